@@ -10,7 +10,7 @@
 #include "basictools/Log.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -37,26 +37,6 @@ std::string ButtonNodeName(const XmlNode* node)
 std::string ButtonValueOf(const Attribute* attribute)
 {
     return std::string(attribute->value(), attribute->value_size());
-}
-
-void LogButtonFailure(const char* operation, const std::string& name, const std::exception& error)
-{
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
-                                         " : ", error.what());
-}
-
-// Runs body, logging instead of letting an exception reach the toolkit.
-template <typename Body> void ButtonGuarded(const char* operation, const std::string& name, Body&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        LogButtonFailure(operation, name, error);
-    }
 }
 
 bool IsUnsetColour(const juce::Colour& colour)
@@ -493,12 +473,12 @@ void Button::mouseDown(const juce::MouseEvent& event)
 {
     if (IsDisabledInTree())
         return;
-    ButtonGuarded("mouseDown", getName().toStdString(),
-                  [&]
-                  {
-                      if (GetClickedOnPress() && IsClickAccepted(event))
-                          SetToggleState(!mToggleState);
-                  });
+    DeclarativeUI::GuardGuiCallback("mouseDown", getName().toStdString(),
+                                    [&]
+                                    {
+                                        if (GetClickedOnPress() && IsClickAccepted(event))
+                                            SetToggleState(!mToggleState);
+                                    });
     SmartComponent::mouseDown(event);
 }
 
@@ -507,68 +487,69 @@ void Button::mouseUp(const juce::MouseEvent& event)
     if (IsDisabledInTree())
         return;
     bool handled = false;
-    ButtonGuarded("mouseUp", getName().toStdString(),
-                  [&]
-                  {
-                      if (!mIsToggle)
-                          SetToggleState(false);
-                      // A release outside the button is no click.
-                      const bool over = getLocalBounds().contains(event.getPosition()) || IsHovered();
-                      if (!over && event.source.isMouse())
-                      {
-                          handled = true;
-                          return;
-                      }
-                      if (!GetClickedOnPress() && mIsToggle && IsClickAccepted(event))
-                          SetToggleState(!mToggleState);
-                  });
+    DeclarativeUI::GuardGuiCallback("mouseUp", getName().toStdString(),
+                                    [&]
+                                    {
+                                        if (!mIsToggle)
+                                            SetToggleState(false);
+                                        // A release outside the button is no click.
+                                        const bool over =
+                                            getLocalBounds().contains(event.getPosition()) || IsHovered();
+                                        if (!over && event.source.isMouse())
+                                        {
+                                            handled = true;
+                                            return;
+                                        }
+                                        if (!GetClickedOnPress() && mIsToggle && IsClickAccepted(event))
+                                            SetToggleState(!mToggleState);
+                                    });
     if (!handled)
         SmartComponent::mouseUp(event);
 }
 
 void Button::mouseEnter(const juce::MouseEvent& event)
 {
-    ButtonGuarded("mouseEnter", getName().toStdString(),
-                  [&]
-                  {
-                      const bool enabled = !IsDisabledInTree();
-                      if (!IsUnsetColour(mTextColourHover))
-                      {
-                          if (mManagesTextColour && mToggleState)
-                              SetTextColour(mTextColourActive);
-                          else if (enabled)
-                              SetTextColour(mTextColourHover);
-                          repaint();
-                      }
-                      if (!IsUnsetColour(mBorderColourHover))
-                      {
-                          if (mManagesBorderColour && mToggleState)
-                              SetBorderColour(mBorderColourActive);
-                          else if (enabled)
-                              SetBorderColour(mBorderColourHover);
-                          repaint();
-                      }
-                      if (HoverImageDiffers())
-                          repaint();
-                  });
+    DeclarativeUI::GuardGuiCallback("mouseEnter", getName().toStdString(),
+                                    [&]
+                                    {
+                                        const bool enabled = !IsDisabledInTree();
+                                        if (!IsUnsetColour(mTextColourHover))
+                                        {
+                                            if (mManagesTextColour && mToggleState)
+                                                SetTextColour(mTextColourActive);
+                                            else if (enabled)
+                                                SetTextColour(mTextColourHover);
+                                            repaint();
+                                        }
+                                        if (!IsUnsetColour(mBorderColourHover))
+                                        {
+                                            if (mManagesBorderColour && mToggleState)
+                                                SetBorderColour(mBorderColourActive);
+                                            else if (enabled)
+                                                SetBorderColour(mBorderColourHover);
+                                            repaint();
+                                        }
+                                        if (HoverImageDiffers())
+                                            repaint();
+                                    });
     SmartComponent::mouseEnter(event);
 }
 
 void Button::mouseExit(const juce::MouseEvent& event)
 {
-    ButtonGuarded("mouseExit", getName().toStdString(),
-                  [&]
-                  {
-                      if (!IsUnsetColour(mTextColourHover))
-                          SetTextColour(mManagesTextColour && mToggleState ? mTextColourActive
-                                                                           : mTextColourInactive);
-                      if (!IsUnsetColour(mBorderColourHover))
-                          SetBorderColour(mManagesBorderColour && mToggleState ? mBorderColourActive
-                                                                               : mBorderColourInactive);
-                      if (!IsUnsetColour(mTextColourHover) || !IsUnsetColour(mBorderColourHover) ||
-                          !IsUnsetColour(GetHoverColour()) || HoverImageDiffers())
-                          repaint();
-                  });
+    DeclarativeUI::GuardGuiCallback(
+        "mouseExit", getName().toStdString(),
+        [&]
+        {
+            if (!IsUnsetColour(mTextColourHover))
+                SetTextColour(mManagesTextColour && mToggleState ? mTextColourActive : mTextColourInactive);
+            if (!IsUnsetColour(mBorderColourHover))
+                SetBorderColour(mManagesBorderColour && mToggleState ? mBorderColourActive
+                                                                     : mBorderColourInactive);
+            if (!IsUnsetColour(mTextColourHover) || !IsUnsetColour(mBorderColourHover) ||
+                !IsUnsetColour(GetHoverColour()) || HoverImageDiffers())
+                repaint();
+        });
     SmartComponent::mouseExit(event);
 }
 
@@ -598,17 +579,18 @@ bool Button::hitTest(int x, int y)
 
 void Button::enablementChanged()
 {
-    ButtonGuarded("enablementChanged", getName().toStdString(),
-                  [&]
-                  {
-                      const bool disabled = IsDisabledInTree();
-                      const juce::Colour disabledText = GetDisabledTextColour();
-                      VDrawable::SetTextColour(
-                          disabled && !IsUnsetColour(disabledText) ? disabledText : GetEnabledTextColour());
-                      if (!HasStateImage())
-                          SetForegroundColour(disabled ? GetDisableColour() : mSavedFgColour);
-                      repaint();
-                  });
+    DeclarativeUI::GuardGuiCallback(
+        "enablementChanged", getName().toStdString(),
+        [&]
+        {
+            const bool disabled = IsDisabledInTree();
+            const juce::Colour disabledText = GetDisabledTextColour();
+            VDrawable::SetTextColour(disabled && !IsUnsetColour(disabledText) ? disabledText
+                                                                              : GetEnabledTextColour());
+            if (!HasStateImage())
+                SetForegroundColour(disabled ? GetDisableColour() : mSavedFgColour);
+            repaint();
+        });
 }
 
 // ---------------------------------------------------------------- images and painting
@@ -908,17 +890,22 @@ bool Button::RegisterSlotImpl(const std::string& name)
     using namespace DeclarativeUI;
     const std::string self = getName().toStdString();
     auto plain = [&](std::function<void()> body)
-    { return RegisterSlot<void()>(name, e_void_void, [self, body] { ButtonGuarded("slot", self, body); }); };
+    {
+        return RegisterSlot<void()>(name, e_void_void,
+                                    [self, body] { DeclarativeUI::GuardGuiCallback("slot", self, body); });
+    };
     auto number = [&](std::function<void(int)> body)
     {
-        return RegisterSlot<void(int)>(
-            name, e_void_int, [self, body](int v) { ButtonGuarded("slot", self, [&] { body(v); }); });
+        return RegisterSlot<void(int)>(name, e_void_int,
+                                       [self, body](int v)
+                                       { DeclarativeUI::GuardGuiCallback("slot", self, [&] { body(v); }); });
     };
     auto text = [&](std::function<void(const std::string&)> body)
     {
-        return RegisterSlot<void(const std::string&)>(name, e_void_string,
-                                                      [self, body](const std::string& t)
-                                                      { ButtonGuarded("slot", self, [&] { body(t); }); });
+        return RegisterSlot<void(const std::string&)>(
+            name, e_void_string,
+            [self, body](const std::string& t)
+            { DeclarativeUI::GuardGuiCallback("slot", self, [&] { body(t); }); });
     };
     if (name == "SwitchOn")
         return plain([this] { SetToggleState(true); });
@@ -933,7 +920,8 @@ bool Button::RegisterSlotImpl(const std::string& name)
     if (name == "ChangeToggleStateBasedOnMiddle")
         return RegisterSlot<void(double)>(
             name, e_void_double,
-            [this, self](double v) { ButtonGuarded("slot", self, [&] { SetToggleState(!(v <= 0.5)); }); });
+            [this, self](double v)
+            { DeclarativeUI::GuardGuiCallback("slot", self, [&] { SetToggleState(!(v <= 0.5)); }); });
     if (name == "SetTextInactive")
         return text(
             [this](const std::string& t)
