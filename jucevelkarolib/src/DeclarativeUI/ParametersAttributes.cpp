@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -165,10 +166,10 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
             controlled.Init(std::vector<std::uint32_t>(
                 attributes.paramIds.begin() + static_cast<std::ptrdiff_t>(kept), attributes.paramIds.end()));
         if (controlled.GetBindingCount() > attributes.paramIds.size())
-            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "[InitViewControlled] ", name, " keeps ",
-                                                 controlled.GetBindingCount() - attributes.paramIds.size(),
-                                                 " binding(s) beyond the ", attributes.paramIds.size(),
-                                                 " parameter(s) of its element");
+            GetLogger().Log("gui", CLog::Error, "[InitViewControlled] ", name, " keeps ",
+                            controlled.GetBindingCount() - attributes.paramIds.size(),
+                            " binding(s) beyond the ", attributes.paramIds.size(),
+                            " parameter(s) of its element");
 
         int index = 0;
         if (hadBindings)

@@ -16,6 +16,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
@@ -231,9 +232,9 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const Node* constants, bool reset)
             ReadStringConstant(*child, name);
         else
         {
-            CSingleton<CLog>::GetInstance()->Log(
-                "gui", CLog::Error, GuiLogLocation(kSource, __LINE__, "BuildConstantsAndMacrosNode"),
-                "[XML] Constants Node not existing ", element, " title = ", name);
+            GetLogger().Log("gui", CLog::Error,
+                            GuiLogLocation(kSource, __LINE__, "BuildConstantsAndMacrosNode"),
+                            "[XML] Constants Node not existing ", element, " title = ", name);
             return false;
         }
     }
@@ -289,7 +290,7 @@ void UIBuilder::ReadStringConstant(const Node& element, const std::string& name)
             skin = MakeController(ParameterIdOf(element, name, mShared))->GetValueText();
         mShared.mSkin = skin;
         CSingleton<VelkaroImageManager>::GetInstance()->SetSkin(skin);
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "[XML] Set Current skin to ", skin);
+        GetLogger().Log("gui", CLog::Notice, "[XML] Set Current skin to ", skin);
         return;
     }
     if (name == kSizeConstant)
@@ -401,7 +402,7 @@ template <typename ReadRoot> void UIBuilder::ReadIncludedFile(const Node& includ
     std::string path;
     const bool found =
         CSingleton<Velkaro::Resources>::GetInstance()->FindFile(UIBuilderValueOf(*filename), path, true);
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
+    GetLogger().Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
     if (!found)
         return;
 
@@ -502,9 +503,8 @@ void UIBuilder::SetResolution(const std::string& name)
         if (FindResolution(name, &index) == nullptr)
         {
             if (!name.empty())
-                CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                                     GuiLogLocation(kSource, __LINE__, "SetResolution"),
-                                                     "Resolution ", name, " not found in UIBuilder");
+                GetLogger().Log("gui", CLog::Error, GuiLogLocation(kSource, __LINE__, "SetResolution"),
+                                "Resolution ", name, " not found in UIBuilder");
             if (!mShared.mResolutions.empty() && mShared.mRootView != nullptr)
                 mShared.mRootView->SetSize(mShared.mResolutions.back().width,
                                            mShared.mResolutions.back().height);

@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
@@ -77,8 +78,7 @@ void UIBuilder::HandleActionElement(const Node& element)
     UIBuilderUtils::CheckRequiredAttribute(titleAttribute, kSource, __LINE__, "title", "");
     const std::string title = UIBuilderUtils::ResolveConstants(
         std::string(titleAttribute->value(), titleAttribute->value_size()), mShared.mTextConstants);
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "[XML] Add actions ", elementName, " (", title,
-                                         ")");
+    GetLogger().Log("gui", CLog::Notice, "[XML] Add actions ", elementName, " (", title, ")");
 
     std::unique_ptr<ISmartComponentListener> action;
     if (elementName == "connect")

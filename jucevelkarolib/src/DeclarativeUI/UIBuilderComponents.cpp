@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
 #include "basictools/xml/XmlTools.h"
@@ -261,7 +262,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     auto* images = CSingleton<VelkaroImageManager>::GetInstance();
     if (found && images->IsCaseCheckEnabled())
         images->CheckPathCase(path);
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
+    GetLogger().Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
     if (!found)
         ThrowCException("File \"" + filename + "\" not found. Absolute path : " + path,
                         {kBuildXMLFileComponentNode});

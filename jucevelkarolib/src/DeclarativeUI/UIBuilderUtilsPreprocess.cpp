@@ -15,6 +15,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Timing.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -323,17 +324,17 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
                 aliases[UIBuilderUtilsPreprocessValueOf(*itemSrc)] =
                     ResolveConstants(UIBuilderUtilsPreprocessValueOf(*itemDest), aliases);
             }
-            CSingleton<CLog>::GetInstance()->Log(
-                "gui", CLog::Notice, "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ",
-                UIBuilderUtilsPreprocessValueOf(*FindOwn(*item, "src")),
-                " Dest = ", UIBuilderUtilsPreprocessValueOf(*FindOwn(*item, "dest")));
+            GetLogger().Log("gui", CLog::Notice,
+                            "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ",
+                            UIBuilderUtilsPreprocessValueOf(*FindOwn(*item, "src")),
+                            " Dest = ", UIBuilderUtilsPreprocessValueOf(*FindOwn(*item, "dest")));
             passes.push_back({aliases, &group});
         }
         if (!anyItem)
         {
-            CSingleton<CLog>::GetInstance()->Log(
-                "gui", CLog::Notice,
-                "[XML] Array - Duplicate node - No item - Add one duplicate. Src = ", src, " Dest = ", k);
+            GetLogger().Log("gui", CLog::Notice,
+                            "[XML] Array - Duplicate node - No item - Add one duplicate. Src = ", src,
+                            " Dest = ", k);
             passes.push_back({aliases, &group});
         }
     }
@@ -416,8 +417,7 @@ std::vector<AliasMap> ReplaceNodeGetListOfAliasMap(const Node& node, const SShar
             if (IsElement(*replace))
                 AppendReplacePasses(*replace, *group, context.mNumericConstants, passes);
     }
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "[XML] Array - Duplicate node ", passes.size(),
-                                         " times.");
+    GetLogger().Log("gui", CLog::Notice, "[XML] Array - Duplicate node ", passes.size(), " times.");
     return passes;
 }
 

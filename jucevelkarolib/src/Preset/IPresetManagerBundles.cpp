@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/PresetBundle.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -76,12 +77,12 @@ bool IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets,
         }
         catch (const std::exception& failure)
         {
-            CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, failure.what());
+            GetLogger().Log("preset", CLog::Error, failure.what());
         }
         if (!written)
         {
-            CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "Import : could not save to file ",
-                                                 PresetDataId::ToString(preset.mId));
+            GetLogger().Log("preset", CLog::Error, "Import : could not save to file ",
+                            PresetDataId::ToString(preset.mId));
             allSaved = false;
             continue;
         }

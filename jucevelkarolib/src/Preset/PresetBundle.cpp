@@ -7,6 +7,7 @@
 
 #include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
 #include "ziptool/src/ZipFile.h"
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 void BundleLog(const char* operation, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "PresetBundle [ ", operation, " ] ", message);
+    GetLogger().Log("preset", CLog::Error, "PresetBundle [ ", operation, " ] ", message);
 }
 
 void TrimTrailingBlanks(std::string& text)
@@ -96,8 +97,8 @@ bool PresetBundle::Export(const std::string& bundlePath, std::vector<PresetData>
     };
     std::error_code error;
     if (fs::exists(bundlePath, error))
-        CSingleton<CLog>::GetInstance()->Log("preset", CLog::Notice,
-                                             "This file is already existing, it is replaced: ", bundlePath);
+        GetLogger().Log("preset", CLog::Notice,
+                        "This file is already existing, it is replaced: ", bundlePath);
     ZipFile zip;
     for (PresetData& preset : presets)
     {

@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -25,7 +26,7 @@ constexpr char kMultiLoaderPrefix[] = "PresetMultiLoader_";
 
 void MultiLoaderLog(int level, const std::string& text)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", level, text);
+    GetLogger().Log("gui", level, text);
 }
 
 // The last part number of an instrument's multi presets.

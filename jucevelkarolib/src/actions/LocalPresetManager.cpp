@@ -11,6 +11,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
@@ -915,9 +916,8 @@ void LocalPresetManager::OnParameterChanged(std::uint32_t paramId)
 
 void LocalPresetManager::LogError(int line, const char* operation, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(kLocalPresetLogFile, line, operation),
-                                         message);
+    GetLogger().Log(kLogCategory, CLog::Error,
+                    DeclarativeUI::GuiLogLocation(kLocalPresetLogFile, line, operation), message);
 }
 
 void RegisterLocalPresetActionFactories(DeclarativeUI::ActionFactoryRegistry& registry)

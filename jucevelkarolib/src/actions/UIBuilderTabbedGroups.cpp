@@ -9,6 +9,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -90,9 +91,8 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const
             if (count > 1 && (index < 0 || index >= count))
             {
                 const int clamped = index < 0 ? 0 : count - 1;
-                CSingleton<CLog>::GetInstance()->Log("gui", CLog::Warning, "[XML] Tabbed group ", title,
-                                                     ": default idx ", index, " outside 0..", count - 1,
-                                                     ", selecting ", clamped);
+                GetLogger().Log("gui", CLog::Warning, "[XML] Tabbed group ", title, ": default idx ", index,
+                                " outside 0..", count - 1, ", selecting ", clamped);
                 index = clamped;
             }
             if (count > 0)

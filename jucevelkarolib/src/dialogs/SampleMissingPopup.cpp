@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
@@ -378,7 +379,7 @@ void SampleMissingPopup::ChooseFile(const juce::String& title, const juce::File&
 void SampleMissingPopup::Refuse(const std::string& why)
 {
     mLastRefusal = why;
-    CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::Error, "SampleMissingPopup [ LocateSample ] ", why);
+    GetLogger().Log(kCategory, CLog::Error, "SampleMissingPopup [ LocateSample ] ", why);
 }
 
 void SampleMissingPopup::ApplyChosenFile(const std::string& expectedPath, const juce::File& chosen)

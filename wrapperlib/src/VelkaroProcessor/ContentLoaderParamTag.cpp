@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlNodeIterator.h"
 #include "wrapperlib/src/VelkaroProcessor/ContentValueReaders.h"
@@ -262,8 +263,7 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
             ContentValues::CheckedInt32(Evaluate(ParamTagText(automatable)), name + ": automatable");
         if (value != 0)
         {
-            CSingleton<CLog>::GetInstance()->Log("description", CLog::Notice,
-                                                 "Useless parameters CanAutomate for param ", name);
+            GetLogger().Log("description", CLog::Notice, "Useless parameters CanAutomate for param ", name);
         }
         else if (IsStudioOneHost() || (descriptor.mVstFlags & ParamDescriptor::kVstIsBypass) != 0)
         {
@@ -363,7 +363,7 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
         }
         else if (processorName == "DONT_TRANSMIT_TO_ENGINE")
         {
-            CSingleton<CLog>::GetInstance()->Log(
+            GetLogger().Log(
                 "description", CLog::Warning,
                 "DONT_TRANSMIT_TO_ENGINE doesn't exist anymore - set transmittedtoprocessor to 0 for param ",
                 name);

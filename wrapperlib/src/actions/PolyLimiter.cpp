@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
@@ -114,8 +115,8 @@ bool PolyLimiter::BindParam(const std::string& name, std::optional<std::uint32_t
     // A parameter without items gives no number to compare: it stays unbound.
     if (descriptor.GetItemCount() == 0)
     {
-        CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "Polyphony parameter ", name,
-                                             " in slot ", mSlot, " should be discrete");
+        GetLogger().Log("parameters", CLog::Error, "Polyphony parameter ", name, " in slot ", mSlot,
+                        " should be discrete");
         return false;
     }
     binding = id;

@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
@@ -24,9 +25,8 @@ namespace
 
 void LogBoundButtonFailure(const char* operation, const std::string& name, const std::exception& error)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
-                                         " : ", error.what());
+    GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
+                    " : ", error.what());
 }
 
 int DiscreteIndexOf(float value, int count)
@@ -433,8 +433,7 @@ void CircularButton::Step()
     const int n = controller->GetItemCount();
     if (n < 1)
     {
-        CSingleton<CLog>::GetInstance()->Log("param", CLog::Error,
-                                             "Parameter is not discrete for circular button");
+        GetLogger().Log("param", CLog::Error, "Parameter is not discrete for circular button");
         return;
     }
     const float v = std::clamp(controller->GetValue(), 0.0f, 1.0f);

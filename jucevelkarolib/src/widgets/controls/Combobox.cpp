@@ -8,6 +8,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
@@ -41,8 +42,7 @@ std::vector<std::string> SplitComboboxText(const std::string& text, char separat
 
 void LogComboboxError(const char* category, int line, const char* operation, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log(category, CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, line, operation), message);
+    GetLogger().Log(category, CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, line, operation), message);
 }
 
 int FindItemText(const std::vector<std::string>& items, const std::string& text)
@@ -582,8 +582,8 @@ void Combobox::mouseDown(const juce::MouseEvent& event)
                 return;
             }
             if (!controller.IsValid())
-                CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error,
-                                                     "invalid controller for param ", GetParamIdFromIdx(0));
+                GetLogger().Log("parameters", CLog::Error, "invalid controller for param ",
+                                GetParamIdFromIdx(0));
         });
 }
 

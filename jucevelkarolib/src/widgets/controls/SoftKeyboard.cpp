@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -32,9 +33,8 @@ int SoftKeyPitchClass(int note)
 
 void LogSoftKeyboardFailure(const char* operation, const std::string& name, const std::exception& error)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
-                                         " : ", error.what());
+    GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
+                    " : ", error.what());
 }
 
 } // namespace

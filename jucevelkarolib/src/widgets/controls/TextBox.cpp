@@ -9,6 +9,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
@@ -78,12 +79,10 @@ std::size_t WholeCharacterPrefix(const std::string& text, std::size_t limit)
 void LogTextBoxNumber(const char* operation, int line, bool hex, const std::string& text, bool tooBig)
 {
     if (tooBig)
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Warning,
-                                             "the integer entered in textbox is too big : ", text, ".");
+        GetLogger().Log("gui", CLog::Warning, "the integer entered in textbox is too big : ", text, ".");
     else
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation("TextBox", line, operation),
-            "the text entered in textbox is non ", hex ? "hexa" : "", "decimal : ", text);
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation("TextBox", line, operation),
+                        "the text entered in textbox is non ", hex ? "hexa" : "", "decimal : ", text);
 }
 
 bool TextBoxBool(const rapidxml::xml_attribute<char>* a, const std::string& node,
@@ -878,7 +877,7 @@ void TextBoxControlled::CloseGesture()
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "TextBoxControlled: ", error.what());
+        GetLogger().Log("gui", CLog::Error, "TextBoxControlled: ", error.what());
     }
 }
 
@@ -928,9 +927,9 @@ void TextBoxControlled::OnParameterChanged(std::uint32_t)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
-            getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
+                        getName().toStdString(), " : ", error.what());
     }
 }
 

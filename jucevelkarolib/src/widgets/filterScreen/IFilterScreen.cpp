@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -54,9 +55,8 @@ namespace
 
 void FilterScreenLog(const std::string& widget, const char* where, const std::exception& error)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, where), widget,
-                                         " : ", error.what());
+    GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, where), widget,
+                    " : ", error.what());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManagerControlled.h"
 
@@ -14,8 +15,8 @@ namespace
 
 void LogParamTooltipFailure(const char* operation, const std::exception& error)
 {
-    CSingleton<CLog>::GetInstance()->Log(
-        "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), error.what());
+    GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
+                    error.what());
 }
 
 std::string JoinMessageTexts(const std::vector<ParamMessage>& messages)
