@@ -29,11 +29,6 @@ using Attribute = rapidxml::xml_attribute<char>;
 
 constexpr const char* kTutorialAction = "tuto_action";
 
-std::string UIBuilderActionsNameOf(const Node& node)
-{
-    return std::string(node.name(), node.name_size());
-}
-
 std::int64_t UIBuilderActionsNowMicroseconds()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -64,7 +59,7 @@ bool UIBuilder::BuildActionsNode(const Node& node)
 
 void UIBuilder::HandleActionElement(const Node& element)
 {
-    const std::string elementName = UIBuilderActionsNameOf(element);
+    const std::string elementName = xml_tools::NameOf(element);
     if (elementName == "actions")
     {
         BuildActionsNode(element);
@@ -231,7 +226,7 @@ void UIBuilder::MultiConnect(const Node& element)
     bool selfConnection = true;
     if (const Attribute* self = element.first_attribute("self_connection"))
         selfConnection =
-            xml_tools::GetBoolWithConstants(self, UIBuilderActionsNameOf(element), mShared.mNumericConstants);
+            xml_tools::GetBoolWithConstants(self, xml_tools::NameOf(element), mShared.mNumericConstants);
 
     std::vector<std::string> sources;
     std::vector<std::string> destinations;
@@ -239,7 +234,7 @@ void UIBuilder::MultiConnect(const Node& element)
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        const std::string childName = UIBuilderActionsNameOf(*child);
+        const std::string childName = xml_tools::NameOf(*child);
         const Attribute* name = child->first_attribute("name");
         if ((childName != "src" && childName != "dest") || name == nullptr)
             ThrowCException("[multi_connect] Unknown node " + childName + ", or missing name attribute",

@@ -10,6 +10,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -29,11 +30,6 @@ using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
 
 constexpr std::uint64_t kStrictCheckFlag = 2u;
-
-std::string UIBuilderTabbedGroupsNameOf(const Attribute& attribute)
-{
-    return std::string(attribute.name(), attribute.name_size());
-}
 
 } // namespace
 
@@ -65,8 +61,7 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const
             std::vector<SmartComponent*> pages;
             for (const Attribute* attribute = controller.first_attribute("component"); attribute != nullptr;
                  attribute = attribute->next_attribute("component"))
-                pages.push_back(
-                    FindComponentForNode(attribute, UIBuilderTabbedGroupsNameOf(*attribute), title, false));
+                pages.push_back(FindComponentForNode(attribute, xml_tools::NameOf(*attribute), title, false));
             SmartComponent* off = FindComponentForNode(controller.first_attribute("component_off"),
                                                        "component_off", title, false);
             group->AddConnection(button, std::move(pages), off);

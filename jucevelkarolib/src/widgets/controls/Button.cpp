@@ -29,16 +29,6 @@ namespace
 
 constexpr float kButtonDegreesToRadians = 0.017453294f;
 
-std::string ButtonNodeName(const XmlNode* node)
-{
-    return std::string(node->name(), node->name_size());
-}
-
-std::string ButtonValueOf(const Attribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 bool IsUnsetColour(const juce::Colour& colour)
 {
     return colour.getARGB() == kButtonUnsetColour;
@@ -64,10 +54,10 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
     ButtonToggleAttributes r;
     const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                               shared.mStyles, shared.mTextConstants);
-    const std::string nodeName = ButtonNodeName(node);
+    const std::string nodeName = xml_tools::NameOf(*node);
     auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
     auto text = [&](const Attribute* a)
-    { return UIBuilderUtils::ResolveConstants(ButtonValueOf(a), shared.mTextConstants); };
+    { return UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants); };
     auto boolean = [&](const Attribute* a) { return xml_tools::GetBool(a, nodeName); };
 
     if (const Attribute* path = find("img-path"))
@@ -106,13 +96,13 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
     if (const Attribute* a = find("istrigonmousedown"))
         r.mClickOnPress = boolean(a);
     if (const Attribute* a = find("text-active"))
-        r.mTextActive = ButtonValueOf(a);
+        r.mTextActive = xml_tools::ValueOf(*a);
     if (const Attribute* a = find("icon-text-active"))
-        r.mIconTextActive = ButtonValueOf(a);
+        r.mIconTextActive = xml_tools::ValueOf(*a);
     if (const Attribute* a = find("text-glow-active"))
         r.mTextGlowActive = boolean(a);
     if (const Attribute* a = find("inner-shadow-active"))
-        r.mInnerShadowActive = InnerShadowCode(ButtonValueOf(a));
+        r.mInnerShadowActive = InnerShadowCode(xml_tools::ValueOf(*a));
 
     const std::pair<const char*, juce::Colour*> colours[] = {
         {"text-color-active", &r.mTextColourActive},   {"text-color-hover", &r.mTextColourHover},
@@ -138,15 +128,15 @@ ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShare
     ButtonIconAttributes r;
     const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                               shared.mStyles, shared.mTextConstants);
-    const std::string nodeName = ButtonNodeName(node);
+    const std::string nodeName = xml_tools::NameOf(*node);
     auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
     auto number = [&](const char* name, float fallback)
     { return UIBuilderUtils::GetAttributeFloat(name, node, style, fallback, shared.mNumericConstants); };
     if (const Attribute* a = find("icon-font"))
-        r.mIconFontName = UIBuilderUtils::ResolveConstants(ButtonValueOf(a), shared.mTextConstants);
+        r.mIconFontName = UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants);
     r.mIconFontSize = number("icon-fontsize", 0.0f);
     if (const Attribute* a = find("icon-text"))
-        r.mIconText = ButtonValueOf(a);
+        r.mIconText = xml_tools::ValueOf(*a);
 
     const bool explicitBox = find("icon-x") != nullptr || find("icon-y") != nullptr ||
                              find("icon-w") != nullptr || find("icon-h") != nullptr;
@@ -213,11 +203,11 @@ std::unique_ptr<SmartComponent> Button::Create(const Node* node, const std::stri
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
     auto button = std::make_unique<Button>(name, toggle.mIsToggle);
     button->SetToggleAttributes(toggle);
-    if (ButtonNodeName(node) != "icon-button")
+    if (xml_tools::NameOf(*node) != "icon-button")
     {
         const Attribute* isIcon = node->first_attribute("is-icon");
         if (isIcon == nullptr ||
-            !xml_tools::GetBoolWithConstants(isIcon, ButtonNodeName(node), shared.mNumericConstants))
+            !xml_tools::GetBoolWithConstants(isIcon, xml_tools::NameOf(*node), shared.mNumericConstants))
             return button;
     }
     button->SetIconAttributes(GetIconAttribute(node, shared));
