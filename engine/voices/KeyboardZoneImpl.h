@@ -4,6 +4,7 @@
 // is instantiated (the zone's own file and the tests' stand-in zones);
 // everything else sees the explicit instantiation.
 
+#include "basictools/MidiBytes.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/voices/KeyboardZone.h"
 
@@ -609,18 +610,17 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::TakeNotes(const dsp::Proce
         for (uint32_t i = 0; i < count; ++i)
         {
             const dsp::EngineEvent& event = events->mEvents[i];
-            const uint8_t kind = event.mStatus & 0xF0u;
-            const uint8_t channel = event.mStatus & 0x0Fu;
-            const uint8_t note = event.mData1 & 0x7Fu;
-            const uint8_t velocity = event.mData2 & 0x7Fu;
-            if (kind == 0xB0u && note == 64)
+            const uint8_t channel = Midi::ChannelOf(event.mStatus);
+            const uint8_t note = Midi::DataOf(event.mData1);
+            const uint8_t velocity = Midi::DataOf(event.mData2);
+            if (Midi::IsController(event.mStatus, note, Midi::kSustainPedal))
             {
                 ApplyHold(velocity >= 64);
                 continue;
             }
-            if (kind != 0x80u && kind != 0x90u)
+            if (!Midi::IsNote(event.mStatus))
                 continue;
-            if (kind == 0x90u && velocity > 0)
+            if (Midi::IsNoteOn(event.mStatus, velocity))
             {
                 const float n = static_cast<float>(note);
                 const float u = static_cast<float>(velocity);
