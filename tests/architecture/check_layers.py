@@ -362,6 +362,8 @@ def check_top_folders(root):
             continue
         if os.path.exists(os.path.join(full, "CMakeCache.txt")):
             continue  # a build tree
+        if not any(files for _, _, files in os.walk(full)):
+            continue  # holds no file: nothing the repository can hold
         problems.append(f"{name}/: a top-level folder the layer table does not know "
                         f"(add it to PRODUCT_FOLDERS or OTHER_TOP_FOLDERS in {__file__})")
     return problems
