@@ -487,7 +487,19 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
             mFrequencyIndex[k] = static_cast<float>(k);
     }
 
-    // Partial count.
+    ReadPartialCount(block, first, limitChanged);
+    ReadPitchAndModulator(block);
+    ReadRatioFmAndTilt(block, first);
+    ReadFormants(block);
+    ReadSeriesAndCluster(block, first);
+    ReadShepard(block, first);
+    ReadStereo(block, first, limitChanged);
+
+    mOutputGain = std::pow(10.0f, Modulated(block, kVolume, kInVolume) / 20.0f - 0.45f);
+}
+
+void HarmonicOsc::ReadPartialCount(const ProcessBlock& block, bool first, bool limitChanged) noexcept
+{
     float countTarget = Modulated(block, kHarmNb, kInHarmNb) + (mEffect == kShepard ? 1.0f : 0.0f);
     countTarget = HarmonicOscClamp(countTarget, 0.0f, static_cast<float>(mLimit));
     if (first)
@@ -503,7 +515,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
         mTopFade = HarmonicOscClamp(std::exp2(count - static_cast<float>(mActive) + 1.0f) - 1.0f, 0.0f, 1.0f);
         mFormantRun = 0;
     }
+}
 
+void HarmonicOsc::ReadPitchAndModulator(const ProcessBlock& block) noexcept
+{
     if (IsParameterChanged(kAmpSmoother))
     {
         const float frames = static_cast<float>(block.mNumFrames > 0 ? block.mNumFrames : mBlockSize);
@@ -538,7 +553,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
         mQuantize = GetParamValue(kQuantize) > 0.5f;
     if (IsParameterChanged(kScale))
         BuildScaleTable(mScale, ClampIndex(GetParamValue(kScale), 4095));
+}
 
+void HarmonicOsc::ReadRatioFmAndTilt(const ProcessBlock& block, bool first) noexcept
+{
     const float ratio = Modulated(block, kRatio, kInRatio);
     if (first)
         mRatio.Jump(ratio);
@@ -557,7 +575,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     mTiltOffset = Modulated(block, kTiltOffset, kInTiltOffset);
 
     mOddEven = NormalizedPlusInput(block, kOddEven, kInOddEven);
+}
 
+void HarmonicOsc::ReadFormants(const ProcessBlock& block) noexcept
+{
     const float depth = Modulated(block, kFormDepth, kInFormDepth);
     mFormDepth = HarmonicOscClamp(depth, 0.0f, 1.0f);
     const float boost = HarmonicOscClamp(depth - 1.0f, 0.0f, 1.0f);
@@ -579,7 +600,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
         mLastFormantKey = formantKey;
         mFormantRun = 0;
     }
+}
 
+void HarmonicOsc::ReadSeriesAndCluster(const ProcessBlock& block, bool first) noexcept
+{
     const uint32_t lastLimit = mLimit - 1;
     mSeriesCentre = Modulated(block, kPartialSelect, kInPartialSelect) - 1.0f;
     mSeriesHalf = Modulated(block, kPartialWindow, kInPartialWindow) * 0.5f + 0.5f;
@@ -599,7 +623,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     const float window = HarmonicOscClamp(GetParamValue(kClusterWindow), 1.0f, 512.0f);
     mClusterEnd =
         ClampIndex(std::floor(window * mClusterSize) + static_cast<float>(mClusterStart), lastLimit);
+}
 
+void HarmonicOsc::ReadShepard(const ProcessBlock& block, bool first) noexcept
+{
     const uint32_t lastActive = mActive - 1;
     mShepCentre = Modulated(block, kShepSelect, kInShepSelect) - 1.0f;
     mShepHalf = Modulated(block, kShepWindow, kInShepWindow) * 0.5f + 0.5f;
@@ -608,7 +635,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     mLastShepPhi = first ? Modulated(block, kShepPhi, kInShepPhi) : mShepPhi;
     mShepPhi = Modulated(block, kShepPhi, kInShepPhi);
     mShepGain = Modulated(block, kShepGain, kInShepGain);
+}
 
+void HarmonicOsc::ReadStereo(const ProcessBlock& block, bool first, bool limitChanged) noexcept
+{
     if (IsParameterChanged(kSelStereo))
         mStereoMode = PlainToIndex(2.0f * GetParameter(kSelStereo), kStereoPeriodic);
     const float odd = NormalizedPlusInput(block, kStereoOdd, kInStereoOdd);
@@ -653,8 +683,6 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
             mPanPhaseOffset[k] = offset;
         }
     }
-
-    mOutputGain = std::pow(10.0f, Modulated(block, kVolume, kInVolume) / 20.0f - 0.45f);
 }
 
 void HarmonicOsc::ModulatePitch(const ProcessBlock& block) noexcept
