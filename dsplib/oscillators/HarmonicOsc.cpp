@@ -822,7 +822,22 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
 {
     const uint32_t active = mActive;
     const bool first = IsFirstBlock();
+    ComputeTilt(active);
+    ComputeFormants(active, first);
+    ApplyPartialEffect(active);
+    SplitOddEvenAndStereo(active);
+    FoldCluster(active);
+    SmoothBlock(active, first);
+    GlideShepard(active, firstRatio);
+    mTargetL[active - 1] *= mTopFade;
+    mTargetR[active - 1] *= mTopFade;
+    std::fill(mTargetL.begin() + active, mTargetL.end(), 0.0f);
+    std::fill(mTargetR.begin() + active, mTargetR.end(), 0.0f);
+    SpreadClusterPhases();
+}
 
+void HarmonicOsc::ComputeTilt(uint32_t active) noexcept
+{
     // Tilt about partial number theta.
     const float g = 3.321928f * mTiltS < -126.0f ? 0.0f : std::pow(10.0f, mTiltS);
     const float logTheta = std::log2(mTiltOffset);
@@ -835,7 +850,10 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
                                                            (logTheta - std::log2(static_cast<float>(k + 1)))))
                                 : 1.0f;
     }
+}
 
+void HarmonicOsc::ComputeFormants(uint32_t active, bool first) noexcept
+{
     // Formants.
     const float* shapeA = GetFormantShape(static_cast<uint32_t>(mShapeA));
     const float* shapeB = GetFormantShape(static_cast<uint32_t>(mShapeB));
@@ -876,7 +894,10 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
         mFormantFactor[k] = HarmonicOscClamp(v, -0.35f, 0.65f) + 0.35f;
         mStage1[k] = mFormantFactor[k] * mTiltFactor[k] * mRollOff[k];
     }
+}
 
+void HarmonicOsc::ApplyPartialEffect(uint32_t active) noexcept
+{
     // Partial effect.
     std::copy_n(mStage1.begin(), active, mStage2.begin());
     if (mEffect != kCluster)
@@ -895,7 +916,10 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
             mStage2[k] = (gainDb < 0.0f || q > mStage1[k]) ? q : mStage1[k];
         }
     }
+}
 
+void HarmonicOsc::SplitOddEvenAndStereo(uint32_t active) noexcept
+{
     // Odd/even balance; the roll-off counts a second time here.
     const float e = mOddEven;
     const float evenHarmonics = 1.0f / (1.0f + std::exp(3.6f - 9.0f * e)) - kOddEvenFloor;
@@ -913,12 +937,15 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
         left3[k] = a3 * mGainL[k];
         right3[k] = a3 * mGainR[k];
     }
+}
 
+void HarmonicOsc::FoldCluster(uint32_t active) noexcept
+{
     // Cluster: partials folded onto the first ones of the span.
+    const PartialArray& left3 = mTargetL;
+    const PartialArray& right3 = mTargetR;
     PartialArray& left4 = mWindow; // reused as scratch only in cluster mode
     PartialArray& right4 = mFmDepth;
-    const PartialArray* l4 = &left3;
-    const PartialArray* r4 = &right3;
     if (mEffect == kCluster)
     {
         const uint32_t s0 = mClusterStart;
@@ -951,11 +978,14 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
             right4[k] = d * right3[from] + (1 - d) * right3[k];
             mFrequencyIndex[k] = d * from + (1 - d) * k;
         }
-        l4 = &left4;
-        r4 = &right4;
     }
+}
 
-    // Block smoothing.
+void HarmonicOsc::SmoothBlock(uint32_t active, bool first) noexcept
+{
+    // Block smoothing, of the folded partials in cluster mode.
+    const PartialArray* l4 = mEffect == kCluster ? &mWindow : &mTargetL;
+    const PartialArray* r4 = mEffect == kCluster ? &mFmDepth : &mTargetR;
     for (uint32_t k = 0; k < active; ++k)
     {
         if (first)
@@ -969,7 +999,10 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
             mBlockR[k] += ((*r4)[k] - mBlockR[k]) * mBeta;
         }
     }
+}
 
+void HarmonicOsc::GlideShepard(uint32_t active, float firstRatio) noexcept
+{
     // Shepard glide.
     mShepWrapped = false;
     if (mEffect == kShepard)
@@ -1036,12 +1069,10 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
         std::copy_n(mBlockL.begin(), active, mTargetL.begin());
         std::copy_n(mBlockR.begin(), active, mTargetR.begin());
     }
+}
 
-    mTargetL[active - 1] *= mTopFade;
-    mTargetR[active - 1] *= mTopFade;
-    std::fill(mTargetL.begin() + active, mTargetL.end(), 0.0f);
-    std::fill(mTargetR.begin() + active, mTargetR.end(), 0.0f);
-
+void HarmonicOsc::SpreadClusterPhases() noexcept
+{
     // Cluster phase spread.
     if (mEffect == kCluster)
         for (uint32_t k = 0; k < mLimit; ++k)

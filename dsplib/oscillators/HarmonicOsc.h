@@ -158,6 +158,15 @@ private:
     void RunInnerOscillator(ProcessBlock& block, uint32_t frames) noexcept;
     void ComputeStereoGains() noexcept;
     void ComputeAmplitudes(float firstRatio) noexcept;
+    // ComputeAmplitudes' steps, in the order it runs them.
+    void ComputeTilt(uint32_t active) noexcept;
+    void ComputeFormants(uint32_t active, bool first) noexcept;
+    void ApplyPartialEffect(uint32_t active) noexcept;
+    void SplitOddEvenAndStereo(uint32_t active) noexcept;
+    void FoldCluster(uint32_t active) noexcept;
+    void SmoothBlock(uint32_t active, bool first) noexcept;
+    void GlideShepard(uint32_t active, float firstRatio) noexcept;
+    void SpreadClusterPhases() noexcept;
     void RenderSamples(ProcessBlock& block, uint32_t frames) noexcept;
     float SineAt(float phase) const noexcept;
 
