@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 
 namespace basictools
@@ -23,7 +24,7 @@ void Initialize()
     {
         std::string path;
         if (CSingleton<Velkaro::Resources>::GetInstance()->FindFile("log.conf", path, true))
-            CSingleton<CLog>::GetInstance()->LoadConfiguration(path, std::string(), false, true);
+            GetLogger().LoadConfiguration(path, std::string(), false, true);
     }
     ++sUserCount;
 }

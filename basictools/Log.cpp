@@ -1,4 +1,5 @@
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -409,20 +410,20 @@ std::string CLog::GetOutputFileName() const
 
 void LogInfo(const std::string& category, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log(category, CLog::Info, message);
+    GetLogger().Log(category, CLog::Info, message);
 }
 
 void LogNotice(const std::string& category, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log(category, CLog::Notice, message);
+    GetLogger().Log(category, CLog::Notice, message);
 }
 
 void LogWarning(const std::string& category, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log(category, CLog::Warning, message);
+    GetLogger().Log(category, CLog::Warning, message);
 }
 
 void LogError(const std::string& category, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log(category, CLog::Error, message);
+    GetLogger().Log(category, CLog::Error, message);
 }

@@ -17,7 +17,7 @@
 
 // The process-wide logger. Every line has a category (free text) and a level;
 // it is written only while logging is active and the category's threshold
-// lets the level through. Reached through CSingleton<CLog>::GetInstance().
+// lets the level through. Reached through GetLogger() (basictools/Logger.h).
 class CLog : public CSingleton<CLog>
 {
 public:

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace Velkaro
 {
@@ -35,7 +36,7 @@ template <typename... Args> void LogParseError(const Args&... args) noexcept
 {
     try
     {
-        CSingleton<CLog>::GetInstance()->Log("description", CLog::Error, args...);
+        GetLogger().Log("description", CLog::Error, args...);
     }
     catch (...)
     {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 
 namespace Velkaro
@@ -31,7 +32,7 @@ constexpr const char* kWrapperTestHosts[] = {"wrapperlibtests", "libwrapperlibte
 
 template <typename... Args> void LogLine(int level, const Args&... args)
 {
-    CSingleton<CLog>::GetInstance()->Log(kCategory, level, args...);
+    GetLogger().Log(kCategory, level, args...);
 }
 
 bool Exists(const std::string& path)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 CTiming::CTiming(std::string name, int level, bool milliseconds)
     : mName(std::move(name)), mLevel(level), mStart(NowMicroseconds()), mMilliseconds(milliseconds)
@@ -18,7 +19,7 @@ CTiming::~CTiming()
     // A destructor must not throw, even when the log line cannot be built.
     try
     {
-        CSingleton<CLog>::GetInstance()->Log("timing", mLevel, mName, " : ", duration, " ", GetUnit());
+        GetLogger().Log("timing", mLevel, mName, " : ", duration, " ", GetUnit());
     }
     catch (...)
     {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "sndfile/SndFileLibrary.h"
 
 namespace Velkaro
@@ -90,17 +91,17 @@ bool SndFile::Open(const std::string& path, int mode, SF_INFO* info)
 
     if ((mode & SFM_READ) != 0 && (mInfo.samplerate <= 0 || mInfo.channels <= 0 || mInfo.frames < 0))
     {
-        CSingleton<CLog>::GetInstance()->Log(kSndFileLogCategory, CLog::Error,
-                                             "libsndfile: refusing sample file with invalid format ", path);
+        GetLogger().Log(kSndFileLogCategory, CLog::Error,
+                        "libsndfile: refusing sample file with invalid format ", path);
         library->Close(handle);
         mInfo = SF_INFO{};
         return false;
     }
     if ((mode & SFM_READ) != 0 && (mInfo.samplerate < kMinSampleRate || mInfo.samplerate > kMaxSampleRate))
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            kSndFileLogCategory, CLog::Error, "libsndfile: refusing sample file with a rate of ",
-            mInfo.samplerate, " Hz (accepted: ", kMinSampleRate, " to ", kMaxSampleRate, " Hz) ", path);
+        GetLogger().Log(kSndFileLogCategory, CLog::Error, "libsndfile: refusing sample file with a rate of ",
+                        mInfo.samplerate, " Hz (accepted: ", kMinSampleRate, " to ", kMaxSampleRate, " Hz) ",
+                        path);
         library->Close(handle);
         mInfo = SF_INFO{};
         return false;
@@ -109,8 +110,7 @@ bool SndFile::Open(const std::string& path, int mode, SF_INFO* info)
     mLibrary = std::move(library);
     mHandle = handle;
     mPath = path;
-    CSingleton<CLog>::GetInstance()->Log(kSndFileLogCategory, CLog::Notice, "libsndfile: Opened sample file ",
-                                         path);
+    GetLogger().Log(kSndFileLogCategory, CLog::Notice, "libsndfile: Opened sample file ", path);
     return true;
 }
 
@@ -119,8 +119,7 @@ void SndFile::Close()
     if (mHandle != nullptr)
     {
         if (mLibrary->Close(mHandle) != 0)
-            CSingleton<CLog>::GetInstance()->Log(kSndFileLogCategory, CLog::Error,
-                                                 "libsndfile: error while closing sample file");
+            GetLogger().Log(kSndFileLogCategory, CLog::Error, "libsndfile: error while closing sample file");
         mHandle = nullptr;
     }
     mLibrary.reset();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace
 {
@@ -26,8 +27,8 @@ constexpr const char* BaseName(const char* path)
 
 template <typename... Args> void LogReaderError(int line, const Args&... message)
 {
-    CSingleton<CLog>::GetInstance()->Log(kXmlReaderLogCategory, CLog::Error, BaseName(__FILE__), ":", line,
-                                         " [ ", kOperation, " ] ", message...);
+    GetLogger().Log(kXmlReaderLogCategory, CLog::Error, BaseName(__FILE__), ":", line, " [ ", kOperation,
+                    " ] ", message...);
 }
 
 } // namespace

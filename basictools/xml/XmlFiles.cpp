@@ -16,6 +16,7 @@
 #include "basictools/AtomicFile.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlNestingDepth.h"
 #include "basictools/xml/XmlPrinter.h"
 #include "basictools/xml/XmlTools.h"
@@ -40,8 +41,8 @@ bool IsAcceptedPath(const std::string& path, const char* operation)
 {
     if (!path.empty() && std::filesystem::path(path).is_absolute())
         return true;
-    CSingleton<CLog>::GetInstance()->Log(kXmlFilesLogCategory, CLog::Warning, operation,
-                                         ": refused XML path that is not absolute: \"", path, "\"");
+    GetLogger().Log(kXmlFilesLogCategory, CLog::Warning, operation,
+                    ": refused XML path that is not absolute: \"", path, "\"");
     return false;
 }
 
@@ -171,8 +172,7 @@ bool SaveFile(const std::string& path, const std::unique_ptr<Document>& document
     const std::string failure = Velkaro::ReplaceFileContents(path, printed.str());
     if (failure.empty())
         return true;
-    CSingleton<CLog>::GetInstance()->Log(kXmlFilesLogCategory, CLog::Error, "Could not save XML file \"",
-                                         path, "\": ", failure);
+    GetLogger().Log(kXmlFilesLogCategory, CLog::Error, "Could not save XML file \"", path, "\": ", failure);
     return false;
 }
 

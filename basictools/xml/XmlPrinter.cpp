@@ -7,6 +7,7 @@
 #include <utf8cpp/utf8.h>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace
 {
@@ -213,10 +214,9 @@ void PrintXmlNode(std::ostream& stream, const XmlNode* node, int depth)
         // such an instruction would read back as: it is left out.
         if (IsReservedPiTarget(node))
         {
-            CSingleton<CLog>::GetInstance()->Log(kXmlPrinterLogCategory, CLog::Warning,
-                                                 "XML processing instruction with the reserved target \"",
-                                                 std::string_view(node->name(), node->name_size()),
-                                                 "\" left out");
+            GetLogger().Log(kXmlPrinterLogCategory, CLog::Warning,
+                            "XML processing instruction with the reserved target \"",
+                            std::string_view(node->name(), node->name_size()), "\" left out");
             break;
         }
         WriteIndent(stream, depth);
@@ -318,7 +318,6 @@ void WriteEscapedXmlText(std::ostream& stream, const char* begin, const char* en
     WriteRaw(stream, run, static_cast<std::size_t>(end - run));
 
     if (replaced > 0)
-        CSingleton<CLog>::GetInstance()->Log(kXmlPrinterLogCategory, CLog::Warning,
-                                             "XML value with invalid UTF-8: ", replaced,
-                                             " broken sequence(s) written as U+FFFD");
+        GetLogger().Log(kXmlPrinterLogCategory, CLog::Warning, "XML value with invalid UTF-8: ", replaced,
+                        " broken sequence(s) written as U+FFFD");
 }

@@ -21,16 +21,6 @@ constexpr const char* kDeclarationVersion = "1.0";
 constexpr const char* kDeclarationEncoding = "utf-8";
 constexpr const char* kRootNodeName = "rootnode";
 
-std::string ValueOf(const Attribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
-std::string NameOf(const Attribute* attribute)
-{
-    return std::string(attribute->name(), attribute->name_size());
-}
-
 void ThrowIfMissing(const Attribute* attribute, const std::string& nodeName)
 {
     if (attribute == nullptr)
@@ -88,36 +78,36 @@ bool ParseBool(const std::string& value, const std::string& nodeName, const std:
 bool GetBool(const Attribute* attribute, const std::string& nodeName)
 {
     ThrowIfMissing(attribute, nodeName);
-    return ParseBool(ValueOf(attribute), nodeName, NameOf(attribute));
+    return ParseBool(ValueOf(*attribute), nodeName, NameOf(*attribute));
 }
 
 bool GetBoolWithConstants(const Attribute* attribute, const std::string& nodeName, const Constants& constants)
 {
     ThrowIfMissing(attribute, nodeName);
-    const std::string value = ValueOf(attribute);
+    const std::string value = ValueOf(*attribute);
     const auto constant = constants.find(value);
     if (constant != constants.end())
-        return ParseBool(RoundedConstantText(constant->second), nodeName, NameOf(attribute));
-    return ParseBool(value, nodeName, NameOf(attribute));
+        return ParseBool(RoundedConstantText(constant->second), nodeName, NameOf(*attribute));
+    return ParseBool(value, nodeName, NameOf(*attribute));
 }
 
 bool GetBoolWithVariables(const Attribute* attribute, const std::string& nodeName, const Constants& constants,
                           const Variables& variables)
 {
     ThrowIfMissing(attribute, nodeName);
-    const std::string value = ValueOf(attribute);
+    const std::string value = ValueOf(*attribute);
     if (value == "0" || value == "1")
         return value == "1";
 
     const std::string resolved = UIBuilderUtils::ResolveConstants(value, variables);
     const auto constant = constants.find(resolved);
     if (constant != constants.end())
-        return ParseBool(RoundedConstantText(constant->second), nodeName, NameOf(attribute));
+        return ParseBool(RoundedConstantText(constant->second), nodeName, NameOf(*attribute));
     if (resolved == "0" || resolved == "1")
         return resolved == "1";
     // Neither a literal, nor a constant, nor a variable giving one: the
     // message names the text as it stands in the file.
-    return ParseBool(value, nodeName, NameOf(attribute));
+    return ParseBool(value, nodeName, NameOf(*attribute));
 }
 
 std::string GetAttributeValue(const Node* node, const std::string& name)
@@ -126,7 +116,7 @@ std::string GetAttributeValue(const Node* node, const std::string& name)
     if (node != nullptr)
         attribute = name.empty() ? node->first_attribute() : node->first_attribute(name.data(), name.size());
     UIBuilderUtils::CheckRequiredAttribute(attribute, __FILE__, __LINE__, name, "");
-    return ValueOf(attribute);
+    return ValueOf(*attribute);
 }
 
 bool GetVersion(const Node* node, int& major, int& minor, int& patch)
@@ -188,8 +178,8 @@ Node* CopyNode(Document* document, const std::string& name, Node* destinationPar
     for (const Attribute* attribute = source->first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
     {
-        const std::string value = ValueOf(attribute);
-        AppendAttribute(document, copy, NameOf(attribute),
+        const std::string value = ValueOf(*attribute);
+        AppendAttribute(document, copy, NameOf(*attribute),
                         variables.empty() ? value : UIBuilderUtils::ResolveConstants(value, variables));
     }
     // Only element children: a text, comment or CDATA child copied as an

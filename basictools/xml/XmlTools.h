@@ -32,6 +32,35 @@ struct XmlDocumentHolder
     Node* mFirstNode = nullptr;
 };
 
+// ---- Names, texts and children ----
+// The one home of these readers: a file that needs them includes this header
+// rather than keeping a renamed copy.
+
+// The name and the value of a node or an attribute as texts.
+inline std::string NameOf(const rapidxml::xml_base<char>& item)
+{
+    return std::string(item.name(), item.name_size());
+}
+inline std::string ValueOf(const rapidxml::xml_base<char>& item)
+{
+    return std::string(item.value(), item.value_size());
+}
+
+// True for an element, false for text, comments and declarations.
+inline bool IsElement(const Node& node)
+{
+    return node.type() == rapidxml::node_element;
+}
+
+// The node's first child element of that name; null when there is none.
+inline const Node* FirstChildElement(const Node& node, const char* name)
+{
+    for (const Node* child = node.first_node(name); child != nullptr; child = child->next_sibling(name))
+        if (IsElement(*child))
+            return child;
+    return nullptr;
+}
+
 // ---- Checks and getters (every failure is a thrown Velkaro::CException) ----
 
 // Throws, for a null node, context + ": " (when context is not empty) +

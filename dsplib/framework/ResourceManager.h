@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "dsplib/framework/CommandQueue.h"
 
 namespace Velkaro::engine
@@ -192,8 +193,7 @@ private:
     {
         try
         {
-            CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error,
-                                                 "resource worker: command failed: ", what);
+            GetLogger().Log(kLogCategory, CLog::Error, "resource worker: command failed: ", what);
         }
         catch (...)
         {

@@ -487,7 +487,19 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
             mFrequencyIndex[k] = static_cast<float>(k);
     }
 
-    // Partial count.
+    ReadPartialCount(block, first, limitChanged);
+    ReadPitchAndModulator(block);
+    ReadRatioFmAndTilt(block, first);
+    ReadFormants(block);
+    ReadSeriesAndCluster(block, first);
+    ReadShepard(block, first);
+    ReadStereo(block, first, limitChanged);
+
+    mOutputGain = std::pow(10.0f, Modulated(block, kVolume, kInVolume) / 20.0f - 0.45f);
+}
+
+void HarmonicOsc::ReadPartialCount(const ProcessBlock& block, bool first, bool limitChanged) noexcept
+{
     float countTarget = Modulated(block, kHarmNb, kInHarmNb) + (mEffect == kShepard ? 1.0f : 0.0f);
     countTarget = HarmonicOscClamp(countTarget, 0.0f, static_cast<float>(mLimit));
     if (first)
@@ -503,7 +515,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
         mTopFade = HarmonicOscClamp(std::exp2(count - static_cast<float>(mActive) + 1.0f) - 1.0f, 0.0f, 1.0f);
         mFormantRun = 0;
     }
+}
 
+void HarmonicOsc::ReadPitchAndModulator(const ProcessBlock& block) noexcept
+{
     if (IsParameterChanged(kAmpSmoother))
     {
         const float frames = static_cast<float>(block.mNumFrames > 0 ? block.mNumFrames : mBlockSize);
@@ -538,7 +553,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
         mQuantize = GetParamValue(kQuantize) > 0.5f;
     if (IsParameterChanged(kScale))
         BuildScaleTable(mScale, ClampIndex(GetParamValue(kScale), 4095));
+}
 
+void HarmonicOsc::ReadRatioFmAndTilt(const ProcessBlock& block, bool first) noexcept
+{
     const float ratio = Modulated(block, kRatio, kInRatio);
     if (first)
         mRatio.Jump(ratio);
@@ -557,7 +575,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     mTiltOffset = Modulated(block, kTiltOffset, kInTiltOffset);
 
     mOddEven = NormalizedPlusInput(block, kOddEven, kInOddEven);
+}
 
+void HarmonicOsc::ReadFormants(const ProcessBlock& block) noexcept
+{
     const float depth = Modulated(block, kFormDepth, kInFormDepth);
     mFormDepth = HarmonicOscClamp(depth, 0.0f, 1.0f);
     const float boost = HarmonicOscClamp(depth - 1.0f, 0.0f, 1.0f);
@@ -579,7 +600,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
         mLastFormantKey = formantKey;
         mFormantRun = 0;
     }
+}
 
+void HarmonicOsc::ReadSeriesAndCluster(const ProcessBlock& block, bool first) noexcept
+{
     const uint32_t lastLimit = mLimit - 1;
     mSeriesCentre = Modulated(block, kPartialSelect, kInPartialSelect) - 1.0f;
     mSeriesHalf = Modulated(block, kPartialWindow, kInPartialWindow) * 0.5f + 0.5f;
@@ -599,7 +623,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     const float window = HarmonicOscClamp(GetParamValue(kClusterWindow), 1.0f, 512.0f);
     mClusterEnd =
         ClampIndex(std::floor(window * mClusterSize) + static_cast<float>(mClusterStart), lastLimit);
+}
 
+void HarmonicOsc::ReadShepard(const ProcessBlock& block, bool first) noexcept
+{
     const uint32_t lastActive = mActive - 1;
     mShepCentre = Modulated(block, kShepSelect, kInShepSelect) - 1.0f;
     mShepHalf = Modulated(block, kShepWindow, kInShepWindow) * 0.5f + 0.5f;
@@ -608,7 +635,10 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     mLastShepPhi = first ? Modulated(block, kShepPhi, kInShepPhi) : mShepPhi;
     mShepPhi = Modulated(block, kShepPhi, kInShepPhi);
     mShepGain = Modulated(block, kShepGain, kInShepGain);
+}
 
+void HarmonicOsc::ReadStereo(const ProcessBlock& block, bool first, bool limitChanged) noexcept
+{
     if (IsParameterChanged(kSelStereo))
         mStereoMode = PlainToIndex(2.0f * GetParameter(kSelStereo), kStereoPeriodic);
     const float odd = NormalizedPlusInput(block, kStereoOdd, kInStereoOdd);
@@ -653,8 +683,6 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
             mPanPhaseOffset[k] = offset;
         }
     }
-
-    mOutputGain = std::pow(10.0f, Modulated(block, kVolume, kInVolume) / 20.0f - 0.45f);
 }
 
 void HarmonicOsc::ModulatePitch(const ProcessBlock& block) noexcept
@@ -794,7 +822,22 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
 {
     const uint32_t active = mActive;
     const bool first = IsFirstBlock();
+    ComputeTilt(active);
+    ComputeFormants(active, first);
+    ApplyPartialEffect(active);
+    SplitOddEvenAndStereo(active);
+    FoldCluster(active);
+    SmoothBlock(active, first);
+    GlideShepard(active, firstRatio);
+    mTargetL[active - 1] *= mTopFade;
+    mTargetR[active - 1] *= mTopFade;
+    std::fill(mTargetL.begin() + active, mTargetL.end(), 0.0f);
+    std::fill(mTargetR.begin() + active, mTargetR.end(), 0.0f);
+    SpreadClusterPhases();
+}
 
+void HarmonicOsc::ComputeTilt(uint32_t active) noexcept
+{
     // Tilt about partial number theta.
     const float g = 3.321928f * mTiltS < -126.0f ? 0.0f : std::pow(10.0f, mTiltS);
     const float logTheta = std::log2(mTiltOffset);
@@ -807,7 +850,10 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
                                                            (logTheta - std::log2(static_cast<float>(k + 1)))))
                                 : 1.0f;
     }
+}
 
+void HarmonicOsc::ComputeFormants(uint32_t active, bool first) noexcept
+{
     // Formants.
     const float* shapeA = GetFormantShape(static_cast<uint32_t>(mShapeA));
     const float* shapeB = GetFormantShape(static_cast<uint32_t>(mShapeB));
@@ -848,7 +894,10 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
         mFormantFactor[k] = HarmonicOscClamp(v, -0.35f, 0.65f) + 0.35f;
         mStage1[k] = mFormantFactor[k] * mTiltFactor[k] * mRollOff[k];
     }
+}
 
+void HarmonicOsc::ApplyPartialEffect(uint32_t active) noexcept
+{
     // Partial effect.
     std::copy_n(mStage1.begin(), active, mStage2.begin());
     if (mEffect != kCluster)
@@ -867,7 +916,10 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
             mStage2[k] = (gainDb < 0.0f || q > mStage1[k]) ? q : mStage1[k];
         }
     }
+}
 
+void HarmonicOsc::SplitOddEvenAndStereo(uint32_t active) noexcept
+{
     // Odd/even balance; the roll-off counts a second time here.
     const float e = mOddEven;
     const float evenHarmonics = 1.0f / (1.0f + std::exp(3.6f - 9.0f * e)) - kOddEvenFloor;
@@ -885,12 +937,15 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
         left3[k] = a3 * mGainL[k];
         right3[k] = a3 * mGainR[k];
     }
+}
 
+void HarmonicOsc::FoldCluster(uint32_t active) noexcept
+{
     // Cluster: partials folded onto the first ones of the span.
+    const PartialArray& left3 = mTargetL;
+    const PartialArray& right3 = mTargetR;
     PartialArray& left4 = mWindow; // reused as scratch only in cluster mode
     PartialArray& right4 = mFmDepth;
-    const PartialArray* l4 = &left3;
-    const PartialArray* r4 = &right3;
     if (mEffect == kCluster)
     {
         const uint32_t s0 = mClusterStart;
@@ -923,11 +978,14 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
             right4[k] = d * right3[from] + (1 - d) * right3[k];
             mFrequencyIndex[k] = d * from + (1 - d) * k;
         }
-        l4 = &left4;
-        r4 = &right4;
     }
+}
 
-    // Block smoothing.
+void HarmonicOsc::SmoothBlock(uint32_t active, bool first) noexcept
+{
+    // Block smoothing, of the folded partials in cluster mode.
+    const PartialArray* l4 = mEffect == kCluster ? &mWindow : &mTargetL;
+    const PartialArray* r4 = mEffect == kCluster ? &mFmDepth : &mTargetR;
     for (uint32_t k = 0; k < active; ++k)
     {
         if (first)
@@ -941,7 +999,10 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
             mBlockR[k] += ((*r4)[k] - mBlockR[k]) * mBeta;
         }
     }
+}
 
+void HarmonicOsc::GlideShepard(uint32_t active, float firstRatio) noexcept
+{
     // Shepard glide.
     mShepWrapped = false;
     if (mEffect == kShepard)
@@ -1008,12 +1069,10 @@ void HarmonicOsc::ComputeAmplitudes(float firstRatio) noexcept
         std::copy_n(mBlockL.begin(), active, mTargetL.begin());
         std::copy_n(mBlockR.begin(), active, mTargetR.begin());
     }
+}
 
-    mTargetL[active - 1] *= mTopFade;
-    mTargetR[active - 1] *= mTopFade;
-    std::fill(mTargetL.begin() + active, mTargetL.end(), 0.0f);
-    std::fill(mTargetR.begin() + active, mTargetR.end(), 0.0f);
-
+void HarmonicOsc::SpreadClusterPhases() noexcept
+{
     // Cluster phase spread.
     if (mEffect == kCluster)
         for (uint32_t k = 0; k < mLimit; ++k)

@@ -136,12 +136,37 @@ private:
 
     float Modulated(const ProcessBlock& block, uint32_t parameter, uint32_t input) noexcept;
     float NormalizedPlusInput(const ProcessBlock& block, uint32_t parameter, uint32_t input) noexcept;
+    // Reads the block's parameters in named steps, in this order: a later
+    // step uses what an earlier one set.
     void ReadParameters(const ProcessBlock& block) noexcept;
+    // The partial count: how many partials sound and the top one's fade.
+    void ReadPartialCount(const ProcessBlock& block, bool first, bool limitChanged) noexcept;
+    // The amplitude smoothing, the pitch, the modulation oscillator, the quantiser.
+    void ReadPitchAndModulator(const ProcessBlock& block) noexcept;
+    // The partial ratio, the FM amount, the spectral tilt and the odd/even balance.
+    void ReadRatioFmAndTilt(const ProcessBlock& block, bool first) noexcept;
+    // The formant filter: depth, boost, section, shapes and passes.
+    void ReadFormants(const ProcessBlock& block) noexcept;
+    // The partial series and the cluster.
+    void ReadSeriesAndCluster(const ProcessBlock& block, bool first) noexcept;
+    // The Shepard window.
+    void ReadShepard(const ProcessBlock& block, bool first) noexcept;
+    // The stereo spread: mode, odd and even positions, random and periodic panning.
+    void ReadStereo(const ProcessBlock& block, bool first, bool limitChanged) noexcept;
     void UpdatePitch() noexcept;
     void ModulatePitch(const ProcessBlock& block) noexcept;
     void RunInnerOscillator(ProcessBlock& block, uint32_t frames) noexcept;
     void ComputeStereoGains() noexcept;
     void ComputeAmplitudes(float firstRatio) noexcept;
+    // ComputeAmplitudes' steps, in the order it runs them.
+    void ComputeTilt(uint32_t active) noexcept;
+    void ComputeFormants(uint32_t active, bool first) noexcept;
+    void ApplyPartialEffect(uint32_t active) noexcept;
+    void SplitOddEvenAndStereo(uint32_t active) noexcept;
+    void FoldCluster(uint32_t active) noexcept;
+    void SmoothBlock(uint32_t active, bool first) noexcept;
+    void GlideShepard(uint32_t active, float firstRatio) noexcept;
+    void SpreadClusterPhases() noexcept;
     void RenderSamples(ProcessBlock& block, uint32_t frames) noexcept;
     float SineAt(float phase) const noexcept;
 

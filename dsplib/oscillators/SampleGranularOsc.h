@@ -355,6 +355,8 @@ private:
     void EnforceGrainLimit() noexcept;
     bool IsGranularStereo(const ProcessBlock& block) noexcept;
     bool StartGrains(const ProcessBlock& block, uint32_t n, float a, float b) noexcept;
+    float GrainDurationMs(const GranularPhaseHelper& helper) const noexcept;
+    EnvelopeShape ReadEnvelopeShape(const ProcessBlock& block) noexcept;
     bool FillGrain(uint32_t voice, uint32_t n, float position, float pitchRatio, float sizeOffset,
                    float durationMs, float w, float leftGain, float rightGain, bool tracked,
                    uint16_t& grainIndex) noexcept;

@@ -172,6 +172,63 @@ uint32_t SampleGranularOsc::NextParkMiller() noexcept
     return mParkMiller;
 }
 
+// The grain's length before its random offset: the absolute size, a ratio
+// of the phase helper's period or the synced size; 2 s when not finite.
+float SampleGranularOsc::GrainDurationMs(const GranularPhaseHelper& helper) const noexcept
+{
+    float duration = mAbsoluteSize;
+    if (mSizeMode == 4)
+    {
+        const float f = helper.GetFrequency();
+        duration = f > 0.0f ? mSizeRatio * 1000.0f / f : 2000.0f;
+    }
+    else if (mSizeMode >= 1)
+        duration = mSyncedSize * 1000.0f;
+    if (!std::isfinite(duration))
+        duration = 2000.0f;
+    return duration;
+}
+
+// The envelope shape of a trigger's grains and its two parameters.
+SampleGranularOsc::EnvelopeShape SampleGranularOsc::ReadEnvelopeShape(const ProcessBlock& block) noexcept
+{
+    const int32_t shape = Index(kEnvelope);
+    const float envB = granular_math::Clamp01(
+        GetOwnParameterRecord(kEnvelopeParam).GetModulatedValue(block, kInEnvelopeParam));
+    const float bPrime = 0.999f * envB + 0.001f;
+    float shapeA = 0.0f;
+    float shapeB = envB;
+    switch (shape)
+    {
+    case 0:
+        shapeA = 0.998f * envB + 0.001f;
+        break;
+    case 1:
+        shapeA = 0.5f * bPrime;
+        break;
+    case 2:
+        shapeA = 0.5f * bPrime;
+        shapeB = bPrime;
+        break;
+    case 3:
+        shapeA = 16.0f / (bPrime * bPrime);
+        break;
+    case 4:
+        shapeA = 0.9f * envB + 0.1f;
+        break;
+    case 5:
+    case 6:
+        shapeA = 1.0f / (FastPow2(kExpScale * bPrime) - 1.0f);
+        shapeB = bPrime;
+        break;
+    default:
+        shapeA = 1.0f / (FastPow2(-kExpScale * bPrime) - 1.0f);
+        shapeB = bPrime;
+        break;
+    }
+    return {shape, shapeA, shapeB};
+}
+
 bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float a, float b) noexcept
 {
     mFirstGrain = false;
@@ -241,16 +298,7 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
     const float startOffset = mRandomStart * startDraw;
     const float sizeDraw = Arrow(mSizeArrow, NextUnit());
 
-    float duration = mAbsoluteSize;
-    if (mSizeMode == 4)
-    {
-        const float f = helper.GetFrequency();
-        duration = f > 0.0f ? mSizeRatio * 1000.0f / f : 2000.0f;
-    }
-    else if (mSizeMode >= 1)
-        duration = mSyncedSize * 1000.0f;
-    if (!std::isfinite(duration))
-        duration = 2000.0f;
+    const float duration = GrainDurationMs(helper);
     auto sizeOffsetOf = [&](float c)
     {
         if (c > 0.0f)
@@ -273,40 +321,7 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
     const float p = Plain(kSlotPan + s);
     const float x7 = NextUnit();
 
-    const int32_t shape = Index(kEnvelope);
-    const float envB = granular_math::Clamp01(
-        GetOwnParameterRecord(kEnvelopeParam).GetModulatedValue(block, kInEnvelopeParam));
-    const float bPrime = 0.999f * envB + 0.001f;
-    float shapeA = 0.0f;
-    float shapeB = envB;
-    switch (shape)
-    {
-    case 0:
-        shapeA = 0.998f * envB + 0.001f;
-        break;
-    case 1:
-        shapeA = 0.5f * bPrime;
-        break;
-    case 2:
-        shapeA = 0.5f * bPrime;
-        shapeB = bPrime;
-        break;
-    case 3:
-        shapeA = 16.0f / (bPrime * bPrime);
-        break;
-    case 4:
-        shapeA = 0.9f * envB + 0.1f;
-        break;
-    case 5:
-    case 6:
-        shapeA = 1.0f / (FastPow2(kExpScale * bPrime) - 1.0f);
-        shapeB = bPrime;
-        break;
-    default:
-        shapeA = 1.0f / (FastPow2(-kExpScale * bPrime) - 1.0f);
-        shapeB = bPrime;
-        break;
-    }
+    const EnvelopeShape envelope = ReadEnvelopeShape(block);
 
     const float trimStart = static_cast<float>(mTrimStart);
     const float trimStop = static_cast<float>(mTrimStop);
@@ -345,7 +360,7 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
         VoicePool& pool = mPools[v];
         if (pool.mSlots.GetTakenCount() >= mGrainLimit)
             continue;
-        mShapeScratch = {shape, shapeA, shapeB};
+        mShapeScratch = envelope;
         uint16_t index = GrainSlotPool::kNone;
         const bool made = FillGrain(v, n, first, pitchRatio, sizeOffset, duration, static_cast<float>(w),
                                     leftGain, rightGain, tracked && v == 0, index);

@@ -1,5 +1,7 @@
 #include "engine/processor/EngineInputQueue.h"
 
+#include "basictools/MidiBytes.h"
+
 #include <bitset>
 #include <cstring>
 
@@ -12,15 +14,14 @@ namespace
 // Channel and key of a note-off, 0..2047.
 uint32_t NoteSlot(const dsp::EngineEvent& event) noexcept
 {
-    return (static_cast<uint32_t>(event.mStatus & 0x0F) << 7) | (event.mData1 & 0x7Fu);
+    return (static_cast<uint32_t>(Midi::ChannelOf(event.mStatus)) << 7) | Midi::DataOf(event.mData1);
 }
 
 } // namespace
 
 bool EngineInputQueue::IsNoteOff(const dsp::EngineEvent& event) noexcept
 {
-    const uint8_t type = event.mStatus & 0xF0;
-    return type == 0x80 || (type == 0x90 && event.mData2 == 0);
+    return Midi::IsNoteOff(event.mStatus, event.mData2);
 }
 
 void EngineInputQueue::BeginBlock() noexcept

@@ -21,7 +21,7 @@
 namespace Velkaro::Processor
 {
 
-namespace details
+namespace detail
 {
 
 // Own records 0..61 and the microtuning client on top of the members.
@@ -52,15 +52,15 @@ private:
     std::unique_ptr<Mts::TuningClient> mTuningClient;
 };
 
-} // namespace details
+} // namespace detail
 
 // The synth's per-block frame: the "PresetLoading", "GUI Visible" and
 // "MTS_HasMaster" records before every block, the panic rule on parameter
 // sets, and the outgoing lists the processor hands to the plug-in.
 template <uint32_t ValueCapacity, uint32_t DataCapacity, bool WithTuning, class... Members>
-class SynthProcessor : public details::ConstructionHelper<ValueCapacity, DataCapacity, WithTuning, Members...>
+class SynthProcessor : public detail::ConstructionHelper<ValueCapacity, DataCapacity, WithTuning, Members...>
 {
-    using Helper = details::ConstructionHelper<ValueCapacity, DataCapacity, WithTuning, Members...>;
+    using Helper = detail::ConstructionHelper<ValueCapacity, DataCapacity, WithTuning, Members...>;
     using Container = dsp::ModuleContainer<Members...>;
 
     static_assert(ValueCapacity == SynthOutputList<ParamValueChange>::kCapacity &&

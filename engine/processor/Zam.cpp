@@ -1,5 +1,6 @@
 #include "engine/processor/Zam.h"
 
+#include "basictools/MidiBytes.h"
 #include "engine/voices/KeyboardZoneTables.h"
 
 #include <algorithm>
@@ -15,14 +16,6 @@ namespace
 
 using namespace SynthOwnParameters;
 namespace ZoneTables = KeyboardZoneTables;
-
-constexpr uint8_t kStatusKindMask = 0xE0;
-constexpr uint8_t kNoteKind = 0x80; // note-off and note-on, any channel
-constexpr uint8_t kStatusMask = 0xF0;
-constexpr uint8_t kNoteOn = 0x90;
-constexpr uint8_t kPolyPressure = 0xA0;
-constexpr uint8_t kControlChange = 0xB0;
-constexpr uint8_t kAllNotesOffController = 123;
 
 constexpr float kMidiScale = 0.007874016f;     // 1 / 127
 constexpr float kKeyboardScale = 0.014925373f; // (note - 60) / 67 ...
@@ -67,17 +60,17 @@ constexpr uint32_t kBitCrusherInGainCompensated = 3;
 
 bool IsNoteOn(const dsp::EngineEvent& event) noexcept
 {
-    return (event.mStatus & kStatusMask) == kNoteOn && event.mData2 > 0;
+    return Midi::IsNoteOn(event.mStatus, event.mData2);
 }
 
 bool IsNoteEvent(const dsp::EngineEvent& event) noexcept
 {
-    return (event.mStatus & kStatusKindMask) == kNoteKind;
+    return Midi::IsNote(event.mStatus);
 }
 
 bool IsAllNotesOff(const dsp::EngineEvent& event) noexcept
 {
-    return (event.mStatus & kStatusMask) == kControlChange && event.mData1 == kAllNotesOffController;
+    return Midi::IsController(event.mStatus, event.mData1, Midi::kAllNotesOff);
 }
 
 bool InGlobalRange(int32_t destination) noexcept
@@ -432,7 +425,7 @@ void Zam::TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& 
         if (IsAllNotesOff(event))
         {
             // Its channel's keys only, where it stands among the notes.
-            const uint32_t first = static_cast<uint32_t>(event.mStatus & 0x0Fu) << 7;
+            const uint32_t first = static_cast<uint32_t>(Midi::ChannelOf(event.mStatus)) << 7;
             for (uint32_t key = first; key < first + 128; ++key)
                 if (mKeysDown.test(key))
                     LetGo(key, sustained, arpIn);
@@ -478,8 +471,8 @@ dsp::EngineEvent Zam::NoteOffOf(uint32_t key) noexcept
 {
     dsp::EngineEvent event{};
     event.mKind = dsp::kEngineEventMidi;
-    event.mStatus = static_cast<uint8_t>(0x80u | (key >> 7));
-    event.mData1 = static_cast<uint8_t>(key & 0x7Fu);
+    event.mStatus = Midi::NoteStatus(false, static_cast<uint8_t>(key >> 7));
+    event.mData1 = static_cast<uint8_t>(key & Midi::kDataMask);
     return event;
 }
 
@@ -564,7 +557,7 @@ void Zam::ApplyPolyPressure(const dsp::EngineEventQueue& in) noexcept
     for (uint32_t i = 0; i < count; ++i)
     {
         const dsp::EngineEvent& event = in.mEvents[i];
-        if ((event.mStatus & kStatusMask) != kPolyPressure || event.mData1 != latest)
+        if (Midi::KindOf(event.mStatus) != Midi::kPolyPressure || event.mData1 != latest)
             continue;
         const float pressure = static_cast<float>(event.mData2) * kMidiScale;
         SetOnEachZone(ZoneTables::kAftertouch, pressure);

@@ -1,5 +1,6 @@
 #include "engine/voices/Arpeggiator.h"
 
+#include "basictools/MidiBytes.h"
 #include "dsplib/generators/PlainIndex.h"
 
 #include <algorithm>
@@ -26,9 +27,6 @@ std::vector<dsp::ModuleParameter> OwnRecords()
     return records;
 }
 
-constexpr uint8_t kStatusMask = 0xF0;
-constexpr uint8_t kChannelMask = 0x0F;
-constexpr uint8_t kDataMask = 0x7F;
 constexpr int32_t kSemitonesPerOctave = 12;
 constexpr int32_t kHighestNote = 127;
 // xorshift state to a position: 2^-32.
@@ -129,14 +127,13 @@ bool Arpeggiator::Prepare(dsp::ProcessBlock& block) noexcept
             const dsp::EngineEvent& event = in->mEvents[i];
             if (event.mKind != dsp::kEngineEventMidi)
                 continue;
-            const uint8_t type = event.mStatus & kStatusMask;
-            if (type != kNoteOff && type != kNoteOn)
+            if (!Midi::IsNote(event.mStatus))
                 continue;
-            const uint8_t channel = event.mStatus & kChannelMask;
+            const uint8_t channel = Midi::ChannelOf(event.mStatus);
             // Data bytes are 7-bit; the note indexes the per-key tables.
-            const uint8_t note = event.mData1 & kDataMask;
-            const uint8_t velocity = event.mData2 & kDataMask;
-            if (type == kNoteOn && velocity > 0)
+            const uint8_t note = Midi::DataOf(event.mData1);
+            const uint8_t velocity = Midi::DataOf(event.mData2);
+            if (Midi::IsNoteOn(event.mStatus, velocity))
                 HandleNoteOn(note, velocity, channel);
             else
                 HandleNoteOff(note, channel);
@@ -504,7 +501,7 @@ bool Arpeggiator::SendNoteOn(uint8_t channel, uint8_t note, uint8_t velocity) no
     dsp::EngineEvent event{};
     event.mKind = dsp::kEngineEventMidi;
     event.mWord = kEventWord;
-    event.mStatus = static_cast<uint8_t>(kNoteOn | (channel & kChannelMask));
+    event.mStatus = Midi::NoteStatus(true, channel);
     event.mData1 = note;
     event.mData2 = velocity;
     return mOut->Push(event);
@@ -512,7 +509,7 @@ bool Arpeggiator::SendNoteOn(uint8_t channel, uint8_t note, uint8_t velocity) no
 
 void Arpeggiator::SendNoteOff(uint8_t channel, uint8_t note, uint8_t velocity) noexcept
 {
-    const uint8_t status = static_cast<uint8_t>(kNoteOff | (channel & kChannelMask));
+    const uint8_t status = Midi::NoteStatus(false, channel);
     if (mOut != nullptr && mCarriedCount == 0)
     {
         dsp::EngineEvent event{};
@@ -576,8 +573,8 @@ void Arpeggiator::ReleaseSounding(uint8_t velocity) noexcept
 
 void Arpeggiator::ReleasePassedThrough(uint8_t channel, uint8_t note, uint8_t velocity) noexcept
 {
-    channel &= kChannelMask;
-    note &= kDataMask;
+    channel = Midi::ChannelOf(channel);
+    note = Midi::DataOf(note);
     uint8_t& passed = mPassedThrough[channel][note];
     // At least one, as for a note whose note-on never went out: a stray
     // note-off is harmless, a missing one is not.

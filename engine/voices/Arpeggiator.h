@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basictools/MidiBytes.h"
 #include "dsplib/framework/EngineEventQueue.h"
 #include "dsplib/framework/ProcessBlock.h"
 #include "dsplib/framework/RandomGenerator.h"
@@ -78,8 +79,8 @@ public:
         int32_t FindNote(uint8_t note) const noexcept;
     };
 
-    static constexpr uint8_t kNoteOff = 0x80;
-    static constexpr uint8_t kNoteOn = 0x90;
+    static constexpr uint8_t kNoteOff = Midi::kNoteOff;
+    static constexpr uint8_t kNoteOn = Midi::kNoteOn;
     // The word the arpeggiator writes into every event it sends.
     static constexpr uint32_t kEventWord = 1;
     // Octaves a sequence may span whatever range an owner gives the record;

@@ -4,6 +4,7 @@
 // is instantiated (the zone's own file and the tests' stand-in zones);
 // everything else sees the explicit instantiation.
 
+#include "basictools/MidiBytes.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "engine/voices/KeyboardZone.h"
 
@@ -16,7 +17,7 @@
 namespace Velkaro::Processor
 {
 
-namespace KeyboardZoneDetail
+namespace detail
 {
 
 using namespace KeyboardZoneTables;
@@ -161,7 +162,7 @@ inline void AddVoiceOutput(float* __restrict mix, const float* __restrict voice,
         mix[f] += voice[f];
 }
 
-} // namespace KeyboardZoneDetail
+} // namespace detail
 
 template <class TZoneFX>
 KeyboardZoneT<TZoneFX>::KeyboardZoneT(const std::string& name)
@@ -175,10 +176,9 @@ KeyboardZoneT<TZoneFX>::KeyboardZoneT(const std::string& name)
                 std::tuple<>{}, std::make_tuple(std::string("TrigDelay"), std::string()),
                 std::make_tuple(std::string(), std::string("DACEQ")),
                 std::make_tuple(std::string(), std::string("VoiceKiller")),
-                std::make_tuple(KeyboardZoneDetail::kMeterCalibration),
-                std::make_tuple(KeyboardZoneDetail::kMeterCalibration))
+                std::make_tuple(detail::kMeterCalibration), std::make_tuple(detail::kMeterCalibration))
 {
-    using namespace KeyboardZoneDetail;
+    using namespace detail;
 
     for (dsp::ModuleParameter& record : KeyboardZoneTables::MakeZoneOwnParameters())
         this->AddOwnParameter(std::move(record));
@@ -336,7 +336,7 @@ template <class TZoneFX> KeyboardZoneTables::CrossfadeRanges KeyboardZoneT<TZone
 
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float rate)
 {
-    using namespace KeyboardZoneDetail;
+    using namespace detail;
     mBlockSize = dsp::GetEngineBlockSize(rate);
     mPool.Resize(kNumPoolBuffers, mBlockSize);
     for (uint32_t k = 0; k < kNumPoolBuffers; ++k)
@@ -427,7 +427,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ResetImpl(bool /*full*/) n
 template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock& block) noexcept
 {
     using namespace KeyboardZoneTables;
-    using namespace KeyboardZoneDetail;
+    using namespace detail;
 
     dsp::ProcessBlock bare = block;
     bare.mInputs = nullptr;
@@ -610,18 +610,17 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::TakeNotes(const dsp::Proce
         for (uint32_t i = 0; i < count; ++i)
         {
             const dsp::EngineEvent& event = events->mEvents[i];
-            const uint8_t kind = event.mStatus & 0xF0u;
-            const uint8_t channel = event.mStatus & 0x0Fu;
-            const uint8_t note = event.mData1 & 0x7Fu;
-            const uint8_t velocity = event.mData2 & 0x7Fu;
-            if (kind == 0xB0u && note == 64)
+            const uint8_t channel = Midi::ChannelOf(event.mStatus);
+            const uint8_t note = Midi::DataOf(event.mData1);
+            const uint8_t velocity = Midi::DataOf(event.mData2);
+            if (Midi::IsController(event.mStatus, note, Midi::kSustainPedal))
             {
                 ApplyHold(velocity >= 64);
                 continue;
             }
-            if (kind != 0x80u && kind != 0x90u)
+            if (!Midi::IsNote(event.mStatus))
                 continue;
-            if (kind == 0x90u && velocity > 0)
+            if (Midi::IsNoteOn(event.mStatus, velocity))
             {
                 const float n = static_cast<float>(note);
                 const float u = static_cast<float>(velocity);
@@ -682,7 +681,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyHold(bool hold) noexc
 template <class TZoneFX>
 int32_t KeyboardZoneT<TZoneFX>::ControlEntry(uint32_t control, int32_t destination) noexcept
 {
-    using namespace KeyboardZoneDetail;
+    using namespace detail;
     if (control >= kControlCount || destination < kToPitch || destination > kToEffect)
         return -1;
     uint32_t matrixDestination = kControlDestinations[destination];
@@ -698,7 +697,7 @@ int32_t KeyboardZoneT<TZoneFX>::ControlEntry(uint32_t control, int32_t destinati
 
 template <class TZoneFX> float KeyboardZoneT<TZoneFX>::ControlSourceValue(uint32_t control) noexcept
 {
-    using namespace KeyboardZoneDetail;
+    using namespace detail;
     ZoneMods& mods = this->template GetMember<kModulations>();
     const float* row = nullptr;
     if (control <= kControlKeyboard)
@@ -716,7 +715,7 @@ template <class TZoneFX> float KeyboardZoneT<TZoneFX>::ControlSourceValue(uint32
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RouteControls() noexcept
 {
     using namespace KeyboardZoneTables;
-    using namespace KeyboardZoneDetail;
+    using namespace detail;
     ZoneMods& mods = this->template GetMember<kModulations>();
 
     const auto mark = [this](int32_t destination)
@@ -784,7 +783,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RouteControls() noexcept
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyVoiceParameterLinks() noexcept
 {
     using namespace KeyboardZoneTables;
-    using namespace KeyboardZoneDetail;
+    using namespace detail;
 
     VoiceParams& owned = this->template GetMember<kOwned>();
     VoiceParams& offsets = this->template GetMember<kOffsets>();
@@ -870,7 +869,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyVoiceParameterLinks()
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyVelocityAmounts() noexcept
 {
     ZoneMods& mods = this->template GetMember<kModulations>();
-    for (const KeyboardZoneDetail::VelocityAmountRow& row : KeyboardZoneDetail::kVelocityAmounts)
+    for (const detail::VelocityAmountRow& row : detail::kVelocityAmounts)
         if (Changed(row.mOwn) || mChangedCells[row.mEntry])
             mods.SetAmount(row.mEntry, KeyboardZoneTables::ClampFinite(Plain(row.mOwn), -1.0f, 1.0f) +
                                            mCellAmounts[row.mEntry]);
@@ -882,7 +881,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ApplyVelocityAmounts() noe
 template <class TZoneFX>
 void KeyboardZoneT<TZoneFX>::StartVoice(uint32_t voice, const engine::NoteEntry& note, bool legato) noexcept
 {
-    using namespace KeyboardZoneDetail;
+    using namespace detail;
     if (voice >= kNumVoices)
         return;
     const uint32_t v = voice;
@@ -1152,7 +1151,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::TakeNewSample() noexcept
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::UpdatePitches() noexcept
 {
     using namespace KeyboardZoneTables;
-    using namespace KeyboardZoneDetail;
+    using namespace detail;
     const float tune = ClampFinite(Plain(kMasterTune), 400.0f, 480.0f);
     const float transpose = static_cast<float>(ClampStep(Plain(kMasterTranspose), -24, 24));
     const float bend = ClampFinite(Plain(kPitchBend), -1.0f, 1.0f);
@@ -1317,7 +1316,7 @@ template <class TZoneFX>
 void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent) noexcept
 {
     using namespace KeyboardZoneTables;
-    using namespace KeyboardZoneDetail;
+    using namespace detail;
     const uint32_t frames = block.mNumFrames;
     float* outLeft = block.mOutputs[0];
     float* outRight = block.mOutputs[1];
@@ -1336,8 +1335,8 @@ void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent)
         ZeroBlock(mixRight, frames);
         for (uint32_t i = 0; i < mSoundingCount; ++i)
         {
-            KeyboardZoneDetail::AddVoiceOutput(mixLeft, Buffer(192 + mSounding[i]), frames);
-            KeyboardZoneDetail::AddVoiceOutput(mixRight, Buffer(224 + mSounding[i]), frames);
+            detail::AddVoiceOutput(mixLeft, Buffer(192 + mSounding[i]), frames);
+            detail::AddVoiceOutput(mixRight, Buffer(224 + mSounding[i]), frames);
         }
 
         mEffectOutputs[0] = outLeft;
@@ -1379,8 +1378,8 @@ void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent)
     // (a silent zone's outputs were just zeroed).
     if (!silent)
     {
-        KeyboardZoneDetail::ZeroNonFinite(outLeft, frames);
-        KeyboardZoneDetail::ZeroNonFinite(outRight, frames);
+        detail::ZeroNonFinite(outLeft, frames);
+        detail::ZeroNonFinite(outRight, frames);
     }
     this->GetOwnParameterRecord(kPlayheadPosition).SetNormalizedValue(playhead);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "dsplib/framework/Command.h"
 #include "dsplib/framework/ResourceManager.h"
 #include "dsplib/framework/SampleData.h"
@@ -243,8 +244,7 @@ protected:
                 std::lock_guard<std::mutex> lock(mErrorMutex);
                 mLastError = reason;
             }
-            CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error, "sample loader: cannot load ",
-                                                 path, ": ", reason);
+            GetLogger().Log(kLogCategory, CLog::Error, "sample loader: cannot load ", path, ": ", reason);
         }
         catch (...)
         {

@@ -816,7 +816,7 @@ bool Simpler<NumSlots, TimeStretch>::ProcessImpl(ProcessBlock& block) noexcept
 
     if (mBatch != nullptr)
     {
-        mBatch->Defer(*this, left, right, frames);
+        mBatch->Defer(*this, frames, left, right);
         return true;
     }
     for (uint32_t c = 0; c < mChannelCount; ++c)
@@ -896,64 +896,35 @@ void Simpler<NumSlots, TimeStretch>::ApplyHeldLevels(float* l, float* r, uint32_
 }
 
 template <uint32_t NumSlots, bool TimeStretch>
-void Simpler<NumSlots, TimeStretch>::Batch::Attach(Simpler& player) noexcept
+void Simpler<NumSlots, TimeStretch>::KeepDeferred(BatchWaiting& waiting, uint32_t slot, Simpler&,
+                                                  float* const& left, float* const& right) noexcept
 {
-    if (player.mBatch != nullptr || mAttachedCount == kCapacity)
-        return;
-    player.mBatch = this;
-    mAttached[mAttachedCount++] = &player;
+    waiting.mLeft[slot] = left;
+    waiting.mRight[slot] = right;
 }
 
 template <uint32_t NumSlots, bool TimeStretch>
-void Simpler<NumSlots, TimeStretch>::Batch::Defer(Simpler& player, float* left, float* right,
-                                                  uint32_t frames) noexcept
+void Simpler<NumSlots, TimeStretch>::RunDeferred(BatchWaiting& waiting, Simpler* const* players,
+                                                 const uint32_t* frames, uint32_t count) noexcept
 {
-    // A second block of the same player needs the first one's filter memory
-    // and smoothers: the waiting blocks finish first. Attach bounds the
-    // waiting blocks to kCapacity.
-    if (player.mDeferred)
-        RunDeferred();
-    mDeferred[mDeferredCount] = &player;
-    mLeft[mDeferredCount] = left;
-    mRight[mDeferredCount] = right;
-    mFrames[mDeferredCount] = frames;
-    ++mDeferredCount;
-    player.mDeferred = true;
-}
-
-template <uint32_t NumSlots, bool TimeStretch>
-void Simpler<NumSlots, TimeStretch>::Batch::RunDeferred() noexcept
-{
-    // Runs of equal frame counts go together (in a zone, all of them).
     uint32_t first = 0;
-    while (first < mDeferredCount)
+    while (first < count)
     {
-        const uint32_t frames = mFrames[first];
+        const uint32_t blockFrames = frames[first];
         uint32_t jobs = 0;
         uint32_t end = first;
-        for (; end < mDeferredCount && mFrames[end] == frames; ++end)
+        for (; end < count && frames[end] == blockFrames; ++end)
         {
-            Simpler& player = *mDeferred[end];
+            Simpler& player = *players[end];
             for (uint32_t c = 0; c < player.mChannelCount; ++c)
-                mJobs[jobs++] = player.FilterJob(c == 0 ? mLeft[end] : mRight[end], c);
+                waiting.mJobs[jobs++] =
+                    player.FilterJob(c == 0 ? waiting.mLeft[end] : waiting.mRight[end], c);
         }
-        PlayerFilterLanes::Filter(mJobs, jobs, frames);
+        PlayerFilterLanes::Filter(waiting.mJobs, jobs, blockFrames);
         for (uint32_t i = first; i < end; ++i)
-        {
-            mDeferred[i]->FinishBlock(mLeft[i], mRight[i], mFrames[i]);
-            mDeferred[i]->mDeferred = false;
-        }
+            players[i]->FinishBlock(waiting.mLeft[i], waiting.mRight[i], frames[i]);
         first = end;
     }
-    mDeferredCount = 0;
-}
-
-template <uint32_t NumSlots, bool TimeStretch> void Simpler<NumSlots, TimeStretch>::Batch::Flush() noexcept
-{
-    RunDeferred();
-    for (uint32_t i = 0; i < mAttachedCount; ++i)
-        mAttached[i]->mBatch = nullptr;
-    mAttachedCount = 0;
 }
 
 template class Simpler<1u, false>;

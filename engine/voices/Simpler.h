@@ -6,6 +6,7 @@
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
 #include "engine/voices/PlayerFilterLanes.h"
+#include "engine/voices/VoiceBatch.h"
 
 #include <array>
 #include <cstdint>
@@ -170,42 +171,16 @@ public:
 
     // Lets an owner that runs many players in a row (the zone, one per
     // sounding voice) have their filters run together, several voices to a
-    // vector (PlayerFilterLanes). An attached player's Process reads its
-    // sample as usual and leaves the filter and the gain, pan and volume
-    // stage to the batch; Flush runs them for every waiting block and
-    // detaches every player. Between Attach and Flush the owner calls
-    // nothing on an attached player but Process and reads none of its
-    // outputs. Audio thread only; a batch holds fixed arrays.
-    class Batch
+    // vector (VoiceBatch over PlayerFilterLanes). An attached player's Process
+    // reads its sample as usual and leaves the filter and the gain, pan and
+    // volume stage to the batch.
+    struct BatchWaiting
     {
-    public:
-        static constexpr uint32_t kCapacity = 32;
-
-        Batch() noexcept = default;
-        ~Batch() { Flush(); }
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
-
-        // Beyond kCapacity players, or for a player attached elsewhere, the
-        // player finishes its blocks inside its own Process.
-        void Attach(Simpler& player) noexcept;
-        void Flush() noexcept;
-
-    private:
-        friend class Simpler;
-
-        void Defer(Simpler& player, float* left, float* right, uint32_t frames) noexcept;
-        void RunDeferred() noexcept;
-
-        Simpler* mAttached[kCapacity] = {};
-        uint32_t mAttachedCount = 0;
-        Simpler* mDeferred[kCapacity] = {};
-        float* mLeft[kCapacity] = {};
-        float* mRight[kCapacity] = {};
-        uint32_t mFrames[kCapacity] = {};
-        uint32_t mDeferredCount = 0;
-        PlayerFilterLanes::Job mJobs[2 * kCapacity];
+        float* mLeft[kVoiceBatchCapacity] = {};
+        float* mRight[kVoiceBatchCapacity] = {};
+        PlayerFilterLanes::Job mJobs[2 * kVoiceBatchCapacity];
     };
+    using Batch = VoiceBatch<Simpler, BatchWaiting>;
 
 protected:
     void SetSampleRateImpl(float rate) override;
@@ -299,6 +274,13 @@ private:
     float* mVolumeBuffer = nullptr;
 
     float mMinVolumeGain = 0.0f;
+    friend Batch;
+    static void KeepDeferred(BatchWaiting& waiting, uint32_t slot, Simpler& player, float* const& left,
+                             float* const& right) noexcept;
+    // Runs of equal frame counts go together (in a zone, all of them).
+    static void RunDeferred(BatchWaiting& waiting, Simpler* const* players, const uint32_t* frames,
+                            uint32_t count) noexcept;
+
     Batch* mBatch = nullptr;
     bool mDeferred = false; // a block of this player waits in mBatch
 };

@@ -90,7 +90,7 @@ bool ZamDACEQ::ProcessImpl(ProcessBlock& block) noexcept
         {
             if (mBatch != nullptr)
             {
-                mBatch->Defer(*this, block);
+                mBatch->Defer(*this, block.mNumFrames, block);
                 return true;
             }
             float l1 = mState[0].z1;
@@ -151,61 +151,34 @@ bool ZamDACEQ::ProcessImpl(ProcessBlock& block) noexcept
     return complete;
 }
 
-void ZamDACEQ::Batch::Attach(ZamDACEQ& stage) noexcept
+void ZamDACEQ::KeepDeferred(BatchWaiting& waiting, uint32_t slot, ZamDACEQ& stage,
+                            const ProcessBlock& block) noexcept
 {
-    if (stage.mBatch != nullptr || mAttachedCount == kCapacity)
-        return;
-    stage.mBatch = this;
-    mAttached[mAttachedCount++] = &stage;
-}
-
-void ZamDACEQ::Batch::Defer(ZamDACEQ& stage, const ProcessBlock& block) noexcept
-{
-    // A second block of the same stage needs the first one's memory: the
-    // waiting blocks run first. Attach bounds the waiting blocks to
-    // kCapacity.
-    if (stage.mDeferred)
-        RunDeferred();
     const Coefficients& k = stage.mCoefficients;
     for (uint32_t ch = 0; ch < kNumOutputs; ++ch)
-        mJobs[kNumOutputs * mDeferredCount + ch] = {k.b0,
-                                                    k.b1,
-                                                    k.b2,
-                                                    k.a1,
-                                                    k.a2,
-                                                    &stage.mState[ch].z1,
-                                                    &stage.mState[ch].z2,
-                                                    block.mInputs[ch],
-                                                    block.mOutputs[ch]};
-    mDeferred[mDeferredCount] = &stage;
-    mFrames[mDeferredCount] = block.mNumFrames;
-    ++mDeferredCount;
-    stage.mDeferred = true;
+        waiting.mJobs[kNumOutputs * slot + ch] = {k.b0,
+                                                  k.b1,
+                                                  k.b2,
+                                                  k.a1,
+                                                  k.a2,
+                                                  &stage.mState[ch].z1,
+                                                  &stage.mState[ch].z2,
+                                                  block.mInputs[ch],
+                                                  block.mOutputs[ch]};
 }
 
-void ZamDACEQ::Batch::RunDeferred() noexcept
+void ZamDACEQ::RunDeferred(BatchWaiting& waiting, ZamDACEQ* const*, const uint32_t* frames,
+                           uint32_t count) noexcept
 {
-    // Runs of equal frame counts go together (in a zone, all of them).
     uint32_t first = 0;
-    while (first < mDeferredCount)
+    while (first < count)
     {
         uint32_t end = first + 1;
-        while (end < mDeferredCount && mFrames[end] == mFrames[first])
+        while (end < count && frames[end] == frames[first])
             ++end;
-        BiquadLanes::Filter(mJobs + kNumOutputs * first, kNumOutputs * (end - first), mFrames[first]);
+        BiquadLanes::Filter(waiting.mJobs + kNumOutputs * first, kNumOutputs * (end - first), frames[first]);
         first = end;
     }
-    for (uint32_t i = 0; i < mDeferredCount; ++i)
-        mDeferred[i]->mDeferred = false;
-    mDeferredCount = 0;
-}
-
-void ZamDACEQ::Batch::Flush() noexcept
-{
-    RunDeferred();
-    for (uint32_t i = 0; i < mAttachedCount; ++i)
-        mAttached[i]->mBatch = nullptr;
-    mAttachedCount = 0;
 }
 
 } // namespace Velkaro::dsp

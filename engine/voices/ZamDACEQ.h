@@ -2,6 +2,7 @@
 
 #include "dsplib/framework/UnitModule.h"
 #include "engine/voices/BiquadLanes.h"
+#include "engine/voices/VoiceBatch.h"
 
 #include <cstdint>
 #include <string>
@@ -46,40 +47,13 @@ public:
 
     // Lets an owner that runs many stages in a row (the zone, one per
     // sounding voice) have them filtered together, several channels to a
-    // vector (BiquadLanes). An attached stage's Process leaves a block whose
-    // outputs are neither input nor each other to the batch; Flush filters
-    // every waiting block and detaches every stage. Between Attach and Flush
-    // the owner calls nothing on an attached stage but Process, reads none of
-    // its outputs and leaves its inputs alone. Audio thread only; a batch
-    // holds fixed arrays.
-    class Batch
+    // vector (VoiceBatch over BiquadLanes). An attached stage's Process leaves
+    // a block whose outputs are neither input nor each other to the batch.
+    struct BatchWaiting
     {
-    public:
-        static constexpr uint32_t kCapacity = 32;
-
-        Batch() noexcept = default;
-        ~Batch() { Flush(); }
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
-
-        // Beyond kCapacity stages, or for a stage attached elsewhere, the
-        // stage filters inside its own Process.
-        void Attach(ZamDACEQ& stage) noexcept;
-        void Flush() noexcept;
-
-    private:
-        friend class ZamDACEQ;
-
-        void Defer(ZamDACEQ& stage, const ProcessBlock& block) noexcept;
-        void RunDeferred() noexcept;
-
-        ZamDACEQ* mAttached[kCapacity] = {};
-        uint32_t mAttachedCount = 0;
-        ZamDACEQ* mDeferred[kCapacity] = {};
-        uint32_t mFrames[kCapacity] = {};
-        uint32_t mDeferredCount = 0;
-        BiquadLanes::Job mJobs[kNumOutputs * kCapacity];
+        BiquadLanes::Job mJobs[kNumOutputs * kVoiceBatchCapacity];
     };
+    using Batch = VoiceBatch<ZamDACEQ, BatchWaiting>;
 
 protected:
     void SetSampleRateImpl(float rate) override;
@@ -96,6 +70,13 @@ private:
 
     Coefficients mCoefficients;
     ChannelState mState[kNumOutputs];
+    friend Batch;
+    static void KeepDeferred(BatchWaiting& waiting, uint32_t slot, ZamDACEQ& stage,
+                             const ProcessBlock& block) noexcept;
+    // Runs of equal frame counts go together (in a zone, all of them).
+    static void RunDeferred(BatchWaiting& waiting, ZamDACEQ* const* stages, const uint32_t* frames,
+                            uint32_t count) noexcept;
+
     Batch* mBatch = nullptr;
     bool mDeferred = false; // a block of this stage waits in mBatch
 };

@@ -309,7 +309,7 @@ bool ZamVCF::ProcessImpl(ProcessBlock& block) noexcept
     job.inRight = block.mInputs[kRightInput];
     job.outLeft = block.mOutputs[0];
     job.outRight = block.mOutputs[1];
-    if (mBatch != nullptr && mBatch->Defer(*this, job, frames))
+    if (mBatch != nullptr && mBatch->Defer(*this, frames, job))
         return true;
     FilterStereo(mCoefficients, mChannels[0], mChannels[1], block.mInputs[kLeftInput],
                  block.mInputs[kRightInput], block.mOutputs[0], block.mOutputs[1], frames, mOversampling);
@@ -606,56 +606,25 @@ void ZamVCF::FilterVoicesNarrow(const VoiceJob* jobs, uint32_t count, uint32_t f
     }
 }
 
-void ZamVCF::Batch::Attach(ZamVCF& filter) noexcept
+void ZamVCF::KeepDeferred(BatchWaiting& waiting, uint32_t slot, ZamVCF&, const VoiceJob& job) noexcept
 {
-    if (filter.mBatch != nullptr || mAttachedCount == kCapacity)
-        return;
-    filter.mBatch = this;
-    mAttached[mAttachedCount++] = &filter;
+    waiting.mJobs[slot] = job;
 }
 
-bool ZamVCF::Batch::Defer(ZamVCF& filter, const VoiceJob& job, uint32_t frames) noexcept
+void ZamVCF::RunDeferred(BatchWaiting& waiting, ZamVCF* const* filters, const uint32_t* frames,
+                         uint32_t count) noexcept
 {
-    // A second block of the same filter needs the first one's memory: the
-    // waiting blocks run first.
-    if (filter.mDeferred)
-        RunDeferred();
-    if (mDeferredCount == kCapacity)
-        return false;
-    mJobs[mDeferredCount] = job;
-    mFrames[mDeferredCount] = frames;
-    mDeferred[mDeferredCount] = &filter;
-    ++mDeferredCount;
-    filter.mDeferred = true;
-    return true;
-}
-
-void ZamVCF::Batch::RunDeferred() noexcept
-{
-    // Runs of equal frame and step counts go together (in a zone, all of them).
     uint32_t first = 0;
-    while (first < mDeferredCount)
+    while (first < count)
     {
-        const uint32_t frames = mFrames[first];
-        const uint32_t oversampling = mDeferred[first]->mOversampling;
+        const uint32_t blockFrames = frames[first];
+        const uint32_t oversampling = filters[first]->mOversampling;
         uint32_t end = first + 1;
-        while (end < mDeferredCount && mFrames[end] == frames &&
-               mDeferred[end]->mOversampling == oversampling)
+        while (end < count && frames[end] == blockFrames && filters[end]->mOversampling == oversampling)
             ++end;
-        FilterVoices(mJobs + first, end - first, frames, oversampling);
+        FilterVoices(waiting.mJobs + first, end - first, blockFrames, oversampling);
         first = end;
     }
-    for (uint32_t i = 0; i < mDeferredCount; ++i)
-        mDeferred[i]->mDeferred = false;
-    mDeferredCount = 0;
-}
-
-void ZamVCF::Batch::Flush() noexcept
-{
-    RunDeferred();
-    for (uint32_t i = 0; i < mAttachedCount; ++i)
-        mAttached[i]->mBatch = nullptr;
-    mAttachedCount = 0;
 }
 
 void ZamVCF::FilterChannelScalar(const Coefficients& k, ChannelState& state, const float* in, float* out,

@@ -2,6 +2,7 @@
 
 #include "dsplib/framework/Smoother.h"
 #include "dsplib/framework/UnitModule.h"
+#include "engine/voices/VoiceBatch.h"
 
 #include <cstdint>
 
@@ -162,43 +163,14 @@ public:
     static bool HasWidePath() noexcept;
 
     // Lets an owner that runs many filters in a row (the zone, one per
-    // sounding voice) have their signal filtered together. An attached
-    // filter's Process computes the block's controls as usual and leaves the
-    // signal to the batch; Flush filters every deferred block and detaches
-    // every filter. Between Attach and Flush the owner calls nothing on an
-    // attached filter but Process, reads no output of it and leaves the
-    // input buffers of its blocks alone: a block is filtered at Flush, or
-    // when its filter runs its next block. Audio thread only; a batch holds
-    // fixed arrays and allocates nothing.
-    class Batch
+    // sounding voice) have their signal filtered together (VoiceBatch). An
+    // attached filter's Process computes the block's controls as usual and
+    // leaves the signal to the batch.
+    struct BatchWaiting
     {
-    public:
-        static constexpr uint32_t kCapacity = 32;
-
-        Batch() noexcept = default;
-        ~Batch() { Flush(); }
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
-
-        // Beyond kCapacity filters, or for a filter attached elsewhere, the
-        // filter keeps filtering inside its own Process.
-        void Attach(ZamVCF& filter) noexcept;
-        void Flush() noexcept;
-
-    private:
-        friend class ZamVCF;
-
-        // False when the job cannot wait (the caller filters it at once).
-        bool Defer(ZamVCF& filter, const VoiceJob& job, uint32_t frames) noexcept;
-        void RunDeferred() noexcept;
-
-        ZamVCF* mAttached[kCapacity] = {};
-        uint32_t mAttachedCount = 0;
-        VoiceJob mJobs[kCapacity];
-        ZamVCF* mDeferred[kCapacity] = {};
-        uint32_t mFrames[kCapacity] = {};
-        uint32_t mDeferredCount = 0;
+        VoiceJob mJobs[kVoiceBatchCapacity];
     };
+    using Batch = VoiceBatch<ZamVCF, BatchWaiting>;
 
     uint32_t GetOversampling() const noexcept { return mOversampling; }
     uint32_t GetBlockSize() const noexcept { return mBlockSize; }
@@ -242,6 +214,13 @@ private:
     float mGainFactor = 0.0f;
     bool mGainFactorValid = false;
     ChannelState mChannels[kNumOutputs];
+    friend Batch;
+    static void KeepDeferred(BatchWaiting& waiting, uint32_t slot, ZamVCF& filter,
+                             const VoiceJob& job) noexcept;
+    // Runs of equal frame and step counts go together (in a zone, all of them).
+    static void RunDeferred(BatchWaiting& waiting, ZamVCF* const* filters, const uint32_t* frames,
+                            uint32_t count) noexcept;
+
     Batch* mBatch = nullptr;
     bool mDeferred = false; // a block of this filter waits in mBatch
 };

@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/ISamplesManager.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "wrapperlib/interfaces/PortableBinaryArchive.h"
 
@@ -31,15 +32,14 @@ void ReadAudioSampleFrom(ISamplesManager::AudioSample& sample, const void* bytes
     }
     catch (const Archive::Error& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
+        GetLogger().Log(
             "parameters", CLog::Error,
             "[AudioSample]: Unable to deserialize audio sample data, boost exception: ", error.what());
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "parameters", CLog::Error,
-            "[AudioSample]: Unable to deserialize audio sample data with error : ", error.what());
+        GetLogger().Log("parameters", CLog::Error,
+                        "[AudioSample]: Unable to deserialize audio sample data with error : ", error.what());
     }
     // A stored length beyond the buffer (a hostile or damaged record) must
     // never let a reader run past the 256 bytes.
@@ -149,10 +149,10 @@ std::string ISamplesManager::GetSamplesFolder(std::string& name)
     std::error_code error;
     if (!std::filesystem::exists(result, error))
     {
-        CSingleton<CLog>::GetInstance()->Log("description", CLog::Info, "[CONF] No samples folder defined.");
+        GetLogger().Log("description", CLog::Info, "[CONF] No samples folder defined.");
         return {};
     }
-    CSingleton<CLog>::GetInstance()->Log("description", CLog::Info, "[CONF] Samples located on ", result);
+    GetLogger().Log("description", CLog::Info, "[CONF] Samples located on ", result);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -31,7 +32,7 @@ void ITextToSpeechManager::Speak(const std::string& text)
     const std::string spoken = mPrefixPending ? mPrefix + " " + text : text;
     mPrefixPending = false;
     SpeakText(spoken);
-    CSingleton<CLog>::GetInstance()->Log("accessibility", CLog::Notice, "[Speak] ", text);
+    GetLogger().Log("accessibility", CLog::Notice, "[Speak] ", text);
 }
 
 void ITextToSpeechManager::SetPrefix(const std::string& text)
@@ -76,13 +77,12 @@ void ITextToSpeechManager::timerCallback()
     catch (const std::exception& error)
     {
         stopTimer();
-        CSingleton<CLog>::GetInstance()->Log("accessibility", CLog::Error,
-                                             "[Speak] delayed text failed: ", error.what());
+        GetLogger().Log("accessibility", CLog::Error, "[Speak] delayed text failed: ", error.what());
     }
     catch (...)
     {
         stopTimer();
-        CSingleton<CLog>::GetInstance()->Log("accessibility", CLog::Error, "[Speak] delayed text failed");
+        GetLogger().Log("accessibility", CLog::Error, "[Speak] delayed text failed");
     }
 }
 

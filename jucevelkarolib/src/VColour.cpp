@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 
@@ -73,9 +74,8 @@ juce::Colour VColour::GetColour(const std::string& name) const
 {
     if (const auto found = mColours.find(name); found != mColours.end())
         return found->second;
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation("VColour", __LINE__, "GetColour"),
-                                         "Colour ", name, " not found.");
+    GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation("VColour", __LINE__, "GetColour"),
+                    "Colour ", name, " not found.");
     return juce::Colour(kMissingColour);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
 
@@ -63,8 +64,7 @@ juce::Font VFont::GetFont(const std::string& name)
     }
     else
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Font ", name,
-                                             " not available on the system");
+        GetLogger().Log("gui", CLog::Info, "Font ", name, " not available on the system");
         juce::Typeface::Ptr typeface;
         try
         {
@@ -77,7 +77,7 @@ juce::Font VFont::GetFont(const std::string& name)
         }
         if (typeface == nullptr)
         {
-            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "Font ", name, " could not be loaded.");
+            GetLogger().Log("gui", CLog::Error, "Font ", name, " could not be loaded.");
             return juce::Font();
         }
         font = juce::Font(typeface).withHeight(kLoadedFontHeight);

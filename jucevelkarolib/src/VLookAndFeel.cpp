@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "jucevelkarolib/src/VFont.h"
 
@@ -230,7 +231,7 @@ juce::Font VLookAndFeel::LoadFontOr(const char* fileName, const juce::Font& fall
     catch (const std::exception& exception)
     {
         // Drawing goes on with the fallback; this runs inside paint calls.
-        CSingleton<CLog>::GetInstance()->Log("description", CLog::Error, exception.what());
+        GetLogger().Log("description", CLog::Error, exception.what());
         return fallback;
     }
 }

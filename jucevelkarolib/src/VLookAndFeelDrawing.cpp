@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/VColour.h"
 #include "jucevelkarolib/src/VLookAndFeel.h"
 
@@ -288,7 +289,7 @@ void VLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& label)
 
 void VLookAndFeel::drawTooltip(juce::Graphics&, const juce::String&, int, int)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "A reactiver si c'est necessaire");
+    GetLogger().Log("gui", CLog::Error, "A reactiver si c'est necessaire");
 }
 
 void VLookAndFeel::drawCornerResizer(juce::Graphics& g, int w, int h, bool, bool)

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace Velkaro::Mts
 {
@@ -40,8 +41,7 @@ void LogNoMaster(const std::string& libraryName, const std::string& reason) noex
     // worth one line, not a warning.
     try
     {
-        CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::Info, "[MTS] no tuning master library ",
-                                             libraryName, ": ", reason);
+        GetLogger().Log(kCategory, CLog::Info, "[MTS] no tuning master library ", libraryName, ": ", reason);
     }
     catch (const std::exception&)
     {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace Velkaro::Platform
 {
@@ -43,8 +44,7 @@ void SpeechDispatcherSpeaker::Say(const std::string& text) noexcept
     {
         try
         {
-            CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::Debug,
-                                                 "[Speak] speech-dispatcher refused a text");
+            GetLogger().Log(kCategory, CLog::Debug, "[Speak] speech-dispatcher refused a text");
         }
         catch (...)
         {
@@ -88,7 +88,7 @@ void SpeechDispatcherSpeaker::Fail(const std::string& reason) noexcept
     mClose = nullptr;
     try
     {
-        CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::Warning, "[Speak] speech is off: ", reason);
+        GetLogger().Log(kCategory, CLog::Warning, "[Speak] speech is off: ", reason);
     }
     catch (const std::exception&)
     {

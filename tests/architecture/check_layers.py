@@ -3,9 +3,16 @@
 
 Every product folder belongs to one layer (LAYERS, first match wins); a layer
 may include its own headers and those of the layers ALLOWED lists for it,
-nothing else. Bare includes ("Foo.h") and headers outside the product
-(toolkit, SDK, system) are not judged. A folder that no layer claims is an
-error too, so a new folder gets its place in the table when it arrives.
+nothing else. Every file of a product folder is read, whatever its suffix.
+An include is judged in whatever form it takes: quoted or in angle brackets,
+written from the repository root or relative to the including file ("..");
+one built by a macro counts as the text its object-like #define gives, and
+one the checker cannot read fails. Headers outside the product (toolkit,
+SDK, system) are not judged. A folder that no layer claims fails, and so does
+a top-level folder the table does not know. Two more rules: a class declared
+in a lower layer has its members defined there, not in a layer above
+(DEFINED_ABOVE lists the exceptions of today), and the folders inside one
+layer include each other without cycles (LAYER_CYCLES lists those of today).
 
 Usage: check_layers.py [ROOT]   (ROOT defaults to the repository root)
 """
@@ -90,9 +97,18 @@ ALLOWED = {
     "gui-core": _GUI_BASE,
     **{family: _GUI_BASE | {"gui-core"} | set(GUI_FAMILIES[:rank]) for rank, family in enumerate(GUI_FAMILIES)},
     "gui-composition": _GUI_BASE | {"gui-core"} | set(GUI_FAMILIES),
-    "plugin": _GUI_BASE | {"ipc", "engine-processor"} | _GUI_LIBRARY,
-    "product": _GUI_BASE | {"ipc", "engine-processor", "plugin"} | _GUI_LIBRARY,
+    "plugin": _GUI_BASE | {"ipc"} | _GUI_LIBRARY,
+    "product": _GUI_BASE | {"ipc", "plugin"} | _GUI_LIBRARY,
 }
+
+# The engine is a library the plug-in loads at run time: these headers of it,
+# and no other, are what the plug-in and the product may include.
+ENGINE_INTERFACE_HEADERS = {
+    "engine/processor/ProcessorInterface.h",
+    "engine/processor/ProcessorFactoryInterface.h",
+    "engine/processor/ProcessorRecords.h",
+}
+ENGINE_INTERFACE_USERS = {"plugin", "product"}
 
 # Single headers a layer may include against the table, each with its reason.
 EXCEPTIONS = {
@@ -129,39 +145,125 @@ CYCLES = {
         "actions <-> debug: the component mover and parameter tool edit through the attribute editor",
 }
 
+# Members defined in a layer above the one that declares their class, each
+# with its reason. Each is a fault to mend; a new one fails the check.
+DEFINED_ABOVE = {
+    ("gui-actions", "UIBuilder"):
+        "tabbed-group completion is written as builder members in actions/ (UIBuilderTabbedGroups.cpp)",
+}
+
+# Groups of folders inside one layer that include each other in a cycle
+# today. A cycle among other folders, or one that draws a further folder in,
+# fails the check.
+LAYER_CYCLES = {
+    frozenset({"dsplib/effects", "dsplib/filters", "dsplib/generators", "dsplib/oscillators"}):
+        "the effects, filters, generators and oscillators of the DSP framework use each other's modules",
+    frozenset({"jucevelkarolib/src", "jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/Midi",
+               "jucevelkarolib/src/graphics"}):
+        "the GUI core's look and feel, declarative UI, MIDI learn and drawables use each other",
+    frozenset({"wrapperlib/src/GUI", "wrapperlib/src/Macros", "wrapperlib/src/Midi", "wrapperlib/src/Params",
+               "wrapperlib/src/VST3", "wrapperlib/src/VelkaroProcessor", "wrapperlib/src/actions"}):
+        "the plug-in object and its parameters, macros, MIDI, processor hosting, actions and editor"
+        " call each other",
+}
+
 # Folders whose includes are judged, and the first path parts that name a
 # header of ours. Tests, benchmarks and tools sit on top and may use anything;
-# no product layer may include them.
+# no product layer may include them. Every other top-level folder must be
+# known (hidden folders and build trees are not the repository's).
 PRODUCT_FOLDERS = ["basictools", "ziptool", "sndfile", "platform", "dsplib", "engine", "ipc",
                    "wrapperlib", "jucevelkarolib", "zam"]
 OUR_TOP_FOLDERS = set(PRODUCT_FOLDERS) | {"tests", "bench", "tools", "resources"}
-SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cpp", ".cc", ".mm")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+OTHER_TOP_FOLDERS = {"cmake", "docs", "scripts"}
+# Build descriptions inside product folders: not sources.
+BUILD_FILES = {"CMakeLists.txt"}
+INCLUDE = re.compile(r'^\s*#\s*include\b\s*(.*)$')
+INCLUDE_PATH = re.compile(r'^(?:"([^"]+)"|<([^>]+)>)')
+DEFINE = re.compile(r'^\s*#\s*define\s+(\w+)\s+(.*?)\s*$')
+# Header files: where classes are declared. Out-of-line member definitions
+# are looked for in every file.
+HEADER_SUFFIXES = (".h", ".hpp", ".hh", ".hxx", ".inl", ".ipp", ".tpp")
+CLASS_DECLARATION = re.compile(r'^\s*(?:template\s*<[^;{]*>\s*)?(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?'
+                               r'(?:\w+\s+)?(\w+)\s*(?:final\s*)?(?::[^;]*)?\{?\s*$')
+MEMBER_DEFINITION = re.compile(r'^(?!\s)(?!#)(?!//)[^;(){}=]*?\b(\w+)(?:<[^<>()]*>)?::~?\w+\s*\(')
 
 
-def layer_of(path):
+def claiming_entry(path):
     for layer, where in LAYERS:
         if isinstance(where, str):
             if path == where or (where.endswith("/") and path.startswith(where)):
-                return layer
+                return layer, where
         elif where.match(path):
-            return layer
-    return None
+            return layer, where
+    return None, None
+
+
+def layer_of(path):
+    return claiming_entry(path)[0]
+
+
+def folder_of(path):
+    """The folder of a layer a file belongs to: the first folder below the
+    layer entry's own, else the file's folder."""
+    _, where = claiming_entry(path)
+    if isinstance(where, str) and where.endswith("/"):
+        rest = path[len(where):]
+        return where + rest.split("/", 1)[0] if "/" in rest else where.rstrip("/")
+    return os.path.dirname(path)
+
+
+def resolve_include(relative, argument, defines):
+    """(header, problem): the repository path an include names (None when it
+    names nothing of ours), or the reason it cannot be judged."""
+    text, expanded = argument.strip(), set()
+    match = INCLUDE_PATH.match(text)
+    while match is None:
+        name = re.match(r"\w+", text)
+        if name is None or name.group(0) not in defines or name.group(0) in expanded:
+            return None, f"include built by a macro the checker cannot read: {argument.strip()}"
+        expanded.add(name.group(0))
+        text = defines[name.group(0)]
+        match = INCLUDE_PATH.match(text)
+    header = match.group(1) or match.group(2)
+    if header.startswith(("./", "../")):
+        header = os.path.join(os.path.dirname(relative), header)
+    header = os.path.normpath(header).replace(os.sep, "/")
+    if header.startswith("../"):
+        return None, f"include leaves the repository: {match.group(0)}"
+    top = header.split("/", 1)[0]
+    if "/" not in header or top not in OUR_TOP_FOLDERS:
+        return None, None
+    return header, None
+
+
+def includes_of(relative, text):
+    """(line number, header or None, problem or None) of each include."""
+    lines = text.splitlines()
+    defines = {}
+    for line in lines:
+        match = DEFINE.match(line)
+        if match:
+            defines[match.group(1)] = match.group(2)
+    found = []
+    for number, line in enumerate(lines, start=1):
+        match = INCLUDE.match(line)
+        if match:
+            header, problem = resolve_include(relative, match.group(1), defines)
+            found.append((number, header, problem))
+    return found
 
 
 def check_file(relative, text):
-    """The violations of one file, as 'file:line: reason' lines."""
+    """The include violations of one file, as 'file:line: reason' lines."""
     problems = []
     source_layer = layer_of(relative)
     if source_layer is None:
         return [f"{relative}: no layer claims this folder (add it to LAYERS in {__file__})"]
-    for number, line in enumerate(text.splitlines(), start=1):
-        match = INCLUDE.match(line)
-        if not match:
+    for number, header, problem in includes_of(relative, text):
+        if problem is not None:
+            problems.append(f"{relative}:{number}: {problem}")
             continue
-        header = os.path.normpath(match.group(1)).replace(os.sep, "/")
-        top = header.split("/", 1)[0]
-        if "/" not in header or top not in OUR_TOP_FOLDERS:
+        if header is None:
             continue
         target_layer = layer_of(header)
         if target_layer == source_layer:
@@ -170,24 +272,121 @@ def check_file(relative, text):
             continue
         if (source_layer, header) in EXCEPTIONS or (source_layer, header) in CYCLES:
             continue
+        if source_layer in ENGINE_INTERFACE_USERS and header in ENGINE_INTERFACE_HEADERS:
+            continue
         problems.append(f"{relative}:{number}: includes {header}: layer {source_layer} may not use "
-                        f"{target_layer or top}")
+                        f"{target_layer or header.split('/', 1)[0]}")
+    return problems
+
+
+def check_definitions(texts):
+    """Members defined in a layer above the one that declares their class."""
+    declared = {}
+    for relative, text in texts.items():
+        layer = layer_of(relative)
+        for line in text.splitlines():
+            match = CLASS_DECLARATION.match(line)
+            if match:
+                declared.setdefault(match.group(1), set()).add(layer)
+    problems = []
+    for relative, text in sorted(texts.items()):
+        layer = layer_of(relative)
+        if layer is None:
+            continue
+        for number, line in enumerate(text.splitlines(), start=1):
+            match = MEMBER_DEFINITION.match(line)
+            if not match:
+                continue
+            name = match.group(1)
+            layers = declared.get(name, set())
+            if layer in layers or (layer, name) in DEFINED_ABOVE:
+                continue
+            lower = sorted(other for other in layers if other in ALLOWED[layer])
+            if lower:
+                problems.append(f"{relative}:{number}: defines a member of {name}, declared in layer "
+                                f"{lower[0]}, in layer {layer}")
+    return problems
+
+
+def check_cycles(texts):
+    """Cycles between the folders of one layer not listed in LAYER_CYCLES."""
+    graph = {}
+    for relative, text in texts.items():
+        layer = layer_of(relative)
+        for _, header, _ in includes_of(relative, text):
+            if header is None or layer_of(header) != layer:
+                continue
+            source, target = folder_of(relative), folder_of(header)
+            if source != target:
+                graph.setdefault(source, set()).add(target)
+    index, low, stack, on_stack, components = {}, {}, [], set(), []
+
+    def connect(node):
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        for target in sorted(graph.get(node, ())):
+            if target not in index:
+                connect(target)
+                low[node] = min(low[node], low[target])
+            elif target in on_stack:
+                low[node] = min(low[node], index[target])
+        if low[node] == index[node]:
+            component = set()
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                component.add(member)
+                if member == node:
+                    break
+            if len(component) > 1:
+                components.append(component)
+
+    for node in sorted(graph):
+        if node not in index:
+            connect(node)
+    problems = []
+    for component in components:
+        if not any(component <= known for known in LAYER_CYCLES):
+            problems.append(f"{', '.join(sorted(component))}: these folders of one layer include each "
+                            "other in a cycle")
+    return problems
+
+
+def check_top_folders(root):
+    known = OUR_TOP_FOLDERS | OTHER_TOP_FOLDERS
+    problems = []
+    for name in sorted(os.listdir(root)):
+        full = os.path.join(root, name)
+        if not os.path.isdir(full) or name.startswith(".") or name in known:
+            continue
+        if os.path.exists(os.path.join(full, "CMakeCache.txt")):
+            continue  # a build tree
+        if not any(files for _, _, files in os.walk(full)):
+            continue  # holds no file: nothing the repository can hold
+        problems.append(f"{name}/: a top-level folder the layer table does not know "
+                        f"(add it to PRODUCT_FOLDERS or OTHER_TOP_FOLDERS in {__file__})")
     return problems
 
 
 def check_tree(root):
-    problems = []
+    problems = check_top_folders(root)
+    texts = {}
     for folder in PRODUCT_FOLDERS:
         base = os.path.join(root, folder)
         for directory, subdirectories, files in os.walk(base):
             subdirectories.sort()
             for name in sorted(files):
-                if not name.endswith(SOURCE_SUFFIXES):
+                if name in BUILD_FILES:
                     continue
                 full = os.path.join(directory, name)
                 relative = os.path.relpath(full, root).replace(os.sep, "/")
                 with open(full, encoding="utf-8", errors="replace") as handle:
-                    problems.extend(check_file(relative, handle.read()))
+                    texts[relative] = handle.read()
+    for relative, text in texts.items():
+        problems.extend(check_file(relative, text))
+    problems.extend(check_definitions(texts))
+    problems.extend(check_cycles(texts))
     return problems
 
 

@@ -52,6 +52,59 @@ CASES = [
      []),
 ]
 
+# Violations planted in each form that could fool a checker reading only
+# quoted root-relative includes of a few suffixes: every one must fail.
+# (form, files of the tree, expected reports as (where, start of the reason)).
+_COMMAND = {"engine/voices/Command.h": ""}
+PLANTED = [
+    ("angle brackets",
+     {"dsplib/framework/Module.h": "#include <engine/voices/Command.h>\n", **_COMMAND},
+     [("dsplib/framework/Module.h:1", "includes engine/voices/Command.h")]),
+    ("relative to the including file",
+     {"dsplib/framework/Module.h": '#include "../../engine/voices/Command.h"\n', **_COMMAND},
+     [("dsplib/framework/Module.h:1", "includes engine/voices/Command.h")]),
+    ("dot-dot inside a root path",
+     {"dsplib/framework/Module.h": '#include "dsplib/../engine/voices/Command.h"\n', **_COMMAND},
+     [("dsplib/framework/Module.h:1", "includes engine/voices/Command.h")]),
+    ("an inline-definitions file",
+     {"dsplib/framework/Module.inl": '#include "engine/voices/Command.h"\n', **_COMMAND},
+     [("dsplib/framework/Module.inl:1", "includes engine/voices/Command.h")]),
+    ("a template-implementation file",
+     {"dsplib/framework/Module.ipp": '#include "engine/voices/Command.h"\n', **_COMMAND},
+     [("dsplib/framework/Module.ipp:1", "includes engine/voices/Command.h")]),
+    ("a file without a source suffix",
+     {"dsplib/framework/Module.tables": '#include "engine/voices/Command.h"\n', **_COMMAND},
+     [("dsplib/framework/Module.tables:1", "includes engine/voices/Command.h")]),
+    ("an include built by an object-like macro",
+     {"dsplib/framework/Module.h": '#define MODULE_COMMAND "engine/voices/Command.h"\n#include MODULE_COMMAND\n',
+      **_COMMAND},
+     [("dsplib/framework/Module.h:2", "includes engine/voices/Command.h")]),
+    ("an include built by a macro the checker cannot read",
+     {"dsplib/framework/Module.h": '#define HEADER(name) #name\n#include HEADER(engine/voices/Command.h)\n'},
+     [("dsplib/framework/Module.h:2", "include built by a macro the checker cannot read")]),
+    ("an include that leaves the repository",
+     {"dsplib/framework/Module.h": '#include "../../../elsewhere/Command.h"\n'},
+     [("dsplib/framework/Module.h:1", "include leaves the repository")]),
+    ("an unknown top-level folder",
+     {"newlibrary/Thing.cpp": '#include "engine/voices/Command.h"\n', **_COMMAND},
+     [("newlibrary/", "a top-level folder the layer table does not know")]),
+    ("a member declared in a lower layer and defined in a higher one",
+     {"dsplib/framework/Module.h": "class Module\n{\n    void Run();\n};\n",
+      "engine/voices/Zone.cpp": '#include "dsplib/framework/Module.h"\n\nvoid Module::Run()\n{\n}\n'},
+     [("engine/voices/Zone.cpp:3", "defines a member of Module, declared in layer dsplib")]),
+    ("a cycle between the folders of one layer",
+     {"dsplib/filters/Biquad.h": '#include "dsplib/framework/Module.h"\n',
+      "dsplib/framework/Module.h": '#include "dsplib/filters/Biquad.h"\n'},
+     [("dsplib/filters, dsplib/framework", "these folders of one layer include each other in a cycle")]),
+    ("the plug-in reaching past the engine's interface headers",
+     {"wrapperlib/src/VelkaroProcessor/Host.cpp":
+          '#include "engine/processor/ProcessorRecords.h"\n#include "engine/processor/Zam.h"\n'},
+     [("wrapperlib/src/VelkaroProcessor/Host.cpp:2", "includes engine/processor/Zam.h")]),
+    ("the product reaching past the engine's interface headers",
+     {"zam/src/controller/ZamController.cpp": '#include "engine/voices/KeyboardZone.h"\n'},
+     [("zam/src/controller/ZamController.cpp:1", "includes engine/voices/KeyboardZone.h")]),
+]
+
 
 def write_tree(root, files):
     for path, text in files.items():
@@ -70,6 +123,15 @@ class LayerCheckerTest(unittest.TestCase):
                 self.assertEqual(len(problems), len(expected), problems)
                 for problem, (where, header) in zip(sorted(problems), sorted(expected)):
                     self.assertTrue(problem.startswith(where + ": includes " + header), problem)
+
+    def test_every_planted_form_fails(self):
+        for name, files, expected in PLANTED:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                write_tree(root, files)
+                problems = check_layers.check_tree(root)
+                self.assertEqual(len(problems), len(expected), problems)
+                for problem, (where, reason) in zip(sorted(problems), sorted(expected)):
+                    self.assertTrue(problem.startswith(where + ": " + reason), problem)
 
     def test_folder_no_layer_claims_fails(self):
         with tempfile.TemporaryDirectory() as root:

@@ -1,6 +1,7 @@
 #include "wrapperlib/interfaces/ParamValue.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <cstring>
 #include <utility>
@@ -123,8 +124,7 @@ float ParamValue::GetFloat() const
 {
     if (IsFloat())
         return mStorage.number;
-    CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
-                                         "GetFloat called on a ParamValue containing data.");
+    GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
     return 0.0f;
 }
 

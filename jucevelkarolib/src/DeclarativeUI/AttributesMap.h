@@ -29,7 +29,7 @@ struct classic_function_tag
 {
 };
 
-namespace AttributeDetail
+namespace detail
 {
 
 // The kind a C++ type is reflected as.
@@ -177,7 +177,7 @@ struct CallableTraits<R (K::*)(A...) const noexcept> : CallableTraits<R (K::*)(A
 template <typename F, std::size_t N>
 using ArgumentOf = std::tuple_element_t<N, typename CallableTraits<F>::Arguments>;
 
-} // namespace AttributeDetail
+} // namespace detail
 
 // Per-class table from attribute name to how to read, write and parse that
 // attribute. A derived class's table starts as a copy of its base class's
@@ -284,7 +284,7 @@ public:
         const std::string imageName(name);
         entry.getter = [imageName](const AttributesHolder& holder)
         {
-            const Component& component = AttributeDetail::As<Component>(holder);
+            const Component& component = detail::As<Component>(holder);
             for (const auto& image : component.GetImages())
                 if (image.first == imageName)
                     return AttributeValue(std::string(image.second));
@@ -293,7 +293,7 @@ public:
         entry.setter = [imageName](AttributesHolder& holder, const AttributeValue& value)
         {
             const std::string& path = value.ToString();
-            AttributeDetail::As<Component>(holder).AddImage(imageName, path, true);
+            detail::As<Component>(holder).AddImage(imageName, path, true);
         };
         return Store(name, std::move(entry));
     }
@@ -307,40 +307,40 @@ public:
     requires std::is_member_function_pointer_v<M>
     static Getter WrapGetter(M getter, member_function_pointer_tag)
     {
-        using Traits = AttributeDetail::CallableTraits<M>;
+        using Traits = detail::CallableTraits<M>;
         using C = typename Traits::Class;
         using R = typename Traits::Result;
         return [getter](const AttributesHolder& holder)
-        { return AttributeDetail::MakeValue<R>(std::invoke(getter, AttributeDetail::As<C>(holder))); };
+        { return detail::MakeValue<R>(std::invoke(getter, detail::As<C>(holder))); };
     }
 
     // The callable receives the object as const C&.
     template <typename F> static Getter WrapGetter(F getter, classic_function_tag)
     {
-        using C = std::remove_cvref_t<AttributeDetail::ArgumentOf<F, 0>>;
-        using R = typename AttributeDetail::CallableTraits<F>::Result;
+        using C = std::remove_cvref_t<detail::ArgumentOf<F, 0>>;
+        using R = typename detail::CallableTraits<F>::Result;
         return [getter = std::move(getter)](const AttributesHolder& holder)
-        { return AttributeDetail::MakeValue<R>(getter(AttributeDetail::As<C>(holder))); };
+        { return detail::MakeValue<R>(getter(detail::As<C>(holder))); };
     }
 
     template <typename M>
     requires std::is_member_function_pointer_v<M>
     static Setter WrapSetter(M setter, member_function_pointer_tag)
     {
-        using Traits = AttributeDetail::CallableTraits<M>;
+        using Traits = detail::CallableTraits<M>;
         using C = typename Traits::Class;
-        using P = AttributeDetail::ArgumentOf<M, 0>;
+        using P = detail::ArgumentOf<M, 0>;
         return [setter](AttributesHolder& holder, const AttributeValue& value)
-        { std::invoke(setter, AttributeDetail::As<C>(holder), AttributeDetail::ConvertTo<P>(value)); };
+        { std::invoke(setter, detail::As<C>(holder), detail::ConvertTo<P>(value)); };
     }
 
     // The callable receives C& and the value converted to its second parameter.
     template <typename F> static Setter WrapSetter(F setter, classic_function_tag)
     {
-        using C = std::remove_cvref_t<AttributeDetail::ArgumentOf<F, 0>>;
-        using P = AttributeDetail::ArgumentOf<F, 1>;
+        using C = std::remove_cvref_t<detail::ArgumentOf<F, 0>>;
+        using P = detail::ArgumentOf<F, 1>;
         return [setter = std::move(setter)](AttributesHolder& holder, const AttributeValue& value)
-        { setter(AttributeDetail::As<C>(holder), AttributeDetail::ConvertTo<P>(value)); };
+        { setter(detail::As<C>(holder), detail::ConvertTo<P>(value)); };
     }
 
     // A parse function of one text, or of two (use_two_strings: attribute
@@ -353,13 +353,13 @@ public:
             if constexpr (use_two_strings)
             {
                 using R = std::invoke_result_t<F&, const std::string&, const std::string&>;
-                return AttributeDetail::MakeValue<std::remove_cvref_t<R>>(parse(text, owner));
+                return detail::MakeValue<std::remove_cvref_t<R>>(parse(text, owner));
             }
             else
             {
                 using R = std::invoke_result_t<F&, const std::string&>;
                 (void)owner;
-                return AttributeDetail::MakeValue<std::remove_cvref_t<R>>(parse(text));
+                return detail::MakeValue<std::remove_cvref_t<R>>(parse(text));
             }
         };
     }
@@ -371,15 +371,15 @@ private:
     static Entry MemberEntry(T C::*member, D defaultValue, std::uint32_t flags)
     {
         Entry entry;
-        entry.kind = AttributeDetail::KindOf<T>();
-        entry.defaultValue = AttributeDetail::MakeValue<T>(static_cast<T>(std::move(defaultValue)));
+        entry.kind = detail::KindOf<T>();
+        entry.defaultValue = detail::MakeValue<T>(static_cast<T>(std::move(defaultValue)));
         entry.getter = [member](const AttributesHolder& holder)
         {
             // A text member is referenced, never copied.
-            return AttributeDetail::MakeValue<const T&>(AttributeDetail::As<C>(holder).*member);
+            return detail::MakeValue<const T&>(detail::As<C>(holder).*member);
         };
         entry.setter = [member](AttributesHolder& holder, const AttributeValue& value)
-        { AttributeDetail::As<C>(holder).*member = AttributeDetail::ConvertTo<T>(value); };
+        { detail::As<C>(holder).*member = detail::ConvertTo<T>(value); };
         entry.flags = flags;
         return entry;
     }

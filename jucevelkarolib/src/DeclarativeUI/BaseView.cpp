@@ -2,22 +2,12 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/DeclarativeUI/LoggingFailures.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
-
-namespace
-{
-
-template <typename Body> void LoggingFailures(const char* operation, Body&& body) noexcept
-{
-    RunLoggingFailures("BaseView", operation, std::forward<Body>(body));
-}
-
-} // namespace
 
 BaseView::BaseView(ViewComp* view, UIBuilder* builder, bool errorHandled,
                    std::unique_ptr<SmartComponent> toolbar)
@@ -33,22 +23,22 @@ BaseView::~BaseView()
 {
     mRebuildHelper.stopTimer();
     mRebuildHelper.mOwner = nullptr;
-    LoggingFailures("~BaseView",
-                    [this]
-                    {
-                        if (mViewComponent != nullptr)
-                        {
-                            mViewComponent->ReleaseOpenGLContext();
-                            // The view may outlive this one; it must not reach back here.
-                            if (mViewComponent->GetBaseView() == this)
-                                mViewComponent->SetBaseView(nullptr);
-                            if (mViewComponent->getParentComponent() == this)
-                                removeChildComponent(mViewComponent);
-                        }
-                        if (mToolbarShown && mBuilder != nullptr)
-                            mBuilder->SetGlobalListener(nullptr);
-                        GetLogger().Log("gui", CLog::Notice, "DTOR BaseView");
-                    });
+    GuardGuiCallback("~BaseView", nullptr,
+                     [this]
+                     {
+                         if (mViewComponent != nullptr)
+                         {
+                             mViewComponent->ReleaseOpenGLContext();
+                             // The view may outlive this one; it must not reach back here.
+                             if (mViewComponent->GetBaseView() == this)
+                                 mViewComponent->SetBaseView(nullptr);
+                             if (mViewComponent->getParentComponent() == this)
+                                 removeChildComponent(mViewComponent);
+                         }
+                         if (mToolbarShown && mBuilder != nullptr)
+                             mBuilder->SetGlobalListener(nullptr);
+                         GetLogger().Log("gui", CLog::Notice, "DTOR BaseView");
+                     });
     if (mToolbar != nullptr)
         mToolbar->RemoveListener(this);
     setLookAndFeel(nullptr);
@@ -102,28 +92,28 @@ void BaseView::PaintDebugFrame(juce::Graphics& g)
 {
     if (mErrorHandled)
         return;
-    LoggingFailures("PaintDebugFrame",
-                    [&]
-                    {
-                        const int w = getWidth();
-                        const int h = getHeight();
-                        g.fillAll(juce::Colour(0x7F000000u));
-                        const juce::Rectangle<int> box(w / 4, h / 4, w / 2, h / 2);
-                        g.setColour(juce::Colours::black);
-                        g.fillRect(box);
-                        g.setColour(juce::Colour(0xFFFFFFFFu));
-                        g.drawRect(box, 1);
-                        g.drawText("Unexpected error on gui loading",
-                                   juce::Rectangle<int>(w / 4, h / 4, w / 2, (h / 2) / 8),
-                                   juce::Justification(36), false);
-                        const std::string error =
-                            mBuilder != nullptr ? mBuilder->GetLastError() : std::string("Unkwown error");
-                        // A view too small for a line of text has nowhere to draw it.
-                        const int lineWidth = w / 2 - w / 8;
-                        if (lineWidth > 0)
-                            g.drawMultiLineText(juce::String::fromUTF8(error.c_str()), w / 4 + w / 16,
-                                                h / 4 + (h / 2) / 8, lineWidth);
-                    });
+    GuardGuiCallback("PaintDebugFrame", nullptr,
+                     [&]
+                     {
+                         const int w = getWidth();
+                         const int h = getHeight();
+                         g.fillAll(juce::Colour(0x7F000000u));
+                         const juce::Rectangle<int> box(w / 4, h / 4, w / 2, h / 2);
+                         g.setColour(juce::Colours::black);
+                         g.fillRect(box);
+                         g.setColour(juce::Colour(0xFFFFFFFFu));
+                         g.drawRect(box, 1);
+                         g.drawText("Unexpected error on gui loading",
+                                    juce::Rectangle<int>(w / 4, h / 4, w / 2, (h / 2) / 8),
+                                    juce::Justification(36), false);
+                         const std::string error =
+                             mBuilder != nullptr ? mBuilder->GetLastError() : std::string("Unkwown error");
+                         // A view too small for a line of text has nowhere to draw it.
+                         const int lineWidth = w / 2 - w / 8;
+                         if (lineWidth > 0)
+                             g.drawMultiLineText(juce::String::fromUTF8(error.c_str()), w / 4 + w / 16,
+                                                 h / 4 + (h / 2) / 8, lineWidth);
+                     });
 }
 
 void BaseView::OnClick(SmartComponent* component)
@@ -152,7 +142,7 @@ void BaseView::OnClick(SmartComponent* component)
 
 void BaseView::ComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
-    LoggingFailures("OnClick", [&] { OnClick(component); });
+    GuardGuiCallback("OnClick", nullptr, [&] { OnClick(component); });
 }
 
 void BaseView::RebuildHelper::timerCallback()
@@ -161,7 +151,7 @@ void BaseView::RebuildHelper::timerCallback()
     // timer is not cancelled.
     stopTimer();
     if (mOwner != nullptr)
-        LoggingFailures("Rebuild", [this] { mOwner->Rebuild(); });
+        GuardGuiCallback("Rebuild", nullptr, [this] { mOwner->Rebuild(); });
 }
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/BuilderObject.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
@@ -22,8 +23,8 @@ bool ComponentFactoryRegistry::AddTopLevel(const std::string& elementName, TopLe
     }
     if (refusal == nullptr)
         return true;
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "[ElementFactoryRegistry] top-level ",
-                                         elementName, " refused: ", refusal);
+    GetLogger().Log("gui", CLog::Error, "[ElementFactoryRegistry] top-level ", elementName,
+                    " refused: ", refusal);
     return false;
 }
 

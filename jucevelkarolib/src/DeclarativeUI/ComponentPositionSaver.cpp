@@ -36,11 +36,6 @@ constexpr const char* kOperation = "SaveComponentBoundsInFile";
 constexpr const char* kHorizontal[] = {"x", "offset-x", "center-x"};
 constexpr const char* kVertical[] = {"y", "offset-y", "center-y"};
 
-std::string_view ComponentPositionSaverNameOf(const Node& node)
-{
-    return {node.name(), node.name_size()};
-}
-
 const Attribute* FindAttribute(const Node& node, const char* name)
 {
     return node.first_attribute(name);
@@ -246,7 +241,7 @@ void ComponentPositionSaver::GetXMLFileComponentPaths(const Node& node, std::vec
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        if (ComponentPositionSaverNameOf(*child) != "xmlfile_component")
+        if (xml_tools::NameOf(*child) != "xmlfile_component")
         {
             GetXMLFileComponentPaths(*child, paths);
             continue;

@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -60,9 +61,8 @@ void CpuMeter::OnParameterChanged(std::uint32_t paramId)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
-                                             getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
+                        getName().toStdString(), " : ", error.what());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -67,8 +68,8 @@ public:
         }
         if (refusal == nullptr)
             return true;
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "[ElementFactoryRegistry] ", mKind,
-                                             " factory for \"", elementName, "\" refused: ", refusal);
+        GetLogger().Log("gui", CLog::Error, "[ElementFactoryRegistry] ", mKind, " factory for \"",
+                        elementName, "\" refused: ", refusal);
         return false;
     }
 

@@ -92,7 +92,7 @@ template <FunctionType Type> using SignalOf = boost::signals2::signal<typename F
 
 template <FunctionType Type> using SlotFunctionOf = std::function<typename FunctionSignature<Type>::type>;
 
-namespace Detail
+namespace detail
 {
 template <typename Signature, int Index = 0> constexpr int KindOfSignature() noexcept
 {
@@ -104,10 +104,10 @@ template <typename Signature, int Index = 0> constexpr int KindOfSignature() noe
     else
         return KindOfSignature<Signature, Index + 1>();
 }
-} // namespace Detail
+} // namespace detail
 
 // The kind whose signature is Signature; -1 for a signature outside the set.
-template <typename Signature> inline constexpr int kFunctionTypeOf = Detail::KindOfSignature<Signature>();
+template <typename Signature> inline constexpr int kFunctionTypeOf = detail::KindOfSignature<Signature>();
 
 // Calls visitor.template operator()<Type>() for the kind named by a run-time
 // value and returns its result; false for a value outside the set.

@@ -32,7 +32,7 @@ private:
     const std::string* mName = nullptr;
 };
 
-namespace GuiCallbackGuardDetail
+namespace detail
 {
 inline void LogFailure(const char* file, int line, std::string_view operation,
                        const GuiCallbackSubject& subject, const char* what) noexcept
@@ -58,7 +58,7 @@ inline void LogFailure(const char* file, int line, std::string_view operation,
     {
     }
 }
-} // namespace GuiCallbackGuardDetail
+} // namespace detail
 
 // Runs the body of a callback the toolkit dispatches (paint, mouse, timer,
 // a listener or slot call). Whatever the body throws is logged on "gui" at
@@ -81,11 +81,11 @@ bool GuardGuiCallback(std::string_view operation, const GuiCallbackSubject& subj
     }
     catch (const std::exception& error)
     {
-        GuiCallbackGuardDetail::LogFailure(file, line, operation, subject, error.what());
+        detail::LogFailure(file, line, operation, subject, error.what());
     }
     catch (...)
     {
-        GuiCallbackGuardDetail::LogFailure(file, line, operation, subject, nullptr);
+        detail::LogFailure(file, line, operation, subject, nullptr);
     }
     return false;
 }

@@ -24,7 +24,7 @@ T& FindMandatoryComponent(const SmartComponent& root, const std::string& name)
     throw std::runtime_error("Mandatory component " + name + " not found");
 }
 
-namespace MandatoryComponentDetail
+namespace detail
 {
 inline bool EndsWith(const std::string& text, const std::string& suffix)
 {
@@ -48,7 +48,7 @@ template <typename T> T* FindBySuffix(const SmartComponent& parent, const std::s
     }
     return nullptr;
 }
-} // namespace MandatoryComponentDetail
+} // namespace detail
 
 // The first descendant of parent (depth first) whose name ends with suffix
 // and that is a T: the way a widget finds the children an element names
@@ -57,7 +57,7 @@ template <typename T> T* FindBySuffix(const SmartComponent& parent, const std::s
 template <typename T = SmartComponent>
 T& FindMandatoryChildBySuffix(const SmartComponent& parent, const std::string& suffix)
 {
-    if (T* found = MandatoryComponentDetail::FindBySuffix<T>(parent, suffix))
+    if (T* found = detail::FindBySuffix<T>(parent, suffix))
         return *found;
     throw std::runtime_error("Mandatory component " + suffix + " not found in " +
                              parent.getName().toStdString());

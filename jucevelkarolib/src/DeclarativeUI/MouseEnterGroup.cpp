@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -42,15 +43,13 @@ void MouseEnterGroup::Updater::handleAsyncUpdate()
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "MouseEnterGroup"), "exception in ",
-            mGroup.mOwner.getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "MouseEnterGroup"),
+                        "exception in ", mGroup.mOwner.getName().toStdString(), " : ", error.what());
     }
     catch (...)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             GuiLogLocation(__FILE__, __LINE__, "MouseEnterGroup"),
-                                             "unknown exception in ", mGroup.mOwner.getName().toStdString());
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "MouseEnterGroup"),
+                        "unknown exception in ", mGroup.mOwner.getName().toStdString());
     }
 }
 

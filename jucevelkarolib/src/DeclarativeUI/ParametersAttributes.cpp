@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -27,16 +28,6 @@ using Attribute = ParametersAttributes::Attribute;
 constexpr const char* kParamIndexConstant = "PARAM_IDX";
 constexpr const char* kParamMinConstant = "PARAM_MIN";
 constexpr const char* kParamMaxConstant = "PARAM_MAX";
-
-std::string ParametersAttributesValueOf(const Attribute& attribute)
-{
-    return std::string(attribute.value(), attribute.value_size());
-}
-
-std::string ParametersAttributesNameOf(const Node& node)
-{
-    return std::string(node.name(), node.name_size());
-}
 
 // The leading decimal integer of a text (blanks and a sign allowed); nullopt
 // when there is none or it does not fit 32 bits.
@@ -70,9 +61,9 @@ ParametersAttributes ParametersAttributes::ReadParamIdAttribute(const Node& node
     if (attribute == nullptr)
         ThrowCException("No parameter attribute for node " + name, {kSource});
     result.paramText =
-        UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*attribute), context.mTextConstants);
+        UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*attribute), context.mTextConstants);
     if (const Attribute* internal = node.first_attribute("internal"))
-        result.internal = LeadingInt(ParametersAttributesValueOf(*internal)).value_or(0) > 0;
+        result.internal = LeadingInt(xml_tools::ValueOf(*internal)).value_or(0) > 0;
 
     result.currentParamId = Resolve(context, name, result.paramText, result.internal);
     if (result.currentParamId == -1)
@@ -96,12 +87,12 @@ ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& n
     {
         const Attribute* minimum = node.first_attribute("param-idx-min");
         UIBuilderUtils::CheckRequiredAttribute(minimum, kSource, __LINE__, "param-idx-min", "");
-        const std::int32_t first = LeadingInt(ParametersAttributesValueOf(*minimum)).value_or(0);
+        const std::int32_t first = LeadingInt(xml_tools::ValueOf(*minimum)).value_or(0);
         context.mNumericConstants[kParamMinConstant] = first;
 
         const Attribute* maximum = node.first_attribute("param-idx-max");
         UIBuilderUtils::CheckRequiredAttribute(maximum, kSource, __LINE__, "param-idx-max", "");
-        const std::int32_t last = LeadingInt(ParametersAttributesValueOf(*maximum)).value_or(0);
+        const std::int32_t last = LeadingInt(xml_tools::ValueOf(*maximum)).value_or(0);
         context.mNumericConstants[kParamMaxConstant] = last;
 
         if (context.mTextConstants.count(kParamIndexConstant) == 0)
@@ -129,9 +120,9 @@ ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& n
 
     const Node* style = StyleOf(node, context);
     if (const Attribute* tooltip = UIBuilderUtils::FindAttribute("param-tooltip", &node, style))
-        result.paramTooltip = LeadingInt(UIBuilderUtils::ResolveConstants(
-                                             ParametersAttributesValueOf(*tooltip), context.mTextConstants))
-                                  .value_or(0) > 0;
+        result.paramTooltip =
+            LeadingInt(UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*tooltip), context.mTextConstants))
+                .value_or(0) > 0;
     if (const Attribute* popup = UIBuilderUtils::FindAttribute("param-tooltip-popup", &node, style))
         result.tooltipPopup =
             xml_tools::GetBoolWithVariables(popup, name, context.mNumericConstants, context.mTextConstants)
@@ -165,10 +156,10 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
             controlled.Init(std::vector<std::uint32_t>(
                 attributes.paramIds.begin() + static_cast<std::ptrdiff_t>(kept), attributes.paramIds.end()));
         if (controlled.GetBindingCount() > attributes.paramIds.size())
-            CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "[InitViewControlled] ", name, " keeps ",
-                                                 controlled.GetBindingCount() - attributes.paramIds.size(),
-                                                 " binding(s) beyond the ", attributes.paramIds.size(),
-                                                 " parameter(s) of its element");
+            GetLogger().Log("gui", CLog::Error, "[InitViewControlled] ", name, " keeps ",
+                            controlled.GetBindingCount() - attributes.paramIds.size(),
+                            " binding(s) beyond the ", attributes.paramIds.size(),
+                            " parameter(s) of its element");
 
         int index = 0;
         if (hadBindings)
@@ -186,7 +177,7 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
     if (const Attribute* macro = node.first_attribute("macro-param-id"))
     {
         bool internal = false;
-        const std::int32_t id = Resolve(context, name, ParametersAttributesValueOf(*macro), internal);
+        const std::int32_t id = Resolve(context, name, xml_tools::ValueOf(*macro), internal);
         extras.secondaryParamId = id;
         extras.secondaryController =
             context.mGenerator != nullptr
@@ -195,8 +186,8 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
                 : nullptr;
     }
     if (const Attribute* tooltipName = UIBuilderUtils::FindAttribute("param-tooltip-name", &node, style))
-        extras.paramTooltipName = UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*tooltipName),
-                                                                   context.mTextConstants);
+        extras.paramTooltipName =
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*tooltipName), context.mTextConstants);
 }
 
 bool ParametersAttributes::ApplyParamTooltip(const ParamTooltipManager* tooltipManager,
@@ -225,7 +216,7 @@ void AddMultipleParameterNodes(const rapidxml::xml_node<char>& node, const std::
     UIBuilderUtils::ElementHandler handler;
     handler = [&](const Node& element)
     {
-        const std::string elementName = ParametersAttributesNameOf(element);
+        const std::string elementName = xml_tools::NameOf(element);
         if (elementName == "multiple_params")
         {
             const Attribute* param = element.first_attribute("param");
@@ -234,8 +225,8 @@ void AddMultipleParameterNodes(const rapidxml::xml_node<char>& node, const std::
             ids.push_back(static_cast<std::uint32_t>(
                 ParametersAttributes::ReadParamIdAttribute(element, text, param, context).currentParamId));
             if (const Attribute* title = element.first_attribute("title"))
-                names.push_back(UIBuilderUtils::ResolveConstants(ParametersAttributesValueOf(*title),
-                                                                 context.mTextConstants));
+                names.push_back(
+                    UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*title), context.mTextConstants));
         }
         else if (elementName == "params")
         {

@@ -7,10 +7,6 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 namespace
 {
-std::string PredefinedStyleTableNameOf(const rapidxml::xml_base<char>& item)
-{
-    return std::string(item.name(), item.name_size());
-}
 } // namespace
 
 PredefinedStyleTable::PredefinedStyleTable() : mDocument(std::make_unique<Document>()) {}
@@ -30,8 +26,8 @@ bool PredefinedStyleTable::Insert(const std::string& name, const Node& source)
         return false;
     // Attached to the document so that it is released with it; the document's
     // own children are never printed or walked.
-    Node* copy = xml_tools::CopyNode(mDocument.get(), PredefinedStyleTableNameOf(source), mDocument.get(),
-                                     &source, {});
+    Node* copy =
+        xml_tools::CopyNode(mDocument.get(), xml_tools::NameOf(source), mDocument.get(), &source, {});
     mStyles.emplace(name, copy);
     return true;
 }
@@ -40,12 +36,11 @@ bool PredefinedStyleTable::InsertDerived(const std::string& name, const Node& ba
 {
     if (Contains(name))
         return false;
-    Node* copy =
-        xml_tools::CopyNode(mDocument.get(), PredefinedStyleTableNameOf(base), mDocument.get(), &base, {});
+    Node* copy = xml_tools::CopyNode(mDocument.get(), xml_tools::NameOf(base), mDocument.get(), &base, {});
     for (const auto* attribute = overrides.first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
     {
-        const std::string attributeName = PredefinedStyleTableNameOf(*attribute);
+        const std::string attributeName = xml_tools::NameOf(*attribute);
         if (auto* previous = copy->first_attribute(attributeName.c_str(), attributeName.size()))
             copy->remove_attribute(previous);
         xml_tools::AppendAttribute(mDocument.get(), copy, attributeName,

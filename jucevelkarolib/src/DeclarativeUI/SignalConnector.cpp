@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -16,7 +17,7 @@ SignalConnector::~SignalConnector() = default;
 bool SignalConnector::CheckConnection(const std::string& signalName, const std::string& slotName,
                                       SignalSlotEntry& signalEntry, SignalSlotEntry& slotEntry)
 {
-    auto& log = *CSingleton<CLog>::GetInstance();
+    auto& log = GetLogger();
     if (mSource == nullptr || !mSource->GetSignal(signalName, signalEntry))
     {
         log.Log("description", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "CheckConnection"),
@@ -45,9 +46,8 @@ bool SignalConnector::CheckUsableConnection(const std::string& signalName, const
         return false;
     if (IsValidFunctionType(signalEntry.type))
         return true;
-    CSingleton<CLog>::GetInstance()->Log("description", CLog::Error,
-                                         GuiLogLocation(__FILE__, __LINE__, caller),
-                                         "This signal type does not exist");
+    GetLogger().Log("description", CLog::Error, GuiLogLocation(__FILE__, __LINE__, caller),
+                    "This signal type does not exist");
     return false;
 }
 
@@ -58,7 +58,7 @@ bool SignalConnector::Connect(const std::string& signalName, const std::string& 
     if (!CheckUsableConnection(signalName, slotName, signalEntry, slotEntry, "Connect"))
         return false;
 
-    auto& log = *CSingleton<CLog>::GetInstance();
+    auto& log = GetLogger();
     // A record whose connection ended (its destination went away) must not
     // block a new connection under the same key.
     mSource->DropEndedConnections();
@@ -111,8 +111,8 @@ bool SignalConnector::Disconnect(const std::string& signalName, const std::strin
     {
         if (found != mSource->mConnections.end())
             mSource->mConnections.erase(found);
-        CSingleton<CLog>::GetInstance()->Log(
-            "internal", CLog::Error, "[SignalConnector::Disconnect] connection does not exist ", signalName);
+        GetLogger().Log("internal", CLog::Error, "[SignalConnector::Disconnect] connection does not exist ",
+                        signalName);
         return false;
     }
     // Forget the record before disconnecting: freeing the slot function may

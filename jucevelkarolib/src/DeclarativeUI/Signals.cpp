@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 
@@ -43,7 +44,7 @@ bool Signals::RegisterSignalImpl(const std::string&)
 
 bool Signals::AddSignal(std::string_view name, FunctionType type, int signatureType, boost::any value)
 {
-    auto& log = *CSingleton<CLog>::GetInstance();
+    auto& log = GetLogger();
     if (type != signatureType)
     {
         log.Log("internal", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "RegisterSignal"), "signal ",
@@ -67,7 +68,7 @@ bool Signals::GetSignal(const std::string& name, SignalSlotEntry& out)
     auto found = mSignals.find(name);
     if (found == mSignals.end())
     {
-        auto& log = *CSingleton<CLog>::GetInstance();
+        auto& log = GetLogger();
         if (!RegisterSignalImpl(name))
         {
             log.Log("internal", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "GetSignal"),

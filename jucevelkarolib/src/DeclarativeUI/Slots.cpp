@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -36,7 +37,7 @@ void Slots::ReleaseSlotConnections() noexcept
 
 bool Slots::AddSlot(std::string_view name, FunctionType type, int signatureType, boost::any value)
 {
-    auto& log = *CSingleton<CLog>::GetInstance();
+    auto& log = GetLogger();
     if (type != signatureType)
     {
         log.Log("internal", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "RegisterSlot"), "slot ", name,
@@ -59,7 +60,7 @@ bool Slots::GetSlot(const std::string& name, SignalSlotEntry& out)
     auto found = mSlots.find(name);
     if (found == mSlots.end())
     {
-        auto& log = *CSingleton<CLog>::GetInstance();
+        auto& log = GetLogger();
         if (!RegisterSlotImpl(name))
         {
             log.Log("internal", CLog::Warning, GuiLogLocation(__FILE__, __LINE__, "GetSlot"),

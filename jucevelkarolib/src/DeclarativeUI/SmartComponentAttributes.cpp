@@ -32,11 +32,6 @@ namespace L = LayoutConstants;
 
 constexpr const char* kScale = "scale";
 
-std::string SmartComponentAttributesValueOf(const Attribute& attribute)
-{
-    return std::string(attribute.value(), attribute.value_size());
-}
-
 // Reads the attributes of one element: its own first, then its style's.
 class ElementReader
 {
@@ -53,8 +48,7 @@ public:
 
     double Evaluate(const Attribute* attribute) const
     {
-        return UIBuilderUtils::EvaluateExpression(SmartComponentAttributesValueOf(*attribute),
-                                                  mContext.mNumericConstants);
+        return UIBuilderUtils::EvaluateExpression(xml_tools::ValueOf(*attribute), mContext.mNumericConstants);
     }
     double Evaluate(const std::string& text) const
     {
@@ -78,8 +72,7 @@ public:
     }
     std::string Text(const Attribute* attribute) const
     {
-        return UIBuilderUtils::ResolveConstants(SmartComponentAttributesValueOf(*attribute),
-                                                mContext.mTextConstants);
+        return UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*attribute), mContext.mTextConstants);
     }
 
     const Node* GetNode() const noexcept { return mNode; }
@@ -216,8 +209,8 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
     {
         const std::string resolved = reader.Text(image);
         if (!component.AddImage("bg-image", resolved, true))
-            ThrowCException("Can't find background image " + SmartComponentAttributesValueOf(*image) +
-                                " for component " + name,
+            ThrowCException("Can't find background image " + xml_tools::ValueOf(*image) + " for component " +
+                                name,
                             {kSmartComponentSource});
         component.SizeFromImage(resolved);
         component.AddImage("bg-image-hover", resolved, true);
@@ -286,8 +279,7 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
     const Attribute* wAttribute = reader.Find("w");
     if (defaultWidth == -1.0)
         UIBuilderUtils::CheckRequiredAttribute(wAttribute, kSmartComponentSource, __LINE__, "w", name);
-    const bool widthFromHeight =
-        wAttribute != nullptr && SmartComponentAttributesValueOf(*wAttribute) == kScale;
+    const bool widthFromHeight = wAttribute != nullptr && xml_tools::ValueOf(*wAttribute) == kScale;
     if (wAttribute == nullptr)
         p.width = defaultWidth;
     else if (!widthFromHeight)
@@ -305,7 +297,7 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
     {
         p.height = defaultHeight;
     }
-    else if (SmartComponentAttributesValueOf(*hAttribute) == kScale)
+    else if (xml_tools::ValueOf(*hAttribute) == kScale)
     {
         if (!haveImageSize)
             ThrowCException(onlyWithImage, {kSmartComponentSource});
@@ -543,8 +535,8 @@ void ReadGraphics(const Node& graphics, SmartComponent& component, SShared& cont
         const Attribute* titleAttribute = child->first_attribute("title");
         UIBuilderUtils::CheckRequiredAttribute(titleAttribute, kSmartComponentSource, __LINE__, "title",
                                                std::string());
-        const std::string title = UIBuilderUtils::ResolveConstants(
-            SmartComponentAttributesValueOf(*titleAttribute), context.mTextConstants);
+        const std::string title =
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*titleAttribute), context.mTextConstants);
         const std::string kind(child->name(), child->name_size());
         std::unique_ptr<IDrawable> drawable;
         if (kind == "drawable")
@@ -614,14 +606,14 @@ void GetSmartComponentAttribute(const Node* node, SmartComponent& component, SSh
         component.SetAlphaHitTest(reader.Bool(alpha));
     if (const Attribute* threshold = reader.Find("alpha-hit-test-threshold"))
         component.SetAlphaHitTestThreshold(
-            static_cast<float>(LeadingDecimal(SmartComponentAttributesValueOf(*threshold))));
+            static_cast<float>(LeadingDecimal(xml_tools::ValueOf(*threshold))));
 
     if (reader.Find("intercept-mouse") != nullptr && !reader.BoolWithConstants("intercept-mouse", true))
         component.setInterceptsMouseClicks(false, reader.BoolWithConstants("allow-click-on-children", false));
 
     if (const Attribute* hover = reader.Find("bg-image-hover"))
         if (!component.AddImage("bg-image-hover", reader.Text(hover), true))
-            ThrowCException("Can't find background image hover " + SmartComponentAttributesValueOf(*hover) +
+            ThrowCException("Can't find background image hover " + xml_tools::ValueOf(*hover) +
                                 " for component " + name,
                             {kSmartComponentSource});
     component.SetBgImageCorners(reader.BoolWithConstants("bg-image-corners", false));

@@ -8,6 +8,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -25,8 +26,7 @@ void LogGuiError(int line, const char* operation, const std::string& message) no
 {
     try
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, GuiLogLocation(__FILE__, line, operation),
-                                             message);
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, line, operation), message);
     }
     catch (...)
     {
@@ -265,8 +265,8 @@ void SmartComponent::CreateSnapshot(SmartComponent& component, juce::Image& targ
     juce::Image part = target.isValid() ? target.getClippedImage({x0, y0, x1 - x0, y1 - y0}) : juce::Image();
     if (!part.isValid())
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "Could not create snapshot for component ",
-                                             component.getName().toStdString());
+        GetLogger().Log("gui", CLog::Error, "Could not create snapshot for component ",
+                        component.getName().toStdString());
         return;
     }
     part.clear(part.getBounds(), juce::Colour(0x00FFFFFFu));

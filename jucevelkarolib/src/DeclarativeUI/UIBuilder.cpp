@@ -16,6 +16,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
@@ -53,34 +54,11 @@ constexpr const char* kLayoutDefaults[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE
 constexpr float kMinFontHeight = 0.1f;
 constexpr float kMaxFontHeight = 10000.0f;
 
-std::string UIBuilderNameOf(const Node& node)
-{
-    return std::string(node.name(), node.name_size());
-}
-
-std::string UIBuilderValueOf(const Attribute& attribute)
-{
-    return std::string(attribute.value(), attribute.value_size());
-}
-
-bool IsElement(const Node& node)
-{
-    return node.type() == rapidxml::node_element;
-}
-
-const Node* UIBuilderFirstChildElement(const Node& node, const char* name)
-{
-    for (const Node* child = node.first_node(name); child != nullptr; child = child->next_sibling(name))
-        if (IsElement(*child))
-            return child;
-    return nullptr;
-}
-
 // "ignore-if-exists" protects an existing name only when it is exactly "1".
 bool IgnoreIfExists(const Node& element)
 {
     const Attribute* ignore = element.first_attribute("ignore-if-exists");
-    return ignore != nullptr && UIBuilderValueOf(*ignore) == "1";
+    return ignore != nullptr && xml_tools::ValueOf(*ignore) == "1";
 }
 
 template <typename Table>
@@ -209,9 +187,9 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const Node* constants, bool reset)
 
     for (const Node* child = constants->first_node(); child != nullptr; child = child->next_sibling())
     {
-        if (!IsElement(*child))
+        if (!xml_tools::IsElement(*child))
             continue;
-        const std::string element = UIBuilderNameOf(*child);
+        const std::string element = xml_tools::NameOf(*child);
         if (element == "xmlfile")
         {
             ReadXMLFileConstants(*child);
@@ -219,7 +197,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const Node* constants, bool reset)
         }
         const Attribute* nameAttribute = child->first_attribute("name");
         UIBuilderUtils::CheckRequiredAttribute(nameAttribute, kSource, __LINE__, "name", "");
-        const std::string name = UIBuilderValueOf(*nameAttribute);
+        const std::string name = xml_tools::ValueOf(*nameAttribute);
         if (name.empty() || name[0] == '-' || (name[0] >= '0' && name[0] <= '9'))
             ThrowCException("Constants can't begin with a '-' or a number: " + name, {kSource});
 
@@ -231,9 +209,9 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const Node* constants, bool reset)
             ReadStringConstant(*child, name);
         else
         {
-            CSingleton<CLog>::GetInstance()->Log(
-                "gui", CLog::Error, GuiLogLocation(kSource, __LINE__, "BuildConstantsAndMacrosNode"),
-                "[XML] Constants Node not existing ", element, " title = ", name);
+            GetLogger().Log("gui", CLog::Error,
+                            GuiLogLocation(kSource, __LINE__, "BuildConstantsAndMacrosNode"),
+                            "[XML] Constants Node not existing ", element, " title = ", name);
             return false;
         }
     }
@@ -266,7 +244,7 @@ void UIBuilder::ReadColourConstant(const Node& element, const std::string& name)
     CheckConstantName(name, colours, "Conflict in color constant names");
     const Attribute* value = element.first_attribute("value");
     UIBuilderUtils::CheckRequiredAttribute(value, kSource, __LINE__, "value", "");
-    colours[name] = VColour::ResolveColour(mShared, UIBuilderValueOf(*value));
+    colours[name] = VColour::ResolveColour(mShared, xml_tools::ValueOf(*value));
 }
 
 void UIBuilder::ReadStringConstant(const Node& element, const std::string& name)
@@ -284,12 +262,12 @@ void UIBuilder::ReadStringConstant(const Node& element, const std::string& name)
     {
         std::string skin;
         if (const Attribute* value = element.first_attribute("value"))
-            skin = UIBuilderValueOf(*value);
+            skin = xml_tools::ValueOf(*value);
         else
             skin = MakeController(ParameterIdOf(element, name, mShared))->GetValueText();
         mShared.mSkin = skin;
         CSingleton<VelkaroImageManager>::GetInstance()->SetSkin(skin);
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "[XML] Set Current skin to ", skin);
+        GetLogger().Log("gui", CLog::Notice, "[XML] Set Current skin to ", skin);
         return;
     }
     if (name == kSizeConstant)
@@ -308,7 +286,7 @@ std::string UIBuilder::ReadValueOrParameterChoice(const Node& element, const std
         return ReadParameterChoice(element, name);
     const Attribute* value = element.first_attribute("value");
     UIBuilderUtils::CheckRequiredAttribute(value, kSource, __LINE__, "value", "");
-    return UIBuilderValueOf(*value);
+    return xml_tools::ValueOf(*value);
 }
 
 std::string UIBuilder::ReadParameterChoice(const Node& element, const std::string& name)
@@ -321,12 +299,12 @@ std::string UIBuilder::ReadParameterChoice(const Node& element, const std::strin
     int children = 0;
     for (const Node* child = element.first_node(); child != nullptr; child = child->next_sibling())
     {
-        if (!IsElement(*child))
+        if (!xml_tools::IsElement(*child))
             continue;
         const Attribute* val = child->first_attribute("val");
         UIBuilderUtils::CheckRequiredAttribute(val, kSource, __LINE__, "val", "");
         if (children == itemIndex)
-            chosen = UIBuilderValueOf(*val);
+            chosen = xml_tools::ValueOf(*val);
         ++children;
     }
     if (children != itemCount)
@@ -400,8 +378,8 @@ template <typename ReadRoot> void UIBuilder::ReadIncludedFile(const Node& includ
     UIBuilderUtils::CheckRequiredAttribute(filename, kSource, __LINE__, "filename", "");
     std::string path;
     const bool found =
-        CSingleton<Velkaro::Resources>::GetInstance()->FindFile(UIBuilderValueOf(*filename), path, true);
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
+        CSingleton<Velkaro::Resources>::GetInstance()->FindFile(xml_tools::ValueOf(*filename), path, true);
+    GetLogger().Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
     if (!found)
         return;
 
@@ -421,8 +399,8 @@ void UIBuilder::ReadXMLFileConstants(const Node& include)
     ReadIncludedFile(include,
                      [this](const Node& root)
                      {
-                         BuildConstantsAndMacrosNode(UIBuilderFirstChildElement(root, "constants"), false);
-                         BuildResolutionsNode(UIBuilderFirstChildElement(root, "resolutions"));
+                         BuildConstantsAndMacrosNode(xml_tools::FirstChildElement(root, "constants"), false);
+                         BuildResolutionsNode(xml_tools::FirstChildElement(root, "resolutions"));
                      });
 }
 
@@ -436,9 +414,9 @@ void UIBuilder::BuildResolutionsNode(const Node* resolutions)
         return;
     for (const Node* child = resolutions->first_node(); child != nullptr; child = child->next_sibling())
     {
-        if (!IsElement(*child))
+        if (!xml_tools::IsElement(*child))
             continue;
-        if (UIBuilderNameOf(*child) == "xmlfile")
+        if (xml_tools::NameOf(*child) == "xmlfile")
         {
             // The included file's list replaces this one; nothing after it is read.
             ReadXMLFileConstants(*child);
@@ -447,9 +425,9 @@ void UIBuilder::BuildResolutionsNode(const Node* resolutions)
         const Attribute* name = child->first_attribute("name");
         UIBuilderUtils::CheckRequiredAttribute(name, kSource, __LINE__, "name", "");
         SResolution resolution;
-        resolution.name = UIBuilderValueOf(*name);
+        resolution.name = xml_tools::ValueOf(*name);
         const Attribute* path = child->first_attribute("path");
-        resolution.path = path != nullptr ? UIBuilderValueOf(*path) : resolution.name;
+        resolution.path = path != nullptr ? xml_tools::ValueOf(*path) : resolution.name;
         ResolutionNumber(resolution.name);
         ResolutionNumber(resolution.path);
         resolution.width = UIBuilderUtils::GetRequiredAttributeInt(
@@ -502,9 +480,8 @@ void UIBuilder::SetResolution(const std::string& name)
         if (FindResolution(name, &index) == nullptr)
         {
             if (!name.empty())
-                CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                                     GuiLogLocation(kSource, __LINE__, "SetResolution"),
-                                                     "Resolution ", name, " not found in UIBuilder");
+                GetLogger().Log("gui", CLog::Error, GuiLogLocation(kSource, __LINE__, "SetResolution"),
+                                "Resolution ", name, " not found in UIBuilder");
             if (!mShared.mResolutions.empty() && mShared.mRootView != nullptr)
                 mShared.mRootView->SetSize(mShared.mResolutions.back().width,
                                            mShared.mResolutions.back().height);
@@ -671,9 +648,9 @@ void UIBuilder::BuildPredefinedStylesNode(const Node* styles)
         return;
     for (const Node* child = styles->first_node(); child != nullptr; child = child->next_sibling())
     {
-        if (!IsElement(*child))
+        if (!xml_tools::IsElement(*child))
             continue;
-        const std::string element = UIBuilderNameOf(*child);
+        const std::string element = xml_tools::NameOf(*child);
         if (element == "predef-xml-file")
             BuildPredefXmlFileNode(*child);
         else if (element == "predefined-style")
@@ -684,7 +661,7 @@ void UIBuilder::BuildPredefinedStylesNode(const Node* styles)
                  UIBuilderUtils::ReplaceNodeGetListOfAliasMap(*child, mShared))
             {
                 UIBuilderUtils::ApplyAliasMap(pass.mAliases, mShared.mTextConstants);
-                const Node* itemStyles = UIBuilderFirstChildElement(*pass.mElement, "predefined-styles");
+                const Node* itemStyles = xml_tools::FirstChildElement(*pass.mElement, "predefined-styles");
                 xml_tools::ThrowNodeRequired(itemStyles, kSource, __LINE__, "predefined-styles", "");
                 // The copy lives only while it is read: the style table keeps
                 // copies of its own.
@@ -723,7 +700,7 @@ void UIBuilder::BuildPredefinedStyleNode(const Node& style)
     const Attribute* title = style.first_attribute("title");
     UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
     const std::string resolved =
-        UIBuilderUtils::ResolveConstants(UIBuilderValueOf(*title), mShared.mTextConstants);
+        UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*title), mShared.mTextConstants);
     const std::size_t colon = resolved.find(':');
     const std::string name = resolved.substr(0, colon);
     bool entered = false;
@@ -748,7 +725,7 @@ void UIBuilder::BuildPredefinedStyleNode(const Node& style)
 void UIBuilder::BuildPredefXmlFileNode(const Node& include)
 {
     ReadIncludedFile(include, [this](const Node& root)
-                     { BuildPredefinedStylesNode(UIBuilderFirstChildElement(root, "predefined-styles")); });
+                     { BuildPredefinedStylesNode(xml_tools::FirstChildElement(root, "predefined-styles")); });
 }
 
 // ---- Context ----
@@ -767,7 +744,7 @@ SmartComponent* UIBuilder::FindComponentForNode(const rapidxml::xml_attribute<ch
     if (attribute == nullptr)
         return nullptr;
     const std::string name =
-        UIBuilderUtils::ResolveConstants(UIBuilderValueOf(*attribute), mShared.mTextConstants);
+        UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*attribute), mShared.mTextConstants);
     SmartComponent* component = FindComponent(name);
     if (component == nullptr)
         ThrowCException("Widget (" + name + ") not found on node " + context, {kSource});

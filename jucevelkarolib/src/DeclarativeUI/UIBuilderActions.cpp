@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
@@ -27,11 +28,6 @@ using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
 
 constexpr const char* kTutorialAction = "tuto_action";
-
-std::string UIBuilderActionsNameOf(const Node& node)
-{
-    return std::string(node.name(), node.name_size());
-}
 
 std::int64_t UIBuilderActionsNowMicroseconds()
 {
@@ -63,7 +59,7 @@ bool UIBuilder::BuildActionsNode(const Node& node)
 
 void UIBuilder::HandleActionElement(const Node& element)
 {
-    const std::string elementName = UIBuilderActionsNameOf(element);
+    const std::string elementName = xml_tools::NameOf(element);
     if (elementName == "actions")
     {
         BuildActionsNode(element);
@@ -77,8 +73,7 @@ void UIBuilder::HandleActionElement(const Node& element)
     UIBuilderUtils::CheckRequiredAttribute(titleAttribute, kSource, __LINE__, "title", "");
     const std::string title = UIBuilderUtils::ResolveConstants(
         std::string(titleAttribute->value(), titleAttribute->value_size()), mShared.mTextConstants);
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "[XML] Add actions ", elementName, " (", title,
-                                         ")");
+    GetLogger().Log("gui", CLog::Notice, "[XML] Add actions ", elementName, " (", title, ")");
 
     std::unique_ptr<ISmartComponentListener> action;
     if (elementName == "connect")
@@ -231,7 +226,7 @@ void UIBuilder::MultiConnect(const Node& element)
     bool selfConnection = true;
     if (const Attribute* self = element.first_attribute("self_connection"))
         selfConnection =
-            xml_tools::GetBoolWithConstants(self, UIBuilderActionsNameOf(element), mShared.mNumericConstants);
+            xml_tools::GetBoolWithConstants(self, xml_tools::NameOf(element), mShared.mNumericConstants);
 
     std::vector<std::string> sources;
     std::vector<std::string> destinations;
@@ -239,7 +234,7 @@ void UIBuilder::MultiConnect(const Node& element)
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        const std::string childName = UIBuilderActionsNameOf(*child);
+        const std::string childName = xml_tools::NameOf(*child);
         const Attribute* name = child->first_attribute("name");
         if ((childName != "src" && childName != "dest") || name == nullptr)
             ThrowCException("[multi_connect] Unknown node " + childName + ", or missing name attribute",

@@ -45,14 +45,6 @@ constexpr std::uint64_t kStrictParamIdsFlag = 2u;
 constexpr std::uint64_t kRecordUsedComponentsFlag = 4u;
 constexpr int kTimingNotice = 2;
 
-const Node* UIBuilderBuildFirstChildElement(const Node& node, const char* name)
-{
-    for (const Node* child = node.first_node(name); child != nullptr; child = child->next_sibling(name))
-        if (child->type() == rapidxml::node_element)
-            return child;
-    return nullptr;
-}
-
 std::uint32_t Milliseconds(std::uint64_t microseconds)
 {
     return static_cast<std::uint32_t>(microseconds / 1000u);
@@ -200,17 +192,17 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
                         " Error parsing the XML document, you might have too many closing brackets ", path);
                 throw;
             }
-            const Node* root = loaded ? UIBuilderBuildFirstChildElement(*document, "rootnode") : nullptr;
+            const Node* root = loaded ? xml_tools::FirstChildElement(*document, "rootnode") : nullptr;
             if (root == nullptr)
                 GetLogger().Log("gui", CLog::Error, GuiLogLocation(kLogModule, __LINE__, "BuildUI"),
                                 " Error on opening XML document ", path);
             xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode", "");
 
-            lookAndFeelRead = mShared.mSlotIndex != 0 ||
-                              CSingleton<VLookAndFeel>::GetInstance()->InitFromXML(
-                                  UIBuilderBuildFirstChildElement(*root, "lookandfeel"), mShared);
+            lookAndFeelRead =
+                mShared.mSlotIndex != 0 || CSingleton<VLookAndFeel>::GetInstance()->InitFromXML(
+                                               xml_tools::FirstChildElement(*root, "lookandfeel"), mShared);
             constantsRead =
-                BuildConstantsAndMacrosNode(UIBuilderBuildFirstChildElement(*root, "constants"), true);
+                BuildConstantsAndMacrosNode(xml_tools::FirstChildElement(*root, "constants"), true);
             BuildRootSections(*root);
         }
         catch (const std::exception& error)
@@ -237,8 +229,8 @@ bool UIBuilder::BuildUI(const std::string& guiFile, const std::string& instrumen
 
 void UIBuilder::BuildRootSections(const Node& root)
 {
-    BuildResolutionsNode(UIBuilderBuildFirstChildElement(root, "resolutions"));
-    BuildPredefinedStylesNode(UIBuilderBuildFirstChildElement(root, "predefined-styles"));
+    BuildResolutionsNode(xml_tools::FirstChildElement(root, "resolutions"));
+    BuildPredefinedStylesNode(xml_tools::FirstChildElement(root, "predefined-styles"));
     mShared.mBuilderObjects.clear();
     for (const Node* child = root.first_node(); child != nullptr; child = child->next_sibling())
     {
@@ -253,11 +245,11 @@ void UIBuilder::BuildRootSections(const Node& root)
     }
     {
         const CTiming timer("BuildSharedComponentsNode", kTimingNotice, true);
-        BuildSharedComponentsNode(UIBuilderBuildFirstChildElement(root, "sharedcomponents"));
+        BuildSharedComponentsNode(xml_tools::FirstChildElement(root, "sharedcomponents"));
     }
     {
         const CTiming timer("BuildComponentsNode", kTimingNotice, true);
-        const Node* components = UIBuilderBuildFirstChildElement(root, "components");
+        const Node* components = xml_tools::FirstChildElement(root, "components");
         xml_tools::ThrowNodeRequired(components, kSource, __LINE__, "components", "");
         SmartComponent* rootView = mShared.mRootView;
         if (rootView == nullptr)
@@ -273,7 +265,7 @@ void UIBuilder::BuildRootSections(const Node& root)
         BuildComponentsNode(*components, *rootView, 0);
     }
     AttachMessageManagerToItsParent();
-    if (const Node* actions = UIBuilderBuildFirstChildElement(root, "actions"))
+    if (const Node* actions = xml_tools::FirstChildElement(root, "actions"))
         BuildActionsNode(*actions);
     RunAfterBuildHooks();
 }

@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
 #include "basictools/xml/XmlTools.h"
@@ -66,24 +67,6 @@ template <std::size_t N> bool IsListed(const std::array<const char*, N>& list, c
     return false;
 }
 
-std::string UIBuilderComponentsNameOf(const Node& node)
-{
-    return std::string(node.name(), node.name_size());
-}
-
-std::string UIBuilderComponentsValueOf(const Attribute& attribute)
-{
-    return std::string(attribute.value(), attribute.value_size());
-}
-
-const Node* UIBuilderComponentsFirstChildElement(const Node& node, const char* name)
-{
-    for (const Node* child = node.first_node(name); child != nullptr; child = child->next_sibling(name))
-        if (child->type() == rapidxml::node_element)
-            return child;
-    return nullptr;
-}
-
 bool HasChildElement(const Node& node)
 {
     for (const Node* child = node.first_node(); child != nullptr; child = child->next_sibling())
@@ -114,7 +97,7 @@ bool UIBuilder::BuildComponentsNode(const Node& node, SmartComponent& parent, in
         node, mShared,
         [this, &parent, depth](const Node& element)
         {
-            const std::string name = UIBuilderComponentsNameOf(element);
+            const std::string name = xml_tools::NameOf(element);
             if (name == "params")
                 return;
             if (name == "components")
@@ -128,7 +111,7 @@ bool UIBuilder::BuildComponentsNode(const Node& node, SmartComponent& parent, in
 
 void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int depth)
 {
-    const std::string elementName = UIBuilderComponentsNameOf(node);
+    const std::string elementName = xml_tools::NameOf(node);
     if (mShared.mRecordUsedComponents)
         mShared.mUsedComponents.insert(elementName);
     if (IsListed(kWidgetOwnedElements, elementName))
@@ -156,7 +139,7 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
                             " Parent: " + parent.getName().toStdString(),
                         {kSource});
     const std::string name =
-        UIBuilderUtils::ResolveConstants(UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
+        UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*title), mShared.mTextConstants);
 
     bool buildChildren = true;
     std::unique_ptr<SmartComponent> created = CreateComponent(node, elementName, name, buildChildren);
@@ -241,7 +224,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     const Attribute* title = node.first_attribute("title");
     UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
     const std::string name =
-        UIBuilderUtils::ResolveConstants(UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
+        UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*title), mShared.mTextConstants);
     if (HasChildElement(node))
         ThrowCException("XML File component " + name + " Should not have children",
                         {kBuildXMLFileComponentNode});
@@ -261,7 +244,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     auto* images = CSingleton<VelkaroImageManager>::GetInstance();
     if (found && images->IsCaseCheckEnabled())
         images->CheckPathCase(path);
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
+    GetLogger().Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
     if (!found)
         ThrowCException("File \"" + filename + "\" not found. Absolute path : " + path,
                         {kBuildXMLFileComponentNode});
@@ -273,15 +256,15 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     std::string text;
     const Node* root = nullptr;
     if (LoadGuiFile(path, document, text))
-        root = UIBuilderComponentsFirstChildElement(*document, "rootnode");
+        root = xml_tools::FirstChildElement(*document, "rootnode");
     xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode in file " + path, "");
 
-    BuildConstantsAndMacrosNode(UIBuilderComponentsFirstChildElement(*root, "constants"), false);
-    const Node* styles = UIBuilderComponentsFirstChildElement(*root, "predefined-styles");
+    BuildConstantsAndMacrosNode(xml_tools::FirstChildElement(*root, "constants"), false);
+    const Node* styles = xml_tools::FirstChildElement(*root, "predefined-styles");
     if (styles != nullptr)
         BuildPredefinedStylesNode(styles);
 
-    const Node* components = UIBuilderComponentsFirstChildElement(*root, "components");
+    const Node* components = xml_tools::FirstChildElement(*root, "components");
     if (components == nullptr)
         ThrowCException("XML File component " + name + ": no components section in file " + path,
                         {kBuildXMLFileComponentNode});
@@ -301,7 +284,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     if (styles != nullptr)
         CleanPredefinedStylesFromNode(*styles);
 
-    if (const Node* actions = UIBuilderComponentsFirstChildElement(*root, "actions"))
+    if (const Node* actions = xml_tools::FirstChildElement(*root, "actions"))
     {
         if (!mainEditor && IsListed(kMainEditorOnlyActionFiles, filename))
             parent.AttachComponent(std::make_unique<SmartComponent>(name));
@@ -316,14 +299,14 @@ void UIBuilder::CleanPredefinedStylesFromNode(const Node& styles)
         styles, mShared,
         [this](const Node& element)
         {
-            const std::string elementName = UIBuilderComponentsNameOf(element);
+            const std::string elementName = xml_tools::NameOf(element);
             if (elementName == "predefined-style")
             {
                 const Attribute* title = element.first_attribute("title");
                 UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
                 // A derived style ("name:base") is entered under its own name.
-                const std::string resolved = UIBuilderUtils::ResolveConstants(
-                    UIBuilderComponentsValueOf(*title), mShared.mTextConstants);
+                const std::string resolved =
+                    UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*title), mShared.mTextConstants);
                 mShared.mStyles.Erase(resolved.substr(0, resolved.find(':')));
             }
             else if (elementName != "predef-xml-file")

@@ -23,14 +23,9 @@ namespace UIBuilderUtils
 namespace
 {
 
-std::string UIBuilderUtilsValueOf(const Attribute& attribute)
-{
-    return std::string(attribute.value(), attribute.value_size());
-}
-
 [[noreturn]] void ThrowNotANumber(const std::string& name, const Attribute& attribute, int line)
 {
-    ThrowCException("attribute " + name + " is not a number in range: " + UIBuilderUtilsValueOf(attribute),
+    ThrowCException("attribute " + name + " is not a number in range: " + xml_tools::ValueOf(attribute),
                     {kUIBuilderUtilsSource, line});
 }
 
@@ -91,8 +86,7 @@ template <typename T> void CheckFinite(T value, const std::string& name, const A
 template <typename T>
 T ReadNumber(const std::string& name, const Attribute& attribute, const NumericConstants& numericConstants)
 {
-    return Convert<T>(EvaluateExpression(UIBuilderUtilsValueOf(attribute), numericConstants), name,
-                      attribute);
+    return Convert<T>(EvaluateExpression(xml_tools::ValueOf(attribute), numericConstants), name, attribute);
 }
 
 } // namespace
@@ -142,7 +136,7 @@ const Node* GetPredefinedStyle(const Attribute* styleAttribute,
 {
     if (styleAttribute == nullptr)
         return nullptr;
-    const std::string written = UIBuilderUtilsValueOf(*styleAttribute);
+    const std::string written = xml_tools::ValueOf(*styleAttribute);
     if (const Node* style = styles.Find(written))
         return style;
     if (const Node* style = styles.Find(ResolveConstants(written, textConstants)))
@@ -195,7 +189,7 @@ std::string GetAttributeString(const std::string& name, const Node* node, const 
     const Attribute* attribute = FindAttribute(name, node, style);
     if (attribute == nullptr)
         return defaultValue;
-    return ResolveConstants(UIBuilderUtilsValueOf(*attribute), textConstants);
+    return ResolveConstants(xml_tools::ValueOf(*attribute), textConstants);
 }
 
 std::string GetRequiredAttributeString(const std::string& name, const Node* node, const Node* style,
@@ -203,7 +197,7 @@ std::string GetRequiredAttributeString(const std::string& name, const Node* node
 {
     const Attribute* attribute = FindAttribute(name, node, style);
     CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, __LINE__, name, context);
-    return ResolveConstants(UIBuilderUtilsValueOf(*attribute), textConstants);
+    return ResolveConstants(xml_tools::ValueOf(*attribute), textConstants);
 }
 
 bool GetAttributeBool(const std::string& name, const Node* node, const Node* style, bool defaultValue,
@@ -311,7 +305,7 @@ double GetAttributeDouble(const std::string& name, const Node* node, const Node*
     const Attribute* attribute = FindAttribute(name, node, style);
     if (attribute == nullptr)
         return defaultValue;
-    const double value = EvaluateExpression(UIBuilderUtilsValueOf(*attribute), numericConstants);
+    const double value = EvaluateExpression(xml_tools::ValueOf(*attribute), numericConstants);
     if (value > maximum)
         ThrowCException("attribute " + name + " too big: " + NumberText(value) + " (max " +
                             NumberText(maximum) + ")",
@@ -326,7 +320,7 @@ double GetRequiredAttributeDouble(const std::string& name, const Node* node, con
 {
     const Attribute* attribute = FindAttribute(name, node, style);
     CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, __LINE__, name, context);
-    const double value = EvaluateExpression(UIBuilderUtilsValueOf(*attribute), numericConstants);
+    const double value = EvaluateExpression(xml_tools::ValueOf(*attribute), numericConstants);
     if (value > maximum)
         ThrowCException(context + ": attribute " + name + " too big: " + NumberText(value) + " (max " +
                             NumberText(maximum) + ")",
@@ -342,7 +336,7 @@ std::pair<bool, double> GetOptionalAttributeDouble(const std::string& name, cons
     const Attribute* attribute = FindAttribute(name, node, style);
     if (attribute == nullptr)
         return {false, 0.0};
-    const double value = EvaluateExpression(UIBuilderUtilsValueOf(*attribute), numericConstants);
+    const double value = EvaluateExpression(xml_tools::ValueOf(*attribute), numericConstants);
     CheckFinite(value, name, *attribute);
     return {true, value};
 }

@@ -15,7 +15,9 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Timing.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
@@ -30,16 +32,6 @@ namespace
 
 constexpr const char* kGroupSource = "ReplaceNodeGetListOfAliasMap";
 
-std::string UIBuilderUtilsPreprocessNameOf(const Node& node)
-{
-    return std::string(node.name(), node.name_size());
-}
-
-std::string UIBuilderUtilsPreprocessValueOf(const Attribute& attribute)
-{
-    return std::string(attribute.value(), attribute.value_size());
-}
-
 std::string PreprocessNumberedName(const char* base, int k)
 {
     return k >= 2 ? std::string(base) + std::to_string(k) : std::string(base);
@@ -50,15 +42,10 @@ const Attribute* FindOwn(const Node& node, const std::string& name)
     return node.first_attribute(name.c_str(), name.size());
 }
 
-bool IsElement(const Node& node)
-{
-    return node.type() == rapidxml::node_element;
-}
-
 bool HasChildNamed(const Node& node, const char* name)
 {
     for (const Node* child = node.first_node(name); child != nullptr; child = child->next_sibling(name))
-        if (IsElement(*child))
+        if (xml_tools::IsElement(*child))
             return true;
     return false;
 }
@@ -90,8 +77,8 @@ std::unique_ptr<CTiming> StartProbe(const Node& directive, const Node& parent, u
         return nullptr;
     const Attribute* parentTitle = FindOwn(parent, "title");
     return std::make_unique<CTiming>(
-        "Build Array " + UIBuilderUtilsPreprocessValueOf(*title) + " - parent : " +
-            (parentTitle != nullptr ? UIBuilderUtilsPreprocessValueOf(*parentTitle) : std::string()),
+        "Build Array " + xml_tools::ValueOf(*title) +
+            " - parent : " + (parentTitle != nullptr ? xml_tools::ValueOf(*parentTitle) : std::string()),
         CLog::Notice, true);
 }
 
@@ -117,8 +104,7 @@ void ExpandIf(const Node& directive, SShared& context, const std::string& elemen
 {
     const Attribute* constant = FindOwn(directive, "constant");
     CheckRequiredAttribute(constant, kUIBuilderUtilsSource, __LINE__, "constant", "if");
-    const std::string text =
-        ResolveConstants(UIBuilderUtilsPreprocessValueOf(*constant), context.mTextConstants);
+    const std::string text = ResolveConstants(xml_tools::ValueOf(*constant), context.mTextConstants);
     const int value =
         TruncateToInt(EvaluateExpression(text, context.mNumericConstants), "<if>: constant", text);
     bool expand = false;
@@ -174,13 +160,11 @@ void ExpandWith(const Node& directive, SShared& context, const std::string& elem
                                 ".",
                             {kUIBuilderUtilsSource});
         if (text != nullptr)
-            texts.emplace_back(
-                UIBuilderUtilsPreprocessValueOf(*src),
-                ResolveConstants(UIBuilderUtilsPreprocessValueOf(*text), context.mTextConstants));
+            texts.emplace_back(xml_tools::ValueOf(*src),
+                               ResolveConstants(xml_tools::ValueOf(*text), context.mTextConstants));
         else
-            numbers.emplace_back(
-                UIBuilderUtilsPreprocessValueOf(*src),
-                EvaluateExpression(UIBuilderUtilsPreprocessValueOf(*number), context.mNumericConstants));
+            numbers.emplace_back(xml_tools::ValueOf(*src),
+                                 EvaluateExpression(xml_tools::ValueOf(*number), context.mNumericConstants));
     }
     for (const auto& [name, value] : texts)
     {
@@ -213,7 +197,7 @@ RangeBound ReadBound(const Attribute* attribute, const NumericConstants& numeric
     RangeBound bound;
     if (attribute == nullptr)
         return bound;
-    const std::string text = UIBuilderUtilsPreprocessValueOf(*attribute);
+    const std::string text = xml_tools::ValueOf(*attribute);
     if (PreprocessIsLetter(text))
     {
         const auto c = static_cast<unsigned char>(text[0]);
@@ -238,14 +222,13 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
                          std::vector<AliasMap>& passes)
 {
     const Attribute* srcAttribute = FindOwn(replace, "src");
-    const std::string src =
-        srcAttribute != nullptr ? UIBuilderUtilsPreprocessValueOf(*srcAttribute) : std::string();
+    const std::string src = srcAttribute != nullptr ? xml_tools::ValueOf(*srcAttribute) : std::string();
     const Attribute* fromAttribute = FindOwn(replace, "from");
     const Attribute* toAttribute = FindOwn(replace, "to");
     // A letter range needs both ends to be letters; otherwise both are numbers.
     const bool letterRange = fromAttribute != nullptr && toAttribute != nullptr &&
-                             PreprocessIsLetter(UIBuilderUtilsPreprocessValueOf(*fromAttribute)) &&
-                             PreprocessIsLetter(UIBuilderUtilsPreprocessValueOf(*toAttribute));
+                             PreprocessIsLetter(xml_tools::ValueOf(*fromAttribute)) &&
+                             PreprocessIsLetter(xml_tools::ValueOf(*toAttribute));
     RangeBound first;
     RangeBound last;
     if (letterRange)
@@ -256,13 +239,12 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
     else
     {
         if (fromAttribute != nullptr)
-            first.value = TruncateToInt(
-                EvaluateExpression(UIBuilderUtilsPreprocessValueOf(*fromAttribute), numericConstants),
-                "<replace>: from", UIBuilderUtilsPreprocessValueOf(*fromAttribute));
+            first.value =
+                TruncateToInt(EvaluateExpression(xml_tools::ValueOf(*fromAttribute), numericConstants),
+                              "<replace>: from", xml_tools::ValueOf(*fromAttribute));
         if (toAttribute != nullptr)
-            last.value = TruncateToInt(
-                EvaluateExpression(UIBuilderUtilsPreprocessValueOf(*toAttribute), numericConstants),
-                "<replace>: to", UIBuilderUtilsPreprocessValueOf(*toAttribute));
+            last.value = TruncateToInt(EvaluateExpression(xml_tools::ValueOf(*toAttribute), numericConstants),
+                                       "<replace>: to", xml_tools::ValueOf(*toAttribute));
     }
 
     struct FurtherAlias
@@ -283,8 +265,8 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
         if (start.letter && ('a' + start.value) + (static_cast<long long>(last.value) - first.value) > 'z')
             ThrowCException("Can't use letters in array node because it would go after Z.",
                             {kUIBuilderUtilsSource});
-        further.push_back({UIBuilderUtilsPreprocessValueOf(*name),
-                           static_cast<long long>(start.value) - first.value, start.letter, start.upper});
+        further.push_back({xml_tools::ValueOf(*name), static_cast<long long>(start.value) - first.value,
+                           start.letter, start.upper});
     }
     // Further aliases are assigned in name order.
     std::sort(further.begin(), further.end(),
@@ -307,7 +289,7 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
         for (const Node* item = replace.first_node("item"); item != nullptr;
              item = item->next_sibling("item"))
         {
-            if (!IsElement(*item))
+            if (!xml_tools::IsElement(*item))
                 continue;
             anyItem = true;
             for (int n = 1;; ++n)
@@ -320,20 +302,20 @@ void AppendReplacePasses(const Node& replace, const Node& group, const NumericCo
                 const Attribute* itemDest = FindOwn(*item, destName);
                 CheckRequiredAttribute(itemSrc, kUIBuilderUtilsSource, __LINE__, srcName, "");
                 CheckRequiredAttribute(itemDest, kUIBuilderUtilsSource, __LINE__, destName, "");
-                aliases[UIBuilderUtilsPreprocessValueOf(*itemSrc)] =
-                    ResolveConstants(UIBuilderUtilsPreprocessValueOf(*itemDest), aliases);
+                aliases[xml_tools::ValueOf(*itemSrc)] =
+                    ResolveConstants(xml_tools::ValueOf(*itemDest), aliases);
             }
-            CSingleton<CLog>::GetInstance()->Log(
-                "gui", CLog::Notice, "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ",
-                UIBuilderUtilsPreprocessValueOf(*FindOwn(*item, "src")),
-                " Dest = ", UIBuilderUtilsPreprocessValueOf(*FindOwn(*item, "dest")));
+            GetLogger().Log("gui", CLog::Notice,
+                            "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ",
+                            xml_tools::ValueOf(*FindOwn(*item, "src")),
+                            " Dest = ", xml_tools::ValueOf(*FindOwn(*item, "dest")));
             passes.push_back({aliases, &group});
         }
         if (!anyItem)
         {
-            CSingleton<CLog>::GetInstance()->Log(
-                "gui", CLog::Notice,
-                "[XML] Array - Duplicate node - No item - Add one duplicate. Src = ", src, " Dest = ", k);
+            GetLogger().Log("gui", CLog::Notice,
+                            "[XML] Array - Duplicate node - No item - Add one duplicate. Src = ", src,
+                            " Dest = ", k);
             passes.push_back({aliases, &group});
         }
     }
@@ -358,9 +340,9 @@ void PreprocessXmlNode(const Node& node, SShared& context, const std::string& el
 
     for (const Node* child = node.first_node(); child != nullptr; child = child->next_sibling())
     {
-        if (!IsElement(*child))
+        if (!xml_tools::IsElement(*child))
             continue;
-        const std::string name = UIBuilderUtilsPreprocessNameOf(*child);
+        const std::string name = xml_tools::NameOf(*child);
         if (name == "if")
             ExpandIf(*child, context, elementName, handler, flags);
         else if (name == "for")
@@ -391,13 +373,13 @@ std::vector<AliasMap> ReplaceNodeGetListOfAliasMap(const Node& node, const SShar
     std::vector<const Node*> groups{&node};
     for (const Node* child = node.first_node(); child != nullptr; child = child->next_sibling())
     {
-        if (!IsElement(*child))
+        if (!xml_tools::IsElement(*child))
             continue;
-        if (UIBuilderUtilsPreprocessNameOf(*child) == "group")
+        if (xml_tools::NameOf(*child) == "group")
             groups.push_back(child);
         else if (groups.size() > 1)
             ThrowCException(
-                "Group failed in " + UIBuilderUtilsPreprocessNameOf(node) +
+                "Group failed in " + xml_tools::NameOf(node) +
                     ": as soon as there is a group, we cant have different children - move it to a "
                     "group wihtout replace",
                 {kGroupSource, 89});
@@ -413,11 +395,10 @@ std::vector<AliasMap> ReplaceNodeGetListOfAliasMap(const Node& node, const SShar
         }
         for (const Node* replace = group->first_node("replace"); replace != nullptr;
              replace = replace->next_sibling("replace"))
-            if (IsElement(*replace))
+            if (xml_tools::IsElement(*replace))
                 AppendReplacePasses(*replace, *group, context.mNumericConstants, passes);
     }
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "[XML] Array - Duplicate node ", passes.size(),
-                                         " times.");
+    GetLogger().Log("gui", CLog::Notice, "[XML] Array - Duplicate node ", passes.size(), " times.");
     return passes;
 }
 
@@ -456,9 +437,9 @@ void ExpandAliasMaps(const Node& node, SShared& context, const std::string& elem
             }
         for (const Node* child = pass.mElement->first_node(); child != nullptr; child = child->next_sibling())
         {
-            if (!IsElement(*child))
+            if (!xml_tools::IsElement(*child))
                 continue;
-            const std::string name = UIBuilderUtilsPreprocessNameOf(*child);
+            const std::string name = xml_tools::NameOf(*child);
             if (name == "replace")
                 continue;
             if (elementName.empty() || elementName == name)

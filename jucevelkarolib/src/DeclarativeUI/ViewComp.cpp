@@ -7,7 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/BaseView.h"
-#include "jucevelkarolib/src/DeclarativeUI/LoggingFailures.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
 #include "platform/display/OpenGLDisplayProbe.h"
@@ -19,13 +19,6 @@ namespace
 {
 
 constexpr const char* kErrorPopupName = "MessagePopup";
-
-// Render callbacks run inside the toolkit's OpenGL thread loop, message
-// callbacks inside its dispatch: nothing may escape either.
-template <typename Body> void LoggingFailures(const char* operation, Body&& body) noexcept
-{
-    RunLoggingFailures("ViewComp", operation, std::forward<Body>(body));
-}
 
 // The display whose user area holds the point, else the one whose centre is
 // nearest (ties to the later one in the list); null without displays.
@@ -87,7 +80,7 @@ ViewComp::ViewComp(const std::string& name)
 ViewComp::~ViewComp()
 {
     ReleaseSlotConnections();
-    LoggingFailures("~ViewComp", [this] { ReleaseOpenGLContext(); });
+    GuardGuiCallback("~ViewComp", nullptr, [this] { ReleaseOpenGLContext(); });
     mErrorPopup = nullptr;
     setLookAndFeel(nullptr);
     // Descendants keep a pointer to the render context; they go with the
@@ -254,7 +247,8 @@ void ViewComp::SetSize(int width, int height)
         return;
     }
     mResizing = true;
-    LoggingFailures("SetSize", [&] { setBounds(getX(), getY(), width, std::min(mRequestedHeight, limit)); });
+    GuardGuiCallback("SetSize", nullptr,
+                     [&] { setBounds(getX(), getY(), width, std::min(mRequestedHeight, limit)); });
     FitBaseView();
     mResizing = false;
 }
@@ -282,44 +276,45 @@ void ViewComp::newOpenGLContextCreated()
 
 void ViewComp::renderOpenGL()
 {
-    LoggingFailures("renderOpenGL",
-                    [this]
-                    {
-                        // The toolkit locks the message manager around every
-                        // frame (each comes with a component pass): the tree
-                        // holds still.
-                        if (mContextFresh.exchange(false))
-                        {
-                            CheckOpenGLVersion();
-                            if (mContextUsable)
-                                OpenGLContextCreated();
-                        }
-                        if (mRenderContext == nullptr)
-                            return;
-                        mRenderContext->openGLAreas.MarkStale();
-                        // Clips are in the window's pixels, which follow the
-                        // display's scale as the toolkit's painting does.
-                        if (mOpenGLContext != nullptr)
-                            mRenderContext->glScale = static_cast<float>(mOpenGLContext->getRenderingScale());
-                        // The painted image goes over this frame, open where
-                        // OpenGL-drawn widgets show: nothing of an earlier
-                        // frame may show there.
-                        juce::gl::glDisable(juce::gl::GL_SCISSOR_TEST);
-                        juce::gl::glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-                        juce::gl::glClear(juce::gl::GL_COLOR_BUFFER_BIT | juce::gl::GL_DEPTH_BUFFER_BIT);
-                        if (!mContextUsable || !mRenderingEnabled.load() || !isVisible())
-                            return;
-                        PaintBeneathOpenGLWidgets();
-                        if (const auto* display = DisplayFor(getScreenBounds().getCentre());
-                            display != nullptr && display->scale > 0.0 &&
-                            static_cast<float>(display->scale) != mRenderContext->desktopScale)
-                            mRenderContext->desktopScale = static_cast<float>(display->scale);
-                        juce::Rectangle<int> bounds = getLocalBounds();
-                        BeginOpenGLClip(*mRenderContext, bounds);
-                        RenderOpenGL({0, 0});
-                        EndOpenGLClip(*mRenderContext);
-                        mRenderedOnce.store(true);
-                    });
+    GuardGuiCallback("renderOpenGL", nullptr,
+                     [this]
+                     {
+                         // The toolkit locks the message manager around every
+                         // frame (each comes with a component pass): the tree
+                         // holds still.
+                         if (mContextFresh.exchange(false))
+                         {
+                             CheckOpenGLVersion();
+                             if (mContextUsable)
+                                 OpenGLContextCreated();
+                         }
+                         if (mRenderContext == nullptr)
+                             return;
+                         mRenderContext->openGLAreas.MarkStale();
+                         // Clips are in the window's pixels, which follow the
+                         // display's scale as the toolkit's painting does.
+                         if (mOpenGLContext != nullptr)
+                             mRenderContext->glScale =
+                                 static_cast<float>(mOpenGLContext->getRenderingScale());
+                         // The painted image goes over this frame, open where
+                         // OpenGL-drawn widgets show: nothing of an earlier
+                         // frame may show there.
+                         juce::gl::glDisable(juce::gl::GL_SCISSOR_TEST);
+                         juce::gl::glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                         juce::gl::glClear(juce::gl::GL_COLOR_BUFFER_BIT | juce::gl::GL_DEPTH_BUFFER_BIT);
+                         if (!mContextUsable || !mRenderingEnabled.load() || !isVisible())
+                             return;
+                         PaintBeneathOpenGLWidgets();
+                         if (const auto* display = DisplayFor(getScreenBounds().getCentre());
+                             display != nullptr && display->scale > 0.0 &&
+                             static_cast<float>(display->scale) != mRenderContext->desktopScale)
+                             mRenderContext->desktopScale = static_cast<float>(display->scale);
+                         juce::Rectangle<int> bounds = getLocalBounds();
+                         BeginOpenGLClip(*mRenderContext, bounds);
+                         RenderOpenGL({0, 0});
+                         EndOpenGLClip(*mRenderContext);
+                         mRenderedOnce.store(true);
+                     });
 }
 
 void ViewComp::PaintBeneathOpenGLWidgets()
@@ -375,7 +370,7 @@ void ViewComp::openGLContextClosing()
 {
     // The tree heard of the context only when it was usable.
     if (mContextUsable)
-        LoggingFailures("openGLContextClosing", [this] { OpenGLContextClosing(); });
+        GuardGuiCallback("openGLContextClosing", nullptr, [this] { OpenGLContextClosing(); });
     mContextUsable = false;
     if (mRenderContext != nullptr)
         mRenderContext->ReleasePrograms();

@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,8 +250,8 @@ MidiAssignmentConfig MidiConfigManager::GetConfig(bool controllerConfiguration) 
 bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool,
                                           bool notify)
 {
-    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Info, "MidiConfigManager::SetMIDICCAssigned [CC ",
-                                         controller, ",Ch", channel, "]");
+    GetLogger().Log("midi", CLog::Info, "MidiConfigManager::SetMIDICCAssigned [CC ", controller, ",Ch",
+                    channel, "]");
     std::vector<IListener*> toTell;
     int32_t removedController = -1;
     int32_t removedChannel = -1;

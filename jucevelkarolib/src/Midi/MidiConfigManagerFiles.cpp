@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 
 #include <algorithm>
@@ -23,8 +24,7 @@ constexpr std::size_t kMaxConfigNameLength = 127;
 
 void LogMidiFileError(const char* operation, int line, const std::string& text)
 {
-    CSingleton<CLog>::GetInstance()->Log("midi", CLog::Error, kMidiFilesSource, ":", line, " [ ", operation,
-                                         " ] ", text);
+    GetLogger().Log("midi", CLog::Error, kMidiFilesSource, ":", line, " [ ", operation, " ] ", text);
 }
 
 // Leading decimal integer, blanks and a sign allowed; no digits reads as 0.
@@ -270,8 +270,8 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "description", CLog::Error, "[XML] Error on parse midi config file ", path, " : ", error.what());
+        GetLogger().Log("description", CLog::Error, "[XML] Error on parse midi config file ", path, " : ",
+                        error.what());
     }
     return false;
 }
@@ -313,8 +313,8 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "description", CLog::Error, "[XML] Error on write midi config file ", path, " : ", error.what());
+        GetLogger().Log("description", CLog::Error, "[XML] Error on write midi config file ", path, " : ",
+                        error.what());
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "jucevelkarolib/src/ISamplesManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
@@ -185,8 +186,8 @@ bool FactoryContent::LoadInitPreset(PresetData& out)
     std::string path;
     if (!CSingleton<Resources>::GetInstance()->FindFile(kInitPresetResource, path, true))
     {
-        CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "The factory preset ",
-                                             kInitPresetResource, " is missing from the resources");
+        GetLogger().Log("preset", CLog::Error, "The factory preset ", kInitPresetResource,
+                        " is missing from the resources");
         return false;
     }
     PresetData read;

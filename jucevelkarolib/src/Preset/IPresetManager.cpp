@@ -13,6 +13,7 @@
 
 #include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
@@ -52,7 +53,7 @@ std::string QuotedPresetPath(const std::string& path)
 
 void PresetLog(int level, const std::string& line)
 {
-    CSingleton<CLog>::GetInstance()->Log(kPresetLogCategory, level, line);
+    GetLogger().Log(kPresetLogCategory, level, line);
 }
 
 std::string PresetFloatText(float value)
@@ -123,7 +124,7 @@ std::string IPresetManager::GetPresetsFolder(const std::string& programDataFolde
         folder = GetParentFolder(resourcesFolder) + "/preset";
     if (!fs::exists(folder))
         CreateFolders(folder);
-    CSingleton<CLog>::GetInstance()->Log("description", CLog::Info, "[CONF] Presets located on ", folder);
+    GetLogger().Log("description", CLog::Info, "[CONF] Presets located on ", folder);
     return folder;
 }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/PresetBundle.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -58,7 +59,7 @@ constexpr int kMaxNameSuffix = 9999;
 
 void ImportLog(int line, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "IPresetManager:", line,
+    GetLogger().Log("preset", CLog::Error, "IPresetManager:", line,
                                          " [ AddPresetsToDataBase ] ", message);
 }
 

@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -15,7 +16,7 @@ namespace
 
 void PresetSaveLog(int level, int line, const char* tag, const char* operation, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log("preset", level, tag, ":", line, " [ ", operation, " ] ", message);
+    GetLogger().Log("preset", level, tag, ":", line, " [ ", operation, " ] ", message);
 }
 
 bool HasPackAndName(const PresetDataId& id)

@@ -17,8 +17,7 @@ namespace
 
 void PresetSlotManagerLog(int level, int line, const char* operation, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log("preset", level, "IPresetManager:", line, " [ ", operation, " ] ",
-                                         message);
+    GetLogger().Log("preset", level, "IPresetManager:", line, " [ ", operation, " ] ", message);
 }
 
 // The edited identity and list of the manager (its own, or those of the

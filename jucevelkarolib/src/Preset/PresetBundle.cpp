@@ -7,6 +7,7 @@
 
 #include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
 #include "ziptool/src/ZipFile.h"
 
@@ -20,8 +21,7 @@ namespace fs = std::filesystem;
 
 void BundleLog(int line, const char* operation, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "IPresetManager:", line, " [ ", operation,
-                                         " ] ", message);
+    GetLogger().Log("preset", CLog::Error, "IPresetManager:", line, " [ ", operation, " ] ", message);
 }
 
 void TrimTrailingBlanks(std::string& text)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
@@ -15,8 +16,8 @@ namespace
 {
 void LogMissingPartSlot(unsigned slot, std::size_t count)
 {
-    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Info, "Cannot get instrument on slot ", slot,
-                                         " - only ", count, " slots availables");
+    GetLogger().Log("preset", CLog::Info, "Cannot get instrument on slot ", slot, " - only ", count,
+                    " slots availables");
 }
 
 // strtof in the "C" locale whatever the host set: leading white space

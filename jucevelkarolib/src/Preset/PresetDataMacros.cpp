@@ -2,6 +2,7 @@
 #include "jucevelkarolib/src/Preset/PresetData.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -22,9 +23,8 @@ bool PresetData::RemoveMacrosParameters(uint32_t slot, bool keepMappedSlots, uin
     const std::string prefix = slot == 0 ? std::string() : GetSlotName(slot, mId.mInstrumentId).mPrefix;
     if (singleMacro && macroIndex >= kPresetMacroCount)
     {
-        CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "PresetData:", __LINE__,
-                                             " [ RemoveMacrosParameters ] Cannot remove macro at index ",
-                                             macroIndex);
+        GetLogger().Log("preset", CLog::Error, "PresetData:", __LINE__,
+                        " [ RemoveMacrosParameters ] Cannot remove macro at index ", macroIndex);
         return false;
     }
     std::vector<std::string> values;

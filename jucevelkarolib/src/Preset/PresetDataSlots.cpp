@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -24,7 +25,7 @@ constexpr char kMultiFormatVersion[] = "5";
 void PresetSlotsLog(int level, int line, const char* operation, const std::string& message,
                     const PresetDataId& id)
 {
-    auto* log = CSingleton<CLog>::GetInstance();
+    auto* log = &GetLogger();
     if (!log->IsEnabled("preset", level))
         return;
     std::string text;
@@ -242,8 +243,7 @@ void PresetData::ConvertPresetChildXToChildY(int32_t x, int32_t y)
 {
     if (x == y)
     {
-        CSingleton<CLog>::GetInstance()->Log("preset", CLog::Info,
-                                             "Do not convert when src and dest are identical");
+        GetLogger().Log("preset", CLog::Info, "Do not convert when src and dest are identical");
         return;
     }
     const uint32_t instrument = mId.mInstrumentId;

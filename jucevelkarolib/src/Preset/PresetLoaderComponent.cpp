@@ -5,6 +5,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalSlotEntry.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -14,25 +15,6 @@ namespace Velkaro::JuceVelkaroLib
 
 namespace
 {
-
-// Toolkit callbacks never let an exception reach the event dispatch.
-template <typename Work> void GuardPresetLoaderCallback(const char* what, Work&& work)
-{
-    try
-    {
-        work();
-    }
-    catch (const std::exception& error)
-    {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "PresetLoaderComponent [ ", what, " ] ",
-                                             error.what());
-    }
-    catch (...)
-    {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "PresetLoaderComponent [ ", what, " ] ",
-                                             "unknown error");
-    }
-}
 
 int32_t PresetLoaderListMode(const std::string& text)
 {
@@ -180,13 +162,13 @@ std::string PresetLoaderComponent::GetHoverText() const
 void PresetLoaderComponent::mouseEnter(const juce::MouseEvent& event)
 {
     SmartComponent::mouseEnter(event);
-    GuardPresetLoaderCallback("mouseEnter", [&] { mHoveredSignal(GetHoverText()); });
+    DeclarativeUI::GuardGuiCallback("mouseEnter", this, [&] { mHoveredSignal(GetHoverText()); });
 }
 
 void PresetLoaderComponent::mouseExit(const juce::MouseEvent& event)
 {
     SmartComponent::mouseExit(event);
-    GuardPresetLoaderCallback("mouseExit", [&] { mHoveredSignal(std::string()); });
+    DeclarativeUI::GuardGuiCallback("mouseExit", this, [&] { mHoveredSignal(std::string()); });
 }
 
 void PresetLoaderComponent::mouseDown(const juce::MouseEvent& event)
@@ -194,13 +176,14 @@ void PresetLoaderComponent::mouseDown(const juce::MouseEvent& event)
     if (IsDisabledInTree())
         return;
     const juce::Component::SafePointer<PresetLoaderComponent> self(this);
-    GuardPresetLoaderCallback("mouseDown", [&] { mOpenPopupSignal(getName().toStdString()); });
+    DeclarativeUI::GuardGuiCallback("mouseDown", this, [&] { mOpenPopupSignal(getName().toStdString()); });
     if (self == nullptr)
         return;
     SmartComponent::mouseDown(event);
     if (self == nullptr)
         return;
-    GuardPresetLoaderCallback("mouseDown", [&] { mPopupMenu.ShowPopupMenu(PresetPopupMenu::kByPack, true); });
+    DeclarativeUI::GuardGuiCallback("mouseDown", this,
+                                    [&] { mPopupMenu.ShowPopupMenu(PresetPopupMenu::kByPack, true); });
 }
 
 void PresetLoaderComponent::enablementChanged()

@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -25,7 +26,7 @@ constexpr char kMultiLoaderPrefix[] = "PresetMultiLoader_";
 
 void MultiLoaderLog(int level, const std::string& text)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", level, text);
+    GetLogger().Log("gui", level, text);
 }
 
 // The last part number of an instrument's multi presets.
@@ -694,7 +695,7 @@ void PresetMultiLoaderComponent::OnSaveValidated(const PresetDataId& id)
                 // written would lose the voice's edits.
                 if (!mManager->SaveToFileFromFullPath(data, 0, false, true))
                 {
-                    CSingleton<CLog>::GetInstance()->Log(
+                    GetLogger().Log(
                         "preset", CLog::Error, "PresetMultiLoaderComponent : could not save voice ",
                         voice + 1, " as ", PresetDataId::ToString(id), ", the voice keeps its preset");
                     return;

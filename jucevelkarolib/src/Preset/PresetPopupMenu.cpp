@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/Preset/PresetPopupMenu.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Timing.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -14,7 +15,7 @@ constexpr int32_t kAnyInstrument = 67;
 
 void PresetMenuLog(int level, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", level, "PresetPopupMenu [ ShowPopupMenu ] ", message);
+    GetLogger().Log("gui", level, "PresetPopupMenu [ ShowPopupMenu ] ", message);
 }
 
 } // namespace
@@ -217,9 +218,8 @@ int32_t PresetPopupMenu::ChooseItem(int32_t itemId)
     const PresetMenuEntry& entry = mEntries[static_cast<std::size_t>(itemId - 1)];
     mCurrentId = entry.mId;
     mCurrentPartIndex = entry.mPartIndex;
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "presetselected on popupmenu : Name [ ",
-                                         mCurrentId.mName, " ] - Pack [ ", mCurrentId.mPackName,
-                                         " ] - Idx [ ", mCurrentPartIndex, " ]");
+    GetLogger().Log("gui", CLog::Notice, "presetselected on popupmenu : Name [ ", mCurrentId.mName,
+                    " ] - Pack [ ", mCurrentId.mPackName, " ] - Idx [ ", mCurrentPartIndex, " ]");
     return itemId;
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
 
@@ -116,14 +117,14 @@ Database::Database(std::string path, bool checkIntegrity)
     std::string message;
     if (!Open(message))
     {
-        CSingleton<CLog>::GetInstance()->Log(kDatabaseLogCategory, CLog::Error,
+        GetLogger().Log(kDatabaseLogCategory, CLog::Error,
                                              "Failed to open/create database : ", mPath, " ", message);
         throw DatabaseError("Failed to open/create database : " + mPath + " " + message);
     }
     SetBusyTimeout(kBusyTimeoutMs);
     if (checkIntegrity && NeedsRecreation())
     {
-        CSingleton<CLog>::GetInstance()->Log(kDatabaseLogCategory, CLog::Warning,
+        GetLogger().Log(kDatabaseLogCategory, CLog::Warning,
                                              "Database damaged, created anew: ", mPath);
         mRecreated = ReCreateDatabase();
     }
@@ -222,7 +223,7 @@ bool Database::NeedsRecreation()
         mBusyAtOpen = IsBusy(rc) || (rc & 0xff) == SQLITE_LOCKED;
         // Busy, locked, out of memory, I/O: the file may be perfectly sound
         // and in another instance's hands; deleting it would lose its data.
-        CSingleton<CLog>::GetInstance()->Log(kDatabaseLogCategory, CLog::Warning,
+        GetLogger().Log(kDatabaseLogCategory, CLog::Warning,
                                              "Database integrity not checked (code ", rc, "): ", mPath);
         return false;
     }
@@ -253,7 +254,7 @@ bool Database::ReCreateDatabase()
     std::string message;
     if (!Open(message))
     {
-        CSingleton<CLog>::GetInstance()->Log(kDatabaseLogCategory, CLog::Error,
+        GetLogger().Log(kDatabaseLogCategory, CLog::Error,
                                              "Failed to open/create database : ", mPath, " ", message);
         throw DatabaseError("Failed to open/create database : " + mPath + " " + message);
     }
@@ -325,7 +326,7 @@ int Database::Run(const std::string& sql, const std::vector<Value>& values, RowC
 {
     if (!mLoaded || mConnection == nullptr)
         return kNoLibrary;
-    CLog& log = *CSingleton<CLog>::GetInstance();
+    CLog& log = GetLogger();
     log.Log(kDatabaseLogCategory, CLog::Notice, "[execute] ", sql);
     const Api& api = *mApi;
     const char* tail = sql.c_str();

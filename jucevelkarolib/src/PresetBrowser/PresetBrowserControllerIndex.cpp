@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
@@ -461,7 +462,7 @@ void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(kDatabaseLogCategory, CLog::Error,
+        GetLogger().Log(kDatabaseLogCategory, CLog::Error,
                                              "Error during populateDatabase: ", error.what());
     }
     // The claim is released on every way out, a failed pass included.

@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
@@ -27,7 +28,7 @@ uint64_t SystemSeconds()
 
 void Notice(const std::string& line)
 {
-    CSingleton<CLog>::GetInstance()->Log(kModelLogCategory, CLog::Notice, line);
+    GetLogger().Log(kModelLogCategory, CLog::Notice, line);
 }
 
 int StatusRow(void* context, int columnCount, char** values, char**)
@@ -79,7 +80,7 @@ void PresetBrowserModel::OpenSchema()
     {
         // Unreadable now (busy, most likely): the schema is left as it is
         // rather than taken for missing.
-        CSingleton<CLog>::GetInstance()->Log(kModelLogCategory, CLog::Warning,
+        GetLogger().Log(kModelLogCategory, CLog::Warning,
                                              "Preset database schema not checked: ", mDatabasePath);
         return;
     }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
@@ -172,7 +173,7 @@ int64_t PresetIndexWriter::WritePresetRow(const PresetDataId& id, const std::str
     if (key <= 0)
     {
         // No row: nothing may be linked to a key that does not exist.
-        CSingleton<CLog>::GetInstance()->Log(kWriterLogCategory, CLog::Error,
+        GetLogger().Log(kWriterLogCategory, CLog::Error,
                                              "Preset row not written: ", path);
         return -1;
     }

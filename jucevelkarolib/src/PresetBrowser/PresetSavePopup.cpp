@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/Preset/PresetPopupMenu.h"
@@ -102,8 +103,8 @@ bool PresetSavePopup::Save()
     const PresetDataId id = BuildPresetId();
     if (id.mName.empty())
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Warning, "PresetSavePopup [ Save ] ",
-                                             "a preset needs a name: nothing saved");
+        GetLogger().Log("gui", CLog::Warning, "PresetSavePopup [ Save ] ",
+                        "a preset needs a name: nothing saved");
         if (mNameBox != nullptr)
             mNameBox->SetEditMode(true);
         return false;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
@@ -83,8 +84,8 @@ void SampleBankList::Populate(bool, bool)
     if (!error)
         names = ListBanks(user.string(), error);
     if (error)
-        CSingleton<CLog>::GetInstance()->Log(
-            "sample", CLog::Error, "Failed to create sample default user bank directory: ", error.message());
+        GetLogger().Log("sample", CLog::Error,
+                        "Failed to create sample default user bank directory: ", error.message());
     for (const std::string& name : names)
     {
         const bool isDefault = name == mDefaultUserBank;

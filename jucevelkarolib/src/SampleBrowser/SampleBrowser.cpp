@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -27,7 +28,7 @@ namespace
 
 template <typename... Args> void SampleBrowserLog(const Args&... args)
 {
-    CSingleton<CLog>::GetInstance()->Log("sample", CLog::Error, args...);
+    GetLogger().Log("sample", CLog::Error, args...);
 }
 
 // The pieces of text between separators; empty pieces kept.

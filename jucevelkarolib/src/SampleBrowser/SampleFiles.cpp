@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -38,7 +39,7 @@ fs::path ResolveParentOnly(const fs::path& path)
 
 void LogSampleError(const std::string& what, const fs::path& path)
 {
-    CSingleton<CLog>::GetInstance()->Log("sample", CLog::Error, what, path);
+    GetLogger().Log("sample", CLog::Error, what, path);
 }
 
 } // namespace
@@ -170,8 +171,7 @@ bool SampleFiles::RemoveBankFolder(const fs::path& family, const fs::path& bank)
         LogSampleError("Refused to remove a bank that is not a folder: ", bank);
         return false;
     }
-    CSingleton<CLog>::GetInstance()->Log("sample", CLog::Error, "Cannot remove bank ", bank, ": ",
-                                         error.message());
+    GetLogger().Log("sample", CLog::Error, "Cannot remove bank ", bank, ": ", error.message());
     return false;
 }
 
@@ -191,8 +191,8 @@ bool SampleFiles::RemoveSampleFile(const fs::path& family, const fs::path& sampl
     }
     if (!error && fs::remove(sample, error))
         return true;
-    CSingleton<CLog>::GetInstance()->Log("sample", CLog::Error, "Cannot remove sample ", sample, ": ",
-                                         error ? error.message() : std::string("no such file"));
+    GetLogger().Log("sample", CLog::Error, "Cannot remove sample ", sample, ": ",
+                    error ? error.message() : std::string("no such file"));
     return false;
 }
 

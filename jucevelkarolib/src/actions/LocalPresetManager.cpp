@@ -11,6 +11,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
@@ -68,11 +69,6 @@ enum LocalPresetError : std::int32_t
     kCannotWrite = 9,
     kFactoryProtected = 10,
 };
-
-std::string LocalPresetValueOf(const Attribute& attribute)
-{
-    return std::string(attribute.value(), attribute.value_size());
-}
 
 // Leading blanks, an optional sign, then the digits up to the first other
 // character; 0 when there are none.
@@ -426,7 +422,7 @@ LocalPresetManager::Create(const Node* node, const std::string& name, Declarativ
          handler = handler->next_attribute("handler"))
     {
         const std::string handlerName =
-            UIBuilderUtils::ResolveConstants(LocalPresetValueOf(*handler), context.mTextConstants);
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*handler), context.mTextConstants);
         const auto found = context.mComponents.find(handlerName);
         if (found == context.mComponents.end())
             ThrowCException("Local Preset Manager : handler " + handlerName + " not found.", {kSource});
@@ -439,7 +435,7 @@ LocalPresetManager::Create(const Node* node, const std::string& name, Declarativ
 
     if (const Attribute* prioritary = node->first_attribute("prioritary-param"))
         manager->mPrioritaryParam =
-            static_cast<std::int32_t>(LocalPresetLeadingInteger(LocalPresetValueOf(*prioritary)));
+            static_cast<std::int32_t>(LocalPresetLeadingInteger(xml_tools::ValueOf(*prioritary)));
     return manager;
 }
 
@@ -642,7 +638,7 @@ bool LocalPresetManager::IsPresetValid(const Node& root)
     long long params = 0;
     for (const Node* param = root.first_node("param"); param != nullptr; param = param->next_sibling("param"))
         ++params;
-    if (params != LocalPresetLeadingInteger(LocalPresetValueOf(*count)))
+    if (params != LocalPresetLeadingInteger(xml_tools::ValueOf(*count)))
     {
         LogError(__LINE__, "IsPresetValid",
                  " Invalid preset : inconsistent nb of param between size node and param nodes.");
@@ -658,7 +654,7 @@ bool LocalPresetManager::IsFactory(const Node& root)
     const Attribute* flag = protection != nullptr ? protection->first_attribute("flag") : nullptr;
     if (flag == nullptr)
         return false;
-    const std::string value = LocalPresetValueOf(*flag);
+    const std::string value = xml_tools::ValueOf(*flag);
     if (value == "Factory")
         return true;
     if (value != "User")
@@ -694,8 +690,8 @@ bool LocalPresetManager::LoadPreset(std::size_t index, std::size_t target)
         if (value == nullptr)
             return false; // nothing has been touched yet
         const Attribute* id = param->first_attribute("id");
-        records.push_back(Record{id != nullptr ? LocalPresetLeadingInteger(LocalPresetValueOf(*id)) : ordinal,
-                                 LocalPresetValueOf(*value)});
+        records.push_back(Record{id != nullptr ? LocalPresetLeadingInteger(xml_tools::ValueOf(*id)) : ordinal,
+                                 xml_tools::ValueOf(*value)});
     }
 
     WrapperLib::IUndoSystem* undo = nullptr;
@@ -915,9 +911,8 @@ void LocalPresetManager::OnParameterChanged(std::uint32_t paramId)
 
 void LocalPresetManager::LogError(int line, const char* operation, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(kLocalPresetLogFile, line, operation),
-                                         message);
+    GetLogger().Log(kLogCategory, CLog::Error,
+                    DeclarativeUI::GuiLogLocation(kLocalPresetLogFile, line, operation), message);
 }
 
 void RegisterLocalPresetActionFactories(DeclarativeUI::ActionFactoryRegistry& registry)

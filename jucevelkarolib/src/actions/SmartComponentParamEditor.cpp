@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
@@ -136,14 +137,13 @@ bool SmartComponentParamEditor::SaveDisplayNames()
     }
     catch (const std::exception& exception)
     {
-        CSingleton<CLog>::GetInstance()->Log(kParamEditorLog, CLog::Error, "[ParamEditor] cannot read \"",
-                                             path, "\": ", exception.what());
+        GetLogger().Log(kParamEditorLog, CLog::Error, "[ParamEditor] cannot read \"", path,
+                        "\": ", exception.what());
         return false;
     }
     if (root == nullptr)
     {
-        CSingleton<CLog>::GetInstance()->Log(kParamEditorLog, CLog::Error, "[ParamEditor] no rootnode in \"",
-                                             path, "\"");
+        GetLogger().Log(kParamEditorLog, CLog::Error, "[ParamEditor] no rootnode in \"", path, "\"");
         return false;
     }
     for (const char* section : {"vst", "internal"})

@@ -9,6 +9,8 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -28,11 +30,6 @@ using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
 
 constexpr std::uint64_t kStrictCheckFlag = 2u;
-
-std::string UIBuilderTabbedGroupsNameOf(const Attribute& attribute)
-{
-    return std::string(attribute.name(), attribute.name_size());
-}
 
 } // namespace
 
@@ -64,8 +61,7 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const
             std::vector<SmartComponent*> pages;
             for (const Attribute* attribute = controller.first_attribute("component"); attribute != nullptr;
                  attribute = attribute->next_attribute("component"))
-                pages.push_back(
-                    FindComponentForNode(attribute, UIBuilderTabbedGroupsNameOf(*attribute), title, false));
+                pages.push_back(FindComponentForNode(attribute, xml_tools::NameOf(*attribute), title, false));
             SmartComponent* off = FindComponentForNode(controller.first_attribute("component_off"),
                                                        "component_off", title, false);
             group->AddConnection(button, std::move(pages), off);
@@ -90,9 +86,8 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const
             if (count > 1 && (index < 0 || index >= count))
             {
                 const int clamped = index < 0 ? 0 : count - 1;
-                CSingleton<CLog>::GetInstance()->Log("gui", CLog::Warning, "[XML] Tabbed group ", title,
-                                                     ": default idx ", index, " outside 0..", count - 1,
-                                                     ", selecting ", clamped);
+                GetLogger().Log("gui", CLog::Warning, "[XML] Tabbed group ", title, ": default idx ", index,
+                                " outside 0..", count - 1, ", selecting ", clamped);
                 index = clamped;
             }
             if (count > 0)

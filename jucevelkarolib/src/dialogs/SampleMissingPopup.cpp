@@ -7,8 +7,10 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/VColour.h"
@@ -30,24 +32,6 @@ struct SampleMissingPopup::LocateMessage : public juce::Message
 namespace
 {
 constexpr const char* kCategory = "gui";
-
-template <typename Body> void LogFailures(const char* operation, Body&& body) noexcept
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::Error, "SampleMissingPopup [ ", operation,
-                                             " ] ", error.what());
-    }
-    catch (...)
-    {
-        CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::Error, "SampleMissingPopup [ ", operation,
-                                             " ] unknown error");
-    }
-}
 } // namespace
 
 SampleMissingPopup::SampleMissingPopup(const std::string& name) : VTopLevelComponent(name, kPopupFlags)
@@ -162,7 +146,7 @@ void SampleMissingPopup::OnSampleChanged(unsigned int sampleParamId, int status,
 {
     mNotified = true;
     const int sampleId = static_cast<int>(sampleParamId);
-    LogFailures("OnSampleChanged", [&] { ApplyStatus(sampleId, status, path); });
+    DeclarativeUI::GuardGuiCallback("OnSampleChanged", this, [&] { ApplyStatus(sampleId, status, path); });
 }
 
 void SampleMissingPopup::ApplyStatus(int sampleId, int status, const std::string& path)
@@ -330,12 +314,12 @@ void SampleMissingPopup::ComponentClicked(SmartComponent* component, const juce:
 
 void SampleMissingPopup::handleMessage(const juce::Message& message)
 {
-    LogFailures("handleMessage",
-                [&]
-                {
-                    if (const auto* locate = dynamic_cast<const LocateMessage*>(&message))
-                        LocateSample(locate->sampleId, locate->path);
-                });
+    DeclarativeUI::GuardGuiCallback("handleMessage", this,
+                                    [&]
+                                    {
+                                        if (const auto* locate = dynamic_cast<const LocateMessage*>(&message))
+                                            LocateSample(locate->sampleId, locate->path);
+                                    });
 }
 
 std::string SampleMissingPopup::GetSamplesFolder() const
@@ -367,7 +351,8 @@ void SampleMissingPopup::LocateSample(int sampleId, const std::string& expectedP
                {
                    if (self == nullptr)
                        return;
-                   LogFailures("LocateSample", [&] { self->ApplyChosenFile(expectedPath, chosen); });
+                   DeclarativeUI::GuardGuiCallback("LocateSample", nullptr,
+                                                   [&] { self->ApplyChosenFile(expectedPath, chosen); });
                });
 }
 
@@ -394,7 +379,7 @@ void SampleMissingPopup::ChooseFile(const juce::String& title, const juce::File&
 void SampleMissingPopup::Refuse(const std::string& why)
 {
     mLastRefusal = why;
-    CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::Error, "SampleMissingPopup [ LocateSample ] ", why);
+    GetLogger().Log(kCategory, CLog::Error, "SampleMissingPopup [ LocateSample ] ", why);
 }
 
 void SampleMissingPopup::ApplyChosenFile(const std::string& expectedPath, const juce::File& chosen)

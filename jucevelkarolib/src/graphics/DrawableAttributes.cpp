@@ -29,16 +29,6 @@ constexpr float kDegreesToRadians = 0.017453294f;
 
 constexpr int kCentredJustification = 36;
 
-std::string DrawableAttributesValueOf(const Attribute& attribute)
-{
-    return std::string(attribute.value(), attribute.value_size());
-}
-
-std::string DrawableAttributesNameOf(const Node& node)
-{
-    return std::string(node.name(), node.name_size());
-}
-
 // A plain decimal number at the start of the text, as the C library's atof
 // reads it but independent of the process locale (a host may have set a
 // decimal comma); no number gives 0.
@@ -117,8 +107,8 @@ void ReadFont(const Node* node, const Node* style, VDrawable& drawable, const De
 
     juce::Font font;
     if (fontAttribute != nullptr)
-        font = CSingleton<VFont>::GetInstance()->GetFont(UIBuilderUtils::ResolveConstants(
-            DrawableAttributesValueOf(*fontAttribute), context.mTextConstants));
+        font = CSingleton<VFont>::GetInstance()->GetFont(
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*fontAttribute), context.mTextConstants));
     if (sizeAttribute != nullptr)
     {
         const auto points =
@@ -172,7 +162,7 @@ void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable,
         drawable.SetTextColour(VColour::GetColourFromAttribute(colour, context));
     if (const Attribute* colourStyle = UIBuilderUtils::FindAttribute("text-color-style", node, style))
     {
-        drawable.SetTextColourStyle(DrawableAttributesValueOf(*colourStyle));
+        drawable.SetTextColourStyle(xml_tools::ValueOf(*colourStyle));
         // The drawable's own skin step: a component's override would also
         // switch the image manager's skin.
         drawable.VDrawable::SetSkin(context.mSkin);
@@ -185,13 +175,13 @@ void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable,
         VDrawable::ERotationStyle rotationStyle = VDrawable::kRotateAroundCentre;
         if (const Attribute* rotateStyle = UIBuilderUtils::FindAttribute("text-rotate-style", node, style))
         {
-            if (DrawableAttributesValueOf(*rotateStyle) != "left")
+            if (xml_tools::ValueOf(*rotateStyle) != "left")
                 ThrowCException("Component: " + drawable.GetTitle() + ", " + "text-rotate-style" +
                                     " expected string value left.",
                                 {kDrawableAttributesReaderLocation});
             rotationStyle = VDrawable::kRotateAroundTopLeft;
         }
-        drawable.SetTextRotation(static_cast<float>(LeadingDecimal(DrawableAttributesValueOf(*rotate))) *
+        drawable.SetTextRotation(static_cast<float>(LeadingDecimal(xml_tools::ValueOf(*rotate))) *
                                      kDegreesToRadians,
                                  rotationStyle);
     }
@@ -236,7 +226,7 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable,
     }
     if (const Attribute* sides = UIBuilderUtils::FindAttribute("border-style", node, style))
         drawable.SetBorderSides(static_cast<std::uint32_t>(GetSidesFromAttribute(
-            UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*sides), context.mTextConstants),
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*sides), context.mTextConstants),
             elementName)));
 
     const Attribute* resizeAttribute = UIBuilderUtils::FindAttribute("border-resize", node, style);
@@ -276,7 +266,7 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable,
             UIBuilderUtils::GetOptionalAttributeDouble("inner-shadow-radius", node, style, numbers).second));
     if (const Attribute* shadow = UIBuilderUtils::FindAttribute("inner-shadow", node, style))
     {
-        const std::string word = DrawableAttributesValueOf(*shadow);
+        const std::string word = xml_tools::ValueOf(*shadow);
         drawable.SetInnerShadowType(word == "backlight"          ? VDrawable::kShadowBackground
                                     : word == "linear-backlight" ? VDrawable::kShadowLinear
                                                                  : VDrawable::kShadowDark);
@@ -285,7 +275,7 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable,
     const Attribute* corners = UIBuilderUtils::FindAttribute("rounded-corners", node, style);
     if (corners != nullptr)
         drawable.SetRoundedCorners(static_cast<std::uint32_t>(GetSidesFromAttribute(
-            UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*corners), context.mTextConstants),
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*corners), context.mTextConstants),
             elementName)));
     if (UIBuilderUtils::FindAttribute("rounded-corners-size", node, style) != nullptr)
     {
@@ -315,7 +305,7 @@ void GetGradientAttribute(VDrawable::Gradient& gradient, const Node* node, const
                           const DeclarativeUI::SShared& context, const std::string& drawableName,
                           const std::string& prefix)
 {
-    const std::string elementName = DrawableAttributesNameOf(*node);
+    const std::string elementName = xml_tools::NameOf(*node);
     const auto& numbers = context.mNumericConstants;
     VDrawable::Gradient read;
 
@@ -351,7 +341,7 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
                         {kDrawableAttributesReaderLocation});
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            context.mStyles, context.mTextConstants);
-    const std::string elementName = DrawableAttributesNameOf(*node);
+    const std::string elementName = xml_tools::NameOf(*node);
     const auto& numbers = context.mNumericConstants;
     const int W = drawable.GetHostBounds().getWidth();
     const int H = drawable.GetHostBounds().getHeight();
@@ -384,17 +374,16 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
 
     if (const Attribute* text = UIBuilderUtils::FindAttribute("text", node, style))
     {
-        drawable.SetText(
-            UIBuilderUtils::ResolveConstants(DrawableAttributesValueOf(*text), context.mTextConstants));
+        drawable.SetText(UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*text), context.mTextConstants));
         drawable.SetJustification(juce::Justification(kCentredJustification));
     }
     // Read as a switch: "0" turns upper case off, so a style can cancel it
     // (taken as a mere presence flag, "0" would switch it on).
     if (const Attribute* upperCase = UIBuilderUtils::FindAttribute("uppercase", node, style))
-        drawable.SetUpperCase(DrawableAttributesValueOf(*upperCase) != "0");
+        drawable.SetUpperCase(xml_tools::ValueOf(*upperCase) != "0");
     if (const Attribute* justify = UIBuilderUtils::FindAttribute("text-justify", node, style))
         drawable.SetJustification(juce::Justification(
-            GetJustificationFromAttribute(DrawableAttributesValueOf(*justify), drawable.GetTitle())));
+            GetJustificationFromAttribute(xml_tools::ValueOf(*justify), drawable.GetTitle())));
     else
         drawable.SetJustification(juce::Justification(kCentredJustification));
 

@@ -20,11 +20,6 @@ namespace
 
 constexpr const char* kDrawableLineReaderLocation = "GetDrawableLineAttribute";
 
-std::string DrawableLineValueOf(const rapidxml::xml_attribute<char>& attribute)
-{
-    return std::string(attribute.value(), attribute.value_size());
-}
-
 // The leading number of a text, as atof and atoi read it, independent of the
 // process locale; no number gives 0.
 template <typename T> T LeadingNumber(const std::string& text)
@@ -136,7 +131,7 @@ void GetDrawableLineAttribute(const rapidxml::xml_node<char>* node, DrawableLine
     if (const auto* colour = UIBuilderUtils::FindAttribute("line-color", node, style))
         line.SetColour(VColour::GetColourFromAttribute(colour, context));
     if (const auto* thickness = UIBuilderUtils::FindAttribute("line-thickness", node, style))
-        line.SetThickness(static_cast<float>(LeadingNumber<double>(DrawableLineValueOf(*thickness))));
+        line.SetThickness(static_cast<float>(LeadingNumber<double>(xml_tools::ValueOf(*thickness))));
 
     const auto* arrowWidth = UIBuilderUtils::FindAttribute("arrow-width", node, style);
     const auto* arrowLength = UIBuilderUtils::FindAttribute("arrow-length", node, style);
@@ -144,8 +139,8 @@ void GetDrawableLineAttribute(const rapidxml::xml_node<char>* node, DrawableLine
     {
         const float W = static_cast<float>(line.GetHostBounds().getWidth());
         const float H = static_cast<float>(line.GetHostBounds().getHeight());
-        line.SetArrow(true, static_cast<float>(LeadingNumber<int>(DrawableLineValueOf(*arrowWidth))) / W,
-                      static_cast<float>(LeadingNumber<int>(DrawableLineValueOf(*arrowLength))) / H);
+        line.SetArrow(true, static_cast<float>(LeadingNumber<int>(xml_tools::ValueOf(*arrowWidth))) / W,
+                      static_cast<float>(LeadingNumber<int>(xml_tools::ValueOf(*arrowLength))) / H);
     }
 
     const auto* straight = UIBuilderUtils::FindAttribute("straight-line", node, style);

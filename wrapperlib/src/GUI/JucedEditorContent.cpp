@@ -4,6 +4,7 @@
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
@@ -21,25 +22,9 @@ namespace
 {
 
 using JuceVelkaroLib::DeclarativeUI::AboutPanel;
+using JuceVelkaroLib::DeclarativeUI::GuardGuiCallback;
 using JuceVelkaroLib::DeclarativeUI::UIBuilder;
 using JuceVelkaroLib::DeclarativeUI::ViewComp;
-
-template <typename Body> bool ContentGuarded(const char* what, Body&& body)
-{
-    try
-    {
-        return body();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error, "JucedEditorContent ", what, " failed: ", error.what());
-    }
-    catch (...)
-    {
-        GetLogger().Log("gui", CLog::Error, "JucedEditorContent ", what, " failed");
-    }
-    return false;
-}
 
 bool ExactlyCommand(const juce::ModifierKeys& modifiers)
 {
@@ -135,80 +120,66 @@ bool JucedEditorContent::HandleZoomKey(const juce::KeyPress& key)
 
 bool JucedEditorContent::keyPressed(const juce::KeyPress& key)
 {
-    return ContentGuarded("keyPressed",
-                          [&]
-                          {
-                              const auto modifiers = key.getModifiers();
-                              const int code = key.getKeyCode();
-                              const bool onlyCtrl = modifiers.isCtrlDown() && !modifiers.isShiftDown() &&
-                                                    !modifiers.isAltDown();
-                              if ((code == 'f' || code == 'F') && onlyCtrl)
-                              {
-                                  if (auto* builder = GetBuilder())
-                                      builder->FocusSearchBar();
-                                  return true;
-                              }
-                              if (code == juce::KeyPress::escapeKey && !modifiers.isAnyModifierKeyDown() &&
-                                  (key.getTextCharacter() == 27 || key.getTextCharacter() == 0))
-                              {
-                                  if (auto* viewComp = dynamic_cast<JucedViewComp*>(GetViewComponent()))
-                                      viewComp->EmitKeyPressedEscape();
-                                  return true;
-                              }
-                              if (HandleHistoryKey(key))
-                                  return true;
-                              if (mComputerKeyboard.KeyPressed(key))
-                                  return true;
-                              return HandleZoomKey(key);
-                          });
+    // Answered false when handling the key failed.
+    const auto handle = [&]
+    {
+        const auto modifiers = key.getModifiers();
+        const int code = key.getKeyCode();
+        const bool onlyCtrl = modifiers.isCtrlDown() && !modifiers.isShiftDown() && !modifiers.isAltDown();
+        if ((code == 'f' || code == 'F') && onlyCtrl)
+        {
+            if (auto* builder = GetBuilder())
+                builder->FocusSearchBar();
+            return true;
+        }
+        if (code == juce::KeyPress::escapeKey && !modifiers.isAnyModifierKeyDown() &&
+            (key.getTextCharacter() == 27 || key.getTextCharacter() == 0))
+        {
+            if (auto* viewComp = dynamic_cast<JucedViewComp*>(GetViewComponent()))
+                viewComp->EmitKeyPressedEscape();
+            return true;
+        }
+        if (HandleHistoryKey(key))
+            return true;
+        if (mComputerKeyboard.KeyPressed(key))
+            return true;
+        return HandleZoomKey(key);
+    };
+    bool handled = false;
+    GuardGuiCallback("keyPressed", nullptr, [&] { handled = handle(); });
+    return handled;
 }
 
 bool JucedEditorContent::keyStateChanged(bool isKeyDown)
 {
     if (!isKeyDown)
-        ContentGuarded("keyStateChanged",
-                       [this]
-                       {
-                           mComputerKeyboard.ReleaseKeysNotDown();
-                           return true;
-                       });
+        GuardGuiCallback("keyStateChanged", nullptr, [this] { mComputerKeyboard.ReleaseKeysNotDown(); });
     return false;
 }
 
 void JucedEditorContent::focusLost(FocusChangeType)
 {
-    ContentGuarded("focusLost",
-                   [this]
-                   {
-                       mComputerKeyboard.ReleaseAll();
-                       return true;
-                   });
+    GuardGuiCallback("focusLost", nullptr, [this] { mComputerKeyboard.ReleaseAll(); });
 }
 
 void JucedEditorContent::focusOfChildComponentChanged(FocusChangeType)
 {
-    ContentGuarded("focusOfChildComponentChanged",
-                   [this]
-                   {
-                       mComputerKeyboard.ReleaseAll();
-                       return true;
-                   });
+    GuardGuiCallback("focusOfChildComponentChanged", nullptr, [this] { mComputerKeyboard.ReleaseAll(); });
 }
 
 void JucedEditorContent::UpdateChildBounds()
 {
-    ContentGuarded("layout",
-                   [this]
-                   {
-                       BaseView::UpdateChildBounds();
-                       const int toolbar = IsToolbarShown() ? GetToolbarHeight() : 0;
-                       if (mResizingFromContent)
-                           mView.ResizeHostView(false);
-                       else if (auto* viewComp = GetViewComponent();
-                                viewComp != nullptr && viewComp->getParentComponent() == this)
-                           viewComp->setBounds(0, toolbar, getWidth(), getHeight() - toolbar);
-                       return true;
-                   });
+    GuardGuiCallback("layout", nullptr,
+                     [this]
+                     {
+                         BaseView::UpdateChildBounds();
+                         const int toolbar = IsToolbarShown() ? GetToolbarHeight() : 0;
+                         if (mResizingFromContent)
+                             mView.ResizeHostView(false);
+                         else if (auto* viewComp = GetViewComponent();
+                                  viewComp != nullptr && viewComp->getParentComponent() == this)
+                             viewComp->setBounds(0, toolbar, getWidth(), getHeight() - toolbar);
+                     });
 }
 
 void JucedEditorContent::OpenAbout()

@@ -3,6 +3,7 @@
 #include "wrapperlib/src/GUI/JucedEditorContent.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/BaseView.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 
@@ -41,30 +42,13 @@ const juce::Displays::Display* ViewCompDisplayAt(juce::Point<int> point)
     return nearest;
 }
 
-// Slot bodies run from GUI actions; nothing they do may unwind into the
-// toolkit's dispatch.
-template <typename Body> void ViewCompGuarded(const char* what, Body&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "JucedViewComp ", what,
-                                             " failed: ", error.what());
-    }
-    catch (...)
-    {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "JucedViewComp ", what, " failed");
-    }
-}
+using JuceVelkaroLib::DeclarativeUI::GuardGuiCallback;
 
 } // namespace
 
 void JucedViewComp::SizeUpdaterTimer::timerCallback()
 {
-    ViewCompGuarded("size check", [this] { mOwner.UpdateSize(); });
+    GuardGuiCallback("size check", nullptr, [this] { mOwner.UpdateSize(); });
 }
 
 JucedViewComp::JucedViewComp() : ViewComp(kName)
@@ -92,75 +76,75 @@ void JucedViewComp::RegisterOwnSignalsAndSlots()
     RegisterSlot<void()>("OpenAudioSettings", e_void_void,
                          [this]
                          {
-                             ViewCompGuarded("OpenAudioSettings",
-                                             [this]
-                                             {
-                                                 if (auto* content = GetEditorContent())
-                                                     content->NotifyStandaloneHost(0, nullptr);
-                                             });
+                             GuardGuiCallback("OpenAudioSettings", nullptr,
+                                              [this]
+                                              {
+                                                  if (auto* content = GetEditorContent())
+                                                      content->NotifyStandaloneHost(0, nullptr);
+                                              });
                          });
     RegisterSlot<void()>("OpenAbout", e_void_void,
                          [this]
                          {
-                             ViewCompGuarded("OpenAbout",
-                                             [this]
-                                             {
-                                                 if (auto* content = GetEditorContent())
-                                                     content->OpenAbout();
-                                             });
+                             GuardGuiCallback("OpenAbout", nullptr,
+                                              [this]
+                                              {
+                                                  if (auto* content = GetEditorContent())
+                                                      content->OpenAbout();
+                                              });
                          });
     RegisterSlot<void()>("OptimizeSize", e_void_void,
                          [this]
                          {
-                             ViewCompGuarded("OptimizeSize",
-                                             [this]
-                                             {
-                                                 mFitHeightPending = true;
-                                                 UpdateSize();
-                                             });
+                             GuardGuiCallback("OptimizeSize", nullptr,
+                                              [this]
+                                              {
+                                                  mFitHeightPending = true;
+                                                  UpdateSize();
+                                              });
                          });
     RegisterSlot<void()>("Automap", e_void_void,
                          [this]
                          {
-                             ViewCompGuarded("Automap",
-                                             [this]
-                                             {
-                                                 if (mHooks.mAutomap)
-                                                     mHooks.mAutomap();
-                                             });
+                             GuardGuiCallback("Automap", nullptr,
+                                              [this]
+                                              {
+                                                  if (mHooks.mAutomap)
+                                                      mHooks.mAutomap();
+                                              });
                          });
     RegisterSlot<void()>("FocusSearchBar", e_void_void,
                          [this]
                          {
-                             ViewCompGuarded("FocusSearchBar",
-                                             [this]
-                                             {
-                                                 if (auto* content = GetEditorContent())
-                                                     content->keyPressed(juce::KeyPress(
-                                                         'f', juce::ModifierKeys::ctrlModifier, 'f'));
-                                             });
+                             GuardGuiCallback("FocusSearchBar", nullptr,
+                                              [this]
+                                              {
+                                                  if (auto* content = GetEditorContent())
+                                                      content->keyPressed(juce::KeyPress(
+                                                          'f', juce::ModifierKeys::ctrlModifier, 'f'));
+                                              });
                          });
     RegisterSlot<void()>("ZoomIn", e_void_void,
                          [this]
                          {
-                             ViewCompGuarded("ZoomIn",
-                                             [this]
-                                             {
-                                                 if (auto* content = GetEditorContent())
-                                                     if (auto* builder = content->GetBuilder())
-                                                         builder->SetNextResolution();
-                                             });
+                             GuardGuiCallback("ZoomIn", nullptr,
+                                              [this]
+                                              {
+                                                  if (auto* content = GetEditorContent())
+                                                      if (auto* builder = content->GetBuilder())
+                                                          builder->SetNextResolution();
+                                              });
                          });
     RegisterSlot<void()>("ZoomOut", e_void_void,
                          [this]
                          {
-                             ViewCompGuarded("ZoomOut",
-                                             [this]
-                                             {
-                                                 if (auto* content = GetEditorContent())
-                                                     if (auto* builder = content->GetBuilder())
-                                                         builder->SetPreviousResolution();
-                                             });
+                             GuardGuiCallback("ZoomOut", nullptr,
+                                              [this]
+                                              {
+                                                  if (auto* content = GetEditorContent())
+                                                      if (auto* builder = content->GetBuilder())
+                                                          builder->SetPreviousResolution();
+                                              });
                          });
 }
 

@@ -13,6 +13,7 @@
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -189,8 +190,7 @@ bool ParamMappingMgr::InitMacroNames(int32_t mode, uint32_t macroIndex, bool sin
             return true;
         if (macroIndex >= macroCount)
         {
-            CSingleton<CLog>::GetInstance()->Log("common", CLog::Error, "Trying to generate macro at ",
-                                                 macroIndex);
+            GetLogger().Log("common", CLog::Error, "Trying to generate macro at ", macroIndex);
             return false;
         }
         first = macroIndex;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
@@ -111,8 +112,7 @@ bool ParamMappingMgr::GetMacroNumber(uint32_t paramId, uint32_t& number) const
             }
         }
         else
-            CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error, "GetSlotIdFromParamId",
-                                                 " out of range slot id ", slot);
+            GetLogger().Log("internal", CLog::Error, "GetSlotIdFromParamId", " out of range slot id ", slot);
         uint32_t target = 0;
         if (!FindMappingFamily(paramId, target))
             return false;
@@ -127,8 +127,7 @@ void ParamMappingMgr::GetParamDisplayName(uint32_t paramId, std::string& name, s
     {
         const uint32_t slot = ParameterIds::GetSlot(paramId);
         if (slot >= kSlotCount)
-            CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error, "GetSlotIdFromParamId",
-                                                 " out of range slot id ", slot);
+            GetLogger().Log("internal", CLog::Error, "GetSlotIdFromParamId", " out of range slot id ", slot);
         if (mDescriptors == nullptr || slot >= kSlotCount || !mDescriptors->IsSlotMapped(slot))
         {
             name.clear();
@@ -351,8 +350,7 @@ float ParamMappingMgr::ReadValue(int32_t paramId) const
         const ParamValue& value = mParamManager->GetParamInterface(static_cast<uint32_t>(paramId)).GetValue();
         if (value.IsFloat())
             return value.GetFloat();
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
-                                             "GetFloat called on a ParamValue containing data.");
+        GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
     }
     catch (const std::exception&)
     {
@@ -756,8 +754,8 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t mappableId, int32_t targe
         }
         catch (const std::exception&)
         {
-            CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "Can't map ", mappableId,
-                                                 " onto unknown parameter ", targetId);
+            GetLogger().Log("parameters", CLog::Error, "Can't map ", mappableId, " onto unknown parameter ",
+                            targetId);
             return;
         }
     }
@@ -877,8 +875,7 @@ void ParamMappingMgr::AssignParamToEditedMacro(int32_t paramId)
         return;
     if (ParameterIds::GetSlot(static_cast<uint32_t>(paramId)) == 0 && mCurrentTab != 0)
     {
-        CSingleton<CLog>::GetInstance()->Log("macro", CLog::Warning,
-                                             "Cannot assign main parameter on a macro of a part.");
+        GetLogger().Log("macro", CLog::Warning, "Cannot assign main parameter on a macro of a part.");
         return;
     }
     const std::vector<uint32_t>& rows = page->mMappingParams;

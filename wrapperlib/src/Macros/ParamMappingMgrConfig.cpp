@@ -11,6 +11,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
@@ -27,11 +28,6 @@ namespace
 {
 
 constexpr const char* kMappingFileName = "mapping.pref.xml";
-
-CLog& MappingLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 bool IsElementNamed(const xml_tools::Node* node, std::string_view name)
 {
@@ -130,8 +126,8 @@ bool ReadMappingLoopRange(const xml_tools::Node* node, int& from, int& to)
     const xml_tools::Attribute* last = FindMappingAttribute(node, "to");
     if (first == nullptr || last == nullptr)
     {
-        MappingLog().Log("parameters", CLog::Error,
-                         "[XML] Mapping : For Node bad formed (from and to are mandatory)");
+        GetLogger().Log("parameters", CLog::Error,
+                        "[XML] Mapping : For Node bad formed (from and to are mandatory)");
         return false;
     }
     from = std::stoi(std::string(first->value(), first->value_size()));
@@ -263,8 +259,8 @@ bool ParamMappingMgr::LoadConfig(JuceVelkaroLib::IPresetManager* presetManager, 
     const bool unread = mFamilies.empty();
     if (unread && !std::ifstream(path).is_open())
     {
-        MappingLog().Log("parameters", CLog::Info, "ParamMappingMgr", ":", __LINE__, " [ ", "LoadConfig",
-                         " ] ", " No param mapping file : ", path);
+        GetLogger().Log("parameters", CLog::Info, "ParamMappingMgr", ":", __LINE__, " [ ", "LoadConfig",
+                        " ] ", " No param mapping file : ", path);
     }
     else if (unread)
     {
@@ -369,9 +365,9 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
     const bool slots = param->first_node("slot") != nullptr;
     if (int(dests) + int(instruments) + int(slots) != 1)
     {
-        MappingLog().Log("parameters", CLog::Error, " [ ", "LoadMappedParams", " ] ",
-                         "mapping file: 'param' node must have either 'instrument' or 'slot' or "
-                         "'default_param_name' as children");
+        GetLogger().Log("parameters", CLog::Error, " [ ", "LoadMappedParams", " ] ",
+                        "mapping file: 'param' node must have either 'instrument' or 'slot' or "
+                        "'default_param_name' as children");
         return false;
     }
     if (dests)
@@ -414,23 +410,23 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
                 instrument = JuceVelkaroLib::GetInstrumentIdFromTableName(name);
             if (instrument < 1 || instrument >= kInstrumentCount)
             {
-                MappingLog().Log("parameters", CLog::Error,
-                                 "[XML] Mapping : bad instrument name found : ", name);
+                GetLogger().Log("parameters", CLog::Error,
+                                "[XML] Mapping : bad instrument name found : ", name);
                 continue;
             }
             if (!LoadDefaultParams(child, family.mPages[instrument], mInstrumentData[instrument]))
             {
                 if (instrument == JuceVelkaroLib::InstrumentIds::kPresetPlayer2)
                     break;
-                MappingLog().Log("parameters", CLog::Error, "[XML] Mapping : instrument ",
-                                 JuceVelkaroLib::GetInstrumentRowName(instrument), " not found.");
+                GetLogger().Log("parameters", CLog::Error, "[XML] Mapping : instrument ",
+                                JuceVelkaroLib::GetInstrumentRowName(instrument), " not found.");
                 return false;
             }
             if (const Node* macros = child->first_node("defaultmappingmacro"))
                 if (!LoadMacroDefaults(macros, instrument))
                 {
-                    MappingLog().Log("parameters", CLog::Error, "[XML] Macro Mapping : instrument ", name,
-                                     " invalid.");
+                    GetLogger().Log("parameters", CLog::Error, "[XML] Macro Mapping : instrument ", name,
+                                    " invalid.");
                     return false;
                 }
         }
@@ -499,8 +495,8 @@ bool ParamMappingMgr::LoadMacroDefaults(const Node* node, uint32_t instrumentId)
         entry.mDisplayParamName = MappingAttributeOr(macro, "display_param_name", "");
         if (!LoadDefaultParams(macro, entry.mEntries, mInstrumentData[instrumentId]))
         {
-            MappingLog().Log("parameters", CLog::Error, "[XML] Mapping : instrument ",
-                             JuceVelkaroLib::GetInstrumentRowName(instrumentId), " not found.");
+            GetLogger().Log("parameters", CLog::Error, "[XML] Mapping : instrument ",
+                            JuceVelkaroLib::GetInstrumentRowName(instrumentId), " not found.");
             return false;
         }
         defaults.push_back(std::move(entry));
@@ -566,9 +562,9 @@ bool ParamMappingMgr::CheckMacroCount(uint32_t slot)
     const std::size_t count = state.mMacroIds.size();
     if (!state.mMacroNameIds.empty() && state.mMacroNameIds.size() != count)
     {
-        MappingLog().Log("parameters", CLog::Error, "There is ", count, " macro parameters, but there is ",
-                         state.mMacroNameIds.size(),
-                         " parameters to give the name of these macros. These numbers should be equal.");
+        GetLogger().Log("parameters", CLog::Error, "There is ", count, " macro parameters, but there is ",
+                        state.mMacroNameIds.size(),
+                        " parameters to give the name of these macros. These numbers should be equal.");
         result = false;
     }
     state.mMacroNameIds.resize(count, kNoParam);
@@ -577,7 +573,7 @@ bool ParamMappingMgr::CheckMacroCount(uint32_t slot)
     const std::size_t current = mSlots[mCurrentSlot].mMacroIds.size();
     if (steps != current)
     {
-        MappingLog().Log(
+        GetLogger().Log(
             "parameters", CLog::Error, "The parameter ", "Macro Edited", " has ", steps,
             " macros, but there are actually ", current,
             " macro parameters defined in the XML.\n[LOG] ## (A macro is a param with mappable=\"1\" "
@@ -604,8 +600,8 @@ void ParamMappingMgr::InitMappableParameters(uint32_t slot)
                 AddMappableParameter(slot, ParameterIds::Make(slot, i, true));
     }
     if (state.mMappables.empty())
-        MappingLog().Log("parameters", CLog::Error,
-                         "InitMappableParameters : Couldn't find any mappable parameters.");
+        GetLogger().Log("parameters", CLog::Error,
+                        "InitMappableParameters : Couldn't find any mappable parameters.");
 }
 
 void ParamMappingMgr::AddMappableParameter(uint32_t slot, uint32_t paramId)
@@ -617,8 +613,8 @@ void ParamMappingMgr::AddMappableParameter(uint32_t slot, uint32_t paramId)
     const MappingFamily* family = FindFamily(familyName);
     if (family == nullptr)
     {
-        MappingLog().Log("parameters", CLog::Error, "Couldn't find parameter ", familyName,
-                         " in the list of mapped parameters.");
+        GetLogger().Log("parameters", CLog::Error, "Couldn't find parameter ", familyName,
+                        " in the list of mapped parameters.");
         return;
     }
     MappableParamInfo info;

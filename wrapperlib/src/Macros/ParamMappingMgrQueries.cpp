@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
@@ -202,9 +203,9 @@ std::vector<MappableAmount> ParamMappingMgr::GetAllMappablesAndAmountsForMapped(
             const MappingFamily* family = FindFamily(name);
             if (family == nullptr)
             {
-                CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Debug, "ParamMappingMgr", ":",
-                                                     __LINE__, " [ ", "GetAllMappablesAndAmountsForMapped",
-                                                     " ] ", "Can't find mapping family ", name);
+                GetLogger().Log("parameters", CLog::Debug, "ParamMappingMgr", ":", __LINE__, " [ ",
+                                "GetAllMappablesAndAmountsForMapped", " ] ", "Can't find mapping family ",
+                                name);
                 continue;
             }
             for (std::size_t k = 0; k < rows.mMappingParams.size(); ++k)

@@ -9,6 +9,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "wrapperlib/interfaces/IParamManager.h"
@@ -28,11 +29,6 @@ constexpr int32_t kPresetRestoreOrigin = 4;
 constexpr int32_t kCompanionOrigin = 8;
 constexpr const char* kHardwareFamily = "__HW_Mapped__";
 constexpr const char* kDirectFamily = "__Mapped__";
-
-CLog& SlotsLog()
-{
-    return *CSingleton<CLog>::GetInstance();
-}
 
 bool StoredDataHoldsTarget(const std::map<std::string, std::string>& data, const std::string& name)
 {
@@ -212,13 +208,13 @@ void ParamMappingMgr::SetDestinationTarget(uint32_t mappingParamId, int32_t slot
         const uint32_t targetSlot = ParameterIds::GetSlot(targetId);
         if (targetSlot >= kSlotCount)
         {
-            SlotsLog().Log("internal", CLog::Error, "out of range slot id ", targetSlot);
+            GetLogger().Log("internal", CLog::Error, "out of range slot id ", targetSlot);
             return;
         }
         if (targetSlot != 0 && static_cast<int32_t>(targetSlot) != slot)
         {
-            SlotsLog().Log("parameters", CLog::Error, "Can't set mapping: paramid ", targetId,
-                           " doesn't belong to slot ", slot);
+            GetLogger().Log("parameters", CLog::Error, "Can't set mapping: paramid ", targetId,
+                            " doesn't belong to slot ", slot);
             return;
         }
         written = static_cast<int32_t>(ParameterIds::GetIdInSlot(targetId));
@@ -237,8 +233,8 @@ uint32_t ParamMappingMgr::GetCurrentMappingPage(int32_t kind) const
     case MappingFamily::kPagePerSlot:
         return mCurrentSlot;
     default:
-        SlotsLog().Log("parameters", CLog::Error, " [ ", "GetCurrentMappingPage", " ] ",
-                       "unknown param mapping type", kind);
+        GetLogger().Log("parameters", CLog::Error, " [ ", "GetCurrentMappingPage", " ] ",
+                        "unknown param mapping type", kind);
         throw std::out_of_range("unknown param mapping type" + std::to_string(kind));
     }
 }
@@ -277,8 +273,8 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
             instrument = preset.mId.mInstrumentId != 0 ? preset.mId.mInstrumentId : instrument;
         else if (preset.mSlots.size() < slot)
         {
-            SlotsLog().Log("preset", CLog::Info, "Cannot get instrument on slot ", slot, " - only ",
-                           preset.mSlots.size(), " slots availables");
+            GetLogger().Log("preset", CLog::Info, "Cannot get instrument on slot ", slot, " - only ",
+                            preset.mSlots.size(), " slots availables");
             instrument = 0;
         }
         else
@@ -326,7 +322,7 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
                         stored + static_cast<int32_t>(other.mSlotIndex * ParameterIds::kSlotStride) !=
                             static_cast<int32_t>(target))
                         continue;
-                    SlotsLog().Log(
+                    GetLogger().Log(
                         "macro", CLog::Error,
                         "Safety handling of parameters shared between multiple macros - should never "
                         "happen");
@@ -337,8 +333,8 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
         current = static_cast<int32_t>(target);
     }
     else
-        SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '", name,
-                       "' in slot ", slot);
+        GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '", name,
+                        "' in slot ", slot);
 
     if (macro != nullptr && family.mBlockIndex >= 0 &&
         static_cast<std::size_t>(family.mBlockIndex) < slotState.mMacroNameIds.size() &&
@@ -396,8 +392,8 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
         const MappingFamily* declared = FindFamily(familyName);
         if (declared == nullptr)
         {
-            SlotsLog().Log("parameters", CLog::Notice, "ParamMappingMgr", ":", __LINE__, " [ ",
-                           "LoadCurrentSlot", " ] ", "Can't find mapping family ", familyName);
+            GetLogger().Log("parameters", CLog::Notice, "ParamMappingMgr", ":", __LINE__, " [ ",
+                            "LoadCurrentSlot", " ] ", "Can't find mapping family ", familyName);
             continue;
         }
         const int32_t destination = declared->mDestinationSlot == MappingFamily::kCurrentSlot
@@ -411,8 +407,8 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
                 suffix = " in slot " + std::to_string(page);
             else if (declared->mKind == MappingFamily::kPagePerInstrument)
                 suffix = " in instrument " + JuceVelkaroLib::GetInstrumentRowName(page);
-            SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr", ":", __LINE__, " [ ",
-                           "LoadCurrentSlot", " ] ", "No mapping for param ", familyName, suffix);
+            GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr", ":", __LINE__, " [ ",
+                            "LoadCurrentSlot", " ] ", "No mapping for param ", familyName, suffix);
             continue;
         }
         const MappingPage& entries = declared->mPages[page];
@@ -460,8 +456,8 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
                         SetDestinationTarget(mappingParam, destination, static_cast<uint32_t>(current));
                     }
                     else if (!name.empty())
-                        SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '",
-                                       name, "' in slot ", s);
+                        GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '",
+                                        name, "' in slot ", s);
                     else if (direct)
                         WriteStoredTarget(mappingParam, kNoParam);
                 }
@@ -474,7 +470,7 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
             }
             catch (const std::exception&)
             {
-                SlotsLog().Log("common", CLog::Error, "Mapped Param Id not found ", current);
+                GetLogger().Log("common", CLog::Error, "Mapped Param Id not found ", current);
                 WriteStoredTarget(mappingParam, kNoParam);
             }
         }
@@ -583,8 +579,8 @@ std::string ParamMappingMgr::ResolveFamilyVariant(const MappingEntry& entry, uin
             if (mDescriptors == nullptr || mParamManager == nullptr ||
                 !mDescriptors->FindFullParamIdByName(slot, variant.mIfParam, id))
             {
-                SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '",
-                               variant.mIfParam, "' in slot ", slot);
+                GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '",
+                                variant.mIfParam, "' in slot ", slot);
                 return name;
             }
             const ParamValue& value = mParamManager->GetParamInterface(id).GetValue();
@@ -609,8 +605,8 @@ std::string ParamMappingMgr::ResolveFamilyVariant(const MappingEntry& entry, uin
                 uint32_t other = 0;
                 if (!mDescriptors->FindFullParamIdByName(slot, param, other))
                 {
-                    SlotsLog().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '",
-                                   param, "' in slot ", slot);
+                    GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '",
+                                    param, "' in slot ", slot);
                     throw std::out_of_range(param);
                 }
                 const float w = mParamManager->GetParamValue(other);
@@ -668,7 +664,7 @@ float ParamMappingMgr::EvaluateFormula(const std::string& formula,
     }
     catch (const std::exception&)
     {
-        SlotsLog().Log("parameters", CLog::Error, "Invalid formula ", formula);
+        GetLogger().Log("parameters", CLog::Error, "Invalid formula ", formula);
         return -1.0f;
     }
 }

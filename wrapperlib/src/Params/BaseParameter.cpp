@@ -3,6 +3,7 @@
 #include "wrapperlib/interfaces/IParamListener.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <vector>
 
@@ -28,8 +29,8 @@ bool BaseParameter::RemoveListener(IParamListener* listener)
 {
     if (mListeners.erase(listener) != 0)
         return true;
-    CSingleton<CLog>::GetInstance()->Log("internal", CLog::Warning, "could not find listener to remove ",
-                                         "BaseParameter", ":", __LINE__, " [ ", "RemoveListener", " ] ");
+    GetLogger().Log("internal", CLog::Warning, "could not find listener to remove ", "BaseParameter", ":",
+                    __LINE__, " [ ", "RemoveListener", " ] ");
     return false;
 }
 

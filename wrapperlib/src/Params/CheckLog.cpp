@@ -1,6 +1,7 @@
 #include "wrapperlib/src/Params/CheckLog.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <sstream>
 
@@ -10,7 +11,7 @@ namespace Velkaro::WrapperLib
 void LogCheck(std::string_view category, int level, const char* file, int line, std::string_view operation,
               std::string_view message, std::initializer_list<CheckLogValue> values)
 {
-    CLog* log = CSingleton<CLog>::GetInstance();
+    CLog* log = &GetLogger();
     if (!log->IsEnabled(category, level))
         return;
     std::ostringstream text;

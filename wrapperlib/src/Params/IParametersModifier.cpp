@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XMLReader.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
@@ -42,7 +43,7 @@ std::vector<std::string> SplitDefaultPresetPath(const std::string& path)
 
 void LogDefaultPresetFailure(const std::string& what, const std::string& defaultPath, const std::string& path)
 {
-    CLog* log = CSingleton<CLog>::GetInstance();
+    CLog* log = &GetLogger();
     if (!log->IsEnabled("init", CLog::Error))
         return;
     log->Log("init", CLog::Error, what, "\n[LOG] ## initPresetPath = ", defaultPath,

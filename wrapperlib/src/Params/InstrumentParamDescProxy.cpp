@@ -1,6 +1,7 @@
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "wrapperlib/src/Params/CheckLog.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 
@@ -284,10 +285,10 @@ int32_t InstrumentParamDescProxy::GetReservedMidiControllerParam(uint32_t slot, 
     const auto found = bindings.find(controller);
     if (found == bindings.end())
     {
-        CSingleton<CLog>::GetInstance()->Log("midi", CLog::Info,
-                                             "BaseController::getMidiControllerAssignment : VST reserved not "
-                                             "defined in parameter for steinberg id",
-                                             "\n[LOG] ## inMidiControllerNumber = ", controller);
+        GetLogger().Log("midi", CLog::Info,
+                        "BaseController::getMidiControllerAssignment : VST reserved not "
+                        "defined in parameter for steinberg id",
+                        "\n[LOG] ## inMidiControllerNumber = ", controller);
         return 1;
     }
     vstIndex = found->second;

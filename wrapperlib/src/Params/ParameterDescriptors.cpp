@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "wrapperlib/src/Params/CheckLog.h"
 
 namespace Velkaro::WrapperLib
@@ -229,10 +230,10 @@ uint32_t ParameterDescriptors::GetFirstMIDICCHelperVstIndex() const
     // The assertion's log line only: the answer is checked by callers, and a
     // throwing assertion here could escape on the audio thread.
     if (mFirstMIDIHelper == kUnsetIndex)
-        CSingleton<CLog>::GetInstance()->Log(
-            "internal", CLog::Error, "assert fail  => mFirstMIDIHelper != static_cast<uint32_t>(~0)\n",
-            "at file : ", __FILE__, ":", __LINE__, "\n",
-            "[ GetFirstMIDICCHelperVstIndex ] First midi helper index is not initialized ");
+        GetLogger().Log("internal", CLog::Error,
+                        "assert fail  => mFirstMIDIHelper != static_cast<uint32_t>(~0)\n",
+                        "at file : ", __FILE__, ":", __LINE__, "\n",
+                        "[ GetFirstMIDICCHelperVstIndex ] First midi helper index is not initialized ");
     return mFirstMIDIHelper;
 }
 
@@ -259,10 +260,9 @@ int32_t ParameterDescriptors::FindMidiControllerForParam(uint32_t vstIndex, int3
             return 0;
         }
     }
-    CSingleton<CLog>::GetInstance()->Log(
-        "midi", CLog::Info,
-        "BaseController::getMidiControllerAssignment : cannot found steinberg id for parameter",
-        "\n[LOG] ## inParamId = ", vstIndex);
+    GetLogger().Log("midi", CLog::Info,
+                    "BaseController::getMidiControllerAssignment : cannot found steinberg id for parameter",
+                    "\n[LOG] ## inParamId = ", vstIndex);
     return 1;
 }
 

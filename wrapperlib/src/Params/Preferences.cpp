@@ -15,6 +15,7 @@
 
 #include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/xml/XmlPrinter.h"
 
@@ -28,7 +29,7 @@ constexpr char kPrefBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn
 
 void PrefLog(int level, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", level, message);
+    GetLogger().Log("gui", level, message);
 }
 
 const char* PrefAttribute(const rapidxml::xml_node<char>* node, const char* name)
@@ -221,9 +222,8 @@ bool Preferences::Load()
             {
                 std::vector<uint8_t> bytes;
                 if (!DecodeBase64(data, bytes, kMaxDataBytes))
-                    CSingleton<CLog>::GetInstance()->Log(
-                        "Preferences ", CLog::Error,
-                        " Error while reading preference (bad data for data pref ", key, ")");
+                    GetLogger().Log("Preferences ", CLog::Error,
+                                    " Error while reading preference (bad data for data pref ", key, ")");
                 // A name given twice keeps its last value.
                 const auto found = FindPrefEntry(mParamData, key);
                 if (found != mParamData.end())

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "wrapperlib/src/Params/LambdaUndoableChange.h"
 
 namespace Velkaro::WrapperLib
@@ -439,9 +440,8 @@ void UndoSystem::SuspendWalk()
     mLastApplyTime = mClock();
     if (++mWalkRetries > kMaxWalkRetries)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "parameters", CLog::Error, "undo: a change kept waiting, the walk is given up at transaction ",
-            mCurrent);
+        GetLogger().Log("parameters", CLog::Error,
+                        "undo: a change kept waiting, the walk is given up at transaction ", mCurrent);
         EndWalk();
         return;
     }
@@ -460,13 +460,11 @@ void UndoSystem::SuspendWalk()
             }
             catch (const std::exception& error)
             {
-                CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error,
-                                                     "undo: a resumed walk failed: ", error.what());
+                GetLogger().Log("parameters", CLog::Error, "undo: a resumed walk failed: ", error.what());
             }
             catch (...)
             {
-                CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error,
-                                                     "undo: a resumed walk failed");
+                GetLogger().Log("parameters", CLog::Error, "undo: a resumed walk failed");
             }
         });
 }

@@ -4,6 +4,7 @@
 #include "wrapperlib/src/VST3/ControllerMessage.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <exception>
 
@@ -30,13 +31,12 @@ void BaseControllerMessageListener::handleMessage(const juce::Message& message)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error, "handleMessage failed for kind ",
-                                             own->mKind, ": ", error.what());
+        GetLogger().Log("internal", CLog::Error, "handleMessage failed for kind ", own->mKind, ": ",
+                        error.what());
     }
     catch (...)
     {
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error, "handleMessage failed for kind ",
-                                             own->mKind);
+        GetLogger().Log("internal", CLog::Error, "handleMessage failed for kind ", own->mKind);
     }
 }
 

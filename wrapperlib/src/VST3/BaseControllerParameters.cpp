@@ -316,10 +316,9 @@ BaseParameter& BaseController::GetParamInterface(std::uint32_t paramId)
     BaseParameter* param = GetParameterById(paramId);
     if (param == nullptr)
     {
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
-                                             "paraminterface is null \n[LOG] ## inParamId = ", paramId,
-                                             "\n[LOG] ## InternalParamIds::IsInternalParam(inParamId) = ",
-                                             ParameterIds::IsInternal(paramId) ? 1 : 0);
+        GetLogger().Log("internal", CLog::Error, "paraminterface is null \n[LOG] ## inParamId = ", paramId,
+                        "\n[LOG] ## InternalParamIds::IsInternalParam(inParamId) = ",
+                        ParameterIds::IsInternal(paramId) ? 1 : 0);
         throw std::out_of_range("ParamInterface " + std::to_string(paramId) + " not found");
     }
     return *param;

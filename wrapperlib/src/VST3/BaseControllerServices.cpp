@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 
 #include <fstream>
@@ -34,8 +35,7 @@ bool BaseController::GetParamInfo(std::int32_t id, std::uint8_t& listMarker, std
     const auto paramId = static_cast<std::uint32_t>(id);
     if (ParameterIds::IsInternal(paramId))
     {
-        CSingleton<CLog>::GetInstance()->AssertFailed("false", __FILE__, __LINE__,
-                                                      "This id is Not a vst ParamId");
+        GetLogger().AssertFailed("false", __FILE__, __LINE__, "This id is Not a vst ParamId");
         return false;
     }
     BaseParameter* param = FindParameter(paramId);
@@ -62,7 +62,7 @@ bool BaseController::DumpParamNames(std::uint32_t slot)
     std::ofstream out(path, std::ios::trunc);
     if (!out)
     {
-        CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Warning, "cannot write ", path);
+        GetLogger().Log("parameters", CLog::Warning, "cannot write ", path);
         return true;
     }
     for (const auto& param : mSlots[slot].mVstParameters)

@@ -3,6 +3,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <exception>
 
@@ -19,12 +20,11 @@ void NKSColorUpdaterTimer::timerCallback()
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
-                                             "NKS colour refresh failed: ", error.what());
+        GetLogger().Log("internal", CLog::Error, "NKS colour refresh failed: ", error.what());
     }
     catch (...)
     {
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error, "NKS colour refresh failed");
+        GetLogger().Log("internal", CLog::Error, "NKS colour refresh failed");
     }
 }
 

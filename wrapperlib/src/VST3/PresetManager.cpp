@@ -17,6 +17,7 @@
 
 #include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
@@ -87,8 +88,8 @@ void PresetManager::SetPresetLoading(bool loading, int slot)
     mController->SetLoadingPreset(loading);
     if (slot == 0 && !IsRestoringState())
     {
-        CSingleton<CLog>::GetInstance()->Log("audio_engine", CLog::Notice,
-                                             "[Controller] set param PresetLoading to ", loading ? 1 : 0);
+        GetLogger().Log("audio_engine", CLog::Notice, "[Controller] set param PresetLoading to ",
+                        loading ? 1 : 0);
         mController->SetReservedInternalValue("PresetLoading", 0, loading ? 1.0f : 0.0f);
     }
     if (loading)
@@ -238,9 +239,8 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
         {
             std::int32_t instrument = 0;
             if (preset.mSlots.size() < part)
-                CSingleton<CLog>::GetInstance()->Log("preset", CLog::Info, "Cannot get instrument on slot ",
-                                                     part, " - only ", preset.mSlots.size(),
-                                                     " slots availables");
+                GetLogger().Log("preset", CLog::Info, "Cannot get instrument on slot ", part, " - only ",
+                                preset.mSlots.size(), " slots availables");
             else
                 instrument = instrumentOf(part);
             mController->PreloadEngine(part, instrument);
@@ -382,16 +382,14 @@ void PresetManager::IncrementUsageStatistic(const std::string& category, const s
         count = 0;
     }
     text = std::to_string(count + 1);
-    CSingleton<CLog>::GetInstance()->Log("stats", CLog::Info, "[Section] ", category, " [Property] ", key,
-                                         " : ", text);
+    GetLogger().Log("stats", CLog::Info, "[Section] ", category, " [Property] ", key, " : ", text);
 }
 
 void PresetManager::SetStatistic(const std::string& category, const std::string& key,
                                  const std::string& value)
 {
     mStatistics[category][key] = value;
-    CSingleton<CLog>::GetInstance()->Log("stats", CLog::Info, "[Section] ", category, " [Property] ", key,
-                                         " : ", value);
+    GetLogger().Log("stats", CLog::Info, "[Section] ", category, " [Property] ", key, " : ", value);
 }
 
 std::string PresetManager::GetUsageStatisticsFolder()
@@ -415,7 +413,7 @@ std::string PresetManager::WriteUsageStatistics(const std::string& folder)
             SetStatistic("Session", "Date", date);
         const auto duration = std::chrono::duration_cast<std::chrono::seconds>(now - mSessionStart).count();
         SetStatistic("Session", "Duration (s)", std::to_string(duration));
-        if (!CSingleton<CLog>::GetInstance()->IsEnabled("stats", CLog::Notice))
+        if (!GetLogger().IsEnabled("stats", CLog::Notice))
             return std::string();
 
         boost::property_tree::ptree categories;
@@ -479,7 +477,7 @@ namespace
 
 void PresetManagerLog(const char* category, int level, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log(category, level, message);
+    GetLogger().Log(category, level, message);
 }
 
 } // namespace

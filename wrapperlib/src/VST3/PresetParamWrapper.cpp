@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
@@ -162,9 +163,8 @@ void PresetParamWrapper::ConvertPresetValue(JuceVelkaroLib::PresetData& preset, 
             }
     if (matched)
         return;
-    CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "This preset [", preset.mId.mName,
-                                         "] Had value [", oldName, "] for parameter [", descriptor.mName,
-                                         "] which does not exist anymore.");
+    GetLogger().Log("preset", CLog::Error, "This preset [", preset.mId.mName, "] Had value [", oldName,
+                    "] for parameter [", descriptor.mName, "] which does not exist anymore.");
     found->second = descriptor.mDefaultValue.GetFloat();
 }
 
@@ -191,7 +191,7 @@ void PresetParamWrapper::ConvertVersionedMapping(const JuceVelkaroLib::PresetDat
     }
     if (!applied)
     {
-        CSingleton<CLog>::GetInstance()->Log(
+        GetLogger().Log(
             "preset", CLog::Error, "Preset [", preset.mId.mName, "] was saved with version '", version,
             "', which is not found in versionned descriptor for param ", descriptor.mName);
         return;
@@ -241,11 +241,10 @@ void PresetParamWrapper::ApplyPresetValue(JuceVelkaroLib::PresetData& preset, ui
     if (bytes.size() != expected && !descriptor.mVariableSize)
     {
         const bool tooBig = bytes.size() > expected;
-        CSingleton<CLog>::GetInstance()->Log(
-            "preset", tooBig ? CLog::Error : CLog::Warning,
-            tooBig ? "Data size too big for parameter " : "Unexpected data size for parameter ", key,
-            " in preset: ", preset.mId.mName, ", in bank: ", preset.mId.mPackName, ", expected:", expected,
-            ", received: ", bytes.size());
+        GetLogger().Log("preset", tooBig ? CLog::Error : CLog::Warning,
+                        tooBig ? "Data size too big for parameter " : "Unexpected data size for parameter ",
+                        key, " in preset: ", preset.mId.mName, ", in bank: ", preset.mId.mPackName,
+                        ", expected:", expected, ", received: ", bytes.size());
         bytes.resize(expected, '\0');
     }
     mController.SetParamFromPreset(id, ParamValue(bytes.data(), bytes.size()), descriptor.mOptimizeLoad != 0);

@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
 #include "basictools/xml/UIBuilderUtils.h"
@@ -21,7 +22,7 @@ namespace
 
 template <typename... Args> void LogContent(int level, const Args&... args)
 {
-    CSingleton<CLog>::GetInstance()->Log("description", level, args...);
+    GetLogger().Log("description", level, args...);
 }
 
 std::string ContentAttributeText(const xml_tools::Node& node, const char* name)
@@ -220,7 +221,7 @@ int ContentLoader::ReadContent(const std::string& context)
         uint32_t runningId = 0xFFFFFFFFu;
         ReadAndInsertParamsTags(*vst, *helper, runningId, ParamTagContext{});
 
-        CLog* log = CSingleton<CLog>::GetInstance();
+        CLog* log = &GetLogger();
         if (IsMainInstrument() && log->IsEnabled("parameters", CLog::Info))
         {
             std::string listing = "VST Parameters:\n";

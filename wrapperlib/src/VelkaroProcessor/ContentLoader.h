@@ -173,6 +173,8 @@ private:
     void AddReservedVstParameters(ParametersParsingHelper& helper);
     bool CheckVelkaroMandatoryParameterDescriptors();
     void ReadIncludedDeclarations(const xml_tools::Node& root, bool constantsOnly);
+    // ReadParamTag's table of named attribute readers.
+    class ParamTagReader;
     void ReadParamTagItems(ParamDescriptor& descriptor, const xml_tools::Node& element);
     void ReadParamTagData(ParamDescriptor& descriptor, const xml_tools::Node& element, bool hostVisible);
     void ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_tools::Node& element, bool hostVisible);

@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlNodeIterator.h"
 #include "wrapperlib/src/VelkaroProcessor/ContentValueReaders.h"
@@ -148,9 +149,8 @@ uint64_t ContentLoader::CountParamsTags(const xml_tools::Node& element, Paramete
 void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, ParametersParsingHelper& helper,
                                             uint32_t& runningId, const ParamTagContext& context)
 {
-    CSingleton<CLog>::GetInstance()->Log("description", CLog::Info, "ReadAndInsertParamsTags ",
-                                         BlockElementName(element),
-                                         ", inBlockNodeName:", context.mNamePrefix);
+    GetLogger().Log("description", CLog::Info, "ReadAndInsertParamsTags ", BlockElementName(element),
+                    ", inBlockNodeName:", context.mNamePrefix);
     const uint32_t listBase = runningId + 1;
     const std::string separator = context.mSeparator ? "_" : "";
     const std::string displaySeparator = context.mSeparator ? " " : "";
@@ -164,9 +164,9 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
             ReadParamTag(descriptor, *child, helper.mHostVisible, context, helper.mMainProcessorName,
                          helper.mAllowAssignableInternalParam, helper.mMidiAssignableByDefault);
             if (descriptor.mName == "PluginEnabled")
-                CSingleton<CLog>::GetInstance()->Log("description", CLog::Warning,
-                                                     "Deprecated mandatory parameter PluginEnabled found in "
-                                                     "xml parameters file, consider removing it.");
+                GetLogger().Log("description", CLog::Warning,
+                                "Deprecated mandatory parameter PluginEnabled found in "
+                                "xml parameters file, consider removing it.");
             runningId = CheckParamId(*child, descriptor.mName, runningId, listBase);
             helper.OnParameterRead(descriptor, *child);
             helper.AddDescriptor(std::move(descriptor), false);

@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/math/mapping/NamedPotardMapping.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "basictools/math/mapping/TablePotardMapping.h"
@@ -192,19 +193,19 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
                 {
                     const std::string message = " uses a non int discrete value, the items should be mapped "
                                                 "to int values for the processor";
-                    CSingleton<CLog>::GetInstance()->Log("description", CLog::Error, childName, message);
+                    GetLogger().Log("description", CLog::Error, childName, message);
                     ThrowCException(owner + message, {"ReadUnversionnedItemList"});
                 }
                 value = static_cast<int32_t>(number);
             }
             else if (!list.mImplicitProcessorValues)
             {
-                CSingleton<CLog>::GetInstance()->Log("description", CLog::Error,
-                                                     "item uses item without specifying the value for the "
-                                                     "processor\nIf you prefer to have automatic "
-                                                     "values use just never set the processor value for any "
-                                                     "of the items and values will be starting "
-                                                     "at zero like an enumeration ");
+                GetLogger().Log("description", CLog::Error,
+                                "item uses item without specifying the value for the "
+                                "processor\nIf you prefer to have automatic "
+                                "values use just never set the processor value for any "
+                                "of the items and values will be starting "
+                                "at zero like an enumeration ");
             }
             list.mProcessorValues.push_back(value);
             if (processorValuesRequired && !list.mImplicitProcessorValues && valueAttribute == nullptr)

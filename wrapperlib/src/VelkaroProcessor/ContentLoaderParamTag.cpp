@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlNodeIterator.h"
 #include "wrapperlib/src/VelkaroProcessor/ContentValueReaders.h"
@@ -262,8 +263,7 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
             ContentValues::CheckedInt32(Evaluate(ParamTagText(automatable)), name + ": automatable");
         if (value != 0)
         {
-            CSingleton<CLog>::GetInstance()->Log("description", CLog::Notice,
-                                                 "Useless parameters CanAutomate for param ", name);
+            GetLogger().Log("description", CLog::Notice, "Useless parameters CanAutomate for param ", name);
         }
         else if (IsStudioOneHost() || (descriptor.mVstFlags & ParamDescriptor::kVstIsBypass) != 0)
         {
@@ -303,40 +303,115 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
     }
 }
 
-void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::Node& element,
-                                 bool hostVisible, const ParamTagContext& context,
-                                 const std::string& defaultProcessorInstance,
-                                 bool allowAssignableInternalParam, bool midiAssignableByDefault)
+// Reads one "param" element into its descriptor, one named reader per
+// attribute or group of attributes that belong together.
+class ContentLoader::ParamTagReader
 {
-    descriptor = ParamDescriptor();
+public:
+    ParamTagReader(ContentLoader& loader, ParamDescriptor& descriptor, const xml_tools::Node& element,
+                   bool hostVisible, const ParamTagContext& context,
+                   const std::string& defaultProcessorInstance, bool allowAssignableInternalParam,
+                   bool midiAssignableByDefault)
+        : mLoader(loader), mDescriptor(descriptor), mElement(element), mHostVisible(hostVisible),
+          mContext(context), mDefaultProcessorInstance(defaultProcessorInstance),
+          mAllowAssignableInternalParam(allowAssignableInternalParam),
+          mMidiAssignableByDefault(midiAssignableByDefault)
+    {
+    }
 
-    // 2. Full name.
-    const xml_tools::Attribute* nameAttribute = element.first_attribute("name");
+    void ReadFullName();
+    void ReadDisplayName();
+    void ReadDescription();
+    void ReadProcessor();
+    void ReadTransmission();
+    void ReadDataOrItems();
+    void ReadSingleId();
+    void ReadMidiAssignment();
+    void ReadMidiPrefix();
+    void ReadMappable();
+    void ReadMappingRoles();
+    void ReadMacroName();
+    void ReadHostUnit();
+    void ReadMapping();
+    void ReadDefaultValue();
+    void ReadReset();
+    void ReadHostFlags();
+    void ReadUnit();
+    void ReadStorageAndHistory();
+    void ReadLoadBehaviour();
+    void ReadOptimisation();
+    void ReadStream();
+    void ReadMonoVisibility();
+    void ReadRecordKind();
+    void ReadRpnScaleFactor();
+    void ReadRealtimeMidi();
+
+private:
+    // A flag attribute "0" or "1", or a numeric constant that rounds to one.
+    template <typename Apply> void BoolOrConstant(const char* attribute, Apply apply)
+    {
+        if (const xml_tools::Attribute* found = mElement.first_attribute(attribute))
+            apply(xml_tools::GetBoolWithConstants(found, mName, mLoader.mNumericConstants));
+    }
+    // A flag attribute "0" or "1".
+    template <typename Apply> void PlainBool(const char* attribute, Apply apply)
+    {
+        if (const xml_tools::Attribute* found = mElement.first_attribute(attribute))
+            apply(xml_tools::GetBool(found, mName));
+    }
+
+    ContentLoader& mLoader;
+    ParamDescriptor& mDescriptor;
+    const xml_tools::Node& mElement;
+    const bool mHostVisible;
+    const ParamTagContext& mContext;
+    const std::string& mDefaultProcessorInstance;
+    const bool mAllowAssignableInternalParam;
+    const bool mMidiAssignableByDefault;
+    // The full name, set by ReadFullName and read by every later reader.
+    const std::string& mName = mDescriptor.mName;
+    std::string mRawName;
+    std::string mSeparator;
+};
+
+// Full name.
+void ContentLoader::ParamTagReader::ReadFullName()
+{
+    const xml_tools::Attribute* nameAttribute = mElement.first_attribute("name");
     UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name", "");
-    const std::string rawName = ParamTagText(nameAttribute);
-    const std::string separator = context.mSeparator ? "_" : "";
-    if (context.mNamePrefix.empty())
-        descriptor.mName = rawName;
+    mRawName = ParamTagText(nameAttribute);
+    mSeparator = mContext.mSeparator ? "_" : "";
+    if (mContext.mNamePrefix.empty())
+        mDescriptor.mName = mRawName;
     else
-        descriptor.mName = context.mNamePrefix + (rawName.empty() ? std::string() : separator + rawName);
-    const std::string& name = descriptor.mName;
+        mDescriptor.mName = mContext.mNamePrefix + (mRawName.empty() ? std::string() : mSeparator + mRawName);
+}
 
-    // 3. Display name.
-    const xml_tools::Attribute* displayAttribute = element.first_attribute("display_name");
-    const std::string display =
-        displayAttribute != nullptr ? ResolveBlockIndices(ParamTagText(displayAttribute), name, 0) : rawName;
-    if (!context.mDisplayNamePrefix.empty())
-        descriptor.mDisplayName =
-            context.mDisplayNamePrefix + (display.empty() ? std::string() : " " + display);
+// Display name.
+void ContentLoader::ParamTagReader::ReadDisplayName()
+{
+    const xml_tools::Attribute* displayAttribute = mElement.first_attribute("display_name");
+    const std::string display = displayAttribute != nullptr
+                                    ? ResolveBlockIndices(ParamTagText(displayAttribute), mName, 0)
+                                    : mRawName;
+    if (!mContext.mDisplayNamePrefix.empty())
+        mDescriptor.mDisplayName =
+            mContext.mDisplayNamePrefix + (display.empty() ? std::string() : " " + display);
     else
-        descriptor.mDisplayName = display;
+        mDescriptor.mDisplayName = display;
+}
 
-    // 4. Description.
-    descriptor.mTextDesc = ParamTagText(element.first_attribute("text_desc"));
+// Description.
+void ContentLoader::ParamTagReader::ReadDescription()
+{
+    mDescriptor.mTextDesc = ParamTagText(mElement.first_attribute("text_desc"));
+}
 
-    // 5. Processor.
-    const xml_tools::Attribute* instanceAttribute = element.first_attribute("processor_instance");
-    std::string instance = defaultProcessorInstance;
+// Processor.
+void ContentLoader::ParamTagReader::ReadProcessor()
+{
+    const xml_tools::Attribute* instanceAttribute = mElement.first_attribute("processor_instance");
+    std::string instance = mDefaultProcessorInstance;
     if (instanceAttribute != nullptr)
         instance = ParamTagText(instanceAttribute);
     else if (instance.empty())
@@ -345,160 +420,191 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
         CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(instance);
     if (processor.mName.empty())
         ThrowCException("Processor name not defined " + instance);
-    descriptor.mProcessorIndex = processor.mIndex;
+    mDescriptor.mProcessorIndex = processor.mIndex;
+}
 
-    // 6. Transmission.
-    const xml_tools::Attribute* transmitted = element.first_attribute("transmittedtoprocessor");
-    if (transmitted != nullptr && !xml_tools::GetBool(transmitted, name))
+// Transmission.
+void ContentLoader::ParamTagReader::ReadTransmission()
+{
+    const xml_tools::Attribute* transmitted = mElement.first_attribute("transmittedtoprocessor");
+    if (transmitted != nullptr && !xml_tools::GetBool(transmitted, mName))
     {
-        descriptor.mShouldBeSentToEngine = false;
+        mDescriptor.mShouldBeSentToEngine = false;
     }
     else
     {
-        const xml_tools::Attribute* paramName = element.first_attribute("processor_paramname");
+        const xml_tools::Attribute* paramName = mElement.first_attribute("processor_paramname");
         const std::string processorName = paramName != nullptr ? ParamTagText(paramName) : "SAME_AS_VST_NAME";
         if (processorName == "SAME_AS_VST_NAME")
         {
-            descriptor.mProcessorParamName = name;
+            mDescriptor.mProcessorParamName = mName;
         }
         else if (processorName == "DONT_TRANSMIT_TO_ENGINE")
         {
-            CSingleton<CLog>::GetInstance()->Log(
+            GetLogger().Log(
                 "description", CLog::Warning,
                 "DONT_TRANSMIT_TO_ENGINE doesn't exist anymore - set transmittedtoprocessor to 0 for param ",
-                name);
-            descriptor.mShouldBeSentToEngine = false;
-            descriptor.mProcessorParamName = processorName;
+                mName);
+            mDescriptor.mShouldBeSentToEngine = false;
+            mDescriptor.mProcessorParamName = processorName;
         }
-        else if (!context.mProcessorNamePrefix.empty())
+        else if (!mContext.mProcessorNamePrefix.empty())
         {
-            descriptor.mProcessorParamName =
-                context.mProcessorNamePrefix +
-                (processorName.empty() ? std::string() : separator + processorName);
+            mDescriptor.mProcessorParamName =
+                mContext.mProcessorNamePrefix +
+                (processorName.empty() ? std::string() : mSeparator + processorName);
         }
-        else if (context.mKeepProcessorName || context.mNamePrefix.empty())
+        else if (mContext.mKeepProcessorName || mContext.mNamePrefix.empty())
         {
-            descriptor.mProcessorParamName = processorName;
+            mDescriptor.mProcessorParamName = processorName;
         }
         else
         {
-            descriptor.mProcessorParamName =
-                context.mNamePrefix + (processorName.empty() ? std::string() : separator + processorName);
+            mDescriptor.mProcessorParamName =
+                mContext.mNamePrefix + (processorName.empty() ? std::string() : mSeparator + processorName);
         }
     }
+}
 
-    // 7, 8. Data or items.
-    ReadParamTagData(descriptor, element, hostVisible);
+// Data or items.
+void ContentLoader::ParamTagReader::ReadDataOrItems()
+{
+    mLoader.ReadParamTagData(mDescriptor, mElement, mHostVisible);
+}
 
-    // 9. Single id.
-    if (const xml_tools::Attribute* singleId = element.first_attribute("singleid"))
-        descriptor.mSingleId =
-            ContentValues::StrictInt(ResolveBlockIndices(ParamTagText(singleId), name, -1));
+// Single id.
+void ContentLoader::ParamTagReader::ReadSingleId()
+{
+    if (const xml_tools::Attribute* singleId = mElement.first_attribute("singleid"))
+        mDescriptor.mSingleId =
+            ContentValues::StrictInt(ResolveBlockIndices(ParamTagText(singleId), mName, -1));
+}
 
-    // 10. MIDI assignment.
-    const xml_tools::Attribute* assignable = element.first_attribute("midiassignable");
-    if (hostVisible || allowAssignableInternalParam)
+// MIDI assignment.
+void ContentLoader::ParamTagReader::ReadMidiAssignment()
+{
+    const xml_tools::Attribute* assignable = mElement.first_attribute("midiassignable");
+    if (mHostVisible || mAllowAssignableInternalParam)
     {
         if (assignable != nullptr)
-            descriptor.mMidiAssignable = xml_tools::GetBool(assignable, name) ? 1 : 0;
+            mDescriptor.mMidiAssignable = xml_tools::GetBool(assignable, mName) ? 1 : 0;
         else
-            descriptor.mMidiAssignable = midiAssignableByDefault ? 1 : 0;
+            mDescriptor.mMidiAssignable = mMidiAssignableByDefault ? 1 : 0;
     }
     else
     {
         if (assignable != nullptr)
-            ThrowCException("An internal parameter cannot be midiassignable : " + name);
-        descriptor.mMidiAssignable = 0;
+            ThrowCException("An internal parameter cannot be midiassignable : " + mName);
+        mDescriptor.mMidiAssignable = 0;
     }
+}
 
-    // 11. MIDI prefix.
-    descriptor.mMidiPrefixName = ParamTagText(element.first_attribute("midiprefixname"));
+// MIDI prefix.
+void ContentLoader::ParamTagReader::ReadMidiPrefix()
+{
+    mDescriptor.mMidiPrefixName = ParamTagText(mElement.first_attribute("midiprefixname"));
+}
 
-    // 12. Mappable parameters.
-    if (const xml_tools::Attribute* mappable = element.first_attribute("mappable"))
+// Mappable parameters.
+void ContentLoader::ParamTagReader::ReadMappable()
+{
+    if (const xml_tools::Attribute* mappable = mElement.first_attribute("mappable"))
     {
-        descriptor.mMappable = xml_tools::GetBool(mappable, name);
-        const xml_tools::Attribute* mappingParam = element.first_attribute("mapping_param");
+        mDescriptor.mMappable = xml_tools::GetBool(mappable, mName);
+        const xml_tools::Attribute* mappingParam = mElement.first_attribute("mapping_param");
         UIBuilderUtils::CheckRequiredAttribute(mappingParam, __FILE__, __LINE__, "mapping_param", "");
-        descriptor.mMappingParamName = ResolveBlockIndices(ParamTagText(mappingParam), name, 0);
-        if (const xml_tools::Attribute* count = element.first_attribute("nb_mapping"))
-            descriptor.mNbMapping =
-                ContentValues::CheckedInt32(Evaluate(ParamTagText(count)), name + ": nb_mapping");
-        if (const xml_tools::Attribute* slot = element.first_attribute("mapped_slot"))
-            descriptor.mMappedSlot =
-                ContentValues::StrictInt(ResolveBlockIndices(ParamTagText(slot), name, 0));
-        const xml_tools::Attribute* mapAssignable = element.first_attribute("map_assignable");
-        descriptor.mMapAssignable = mapAssignable == nullptr || xml_tools::GetBool(mapAssignable, name);
+        mDescriptor.mMappingParamName = ResolveBlockIndices(ParamTagText(mappingParam), mName, 0);
+        if (const xml_tools::Attribute* count = mElement.first_attribute("nb_mapping"))
+            mDescriptor.mNbMapping =
+                ContentValues::CheckedInt32(mLoader.Evaluate(ParamTagText(count)), mName + ": nb_mapping");
+        if (const xml_tools::Attribute* slot = mElement.first_attribute("mapped_slot"))
+            mDescriptor.mMappedSlot =
+                ContentValues::StrictInt(ResolveBlockIndices(ParamTagText(slot), mName, 0));
+        const xml_tools::Attribute* mapAssignable = mElement.first_attribute("map_assignable");
+        mDescriptor.mMapAssignable = mapAssignable == nullptr || xml_tools::GetBool(mapAssignable, mName);
     }
+}
 
-    // 13. Mapping roles.
-    const xml_tools::Attribute* mappableParam = element.first_attribute("mappable_param");
-    const xml_tools::Attribute* mappingIndex = element.first_attribute("mapping_index");
-    if (const xml_tools::Attribute* mappingParam = element.first_attribute("is_mapping_param"))
+// Mapping roles.
+void ContentLoader::ParamTagReader::ReadMappingRoles()
+{
+    const xml_tools::Attribute* mappableParam = mElement.first_attribute("mappable_param");
+    const xml_tools::Attribute* mappingIndex = mElement.first_attribute("mapping_index");
+    if (const xml_tools::Attribute* mappingParam = mElement.first_attribute("is_mapping_param"))
     {
-        descriptor.mIsMappingParam = xml_tools::GetBool(mappingParam, name);
-        if (descriptor.mIsMappingParam)
+        mDescriptor.mIsMappingParam = xml_tools::GetBool(mappingParam, mName);
+        if (mDescriptor.mIsMappingParam)
         {
-            descriptor.mSavedInState = 1;
-            descriptor.mSavedInPreset = 1;
+            mDescriptor.mSavedInState = 1;
+            mDescriptor.mSavedInPreset = 1;
             const int32_t unmapped = -1;
-            descriptor.mDefaultValue.SetData(&unmapped, sizeof unmapped);
+            mDescriptor.mDefaultValue.SetData(&unmapped, sizeof unmapped);
         }
         UIBuilderUtils::CheckRequiredAttribute(mappableParam, __FILE__, __LINE__, "mappable_param", "");
-        descriptor.mMappableParamName = ResolveBlockIndices(ParamTagText(mappableParam), name, 0);
+        mDescriptor.mMappableParamName = ResolveBlockIndices(ParamTagText(mappableParam), mName, 0);
     }
-    ReadMappingRoleFlag(descriptor, element, "is_mapping_amount_param", descriptor.mIsMappingAmountParam,
-                        mappableParam, mappingIndex);
-    ReadMappingRoleFlag(descriptor, element, "is_mapping_amount_env_param",
-                        descriptor.mIsMappingAmountEnvParam, mappableParam, mappingIndex);
-    ReadMappingRoleFlag(descriptor, element, "is_mapping_basevalue_param",
-                        descriptor.mIsMappingBaseValueParam, mappableParam, mappingIndex);
-    ReadMappingRoleFlag(descriptor, element, "is_mapping_totalvalue_param",
-                        descriptor.mIsMappingTotalValueParam, mappableParam, mappingIndex);
-    ReadMappingRoleFlag(descriptor, element, "is_mapping_minvalue_param", descriptor.mIsMappingMinValueParam,
-                        mappableParam, mappingIndex);
-    ReadMappingRoleFlag(descriptor, element, "is_mapping_maxvalue_param", descriptor.mIsMappingMaxValueParam,
-                        mappableParam, mappingIndex);
+    mLoader.ReadMappingRoleFlag(mDescriptor, mElement, "is_mapping_amount_param",
+                                mDescriptor.mIsMappingAmountParam, mappableParam, mappingIndex);
+    mLoader.ReadMappingRoleFlag(mDescriptor, mElement, "is_mapping_amount_env_param",
+                                mDescriptor.mIsMappingAmountEnvParam, mappableParam, mappingIndex);
+    mLoader.ReadMappingRoleFlag(mDescriptor, mElement, "is_mapping_basevalue_param",
+                                mDescriptor.mIsMappingBaseValueParam, mappableParam, mappingIndex);
+    mLoader.ReadMappingRoleFlag(mDescriptor, mElement, "is_mapping_totalvalue_param",
+                                mDescriptor.mIsMappingTotalValueParam, mappableParam, mappingIndex);
+    mLoader.ReadMappingRoleFlag(mDescriptor, mElement, "is_mapping_minvalue_param",
+                                mDescriptor.mIsMappingMinValueParam, mappableParam, mappingIndex);
+    mLoader.ReadMappingRoleFlag(mDescriptor, mElement, "is_mapping_maxvalue_param",
+                                mDescriptor.mIsMappingMaxValueParam, mappableParam, mappingIndex);
+}
 
-    // 14. Macro name.
-    if (const xml_tools::Attribute* macroName = element.first_attribute("is_macro_name_param"))
+// Macro name.
+void ContentLoader::ParamTagReader::ReadMacroName()
+{
+    if (const xml_tools::Attribute* macroName = mElement.first_attribute("is_macro_name_param"))
     {
-        descriptor.mIsMacroNameParam = xml_tools::GetBool(macroName, name);
-        if (descriptor.mIsMacroNameParam && (descriptor.mIsMappingParam || descriptor.mIsMappingAmountParam))
+        mDescriptor.mIsMacroNameParam = xml_tools::GetBool(macroName, mName);
+        if (mDescriptor.mIsMacroNameParam &&
+            (mDescriptor.mIsMappingParam || mDescriptor.mIsMappingAmountParam))
             ThrowCException(
-                "Param " + name +
+                "Param " + mName +
                 " can't have is_macro_name_param and is_mapping_param or is_mapping_amount_param at the same "
                 "time.");
-        if (!descriptor.mDefaultValue.IsData())
+        if (!mDescriptor.mDefaultValue.IsData())
             ThrowCException(
                 "Parameter with is_macro_name_param must be a data parameter. (requires attribute datasize)");
     }
+}
 
-    // 15. Host unit.
-    descriptor.mVstUnitId = ContentValues::LeadingInt(ParamTagText(element.first_attribute("vstunitid")));
+// Host unit.
+void ContentLoader::ParamTagReader::ReadHostUnit()
+{
+    mDescriptor.mVstUnitId = ContentValues::LeadingInt(ParamTagText(mElement.first_attribute("vstunitid")));
+}
 
-    // 16. Mapping.
-    if (std::optional<MappingTools::ParamMapping> mapping = ReadParamMapping(element, name))
+// Mapping.
+void ContentLoader::ParamTagReader::ReadMapping()
+{
+    if (std::optional<MappingTools::ParamMapping> mapping = ReadParamMapping(mElement, mName))
     {
-        if (element.first_node("mapping") != nullptr)
-            ThrowCException(name +
+        if (mElement.first_node("mapping") != nullptr)
+            ThrowCException(mName +
                             ": can't have <mapping> child node if the param already has mapping attributes");
-        descriptor.mMapping = *mapping;
+        mDescriptor.mMapping = *mapping;
     }
     else
     {
         bool anyVersioned = false;
-        for (xml_tools::XmlNodeIterator child(&element, "mapping"); child; ++child)
+        for (xml_tools::XmlNodeIterator child(&mElement, "mapping"); child; ++child)
         {
             const xml_tools::Attribute* version = child->first_attribute("version");
-            UIBuilderUtils::CheckRequiredAttribute(version, __FILE__, __LINE__, "version", name);
-            const std::optional<MappingTools::ParamMapping> versioned = ReadParamMapping(*child, name);
+            UIBuilderUtils::CheckRequiredAttribute(version, __FILE__, __LINE__, "version", mName);
+            const std::optional<MappingTools::ParamMapping> versioned = ReadParamMapping(*child, mName);
             if (!versioned)
-                ThrowCException(name + ": missing mapping info in <mapping> child node.");
-            const VersionTriple triple = ResolveVersion(ParamTagText(version));
-            if (!descriptor.mVersionedItemLists.empty())
+                ThrowCException(mName + ": missing mapping info in <mapping> child node.");
+            const VersionTriple triple = mLoader.ResolveVersion(ParamTagText(version));
+            if (!mDescriptor.mVersionedItemLists.empty())
             {
-                const VersionedItemList& last = descriptor.mVersionedItemLists.back();
+                const VersionedItemList& last = mDescriptor.mVersionedItemLists.back();
                 if (triple < VersionTriple{last.mMajor, last.mMinor, last.mPatch})
                     ThrowCException("Versionned mappings must be ordered by version number");
             }
@@ -507,192 +613,248 @@ void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::N
             entry.mMinor = triple.mMinor;
             entry.mPatch = triple.mPatch;
             entry.mMapping = *versioned;
-            descriptor.mVersionedItemLists.push_back(entry);
+            mDescriptor.mVersionedItemLists.push_back(entry);
             anyVersioned = true;
         }
         if (anyVersioned)
-            descriptor.mMapping = descriptor.mVersionedItemLists.back().mMapping;
+            mDescriptor.mMapping = mDescriptor.mVersionedItemLists.back().mMapping;
     }
+}
 
-    // 17. Default value.
-    const xml_tools::Attribute* defaultNorm = element.first_attribute("defaultvalnorm");
-    const xml_tools::Attribute* defaultEval = element.first_attribute("defaultvalnormeval");
-    const xml_tools::Attribute* defaultMapped = element.first_attribute("defaultvalmapped");
+// Default value.
+void ContentLoader::ParamTagReader::ReadDefaultValue()
+{
+    const xml_tools::Attribute* defaultNorm = mElement.first_attribute("defaultvalnorm");
+    const xml_tools::Attribute* defaultEval = mElement.first_attribute("defaultvalnormeval");
+    const xml_tools::Attribute* defaultMapped = mElement.first_attribute("defaultvalmapped");
     if (defaultNorm != nullptr && defaultEval != nullptr)
-        ThrowCException("Param " + name + ": can't have both defaultvalnorm and defaultvalnormeval.");
+        ThrowCException("Param " + mName + ": can't have both defaultvalnorm and defaultvalnormeval.");
     if ((defaultNorm != nullptr || defaultEval != nullptr) && defaultMapped != nullptr)
-        ThrowCException("Param " + name + ": can't have both defaultvalnorm and defaultvalmapped.");
+        ThrowCException("Param " + mName + ": can't have both defaultvalnorm and defaultvalmapped.");
     if (defaultNorm != nullptr || defaultEval != nullptr || defaultMapped != nullptr)
     {
         float value = 0.0f;
         if (defaultNorm != nullptr)
             value = static_cast<float>(ContentValues::LeadingDouble(ParamTagText(defaultNorm)));
         else if (defaultEval != nullptr)
-            value = static_cast<float>(Evaluate(ParamTagText(defaultEval)));
+            value = static_cast<float>(mLoader.Evaluate(ParamTagText(defaultEval)));
         else
-            value = descriptor.mMapping.PlainToNormalized(
+            value = mDescriptor.mMapping.PlainToNormalized(
                 static_cast<float>(ContentValues::LeadingDouble(ParamTagText(defaultMapped))));
         // A default the host would be handed must be a normalised number.
         if (!std::isfinite(value))
-            ThrowCException("Param " + name + ": default value is not a finite number.");
-        descriptor.mDefaultValue.SetFloat(value);
-        descriptor.mResetValue = value;
+            ThrowCException("Param " + mName + ": default value is not a finite number.");
+        mDescriptor.mDefaultValue.SetFloat(value);
+        mDescriptor.mResetValue = value;
     }
+}
 
-    // 18. Reset.
-    if (const xml_tools::Attribute* resetable = element.first_attribute("resetable"))
-        descriptor.mResetable = xml_tools::GetBool(resetable, name);
-    if (const xml_tools::Attribute* reset = element.first_attribute("resetvalnorm"))
-        descriptor.mResetValue = static_cast<float>(ContentValues::LeadingDouble(ParamTagText(reset)));
+// Reset.
+void ContentLoader::ParamTagReader::ReadReset()
+{
+    if (const xml_tools::Attribute* resetable = mElement.first_attribute("resetable"))
+        mDescriptor.mResetable = xml_tools::GetBool(resetable, mName);
+    if (const xml_tools::Attribute* reset = mElement.first_attribute("resetvalnorm"))
+        mDescriptor.mResetValue = static_cast<float>(ContentValues::LeadingDouble(ParamTagText(reset)));
+}
 
-    // 19. Host flags.
-    ReadParamTagVstFlags(descriptor, element, hostVisible);
+// Host flags.
+void ContentLoader::ParamTagReader::ReadHostFlags()
+{
+    mLoader.ReadParamTagVstFlags(mDescriptor, mElement, mHostVisible);
+}
 
-    // 20. Unit.
-    descriptor.mUnit = ParamTagText(element.first_attribute("unit"));
-    if (descriptor.mUnit == "noUnit")
-        descriptor.mUnit.clear();
+// Unit.
+void ContentLoader::ParamTagReader::ReadUnit()
+{
+    mDescriptor.mUnit = ParamTagText(mElement.first_attribute("unit"));
+    if (mDescriptor.mUnit == "noUnit")
+        mDescriptor.mUnit.clear();
+}
 
-    // 21. Storage and history.
-    auto boolOrConstant = [&](const char* attribute, auto apply)
-    {
-        if (const xml_tools::Attribute* found = element.first_attribute(attribute))
-            apply(xml_tools::GetBoolWithConstants(found, name, mNumericConstants));
-    };
-    boolOrConstant("savedinpreffile",
+// Storage and history.
+void ContentLoader::ParamTagReader::ReadStorageAndHistory()
+{
+    BoolOrConstant("savedinpreffile",
                    [&](bool on)
                    {
-                       descriptor.mSavedInPrefFile = on ? 1 : 0;
+                       mDescriptor.mSavedInPrefFile = on ? 1 : 0;
                        if (on)
                        {
-                           descriptor.mNotSetModified = 1;
-                           descriptor.mSavedInState = 0;
-                           descriptor.mSavedInPreset = 0;
+                           mDescriptor.mNotSetModified = 1;
+                           mDescriptor.mSavedInState = 0;
+                           mDescriptor.mSavedInPreset = 0;
                        }
                    });
-    boolOrConstant("notsetmodified",
+    BoolOrConstant("notsetmodified",
                    [&](bool on)
                    {
-                       descriptor.mNotSetModified = on ? 1 : 0;
+                       mDescriptor.mNotSetModified = on ? 1 : 0;
                        if (on)
                        {
-                           descriptor.mSavedInState = 0;
-                           descriptor.mSavedInPreset = 0;
+                           mDescriptor.mSavedInState = 0;
+                           mDescriptor.mSavedInPreset = 0;
                        }
                    });
-    boolOrConstant("savedinstate", [&](bool on) { descriptor.mSavedInState = on ? 1 : 0; });
-    boolOrConstant("savedinpreset", [&](bool on) { descriptor.mSavedInPreset = on ? 1 : 0; });
-    boolOrConstant("savedinpresetifuserchangemacro",
-                   [&](bool on) { descriptor.mSavedInPresetIfUserChangeMacro = on ? 1 : 0; });
-    boolOrConstant("historyignorefromUI", [&](bool on) { descriptor.mHistoryIgnoreFromUI = on ? 1 : 0; });
-    boolOrConstant("historyignorefromprocessor",
-                   [&](bool on) { descriptor.mHistoryIgnoreFromProcessor = on ? 1 : 0; });
+    BoolOrConstant("savedinstate", [&](bool on) { mDescriptor.mSavedInState = on ? 1 : 0; });
+    BoolOrConstant("savedinpreset", [&](bool on) { mDescriptor.mSavedInPreset = on ? 1 : 0; });
+    BoolOrConstant("savedinpresetifuserchangemacro",
+                   [&](bool on) { mDescriptor.mSavedInPresetIfUserChangeMacro = on ? 1 : 0; });
+    BoolOrConstant("historyignorefromUI", [&](bool on) { mDescriptor.mHistoryIgnoreFromUI = on ? 1 : 0; });
+    BoolOrConstant("historyignorefromprocessor",
+                   [&](bool on) { mDescriptor.mHistoryIgnoreFromProcessor = on ? 1 : 0; });
+}
 
-    // 22.
-    auto plainBool = [&](const char* attribute, auto apply)
-    {
-        if (const xml_tools::Attribute* found = element.first_attribute(attribute))
-            apply(xml_tools::GetBool(found, name));
-    };
-    plainBool("ignoreonload", [&](bool on) { descriptor.mIgnoreOnLoad = on ? 1 : 0; });
-    plainBool("resetonload", [&](bool on) { descriptor.mResetOnLoad = on ? 1 : 0; });
-    plainBool("enginelistener", [&](bool on) { descriptor.mEngineListener = on; });
-    plainBool("can-lose-message-from-processor",
-              [&](bool on) { descriptor.mCanLoseMessageFromProcessor = on; });
+// Load behaviour.
+void ContentLoader::ParamTagReader::ReadLoadBehaviour()
+{
+    PlainBool("ignoreonload", [&](bool on) { mDescriptor.mIgnoreOnLoad = on ? 1 : 0; });
+    PlainBool("resetonload", [&](bool on) { mDescriptor.mResetOnLoad = on ? 1 : 0; });
+    PlainBool("enginelistener", [&](bool on) { mDescriptor.mEngineListener = on; });
+    PlainBool("can-lose-message-from-processor",
+              [&](bool on) { mDescriptor.mCanLoseMessageFromProcessor = on; });
+}
 
-    // 23. Optimisation.
-    const xml_tools::Attribute* optimizeSave = element.first_attribute("optimizesave");
-    const xml_tools::Attribute* optimizeLoad = element.first_attribute("optimizeload");
-    if (const xml_tools::Attribute* both = element.first_attribute("optimizesaveload"))
+// Optimisation.
+void ContentLoader::ParamTagReader::ReadOptimisation()
+{
+    const xml_tools::Attribute* optimizeSave = mElement.first_attribute("optimizesave");
+    const xml_tools::Attribute* optimizeLoad = mElement.first_attribute("optimizeload");
+    if (const xml_tools::Attribute* both = mElement.first_attribute("optimizesaveload"))
     {
         if (optimizeSave != nullptr || optimizeLoad != nullptr)
-            ThrowCException(name + ": Can't have " +
+            ThrowCException(mName + ": Can't have " +
                             (optimizeSave != nullptr ? "optimizesave" : "optimizeload") +
                             " if optimizesaveload is present.");
-        if (descriptor.mIgnoreOnLoad)
-            ThrowCException(name + ": Can't have optimizeload and ignoreonload on a parameter.");
-        const bool on = xml_tools::GetBool(both, name);
-        descriptor.mOptimizeSave = on ? 1 : 0;
-        descriptor.mOptimizeLoad = on ? 1 : 0;
+        if (mDescriptor.mIgnoreOnLoad)
+            ThrowCException(mName + ": Can't have optimizeload and ignoreonload on a parameter.");
+        const bool on = xml_tools::GetBool(both, mName);
+        mDescriptor.mOptimizeSave = on ? 1 : 0;
+        mDescriptor.mOptimizeLoad = on ? 1 : 0;
     }
     else
     {
         if (optimizeSave != nullptr)
-            descriptor.mOptimizeSave = xml_tools::GetBool(optimizeSave, name) ? 1 : 0;
+            mDescriptor.mOptimizeSave = xml_tools::GetBool(optimizeSave, mName) ? 1 : 0;
         if (optimizeLoad != nullptr)
         {
-            if (descriptor.mIgnoreOnLoad)
-                ThrowCException(name + ": Can't have optimizeload and ignoreonload on a parameter.");
-            descriptor.mOptimizeLoad = xml_tools::GetBool(optimizeLoad, name) ? 1 : 0;
+            if (mDescriptor.mIgnoreOnLoad)
+                ThrowCException(mName + ": Can't have optimizeload and ignoreonload on a parameter.");
+            mDescriptor.mOptimizeLoad = xml_tools::GetBool(optimizeLoad, mName) ? 1 : 0;
         }
     }
+}
 
-    // 24. Stream.
-    if (const xml_tools::Attribute* stream = element.first_attribute("stream"))
+// Stream.
+void ContentLoader::ParamTagReader::ReadStream()
+{
+    if (const xml_tools::Attribute* stream = mElement.first_attribute("stream"))
     {
-        descriptor.mHasStream = true;
-        descriptor.mStream = ContentValues::StrictInt(ParamTagText(stream));
+        mDescriptor.mHasStream = true;
+        mDescriptor.mStream = ContentValues::StrictInt(ParamTagText(stream));
         // The value is the address of an engine feedback ring of this run:
         // stored anywhere, it would come back pointing at freed memory.
-        descriptor.mSavedInState = 0;
-        descriptor.mSavedInPreset = 0;
-        descriptor.mSavedInPrefFile = 0;
+        mDescriptor.mSavedInState = 0;
+        mDescriptor.mSavedInPreset = 0;
+        mDescriptor.mSavedInPrefFile = 0;
     }
+}
 
-    // 25.
-    plainBool("hide-on-mono", [&](bool on) { descriptor.mHideOnMono = on ? 1 : 0; });
+// Mono.
+void ContentLoader::ParamTagReader::ReadMonoVisibility()
+{
+    PlainBool("hide-on-mono", [&](bool on) { mDescriptor.mHideOnMono = on ? 1 : 0; });
+}
 
-    // 26. Record kinds.
-    const xml_tools::Attribute* fileIndexer = element.first_attribute("is_file_indexer");
-    const xml_tools::Attribute* sampleObject = element.first_attribute("is_audio_sample_object");
-    const xml_tools::Attribute* samplePath = element.first_attribute("is_audio_sample_path");
-    if (fileIndexer != nullptr && xml_tools::GetBool(fileIndexer, name))
+// Record kinds.
+void ContentLoader::ParamTagReader::ReadRecordKind()
+{
+    const xml_tools::Attribute* fileIndexer = mElement.first_attribute("is_file_indexer");
+    const xml_tools::Attribute* sampleObject = mElement.first_attribute("is_audio_sample_object");
+    const xml_tools::Attribute* samplePath = mElement.first_attribute("is_audio_sample_path");
+    if (fileIndexer != nullptr && xml_tools::GetBool(fileIndexer, mName))
     {
-        descriptor.mIsFileIndexer = 1;
-        descriptor.mVariableSize = 1;
-        if (descriptor.mShouldBeSentToEngine)
-            ThrowCException(name + ": file indexer param MUST have transmittedtoprocessor=\"0\"");
+        mDescriptor.mIsFileIndexer = 1;
+        mDescriptor.mVariableSize = 1;
+        if (mDescriptor.mShouldBeSentToEngine)
+            ThrowCException(mName + ": file indexer param MUST have transmittedtoprocessor=\"0\"");
         // A fresh parameter holds an empty table of its capacity, so the
         // samples manager can add paths to it from the first sample on.
         std::int32_t capacity = FilePathIndexer::kDefaultCapacity;
-        if (const xml_tools::Attribute* count = element.first_attribute("indexer_max_paths_count"))
+        if (const xml_tools::Attribute* count = mElement.first_attribute("indexer_max_paths_count"))
             capacity = ContentValues::LeadingInt(ParamTagText(count));
         if (capacity < 1)
             capacity = FilePathIndexer::kDefaultCapacity;
         if (capacity > FilePathIndexer::kMaxStoredEntries)
-            ThrowCException(name + ": indexer_max_paths_count above " +
+            ThrowCException(mName + ": indexer_max_paths_count above " +
                             std::to_string(FilePathIndexer::kMaxStoredEntries));
         const std::string empty = FilePathIndexer(-1, -1, capacity).Serialise();
-        descriptor.mDefaultValue.SetData(empty.data(), empty.size());
+        mDescriptor.mDefaultValue.SetData(empty.data(), empty.size());
     }
-    else if (sampleObject != nullptr && xml_tools::GetBool(sampleObject, name))
+    else if (sampleObject != nullptr && xml_tools::GetBool(sampleObject, mName))
     {
-        descriptor.mIsAudioSampleObject = 1;
-        descriptor.mVariableSize = 1;
-        if (descriptor.mShouldBeSentToEngine)
+        mDescriptor.mIsAudioSampleObject = 1;
+        mDescriptor.mVariableSize = 1;
+        if (mDescriptor.mShouldBeSentToEngine)
             ThrowCException(
-                name +
+                mName +
                 ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
         // No sample yet: an empty path in no table.
         const std::string empty = JuceVelkaroLib::ISamplesManager::AudioSample().Serialize();
-        descriptor.mDefaultValue.SetData(empty.data(), empty.size());
+        mDescriptor.mDefaultValue.SetData(empty.data(), empty.size());
     }
-    else if (samplePath != nullptr && xml_tools::GetBool(samplePath, name))
+    else if (samplePath != nullptr && xml_tools::GetBool(samplePath, mName))
     {
-        descriptor.mIsAudioSamplePath = 1;
-        descriptor.mDefaultValue.SetData(nullptr, 260);
+        mDescriptor.mIsAudioSamplePath = 1;
+        mDescriptor.mDefaultValue.SetData(nullptr, 260);
     }
+}
 
-    // 27. RPN scale factor.
-    if (const xml_tools::Attribute* rpn = element.first_attribute("rpnscalefactor"))
+// RPN scale factor.
+void ContentLoader::ParamTagReader::ReadRpnScaleFactor()
+{
+    if (const xml_tools::Attribute* rpn = mElement.first_attribute("rpnscalefactor"))
     {
         const float factor = static_cast<float>(ContentValues::LeadingDouble(ParamTagText(rpn)));
         if (factor != 0.0f && std::isfinite(factor))
-            descriptor.mRpnScaleFactor = factor;
+            mDescriptor.mRpnScaleFactor = factor;
     }
+}
 
-    // 28.
-    boolOrConstant("realtimemidi", [&](bool on) { descriptor.mRealtimeMidi = on ? 1 : 0; });
+// Real-time MIDI.
+void ContentLoader::ParamTagReader::ReadRealtimeMidi()
+{
+    BoolOrConstant("realtimemidi", [&](bool on) { mDescriptor.mRealtimeMidi = on ? 1 : 0; });
+}
+
+void ContentLoader::ReadParamTag(ParamDescriptor& descriptor, const xml_tools::Node& element,
+                                 bool hostVisible, const ParamTagContext& context,
+                                 const std::string& defaultProcessorInstance,
+                                 bool allowAssignableInternalParam, bool midiAssignableByDefault)
+{
+    // The readers in the order they run: a later one reads what an earlier
+    // one set (the name, the transmission, the data, the mapping, the load
+    // flags), and a file's errors are reported in this order.
+    static constexpr void (ParamTagReader::*kReaders[])() = {
+        &ParamTagReader::ReadFullName,          &ParamTagReader::ReadDisplayName,
+        &ParamTagReader::ReadDescription,       &ParamTagReader::ReadProcessor,
+        &ParamTagReader::ReadTransmission,      &ParamTagReader::ReadDataOrItems,
+        &ParamTagReader::ReadSingleId,          &ParamTagReader::ReadMidiAssignment,
+        &ParamTagReader::ReadMidiPrefix,        &ParamTagReader::ReadMappable,
+        &ParamTagReader::ReadMappingRoles,      &ParamTagReader::ReadMacroName,
+        &ParamTagReader::ReadHostUnit,          &ParamTagReader::ReadMapping,
+        &ParamTagReader::ReadDefaultValue,      &ParamTagReader::ReadReset,
+        &ParamTagReader::ReadHostFlags,         &ParamTagReader::ReadUnit,
+        &ParamTagReader::ReadStorageAndHistory, &ParamTagReader::ReadLoadBehaviour,
+        &ParamTagReader::ReadOptimisation,      &ParamTagReader::ReadStream,
+        &ParamTagReader::ReadMonoVisibility,    &ParamTagReader::ReadRecordKind,
+        &ParamTagReader::ReadRpnScaleFactor,    &ParamTagReader::ReadRealtimeMidi,
+    };
+    descriptor = ParamDescriptor();
+    ParamTagReader reader(*this, descriptor, element, hostVisible, context, defaultProcessorInstance,
+                          allowAssignableInternalParam, midiAssignableByDefault);
+    for (const auto read : kReaders)
+        (reader.*read)();
 }
 
 } // namespace Velkaro::WrapperLib

@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
 
 #include <array>
@@ -18,7 +19,7 @@ namespace
 
 template <typename... Args> void LogReserved(int level, const Args&... args)
 {
-    CSingleton<CLog>::GetInstance()->Log("description", level, args...);
+    GetLogger().Log("description", level, args...);
 }
 
 struct ReservedController

@@ -2,6 +2,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/MidiBytes.h"
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
@@ -42,11 +43,6 @@ constexpr uint32_t kReservedKeyboardNote1 = 0;
 constexpr uint32_t kReservedSlot1LowNote = 29;
 constexpr uint32_t kReservedSlotStride = 5; // slot 2's five follow slot 1's
 constexpr float kRelativeCentre = 64.0f / 127.0f;
-
-bool ProcessDataIsNoteStatus(uint8_t status) noexcept
-{
-    return status >= 0x80 && status <= 0x9F;
-}
 
 void ProcessDataFreePayload(void* payload) noexcept
 {
@@ -311,8 +307,8 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
             const int velocity =
                 static_cast<int>(std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 1.0f) * 127.0f);
             const VelkaroMIDIPacket packet = Processor::MakeMidiPacket(
-                static_cast<uint8_t>((velocity & 0xFF) != 0 ? 0x90 : 0x80),
-                static_cast<uint8_t>(id - firstKey), static_cast<uint8_t>(velocity & 0x7F));
+                Midi::NoteStatus((velocity & 0xFF) != 0, 0), static_cast<uint8_t>(id - firstKey),
+                static_cast<uint8_t>(velocity & 0x7F));
             if (slot == 0)
                 for (SlotStorage& storage : mStorage)
                     storage.mMidiInputQueue->push(packet);
@@ -778,10 +774,10 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessDa
     GetReservedParamItem(octave, base + 4, true);
 
     const uint8_t status = packet.mData[0];
-    const uint8_t key = packet.mData[1] & 0x7F;
-    const uint8_t velocity = packet.mData[2] & 0x7F;
-    const int32_t channelUsed = fromQueue ? (channel == 0 ? 0 : channel - 1) : (status & 0x0F);
-    const bool noteOn = (status & 0xF0) == 0x90 && velocity > 0;
+    const uint8_t key = Midi::DataOf(packet.mData[1]);
+    const uint8_t velocity = Midi::DataOf(packet.mData[2]);
+    const int32_t channelUsed = fromQueue ? (channel == 0 ? 0 : channel - 1) : Midi::ChannelOf(status);
+    const bool noteOn = Midi::IsNoteOn(status, velocity);
     if (noteOn && (key < low || key > high))
         return;
     if (channel != 0 && channel - 1 != channelUsed)
@@ -800,13 +796,13 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessDa
     if (played < 0 || played > 127)
         return;
     VelkaroMIDIPacket out = packet;
-    if ((status & 0xF0) == 0xA0)
+    if (Midi::KindOf(status) == Midi::kPolyPressure)
     {
         out.mData[1] = static_cast<uint8_t>(played);
     }
     else
     {
-        out.mData[0] = static_cast<uint8_t>((noteOn ? 0x90 : 0x80) | (channelUsed & 0x0F));
+        out.mData[0] = Midi::NoteStatus(noteOn, static_cast<uint8_t>(channelUsed));
         out.mData[1] = static_cast<uint8_t>(played);
         out.mData[2] = velocity;
     }
@@ -946,19 +942,19 @@ bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& ho
         case Steinberg::Vst::Event::kNoteOnEvent:
             channel = event.noteOn.channel;
             pitch = event.noteOn.pitch;
-            status = 0x90;
+            status = Midi::kNoteOn;
             data2 = scale(event.noteOn.velocity);
             break;
         case Steinberg::Vst::Event::kNoteOffEvent:
             channel = event.noteOff.channel;
             pitch = event.noteOff.pitch;
-            status = 0x80;
+            status = Midi::kNoteOff;
             data2 = scale(event.noteOff.velocity);
             break;
         case Steinberg::Vst::Event::kPolyPressureEvent:
             channel = event.polyPressure.channel;
             pitch = event.polyPressure.pitch;
-            status = 0xA0;
+            status = Midi::kPolyPressure;
             data2 = scale(event.polyPressure.pressure);
             break;
         default:
@@ -1121,15 +1117,15 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
         for (uint32_t i = 0; i < record.mOutputEventCount; ++i)
         {
             const VelkaroMIDIPacket& packet = record.mOutputEvents[i];
-            if (!ProcessDataIsNoteStatus(packet.mData[0]))
+            if (!Midi::IsNote(packet.mData[0]))
                 continue;
             Steinberg::Vst::Event event{};
             event.busIndex = 0;
             event.sampleOffset = std::clamp<int32_t>(packet.mSampleOffset, 0, lastFrame);
-            const bool noteOn = (packet.mData[0] & 0xF0) == 0x90 && packet.mData[2] > 0;
-            const auto channel = static_cast<Steinberg::int16>(packet.mData[0] & 0x0F);
-            const auto pitch = static_cast<Steinberg::int16>(packet.mData[1] & 0x7F);
-            const float velocity = static_cast<float>(packet.mData[2] & 0x7F) / 127.0f;
+            const bool noteOn = Midi::IsNoteOn(packet.mData[0], packet.mData[2]);
+            const auto channel = static_cast<Steinberg::int16>(Midi::ChannelOf(packet.mData[0]));
+            const auto pitch = static_cast<Steinberg::int16>(Midi::DataOf(packet.mData[1]));
+            const float velocity = static_cast<float>(Midi::DataOf(packet.mData[2])) / 127.0f;
             if (noteOn)
             {
                 event.type = Steinberg::Vst::Event::kNoteOnEvent;
@@ -1176,9 +1172,9 @@ void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcess
         for (uint32_t i = 0; i < count; ++i)
         {
             const VelkaroMIDIPacket& packet = packets[i];
-            if (!ProcessDataIsNoteStatus(packet.mData[0]))
+            if (!Midi::IsNote(packet.mData[0]))
                 continue;
-            uint32_t key = packet.mData[1] & 0x7F;
+            uint32_t key = Midi::DataOf(packet.mData[1]);
             if (slot != 0)
                 for (uint32_t k = 0; k < kKeyboardKeyCount; ++k)
                     if (mStorage[slot].mPlayedNotes[k] == key)
@@ -1186,10 +1182,10 @@ void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcess
                         key = k;
                         break;
                     }
-            const bool on = (packet.mData[0] & 0xF0) == 0x90 && packet.mData[2] > 0;
+            const bool on = Midi::IsNoteOn(packet.mData[0], packet.mData[2]);
             mKeyboard[key] =
                 ParamValueChange{static_cast<uint32_t>(first) + key, 0,
-                                 on ? static_cast<float>(packet.mData[2] & 0x7F) / 127.0f : 0.0f};
+                                 on ? static_cast<float>(Midi::DataOf(packet.mData[2])) / 127.0f : 0.0f};
         }
     };
     light(record.mOutputEvents, record.mOutputEventCount);

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -18,8 +19,7 @@ const ProcessorDescriptor& ProcessorDescriptors::FindByName(std::string_view nam
     for (const ProcessorDescriptor& descriptor : mDescriptors)
         if (descriptor.mName == name)
             return descriptor;
-    CSingleton<CLog>::GetInstance()->Log("description", CLog::Error,
-                                         "ProcessorDescriptors: processor not found: ", name);
+    GetLogger().Log("description", CLog::Error, "ProcessorDescriptors: processor not found: ", name);
     return mDefault;
 }
 

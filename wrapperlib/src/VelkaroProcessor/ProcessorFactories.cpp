@@ -2,6 +2,7 @@
 
 #include "basictools/DynamicLibrary.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 #include <cstring>
 #include <exception>
@@ -15,7 +16,7 @@ using Processor::ProcessorFactoryEntry;
 
 ProcessorFactories LoadProcessorFactories(DynamicLibrary& library, const std::string& path)
 {
-    CLog* log = CSingleton<CLog>::GetInstance();
+    CLog* log = &GetLogger();
     ProcessorFactories factories;
     try
     {

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/VelkaroProcessor/Rebufferizer.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
 
 #include <algorithm>
@@ -121,8 +122,8 @@ bool Rebufferizer::SetBlockSize(uint32_t frames)
 {
     if (frames > kMaxEngineBlockFrames)
     {
-        CSingleton<CLog>::GetInstance()->Log("process", CLog::Error, "New buffer size (", frames,
-                                             ") is bigger than max allowed (", kChannelBufferFrames, ")");
+        GetLogger().Log("process", CLog::Error, "New buffer size (", frames, ") is bigger than max allowed (",
+                        kChannelBufferFrames, ")");
         return false;
     }
     mBlockSize = frames;

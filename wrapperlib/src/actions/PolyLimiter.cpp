@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
@@ -115,8 +116,8 @@ bool PolyLimiter::BindParam(const std::string& name, std::optional<std::uint32_t
     // no number to compare either: both stay unbound.
     if (!descriptor.mIsList || descriptor.GetItemCount() == 0)
     {
-        CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "Polyphony parameter ", name,
-                                             " in slot ", mSlot, " should be discrete");
+        GetLogger().Log("parameters", CLog::Error, "Polyphony parameter ", name, " in slot ", mSlot,
+                        " should be discrete");
         return false;
     }
     binding = id;

@@ -4,6 +4,7 @@
 #include "zam/src/controller/gui/ZamUIBuilder.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace Velkaro::Zam
 {
@@ -16,8 +17,7 @@ Steinberg::FUnknown* ZamController::create()
     }
     catch (...)
     {
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
-                                             "could not create instance of controller\n");
+        GetLogger().Log("internal", CLog::Error, "could not create instance of controller\n");
     }
     return nullptr;
 }

@@ -10,7 +10,7 @@
 #include "basictools/Log.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -28,36 +28,6 @@ namespace
 {
 
 constexpr float kButtonDegreesToRadians = 0.017453294f;
-
-std::string ButtonNodeName(const XmlNode* node)
-{
-    return std::string(node->name(), node->name_size());
-}
-
-std::string ButtonValueOf(const Attribute* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
-void LogButtonFailure(const char* operation, const std::string& name, const std::exception& error)
-{
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
-                                         " : ", error.what());
-}
-
-// Runs body, logging instead of letting an exception reach the toolkit.
-template <typename Body> void ButtonGuarded(const char* operation, const std::string& name, Body&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        LogButtonFailure(operation, name, error);
-    }
-}
 
 bool IsUnsetColour(const juce::Colour& colour)
 {
@@ -84,10 +54,10 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
     ButtonToggleAttributes r;
     const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                               shared.mStyles, shared.mTextConstants);
-    const std::string nodeName = ButtonNodeName(node);
+    const std::string nodeName = xml_tools::NameOf(*node);
     auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
     auto text = [&](const Attribute* a)
-    { return UIBuilderUtils::ResolveConstants(ButtonValueOf(a), shared.mTextConstants); };
+    { return UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants); };
     auto boolean = [&](const Attribute* a) { return xml_tools::GetBool(a, nodeName); };
 
     if (const Attribute* path = find("img-path"))
@@ -126,13 +96,13 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
     if (const Attribute* a = find("istrigonmousedown"))
         r.mClickOnPress = boolean(a);
     if (const Attribute* a = find("text-active"))
-        r.mTextActive = ButtonValueOf(a);
+        r.mTextActive = xml_tools::ValueOf(*a);
     if (const Attribute* a = find("icon-text-active"))
-        r.mIconTextActive = ButtonValueOf(a);
+        r.mIconTextActive = xml_tools::ValueOf(*a);
     if (const Attribute* a = find("text-glow-active"))
         r.mTextGlowActive = boolean(a);
     if (const Attribute* a = find("inner-shadow-active"))
-        r.mInnerShadowActive = InnerShadowCode(ButtonValueOf(a));
+        r.mInnerShadowActive = InnerShadowCode(xml_tools::ValueOf(*a));
 
     const std::pair<const char*, juce::Colour*> colours[] = {
         {"text-color-active", &r.mTextColourActive},   {"text-color-hover", &r.mTextColourHover},
@@ -158,15 +128,15 @@ ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShare
     ButtonIconAttributes r;
     const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                               shared.mStyles, shared.mTextConstants);
-    const std::string nodeName = ButtonNodeName(node);
+    const std::string nodeName = xml_tools::NameOf(*node);
     auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
     auto number = [&](const char* name, float fallback)
     { return UIBuilderUtils::GetAttributeFloat(name, node, style, fallback, shared.mNumericConstants); };
     if (const Attribute* a = find("icon-font"))
-        r.mIconFontName = UIBuilderUtils::ResolveConstants(ButtonValueOf(a), shared.mTextConstants);
+        r.mIconFontName = UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants);
     r.mIconFontSize = number("icon-fontsize", 0.0f);
     if (const Attribute* a = find("icon-text"))
-        r.mIconText = ButtonValueOf(a);
+        r.mIconText = xml_tools::ValueOf(*a);
 
     const bool explicitBox = find("icon-x") != nullptr || find("icon-y") != nullptr ||
                              find("icon-w") != nullptr || find("icon-h") != nullptr;
@@ -233,11 +203,11 @@ std::unique_ptr<SmartComponent> Button::Create(const Node* node, const std::stri
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
     auto button = std::make_unique<Button>(name, toggle.mIsToggle);
     button->SetToggleAttributes(toggle);
-    if (ButtonNodeName(node) != "icon-button")
+    if (xml_tools::NameOf(*node) != "icon-button")
     {
         const Attribute* isIcon = node->first_attribute("is-icon");
         if (isIcon == nullptr ||
-            !xml_tools::GetBoolWithConstants(isIcon, ButtonNodeName(node), shared.mNumericConstants))
+            !xml_tools::GetBoolWithConstants(isIcon, xml_tools::NameOf(*node), shared.mNumericConstants))
             return button;
     }
     button->SetIconAttributes(GetIconAttribute(node, shared));
@@ -495,12 +465,12 @@ void Button::mouseDown(const juce::MouseEvent& event)
 {
     if (IsDisabledInTree())
         return;
-    ButtonGuarded("mouseDown", getName().toStdString(),
-                  [&]
-                  {
-                      if (GetClickedOnPress() && IsClickAccepted(event))
-                          SetToggleState(!mToggleState);
-                  });
+    DeclarativeUI::GuardGuiCallback("mouseDown", getName().toStdString(),
+                                    [&]
+                                    {
+                                        if (GetClickedOnPress() && IsClickAccepted(event))
+                                            SetToggleState(!mToggleState);
+                                    });
     SmartComponent::mouseDown(event);
 }
 
@@ -509,68 +479,69 @@ void Button::mouseUp(const juce::MouseEvent& event)
     if (IsDisabledInTree())
         return;
     bool handled = false;
-    ButtonGuarded("mouseUp", getName().toStdString(),
-                  [&]
-                  {
-                      if (!mIsToggle)
-                          SetToggleState(false);
-                      // A release outside the button is no click.
-                      const bool over = getLocalBounds().contains(event.getPosition()) || IsHovered();
-                      if (!over && event.source.isMouse())
-                      {
-                          handled = true;
-                          return;
-                      }
-                      if (!GetClickedOnPress() && mIsToggle && IsClickAccepted(event))
-                          SetToggleState(!mToggleState);
-                  });
+    DeclarativeUI::GuardGuiCallback("mouseUp", getName().toStdString(),
+                                    [&]
+                                    {
+                                        if (!mIsToggle)
+                                            SetToggleState(false);
+                                        // A release outside the button is no click.
+                                        const bool over =
+                                            getLocalBounds().contains(event.getPosition()) || IsHovered();
+                                        if (!over && event.source.isMouse())
+                                        {
+                                            handled = true;
+                                            return;
+                                        }
+                                        if (!GetClickedOnPress() && mIsToggle && IsClickAccepted(event))
+                                            SetToggleState(!mToggleState);
+                                    });
     if (!handled)
         SmartComponent::mouseUp(event);
 }
 
 void Button::mouseEnter(const juce::MouseEvent& event)
 {
-    ButtonGuarded("mouseEnter", getName().toStdString(),
-                  [&]
-                  {
-                      const bool enabled = !IsDisabledInTree();
-                      if (!IsUnsetColour(mTextColourHover))
-                      {
-                          if (mManagesTextColour && mToggleState)
-                              SetTextColour(mTextColourActive);
-                          else if (enabled)
-                              SetTextColour(mTextColourHover);
-                          repaint();
-                      }
-                      if (!IsUnsetColour(mBorderColourHover))
-                      {
-                          if (mManagesBorderColour && mToggleState)
-                              SetBorderColour(mBorderColourActive);
-                          else if (enabled)
-                              SetBorderColour(mBorderColourHover);
-                          repaint();
-                      }
-                      if (HoverImageDiffers())
-                          repaint();
-                  });
+    DeclarativeUI::GuardGuiCallback("mouseEnter", getName().toStdString(),
+                                    [&]
+                                    {
+                                        const bool enabled = !IsDisabledInTree();
+                                        if (!IsUnsetColour(mTextColourHover))
+                                        {
+                                            if (mManagesTextColour && mToggleState)
+                                                SetTextColour(mTextColourActive);
+                                            else if (enabled)
+                                                SetTextColour(mTextColourHover);
+                                            repaint();
+                                        }
+                                        if (!IsUnsetColour(mBorderColourHover))
+                                        {
+                                            if (mManagesBorderColour && mToggleState)
+                                                SetBorderColour(mBorderColourActive);
+                                            else if (enabled)
+                                                SetBorderColour(mBorderColourHover);
+                                            repaint();
+                                        }
+                                        if (HoverImageDiffers())
+                                            repaint();
+                                    });
     SmartComponent::mouseEnter(event);
 }
 
 void Button::mouseExit(const juce::MouseEvent& event)
 {
-    ButtonGuarded("mouseExit", getName().toStdString(),
-                  [&]
-                  {
-                      if (!IsUnsetColour(mTextColourHover))
-                          SetTextColour(mManagesTextColour && mToggleState ? mTextColourActive
-                                                                           : mTextColourInactive);
-                      if (!IsUnsetColour(mBorderColourHover))
-                          SetBorderColour(mManagesBorderColour && mToggleState ? mBorderColourActive
-                                                                               : mBorderColourInactive);
-                      if (!IsUnsetColour(mTextColourHover) || !IsUnsetColour(mBorderColourHover) ||
-                          !IsUnsetColour(GetHoverColour()) || HoverImageDiffers())
-                          repaint();
-                  });
+    DeclarativeUI::GuardGuiCallback(
+        "mouseExit", getName().toStdString(),
+        [&]
+        {
+            if (!IsUnsetColour(mTextColourHover))
+                SetTextColour(mManagesTextColour && mToggleState ? mTextColourActive : mTextColourInactive);
+            if (!IsUnsetColour(mBorderColourHover))
+                SetBorderColour(mManagesBorderColour && mToggleState ? mBorderColourActive
+                                                                     : mBorderColourInactive);
+            if (!IsUnsetColour(mTextColourHover) || !IsUnsetColour(mBorderColourHover) ||
+                !IsUnsetColour(GetHoverColour()) || HoverImageDiffers())
+                repaint();
+        });
     SmartComponent::mouseExit(event);
 }
 
@@ -600,17 +571,18 @@ bool Button::hitTest(int x, int y)
 
 void Button::enablementChanged()
 {
-    ButtonGuarded("enablementChanged", getName().toStdString(),
-                  [&]
-                  {
-                      const bool disabled = IsDisabledInTree();
-                      const juce::Colour disabledText = GetDisabledTextColour();
-                      VDrawable::SetTextColour(
-                          disabled && !IsUnsetColour(disabledText) ? disabledText : GetEnabledTextColour());
-                      if (!HasStateImage())
-                          SetForegroundColour(disabled ? GetDisableColour() : mSavedFgColour);
-                      repaint();
-                  });
+    DeclarativeUI::GuardGuiCallback(
+        "enablementChanged", getName().toStdString(),
+        [&]
+        {
+            const bool disabled = IsDisabledInTree();
+            const juce::Colour disabledText = GetDisabledTextColour();
+            VDrawable::SetTextColour(disabled && !IsUnsetColour(disabledText) ? disabledText
+                                                                              : GetEnabledTextColour());
+            if (!HasStateImage())
+                SetForegroundColour(disabled ? GetDisableColour() : mSavedFgColour);
+            repaint();
+        });
 }
 
 // ---------------------------------------------------------------- images and painting
@@ -940,17 +912,22 @@ bool Button::RegisterSlotImpl(const std::string& name)
     using namespace DeclarativeUI;
     const std::string self = getName().toStdString();
     auto plain = [&](std::function<void()> body)
-    { return RegisterSlot<void()>(name, e_void_void, [self, body] { ButtonGuarded("slot", self, body); }); };
+    {
+        return RegisterSlot<void()>(name, e_void_void,
+                                    [self, body] { DeclarativeUI::GuardGuiCallback("slot", self, body); });
+    };
     auto number = [&](std::function<void(int)> body)
     {
-        return RegisterSlot<void(int)>(
-            name, e_void_int, [self, body](int v) { ButtonGuarded("slot", self, [&] { body(v); }); });
+        return RegisterSlot<void(int)>(name, e_void_int,
+                                       [self, body](int v)
+                                       { DeclarativeUI::GuardGuiCallback("slot", self, [&] { body(v); }); });
     };
     auto text = [&](std::function<void(const std::string&)> body)
     {
-        return RegisterSlot<void(const std::string&)>(name, e_void_string,
-                                                      [self, body](const std::string& t)
-                                                      { ButtonGuarded("slot", self, [&] { body(t); }); });
+        return RegisterSlot<void(const std::string&)>(
+            name, e_void_string,
+            [self, body](const std::string& t)
+            { DeclarativeUI::GuardGuiCallback("slot", self, [&] { body(t); }); });
     };
     if (name == "SwitchOn")
         return plain([this] { SetToggleState(true); });
@@ -965,7 +942,8 @@ bool Button::RegisterSlotImpl(const std::string& name)
     if (name == "ChangeToggleStateBasedOnMiddle")
         return RegisterSlot<void(double)>(
             name, e_void_double,
-            [this, self](double v) { ButtonGuarded("slot", self, [&] { SetToggleState(!(v <= 0.5)); }); });
+            [this, self](double v)
+            { DeclarativeUI::GuardGuiCallback("slot", self, [&] { SetToggleState(!(v <= 0.5)); }); });
     if (name == "SetTextInactive")
         return text(
             [this](const std::string& t)

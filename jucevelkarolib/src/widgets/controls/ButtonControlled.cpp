@@ -6,9 +6,10 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
@@ -21,13 +22,6 @@ using DeclarativeUI::SmartComponent;
 
 namespace
 {
-
-void LogBoundButtonFailure(const char* operation, const std::string& name, const std::exception& error)
-{
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
-                                         " : ", error.what());
-}
 
 int DiscreteIndexOf(float value, int count)
 {
@@ -99,14 +93,8 @@ void ButtonTimerReset::timerCallback()
     }
     if (level < 0.5f)
     {
-        try
-        {
-            mButton->SetShownState(false);
-        }
-        catch (const std::exception& error)
-        {
-            LogBoundButtonFailure("timerCallback", mButton->getName().toStdString(), error);
-        }
+        DeclarativeUI::GuardGuiCallback("timerCallback", mButton->getName().toStdString(),
+                                        [&] { mButton->SetShownState(false); });
         mButton->setAlpha(1.0f);
     }
 }
@@ -288,81 +276,73 @@ void ButtonControlled::SetToggleState(bool state)
 
 void ButtonControlled::OnParameterChanged(std::uint32_t)
 {
-    try
-    {
-        if (GetBindingCount() == 0 || !GetBinding(0).controller)
-            return;
-        const float v = ClampedValue();
-        const bool shownOn = MeansOn(v) != mInvert;
-        if (shownOn != GetToggleState())
-            if (auto* signal = GetValueChangedSignal())
-                (*signal)(static_cast<double>(v));
-        if (shownOn)
-        {
-            mResetTimer.stopTimer();
-            Button::SetToggleState(true);
-            return;
-        }
-        mResetTimer.stopTimer();
-        mResetTimer.mRemainingSteps =
-            static_cast<std::int32_t>(std::ceil(static_cast<float>(mResetTimer.mResetMs) * 0.1f));
-        mResetTimer.mStartLevel = GetToggleState() ? 1.0f : 0.0f;
-        if (mResetTimer.mResetMs <= 0 || !GetToggleState())
-        {
-            Button::SetToggleState(false);
-            return;
-        }
-        if (getAlpha() != 1.0f)
-            setAlpha(1.0f);
-        mResetTimer.startTimer(std::min(mResetTimer.mResetMs, 10));
-    }
-    catch (const std::exception& error)
-    {
-        LogBoundButtonFailure("OnParamValueChanged", getName().toStdString(), error);
-    }
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", getName().toStdString(),
+                                    [&]
+                                    {
+                                        if (GetBindingCount() == 0 || !GetBinding(0).controller)
+                                            return;
+                                        const float v = ClampedValue();
+                                        const bool shownOn = MeansOn(v) != mInvert;
+                                        if (shownOn != GetToggleState())
+                                            if (auto* signal = GetValueChangedSignal())
+                                                (*signal)(static_cast<double>(v));
+                                        if (shownOn)
+                                        {
+                                            mResetTimer.stopTimer();
+                                            Button::SetToggleState(true);
+                                            return;
+                                        }
+                                        mResetTimer.stopTimer();
+                                        mResetTimer.mRemainingSteps = static_cast<std::int32_t>(
+                                            std::ceil(static_cast<float>(mResetTimer.mResetMs) * 0.1f));
+                                        mResetTimer.mStartLevel = GetToggleState() ? 1.0f : 0.0f;
+                                        if (mResetTimer.mResetMs <= 0 || !GetToggleState())
+                                        {
+                                            Button::SetToggleState(false);
+                                            return;
+                                        }
+                                        if (getAlpha() != 1.0f)
+                                            setAlpha(1.0f);
+                                        mResetTimer.startTimer(std::min(mResetTimer.mResetMs, 10));
+                                    });
 }
 
 void ButtonControlled::mouseDown(const juce::MouseEvent& event)
 {
     if (IsDisabledInTree())
         return;
-    try
-    {
-        GetParameterController(kNoParamId)->OnControlClicked(IsPopupClick(event), false);
-        if (IsLearnDisplayActive())
-            return;
-        Button::mouseDown(event);
-        if (GetClickedOnPress())
-            UpdateParameterFromState();
-    }
-    catch (const std::exception& error)
-    {
-        LogBoundButtonFailure("mouseDown", getName().toStdString(), error);
-    }
+    DeclarativeUI::GuardGuiCallback(
+        "mouseDown", getName().toStdString(),
+        [&]
+        {
+            GetParameterController(kNoParamId)->OnControlClicked(IsPopupClick(event), false);
+            if (IsLearnDisplayActive())
+                return;
+            Button::mouseDown(event);
+            if (GetClickedOnPress())
+                UpdateParameterFromState();
+        });
 }
 
 void ButtonControlled::mouseUp(const juce::MouseEvent& event)
 {
-    try
-    {
-        if (IsDisabledInTree())
-        {
-            // A momentary button disabled while held is released all the
-            // same: its on value must not stay written.
-            if (!IsToggle() && GetToggleState())
-                SetToggleState(false);
-            return;
-        }
-        if (IsLearnDisplayActive())
-            return;
-        Button::mouseUp(event);
-        if (!(GetClickedOnPress() && IsToggle()))
-            UpdateParameterFromState();
-    }
-    catch (const std::exception& error)
-    {
-        LogBoundButtonFailure("mouseUp", getName().toStdString(), error);
-    }
+    DeclarativeUI::GuardGuiCallback("mouseUp", getName().toStdString(),
+                                    [&]
+                                    {
+                                        if (IsDisabledInTree())
+                                        {
+                                            // A momentary button disabled while held is released all the
+                                            // same: its on value must not stay written.
+                                            if (!IsToggle() && GetToggleState())
+                                                SetToggleState(false);
+                                            return;
+                                        }
+                                        if (IsLearnDisplayActive())
+                                            return;
+                                        Button::mouseUp(event);
+                                        if (!(GetClickedOnPress() && IsToggle()))
+                                            UpdateParameterFromState();
+                                    });
 }
 
 void ButtonControlled::UpdateAfterChildrenLoading()
@@ -433,8 +413,7 @@ void CircularButton::Step()
     const int n = controller->GetItemCount();
     if (n < 1)
     {
-        CSingleton<CLog>::GetInstance()->Log("param", CLog::Error,
-                                             "Parameter is not discrete for circular button");
+        GetLogger().Log("param", CLog::Error, "Parameter is not discrete for circular button");
         return;
     }
     const float v = std::clamp(controller->GetValue(), 0.0f, 1.0f);
@@ -457,19 +436,21 @@ void CircularButton::mouseDown(const juce::MouseEvent& event)
 {
     if (IsDisabledInTree())
         return;
-    try
-    {
-        GetParameterController(kNoParamId)->OnControlClicked(IsPopupClick(event), false);
-        if (BoundLearnDisplayActive(*this))
-            return;
-        Button::SetToggleState(true);
-        if (GetClickedOnPress())
-            Step();
-    }
-    catch (const std::exception& error)
-    {
-        LogBoundButtonFailure("mouseDown", getName().toStdString(), error);
-    }
+    bool learning = false;
+    DeclarativeUI::GuardGuiCallback(
+        "mouseDown", getName().toStdString(),
+        [&]
+        {
+            GetParameterController(kNoParamId)->OnControlClicked(IsPopupClick(event), false);
+            learning = BoundLearnDisplayActive(*this);
+            if (learning)
+                return;
+            Button::SetToggleState(true);
+            if (GetClickedOnPress())
+                Step();
+        });
+    if (learning)
+        return;
     SmartComponent::mouseDown(event);
 }
 
@@ -480,18 +461,19 @@ void CircularButton::mouseUp(const juce::MouseEvent& event)
         Button::SetToggleState(false);
         return;
     }
-    try
-    {
-        if (BoundLearnDisplayActive(*this))
-            return;
-        Button::SetToggleState(false);
-        if (!GetClickedOnPress())
-            Step();
-    }
-    catch (const std::exception& error)
-    {
-        LogBoundButtonFailure("mouseUp", getName().toStdString(), error);
-    }
+    bool learning = false;
+    DeclarativeUI::GuardGuiCallback("mouseUp", getName().toStdString(),
+                                    [&]
+                                    {
+                                        learning = BoundLearnDisplayActive(*this);
+                                        if (learning)
+                                            return;
+                                        Button::SetToggleState(false);
+                                        if (!GetClickedOnPress())
+                                            Step();
+                                    });
+    if (learning)
+        return;
     SmartComponent::mouseUp(event);
 }
 

@@ -8,8 +8,10 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -40,20 +42,7 @@ std::vector<std::string> SplitComboboxText(const std::string& text, char separat
 
 void LogComboboxError(const char* category, int line, const char* operation, const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log(category, CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, line, operation), message);
-}
-
-template <typename Body> void ComboboxGuarded(const char* operation, const std::string& name, Body&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        LogComboboxError("gui", __LINE__, operation, name + " : " + error.what());
-    }
+    GetLogger().Log(category, CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, line, operation), message);
 }
 
 int FindItemText(const std::vector<std::string>& items, const std::string& text)
@@ -316,7 +305,8 @@ void Combobox::SetItemDisabled(int itemIndex, bool disabled)
 
 void Combobox::OnParameterChanged(std::uint32_t)
 {
-    ComboboxGuarded("OnParamValueChanged", getName().toStdString(), [this] { UpdateViewFromModel(); });
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", getName().toStdString(),
+                                    [this] { UpdateViewFromModel(); });
 }
 
 void Combobox::UpdateViewFromModel()
@@ -557,52 +547,52 @@ void Combobox::ShowPopupMenu()
 
 void Combobox::OnMenuResult(int result)
 {
-    ComboboxGuarded("OnMenuResult", getName().toStdString(),
-                    [&]
-                    {
-                        // The rows were only lent to the menu, which has closed now.
-                        mIconRows.clear();
-                        if (result <= 0)
-                            return;
-                        // The list may have changed while the menu was open: the id must
-                        // still name an entry, and the same item.
-                        const int display = result - 1;
-                        if (display >= mEntryCount ||
-                            static_cast<std::size_t>(display) >= mDisplayToParam.size() ||
-                            static_cast<std::size_t>(display) >= mMenuTable.size() ||
-                            mMenuTable[static_cast<std::size_t>(display)] !=
-                                mDisplayToParam[static_cast<std::size_t>(display)])
-                            return;
-                        mDisplayValue = display;
-                        SetParamFromDisplayValue();
-                        if (mClickOnItem)
-                            (*mClickOnItem)(mDisplayValue);
-                        if (mClickOnItemString)
-                            (*mClickOnItemString)(GetText());
-                    });
+    DeclarativeUI::GuardGuiCallback("OnMenuResult", getName().toStdString(),
+                                    [&]
+                                    {
+                                        // The rows were only lent to the menu, which has closed now.
+                                        mIconRows.clear();
+                                        if (result <= 0)
+                                            return;
+                                        // The list may have changed while the menu was open: the id must
+                                        // still name an entry, and the same item.
+                                        const int display = result - 1;
+                                        if (display >= mEntryCount ||
+                                            static_cast<std::size_t>(display) >= mDisplayToParam.size() ||
+                                            static_cast<std::size_t>(display) >= mMenuTable.size() ||
+                                            mMenuTable[static_cast<std::size_t>(display)] !=
+                                                mDisplayToParam[static_cast<std::size_t>(display)])
+                                            return;
+                                        mDisplayValue = display;
+                                        SetParamFromDisplayValue();
+                                        if (mClickOnItem)
+                                            (*mClickOnItem)(mDisplayValue);
+                                        if (mClickOnItemString)
+                                            (*mClickOnItemString)(GetText());
+                                    });
 }
 
 void Combobox::mouseDown(const juce::MouseEvent& event)
 {
-    ComboboxGuarded("mouseDown", getName().toStdString(),
-                    [&]
-                    {
-                        IParameterController& controller = Controller();
-                        const bool popupClick = event.mods.isRightButtonDown() || event.mods.isCtrlDown();
-                        const bool taken = controller.OnControlClicked(popupClick, false);
-                        if (!IsDisabledInTree() && !(taken && controller.BlocksTakenClicks()) &&
-                            controller.IsValid() && controller.GetItemCount() > 0)
-                        {
-                            SmartComponent::mouseDown(event);
-                            if (mShowPopup)
-                                ShowPopupMenu();
-                            return;
-                        }
-                        if (!controller.IsValid())
-                            CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error,
-                                                                 "invalid controller for param ",
-                                                                 GetParamIdFromIdx(0));
-                    });
+    DeclarativeUI::GuardGuiCallback(
+        "mouseDown", getName().toStdString(),
+        [&]
+        {
+            IParameterController& controller = Controller();
+            const bool popupClick = event.mods.isRightButtonDown() || event.mods.isCtrlDown();
+            const bool taken = controller.OnControlClicked(popupClick, false);
+            if (!IsDisabledInTree() && !(taken && controller.BlocksTakenClicks()) && controller.IsValid() &&
+                controller.GetItemCount() > 0)
+            {
+                SmartComponent::mouseDown(event);
+                if (mShowPopup)
+                    ShowPopupMenu();
+                return;
+            }
+            if (!controller.IsValid())
+                GetLogger().Log("parameters", CLog::Error, "invalid controller for param ",
+                                GetParamIdFromIdx(0));
+        });
 }
 
 // ---------------------------------------------------------------- layout and paint
@@ -692,17 +682,19 @@ bool Combobox::RegisterSlotImpl(const std::string& name)
     using namespace DeclarativeUI;
     const std::string self = getName().toStdString();
     if (name == "SetNextItem")
-        return RegisterSlot<void()>(name, e_void_void,
-                                    [this, self]
-                                    { ComboboxGuarded("SetNextItem", self, [this] { SelectNext(); }); });
+        return RegisterSlot<void()>(
+            name, e_void_void,
+            [this, self] { DeclarativeUI::GuardGuiCallback("SetNextItem", self, [this] { SelectNext(); }); });
     if (name == "SetPreviousItem")
         return RegisterSlot<void()>(
             name, e_void_void,
-            [this, self] { ComboboxGuarded("SetPreviousItem", self, [this] { SelectPrevious(); }); });
+            [this, self]
+            { DeclarativeUI::GuardGuiCallback("SetPreviousItem", self, [this] { SelectPrevious(); }); });
     if (name == "SwitchToIdx")
-        return RegisterSlot<void(int)>(name, e_void_int,
-                                       [this, self](int k)
-                                       { ComboboxGuarded("SwitchToIdx", self, [&] { SwitchToIdx(k); }); });
+        return RegisterSlot<void(int)>(
+            name, e_void_int,
+            [this, self](int k)
+            { DeclarativeUI::GuardGuiCallback("SwitchToIdx", self, [&] { SwitchToIdx(k); }); });
     if (name == "SetItemDisabled")
         return RegisterSlot<void(int, int)>(name, e_void_int_int,
                                             [this](int k, int flag) { SetItemDisabled(k, flag != 0); });
@@ -714,17 +706,19 @@ bool Combobox::RegisterSlotImpl(const std::string& name)
         return RegisterSlot<void(const std::string&, int)>(name, e_void_string_int,
                                                            [this, self](const std::string& t, int k)
                                                            {
-                                                               ComboboxGuarded("SetItemText", self,
-                                                                               [&]
-                                                                               {
-                                                                                   mItemTexts[k] = t;
-                                                                                   UpdateTextValue();
-                                                                               });
+                                                               DeclarativeUI::GuardGuiCallback(
+                                                                   "SetItemText", self,
+                                                                   [&]
+                                                                   {
+                                                                       mItemTexts[k] = t;
+                                                                       UpdateTextValue();
+                                                                   });
                                                            });
     if (name == "OpenDropDown")
-        return RegisterSlot<void()>(name, e_void_void,
-                                    [this, self]
-                                    { ComboboxGuarded("OpenDropDown", self, [this] { ShowPopupMenu(); }); });
+        return RegisterSlot<void()>(
+            name, e_void_void,
+            [this, self]
+            { DeclarativeUI::GuardGuiCallback("OpenDropDown", self, [this] { ShowPopupMenu(); }); });
     return SmartComponent::RegisterSlotImpl(name);
 }
 

@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
@@ -400,9 +401,9 @@ void ComboboxCustom::mouseDown(const juce::MouseEvent& event)
                 OpenCustomComp();
                 return;
             }
-            CSingleton<CLog>::GetInstance()->Log(
-                "parameters", CLog::Error, "\n[LOG] ## isEnabled() = ", IsDisabledInTree() ? 0 : 1,
-                "\n[LOG] ## GetParameterController().IsValid() = ", controller.IsValid() ? 1 : 0);
+            GetLogger().Log("parameters", CLog::Error,
+                            "\n[LOG] ## isEnabled() = ", IsDisabledInTree() ? 0 : 1,
+                            "\n[LOG] ## GetParameterController().IsValid() = ", controller.IsValid() ? 1 : 0);
         });
 }
 

@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
@@ -165,15 +166,15 @@ void FileNavigator::StoreFolder(const juce::File& chosen)
     // as another folder.
     if (folder.size() >= kPathBytes)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "FileNavigator ", getName().toStdString(),
-                                             " : folder path too long to keep (", folder.size(), " bytes)");
+        GetLogger().Log("gui", CLog::Error, "FileNavigator ", getName().toStdString(),
+                        " : folder path too long to keep (", folder.size(), " bytes)");
         return;
     }
     IParameterController* controller = GetParameterController(kNoParamId);
     if (!controller->IsData())
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "FileNavigator ", getName().toStdString(),
-                                             " : its parameter holds no data; the folder is not kept");
+        GetLogger().Log("gui", CLog::Error, "FileNavigator ", getName().toStdString(),
+                        " : its parameter holds no data; the folder is not kept");
         return;
     }
     std::vector<std::uint8_t> bytes(kPathBytes, 0);

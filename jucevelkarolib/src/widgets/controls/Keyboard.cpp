@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
@@ -349,9 +350,8 @@ int Keyboard::ComputeVelocity(bool isBlack, bool keepRatio, int y, int height)
 void Keyboard::WriteKey(KeyInfo& info, float value)
 {
     auto* controller = info.key->GetParameterController(DeclarativeUI::IViewControlled::kNoParamId);
-    CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice,
-                                         "Keyboard key clicked, param:", controller->GetParamName(),
-                                         " velocity:", value);
+    GetLogger().Log("gui_event", CLog::Notice, "Keyboard key clicked, param:", controller->GetParamName(),
+                    " velocity:", value);
     controller->BeginEdit();
     try
     {
@@ -370,10 +370,10 @@ void Keyboard::NoteOnMouse(std::uint32_t note, int velocity, std::uint32_t paren
     const auto found = mKeys.find(note);
     if (found == mKeys.end() || found->second.key == nullptr)
     {
-        CSingleton<CLog>::GetInstance()->Log("midi", CLog::Error,
-                                             "Keyboard:316 [ NoteOnMouse ] Midi Note sent not enabled on "
-                                             "Keyboard\n[LOG] ## inKeyNum = ",
-                                             note, "\n[LOG] ## inParentKey = ", parentKey);
+        GetLogger().Log("midi", CLog::Error,
+                        "Keyboard:316 [ NoteOnMouse ] Midi Note sent not enabled on "
+                        "Keyboard\n[LOG] ## inKeyNum = ",
+                        note, "\n[LOG] ## inParentKey = ", parentKey);
         return;
     }
     // A press holds one note at a time: whatever it still holds goes off
@@ -392,10 +392,10 @@ void Keyboard::NoteOffMouse(std::uint32_t parentKey)
     const auto found = mKeys.find(note);
     if (found == mKeys.end() || found->second.key == nullptr)
     {
-        CSingleton<CLog>::GetInstance()->Log("midi", CLog::Error,
-                                             "Keyboard:331 [ NoteOffMouse ] Midi Note sent not enabled on "
-                                             "Keyboard\n[LOG] ## inParentKey = ",
-                                             parentKey);
+        GetLogger().Log("midi", CLog::Error,
+                        "Keyboard:331 [ NoteOffMouse ] Midi Note sent not enabled on "
+                        "Keyboard\n[LOG] ## inParentKey = ",
+                        parentKey);
         return;
     }
     mSoundingNotes.erase(sounding);
@@ -443,13 +443,12 @@ void Keyboard::OnKeyDragged(SmartComponent* component, const juce::MouseEvent& e
     const auto sounding = mSoundingNotes.find(key->GetNote());
     if (sounding == mSoundingNotes.end() || sounding->second == target->GetNote())
         return;
-    CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "Drag kbd - release note ",
-                                         sounding->second);
+    GetLogger().Log("gui_event", CLog::Notice, "Drag kbd - release note ", sounding->second);
     NoteOffMouse(key->GetNote());
     const float ratio = static_cast<float>(event.getPosition().y) / static_cast<float>(target->getHeight());
     const int velocity = static_cast<int>(std::clamp(ratio, 1.0f / 127.0f, 1.0f) * 127.0f);
-    CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "Drag event from ", key->GetNote(),
-                                         " to ", target->GetNote(), "(velo:", velocity, ")");
+    GetLogger().Log("gui_event", CLog::Notice, "Drag event from ", key->GetNote(), " to ", target->GetNote(),
+                    "(velo:", velocity, ")");
     NoteOnMouse(target->GetNote(), velocity, key->GetNote());
 }
 

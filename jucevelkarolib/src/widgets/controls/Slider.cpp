@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/StringUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
@@ -224,8 +225,8 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const Node* node, Declarativ
         if (match != std::end(kSliderStyleNames))
             a.style = static_cast<SliderStyle>(match - std::begin(kSliderStyleNames));
         else
-            CSingleton<CLog>::GetInstance()->Log("description", CLog::Warning, "unknown style :", text,
-                                                 ", set it to default value kRotaryKnob");
+            GetLogger().Log("description", CLog::Warning, "unknown style :", text,
+                            ", set it to default value kRotaryKnob");
     }
     if (const auto* found = find("inner-width"))
         a.innerWidth =
@@ -570,7 +571,7 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
             float n = mGuiOldValueNormalized + mouseDiff;
             const auto logDrag = [&]
             {
-                CLog& log = *CSingleton<CLog>::GetInstance();
+                CLog& log = GetLogger();
                 if (log.IsEnabled("gui_event", CLog::Notice))
                     log.Log("gui_event", CLog::Notice,
                             "Slider::MouseDrag mGuiOldValueNormalized=", mGuiOldValueNormalized,
@@ -854,11 +855,10 @@ void Slider::UpdateAfterChildrenLoading()
     if (faderOrBar && GetAlphaHitTest() && mImageCount <= 1)
     {
         SetAlphaHitTest(false);
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, "The Fader/Bar slider ", getName().toStdString(),
-            " with only one image should have the attribute alpha-hit-test to 0. "
-            "The fader/bar is not supported in the hittest.",
-            kSource, ":", 218);
+        GetLogger().Log("gui", CLog::Error, "The Fader/Bar slider ", getName().toStdString(),
+                        " with only one image should have the attribute alpha-hit-test to 0. "
+                        "The fader/bar is not supported in the hittest.",
+                        kSource, ":", 218);
     }
 }
 

@@ -6,7 +6,8 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "basictools/Logger.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -28,13 +29,6 @@ constexpr const char* kSoftKeyImages[4][2] = {{"white-pressed", "WhitePressed"},
 int SoftKeyPitchClass(int note)
 {
     return ((note % 12) + 12) % 12;
-}
-
-void LogSoftKeyboardFailure(const char* operation, const std::string& name, const std::exception& error)
-{
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
-                                         " : ", error.what());
 }
 
 } // namespace
@@ -65,15 +59,8 @@ SoftKeyboard::SoftKeyboard(const std::string& name, DeclarativeUI::IParameterCon
     RegisterSlot<void(int)>("SetStartNoteOffset", DeclarativeUI::e_void_int,
                             [this](int offset)
                             {
-                                try
-                                {
-                                    SetStartNoteOffset(offset);
-                                }
-                                catch (const std::exception& error)
-                                {
-                                    LogSoftKeyboardFailure("SetStartNoteOffset", getName().toStdString(),
-                                                           error);
-                                }
+                                DeclarativeUI::GuardGuiCallback("SetStartNoteOffset", getName().toStdString(),
+                                                                [&] { SetStartNoteOffset(offset); });
                             });
 }
 
@@ -264,14 +251,8 @@ void SoftKeyboard::ReleaseAllKeys()
     for (const auto& press : presses)
         if (press.second != -1)
         {
-            try
-            {
-                WriteKey(press.second, 0.0f);
-            }
-            catch (const std::exception& error)
-            {
-                LogSoftKeyboardFailure("ReleaseAllKeys", getName().toStdString(), error);
-            }
+            DeclarativeUI::GuardGuiCallback("ReleaseAllKeys", getName().toStdString(),
+                                            [&] { WriteKey(press.second, 0.0f); });
         }
 }
 
@@ -297,38 +278,34 @@ void SoftKeyboard::OnParameterChanged(std::uint32_t paramId)
     const int d = static_cast<int>(paramId - mParamIds.front()) - mStartOffset;
     if (d < 0 || d >= mNbKeys)
         return;
-    try
-    {
-        const float v = GetParameterController(paramId)->GetValue();
-        const bool pressed = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) > 0.0f;
-        if (mPressed[static_cast<std::size_t>(d)] == pressed)
-            return;
-        mPressed[static_cast<std::size_t>(d)] = pressed;
-        const auto& span = mSpans[static_cast<std::size_t>(d)];
-        repaint(span.first, 0, std::max(1, span.second - span.first + 1), getHeight());
-    }
-    catch (const std::exception& error)
-    {
-        LogSoftKeyboardFailure("OnParamValueChanged", getName().toStdString(), error);
-    }
+    DeclarativeUI::GuardGuiCallback(
+        "OnParamValueChanged", getName().toStdString(),
+        [&]
+        {
+            const float v = GetParameterController(paramId)->GetValue();
+            const bool pressed = std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) > 0.0f;
+            if (mPressed[static_cast<std::size_t>(d)] == pressed)
+                return;
+            mPressed[static_cast<std::size_t>(d)] = pressed;
+            const auto& span = mSpans[static_cast<std::size_t>(d)];
+            repaint(span.first, 0, std::max(1, span.second - span.first + 1), getHeight());
+        });
 }
 
 void SoftKeyboard::mouseDown(const juce::MouseEvent& event)
 {
-    try
-    {
-        const juce::Point<int> at = event.getMouseDownPosition();
-        const int k = KeyAt(at.x, at.y);
-        if (k < 0 || !IsPlayable(k))
-            return;
-        const int velocity = ComputeVelocity(IsBlackNote(mFirstNote + k), false, at.y, getHeight());
-        mPresses[k] = k;
-        WriteKey(k, static_cast<float>(velocity) / 127.0f);
-    }
-    catch (const std::exception& error)
-    {
-        LogSoftKeyboardFailure("mouseDown", getName().toStdString(), error);
-    }
+    DeclarativeUI::GuardGuiCallback("mouseDown", getName().toStdString(),
+                                    [&]
+                                    {
+                                        const juce::Point<int> at = event.getMouseDownPosition();
+                                        const int k = KeyAt(at.x, at.y);
+                                        if (k < 0 || !IsPlayable(k))
+                                            return;
+                                        const int velocity = ComputeVelocity(IsBlackNote(mFirstNote + k),
+                                                                             false, at.y, getHeight());
+                                        mPresses[k] = k;
+                                        WriteKey(k, static_cast<float>(velocity) / 127.0f);
+                                    });
 }
 
 void SoftKeyboard::mouseUp(const juce::MouseEvent&)
@@ -339,38 +316,36 @@ void SoftKeyboard::mouseUp(const juce::MouseEvent&)
 
 void SoftKeyboard::mouseDrag(const juce::MouseEvent& event)
 {
-    try
-    {
-        const juce::Point<int> now = event.getPosition();
-        const int c = KeyAt(now.x, now.y);
-        const juce::Point<int> down = event.getMouseDownPosition();
-        const int d = KeyAt(down.x, down.y);
-        auto press = mPresses.find(d);
-        if (press == mPresses.end())
+    DeclarativeUI::GuardGuiCallback(
+        "mouseDrag", getName().toStdString(),
+        [&]
         {
-            // The offset may have moved under the press: follow the one press.
-            if (mPresses.size() != 1)
+            const juce::Point<int> now = event.getPosition();
+            const int c = KeyAt(now.x, now.y);
+            const juce::Point<int> down = event.getMouseDownPosition();
+            const int d = KeyAt(down.x, down.y);
+            auto press = mPresses.find(d);
+            if (press == mPresses.end())
+            {
+                // The offset may have moved under the press: follow the one press.
+                if (mPresses.size() != 1)
+                    return;
+                press = mPresses.begin();
+            }
+            const int s = press->second;
+            if (s != c && s != -1)
+            {
+                WriteKey(s, 0.0f);
+                press->second = -1;
+            }
+            if (c < 0 || c == press->second || !IsPlayable(c))
                 return;
-            press = mPresses.begin();
-        }
-        const int s = press->second;
-        if (s != c && s != -1)
-        {
-            WriteKey(s, 0.0f);
-            press->second = -1;
-        }
-        if (c < 0 || c == press->second || !IsPlayable(c))
-            return;
-        const float ratio =
-            std::clamp(getHeight() > 0 ? static_cast<float>(now.y) / static_cast<float>(getHeight()) : 1.0f,
-                       1.0f / 127.0f, 1.0f);
-        press->second = c;
-        WriteKey(c, static_cast<float>(static_cast<int>(ratio * 127.0f)) / 127.0f);
-    }
-    catch (const std::exception& error)
-    {
-        LogSoftKeyboardFailure("mouseDrag", getName().toStdString(), error);
-    }
+            const float ratio = std::clamp(
+                getHeight() > 0 ? static_cast<float>(now.y) / static_cast<float>(getHeight()) : 1.0f,
+                1.0f / 127.0f, 1.0f);
+            press->second = c;
+            WriteKey(c, static_cast<float>(static_cast<int>(ratio * 127.0f)) / 127.0f);
+        });
 }
 
 // ---------------------------------------------------------------- paint

@@ -9,8 +9,10 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
@@ -77,12 +79,10 @@ std::size_t WholeCharacterPrefix(const std::string& text, std::size_t limit)
 void LogTextBoxNumber(const char* operation, int line, bool hex, const std::string& text, bool tooBig)
 {
     if (tooBig)
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Warning,
-                                             "the integer entered in textbox is too big : ", text, ".");
+        GetLogger().Log("gui", CLog::Warning, "the integer entered in textbox is too big : ", text, ".");
     else
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation("TextBox", line, operation),
-            "the text entered in textbox is non ", hex ? "hexa" : "", "decimal : ", text);
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation("TextBox", line, operation),
+                        "the text entered in textbox is non ", hex ? "hexa" : "", "decimal : ", text);
 }
 
 bool TextBoxBool(const rapidxml::xml_attribute<char>* a, const std::string& node,
@@ -310,20 +310,6 @@ std::unique_ptr<SmartComponent> TextBox::Create(const Node* node, const std::str
     auto box = std::make_unique<TextBoxControlled>(name, record, shared.mGenerator, id);
     ParamTooltipManager::Register(shared, *box, *box, parameters);
     return box;
-}
-
-template <typename Body> void TextBox::Guarded(const char* operation, Body&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
-                                             getName().toStdString(), " : ", error.what());
-    }
 }
 
 void TextBox::ApplyInputFilter(int maxLength)
@@ -597,66 +583,68 @@ void TextBox::NotifyEditingEnded(bool validated)
 
 void TextBox::textEditorTextChanged(juce::TextEditor&)
 {
-    Guarded("textEditorTextChanged",
-            [&]
-            {
-                if (mImmediateTextUpdate || mEllipsize)
-                {
-                    mFullText = mEditor.getText().toStdString();
-                    CommitText();
-                }
-            });
+    DeclarativeUI::GuardGuiCallback("textEditorTextChanged", this,
+                                    [&]
+                                    {
+                                        if (mImmediateTextUpdate || mEllipsize)
+                                        {
+                                            mFullText = mEditor.getText().toStdString();
+                                            CommitText();
+                                        }
+                                    });
 }
 
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor&)
 {
-    Guarded("textEditorReturnKeyPressed",
-            [&]
-            {
-                if (!mEditor.isEnabled() || (mEditor.isMultiLine() && mEditor.getReturnKeyStartsNewLine()))
-                    return;
-                CommitText();
-                SetEditMode(false);
-                if (mReturnKeySignal)
-                    (*mReturnKeySignal)();
-                NotifyEditingEnded(true);
-                for (auto* listener : std::set<DeclarativeUI::ISmartComponentListener*>(GetListeners()))
-                    if (GetListeners().count(listener) != 0)
-                        listener->TextReturnPressed(this);
-            });
+    DeclarativeUI::GuardGuiCallback(
+        "textEditorReturnKeyPressed", this,
+        [&]
+        {
+            if (!mEditor.isEnabled() || (mEditor.isMultiLine() && mEditor.getReturnKeyStartsNewLine()))
+                return;
+            CommitText();
+            SetEditMode(false);
+            if (mReturnKeySignal)
+                (*mReturnKeySignal)();
+            NotifyEditingEnded(true);
+            for (auto* listener : std::set<DeclarativeUI::ISmartComponentListener*>(GetListeners()))
+                if (GetListeners().count(listener) != 0)
+                    listener->TextReturnPressed(this);
+        });
 }
 
 void TextBox::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
-    Guarded("textEditorEscapeKeyPressed",
-            [&]
-            {
-                if (!mEditor.isEnabled())
-                    return;
-                mEditor.setText(TextBoxJuceText(GetText()), false);
-                SetEditMode(false);
-                NotifyTextChanged();
-                if (mEscapeKeySignal)
-                    (*mEscapeKeySignal)();
-                NotifyEditingEnded(false);
-            });
+    DeclarativeUI::GuardGuiCallback("textEditorEscapeKeyPressed", this,
+                                    [&]
+                                    {
+                                        if (!mEditor.isEnabled())
+                                            return;
+                                        mEditor.setText(TextBoxJuceText(GetText()), false);
+                                        SetEditMode(false);
+                                        NotifyTextChanged();
+                                        if (mEscapeKeySignal)
+                                            (*mEscapeKeySignal)();
+                                        NotifyEditingEnded(false);
+                                    });
 }
 
 void TextBox::textEditorFocusLost(juce::TextEditor&)
 {
-    Guarded("textEditorFocusLost",
-            [&]
-            {
-                const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-                if (focused != this && focused != &mEditor)
-                    mIsEditing = false;
-                CommitText();
-                if (mValidateOnFocusLoss)
-                {
-                    mValidateOnFocusLoss = false;
-                    NotifyEditingEnded(true);
-                }
-            });
+    DeclarativeUI::GuardGuiCallback("textEditorFocusLost", this,
+                                    [&]
+                                    {
+                                        const juce::Component* focused =
+                                            juce::Component::getCurrentlyFocusedComponent();
+                                        if (focused != this && focused != &mEditor)
+                                            mIsEditing = false;
+                                        CommitText();
+                                        if (mValidateOnFocusLoss)
+                                        {
+                                            mValidateOnFocusLoss = false;
+                                            NotifyEditingEnded(true);
+                                        }
+                                    });
 }
 
 void TextBox::GlobalMouseHandler::mouseDown(const juce::MouseEvent& event)
@@ -664,24 +652,25 @@ void TextBox::GlobalMouseHandler::mouseDown(const juce::MouseEvent& event)
     if (mOwner == nullptr)
         return;
     TextBox& box = *mOwner;
-    box.Guarded("GlobalMouseHandler",
-                [&]
-                {
-                    const juce::Point<int> at = box.getLocalPoint(nullptr, event.getScreenPosition());
-                    if (box.getLocalBounds().contains(at) || !box.EditorHasFocus())
-                        return;
-                    box.mValidateOnFocusLoss = true;
-                    box.SetEditMode(false);
-                    // Without a window to take the focus the editor may keep it: end
-                    // the editing here all the same.
-                    if (box.mValidateOnFocusLoss)
-                    {
-                        box.mValidateOnFocusLoss = false;
-                        box.mIsEditing = false;
-                        box.CommitText();
-                        box.NotifyEditingEnded(true);
-                    }
-                });
+    DeclarativeUI::GuardGuiCallback("GlobalMouseHandler", &box,
+                                    [&]
+                                    {
+                                        const juce::Point<int> at =
+                                            box.getLocalPoint(nullptr, event.getScreenPosition());
+                                        if (box.getLocalBounds().contains(at) || !box.EditorHasFocus())
+                                            return;
+                                        box.mValidateOnFocusLoss = true;
+                                        box.SetEditMode(false);
+                                        // Without a window to take the focus the editor may keep it: end
+                                        // the editing here all the same.
+                                        if (box.mValidateOnFocusLoss)
+                                        {
+                                            box.mValidateOnFocusLoss = false;
+                                            box.mIsEditing = false;
+                                            box.CommitText();
+                                            box.NotifyEditingEnded(true);
+                                        }
+                                    });
 }
 
 // ---------------------------------------------------------------- mouse and focus
@@ -691,17 +680,17 @@ void TextBox::mouseDown(const juce::MouseEvent& event)
     SmartComponent::mouseDown(event);
     if (!IsEditable())
         return;
-    Guarded("mouseDown",
-            [&]
-            {
-                if (isShowing())
-                    mEditor.grabKeyboardFocus();
-                if (mEllipsize)
-                    FilterInputText(mFullText);
-                SetEditMode(!mDontEditOnSimpleClick || mIsEditing);
-                mEditor.mouseDown(event.getEventRelativeTo(&mEditor));
-                repaint();
-            });
+    DeclarativeUI::GuardGuiCallback("mouseDown", this,
+                                    [&]
+                                    {
+                                        if (isShowing())
+                                            mEditor.grabKeyboardFocus();
+                                        if (mEllipsize)
+                                            FilterInputText(mFullText);
+                                        SetEditMode(!mDontEditOnSimpleClick || mIsEditing);
+                                        mEditor.mouseDown(event.getEventRelativeTo(&mEditor));
+                                        repaint();
+                                    });
 }
 
 void TextBox::mouseDoubleClick(const juce::MouseEvent& event)
@@ -709,22 +698,22 @@ void TextBox::mouseDoubleClick(const juce::MouseEvent& event)
     SmartComponent::mouseDoubleClick(event);
     if (!IsEditable())
         return;
-    Guarded("mouseDoubleClick",
-            [&]
-            {
-                mIsEditing = true;
-                UpdateFocusLook(true);
-                if (mHideEditorIfNotFocused)
-                {
-                    mEditor.setVisible(true);
-                    SetTextDisplay(false);
-                }
-                if (isShowing())
-                    mEditor.grabKeyboardFocus();
-                mEditor.moveCaretToStartOfLine(false);
-                mEditor.moveCaretToEnd(true);
-                repaint();
-            });
+    DeclarativeUI::GuardGuiCallback("mouseDoubleClick", this,
+                                    [&]
+                                    {
+                                        mIsEditing = true;
+                                        UpdateFocusLook(true);
+                                        if (mHideEditorIfNotFocused)
+                                        {
+                                            mEditor.setVisible(true);
+                                            SetTextDisplay(false);
+                                        }
+                                        if (isShowing())
+                                            mEditor.grabKeyboardFocus();
+                                        mEditor.moveCaretToStartOfLine(false);
+                                        mEditor.moveCaretToEnd(true);
+                                        repaint();
+                                    });
 }
 
 void TextBox::mouseDrag(const juce::MouseEvent& event)
@@ -837,15 +826,20 @@ bool TextBox::RegisterSlotImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
     if (name == "SetTextBoxText")
-        return RegisterSlot<void(const std::string&)>(name, e_void_string,
-                                                      [this](const std::string& text)
-                                                      { Guarded("SetTextBoxText", [&] { SetText(text); }); });
+        return RegisterSlot<void(const std::string&)>(
+            name, e_void_string,
+            [this](const std::string& text)
+            { DeclarativeUI::GuardGuiCallback("SetTextBoxText", this, [&] { SetText(text); }); });
     if (name == "SetEditable")
         return RegisterSlot<void(int)>(
-            name, e_void_int, [this](int on) { Guarded("SetEditable", [&] { SetEditable(on != 0); }); });
+            name, e_void_int,
+            [this](int on)
+            { DeclarativeUI::GuardGuiCallback("SetEditable", this, [&] { SetEditable(on != 0); }); });
     if (name == "OpenEditor")
         return RegisterSlot<void(int)>(
-            name, e_void_int, [this](int on) { Guarded("OpenEditor", [&] { SetEditMode(on != 0); }); });
+            name, e_void_int,
+            [this](int on)
+            { DeclarativeUI::GuardGuiCallback("OpenEditor", this, [&] { SetEditMode(on != 0); }); });
     return SmartComponent::RegisterSlotImpl(name);
 }
 
@@ -909,7 +903,7 @@ void TextBoxControlled::CloseGesture()
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error, "TextBoxControlled: ", error.what());
+        GetLogger().Log("gui", CLog::Error, "TextBoxControlled: ", error.what());
     }
 }
 
@@ -959,9 +953,9 @@ void TextBoxControlled::OnParameterChanged(std::uint32_t)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
-            getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
+                        getName().toStdString(), " : ", error.what());
     }
 }
 

@@ -136,7 +136,6 @@ private:
     void UpdateEditorBounds();
     bool EditorHasFocus() const;
     void ApplyHiddenEditor();
-    template <typename Body> void Guarded(const char* operation, Body&& body);
 
     DataType mDataType = DataType::String;
     juce::TextEditor mEditor;

@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -179,7 +180,7 @@ void VTopLevelComponent::ComponentResized(SmartComponent* component)
 
 void VTopLevelComponent::OnTransparentPanelClicked(SmartComponent*)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Info, "Click on transparent panel ", getName());
+    GetLogger().Log("gui", CLog::Info, "Click on transparent panel ", getName());
     if ((mFlags & kCloseOnClick) != 0)
         Hide({});
 }

@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -69,8 +70,7 @@ CurveSmallView::CurveSmallView(const std::string& name, const std::vector<std::u
                               : role == "Active"       ? &mActiveParamId
                                                        : nullptr;
         if (slot == nullptr)
-            CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error,
-                                                 "Invalid param name for curve view ", role);
+            GetLogger().Log("parameters", CLog::Error, "Invalid param name for curve view ", role);
         else
             *slot = paramIds[i];
     }
@@ -114,14 +114,13 @@ bool CurveSmallView::IsCurveParamDataValid()
     const std::uint64_t size = controller->GetDataSize();
     if (size == 0)
     {
-        CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "Data not found for parameter ",
-                                             controller->GetParamName());
+        GetLogger().Log("parameters", CLog::Error, "Data not found for parameter ",
+                        controller->GetParamName());
         return false;
     }
     if (size <= 3 || size != static_cast<std::uint64_t>(mValueCount) * sizeof(float))
     {
-        CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "Data number incorrect ",
-                                             controller->GetParamName());
+        GetLogger().Log("parameters", CLog::Error, "Data number incorrect ", controller->GetParamName());
         return false;
     }
     return true;
@@ -214,8 +213,8 @@ void CurveSmallView::UpdateRemanence()
     const std::vector<float> trails = FloatsOfBytes(GetParameterController(mRemanenceParamId)->GetData());
     if (trails.empty())
     {
-        CSingleton<CLog>::GetInstance()->Log("parameters", CLog::Error, "Data not found for parameter ",
-                                             GetParameterController(mRemanenceParamId)->GetParamName());
+        GetLogger().Log("parameters", CLog::Error, "Data not found for parameter ",
+                        GetParameterController(mRemanenceParamId)->GetParamName());
         return;
     }
     const std::vector<float> values = ReadCurve();

@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Singleton.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -92,8 +93,7 @@ SmartComponent* EffectPedals::AddCable(const std::string& name, const std::strin
     if (picture.empty() || !cable->AddImage("bg-image", picture, true) ||
         !cable->GetImageInfo("bg-image", pw, ph))
     {
-        CSingleton<CLog>::GetInstance()->Log("init", CLog::Error, missing, picture,
-                                             " UpdateAfterChildrenLoading");
+        GetLogger().Log("init", CLog::Error, missing, picture, " UpdateAfterChildrenLoading");
         return nullptr;
     }
     // The bounds name the picture's size as pw and ph: they are added here.
@@ -138,8 +138,7 @@ void EffectPedals::UpdateAfterChildrenLoading()
     mDirectOutCables = mInCables;
     if (mPedals.empty())
     {
-        CSingleton<CLog>::GetInstance()->Log("init", CLog::Error, "The list of pedals is empty ",
-                                             " UpdateAfterChildrenLoading");
+        GetLogger().Log("init", CLog::Error, "The list of pedals is empty ", " UpdateAfterChildrenLoading");
         return;
     }
     const float f = mSlotWidth;

@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/NamedPotardMapping.h"
 #include "basictools/xml/UIBuilderUtils.h"
@@ -235,7 +236,7 @@ void Joystick::mouseDrag(const juce::MouseEvent& event)
     const float y = std::clamp(mGuiOldValueNormalizedY + static_cast<float>(mouseDiffY), 0.0f, 1.0f);
     SetParamValue(mParamIds[0], true, x);
     SetParamValue(mParamIds[1], true, y);
-    CLog& log = *CSingleton<CLog>::GetInstance();
+    CLog& log = GetLogger();
     if (log.IsEnabled("gui_event", CLog::Notice))
     {
         log.Log("gui_event", CLog::Notice,

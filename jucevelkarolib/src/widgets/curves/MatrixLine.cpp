@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Singleton.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
@@ -36,7 +37,7 @@ std::int32_t MatrixLine::MaskOf(const std::string& text, int columnCount)
     const long value = std::strtol(text.c_str(), nullptr, 0);
     if (value == 0)
     {
-        CSingleton<CLog>::GetInstance()->Log("description", CLog::Warning, "unknown mask :", text);
+        GetLogger().Log("description", CLog::Warning, "unknown mask :", text);
         return 0;
     }
     const unsigned shift = static_cast<unsigned>(kMaximumColumns - columnCount) % 32u;

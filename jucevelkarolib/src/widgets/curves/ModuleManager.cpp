@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Singleton.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -112,9 +113,8 @@ void ModuleManager::UpdateViewFromModel(std::uint32_t paramId)
     const int item = found != mParamIds.end() ? GetParameterController(paramId)->GetItemIndex() : -1;
     if (found == mParamIds.end() || (item != mEmptyIndex && (item < 0 || item > modules - 1)))
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "parameters", CLog::Error, "ModuleManager.cpp:", __LINE__,
-            " [ UpdateViewFromModel ] Module Manager - Incorrect index value");
+        GetLogger().Log("parameters", CLog::Error, "ModuleManager.cpp:", __LINE__,
+                        " [ UpdateViewFromModel ] Module Manager - Incorrect index value");
         return;
     }
     const auto slot = static_cast<std::size_t>(found - mParamIds.begin());

@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -60,16 +61,15 @@ bool NoteCurveEditor::ReadBlock(const std::vector<std::uint8_t>& bytes)
 {
     if (bytes.size() != kBlockSize)
     {
-        CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "NoteCurveEditor [ ConsumeGuiData ] ",
-                                             "Note curve editor : curve data of ", bytes.size(),
-                                             " bytes instead of ", kBlockSize);
+        GetLogger().Log("preset", CLog::Error, "NoteCurveEditor [ ConsumeGuiData ] ",
+                        "Note curve editor : curve data of ", bytes.size(), " bytes instead of ", kBlockSize);
         return false;
     }
     CurveData data;
     std::memcpy(&data, bytes.data(), kBlockSize);
     if (static_cast<std::uint32_t>(data.count) <= 1)
-        CSingleton<CLog>::GetInstance()->Log("preset", CLog::Error, "NoteCurveEditor [ ConsumeGuiData ] ",
-                                             "Note curve editor : corrupted preset data");
+        GetLogger().Log("preset", CLog::Error, "NoteCurveEditor [ ConsumeGuiData ] ",
+                        "Note curve editor : corrupted preset data");
     // Repaired in the copy: the stored block stays as the host gave it.
     data.count = std::clamp(data.count, 2, std::min(kMaxBlockPoints, std::max(mMaxPoints, 2)));
     mCurveData = data;

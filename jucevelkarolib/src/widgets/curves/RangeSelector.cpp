@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -173,8 +174,8 @@ void RangeSelector::mouseDrag(const juce::MouseEvent& event)
             Release();
             Grab(target);
         }
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, "Drag (", getName(), ": val = ", value,
-                                             " for param ", mDraggedParamId);
+        GetLogger().Log("gui", CLog::Notice, "Drag (", getName(), ": val = ", value, " for param ",
+                        mDraggedParamId);
         Write(mDraggedParamId, value);
     }
     repaint();

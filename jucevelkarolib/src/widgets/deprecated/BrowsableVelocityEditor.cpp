@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
@@ -357,9 +358,8 @@ bool BrowsableVelocityEditor::SaveVelocityCurveFile(VelkaroDialog& dialog)
 void BrowsableVelocityEditor::LogError(const char* category, int line, const char* operation,
                                        const std::string& message)
 {
-    CSingleton<CLog>::GetInstance()->Log(
-        category, CLog::Error, DeclarativeUI::GuiLogLocation("BrowsableVelocityEditor", line, operation),
-        message);
+    GetLogger().Log(category, CLog::Error,
+                    DeclarativeUI::GuiLogLocation("BrowsableVelocityEditor", line, operation), message);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

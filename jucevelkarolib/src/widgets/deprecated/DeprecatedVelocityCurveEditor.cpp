@@ -8,6 +8,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 
@@ -166,9 +167,9 @@ void DeprecatedVelocityCurveEditor::OnParamValueChanged(std::uint32_t paramId)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-            getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
+                        getName().toStdString(), " : ", error.what());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
@@ -126,9 +127,8 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folderPath, int
         const std::vector<std::string> parts = SplitOnUnderscore(name);
         if (parts[0] != "key" || parts.size() < 2)
         {
-            CSingleton<CLog>::GetInstance()->Log(
-                "gui", CLog::Error, "EightPositionsKeyboard:402 [ FillMapKeysInfos ] ",
-                "Folder found in EightPositionsKeyboard path is not a key : ", name);
+            GetLogger().Log("gui", CLog::Error, "EightPositionsKeyboard:402 [ FillMapKeysInfos ] ",
+                            "Folder found in EightPositionsKeyboard path is not a key : ", name);
             continue;
         }
         const int note = KeyboardNameNumber(parts[1], name);
@@ -259,9 +259,8 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
     catch (const std::exception& error)
     {
         // The rest of the GUI is built already: this keyboard stays empty.
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                             "EightPositionsKeyboard [ InitAsynchronouslyAtTheEnd ] ",
-                                             getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error, "EightPositionsKeyboard [ InitAsynchronouslyAtTheEnd ] ",
+                        getName().toStdString(), " : ", error.what());
         for (auto& [note, info] : mMapKeysInfos)
         {
             (void)note;
@@ -488,9 +487,9 @@ void EightPositionsKeyboard::WriteVelocity(EightPositionsKeyboardKey& key, int v
     const float value = static_cast<float>(velocity) / 127.0f;
     DeclarativeUI::IParameterController* controller =
         key.GetParameterController(DeclarativeUI::IViewControlled::kNoParamId);
-    CSingleton<CLog>::GetInstance()->Log(
-        "gui_event", CLog::Notice, "EightPositionsKeyboard key clicked, param:", controller->GetParamName(),
-        " velocity:", value);
+    GetLogger().Log("gui_event", CLog::Notice,
+                    "EightPositionsKeyboard key clicked, param:", controller->GetParamName(),
+                    " velocity:", value);
     controller->BeginEdit();
     for (std::size_t i = 0; i < key.GetBindingCount(); ++i)
         key.SetParamValue(key.GetBinding(i).paramId, true, value);
@@ -502,10 +501,9 @@ void EightPositionsKeyboard::NoteOnMouse(int note, int velocity, int parentNote)
     EightPositionsKeyboardKey* key = GetUpperKey(note);
     if (key == nullptr)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "midi", CLog::Error, "EightPositionsKeyboard:586 [ NoteOnMouse ] ",
-            "Midi Note sent not enabled on EightPositionsKeyboard\n[LOG] ## inKeyNum = ", note,
-            "\n[LOG] ## inParentKey = ", parentNote);
+        GetLogger().Log("midi", CLog::Error, "EightPositionsKeyboard:586 [ NoteOnMouse ] ",
+                        "Midi Note sent not enabled on EightPositionsKeyboard\n[LOG] ## inKeyNum = ", note,
+                        "\n[LOG] ## inParentKey = ", parentNote);
         return;
     }
     mMouseNotes[parentNote] = note;
@@ -519,9 +517,8 @@ void EightPositionsKeyboard::NoteOffMouse(int parentNote)
     EightPositionsKeyboardKey* key = GetUpperKey(note);
     if (key == nullptr)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "midi", CLog::Error, "EightPositionsKeyboard:601 [ NoteOffMouse ] ",
-            "Midi Note sent not enabled on EightPositionsKeyboard\n[LOG] ## key = ", note);
+        GetLogger().Log("midi", CLog::Error, "EightPositionsKeyboard:601 [ NoteOffMouse ] ",
+                        "Midi Note sent not enabled on EightPositionsKeyboard\n[LOG] ## key = ", note);
         return;
     }
     WriteVelocity(*key, 0);
@@ -567,11 +564,11 @@ void EightPositionsKeyboard::MouseDragged(DeclarativeUI::SmartComponent* compone
             return;
     }
     mLastDragPosition = p;
-    CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "Drag kbd - release note ", sounding);
+    GetLogger().Log("gui_event", CLog::Notice, "Drag kbd - release note ", sounding);
     NoteOffMouse(key->GetNote());
     const int velocity = ComputeVelocity(!IsWhiteNote(next), false, yInTarget, target->getHeight());
-    CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "Drag event from ", key->GetNote(),
-                                         " to ", next, "(velo:", velocity, ")");
+    GetLogger().Log("gui_event", CLog::Notice, "Drag event from ", key->GetNote(), " to ", next,
+                    "(velo:", velocity, ")");
     NoteOnMouse(next, velocity, key->GetNote());
 }
 

@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
 
@@ -34,18 +35,16 @@ std::string EightPositionsKeyboardKey::GetKeyPositionImagePath(int position) con
 {
     if (position < 0 || static_cast<std::size_t>(position) >= mPositionPaths.size())
     {
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
-                                             "EightPositionsKeyboard:77 [ GetKeyPositionImagePath ] ",
-                                             "[EightPositionsKeyboard] Trying to access an element at an "
-                                             "invalid position, mPositionPaths size : ",
-                                             mPositionPaths.size(), " , position : ", position);
+        GetLogger().Log("internal", CLog::Error, "EightPositionsKeyboard:77 [ GetKeyPositionImagePath ] ",
+                        "[EightPositionsKeyboard] Trying to access an element at an "
+                        "invalid position, mPositionPaths size : ",
+                        mPositionPaths.size(), " , position : ", position);
         return std::string();
     }
     const std::string& path = mPositionPaths[static_cast<std::size_t>(position)];
     if (path.empty())
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error,
-                                             "EightPositionsKeyboard:85 [ GetKeyPositionImagePath ] ",
-                                             "[EightPositionsKeyboard] Position path is an empty string");
+        GetLogger().Log("internal", CLog::Error, "EightPositionsKeyboard:85 [ GetKeyPositionImagePath ] ",
+                        "[EightPositionsKeyboard] Position path is an empty string");
     const std::map<std::string, std::string> size = {
         {"__SIZE__", CSingleton<VelkaroImageManager>::GetInstance()->GetResolution()}};
     return UIBuilderUtils::ResolveConstants(path, size);
@@ -67,8 +66,8 @@ void EightPositionsKeyboardKey::ShowPosition(int position)
 
 bool EightPositionsKeyboardKey::hitTest(int x, int y)
 {
-    if (CSingleton<CLog>::GetInstance()->IsEnabled("gui_event", CLog::Notice))
-        CSingleton<CLog>::GetInstance()->Log("gui_event", CLog::Notice, "Down  on component ", getName());
+    if (GetLogger().IsEnabled("gui_event", CLog::Notice))
+        GetLogger().Log("gui_event", CLog::Notice, "Down  on component ", getName());
     if (mImage.isValid())
     {
         if (getWidth() <= 0 || getHeight() <= 0)

@@ -6,7 +6,7 @@
 #include "basictools/Log.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/VColour.h"
@@ -25,24 +25,6 @@ namespace
 {
 
 using Attribute = rapidxml::xml_attribute<char>;
-
-// Menu answers arrive from the toolkit's event dispatch: nothing may
-// escape into it.
-template <typename Body>
-void LocalPresetBrowserGuarded(const char* operation, const std::string& name, Body body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        CSingleton<CLog>::GetInstance()->Log(
-            "GUI", CLog::Error,
-            DeclarativeUI::GuiLogLocation("LocalPresetComboboxBrowser", __LINE__, operation), name, " : ",
-            error.what());
-    }
-}
 
 } // namespace
 
@@ -310,12 +292,12 @@ void LocalPresetComboboxBrowser::ShowMenu()
 void LocalPresetComboboxBrowser::mouseDown(const juce::MouseEvent& event)
 {
     SmartComponent::mouseDown(event);
-    LocalPresetBrowserGuarded("mouseDown", getName().toStdString(), [this] { ShowMenu(); });
+    DeclarativeUI::GuardGuiCallback("mouseDown", getName().toStdString(), [this] { ShowMenu(); });
 }
 
 void LocalPresetComboboxBrowser::OnMenuResult(int result)
 {
-    LocalPresetBrowserGuarded(
+    DeclarativeUI::GuardGuiCallback(
         "OnMenuResult", getName().toStdString(),
         [this, result]
         {
@@ -426,29 +408,30 @@ void LocalPresetComboboxBrowser::SavePreset(const std::string& name, bool refuse
 void LocalPresetComboboxBrowser::ComponentClicked(DeclarativeUI::SmartComponent* component,
                                                   const juce::MouseEvent&)
 {
-    LocalPresetBrowserGuarded("OnSavePopupButton", getName().toStdString(),
-                              [this, component]
-                              {
-                                  if (!mSavePopupOpen)
-                                      return;
-                                  mSavePopupOpen = false;
-                                  if (component == nullptr)
-                                      return;
-                                  if (component == mCancelButton)
-                                  {
-                                      if (mSavePopup != nullptr)
-                                          mSavePopup->Hide("");
-                                  }
-                                  else if (component == mOkButton)
-                                  {
-                                      if (mSavePopup != nullptr)
-                                          mSavePopup->Hide("");
-                                      const std::string name =
-                                          mNameEditor != nullptr ? mNameEditor->GetText() : std::string();
-                                      if (mManager != nullptr)
-                                          SavePreset(name, true);
-                                  }
-                              });
+    DeclarativeUI::GuardGuiCallback("OnSavePopupButton", getName().toStdString(),
+                                    [this, component]
+                                    {
+                                        if (!mSavePopupOpen)
+                                            return;
+                                        mSavePopupOpen = false;
+                                        if (component == nullptr)
+                                            return;
+                                        if (component == mCancelButton)
+                                        {
+                                            if (mSavePopup != nullptr)
+                                                mSavePopup->Hide("");
+                                        }
+                                        else if (component == mOkButton)
+                                        {
+                                            if (mSavePopup != nullptr)
+                                                mSavePopup->Hide("");
+                                            const std::string name = mNameEditor != nullptr
+                                                                         ? mNameEditor->GetText()
+                                                                         : std::string();
+                                            if (mManager != nullptr)
+                                                SavePreset(name, true);
+                                        }
+                                    });
 }
 
 void LocalPresetComboboxBrowser::ComponentBeingDeleted(DeclarativeUI::SmartComponent* component)

@@ -22,15 +22,10 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-std::string StepSequencerAttributeText(const rapidxml::xml_attribute<char>* attribute)
-{
-    return std::string(attribute->value(), attribute->value_size());
-}
-
 // Plain decimal text; anything else is a creation error, never a silent 0.
 long long StepSequencerInteger(const rapidxml::xml_attribute<char>* attribute)
 {
-    const std::string text = StepSequencerAttributeText(attribute);
+    const std::string text = xml_tools::ValueOf(*attribute);
     char* end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || end == nullptr || *end != '\0')
@@ -42,7 +37,7 @@ long long StepSequencerInteger(const rapidxml::xml_attribute<char>* attribute)
 
 float StepSequencerFloat(const rapidxml::xml_attribute<char>* attribute)
 {
-    const std::string text = StepSequencerAttributeText(attribute);
+    const std::string text = xml_tools::ValueOf(*attribute);
     char* end = nullptr;
     const float value = std::strtof(text.c_str(), &end);
     if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value))

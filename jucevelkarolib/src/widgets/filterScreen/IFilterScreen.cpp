@@ -6,7 +6,8 @@
 #include <exception>
 
 #include "basictools/Log.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "basictools/Logger.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
@@ -48,18 +49,6 @@ static void DrawFilterScreenTexture(DeclarativeUI::RenderContext& context, int b
     glDisable(GL_TEXTURE_2D);
     context.UseShader(0);
 }
-
-namespace
-{
-
-void FilterScreenLog(const std::string& widget, const char* where, const std::exception& error)
-{
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, where), widget,
-                                         " : ", error.what());
-}
-
-} // namespace
 
 IFilterScreen::IFilterScreen(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                              const std::vector<std::uint32_t>& ids, const std::vector<std::string>& names)
@@ -125,37 +114,35 @@ void IFilterScreen::OnParamValueChanged(std::uint32_t paramId)
 {
     if (paramId == kNoParamId)
         return;
-    try
-    {
-        if (paramId == mCutoffId)
-        {
-            const float plain = PlainValue(paramId, mCutoffMapping);
-            if (plain != mCutoff)
-            {
-                mCutoff = plain;
-                mCurveDirty = true;
-            }
-        }
-        else if (paramId == mResonanceId)
-        {
-            const float plain = PlainValue(paramId, mResonanceMapping);
-            if (plain != mResonance)
-            {
-                mResonance = plain;
-                mCurveDirty = true;
-            }
-        }
-        else if (paramId == mCutoffControlId || paramId == mResonanceControlId)
-            return;
-        else
-            OnFilterParamChanged(paramId, mCurveDirty);
-        if (mCurveDirty)
-            repaint();
-    }
-    catch (const std::exception& error)
-    {
-        FilterScreenLog(getName().toStdString(), "OnParamValueChanged", error);
-    }
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", getName().toStdString(),
+                                    [&]
+                                    {
+                                        if (paramId == mCutoffId)
+                                        {
+                                            const float plain = PlainValue(paramId, mCutoffMapping);
+                                            if (plain != mCutoff)
+                                            {
+                                                mCutoff = plain;
+                                                mCurveDirty = true;
+                                            }
+                                        }
+                                        else if (paramId == mResonanceId)
+                                        {
+                                            const float plain = PlainValue(paramId, mResonanceMapping);
+                                            if (plain != mResonance)
+                                            {
+                                                mResonance = plain;
+                                                mCurveDirty = true;
+                                            }
+                                        }
+                                        else if (paramId == mCutoffControlId ||
+                                                 paramId == mResonanceControlId)
+                                            return;
+                                        else
+                                            OnFilterParamChanged(paramId, mCurveDirty);
+                                        if (mCurveDirty)
+                                            repaint();
+                                    });
 }
 
 std::uint32_t IFilterScreen::GetHorizontalDragParam()
@@ -425,34 +412,33 @@ void IFilterScreen::mouseDrag(const juce::MouseEvent& event)
     // Values are written only inside the press's gesture.
     if (mGestureIds.empty())
         return;
-    try
-    {
-        const juce::Point<int> at = event.getPosition();
-        if (!mHorizontalDrag && !mVerticalDrag)
+    DeclarativeUI::GuardGuiCallback(
+        "mouseDrag", getName().toStdString(),
+        [&]
         {
-            if (std::abs(at.x - mDragReference.x) >= kDragThreshold)
-                mHorizontalDrag = true;
-            else if (std::abs(at.y - mDragReference.y) >= kDragThreshold)
-                mVerticalDrag = true;
-            else
-                return;
+            const juce::Point<int> at = event.getPosition();
+            if (!mHorizontalDrag && !mVerticalDrag)
+            {
+                if (std::abs(at.x - mDragReference.x) >= kDragThreshold)
+                    mHorizontalDrag = true;
+                else if (std::abs(at.y - mDragReference.y) >= kDragThreshold)
+                    mVerticalDrag = true;
+                else
+                    return;
+                mDragReference = at;
+            }
+            const int dx = std::abs(at.x - mDragReference.x);
+            const int dy = std::abs(mDragReference.y - at.y);
+            const int bias = mHorizontalDrag ? -1 : 2;
+            mHorizontalDrag = dx >= dy + bias;
+            mVerticalDrag = !mHorizontalDrag;
+            const int delta = mHorizontalDrag ? at.x - mDragReference.x : mDragReference.y - at.y;
+            const std::uint32_t param = mHorizontalDrag ? GetHorizontalDragParam() : GetVerticalDragParam();
+            const float value =
+                GetParameterController(param)->GetValue() + static_cast<float>(delta) * kDragStep;
+            SetParamValue(param, true, std::clamp(value, 0.0f, 1.0f));
             mDragReference = at;
-        }
-        const int dx = std::abs(at.x - mDragReference.x);
-        const int dy = std::abs(mDragReference.y - at.y);
-        const int bias = mHorizontalDrag ? -1 : 2;
-        mHorizontalDrag = dx >= dy + bias;
-        mVerticalDrag = !mHorizontalDrag;
-        const int delta = mHorizontalDrag ? at.x - mDragReference.x : mDragReference.y - at.y;
-        const std::uint32_t param = mHorizontalDrag ? GetHorizontalDragParam() : GetVerticalDragParam();
-        const float value = GetParameterController(param)->GetValue() + static_cast<float>(delta) * kDragStep;
-        SetParamValue(param, true, std::clamp(value, 0.0f, 1.0f));
-        mDragReference = at;
-    }
-    catch (const std::exception& error)
-    {
-        FilterScreenLog(getName().toStdString(), "mouseDrag", error);
-    }
+        });
 }
 
 void IFilterScreen::mouseUp(const juce::MouseEvent& event)

@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -44,9 +45,9 @@ void ParamTextDisplay::OnParameterChanged(std::uint32_t)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-            getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
+                        getName().toStdString(), " : ", error.what());
     }
 }
 

@@ -7,8 +7,9 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Timing.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -20,13 +21,6 @@ using DeclarativeUI::SmartComponent;
 
 namespace
 {
-
-void LogRibbonFailure(const char* operation, const std::string& name, const std::exception& error)
-{
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), name,
-                                         " : ", error.what());
-}
 
 int ScaledLimit(int designPixels, float scale)
 {
@@ -101,46 +95,34 @@ void Ribbon::SpringBack()
     if (!mGestureOpen)
         return;
     mGestureOpen = false;
-    try
-    {
-        WriteAll(0.5f);
-        GetParameterController(kNoParamId)->EndEdit();
-    }
-    catch (const std::exception& error)
-    {
-        LogRibbonFailure("SpringBack", getName().toStdString(), error);
-    }
+    DeclarativeUI::GuardGuiCallback("SpringBack", getName().toStdString(),
+                                    [&]
+                                    {
+                                        WriteAll(0.5f);
+                                        GetParameterController(kNoParamId)->EndEdit();
+                                    });
 }
 
 void Ribbon::mouseDown(const juce::MouseEvent& event)
 {
     mTouchX = juce::roundToInt(event.mouseDownPosition.x);
-    try
-    {
-        if (!mGestureOpen && GetBindingCount() > 0)
-        {
-            GetParameterController(kNoParamId)->BeginEdit();
-            mGestureOpen = true;
-        }
-    }
-    catch (const std::exception& error)
-    {
-        LogRibbonFailure("mouseDown", getName().toStdString(), error);
-    }
+    DeclarativeUI::GuardGuiCallback("mouseDown", getName().toStdString(),
+                                    [&]
+                                    {
+                                        if (!mGestureOpen && GetBindingCount() > 0)
+                                        {
+                                            GetParameterController(kNoParamId)->BeginEdit();
+                                            mGestureOpen = true;
+                                        }
+                                    });
 }
 
 void Ribbon::mouseDrag(const juce::MouseEvent& event)
 {
     if (!mGestureOpen)
         return;
-    try
-    {
-        WriteAll(ValueAt(Range(), mTouchX, event.getPosition().x));
-    }
-    catch (const std::exception& error)
-    {
-        LogRibbonFailure("mouseDrag", getName().toStdString(), error);
-    }
+    DeclarativeUI::GuardGuiCallback("mouseDrag", getName().toStdString(),
+                                    [&] { WriteAll(ValueAt(Range(), mTouchX, event.getPosition().x)); });
 }
 
 void Ribbon::mouseUp(const juce::MouseEvent&)
@@ -176,22 +158,20 @@ void Ribbon::Paint(juce::Graphics& g)
     const auto image = GetImage("image");
     if (!mActive || image == nullptr || !image->isValid() || GetBindingCount() == 0)
         return;
-    try
-    {
-        const int range = Range();
-        const float v = GetParameterController(kNoParamId)->GetValue();
-        const int t = mTouchX < 0 ? range / 2 : mTouchX;
-        const float position =
-            static_cast<float>(t - range) + 2.0f * (std::isfinite(v) ? v : 0.5f) * static_cast<float>(range);
-        const int x = std::clamp(static_cast<int>(position), 0, range);
-        g.drawImage(*image,
-                    juce::Rectangle<float>(static_cast<float>(x), 0.0f, static_cast<float>(image->getWidth()),
-                                           static_cast<float>(getHeight())));
-    }
-    catch (const std::exception& error)
-    {
-        LogRibbonFailure("Paint", getName().toStdString(), error);
-    }
+    DeclarativeUI::GuardGuiCallback(
+        "Paint", getName().toStdString(),
+        [&]
+        {
+            const int range = Range();
+            const float v = GetParameterController(kNoParamId)->GetValue();
+            const int t = mTouchX < 0 ? range / 2 : mTouchX;
+            const float position = static_cast<float>(t - range) +
+                                   2.0f * (std::isfinite(v) ? v : 0.5f) * static_cast<float>(range);
+            const int x = std::clamp(static_cast<int>(position), 0, range);
+            g.drawImage(*image, juce::Rectangle<float>(static_cast<float>(x), 0.0f,
+                                                       static_cast<float>(image->getWidth()),
+                                                       static_cast<float>(getHeight())));
+        });
 }
 
 // ---------------------------------------------------------------- ResizableCornerComponent

@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
@@ -104,8 +105,7 @@ void SCList::AddItem(std::unique_ptr<SmartComponent> component, bool shown)
 {
     if (component == nullptr)
     {
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::Warning, "Attemp to insert a nullptr in SCList ",
-                                             GetListenerName());
+        GetLogger().Log("gui", CLog::Warning, "Attemp to insert a nullptr in SCList ", GetListenerName());
         return;
     }
     int y = 0;
@@ -152,7 +152,7 @@ void SCList::ReorganizeToFit(std::int32_t first)
         const SmartComponent* previous = GetItem(first - 1);
         if (previous == nullptr)
         {
-            CSingleton<CLog>::GetInstance()->Log(
+            GetLogger().Log(
                 "gui", CLog::Error, DeclarativeUI::GuiLogLocation("SCList", __LINE__, "ReorganizeToFit"),
                 "SCList: ReorganizeToFit called with invalid index ", first, " (size = ", mItems.size(), ")");
             mReorganizing = false;
@@ -405,8 +405,8 @@ bool SCList::NavigateWithKey(int keyCode)
                          ClearSelection();
                          SelectItem(next, true);
                      });
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Notice, word, " pressed on SCList ",
-                                         getName().toStdString(), ", current idx = ", mActiveIndex);
+    GetLogger().Log("gui", CLog::Notice, word, " pressed on SCList ", getName().toStdString(),
+                    ", current idx = ", mActiveIndex);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
@@ -170,9 +171,8 @@ KeyboardSelector::Create(const Node* node, const std::string& name, DeclarativeU
 
 void KeyboardSelector::AddListener(KeybordSelectorListener* listener)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Debug,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "AddListener"),
-                                         "Add Listeners for widget ", getName().toStdString());
+    GetLogger().Log("gui", CLog::Debug, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "AddListener"),
+                    "Add Listeners for widget ", getName().toStdString());
     mListeners.push_back(listener);
 }
 

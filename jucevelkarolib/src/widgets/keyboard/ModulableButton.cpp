@@ -5,25 +5,14 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "basictools/Logger.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/VColour.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
-
-namespace
-{
-
-void LogModulableButtonFailure(const char* where, const std::string& name, const std::exception& error)
-{
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::Error,
-                                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, where), name,
-                                         " : ", error.what());
-}
-
-} // namespace
 
 ModulableButton::ModulableButton(const std::string& name, bool toggle,
                                  DeclarativeUI::IParameterControllerGenerator* generator,
@@ -116,32 +105,30 @@ void ModulableButton::OnParameterChanged(std::uint32_t paramId)
 
 void ModulableButton::OnParamValueChanged(std::uint32_t paramId)
 {
-    try
-    {
-        if (GetBindingCount() >= 2 && paramId == ModulationId())
-        {
-            if (!mModulated)
-                return;
-            mHasModulationSignal(ModulationOn() ? 1 : 0);
-            repaint();
-            return;
-        }
-        if (mHasFeedback && GetBindingCount() >= 3 && paramId == GetParamIdFromIdx(2))
-        {
-            const int state = BoundController(2)->GetItemIndex();
-            if (state == mFeedbackState)
-                return;
-            mFeedbackState = state;
-            ApplyEnabledRule();
-            repaint();
-            return;
-        }
-        ButtonControlled::OnParameterChanged(paramId);
-    }
-    catch (const std::exception& error)
-    {
-        LogModulableButtonFailure("OnParamValueChanged", getName().toStdString(), error);
-    }
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", getName().toStdString(),
+                                    [&]
+                                    {
+                                        if (GetBindingCount() >= 2 && paramId == ModulationId())
+                                        {
+                                            if (!mModulated)
+                                                return;
+                                            mHasModulationSignal(ModulationOn() ? 1 : 0);
+                                            repaint();
+                                            return;
+                                        }
+                                        if (mHasFeedback && GetBindingCount() >= 3 &&
+                                            paramId == GetParamIdFromIdx(2))
+                                        {
+                                            const int state = BoundController(2)->GetItemIndex();
+                                            if (state == mFeedbackState)
+                                                return;
+                                            mFeedbackState = state;
+                                            ApplyEnabledRule();
+                                            repaint();
+                                            return;
+                                        }
+                                        ButtonControlled::OnParameterChanged(paramId);
+                                    });
 }
 
 void ModulableButton::ToggleModulation()
@@ -172,19 +159,17 @@ void ModulableButton::mouseDown(const juce::MouseEvent& event)
     }
     if (IsDisabledInTree())
         return;
-    try
-    {
-        GetParameterController(kNoParamId)->OnControlClicked(IsPopupClick(event), false);
-        if (IsLearnDisplayActive())
-            return;
-        if (!IsToggle())
-            ToggleModulation();
-        SmartComponent::mouseDown(event);
-    }
-    catch (const std::exception& error)
-    {
-        LogModulableButtonFailure("mouseDown", getName().toStdString(), error);
-    }
+    DeclarativeUI::GuardGuiCallback(
+        "mouseDown", getName().toStdString(),
+        [&]
+        {
+            GetParameterController(kNoParamId)->OnControlClicked(IsPopupClick(event), false);
+            if (IsLearnDisplayActive())
+                return;
+            if (!IsToggle())
+                ToggleModulation();
+            SmartComponent::mouseDown(event);
+        });
 }
 
 void ModulableButton::mouseUp(const juce::MouseEvent& event)
@@ -194,18 +179,15 @@ void ModulableButton::mouseUp(const juce::MouseEvent& event)
         ButtonControlled::mouseUp(event);
         return;
     }
-    try
-    {
-        if (IsDisabledInTree() || IsLearnDisplayActive())
-            return;
-        if (IsToggle())
-            ToggleModulation();
-        SmartComponent::mouseUp(event);
-    }
-    catch (const std::exception& error)
-    {
-        LogModulableButtonFailure("mouseUp", getName().toStdString(), error);
-    }
+    DeclarativeUI::GuardGuiCallback("mouseUp", getName().toStdString(),
+                                    [&]
+                                    {
+                                        if (IsDisabledInTree() || IsLearnDisplayActive())
+                                            return;
+                                        if (IsToggle())
+                                            ToggleModulation();
+                                        SmartComponent::mouseUp(event);
+                                    });
 }
 
 void ModulableButton::Paint(juce::Graphics& g)

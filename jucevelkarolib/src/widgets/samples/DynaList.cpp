@@ -8,6 +8,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponentMouseGroup.h"
@@ -381,18 +382,6 @@ void DynaList::ComponentResized(SmartComponent* component)
     Relayout(static_cast<std::size_t>(found - mItems.begin()));
 }
 
-template <typename Body> void DynaList::RunSlot(const char* slot, Body&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error, getName().toStdString(), " slot ", slot, ": ", error.what());
-    }
-}
-
 bool DynaList::RegisterSlotImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
@@ -402,14 +391,15 @@ bool DynaList::RegisterSlotImpl(const std::string& name)
             [this](int count)
             {
                 // A negative count is an empty list, not a huge one.
-                RunSlot("Resize", [&] { Resize(static_cast<std::uint64_t>(std::max(count, 0))); });
+                GuardGuiCallback("Resize", this,
+                                 [&] { Resize(static_cast<std::uint64_t>(std::max(count, 0))); });
             });
     if (name == "EmplaceBack")
-        return RegisterSlot<void()>(name, e_void_void,
-                                    [this] { RunSlot("EmplaceBack", [&] { EmplaceBack(); }); });
+        return RegisterSlot<void()>(
+            name, e_void_void, [this] { GuardGuiCallback("EmplaceBack", this, [&] { EmplaceBack(); }); });
     if (name == "DeleteBack")
         return RegisterSlot<void()>(name, e_void_void,
-                                    [this] { RunSlot("DeleteBack", [&] { DeleteBack(); }); });
+                                    [this] { GuardGuiCallback("DeleteBack", this, [&] { DeleteBack(); }); });
     return SmartComponent::RegisterSlotImpl(name);
 }
 

@@ -111,7 +111,6 @@ private:
     void CheckTemplateConnections() const;
     // Runs a slot body; an exception is logged, never thrown into the caller
     // of the signal.
-    template <typename Body> void RunSlot(const char* slot, Body&& body);
 
     std::vector<DeclarativeUI::SmartComponent*> mItems;
     DeclarativeUI::SmartComponent* mTemplate = nullptr;

@@ -8,6 +8,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -143,8 +144,7 @@ bool SampleWaveformViewer::LoadFile(const std::string& path)
     }
     const auto fail = [&](const std::string& reason)
     {
-        CSingleton<CLog>::GetInstance()->Log("internal", CLog::Error, "Failed to read file ", path,
-                                             " with error: ", reason);
+        GetLogger().Log("internal", CLog::Error, "Failed to read file ", path, " with error: ", reason);
         // A refused file is not kept open until the next one.
         mSndFile.Close();
         Clear();

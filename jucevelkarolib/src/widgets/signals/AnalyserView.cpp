@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -242,11 +243,11 @@ void Spectrum::OnParamValueChanged(std::uint32_t paramId)
         for (std::size_t i = 0; i < mParamIds.size(); ++i)
             if (i != index && mAnalysis->GetStream(i) != nullptr && current > 0.0f && rate != current)
             {
-                CSingleton<CLog>::GetInstance()->Log(
-                    "gui", CLog::Error,
-                    DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                    getName().toStdString(), " : stream ", std::to_string(index + 1), " refused: its rate ",
-                    std::to_string(rate), " differs from ", std::to_string(current));
+                GetLogger().Log("gui", CLog::Error,
+                                DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
+                                getName().toStdString(), " : stream ", std::to_string(index + 1),
+                                " refused: its rate ", std::to_string(rate), " differs from ",
+                                std::to_string(current));
                 return;
             }
         mAnalysis->SetStream(index, stream);
@@ -256,9 +257,9 @@ void Spectrum::OnParamValueChanged(std::uint32_t paramId)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-            getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
+                        getName().toStdString(), " : ", error.what());
     }
 }
 

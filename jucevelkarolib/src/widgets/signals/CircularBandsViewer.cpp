@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -86,9 +87,9 @@ void CircularBandsViewer::OnParamValueChanged(std::uint32_t)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-            getName().toStdString(), " : ", error.what());
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
+                        getName().toStdString(), " : ", error.what());
     }
     repaint();
 }

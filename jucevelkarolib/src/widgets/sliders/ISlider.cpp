@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/StringUtils.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
@@ -424,7 +425,7 @@ void ISlider::EndEditGesture(int paramId)
     }
     catch (const std::exception& error)
     {
-        CLog::GetInstance()->Log("gui", CLog::Error, " [ EndEditGesture ] ", error.what());
+        GetLogger().Log("gui", CLog::Error, " [ EndEditGesture ] ", error.what());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -154,10 +155,10 @@ float ISlider::MouseDrag(const juce::MouseEvent& event, int paramId, bool apply,
         mGuiOldValueNormalized = value;
         mDragAnchorLocal = AxisLocal(event);
     }
-    CLog::GetInstance()->Log("gui_event", CLog::Notice,
-                             "ISlider::MouseDrag mGuiOldValueNormalized=", mGuiOldValueNormalized,
-                             " - mParamFloatValue=", value, "\n[LOG] ## inSensitivity = ", step,
-                             "\n[LOG] ## mouseDiff = ", d * step, "\n[LOG] ## offset = ", d);
+    GetLogger().Log("gui_event", CLog::Notice,
+                    "ISlider::MouseDrag mGuiOldValueNormalized=", mGuiOldValueNormalized,
+                    " - mParamFloatValue=", value, "\n[LOG] ## inSensitivity = ", step,
+                    "\n[LOG] ## mouseDiff = ", d * step, "\n[LOG] ## offset = ", d);
     if (value != base)
         mDragAnchorScreen = AxisScreen(event);
     return value;

@@ -6,6 +6,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/StringUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -254,7 +255,7 @@ void WithMagnetism::CollectParamSnapshotFeature(std::vector<ParamTooltipEntry>& 
     }
     catch (const CException&)
     {
-        CLog::GetInstance()->Log("gui", CLog::Error, mName, "Failed to evaluate expression ", z->mTooltip);
+        GetLogger().Log("gui", CLog::Error, mName, "Failed to evaluate expression ", z->mTooltip);
         return;
     }
     record.paramId = static_cast<std::uint32_t>(slider.GetPaintedParamId());

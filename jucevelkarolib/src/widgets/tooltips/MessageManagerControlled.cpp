@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
@@ -83,9 +84,9 @@ void MessageManagerControlled::SetHoveredParameter(IViewControlled* control)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "SetHoveredParameter"),
-            error.what());
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "SetHoveredParameter"),
+                        error.what());
     }
 }
 
@@ -113,9 +114,8 @@ void MessageManagerControlled::timerCallback(int timerId)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "timerCallback"),
-            error.what());
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "timerCallback"), error.what());
     }
 }
 
@@ -147,9 +147,9 @@ void MessageManagerControlled::OnParameterChanged(std::uint32_t paramId)
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
-            error.what());
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
+                        error.what());
     }
 }
 

@@ -3,7 +3,8 @@
 #include <exception>
 
 #include "basictools/Log.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "basictools/Logger.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManagerControlled.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -11,12 +12,6 @@ namespace Velkaro::JuceVelkaroLib
 
 namespace
 {
-
-void LogParamTooltipFailure(const char* operation, const std::exception& error)
-{
-    CSingleton<CLog>::GetInstance()->Log(
-        "gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation), error.what());
-}
 
 std::string JoinMessageTexts(const std::vector<ParamMessage>& messages)
 {
@@ -51,31 +46,29 @@ void ParamTooltipManager::MouseEntered(SmartComponent* component, const juce::Mo
     auto* manager = dynamic_cast<MessageManager*>(GetDisplay());
     if (manager == nullptr || component == nullptr)
         return;
-    try
-    {
-        if (manager->IsPopupActive())
+    DeclarativeUI::GuardGuiCallback(
+        "MouseEntered", nullptr,
+        [&]
         {
-            if (IViewControlled* data = GetEntry(component); HasEntry(component))
+            if (manager->IsPopupActive())
             {
-                const bool popup = data != nullptr && data->GetParamTooltipPopup();
-                manager->SetPopupTargetSet(popup);
-                if (popup)
-                    manager->PlacePopupFor(*component);
+                if (IViewControlled* data = GetEntry(component); HasEntry(component))
+                {
+                    const bool popup = data != nullptr && data->GetParamTooltipPopup();
+                    manager->SetPopupTargetSet(popup);
+                    if (popup)
+                        manager->PlacePopupFor(*component);
+                }
+                else
+                {
+                    manager->SetPopupTargetSet(false);
+                }
             }
+            if (dynamic_cast<MessageManagerControlled*>(manager) != nullptr)
+                ShowParamInfo(component);
             else
-            {
-                manager->SetPopupTargetSet(false);
-            }
-        }
-        if (dynamic_cast<MessageManagerControlled*>(manager) != nullptr)
-            ShowParamInfo(component);
-        else
-            Want(component);
-    }
-    catch (const std::exception& error)
-    {
-        LogParamTooltipFailure("MouseEntered", error);
-    }
+                Want(component);
+        });
 }
 
 void ParamTooltipManager::MouseExited(SmartComponent* component, const juce::MouseEvent&)
@@ -199,25 +192,22 @@ void ParamTooltipManager::ShowTooltip(IViewControlled* data, SmartComponent*)
     auto* manager = dynamic_cast<MessageManager*>(GetDisplay());
     if (!mEnabled || manager == nullptr)
         return;
-    try
-    {
-        if (data == nullptr || !data->GetShowParamTooltip())
-        {
-            manager->HideDisplays();
-            return;
-        }
-        manager->ShowNotificationText(BuildText(*data, *manager, mMessages));
-        if (manager->IsPopupActive() && data->GetParamTooltipPopup())
-        {
-            mPopupMessages.clear();
-            data->CollectParamSnapshot(mPopupMessages);
-            manager->ShowPopupMessages(mPopupMessages);
-        }
-    }
-    catch (const std::exception& error)
-    {
-        LogParamTooltipFailure("ShowTooltip", error);
-    }
+    DeclarativeUI::GuardGuiCallback("ShowTooltip", nullptr,
+                                    [&]
+                                    {
+                                        if (data == nullptr || !data->GetShowParamTooltip())
+                                        {
+                                            manager->HideDisplays();
+                                            return;
+                                        }
+                                        manager->ShowNotificationText(BuildText(*data, *manager, mMessages));
+                                        if (manager->IsPopupActive() && data->GetParamTooltipPopup())
+                                        {
+                                            mPopupMessages.clear();
+                                            data->CollectParamSnapshot(mPopupMessages);
+                                            manager->ShowPopupMessages(mPopupMessages);
+                                        }
+                                    });
 }
 
 } // namespace Velkaro::JuceVelkaroLib

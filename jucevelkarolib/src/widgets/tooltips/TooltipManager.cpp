@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/widgets/tooltips/TooltipManager.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "jucevelkarolib/src/widgets/tooltips/Tooltip.h"
@@ -23,9 +24,9 @@ bool ClosesTooltipOnClick(const DeclarativeUI::SmartComponent* component)
 
 void LogMissingEntry(const DeclarativeUI::SmartComponent& component)
 {
-    CSingleton<CLog>::GetInstance()->Log(
-        "gui", CLog::Error, DeclarativeUI::GuiLogLocation("Tooltip", 186, "timerCallback"), "Component ",
-        component.getName().toStdString(), " not found in map, should never happen");
+    GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation("Tooltip", 186, "timerCallback"),
+                    "Component ", component.getName().toStdString(),
+                    " not found in map, should never happen");
 }
 
 } // namespace Velkaro::JuceVelkaroLib::TooltipDisplay
