@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/support/LogCapture.h"
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
+#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -249,6 +250,39 @@ TEST_F(PresetManagerLoadTest, GlobalChangesAndNamesByDisplayName)
     std::vector<JuceVelkaroLib::PresetData> none;
     EXPECT_FALSE(mManager->ImportSysexBank("bank.syx", none, "Bank"));
     EXPECT_TRUE(none.empty());
+}
+
+TEST_F(PresetManagerLoadTest, MacroSetValuesAreSavedOnlyAfterAMacroEditAndEmptiedDataLoadsAsZeros)
+{
+    auto* wrapper = mManager->GetPresetParamWrapper();
+    ASSERT_NE(wrapper, nullptr);
+    auto& cutoff = CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(0).GetDescriptor(
+        FixtureIds::kCutoff);
+    auto& macros = mHandle->GetParamMappingMgr();
+    const struct
+    {
+        bool onlyAfterMacroEdit, macroEdited, saved;
+    } cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.onlyAfterMacroEdit << c.macroEdited);
+        cutoff.mSavedInPresetIfUserChangeMacro = c.onlyAfterMacroEdit ? 1 : 0;
+        macros.SetMacroChanged(c.macroEdited);
+        JuceVelkaroLib::PresetData preset = Preset("Saved", 0.5f);
+        wrapper->SelectForPresetCapture();
+        wrapper->CapturePresetValue(preset, FixtureIds::kCutoff);
+        EXPECT_EQ(preset.mParameterValues.count("Cutoff"), c.saved ? 1u : 0u);
+    }
+    cutoff.mSavedInPresetIfUserChangeMacro = 0;
+    macros.SetMacroChanged(false);
+
+    JuceVelkaroLib::PresetData preset = Preset("Emptied", 0.5f);
+    preset.mStringValues["FixedData"] = "";
+    Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\n");
+    wrapper->ApplyPresetValue(preset, FixtureIds::kFixedData);
+    EXPECT_EQ(Testing::DataOf(*mHandle.controller, FixtureIds::kFixedData), std::string(4, '\0'));
+    EXPECT_FALSE(log.Contains("preset", "warning", "Unexpected data size"))
+        << "an emptied value is not damage";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include "basictools/Paths.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -76,8 +77,36 @@ TEST_F(UsageStatistics, TheFileIsWrittenOnlyWhenStatisticsAreLoggedAtNoticeLevel
 
 TEST_F(UsageStatistics, TheStatisticsFolderIsTheUsersOwn)
 {
-    EXPECT_EQ(PresetManager::GetUsageStatisticsFolder().rfind(mRoot.GetPath().string(), 0), 0u)
-        << PresetManager::GetUsageStatisticsFolder();
+    const std::string folder = PresetManager::GetUsageStatisticsFolder();
+    EXPECT_EQ(folder.rfind(mRoot.GetPath().string(), 0), 0u) << folder;
+    std::string desktop;
+    ASSERT_TRUE(GetSpecialFolder(SpecialFolder::Desktop, desktop));
+    EXPECT_EQ(folder, desktop + "/stats_data");
+}
+
+TEST_F(UsageStatistics, InstancesWritingInTheSameSecondKeepTheirOwnFiles)
+{
+    const fs::path folder = mRoot.GetPath() / "stats";
+    PresetManager other{nullptr};
+    mManager.SetStatistic("C", "who", "first");
+    other.SetStatistic("C", "who", "second");
+    std::string first;
+    std::string second;
+    {
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\nstats notice\n");
+        first = mManager.WriteUsageStatistics(folder.string());
+        second = other.WriteUsageStatistics(folder.string());
+    }
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    for (const auto& [path, who] : {std::pair{first, "first"}, std::pair{second, "second"}})
+    {
+        boost::property_tree::ptree root;
+        std::ifstream in(path);
+        boost::property_tree::read_json(in, root);
+        EXPECT_EQ(root.get<std::string>("Session.C.who"), who) << path;
+    }
 }
 
 } // namespace

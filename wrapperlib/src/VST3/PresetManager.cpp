@@ -394,7 +394,11 @@ void PresetManager::SetStatistic(const std::string& category, const std::string&
 
 std::string PresetManager::GetUsageStatisticsFolder()
 {
-    return GetUserConfigFolder() + "Tavorin/stats_data";
+    // The desktop folder already ends with "/": the record lands in
+    // "<desktop>//stats_data", which every file system reads as one folder.
+    std::string desktop;
+    GetSpecialFolder(SpecialFolder::Desktop, desktop);
+    return desktop + "/stats_data";
 }
 
 std::string PresetManager::WriteUsageStatistics()
@@ -434,7 +438,11 @@ std::string PresetManager::WriteUsageStatistics(const std::string& folder)
         char name[64] = {};
         std::strftime(name, sizeof(name), "%Y_%m_%d_%H_%M_%S", &local);
         JuceVelkaroLib::IPresetManager::CreateFolders(folder);
-        const std::string path = folder + "/" + name + "_stats.json";
+        // Instances closed in the same second (a host closing a project)
+        // each keep their own record.
+        std::string path = folder + "/" + name + "_stats.json";
+        for (int copy = 2; std::filesystem::exists(path) && copy < 1000; ++copy)
+            path = folder + "/" + name + "_" + std::to_string(copy) + "_stats.json";
         // The file appears whole or not at all.
         if (!ReplaceFileContents(path, text.str()).empty())
             return std::string();

@@ -7,6 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "wrapperlib/src/Params/FrameworkConstants.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
@@ -89,34 +90,6 @@ void PresetParamWrapper::PrepareSlotData(JuceVelkaroLib::PresetData& preset, int
             }
 }
 
-namespace
-{
-
-// "1.2.3" (any count of numbers, missing ones 0) compared number by number,
-// never as text: "1.10.0" is newer than "1.9.0".
-bool PresetVersionIsLower(const std::string& text, int32_t major, int32_t minor, int32_t patch)
-{
-    int32_t parts[3] = {0, 0, 0};
-    std::size_t start = 0;
-    for (int i = 0; i < 3 && start <= text.size(); ++i)
-    {
-        const std::size_t dot = text.find('.', start);
-        const std::string piece =
-            text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        parts[i] = piece.empty() || piece[0] < '0' || piece[0] > '9' ? 0 : std::atoi(piece.c_str());
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    const int32_t wanted[3] = {major, minor, patch};
-    for (int i = 0; i < 3; ++i)
-        if (parts[i] != wanted[i])
-            return parts[i] < wanted[i];
-    return false;
-}
-
-} // namespace
-
 void PresetParamWrapper::ConvertPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id)
 {
     const ParamDescriptor& descriptor = mController.GetDescriptorProxy().GetDescriptor(id);
@@ -143,8 +116,8 @@ void PresetParamWrapper::ConvertPresetValue(JuceVelkaroLib::PresetData& preset, 
     std::string oldName;
     for (const VersionedItemList& entry : descriptor.mVersionedItemLists)
     {
-        if (PresetVersionIsLower(version, entry.mMajor, entry.mMinor, entry.mPatch) ||
-            entry.mItemList == nullptr || entry.mItemList->mItemNames.empty())
+        if (IsVersionLower(version, entry.mMajor, entry.mMinor, entry.mPatch) || entry.mItemList == nullptr ||
+            entry.mItemList->mItemNames.empty())
             continue;
         const auto& names = entry.mItemList->mItemNames;
         long index = static_cast<long>(found->second * static_cast<float>(names.size()));
@@ -179,7 +152,7 @@ void PresetParamWrapper::ConvertVersionedMapping(const JuceVelkaroLib::PresetDat
     float plain = 0.0f;
     for (const VersionedItemList& entry : descriptor.mVersionedItemLists)
     {
-        if (PresetVersionIsLower(version, entry.mMajor, entry.mMinor, entry.mPatch))
+        if (IsVersionLower(version, entry.mMajor, entry.mMinor, entry.mPatch))
             continue;
         const MappingTools::ParamMapping& mapping = entry.mMapping;
         float v = mapping.mInverted ? 1.0f - stored : stored;
@@ -236,6 +209,8 @@ void PresetParamWrapper::ApplyPresetValue(JuceVelkaroLib::PresetData& preset, ui
     std::string bytes;
     if (found == preset.mStringValues.end())
         bytes.assign(reinterpret_cast<const char*>(descriptor.mDefaultValue.GetData()), expected);
+    else if (found->second.empty() && !descriptor.mVariableSize)
+        bytes.assign(expected, '\0'); // an emptied value: zeros of the expected size
     else
         bytes = found->second;
     if (bytes.size() != expected && !descriptor.mVariableSize)
@@ -260,12 +235,16 @@ void PresetParamWrapper::CapturePresetValue(JuceVelkaroLib::PresetData& preset, 
     if (parameter == nullptr)
         return;
     const ParamValue& value = parameter->GetValue();
+    // A value a macro sets belongs in the preset only once the user has
+    // changed a macro's mapping.
+    const bool macroEdited =
+        !descriptor.mSavedInPresetIfUserChangeMacro || mController.GetParamMappingMgr().IsMacroChanged();
     if (!descriptor.mDefaultValue.IsFloat())
     {
         const std::string bytes(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
         const std::string defaults(reinterpret_cast<const char*>(descriptor.mDefaultValue.GetData()),
                                    descriptor.mDefaultValue.GetSize());
-        if (descriptor.mOptimizeSave && bytes == defaults)
+        if ((descriptor.mOptimizeSave && bytes == defaults) || !macroEdited)
             preset.mStringValues.erase(key);
         else
             preset.mStringValues[key] = bytes;
@@ -274,7 +253,7 @@ void PresetParamWrapper::CapturePresetValue(JuceVelkaroLib::PresetData& preset, 
     const float number = ParameterIds::IsInternal(id) ? (value.IsFloat() ? value.GetFloat() : 0.0f)
                                                       : mController.GetParamValue(id);
     if ((descriptor.mOptimizeSave && number == descriptor.mDefaultValue.GetFloat()) ||
-        descriptor.mResetOnLoad)
+        descriptor.mResetOnLoad || !macroEdited)
         preset.mParameterValues.erase(key);
     else
         preset.mParameterValues[key] = number;
