@@ -59,8 +59,7 @@ constexpr int kMaxNameSuffix = 9999;
 
 void ImportLog(int line, const std::string& message)
 {
-    GetLogger().Log("preset", CLog::Error, "IPresetManager:", line,
-                                         " [ AddPresetsToDataBase ] ", message);
+    GetLogger().Log("preset", CLog::Error, "IPresetManager:", line, " [ AddPresetsToDataBase ] ", message);
 }
 
 } // namespace

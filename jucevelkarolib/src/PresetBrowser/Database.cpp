@@ -117,15 +117,14 @@ Database::Database(std::string path, bool checkIntegrity)
     std::string message;
     if (!Open(message))
     {
-        GetLogger().Log(kDatabaseLogCategory, CLog::Error,
-                                             "Failed to open/create database : ", mPath, " ", message);
+        GetLogger().Log(kDatabaseLogCategory, CLog::Error, "Failed to open/create database : ", mPath, " ",
+                        message);
         throw DatabaseError("Failed to open/create database : " + mPath + " " + message);
     }
     SetBusyTimeout(kBusyTimeoutMs);
     if (checkIntegrity && NeedsRecreation())
     {
-        GetLogger().Log(kDatabaseLogCategory, CLog::Warning,
-                                             "Database damaged, created anew: ", mPath);
+        GetLogger().Log(kDatabaseLogCategory, CLog::Warning, "Database damaged, created anew: ", mPath);
         mRecreated = ReCreateDatabase();
     }
     Configure();
@@ -223,8 +222,8 @@ bool Database::NeedsRecreation()
         mBusyAtOpen = IsBusy(rc) || (rc & 0xff) == SQLITE_LOCKED;
         // Busy, locked, out of memory, I/O: the file may be perfectly sound
         // and in another instance's hands; deleting it would lose its data.
-        GetLogger().Log(kDatabaseLogCategory, CLog::Warning,
-                                             "Database integrity not checked (code ", rc, "): ", mPath);
+        GetLogger().Log(kDatabaseLogCategory, CLog::Warning, "Database integrity not checked (code ", rc,
+                        "): ", mPath);
         return false;
     }
     return !(answer.size() == 1 && answer.front() == "ok");
@@ -254,8 +253,8 @@ bool Database::ReCreateDatabase()
     std::string message;
     if (!Open(message))
     {
-        GetLogger().Log(kDatabaseLogCategory, CLog::Error,
-                                             "Failed to open/create database : ", mPath, " ", message);
+        GetLogger().Log(kDatabaseLogCategory, CLog::Error, "Failed to open/create database : ", mPath, " ",
+                        message);
         throw DatabaseError("Failed to open/create database : " + mPath + " " + message);
     }
     SetBusyTimeout(kBusyTimeoutMs);

@@ -164,9 +164,9 @@ void PresetParamWrapper::ConvertVersionedMapping(const JuceVelkaroLib::PresetDat
     }
     if (!applied)
     {
-        GetLogger().Log(
-            "preset", CLog::Error, "Preset [", preset.mId.mName, "] was saved with version '", version,
-            "', which is not found in versionned descriptor for param ", descriptor.mName);
+        GetLogger().Log("preset", CLog::Error, "Preset [", preset.mId.mName, "] was saved with version '",
+                        version, "', which is not found in versionned descriptor for param ",
+                        descriptor.mName);
         return;
     }
     const MappingTools::ParamMapping& newest = descriptor.mVersionedItemLists.back().mMapping;

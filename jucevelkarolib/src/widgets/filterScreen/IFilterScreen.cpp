@@ -361,23 +361,21 @@ void IFilterScreen::OpenGesture()
 {
     if (!mGestureIds.empty())
         return;
-    try
-    {
-        std::vector<DeclarativeUI::IParameterController*> begun;
-        for (const std::uint32_t param : {GetHorizontalDragParam(), GetVerticalDragParam()})
+    DeclarativeUI::GuardGuiCallback(
+        "mouseDown", getName().toStdString(),
+        [&]
         {
-            DeclarativeUI::IParameterController* controller = GetParameterController(param);
-            if (std::find(begun.begin(), begun.end(), controller) != begun.end())
-                continue;
-            controller->BeginEdit();
-            begun.push_back(controller);
-            mGestureIds.push_back(param);
-        }
-    }
-    catch (const std::exception& error)
-    {
-        FilterScreenLog(getName().toStdString(), "mouseDown", error);
-    }
+            std::vector<DeclarativeUI::IParameterController*> begun;
+            for (const std::uint32_t param : {GetHorizontalDragParam(), GetVerticalDragParam()})
+            {
+                DeclarativeUI::IParameterController* controller = GetParameterController(param);
+                if (std::find(begun.begin(), begun.end(), controller) != begun.end())
+                    continue;
+                controller->BeginEdit();
+                begun.push_back(controller);
+                mGestureIds.push_back(param);
+            }
+        });
 }
 
 void IFilterScreen::CloseGesture()
@@ -385,16 +383,8 @@ void IFilterScreen::CloseGesture()
     const std::vector<std::uint32_t> ids = std::move(mGestureIds);
     mGestureIds.clear();
     for (const std::uint32_t param : ids)
-    {
-        try
-        {
-            GetParameterController(param)->EndEdit();
-        }
-        catch (const std::exception& error)
-        {
-            FilterScreenLog(getName().toStdString(), "mouseUp", error);
-        }
-    }
+        DeclarativeUI::GuardGuiCallback("mouseUp", getName().toStdString(),
+                                        [&] { GetParameterController(param)->EndEdit(); });
 }
 
 void IFilterScreen::mouseDown(const juce::MouseEvent& event)
