@@ -173,8 +173,7 @@ int64_t PresetIndexWriter::WritePresetRow(const PresetDataId& id, const std::str
     if (key <= 0)
     {
         // No row: nothing may be linked to a key that does not exist.
-        GetLogger().Log(kWriterLogCategory, CLog::Error,
-                                             "Preset row not written: ", path);
+        GetLogger().Log(kWriterLogCategory, CLog::Error, "Preset row not written: ", path);
         return -1;
     }
     LinkPresetToTags(key, id.mTags);
