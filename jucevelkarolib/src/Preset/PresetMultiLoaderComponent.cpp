@@ -695,9 +695,9 @@ void PresetMultiLoaderComponent::OnSaveValidated(const PresetDataId& id)
                 // written would lose the voice's edits.
                 if (!mManager->SaveToFileFromFullPath(data, 0, false, true))
                 {
-                    GetLogger().Log(
-                        "preset", CLog::Error, "PresetMultiLoaderComponent : could not save voice ",
-                        voice + 1, " as ", PresetDataId::ToString(id), ", the voice keeps its preset");
+                    GetLogger().Log("preset", CLog::Error,
+                                    "PresetMultiLoaderComponent : could not save voice ", voice + 1, " as ",
+                                    PresetDataId::ToString(id), ", the voice keeps its preset");
                     return;
                 }
                 Voice& saved = mVoices[static_cast<std::size_t>(voice)];

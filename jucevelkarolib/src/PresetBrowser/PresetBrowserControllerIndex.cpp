@@ -462,8 +462,7 @@ void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
     }
     catch (const std::exception& error)
     {
-        GetLogger().Log(kDatabaseLogCategory, CLog::Error,
-                                             "Error during populateDatabase: ", error.what());
+        GetLogger().Log(kDatabaseLogCategory, CLog::Error, "Error during populateDatabase: ", error.what());
     }
     // The claim is released on every way out, a failed pass included.
     Database& release = own ? *own : mModel->GetDatabase();

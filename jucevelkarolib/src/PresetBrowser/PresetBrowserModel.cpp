@@ -81,7 +81,7 @@ void PresetBrowserModel::OpenSchema()
         // Unreadable now (busy, most likely): the schema is left as it is
         // rather than taken for missing.
         GetLogger().Log(kModelLogCategory, CLog::Warning,
-                                             "Preset database schema not checked: ", mDatabasePath);
+                        "Preset database schema not checked: ", mDatabasePath);
         return;
     }
     const int version = static_cast<int>(stored);
