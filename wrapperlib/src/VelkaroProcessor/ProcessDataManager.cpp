@@ -85,11 +85,11 @@ ProcessDataManager::ProcessDataManager()
 
 ProcessDataManager::~ProcessDataManager()
 {
-    GetLogger().Log("exit", CLog::Debug, "In : ProcessDataManager~ProcessDataManager");
+    GetLogger().Log("exit", CLog::Debug, "In : ProcessDataManager~ProcessDataManager ", __LINE__);
     stopTimer();
     for (uint32_t slot = 0; slot < kStorageSlotCount; ++slot)
         ClearSlotQueues(slot);
-    GetLogger().Log("exit", CLog::Debug, "Out : ProcessDataManager~ProcessDataManager");
+    GetLogger().Log("exit", CLog::Debug, "Out : ProcessDataManager~ProcessDataManager ", __LINE__);
 }
 
 void ProcessDataManager::SetUp(IProcessDataOwner* owner)
