@@ -782,6 +782,11 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessDa
     const uint8_t velocity = packet.mData[2] & 0x7F;
     const int32_t channelUsed = fromQueue ? (channel == 0 ? 0 : channel - 1) : (status & 0x0F);
     const bool noteOn = (status & 0xF0) == 0x90 && velocity > 0;
+    // While slot 0's mappings are edited the parts start no note; what ends
+    // a note still passes, so none is left hanging.
+    const ParamMappingMgr* mapping = mOwner != nullptr ? mOwner->GetMappingManager() : nullptr;
+    if (noteOn && mapping != nullptr && mapping->IsMappingEdit(0))
+        return;
     if (noteOn && (key < low || key > high))
         return;
     if (channel != 0 && channel - 1 != channelUsed)
