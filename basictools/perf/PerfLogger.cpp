@@ -538,14 +538,20 @@ PerfLogger::Counter::~Counter()
 
 void PerfLogger::Counter::Calibrate()
 {
-    const uint64_t ticks0 = ReadTicks();
-    const auto time0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::microseconds(10000));
-    const uint64_t ticks1 = ReadTicks();
-    const auto time1 = std::chrono::steady_clock::now();
-    const double micros = std::chrono::duration<double, std::micro>(time1 - time0).count();
-    if (ticks1 > ticks0)
-        mMicrosecondsPerTick = micros / static_cast<double>(ticks1 - ticks0);
+    // The tick rate is the machine's: measured once per process, so that
+    // every further counter (one per plug-in instance) costs no 10 ms wait.
+    static const double microsecondsPerTick = []
+    {
+        const uint64_t ticks0 = ReadTicks();
+        const auto time0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::microseconds(10000));
+        const uint64_t ticks1 = ReadTicks();
+        const auto time1 = std::chrono::steady_clock::now();
+        const double micros = std::chrono::duration<double, std::micro>(time1 - time0).count();
+        return ticks1 > ticks0 ? micros / static_cast<double>(ticks1 - ticks0) : 0.0;
+    }();
+    if (microsecondsPerTick > 0.0)
+        mMicrosecondsPerTick = microsecondsPerTick;
 }
 
 void PerfLogger::Counter::SetColumnName(uint32_t column, const std::string& name)

@@ -185,6 +185,12 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
                                    QuotedPresetPath(path) + " with error : " + e.what());
         return false;
     }
+    catch (...)
+    {
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "Failed to write data to " +
+                                   QuotedPresetPath(path));
+        return false;
+    }
 
     try
     {
@@ -205,6 +211,12 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
         PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") +
                                    "Failed to check for errors in file " + QuotedPresetPath(path) +
                                    " with error : " + e.what());
+        return false;
+    }
+    catch (...)
+    {
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") +
+                                   "Failed to check for errors in file " + QuotedPresetPath(path));
         return false;
     }
 }

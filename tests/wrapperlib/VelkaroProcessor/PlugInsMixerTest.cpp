@@ -102,6 +102,40 @@ TEST(PlugInsMixer, RefusesBlocksItCannotRender)
     EXPECT_TRUE(hosting.mixer.Process(audio.data, false));
 }
 
+TEST(PlugInsMixer, EngineValuesAreReadBackEvery30msOfAudioExceptOffline)
+{
+    struct Case
+    {
+        Steinberg::Vst::ProcessModes mode;
+        bool readBack;
+    };
+    for (const Case& c : {Case{Steinberg::Vst::kRealtime, true}, Case{Steinberg::Vst::kPrefetch, true},
+                          Case{Steinberg::Vst::kOffline, false}})
+    {
+        Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+        ASSERT_TRUE(hosting.loaded);
+        HostingParamInfo listener;
+        listener.engineListener = true;
+        hosting.params.Add(0, false, "Gain", "Gain", listener);
+        ASSERT_TRUE(hosting.slots.BindParameters(0, 0));
+        ASSERT_EQ(hosting.slots.SwapReadoutLists()[0].mFirst.size(), 1u);
+        hosting.mixer.SetUpProcessing(44100.0f);
+        hosting.mixer.SetProcessing(true);
+        ASSERT_TRUE(hosting.slots.GetHandler(0)->SetParameter(0, 0.875f));
+        // 2048 frames: more than the 1323 of 30 ms at 44.1 kHz.
+        for (int block = 0; block < 4; ++block)
+        {
+            HostAudio audio(512);
+            audio.data.processMode = c.mode;
+            ASSERT_TRUE(hosting.mixer.Process(audio.data, false));
+        }
+        const ReadoutLists& lists = hosting.slots.SwapReadoutLists();
+        ASSERT_EQ(lists[0].mFirst.size(), 1u);
+        EXPECT_EQ(lists[0].mFirst[0].mValue == 0.875f, c.readBack) << c.mode;
+        hosting.mixer.SetProcessing(false);
+    }
+}
+
 TEST(PlugInsMixer, EmptySlotRendersNothingAndSaysSo)
 {
     Hosting hosting(TAVORIN_TEST_ENGINE_DIR, "libnotThere.so");

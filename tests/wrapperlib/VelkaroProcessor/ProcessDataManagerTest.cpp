@@ -177,6 +177,66 @@ TEST(ProcessDataManager, OnScreenKeyboardPlaysThroughTheMidiQueues)
     }
 }
 
+// Slot 1 plays keys 48 to 60 on every channel, two semitones up; a note
+// ends on the note it started, and while slot 0's mappings are edited no
+// note starts but every note can end.
+TEST(ProcessDataManager, PartSlotNotesFollowTheirRangeTranspositionAndMappingEdit)
+{
+    Queues q;
+    q.params.mHasInstrument[1] = true;
+    ParamMappingMgr mapping(nullptr, nullptr, nullptr);
+    q.store.mMappingMgr = &mapping;
+    const auto setting = [&q](uint32_t reserved, uint32_t items, uint32_t item)
+    {
+        const uint32_t id = q.params.Add(0, false, "Setting" + std::to_string(reserved), "");
+        q.params.mVst[0].back().processorValues.assign(items, 0);
+        q.params.mReserved[{0, reserved}] = id;
+        q.store.mValues[id] = (static_cast<float>(item) + 0.5f) / static_cast<float>(items);
+        return id;
+    };
+    setting(29, 128, 48);                           // lowest key
+    setting(30, 128, 60);                           // highest key
+    setting(31, 17, 0);                             // every channel
+    const uint32_t semitones = setting(32, 25, 14); // centred: +2
+    setting(33, 9, 4);                              // centred: no octave
+
+    struct Step
+    {
+        const char* what;
+        uint8_t status;
+        uint8_t key;
+        bool editing;
+        int semitoneItem; // -1 keeps the setting
+        int played;       // -1: nothing reaches the engine
+    };
+    const Step steps[] = {
+        {"note on above the range", 0x90, 62, false, -1, -1},
+        {"note off above the range", 0x80, 62, false, -1, 64},
+        {"note on in the range", 0x90, 50, false, -1, 52},
+        {"note off after the transposition changed", 0x80, 50, false, 12, 52},
+        {"note on untransposed", 0x90, 50, false, -1, 50},
+        {"note on while mappings are edited", 0x90, 51, true, -1, -1},
+        {"note off while mappings are edited", 0x80, 50, true, -1, 50},
+    };
+    std::vector<VelkaroMIDIPacket> list(4);
+    for (const Step& step : steps)
+    {
+        mapping.SetMappingEdit(0, step.editing);
+        if (step.semitoneItem >= 0)
+            q.store.mValues[semitones] = (static_cast<float>(step.semitoneItem) + 0.5f) / 25.0f;
+        VelkaroProcessData record{};
+        record.mEvents = list.data();
+        q.processData.ProcessMidiEventInSlots(
+            1, record, Velkaro::Processor::MakeMidiPacket(step.status, step.key, 100), false);
+        ASSERT_EQ(record.mEventCount, step.played < 0 ? 0u : 1u) << step.what;
+        if (step.played >= 0)
+        {
+            EXPECT_EQ(list[0].mData[0], step.status) << step.what;
+            EXPECT_EQ(list[0].mData[1], step.played) << step.what;
+        }
+    }
+}
+
 TEST(ProcessDataManager, HostEventsAreCheckedBeforeTheyBecomeMidi)
 {
     struct Case

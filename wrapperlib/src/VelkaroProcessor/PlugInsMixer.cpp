@@ -19,6 +19,7 @@
 #include <exception>
 #include <iomanip>
 #include <sstream>
+#include <string>
 #include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -73,6 +74,16 @@ PlugInsMixer::PlugInsMixer(ProcessDataManager& processData, PlugInsManager& slot
         MixerSetTransportDefaults(mContexts[slot].mData);
         mStop[slot].store(0);
     }
+    try
+    {
+        mPerf = PerfLogger::AddCounter({"process", "slot0", "slot1", "slot2", "audio wait", "callback",
+                                        "slot1 wait", "slot2 wait", "slot1 sleep", "slot2 sleep"});
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("process", CLog::Error,
+                        "PlugInsMixer : performance counter not set up : ", error.what());
+    }
 }
 
 PlugInsMixer::~PlugInsMixer()
@@ -108,6 +119,8 @@ float PlugInsMixer::SetUpProcessing(float requestedRate)
     for (uint32_t slot = 0; slot < mSlots.GetSlotCount(); ++slot)
         if (PlugInHandler* handler = mSlots.GetHandler(slot))
             handler->ClearBuffers();
+    if (mPerf)
+        mPerf->SetColumnName(kPerfProcess, "process@" + std::to_string(static_cast<int64_t>(rate)));
     // The readout period is at least one frame, whatever the rate.
     mReadoutPeriod = std::max<uint32_t>(1, static_cast<uint32_t>(rate * 0.03f));
     mReadoutCounter = 0;
@@ -141,8 +154,24 @@ void PlugInsMixer::SetProcessing(bool on)
             mSlots.GetSlotFlags(0).ReleaseFromAudio();
         }
         mContexts[0].mData.mFrameCount = 0;
+        StopCallbackInterval();
     }
     mProcessing = on;
+}
+
+// The load columns measure against the block's duration at the current rate.
+void PlugInsMixer::SetBlockBudgets(uint32_t frames) noexcept
+{
+    const auto micros = static_cast<int64_t>(static_cast<double>(frames) * 1000000.0 / mSampleRate);
+    for (const uint32_t column : {kPerfProcess, kPerfSlot0, kPerfSlot1, kPerfSlot2, kPerfAudioWait})
+        mPerf->SetBudget(column, micros * 1000);
+}
+
+void PlugInsMixer::StopCallbackInterval() noexcept
+{
+    if (mPerf && mCallbackStarted)
+        mPerf->Stop(kPerfCallback);
+    mCallbackStarted = false;
 }
 
 void PlugInsMixer::RestartStream() noexcept
@@ -238,7 +267,11 @@ void PlugInsMixer::PrepareSlot(uint32_t slot, Steinberg::Vst::ProcessData& host)
 void PlugInsMixer::RunAndTearDown(uint32_t slot, Steinberg::Vst::ProcessData& host) noexcept
 {
     SlotContext& context = mContexts[slot];
+    if (mPerf)
+        mPerf->Start(PerfSlotColumn(slot));
     context.mHandler->Process(&context.mData);
+    if (mPerf)
+        mPerf->Stop(PerfSlotColumn(slot));
     mProcessData.TearDownVelkaroProcessData(slot, context.mData, host, mSlots);
 }
 
@@ -250,6 +283,16 @@ void PlugInsMixer::Wake(uint32_t slot)
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) noexcept
 {
     const auto started = std::chrono::steady_clock::now();
+    if (mPerf)
+    {
+        const auto hostFrames = static_cast<uint32_t>(std::max(0, host.numSamples));
+        if (hostFrames != mContexts[0].mData.mFrameCount)
+            SetBlockBudgets(hostFrames);
+        StopCallbackInterval();
+        mPerf->Start(kPerfCallback);
+        mCallbackStarted = true;
+        mPerf->Start(kPerfProcess);
+    }
     if (host.numSamples < 0 || host.numSamples > static_cast<int32_t>(kMaxHostBlockFrames))
     {
         mProcessData.NoteLongHostBlock(host.numSamples);
@@ -277,9 +320,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
         }
     }
 
-    // The engine's values are read back offline too: a host rendering
-    // offline reads the parameters as well. Reading changes no sound.
-    mReadoutCounter += frames;
+    if (!offline)
+        mReadoutCounter += frames;
     if (mReadoutCounter > mReadoutPeriod)
     {
         mReadoutDue.fill(1);
@@ -354,6 +396,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
                 // is let finish it.
                 const auto budget = std::chrono::nanoseconds(
                     std::max<int64_t>(200000, static_cast<int64_t>(5e8 * frames / mSampleRate)));
+                if (mPerf)
+                    mPerf->Start(kPerfAudioWait);
                 const auto waitStart = std::chrono::steady_clock::now();
                 while (worker.mState.load(std::memory_order_acquire) != 1 &&
                        std::chrono::steady_clock::now() - waitStart < budget)
@@ -362,15 +406,25 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
                 if (worker.mState.compare_exchange_strong(pending, 1, std::memory_order_acq_rel))
                 {
                     mWorkerFallbacks.fetch_add(1, std::memory_order_relaxed);
+                    if (mPerf)
+                        mPerf->Start(kPerfSlot2);
                     worker.mHandler->Process(&worker.mData);
+                    if (mPerf)
+                        mPerf->Stop(kPerfSlot2);
                 }
                 while (worker.mState.load(std::memory_order_acquire) != 1)
                     MixerCpuRelax();
+                if (mPerf)
+                    mPerf->Stop(kPerfAudioWait);
                 mProcessData.TearDownVelkaroProcessData(2, worker.mData, host, mSlots);
             }
             // Slot 0's answer is the block's: a refused block leaves the host
             // outputs to be cleared by the caller.
+            if (mPerf)
+                mPerf->Start(kPerfSlot0);
             result = mContexts[0].mHandler->Process(&mContexts[0].mData);
+            if (mPerf)
+                mPerf->Stop(kPerfSlot0);
             mProcessData.TearDownVelkaroProcessData(0, mContexts[0].mData, host, mSlots);
 
             for (uint32_t slot = 0; slot < slotCount; ++slot)
@@ -380,6 +434,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
         ReleaseSlots();
     }
 
+    if (mPerf)
+        mPerf->Stop(kPerfProcess);
     const int64_t elapsed =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
             .count();
@@ -534,7 +590,13 @@ void PlugInsMixer::WorkerLoop(uint32_t slot)
         if (!context.mState.compare_exchange_strong(pending, 2, std::memory_order_acq_rel))
             continue;
         if (context.mLockHeld && context.mHandler != nullptr)
+        {
+            if (mPerf)
+                mPerf->Start(PerfSlotColumn(slot));
             context.mHandler->Process(&context.mData);
+            if (mPerf)
+                mPerf->Stop(PerfSlotColumn(slot));
+        }
         context.mState.store(1, std::memory_order_release);
     }
     context.mWorkerRunning.store(0, std::memory_order_release);

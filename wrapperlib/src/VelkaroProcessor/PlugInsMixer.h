@@ -8,6 +8,7 @@
 // audio thread runs slot 1, and provides the per-slot lock by which other
 // threads keep the audio thread away from a slot they change.
 
+#include "basictools/perf/PerfLogger.h"
 #include "engine/processor/ProcessorRecords.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
 
@@ -91,6 +92,25 @@ private:
     void Wake(uint32_t slot);
     void ReleaseSlots() noexcept;
     void PublishLoad(int64_t nanoseconds, uint32_t frames) noexcept;
+    void SetBlockBudgets(uint32_t frames) noexcept;
+    void StopCallbackInterval() noexcept;
+
+    // Columns of the performance counter, in its order.
+    enum PerfColumn : uint32_t
+    {
+        kPerfProcess,
+        kPerfSlot0,
+        kPerfSlot1,
+        kPerfSlot2,
+        kPerfAudioWait,
+        kPerfCallback,
+        kPerfSlot1Wait,
+        kPerfSlot2Wait,
+        kPerfSlot1Sleep,
+        kPerfSlot2Sleep,
+        kPerfColumnCount
+    };
+    static uint32_t PerfSlotColumn(uint32_t slot) noexcept { return kPerfSlot0 + slot; }
 
     ProcessDataManager& mProcessData;
     PlugInsManager& mSlots;
@@ -116,6 +136,11 @@ private:
     std::array<std::thread, kProcessorSlotCount> mWorkers;
     std::array<SlotContext, kProcessorSlotCount> mContexts;
     std::atomic<uint64_t> mWorkerFallbacks{0};
+    // Null only when the performance logger could not be set up; measuring
+    // is then skipped.
+    std::unique_ptr<PerfLogger::Counter> mPerf;
+    // The "callback" column holds a start of the previous process call.
+    bool mCallbackStarted = false;
 };
 
 } // namespace Velkaro::WrapperLib

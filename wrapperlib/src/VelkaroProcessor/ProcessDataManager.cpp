@@ -81,11 +81,11 @@ ProcessDataManager::ProcessDataManager()
 
 ProcessDataManager::~ProcessDataManager()
 {
-    GetLogger().Log("exit", CLog::Debug, "In : ProcessDataManager~ProcessDataManager");
+    GetLogger().Log("exit", CLog::Debug, "In : ProcessDataManager~ProcessDataManager ", __LINE__);
     stopTimer();
     for (uint32_t slot = 0; slot < kStorageSlotCount; ++slot)
         ClearSlotQueues(slot);
-    GetLogger().Log("exit", CLog::Debug, "Out : ProcessDataManager~ProcessDataManager");
+    GetLogger().Log("exit", CLog::Debug, "Out : ProcessDataManager~ProcessDataManager ", __LINE__);
 }
 
 void ProcessDataManager::SetUp(IProcessDataOwner* owner)
@@ -778,6 +778,11 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessDa
     const uint8_t velocity = Midi::DataOf(packet.mData[2]);
     const int32_t channelUsed = fromQueue ? (channel == 0 ? 0 : channel - 1) : Midi::ChannelOf(status);
     const bool noteOn = Midi::IsNoteOn(status, velocity);
+    // While slot 0's mappings are edited the parts start no note; what ends
+    // a note still passes, so none is left hanging.
+    const ParamMappingMgr* mapping = mOwner != nullptr ? mOwner->GetMappingManager() : nullptr;
+    if (noteOn && mapping != nullptr && mapping->IsMappingEdit(0))
+        return;
     if (noteOn && (key < low || key > high))
         return;
     if (channel != 0 && channel - 1 != channelUsed)
