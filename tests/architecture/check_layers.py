@@ -18,6 +18,7 @@ Usage: check_layers.py [ROOT]   (ROOT defaults to the repository root)
 """
 
 import os
+import subprocess
 import re
 import sys
 
@@ -353,6 +354,16 @@ def check_cycles(texts):
     return problems
 
 
+def is_git_ignored(root, name):
+    """True when git would never track the folder; False outside a checkout."""
+    try:
+        result = subprocess.run(["git", "-C", root, "check-ignore", "-q", name + "/"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    except OSError:
+        return False
+    return result.returncode == 0
+
+
 def check_top_folders(root):
     known = OUR_TOP_FOLDERS | OTHER_TOP_FOLDERS
     problems = []
@@ -364,6 +375,8 @@ def check_top_folders(root):
             continue  # a build tree
         if not any(files for _, _, files in os.walk(full)):
             continue  # holds no file: nothing the repository can hold
+        if is_git_ignored(root, name):
+            continue  # never part of the repository (a test run's scratch output)
         problems.append(f"{name}/: a top-level folder the layer table does not know "
                         f"(add it to PRODUCT_FOLDERS or OTHER_TOP_FOLDERS in {__file__})")
     return problems
