@@ -102,7 +102,8 @@ TEST(PlugInsMixer, RefusesBlocksItCannotRender)
     EXPECT_TRUE(hosting.mixer.Process(audio.data, false));
 }
 
-TEST(PlugInsMixer, EngineValuesAreReadBackEvery30msOfAudioExceptOffline)
+// Offline too: a host rendering offline reads the parameters as well.
+TEST(PlugInsMixer, EngineValuesAreReadBackEvery30msOfAudioInEveryMode)
 {
     struct Case
     {
@@ -110,7 +111,7 @@ TEST(PlugInsMixer, EngineValuesAreReadBackEvery30msOfAudioExceptOffline)
         bool readBack;
     };
     for (const Case& c : {Case{Steinberg::Vst::kRealtime, true}, Case{Steinberg::Vst::kPrefetch, true},
-                          Case{Steinberg::Vst::kOffline, false}})
+                          Case{Steinberg::Vst::kOffline, true}})
     {
         Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
         ASSERT_TRUE(hosting.loaded);

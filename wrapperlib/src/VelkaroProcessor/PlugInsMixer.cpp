@@ -320,8 +320,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
         }
     }
 
-    if (!offline)
-        mReadoutCounter += frames;
+    // The engine's values are read back offline too: a host rendering
+    // offline reads the parameters as well, and would otherwise show
+    // (and write back) values the engine does not play. Reading changes no
+    // sound.
+    mReadoutCounter += frames;
     if (mReadoutCounter > mReadoutPeriod)
     {
         mReadoutDue.fill(1);
