@@ -36,10 +36,13 @@ namespace Velkaro::engine
 template <typename Data> class SharedSampleRecords
 {
 public:
+    // Never destroyed: a host may exit with instances open, whose loader
+    // workers can still be looking records up while the process's statics
+    // are destroyed. What it holds at exit is weak references only.
     static SharedSampleRecords& Instance()
     {
-        static SharedSampleRecords records;
-        return records;
+        static SharedSampleRecords* const records = new SharedSampleRecords();
+        return *records;
     }
 
     // The record of path read with option (a loader's setting that shapes
