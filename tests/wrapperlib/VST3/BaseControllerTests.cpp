@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/VST3/LivePluginObjects.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "basictools/Paths.h"
 
@@ -414,6 +415,32 @@ TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)
         ASSERT_EQ(SetStateFrom(*second.controller, StateOf(*first.controller)), Steinberg::kResultOk);
         EXPECT_EQ(second->IsPresetModified(), modified);
     }
+}
+
+// The part slots of a multi are part of the session: a session reopened in
+// another instance brings back which presets its parts held.
+TEST_F(BaseControllerTest, PartIdentitiesTravelWithTheState)
+{
+    ControllerHandle first(true);
+    ASSERT_NE(first->GetPresetManager(), nullptr);
+    Velkaro::JuceVelkaroLib::PresetDataId part;
+    part.mName = "Warm Pad";
+    part.mPackName = "Strings";
+    first->GetPresetManager()->GetCurrentPresetRef().mSlots = {part, part};
+    first->GetPresetManager()->GetCurrentPresetRef().mSlots[1].mName = "Bright Lead";
+    first->GetPresetManager()->GetCurrentPresetRef().mSlotPresetLists = {{part}, {}};
+    const std::string state = StateOf(*first.controller);
+
+    ControllerHandle second(true);
+    ASSERT_EQ(SetStateFrom(*second.controller, state), Steinberg::kResultOk);
+    const auto& restored = second->GetPresetManager()->GetCurrentPresetRef();
+    ASSERT_EQ(restored.mSlots.size(), 2u);
+    EXPECT_EQ(restored.mSlots[0].mName, "Warm Pad");
+    EXPECT_EQ(restored.mSlots[1].mName, "Bright Lead");
+    ASSERT_EQ(restored.mSlotPresetLists.size(), 2u);
+    ASSERT_EQ(restored.mSlotPresetLists[0].size(), 1u);
+    EXPECT_EQ(restored.mSlotPresetLists[0][0].mPackName, "Strings");
+    EXPECT_TRUE(restored.mSlotPresetLists[1].empty());
 }
 
 // Whatever bytes arrive, nothing crashes and a state that is not one whole

@@ -136,6 +136,13 @@ JuceVelkaroLib::PresetData BaseController::MakeStatePresetData()
         data.mId.mName = "STATE";
         data.mId.mPackName = "STATE";
     }
+    // The parts of a multi travel with the session.
+    if (mPresetManager != nullptr)
+    {
+        const JuceVelkaroLib::PresetData& current = mPresetManager->GetCurrentPresetRef();
+        data.mSlots = current.mSlots;
+        data.mSlotPresetLists = current.mSlotPresetLists;
+    }
     data.mStringValues[kStateModifiedKey] = mPresetModified ? "1" : "0";
     return data;
 }
@@ -405,6 +412,13 @@ std::int32_t BaseController::setStateFromPresetData(JuceVelkaroLib::PresetData& 
     {
         ApplyStateValues(preset);
         mCurrentPresetId = preset.mId;
+        if (mPresetManager != nullptr && &mPresetManager->GetCurrentPresetRef() != &preset)
+        {
+            JuceVelkaroLib::PresetData& current = mPresetManager->GetCurrentPresetRef();
+            current.mSlots = preset.mSlots;
+            current.mSlotPresetLists = preset.mSlotPresetLists;
+        }
+        ShowHardwareDisplayText("Preset:\n" + preset.mId.mName);
         mPresetModified = false;
         if (applyModifiedFlag)
         {
