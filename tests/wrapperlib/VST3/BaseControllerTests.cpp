@@ -6,6 +6,8 @@
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/VST3/LivePluginObjects.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 
 #include "basictools/Paths.h"
 
@@ -415,6 +417,53 @@ TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)
         ASSERT_EQ(SetStateFrom(*second.controller, StateOf(*first.controller)), Steinberg::kResultOk);
         EXPECT_EQ(second->IsPresetModified(), modified);
     }
+}
+
+// What the engine reads back reaches the parameter it names, internal and
+// data values as well as host-visible ones; an id the slot does not have
+// changes nothing.
+TEST_F(BaseControllerTest, EngineReadBacksReachTheParametersTheyName)
+{
+    using Velkaro::WrapperLib::ReadoutRecord;
+    ControllerHandle handle(true);
+    Velkaro::WrapperLib::PlugInHandler engine("read-back", nullptr);
+    struct Case
+    {
+        uint32_t id;
+        bool data;
+        float number;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {Ids::kCutoff, false, 0.25f, {}},
+        {Ids::kCpu, false, 0.75f, {}},
+        {Ids::kSamplePath, true, 0.0f, "zone2.wav"},
+        {Ids::kFixedData, true, 0.0f, "wxyz"},
+    };
+    for (const Case& c : cases)
+    {
+        ReadoutRecord record;
+        record.mDescriptorId = c.id;
+        if (c.data)
+        {
+            record.mForm = ReadoutRecord::kInlineData;
+            record.mSize = static_cast<uint32_t>(c.bytes.size());
+            std::copy(c.bytes.begin(), c.bytes.end(), record.mInline);
+        }
+        else
+            record.mValue = c.number;
+        handle->ApplyEngineOutputValue(engine, 0, record);
+        if (c.data)
+            EXPECT_EQ(DataOf(*handle.controller, c.id), c.bytes) << c.id;
+        else
+            EXPECT_EQ(handle->GetParamValue(c.id), c.number) << c.id;
+    }
+    const std::string before = StateOf(*handle.controller);
+    ReadoutRecord unknown;
+    unknown.mDescriptorId = Ids::kNoInternal;
+    unknown.mValue = 1.0f;
+    handle->ApplyEngineOutputValue(engine, 0, unknown);
+    EXPECT_EQ(StateOf(*handle.controller), before);
 }
 
 // The part slots of a multi are part of the session: a session reopened in
