@@ -697,7 +697,14 @@ void BaseController::ApplyEngineOutputValue(const PlugInHandler& handler, std::u
     const std::uint32_t id = ParameterIds::FromIdInSlot(slot, index);
     if (record.mForm != ReadoutRecord::kFloat)
     {
-        // Data values are always passed on.
+        // Data the engine only repeats is not passed on: a value such as a
+        // sample path would go back to the engine and reload it every tick.
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        GetParamData(id, &size, &data);
+        if (size == record.mSize &&
+            (size == 0 || (data != nullptr && std::memcmp(data, record.GetData(), size) == 0)))
+            return;
         ParamValue bytes(record.GetData(), record.mSize);
         SetParamValue(ProcessorOrigin, id, bytes);
         return;
