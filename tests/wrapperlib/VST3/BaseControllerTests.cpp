@@ -764,4 +764,59 @@ TEST_F(BaseControllerTest, UnderTheAaxWrapperEverySecondStateIsApplied)
     }
 }
 
+// Under one host the audio-unit wrapper sends a component state of its own:
+// its float values override those of the next state, once. Every other host
+// (kind or name) has its component state ignored.
+class HostKindController final : public BaseController
+{
+public:
+    explicit HostKindController(Velkaro::WrapperLib::HostKind kind) : mKind(kind) { FillFixtureInstrument(); }
+    Velkaro::WrapperLib::HostKind GetHostKind() const override { return mKind; }
+
+protected:
+    bool LoadContents() override { return true; }
+
+private:
+    Velkaro::WrapperLib::HostKind mKind;
+};
+
+TEST_F(BaseControllerTest, ComponentStateOfTheWrapperUnderOneHostOverridesTheNextStateOnce)
+{
+    using Velkaro::WrapperLib::HostKind;
+    ControllerHandle source(true);
+    ASSERT_EQ(source->setParamNormalized(Ids::kCutoff, 0.25), Steinberg::kResultOk);
+    const std::string component = StateOf(*source.controller);
+    ASSERT_EQ(source->setParamNormalized(Ids::kCutoff, 0.75), Steinberg::kResultOk);
+    const std::string state = StateOf(*source.controller);
+    struct Case
+    {
+        HostKind kind;
+        const char* hostName;
+        bool merged;
+    };
+    const Case cases[] = {
+        {HostKind::FL, "VST3-AU Wrapper", true},
+        {HostKind::FL, "Some Host", false},
+        {HostKind::Reaper, "VST3-AU Wrapper", false},
+    };
+    for (const Case& c : cases)
+    {
+        NamedHost host(c.hostName);
+        auto* plugin = new HostKindController(c.kind);
+        ASSERT_EQ(plugin->initialize(&host), Steinberg::kResultOk);
+        Steinberg::MemoryStream stream;
+        stream.write(const_cast<char*>(component.data()), static_cast<Steinberg::int32>(component.size()),
+                     nullptr);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ(plugin->setComponentState(&stream), Steinberg::kResultOk);
+        ASSERT_EQ(SetStateFrom(*plugin, state), Steinberg::kResultOk);
+        EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), c.merged ? 0.25f : 0.75f)
+            << c.hostName;
+        ASSERT_EQ(SetStateFrom(*plugin, state), Steinberg::kResultOk);
+        EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), 0.75f) << "only once";
+        plugin->terminate();
+        plugin->release();
+    }
+}
+
 } // namespace

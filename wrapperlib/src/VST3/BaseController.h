@@ -943,6 +943,9 @@ private:
 
     JuceVelkaroLib::PresetData mInitPresetData;
     JuceVelkaroLib::PresetData mStatePresetData;
+    // A component state the audio-unit wrapper sent under one host: its
+    // float values override those of the next state, once.
+    JuceVelkaroLib::PresetData mComponentStatePresetData;
     bool mStateReceived{false};
     JuceVelkaroLib::PresetDataId mCurrentPresetId;
     bool mPresetModified{false};
