@@ -5,6 +5,9 @@
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/VST3/LivePluginObjects.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 
 #include "basictools/Paths.h"
 
@@ -416,6 +419,79 @@ TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)
     }
 }
 
+// What the engine reads back reaches the parameter it names, internal and
+// data values as well as host-visible ones; an id the slot does not have
+// changes nothing.
+TEST_F(BaseControllerTest, EngineReadBacksReachTheParametersTheyName)
+{
+    using Velkaro::WrapperLib::ReadoutRecord;
+    ControllerHandle handle(true);
+    Velkaro::WrapperLib::PlugInHandler engine("read-back", nullptr);
+    struct Case
+    {
+        uint32_t id;
+        bool data;
+        float number;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {Ids::kCutoff, false, 0.25f, {}},
+        {Ids::kCpu, false, 0.75f, {}},
+        {Ids::kSamplePath, true, 0.0f, "zone2.wav"},
+        {Ids::kFixedData, true, 0.0f, "wxyz"},
+    };
+    for (const Case& c : cases)
+    {
+        ReadoutRecord record;
+        record.mDescriptorId = c.id;
+        if (c.data)
+        {
+            record.mForm = ReadoutRecord::kInlineData;
+            record.mSize = static_cast<uint32_t>(c.bytes.size());
+            std::copy(c.bytes.begin(), c.bytes.end(), record.mInline);
+        }
+        else
+            record.mValue = c.number;
+        handle->ApplyEngineOutputValue(engine, 0, record);
+        if (c.data)
+            EXPECT_EQ(DataOf(*handle.controller, c.id), c.bytes) << c.id;
+        else
+            EXPECT_EQ(handle->GetParamValue(c.id), c.number) << c.id;
+    }
+    const std::string before = StateOf(*handle.controller);
+    ReadoutRecord unknown;
+    unknown.mDescriptorId = Ids::kNoInternal;
+    unknown.mValue = 1.0f;
+    handle->ApplyEngineOutputValue(engine, 0, unknown);
+    EXPECT_EQ(StateOf(*handle.controller), before);
+}
+
+// The part slots of a multi are part of the session: a session reopened in
+// another instance brings back which presets its parts held.
+TEST_F(BaseControllerTest, PartIdentitiesTravelWithTheState)
+{
+    ControllerHandle first(true);
+    ASSERT_NE(first->GetPresetManager(), nullptr);
+    Velkaro::JuceVelkaroLib::PresetDataId part;
+    part.mName = "Warm Pad";
+    part.mPackName = "Strings";
+    first->GetPresetManager()->GetCurrentPresetRef().mSlots = {part, part};
+    first->GetPresetManager()->GetCurrentPresetRef().mSlots[1].mName = "Bright Lead";
+    first->GetPresetManager()->GetCurrentPresetRef().mSlotPresetLists = {{part}, {}};
+    const std::string state = StateOf(*first.controller);
+
+    ControllerHandle second(true);
+    ASSERT_EQ(SetStateFrom(*second.controller, state), Steinberg::kResultOk);
+    const auto& restored = second->GetPresetManager()->GetCurrentPresetRef();
+    ASSERT_EQ(restored.mSlots.size(), 2u);
+    EXPECT_EQ(restored.mSlots[0].mName, "Warm Pad");
+    EXPECT_EQ(restored.mSlots[1].mName, "Bright Lead");
+    ASSERT_EQ(restored.mSlotPresetLists.size(), 2u);
+    ASSERT_EQ(restored.mSlotPresetLists[0].size(), 1u);
+    EXPECT_EQ(restored.mSlotPresetLists[0][0].mPackName, "Strings");
+    EXPECT_TRUE(restored.mSlotPresetLists[1].empty());
+}
+
 // Whatever bytes arrive, nothing crashes and a state that is not one whole
 // archive leaves the previous values in place.
 // A host value set from a host thread reads back at once, and all the
@@ -685,6 +761,61 @@ TEST_F(BaseControllerTest, UnderTheAaxWrapperEverySecondStateIsApplied)
             << hostName;
         ASSERT_EQ(SetStateFrom(*plugin.controller, state), Steinberg::kResultOk);
         EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), 0.125f) << hostName;
+    }
+}
+
+// Under one host the audio-unit wrapper sends a component state of its own:
+// its float values override those of the next state, once. Every other host
+// (kind or name) has its component state ignored.
+class HostKindController final : public BaseController
+{
+public:
+    explicit HostKindController(Velkaro::WrapperLib::HostKind kind) : mKind(kind) { FillFixtureInstrument(); }
+    Velkaro::WrapperLib::HostKind GetHostKind() const override { return mKind; }
+
+protected:
+    bool LoadContents() override { return true; }
+
+private:
+    Velkaro::WrapperLib::HostKind mKind;
+};
+
+TEST_F(BaseControllerTest, ComponentStateOfTheWrapperUnderOneHostOverridesTheNextStateOnce)
+{
+    using Velkaro::WrapperLib::HostKind;
+    ControllerHandle source(true);
+    ASSERT_EQ(source->setParamNormalized(Ids::kCutoff, 0.25), Steinberg::kResultOk);
+    const std::string component = StateOf(*source.controller);
+    ASSERT_EQ(source->setParamNormalized(Ids::kCutoff, 0.75), Steinberg::kResultOk);
+    const std::string state = StateOf(*source.controller);
+    struct Case
+    {
+        HostKind kind;
+        const char* hostName;
+        bool merged;
+    };
+    const Case cases[] = {
+        {HostKind::FL, "VST3-AU Wrapper", true},
+        {HostKind::FL, "Some Host", false},
+        {HostKind::Reaper, "VST3-AU Wrapper", false},
+    };
+    for (const Case& c : cases)
+    {
+        NamedHost host(c.hostName);
+        auto* plugin = new HostKindController(c.kind);
+        ASSERT_EQ(plugin->initialize(&host), Steinberg::kResultOk);
+        Steinberg::MemoryStream stream;
+        stream.write(const_cast<char*>(component.data()), static_cast<Steinberg::int32>(component.size()),
+                     nullptr);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ(plugin->setComponentState(&stream), Steinberg::kResultOk);
+        ASSERT_EQ(SetStateFrom(*plugin, state), Steinberg::kResultOk);
+        EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), c.merged ? 0.25f : 0.75f)
+            << c.hostName;
+        ASSERT_EQ(SetStateFrom(*plugin, state), Steinberg::kResultOk);
+        EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), 0.75f) << "only once";
+        plugin->terminate();
+        plugin->release();
     }
 }
 

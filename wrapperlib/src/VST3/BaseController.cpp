@@ -287,7 +287,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
                         " ] ");
         GetLogger().Log("description", CLog::Notice, "VST3 32 bits");
         if (LivePluginObjects::Count() > 0)
-            GetLogger().Log("gui", CLog::Notice, "JUCE already initialized, ", LivePluginObjects::Count(),
+            GetLogger().Log("gui", CLog::Error, "JUCE already initialized, ", LivePluginObjects::Count(),
                             " running.");
         else
             GetLogger().Log("gui", CLog::Notice, "JUCE INITIALIZE GUI");
@@ -420,7 +420,7 @@ tresult PLUGIN_API BaseController::terminate()
         {
             const std::size_t remaining = LivePluginObjects::Count();
             if (remaining > 0)
-                GetLogger().Log("gui", CLog::Notice, "JUCE shutdowned asked, still ", remaining, " running.");
+                GetLogger().Log("gui", CLog::Error, "JUCE shutdowned asked, still ", remaining, " running.");
             else
                 GetLogger().Log("gui", CLog::Notice, "JUCE SHUTDOWN GUI ", remaining, " instance");
         }

@@ -71,7 +71,9 @@ class JucedViewComp;
 class NKSColorUpdaterTimer;
 class PostMessageToMessageQueue;
 class IFeedbackStream;
+class PlugInHandler;
 class PlugInsManager;
+struct ReadoutRecord;
 class PlugInsMixer;
 class ProcessDataManager;
 class RemoteController;
@@ -494,6 +496,10 @@ public:
     // silences its notes; the caller holds the slot's lock. true without
     // processor slots.
     bool BindSlotParameters(std::uint32_t slot);
+    // Applies one value the engine read back for a slot's parameter, as the
+    // parameter's own value (controller id 3); an unchanged float is skipped.
+    void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
+                                const ReadoutRecord& record);
     // Binds every stream parameter of the slot to the engine feedback ring
     // its "stream" attribute names (nothing for a stream beyond the slot's
     // rings). Throws CException when two parameters name the same stream,
@@ -937,6 +943,9 @@ private:
 
     JuceVelkaroLib::PresetData mInitPresetData;
     JuceVelkaroLib::PresetData mStatePresetData;
+    // A component state the audio-unit wrapper sent under one host: its
+    // float values override those of the next state, once.
+    JuceVelkaroLib::PresetData mComponentStatePresetData;
     bool mStateReceived{false};
     JuceVelkaroLib::PresetDataId mCurrentPresetId;
     bool mPresetModified{false};

@@ -4,6 +4,7 @@
 
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 
 #include "basictools/Log.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace Velkaro::WrapperLib
@@ -649,25 +651,94 @@ bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, 
 void BaseController::OnProcessDataTimer()
 {
     ApplyQueuedHostValues();
-    if (!mPlugInsManager)
+    // A preset being loaded owns the values: the engine's read-backs of the
+    // old ones wait for the next tick.
+    if (IsLoadingPreset() || !mPlugInsManager)
         return;
-    // The values the engine sets itself and the host reads (its voice chain
-    // as the zone settings drive it, its effects' mix...), as the audio
-    // thread last read them back.
+    // The values the engine sets itself and the plug-in shows (its voice
+    // chain as the zone settings drive it, its effects' mix, its meters...),
+    // as the audio thread last read them back.
     const ReadoutLists& lists = mPlugInsManager->SwapReadoutLists();
-    for (std::uint32_t slot = 0; slot < lists.size() && slot < kSlotCount; ++slot)
-        for (const ReadoutRecord& record : lists[slot].mFirst)
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        if (!mDescProxy.IsSlotMapped(slot))
+            continue;
+        if (mPlugInsManager->GetSlotCount() < slot + 1 || lists.size() < slot + 1)
         {
-            if (record.mForm != ReadoutRecord::kFloat || ParameterIds::IsInternal(record.mDescriptorId))
-                continue;
-            // Most values stand still: those cost one look.
-            const std::uint32_t index = record.mDescriptorId;
-            if (slot == 0)
-                if (const VstParam* shown = FindHostParam(index);
-                    shown != nullptr && shown->GetPublishedNormalized() == static_cast<double>(record.mValue))
-                    continue;
-            SetParamValueFromEngine(ParameterIds::Make(slot, index, false), record.mValue);
+            GetLogger().Log("process", CLog::Error, "invalid processor slot id");
+            continue;
         }
+        const PlugInHandler* handler = mPlugInsManager->GetHandler(slot);
+        if (handler == nullptr)
+            continue;
+        for (const ReadoutRecord& record : lists[slot].mFirst)
+            ApplyEngineOutputValue(*handler, slot, record);
+        // Values only the editor shows are read back while it is open.
+        if (mGuiVisible[slot].load(std::memory_order_acquire))
+            for (const ReadoutRecord& record : lists[slot].mSecond)
+                ApplyEngineOutputValue(*handler, slot, record);
+    }
+}
+
+void BaseController::ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
+                                            const ReadoutRecord& record)
+{
+    const std::uint32_t index = record.mDescriptorId;
+    const bool internal = ParameterIds::IsInternal(index);
+    const ParameterDescriptors& tables = mDescProxy.GetInstrumentParamDesc(slot);
+    const std::uint32_t position = index & ~ParameterIds::kInternalBit;
+    if (position >= (internal ? tables.GetInternalParamCount() : tables.GetVstParamCount()))
+    {
+        GetLogger().Log("parameters", CLog::Error, "Can't send engine value to controller: param ", index,
+                        " doesn't exist in slot ", slot);
+        return;
+    }
+    const std::uint32_t id = ParameterIds::FromIdInSlot(slot, index);
+    if (record.mForm != ReadoutRecord::kFloat)
+    {
+        // Data the engine only repeats is not passed on: a value such as a
+        // sample path would go back to the engine and reload it every tick.
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        GetParamData(id, &size, &data);
+        if (size == record.mSize &&
+            (size == 0 || (data != nullptr && std::memcmp(data, record.GetData(), size) == 0)))
+            return;
+        ParamValue bytes(record.GetData(), record.mSize);
+        SetParamValue(ProcessorOrigin, id, bytes);
+        return;
+    }
+    // A list value comes back as the engine's own number for its item.
+    float value = record.mValue;
+    if (tables.GetDescriptor(index).mIsList)
+        if (HostingParamInfo info; Describe(id, info))
+            value = handler.ScaleIProcessorValueToParam(info.engine, value);
+    // Most values stand still: those cost one look.
+    if (!internal && slot == 0)
+        if (const VstParam* shown = FindHostParam(id);
+            shown != nullptr && shown->GetPublishedNormalized() == static_cast<double>(value))
+            return;
+    if (internal)
+    {
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        GetParamData(id, &size, &data);
+        // An internal value that reports nothing is not overwritten.
+        if (data == nullptr || size != sizeof(float))
+            return;
+        float present = 0.0f;
+        std::memcpy(&present, data, sizeof present);
+        if (present == value)
+            return;
+    }
+    else
+    {
+        bool known = false;
+        if (GetParamValue(id, &known) == value)
+            return;
+    }
+    ParamValue number(value);
+    SetParamValue(ProcessorOrigin, id, number);
 }
 
 float BaseController::GetParamValue(std::uint32_t paramId)

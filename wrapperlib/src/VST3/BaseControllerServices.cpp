@@ -132,10 +132,13 @@ void BaseController::RefreshMacroMappings(std::int32_t slot, std::uint32_t macro
         hasMacro ? std::optional<std::int32_t>(static_cast<std::int32_t>(macroIndex)) : std::nullopt);
 }
 
-JuceVelkaroLib::PresetData BaseController::GetCurrentPresetData(std::uint32_t)
+JuceVelkaroLib::PresetData BaseController::GetCurrentPresetData(std::uint32_t slot)
 {
     if (mPresetManager == nullptr)
         return {};
+    // A part slot's values are its own, never slot 0's.
+    if (slot != 0)
+        return slot < kSlotCount ? mPresetManager->GetSlotPresetData(slot) : JuceVelkaroLib::PresetData();
     return mPresetManager->GetCurrentPresetData();
 }
 

@@ -136,6 +136,13 @@ JuceVelkaroLib::PresetData BaseController::MakeStatePresetData()
         data.mId.mName = "STATE";
         data.mId.mPackName = "STATE";
     }
+    // The parts of a multi travel with the session.
+    if (mPresetManager != nullptr)
+    {
+        const JuceVelkaroLib::PresetData& current = mPresetManager->GetCurrentPresetRef();
+        data.mSlots = current.mSlots;
+        data.mSlotPresetLists = current.mSlotPresetLists;
+    }
     data.mStringValues[kStateModifiedKey] = mPresetModified ? "1" : "0";
     return data;
 }
@@ -249,6 +256,12 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
                 {
                     ApplyQueuedHostValues();
                     mStatePresetData = std::move(parsed);
+                    if (mComponentStatePresetData.mId.mFromHostState)
+                    {
+                        for (const auto& [name, number] : mComponentStatePresetData.mParameterValues)
+                            mStatePresetData.mParameterValues[name] = number;
+                        mComponentStatePresetData = JuceVelkaroLib::PresetData();
+                    }
                     mStateReceived = true;
                     if (mPresetManager != nullptr)
                         mPresetManager->IncrementUsageStatistic("Session", "SetState");
@@ -295,11 +308,18 @@ void BaseController::RestoreControllerFromState()
     SetParamValue(InternalOrigin, static_cast<std::uint32_t>(selection), position);
 }
 
-tresult PLUGIN_API BaseController::setComponentState(IBStream*)
+tresult PLUGIN_API BaseController::setComponentState(IBStream* state)
 {
     // Processor and controller are one object with one state: setState
-    // already applied it.
-    return kResultOk;
+    // applies it. Only the audio-unit wrapper under one host sends a
+    // component state of its own, merged into the next setState.
+    if (GetHostKind() != HostKind::FL || mHostApplicationName != kAudioUnitWrapperHostName)
+        return kResultOk;
+    JuceVelkaroLib::PresetData parsed;
+    const std::int32_t result = readState(state, parsed);
+    if (result == 0)
+        RunOnMessageThread([&] { mComponentStatePresetData = std::move(parsed); });
+    return result;
 }
 
 const std::vector<std::pair<std::string_view, std::uint32_t>>& BaseController::StateNameIndex()
@@ -405,6 +425,13 @@ std::int32_t BaseController::setStateFromPresetData(JuceVelkaroLib::PresetData& 
     {
         ApplyStateValues(preset);
         mCurrentPresetId = preset.mId;
+        if (mPresetManager != nullptr && &mPresetManager->GetCurrentPresetRef() != &preset)
+        {
+            JuceVelkaroLib::PresetData& current = mPresetManager->GetCurrentPresetRef();
+            current.mSlots = preset.mSlots;
+            current.mSlotPresetLists = preset.mSlotPresetLists;
+        }
+        ShowHardwareDisplayText("Preset:\n" + preset.mId.mName);
         mPresetModified = false;
         if (applyModifiedFlag)
         {
