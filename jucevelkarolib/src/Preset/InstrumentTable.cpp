@@ -164,6 +164,32 @@ std::string GetPlayerFactoryPackName()
     return InstrumentTable()[InstrumentIds::kPresetPlayer2].mName + " Factory";
 }
 
+int32_t ProductKind()
+{
+    return GetInstrumentKind(InstrumentIds::kThisProduct);
+}
+
+const std::string& PresetPlayerName()
+{
+    static const std::string name = GetInstrumentName(InstrumentIds::kPresetPlayer);
+    return name;
+}
+
+const std::vector<std::string>& PresetTypeOrder()
+{
+    static const std::vector<std::string> order = {"Bass",          "Keys",           "Synth Lead", "Pad",
+                                                   "Piano",         "Electric Piano", "Organ",      "Strings",
+                                                   "Brass & Winds", "Drums",          "Sequence",   "Vocal",
+                                                   "Sound Effects", "Custom",         "Template"};
+    return order;
+}
+
+const std::map<uint32_t, uint32_t>& InstrumentIdPairs()
+{
+    static const std::map<uint32_t, uint32_t> pairs = {{16, 28}, {18, 38}, {17, 59}, {7, 58}, {1, 60}};
+    return pairs;
+}
+
 int32_t CountInstrumentListEntries(const std::vector<std::string>& ids,
                                    const InstrumentVariationMap& variations)
 {

@@ -85,6 +85,16 @@ std::string GetProductResourcesPageAddress(uint32_t id);
 std::string GetProductFaqPageAddress(uint32_t id);
 std::string GetPlayerFactoryPackName();
 
+// The kind of this product's own row: 1 for an instrument, kEffectKind for
+// an effect.
+int32_t ProductKind();
+// The preset player's product name, the display name of instrument 1.
+const std::string& PresetPlayerName();
+// The preset types of the browser's types column, in the order shown.
+const std::vector<std::string>& PresetTypeOrder();
+// Pairs of ids that name one instrument (an older id, then its newer one).
+const std::map<uint32_t, uint32_t>& InstrumentIdPairs();
+
 // The preset browser's instrument column: one entry for all instruments, then
 // one per listed instrument, or one per variation of an instrument whose
 // variations are enabled in the given table. The list holds instrument ids

@@ -86,6 +86,18 @@ TEST(InstrumentTable, EffectProductsAreExactlyTheListedIds)
     EXPECT_EQ(GetInstrumentKind(67), 0);
 }
 
+TEST(InstrumentTable, ProductTablesOfTheBrowser)
+{
+    EXPECT_EQ(ProductKind(), 1);
+    EXPECT_EQ(PresetPlayerName(), "Brimsel");
+    ASSERT_EQ(PresetTypeOrder().size(), 15u);
+    EXPECT_EQ(PresetTypeOrder().front(), "Bass");
+    EXPECT_EQ(PresetTypeOrder()[8], "Brass & Winds");
+    EXPECT_EQ(PresetTypeOrder().back(), "Template");
+    const std::map<uint32_t, uint32_t> pairs = {{1, 60}, {7, 58}, {16, 28}, {17, 59}, {18, 38}};
+    EXPECT_EQ(InstrumentIdPairs(), pairs);
+}
+
 TEST(InstrumentTable, WebAddressesAndThePlayersFactoryPack)
 {
     EXPECT_EQ(GetInstrumentWebSlug(67), "");
