@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/Preset/PresetLoader.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -201,6 +202,8 @@ public:
     // into the slot as any load (Load). false, with nothing changed, without
     // a browser, without a file or for a file that cannot be read.
     bool LoadPresetFromBrowser(const PresetDataId& id, int slot);
+    // The pending-preset loader every file load goes through.
+    PresetLoader& GetPresetLoader() { return mPresetLoader; }
     // Loads a snapshot of the whole preset taken earlier (undo and redo of a
     // preset load): a snapshot of an unnamed preset is loaded as well.
     bool LoadSnapshot(PresetData& preset);
@@ -257,6 +260,7 @@ protected:
     std::set<IListener*> mListeners;
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
+    PresetLoader mPresetLoader{*this};
     PresetData mCurrentPreset;
     bool mModified = false;
     int32_t mCurrentSlot = 0;

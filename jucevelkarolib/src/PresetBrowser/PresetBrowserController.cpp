@@ -10,6 +10,8 @@
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/Project/ProjectController.h"
 #include "jucevelkarolib/src/TextToSpeechManager.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -71,6 +73,9 @@ PresetBrowserController::~PresetBrowserController()
     StopScan();
     stopTimer(kSelectionTimer);
     stopTimer(kDatabaseTimer);
+    // The playlists' own connection goes before the file may.
+    mPlaylistController.reset();
+    mProjectController.reset();
     mModel.reset();
     RemoveScratchFolder();
 }
@@ -104,12 +109,6 @@ bool PresetBrowserController::IsPopupShowing() const
         if (popup != nullptr && popup->isVisible())
             return true;
     return false;
-}
-
-PlaylistController& PresetBrowserController::GetPlaylistController()
-{
-    LogError("init", "PresetBrowserController : PlaylistController not initialized yet !");
-    ThrowCException("The playlist controller is notinitialized yet.");
 }
 
 std::string PresetBrowserController::GetBrowseDisplayText(const HardwareDisplayName& record,
@@ -167,12 +166,6 @@ ITextToSpeechManager& PresetBrowserController::GetTextToSpeechManager()
 void PresetBrowserController::SetTextToSpeechManager(std::unique_ptr<ITextToSpeechManager> manager)
 {
     mTextToSpeech = std::move(manager);
-}
-
-std::string PresetBrowserController::GetCurrentPlaylistPresetPath()
-{
-    GetPlaylistController();
-    return std::string();
 }
 
 void PresetBrowserController::UpdateResults(bool, bool)

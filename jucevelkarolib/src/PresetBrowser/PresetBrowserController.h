@@ -26,9 +26,11 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+class BrowserToolbarPreset;
 class IPresetManager;
 class ITextToSpeechManager;
 class PlaylistController;
+class ProjectController;
 class PresetData;
 
 // The preset manager's browser controller: the preset index, the filters and
@@ -109,8 +111,26 @@ public:
     void SetViewsAttached(bool attached);
     bool AreViewsAttached() const { return mViewsAttached; }
 
-    // Logs and throws: no playlist controller exists yet.
+    // The playlists and their projects: makes a new playlist controller on
+    // this controller's database file, with its folder "User/Playlist" of
+    // the user's data folder (made when missing), replacing the one before;
+    // its project module joins the project store. The preset manager calls
+    // it before Initialise.
+    void CreatePlaylistController();
+    bool HasPlaylistController() const { return mPlaylistController != nullptr; }
+    // Logs and throws while no playlist controller exists.
     PlaylistController& GetPlaylistController();
+    // The project store of the playlists (item word "Playlist"), made on
+    // first use.
+    ProjectController& GetProjectController();
+    // The toolbar told of every load's outcome; throws for null.
+    void SetToolbarBrowser(BrowserToolbarPreset* toolbar);
+    BrowserToolbarPreset* GetToolbarBrowser() const { return mToolbarView; }
+    // Loads the preset file into slot (0: the whole instrument) through the
+    // preset manager's loader, and tells the toolbar the loader's code. A
+    // path that names no file is taken under the presets root; a path that
+    // leaves the root is refused. false when nothing was loaded.
+    bool LoadPresetFile(int slot, const std::string& path, int option);
 
     virtual bool IsPlaylistModeActive() const { return false; }
     // Moves the highlighted entry of the result list by step, plus one
@@ -343,6 +363,10 @@ private:
     bool LoadBrowsedPreset(const PresetDataId& id);
 
     std::string mDatabasePath;
+    // The project store before the playlists: their module points at them.
+    std::unique_ptr<ProjectController> mProjectController;
+    std::unique_ptr<PlaylistController> mPlaylistController;
+    BrowserToolbarPreset* mToolbarView = nullptr;
     std::string mShippedPresetsFolder;
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;
