@@ -66,7 +66,7 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
     {
         mDatabase = std::make_unique<Database>(mBrowser->GetModel().GetDatabasePath());
     }
-    catch (const DatabaseError& error)
+    catch (const DatabaseError&)
     {
         // Logged by the database: the playlists stay empty.
         mDatabase = std::make_unique<Database>(std::string());
