@@ -168,14 +168,23 @@ void PresetBrowserController::SetTextToSpeechManager(std::unique_ptr<ITextToSpee
     mTextToSpeech = std::move(manager);
 }
 
-void PresetBrowserController::UpdateResults(bool, bool)
+void PresetBrowserController::UpdateResults(bool rerunQuery, bool)
 {
     if (mUpdatingResults)
         return;
-    mUpdatingResults = true;
-    // The results are worked out from the index on every query: there is
-    // nothing to re-run.
-    mUpdatingResults = false;
+    struct Mark
+    {
+        bool& mFlag;
+        explicit Mark(bool& flag) : mFlag(flag) { mFlag = true; }
+        ~Mark() { mFlag = false; }
+    } mark(mUpdatingResults);
+    if (rerunQuery)
+    {
+        const ResultOptions& o = mResultOptions;
+        filterPresetList(o.mSearchText, o.mFavoritesOnly, o.mFavoritesFirst, o.mFeaturedOrder,
+                         o.mRecentlyOpenedOnly, o.mUserPresetsOnly, o.mSortKey, o.mSortDescending,
+                         o.mSecondSortKey, o.mSecondSortDescending);
+    }
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -255,6 +256,70 @@ public:
     virtual std::vector<PresetDataId> GetResultIds() const;
     virtual std::set<std::string> GetSelectedTypes() const;
 
+    // --- the result query over the preset database -----------------------
+    // The switches and the order of the result list.
+    struct ResultOptions
+    {
+        std::string mSearchText;
+        bool mFavoritesOnly = false;
+        bool mFavoritesFirst = false;
+        bool mFeaturedOrder = false;
+        bool mRecentlyOpenedOnly = false;
+        bool mUserPresetsOnly = false;
+        int32_t mSortKey = kSortByName;
+        bool mSortDescending = false;
+        int32_t mSecondSortKey = kSortBySoundDesigner;
+        bool mSecondSortDescending = false;
+    };
+    // Sort keys: any other code orders nothing.
+    static constexpr int32_t kSortByName = 1;
+    static constexpr int32_t kSortByType = 2;
+    static constexpr int32_t kSortBySoundDesigner = 3;
+    static constexpr int32_t kSortByInstrument = 4;
+    static constexpr int32_t kSortByPack = 5;
+    static constexpr int32_t kSortByFeatured = 6;
+    // One row of the result list.
+    struct PresetResultRow
+    {
+        PresetDataId mId;
+        int64_t mKey = 0;
+        std::string mPath;
+        bool mFeatured = false;
+        bool mPlayerFactory = false;
+    };
+    // Runs the result query with these options (which are kept) and
+    // replaces the result rows; the pending index becomes -1.
+    void filterPresetList(const std::string& searchText, bool favoritesOnly, bool favoritesFirst,
+                          bool featuredOrder, bool recentlyOpenedOnly, bool userPresetsOnly, int32_t sortKey,
+                          bool sortDescending, int32_t secondSortKey, bool secondSortDescending);
+    // The statement filterPresetList runs for options.
+    std::string BuildResultQuery(const ResultOptions& options) const;
+    // The header's switches: they store their argument and reorder the
+    // results; they never filter.
+    void SetFavoritesFirst(bool on);
+    void SetFeaturedOrder(bool on);
+    // Shuffles the result rows of every query from now on (the seed of the
+    // shuffle can be set for tests).
+    void SetRandomOrder(bool on) { mRandomOrder = on; }
+    void SetRandomSeed(uint32_t seed) { mRandomEngine.seed(seed); }
+    // Only the presets of this variation key (empty: any).
+    void SetVariationKeyId(std::string key) { mVariationKeyId = std::move(key); }
+    const ResultOptions& GetResultOptions() const { return mResultOptions; }
+    const std::vector<PresetResultRow>& GetResultRows() const { return mResultRows; }
+    int32_t GetPendingIndex() const { return mPendingIndex; }
+    const std::string& GetLastFilterConditions() const { return mLastFilterConditions; }
+    // Pieces of the query.
+    static std::string GetSortExpression(int32_t sortKey);
+    virtual std::string GetInstrumentCondition(const std::vector<std::string>& keys,
+                                               bool withExclusion) const;
+    virtual std::string GetExcludedInstrumentsCondition() const;
+    static std::string BuildSearchFoundColumn(const std::string& searchText);
+    static std::string BuildResultSelect(const std::string& searchText);
+    std::string GetResultJoins() const;
+    // A uniform permutation of [first, last).
+    static void ShuffleResultRows(std::vector<PresetResultRow>::iterator first,
+                                  std::vector<PresetResultRow>::iterator last, std::mt19937& engine);
+
     // The loaded preset's name, against which browse results are starred.
     void SetLoadedPresetName(const std::string& name) { mLoadedPresetName = name; }
     const std::string& GetLoadedPresetName() const { return mLoadedPresetName; }
@@ -363,6 +428,13 @@ private:
     bool LoadBrowsedPreset(const PresetDataId& id);
 
     std::string mDatabasePath;
+    ResultOptions mResultOptions;
+    std::vector<PresetResultRow> mResultRows;
+    int32_t mPendingIndex = -1;
+    bool mRandomOrder = false;
+    std::mt19937 mRandomEngine{std::random_device{}()};
+    std::string mVariationKeyId;
+    std::string mLastFilterConditions;
     // The project store before the playlists: their module points at them.
     std::unique_ptr<ProjectController> mProjectController;
     std::unique_ptr<PlaylistController> mPlaylistController;

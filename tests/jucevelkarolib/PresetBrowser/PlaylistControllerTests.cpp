@@ -154,7 +154,8 @@ TEST(PlaylistController, PlaylistsAreReadFromTheDatabaseInOrder)
     Database& db = playlists.GetDatabase();
     ASSERT_EQ(
         db.execute(
-            "INSERT INTO Preset_Id (key_id, name, file_path) VALUES (1, 'A', '/p/A'), (2, 'B', '/p/B');"
+            "INSERT INTO Preset_Id (key_id, name, file_path, instrument_key, sound_designer, pack, "
+            "time_last_save) VALUES (1, 'A', '/p/A', 53, 0, 0, '0'), (2, 'B', '/p/B', 53, 0, 0, '0');"
             "INSERT INTO Playlists (key_id, name, idx, instrument_id) VALUES (7, 'Second', 1, '53'),"
             " (8, 'First', 0, '53'), (9, 'Other', 0, '12');"
             "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (2, 8, 1), (1, 8, 0);"),
