@@ -105,14 +105,47 @@ void PlaylistController::SelectPreset(int32_t entry, bool highlightOnly, bool)
     mSelectedEntry = entry;
     mHighlightedEntry = entry;
     const PlaylistPresetEntry& chosen = mEntries[static_cast<size_t>(entry)];
+    mLastLoadSucceeded = false;
     if (!highlightOnly && !chosen.mPlaceholder && mPresetManager != nullptr)
     {
         PresetLoader& loader = mPresetManager->GetPresetLoader();
-        if (loader.InitPresetToLoad(0, chosen.mFilePath, 0, 0) == PresetLoader::kLoadable)
-            loader.LoadPendingPreset();
+        mLastLoadSucceeded = loader.InitPresetToLoad(0, chosen.mFilePath, 0, 0) == PresetLoader::kLoadable &&
+                             loader.LoadPendingPreset();
     }
     for (IListener* listener : std::set<IListener*>(mListeners))
         listener->OnPlaylistEntrySelected(entry);
+}
+
+bool PlaylistController::SelectByProgramNumber(int32_t n)
+{
+    if (n < 0 || mCurrentPlaylist >= static_cast<int32_t>(mPlaylists.size()))
+        return false;
+    if (mCurrentPlaylist == -1)
+        mCurrentPlaylist = 0;
+    if (mCurrentPlaylist < 0)
+        return false;
+    int32_t base = -1;
+    for (size_t i = 0; i < mEntries.size(); ++i)
+        if (mEntries[i].mPlaceholder && mEntries[i].mPlaylistIndex == mCurrentPlaylist)
+        {
+            base = static_cast<int32_t>(i);
+            break;
+        }
+    // Without the playlist's own entry there is nothing to count from.
+    if (base < 0)
+        return false;
+    int32_t left = n;
+    for (size_t i = static_cast<size_t>(base) + 1; i < mEntries.size(); ++i)
+    {
+        if (mEntries[i].mPlaceholder)
+            continue;
+        if (left-- == 0)
+        {
+            SelectPreset(static_cast<int32_t>(i), false, false);
+            return mLastLoadSucceeded;
+        }
+    }
+    return false;
 }
 
 int32_t PlaylistController::FindPresetIndex(const std::string& path) const

@@ -77,6 +77,7 @@ public:
     const std::vector<PlaylistInfo>& GetPlaylists() const { return mPlaylists; }
     const std::vector<PlaylistPresetEntry>& GetEntries() const { return mEntries; }
     int32_t GetCurrentPlaylistIndex() const { return mCurrentPlaylist; }
+    void SetCurrentPlaylistIndex(int32_t index) { mCurrentPlaylist = index; }
     int32_t GetSelectedEntry() const { return mSelectedEntry; }
     int32_t GetHighlightedEntry() const { return mHighlightedEntry; }
 
@@ -87,6 +88,10 @@ public:
     // preset (placeholders are never loaded); -1 clears the highlight and
     // loads nothing. An index outside the list changes nothing.
     void SelectPreset(int32_t entry, bool highlightOnly, bool deferredSave);
+    // A program change: loads the n-th preset (from 0) of the current
+    // playlist and the ones after it, placeholders passed over; false when
+    // there is no such preset or nothing could be loaded.
+    bool SelectByProgramNumber(int32_t n);
     // The entry whose file is path; -1 when none.
     int32_t FindPresetIndex(const std::string& path) const;
     PlaylistCurrentPreset GetCurrentPresetInfo() const;
@@ -108,6 +113,8 @@ private:
     int32_t mSelectedEntry = -1;
     int32_t mHighlightedEntry = -1;
     bool mSelecting = false;
+    // Whether the last load SelectPreset asked for succeeded.
+    bool mLastLoadSucceeded = false;
     std::set<IListener*> mListeners;
 };
 

@@ -226,8 +226,8 @@ public:
     // no playlist controller.
     virtual std::string GetCurrentPlaylistPresetPath();
     // Moves the highlight by step (the fractions summed so far are
-    // dropped) and, unless it already runs, starts the selection timer: the
-    // highlighted preset is loaded 10 ms (fast) or 1000 ms later.
+    // dropped) and starts the selection timer anew: the highlighted preset
+    // is loaded 10 ms (fast) or 1000 ms after the last step.
     void SelectPresetWithTimeout(int32_t step, bool fast);
     static constexpr int kSelectionTimer = 1;
     void timerCallback(int timerId) override;
@@ -304,6 +304,12 @@ public:
     void SetRandomSeed(uint32_t seed) { mRandomEngine.seed(seed); }
     // Only the presets of this variation key (empty: any).
     void SetVariationKeyId(std::string key) { mVariationKeyId = std::move(key); }
+    // Loads the preset of result row index, which becomes the current row,
+    // and tells the toolbar the loader's code. false for an index outside
+    // the rows, a row without file or instrument, or a refused load.
+    bool LoadResultRow(int32_t index);
+    int32_t GetCurrentIndex() const { return mCurrentIndex; }
+    const std::string& GetCurrentPresetPath() const { return mCurrentPresetPath; }
     const ResultOptions& GetResultOptions() const { return mResultOptions; }
     const std::vector<PresetResultRow>& GetResultRows() const { return mResultRows; }
     int32_t GetPendingIndex() const { return mPendingIndex; }
@@ -431,6 +437,8 @@ private:
     ResultOptions mResultOptions;
     std::vector<PresetResultRow> mResultRows;
     int32_t mPendingIndex = -1;
+    int32_t mCurrentIndex = -1;
+    std::string mCurrentPresetPath;
     bool mRandomOrder = false;
     std::mt19937 mRandomEngine{std::random_device{}()};
     std::string mVariationKeyId;

@@ -6,7 +6,10 @@
 
 #include "basictools/Log.h"
 #include "basictools/Timing.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -266,6 +269,35 @@ void PresetBrowserController::ShuffleResultRows(std::vector<PresetResultRow>::it
         std::uniform_int_distribution<std::ptrdiff_t> pick(i, count - 1);
         std::swap(first[i], first[pick(engine)]);
     }
+}
+
+bool PresetBrowserController::LoadResultRow(int32_t index)
+{
+    if (index < 0 || index >= static_cast<int32_t>(mResultRows.size()))
+        return false;
+    const PresetResultRow& row = mResultRows[static_cast<size_t>(index)];
+    if (row.mPath.empty())
+        return false;
+    // A row without instrument is no preset to load, and never a reason to
+    // load the one before again.
+    if (row.mId.mInstrumentId == 0)
+    {
+        LogError("preset", "LoadResultRow: the row of " + row.mPath + " has no instrument: nothing loaded");
+        return false;
+    }
+    mCurrentIndex = index;
+    mCurrentPresetPath = row.mPath;
+    mPendingIndex = -1;
+    if (mPresetManager == nullptr)
+        return false;
+    PresetLoader& loader = mPresetManager->GetPresetLoader();
+    const int code = loader.InitPresetToLoad(0, mCurrentPresetPath, 0, 0);
+    if (mToolbarView != nullptr)
+        mToolbarView->OnPresetLoadResult(code);
+    const bool loaded = code == PresetLoader::kLoadable && loader.LoadPendingPreset();
+    if (mPlaylistController)
+        mPlaylistController->SelectPreset(-1, false, false);
+    return loaded;
 }
 
 void PresetBrowserController::SetFavoritesFirst(bool on)

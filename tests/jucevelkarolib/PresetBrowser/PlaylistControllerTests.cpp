@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
@@ -172,6 +173,75 @@ TEST(PlaylistController, PlaylistsAreReadFromTheDatabaseInOrder)
     playlists.SelectPreset(2, true, false);
     EXPECT_EQ(playlists.GetCurrentPresetInfo().mFilePath, "/p/B");
     EXPECT_EQ(browser.GetCurrentPlaylistPresetPath(), "/p/B");
+}
+
+// A manager that takes every preset it is handed.
+class AcceptingManager : public IPresetManager
+{
+public:
+    bool Load(PresetData& preset, int slot) override
+    {
+        mLoads.push_back(preset.mId.mName + "@" + std::to_string(slot));
+        return true;
+    }
+    std::vector<std::string> mLoads;
+};
+
+TEST(PlaylistController, AProgramNumberLoadsThatPresetOfTheCurrentPlaylistOrReportsFailure)
+{
+    Velkaro::Testing::TempRoot root("tavorin-playlists");
+    AcceptingManager manager;
+    const fs::path folder = root.GetPath() / "files";
+    fs::create_directories(folder);
+    for (const char* name : {"A", "B", "C"})
+    {
+        PresetData preset = MakePreset(name, 53);
+        ASSERT_TRUE(IPresetManager::WritePresetFile((folder / name).string(), preset));
+    }
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+    browser.CreatePlaylistController();
+    PlaylistController& playlists = browser.GetPlaylistController();
+    Database& db = playlists.GetDatabase();
+    int64_t key = 1;
+    for (const char* name : {"A", "B", "C", "Gone"})
+        ASSERT_EQ(db.execute(
+                      "INSERT INTO Preset_Id (key_id, name, file_path, instrument_key, sound_designer, pack, "
+                      "time_last_save) VALUES (?, ?, ?, 53, 0, 0, '0')",
+                      {key++, std::string(name), (folder / name).string()}),
+                  0);
+    ASSERT_EQ(
+        db.execute("INSERT INTO Playlists (key_id, name, idx, instrument_id) VALUES (1, 'One', 0, '53'),"
+                   " (2, 'Two', 1, '53'), (3, 'Empty', 2, '53');"
+                   "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (1, 1, 0), (2, 1, 1),"
+                   " (3, 2, 0), (4, 2, 1);"),
+        0);
+    playlists.LoadFromDatabase();
+
+    struct Case
+    {
+        const char* mWhat;
+        int32_t mPlaylist;
+        int32_t mNumber;
+        bool mAnswer;
+        const char* mLoaded;
+    };
+    const Case cases[] = {
+        {"first of the first playlist", 0, 0, true, "A@0"},
+        {"past the next placeholder", 0, 2, true, "C@0"},
+        {"of the second playlist", 1, 0, true, "C@0"},
+        {"a missing file", 1, 1, false, ""},
+        {"past the end", 1, 2, false, ""},
+        {"negative", 0, -1, false, ""},
+        {"an empty last playlist", 2, 0, false, ""},
+        {"no such playlist", 3, 0, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        manager.mLoads.clear();
+        playlists.SetCurrentPlaylistIndex(c.mPlaylist);
+        EXPECT_EQ(playlists.SelectByProgramNumber(c.mNumber), c.mAnswer) << c.mWhat;
+        EXPECT_EQ(manager.mLoads.empty() ? std::string() : manager.mLoads.back(), c.mLoaded) << c.mWhat;
+    }
 }
 
 TEST(PresetBrowserController, LoadPresetFileRefusesWhatItCannotLoadAndTellsTheToolbar)

@@ -35,7 +35,7 @@ protected:
     {
         Database& db = mBrowser.GetModel().GetDatabase();
         EXPECT_EQ(
-            db.execute("INSERT OR IGNORE INTO Instruments (key_id, name) VALUES (7, 'Old');"
+            db.execute("INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (7, 'Old', '1');"
                        "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Factory A', 1), (2, 'Mine', 0);"
                        "INSERT INTO Types_V2 (key_id, name) VALUES (1, 'Bass'), (2, 'Pad');"
                        "INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann'), (2, 'Bob');"
@@ -229,6 +229,39 @@ TEST_F(ResultQueryTest, ConditionsAndSortKeys)
     mBrowser.filterPresetList("a", false, false, false, false, false, 0, false, 3, false);
     EXPECT_EQ(mBrowser.BuildResultQuery(mBrowser.GetResultOptions()).find("ORDER BY"), std::string::npos)
         << "sort key 0 orders nothing, even while searching";
+}
+
+TEST(ResultRows, ARowWithoutInstrumentOrOutsideTheListLoadsNothing)
+{
+    Velkaro::Testing::TempRoot root("tavorin-result-rows");
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), nullptr, {});
+    Database& db = browser.GetModel().GetDatabase();
+    ASSERT_EQ(
+        db.execute(
+            "INSERT INTO Instruments (key_id, name, version) VALUES (0, 'None', '1'), (53, 'Tavorin', '1');"
+            "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'P', 0);"
+            "INSERT INTO Preset_Id (key_id, name, pack, sound_designer, instrument_key, file_path, "
+            "time_last_save) VALUES (1, 'A', 1, 0, 0, '/p/a', '0'), (2, 'B', 1, 0, 53, '/p/b', '0'),"
+            " (3, 'C', 1, 0, 53, '', '0');"),
+        0);
+    browser.filterPresetList("", false, false, false, false, false, 1, false, 3, false);
+    ASSERT_EQ(browser.GetResultRows().size(), 3u) << "no instrument keys: every instrument";
+    struct Case
+    {
+        const char* mWhat;
+        int32_t mRow;
+        int32_t mCurrent;
+    };
+    const Case cases[] = {
+        {"before the list", -1, -1}, {"past the list", 3, -1}, {"no instrument", 0, -1},
+        {"no file", 2, -1},          {"a preset", 1, 1},       {"no instrument again", 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(browser.LoadResultRow(c.mRow)) << c.mWhat << ": without a preset manager nothing loads";
+        EXPECT_EQ(browser.GetCurrentIndex(), c.mCurrent) << c.mWhat;
+    }
+    EXPECT_EQ(browser.GetCurrentPresetPath(), "/p/b");
 }
 
 TEST(ResultShuffle, IsTheReferencePermutationAndUniform)
