@@ -82,15 +82,23 @@ bool IsBusy(int code)
 }
 
 // The file exists and is private to the user before SQLite opens it, so the
-// journal files SQLite derives from it are private too.
+// journal files SQLite derives from it are private too. An existing file is
+// changed by its path only: opening and closing a descriptor of a file this
+// process already holds open would drop every POSIX lock SQLite holds on it.
 void MakePrivateFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return; // SQLite reports why the file cannot be opened
-    if (::fchmod(fd, 0600) != 0)
-        LogWarning(kDatabaseLogCategory, "Database file not made private: " + path);
-    ::close(fd);
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) == 0)
+    {
+        if ((status.st_mode & 0777) != 0600 && ::chmod(path.c_str(), 0600) != 0)
+            LogWarning(kDatabaseLogCategory, "Database file not made private: " + path);
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd); // a new file, open nowhere else
 }
 
 } // namespace

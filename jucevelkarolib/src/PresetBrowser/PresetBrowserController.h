@@ -95,6 +95,16 @@ public:
     std::vector<std::string> FindInstrumentNamesByPrefix(const std::string& prefix,
                                                          const std::string& presetName,
                                                          const std::string& pack) const;
+    // Sets the favourite flag of the presets with these Preset_Id keys: in
+    // the file first (a factory preset's ".info" side file, a user preset's
+    // own file), then in its row; a preset whose file cannot be written
+    // keeps its row. False when any was not written (each logged).
+    bool SetFavorite(const std::vector<std::string>& keys, bool favorite);
+    // Deletes the indexed preset at path: its file, then its rows. A path
+    // the index does not list, or a file that cannot be deleted, is logged
+    // and left; false then.
+    bool DeletePresetAtPath(const std::string& path);
+    bool DeletePreset(int64_t key, const std::string& path);
     // The file stored for a Preset_Id key; empty when there is none.
     std::string GetPresetFilePathByKey(int64_t key) const;
 
@@ -472,6 +482,10 @@ private:
     std::string mScratchFolder;
     std::unique_ptr<PresetBrowserModel> mModel;
 
+    // Held by every write transaction of this controller, the pass's batches
+    // included: a save waits for one batch at most instead of polling
+    // SQLite's lock while the pass takes it again and again.
+    std::mutex mWriteMutex;
     mutable std::mutex mIndexMutex;
     mutable std::condition_variable mScanEnded;
     // Files saved while a pass runs: the pass never removes their rows, even

@@ -36,7 +36,7 @@ constexpr uint64_t kStaleClaimSeconds = 120;
 // A running pass renews its claim this often, so a long pass is never
 // taken for a stale one.
 constexpr uint64_t kClaimHeartbeatSeconds = 30;
-constexpr int kRowsPerBatch = 31;
+constexpr std::size_t kRowsPerBatch = 31;
 
 std::string LowerCaseIndexName(const std::string& text)
 {
@@ -426,29 +426,25 @@ void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
             for (const FoundPreset& found : work)
                 vocabulary.Add(found.mId);
             {
+                std::lock_guard<std::mutex> writing(mWriteMutex);
                 DatabaseTransaction transaction(database);
                 writer.InsertVocabulary(vocabulary);
                 transaction.Commit();
             }
-            auto batch = std::make_unique<DatabaseTransaction>(database);
-            int counter = 0;
-            for (const FoundPreset& found : work)
+            for (std::size_t first = 0; first < work.size() && !mCancelScan.load(std::memory_order_acquire);
+                 first += kRowsPerBatch)
             {
-                if (mCancelScan.load(std::memory_order_acquire))
-                    break;
-                writer.WritePresetRow(found.mId, found.mPath, found.mTime, false);
-                if (++counter == kRowsPerBatch)
-                {
-                    batch->Commit();
-                    heartbeat();
-                    batch = std::make_unique<DatabaseTransaction>(database);
-                    counter = 0;
-                }
+                std::lock_guard<std::mutex> writing(mWriteMutex);
+                DatabaseTransaction batch(database);
+                for (std::size_t i = first; i < std::min(work.size(), first + kRowsPerBatch); ++i)
+                    writer.WritePresetRow(work[i].mId, work[i].mPath, work[i].mTime, false);
+                batch.Commit();
+                heartbeat();
             }
-            batch->Commit();
         }
         if (!gone.empty())
         {
+            std::lock_guard<std::mutex> writing(mWriteMutex);
             DatabaseTransaction transaction(database);
             writer.DeletePresets(gone);
             writer.RefreshFilters();
@@ -456,6 +452,7 @@ void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
         }
         if (!work.empty() || !gone.empty())
         {
+            std::lock_guard<std::mutex> writing(mWriteMutex);
             IncrementUpdateCounter(database);
             mDatabaseChanged.store(true);
         }
@@ -509,6 +506,7 @@ void PresetBrowserController::RecordPresetFile(const PresetDataId& id, const std
             mRecordedDuringScan.insert(stored);
     }
     Database& database = mModel->GetDatabase();
+    std::lock_guard<std::mutex> writing(mWriteMutex);
     DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
     PresetIndexWriter writer(database);
     if (writer.AddOrUpdatePresetFromData(id, stored, time) > 0)

@@ -218,6 +218,21 @@ TEST_F(DatabaseFile, OpensInWalModeAsAPrivateFile)
     EXPECT_EQ(RunSqliteShell(Path(), "PRAGMA journal_mode;"), "wal");
 }
 
+TEST_F(DatabaseFile, ASecondConnectionLeavesTheFirstOnesLocksInPlace)
+{
+    Database first(Path());
+    first.execute("CREATE TABLE t (x INTEGER)");
+    ASSERT_EQ(first.execute("BEGIN IMMEDIATE"), 0);
+    first.execute("INSERT INTO t VALUES (1)");
+    // Opening the file again in this process must not release the write
+    // lock the first connection holds (POSIX locks belong to the process).
+    Database second(Path(), false);
+    EXPECT_NE(RunSqliteShell(Path(), ".timeout 100\nINSERT INTO t VALUES (2);").find("locked"),
+              std::string::npos);
+    EXPECT_EQ(first.execute("COMMIT"), 0);
+    EXPECT_EQ(RunSqliteShell(Path(), "SELECT group_concat(x) FROM t;"), "1");
+}
+
 TEST_F(DatabaseFile, WithoutTheLibraryEveryStatementAnswers57005)
 {
     Database::SetLibrarySearchList({"/nonexistent/Velkaro/libsqlite3.so.0"});

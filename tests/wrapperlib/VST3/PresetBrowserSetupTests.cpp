@@ -50,8 +50,14 @@ TEST(PresetBrowserSetup, TheGuiXmlsDatabaseElementNamesTheBrowsersInstruments)
          false,
          {}},
     };
+    // The cases share the presets folder: each starts without the database
+    // file the one before made.
+    std::string madeDatabase;
     for (const Case& c : cases)
     {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            if (!madeDatabase.empty())
+                std::filesystem::remove(madeDatabase + suffix);
         TempRoot root("tavorin-browser-setup");
         const std::filesystem::path folder(root.GetPath());
         std::ofstream(folder / "fixture.xml") << "<rootnode/>";
@@ -74,6 +80,7 @@ TEST(PresetBrowserSetup, TheGuiXmlsDatabaseElementNamesTheBrowsersInstruments)
             presetsFolder += '/';
         EXPECT_EQ(browser.GetDatabasePath(), presetsFolder + "db.db3") << c.label;
         EXPECT_FALSE(browser.DidDatabaseExist()) << c.label;
+        madeDatabase = browser.GetDatabasePath();
     }
 }
 

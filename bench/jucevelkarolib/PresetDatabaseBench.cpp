@@ -1,0 +1,140 @@
+// The preset database's update pass over a presets folder of many presets
+// (TAVORIN_BENCH_PRESETS of them, 2000 unless set; the figures that matter
+// are taken with 20000): the first pass of an empty database, a pass that
+// finds every file unchanged, and the construction of a controller on an
+// indexed file.
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Velkaro::JuceVelkaroLib::IPresetManager;
+using Velkaro::JuceVelkaroLib::PresetBrowserController;
+using Velkaro::JuceVelkaroLib::PresetData;
+
+int PresetCount()
+{
+    const char* text = std::getenv("TAVORIN_BENCH_PRESETS");
+    const int count = text != nullptr ? std::atoi(text) : 0;
+    return count > 0 ? count : 2000;
+}
+
+// One presets folder for the whole program, written on first use and
+// removed at exit.
+struct PresetTree
+{
+    PresetTree()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tavorin-bench-db-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        root = pattern;
+        manager.mPresetsRootFolder = root.string();
+        const fs::path instrument = root / Velkaro::JuceVelkaroLib::GetInstrumentName(53);
+        for (int i = 0; i < PresetCount(); ++i)
+        {
+            const bool factory = i % 4 != 0;
+            const std::string pack = "Pack " + std::to_string(i % 40);
+            const fs::path path =
+                instrument / (factory ? "Factory" : "User") / pack / ("Preset " + std::to_string(i));
+            fs::create_directories(path.parent_path());
+            PresetData preset;
+            preset.mId.mName = path.filename().string();
+            preset.mId.mPackName = pack;
+            preset.mId.mIsFactory = factory;
+            preset.mId.mInstrumentId = 53;
+            preset.mId.mType = i % 3 == 0 ? "Keys" : "Bass";
+            preset.mId.mSoundDesigner = "Designer " + std::to_string(i % 7);
+            preset.mId.mTags = {"tag" + std::to_string(i % 11)};
+            preset.mParameterValues = {{"Volume", 0.5f}};
+            IPresetManager::WritePresetFile(path.string(), preset);
+        }
+    }
+    ~PresetTree()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::string Database() const { return (root / "db.db3").string(); }
+    void RemoveDatabase() const
+    {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(Database() + suffix);
+    }
+
+    fs::path root;
+    IPresetManager manager;
+};
+
+PresetTree& Tree()
+{
+    static PresetTree tree;
+    return tree;
+}
+
+std::unique_ptr<PresetBrowserController> MakeController()
+{
+    return std::make_unique<PresetBrowserController>(Tree().Database(), &Tree().manager,
+                                                     std::vector<std::string>{"Tavorin"});
+}
+
+void BM_PresetDatabaseFirstPass(benchmark::State& state)
+{
+    Tree();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Tree().RemoveDatabase();
+        state.ResumeTiming();
+        auto browser = MakeController();
+        browser->PopulateDatabase(true, false, false);
+        benchmark::DoNotOptimize(browser);
+    }
+    state.counters["presets"] = PresetCount();
+}
+BENCHMARK(BM_PresetDatabaseFirstPass)->Unit(benchmark::kMillisecond);
+
+void BM_PresetDatabaseUnchangedPass(benchmark::State& state)
+{
+    Tree().RemoveDatabase();
+    auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    for (auto _ : state)
+        browser->PopulateDatabase(true, false, false);
+    state.counters["presets"] = PresetCount();
+}
+BENCHMARK(BM_PresetDatabaseUnchangedPass)->Unit(benchmark::kMillisecond);
+
+void BM_PresetBrowserConstructionOnAnIndexedFile(benchmark::State& state)
+{
+    {
+        Tree().RemoveDatabase();
+        auto first = MakeController();
+        first->PopulateDatabase(true, false, false);
+    }
+    for (auto _ : state)
+    {
+        auto browser = MakeController();
+        browser->Initialise();
+        benchmark::DoNotOptimize(browser);
+    }
+}
+BENCHMARK(BM_PresetBrowserConstructionOnAnIndexedFile)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,104 @@
+// Favourites and the removal of indexed presets. The file is always written
+// (or removed) first and the row follows, so the index never claims what the
+// disk does not hold.
+
+#include <filesystem>
+#include <system_error>
+
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+
+constexpr const char* kEditsLogCategory = "preset";
+
+// A key as the rows hold it: decimal digits only.
+bool ParseKey(const std::string& text, int64_t& key)
+{
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    key = std::stoll(text);
+    return key > 0;
+}
+
+} // namespace
+
+bool PresetBrowserController::SetFavorite(const std::vector<std::string>& keys, bool favorite)
+{
+    bool allWritten = true;
+    for (const std::string& text : keys)
+    {
+        int64_t key = 0;
+        if (!ParseKey(text, key))
+            continue;
+        const std::string path = GetPresetFilePathByKey(key);
+        PresetData preset;
+        if (path.empty() || !IPresetManager::ReadPresetFile(path, preset, true))
+        {
+            LogError(kEditsLogCategory, "[PresetBrowserController::SetFavorite] Cannot read preset " + path);
+            allWritten = false;
+            continue;
+        }
+        preset.mId.mIsFavorite = favorite;
+        const bool written = preset.mId.mIsFactory ? IPresetManager::WriteInfoFile(path, preset.mId)
+                                                   : IPresetManager::WritePresetFile(path, preset);
+        if (!written)
+        {
+            // The row keeps the flag the file still holds.
+            LogError(kEditsLogCategory, "[PresetBrowserController::SetFavorite] Cannot write preset " + path);
+            allWritten = false;
+            continue;
+        }
+        std::lock_guard<std::mutex> writing(mWriteMutex);
+        mModel->GetDatabase().execute("UPDATE Preset_Id SET favorite = ? WHERE key_id = ?",
+                                      {int64_t{favorite ? 1 : 0}, key});
+    }
+    return allWritten;
+}
+
+bool PresetBrowserController::DeletePresetAtPath(const std::string& path)
+{
+    uint64_t key = 0;
+    mModel->GetDatabase().execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}, CollectCount,
+                                  &key);
+    if (key == 0)
+    {
+        // Only a file the index lists is ever deleted from here.
+        LogError(kEditsLogCategory, "Not deleted, no indexed preset at " + path);
+        return false;
+    }
+    return DeletePreset(static_cast<int64_t>(key), path);
+}
+
+bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
+{
+    if (GetPresetFilePathByKey(key) != path)
+    {
+        LogError(kEditsLogCategory, "Not deleted, the preset " + std::to_string(key) + " is not at " + path);
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error)
+    {
+        LogError(kEditsLogCategory, "The preset " + path + " was not deleted: " + error.message());
+        return false;
+    }
+    std::filesystem::remove(IPresetManager::GetInfoFilePath(path), error);
+    Database& database = mModel->GetDatabase();
+    std::lock_guard<std::mutex> writing(mWriteMutex);
+    DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
+    PresetIndexWriter(database).DeletePresets({key});
+    transaction.Commit();
+    return true;
+}
+
+} // namespace Velkaro::JuceVelkaroLib

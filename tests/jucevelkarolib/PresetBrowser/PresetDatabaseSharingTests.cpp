@@ -1,0 +1,70 @@
+// ctest-labels: tsan
+// Two browser controllers on one preset database, as two plug-in instances
+// of one host have: one pass at a time, the other waits for it and sees its
+// rows; a claim left behind is taken over; queries run while a pass writes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "tests/jucevelkarolib/PresetBrowser/PresetDatabaseFixture.h"
+#include "tests/support/WaitUntil.h"
+
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::PresetBrowserController;
+using Velkaro::Testing::PresetDatabaseTree;
+using Velkaro::Testing::WaitUntil;
+
+class PresetDatabaseSharing : public PresetDatabaseTree
+{
+public:
+    std::unique_ptr<PresetBrowserController> MakeController()
+    {
+        return std::make_unique<PresetBrowserController>(DatabasePath(), &mManager,
+                                                         std::vector<std::string>{"Tavorin"});
+    }
+};
+
+TEST_F(PresetDatabaseSharing, TheSecondInstanceWaitsForTheFirstOnesPass)
+{
+    for (int i = 0; i < 120; ++i)
+        Write(i % 3 == 0, "Pack" + std::to_string(i % 4), "Preset " + std::to_string(i));
+    auto first = MakeController();
+    auto second = MakeController();
+    first->PopulateDatabase(true, true, false);
+    second->PopulateDatabase(true, true, false);
+    // Queries of both while the pass writes.
+    std::size_t seen = 0;
+    while (!first->WaitForDatabase(std::chrono::milliseconds(1)))
+        seen = std::max(seen, second->GetPresetsOfInstrument(2, kOwnInstrument).size());
+    EXPECT_LE(seen, 120u);
+    EXPECT_TRUE(second->IsWaitingForUpdate());
+    EXPECT_TRUE(WaitUntil([&] { return second->CheckSharedUpdate(); }));
+    EXPECT_EQ(second->GetPresetsOfInstrument(2, kOwnInstrument).size(), 120u);
+    EXPECT_EQ(Shell("SELECT value FROM Status WHERE name = 'DBUpdate';"), "0");
+}
+
+TEST_F(PresetDatabaseSharing, AClaimLeftBehindIsTakenOver)
+{
+    Write(true, "Basics", "Init");
+    auto first = MakeController();
+    first->GetModel().SetStatus("DBUpdate", "1");
+    auto second = MakeController();
+    second->PopulateDatabase(true, true, false);
+    ASSERT_TRUE(second->WaitForDatabase(Velkaro::Testing::kWaitBound));
+    EXPECT_FALSE(second->PresetNameExists("Init"));
+    // 121 seconds later, by its clock.
+    const uint64_t later = second->GetModel().Now() + 121;
+    second->GetModel().SetClock([later] { return later; });
+    second->PopulateDatabase(true, true, false);
+    ASSERT_TRUE(second->WaitForDatabase(Velkaro::Testing::kWaitBound));
+    EXPECT_TRUE(second->PresetNameExists("Init"));
+    EXPECT_TRUE(first->PresetNameExists("Init"));
+    EXPECT_EQ(Shell("SELECT value FROM Status WHERE name = 'DBUpdate';"), "0");
+}
+
+} // namespace
