@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/Preset/PresetMultiLoaderComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
 #include "jucevelkarolib/src/actions/ComponentFlasher.h"
@@ -80,6 +81,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
 
     // Preset browser views (jucevelkarolib/src/PresetBrowser/).
     &Velkaro::JuceVelkaroLib::RegisterPresetSavePopupFactory,
+    &Velkaro::JuceVelkaroLib::RegisterBrowserToolbarPresetFactory,
 });
 
 constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({

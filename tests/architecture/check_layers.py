@@ -51,6 +51,7 @@ LAYERS = [
     ("gui-dialogs", "jucevelkarolib/src/dialogs/"),
     ("gui-presets", "jucevelkarolib/src/Preset/"),
     ("gui-preset-browser", "jucevelkarolib/src/PresetBrowser/"),
+    ("gui-projects", "jucevelkarolib/src/Project/"),
     ("gui-actions", "jucevelkarolib/src/actions/"),
     ("gui-debug", "jucevelkarolib/src/widgets/debug/"),
     ("gui-info", "jucevelkarolib/src/widgets/info/"),
@@ -79,7 +80,7 @@ _GUI_BASE = _PLATFORM | {"ziptool", "sndfile", "plugin-interfaces"}
 # against this order is a cycle between two families; the ones the tree has
 # today are listed in CYCLES.
 GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "gui-presets",
-                "gui-preset-browser", "gui-actions", "gui-debug", "gui-info", "gui-cables", "gui-curves",
+                "gui-preset-browser", "gui-projects", "gui-actions", "gui-debug", "gui-info", "gui-cables", "gui-curves",
                 "gui-filter-screens", "gui-deprecated", "gui-envelopes", "gui-signals", "gui-keyboard",
                 "gui-samples", "gui-sample-browser", "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
@@ -139,6 +140,11 @@ CYCLES = {
         "presets <-> preset browser: the multi-part loader opens the browser's save dialog",
     ("gui-presets", "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"):
         "presets <-> preset browser: the multi-part loader hears the save dialog",
+    ("gui-preset-browser", "jucevelkarolib/src/Project/ProjectController.h"):
+        "preset browser <-> projects: the browser controller owns the project store of its"
+        " playlists, whose names the browser's name check judges",
+    ("gui-preset-browser", "jucevelkarolib/src/Project/PlaylistProjectModule.h"):
+        "preset browser <-> projects: the browser controller hands its playlists to the store as a module",
     ("gui-actions", "jucevelkarolib/src/widgets/debug/DebugToolbarComponent.h"):
         "actions <-> debug: the component mover and parameter tool are the debug toolbar's"
         " tools, which the toolbar makes",

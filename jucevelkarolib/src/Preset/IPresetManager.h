@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/Preset/PresetLoader.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -235,6 +236,8 @@ public:
     // Whether anything (a folder too) lies where the identity's file would
     // be under the database folder.
     bool PresetFileExists(const PresetDataId& id) const;
+    // The pending-preset loader every file load goes through.
+    PresetLoader& GetPresetLoader() { return mPresetLoader; }
     // Loads a snapshot of the whole preset taken earlier (undo and redo of a
     // preset load): a snapshot of an unnamed preset is loaded as well.
     bool LoadSnapshot(PresetData& preset);
@@ -291,6 +294,7 @@ protected:
     std::set<IListener*> mListeners;
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
+    PresetLoader mPresetLoader{*this};
     PresetData mCurrentPreset;
     bool mModified = false;
     int32_t mCurrentSlot = 0;

@@ -240,6 +240,7 @@ void IPresetManager::SetPresetBrowserController(std::unique_ptr<PresetBrowserCon
     mPresetBrowserController = std::move(controller);
     if (!mPresetBrowserController)
         return;
+    mPresetBrowserController->CreatePlaylistController();
     mPresetBrowserController->Initialise();
     auto* resources = CSingleton<Resources>::GetInstance();
     const bool selfCheckHost = resources->IsGuiLibraryTestHost() || resources->IsWrapperTestHost();
@@ -296,11 +297,10 @@ bool IPresetManager::LoadPresetFromBrowser(const PresetDataId& id, int slot)
                         "no preset file for ", PresetDataId::ToString(id));
         return false;
     }
-    PresetData read;
-    // The reader has said why a file could not be read.
-    if (!ReadPresetFile(path, read, true, true))
+    // The loader has said why a file could not be read.
+    if (mPresetLoader.InitPresetToLoad(slot, path, 0, 0) != PresetLoader::kLoadable)
         return false;
-    return Load(read, slot);
+    return mPresetLoader.LoadPendingPreset();
 }
 
 bool IPresetManager::ReadPresetFileOfId(const PresetDataId& id, PresetData& out) const

@@ -10,6 +10,8 @@
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/Project/ProjectController.h"
 #include "jucevelkarolib/src/TextToSpeechManager.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -71,6 +73,9 @@ PresetBrowserController::~PresetBrowserController()
     StopScan();
     stopTimer(kSelectionTimer);
     stopTimer(kDatabaseTimer);
+    // The playlists' own connection goes before the file may.
+    mPlaylistController.reset();
+    mProjectController.reset();
     mModel.reset();
     RemoveScratchFolder();
 }
@@ -104,12 +109,6 @@ bool PresetBrowserController::IsPopupShowing() const
         if (popup != nullptr && popup->isVisible())
             return true;
     return false;
-}
-
-PlaylistController& PresetBrowserController::GetPlaylistController()
-{
-    LogError("init", "PresetBrowserController : PlaylistController not initialized yet !");
-    ThrowCException("The playlist controller is notinitialized yet.");
 }
 
 std::string PresetBrowserController::GetBrowseDisplayText(const HardwareDisplayName& record,
@@ -169,20 +168,23 @@ void PresetBrowserController::SetTextToSpeechManager(std::unique_ptr<ITextToSpee
     mTextToSpeech = std::move(manager);
 }
 
-std::string PresetBrowserController::GetCurrentPlaylistPresetPath()
-{
-    GetPlaylistController();
-    return std::string();
-}
-
-void PresetBrowserController::UpdateResults(bool, bool)
+void PresetBrowserController::UpdateResults(bool rerunQuery, bool)
 {
     if (mUpdatingResults)
         return;
-    mUpdatingResults = true;
-    // The results are worked out from the index on every query: there is
-    // nothing to re-run.
-    mUpdatingResults = false;
+    struct Mark
+    {
+        bool& mFlag;
+        explicit Mark(bool& flag) : mFlag(flag) { mFlag = true; }
+        ~Mark() { mFlag = false; }
+    } mark(mUpdatingResults);
+    if (rerunQuery)
+    {
+        const ResultOptions& o = mResultOptions;
+        filterPresetList(o.mSearchText, o.mFavoritesOnly, o.mFavoritesFirst, o.mFeaturedOrder,
+                         o.mRecentlyOpenedOnly, o.mUserPresetsOnly, o.mSortKey, o.mSortDescending,
+                         o.mSecondSortKey, o.mSecondSortDescending);
+    }
 }
 
 } // namespace Velkaro::JuceVelkaroLib

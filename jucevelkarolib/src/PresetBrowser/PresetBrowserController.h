@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -26,9 +27,11 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+class BrowserToolbarPreset;
 class IPresetManager;
 class ITextToSpeechManager;
 class PlaylistController;
+class ProjectController;
 class PresetData;
 
 // The preset manager's browser controller: the preset index, the filters and
@@ -119,8 +122,26 @@ public:
     void SetViewsAttached(bool attached);
     bool AreViewsAttached() const { return mViewsAttached; }
 
-    // Logs and throws: no playlist controller exists yet.
+    // The playlists and their projects: makes a new playlist controller on
+    // this controller's database file, with its folder "User/Playlist" of
+    // the user's data folder (made when missing), replacing the one before;
+    // its project module joins the project store. The preset manager calls
+    // it before Initialise.
+    void CreatePlaylistController();
+    bool HasPlaylistController() const { return mPlaylistController != nullptr; }
+    // Logs and throws while no playlist controller exists.
     PlaylistController& GetPlaylistController();
+    // The project store of the playlists (item word "Playlist"), made on
+    // first use.
+    ProjectController& GetProjectController();
+    // The toolbar told of every load's outcome; throws for null.
+    void SetToolbarBrowser(BrowserToolbarPreset* toolbar);
+    BrowserToolbarPreset* GetToolbarBrowser() const { return mToolbarView; }
+    // Loads the preset file into slot (0: the whole instrument) through the
+    // preset manager's loader, and tells the toolbar the loader's code. A
+    // path that names no file is taken under the presets root; a path that
+    // leaves the root is refused. false when nothing was loaded.
+    bool LoadPresetFile(int slot, const std::string& path, int option);
 
     virtual bool IsPlaylistModeActive() const { return false; }
     // Moves the highlighted entry of the result list by step, plus one
@@ -215,8 +236,8 @@ public:
     // no playlist controller.
     virtual std::string GetCurrentPlaylistPresetPath();
     // Moves the highlight by step (the fractions summed so far are
-    // dropped) and, unless it already runs, starts the selection timer: the
-    // highlighted preset is loaded 10 ms (fast) or 1000 ms later.
+    // dropped) and starts the selection timer anew: the highlighted preset
+    // is loaded 10 ms (fast) or 1000 ms after the last step.
     void SelectPresetWithTimeout(int32_t step, bool fast);
     static constexpr int kSelectionTimer = 1;
     void timerCallback(int timerId) override;
@@ -244,6 +265,76 @@ public:
     // or one).
     virtual std::vector<PresetDataId> GetResultIds() const;
     virtual std::set<std::string> GetSelectedTypes() const;
+
+    // --- the result query over the preset database -----------------------
+    // The switches and the order of the result list.
+    struct ResultOptions
+    {
+        std::string mSearchText;
+        bool mFavoritesOnly = false;
+        bool mFavoritesFirst = false;
+        bool mFeaturedOrder = false;
+        bool mRecentlyOpenedOnly = false;
+        bool mUserPresetsOnly = false;
+        int32_t mSortKey = kSortByName;
+        bool mSortDescending = false;
+        int32_t mSecondSortKey = kSortBySoundDesigner;
+        bool mSecondSortDescending = false;
+    };
+    // Sort keys: any other code orders nothing.
+    static constexpr int32_t kSortByName = 1;
+    static constexpr int32_t kSortByType = 2;
+    static constexpr int32_t kSortBySoundDesigner = 3;
+    static constexpr int32_t kSortByInstrument = 4;
+    static constexpr int32_t kSortByPack = 5;
+    static constexpr int32_t kSortByFeatured = 6;
+    // One row of the result list.
+    struct PresetResultRow
+    {
+        PresetDataId mId;
+        int64_t mKey = 0;
+        std::string mPath;
+        bool mFeatured = false;
+        bool mPlayerFactory = false;
+    };
+    // Runs the result query with these options (which are kept) and
+    // replaces the result rows; the pending index becomes -1.
+    void filterPresetList(const std::string& searchText, bool favoritesOnly, bool favoritesFirst,
+                          bool featuredOrder, bool recentlyOpenedOnly, bool userPresetsOnly, int32_t sortKey,
+                          bool sortDescending, int32_t secondSortKey, bool secondSortDescending);
+    // The statement filterPresetList runs for options.
+    std::string BuildResultQuery(const ResultOptions& options) const;
+    // The header's switches: they store their argument and reorder the
+    // results; they never filter.
+    void SetFavoritesFirst(bool on);
+    void SetFeaturedOrder(bool on);
+    // Shuffles the result rows of every query from now on (the seed of the
+    // shuffle can be set for tests).
+    void SetRandomOrder(bool on) { mRandomOrder = on; }
+    void SetRandomSeed(uint32_t seed) { mRandomEngine.seed(seed); }
+    // Only the presets of this variation key (empty: any).
+    void SetVariationKeyId(std::string key) { mVariationKeyId = std::move(key); }
+    // Loads the preset of result row index, which becomes the current row,
+    // and tells the toolbar the loader's code. false for an index outside
+    // the rows, a row without file or instrument, or a refused load.
+    bool LoadResultRow(int32_t index);
+    int32_t GetCurrentIndex() const { return mCurrentIndex; }
+    const std::string& GetCurrentPresetPath() const { return mCurrentPresetPath; }
+    const ResultOptions& GetResultOptions() const { return mResultOptions; }
+    const std::vector<PresetResultRow>& GetResultRows() const { return mResultRows; }
+    int32_t GetPendingIndex() const { return mPendingIndex; }
+    const std::string& GetLastFilterConditions() const { return mLastFilterConditions; }
+    // Pieces of the query.
+    static std::string GetSortExpression(int32_t sortKey);
+    virtual std::string GetInstrumentCondition(const std::vector<std::string>& keys,
+                                               bool withExclusion) const;
+    virtual std::string GetExcludedInstrumentsCondition() const;
+    static std::string BuildSearchFoundColumn(const std::string& searchText);
+    static std::string BuildResultSelect(const std::string& searchText);
+    std::string GetResultJoins() const;
+    // A uniform permutation of [first, last).
+    static void ShuffleResultRows(std::vector<PresetResultRow>::iterator first,
+                                  std::vector<PresetResultRow>::iterator last, std::mt19937& engine);
 
     // The loaded preset's name, against which browse results are starred.
     void SetLoadedPresetName(const std::string& name) { mLoadedPresetName = name; }
@@ -353,6 +444,19 @@ private:
     bool LoadBrowsedPreset(const PresetDataId& id);
 
     std::string mDatabasePath;
+    ResultOptions mResultOptions;
+    std::vector<PresetResultRow> mResultRows;
+    int32_t mPendingIndex = -1;
+    int32_t mCurrentIndex = -1;
+    std::string mCurrentPresetPath;
+    bool mRandomOrder = false;
+    std::mt19937 mRandomEngine{std::random_device{}()};
+    std::string mVariationKeyId;
+    std::string mLastFilterConditions;
+    // The project store before the playlists: their module points at them.
+    std::unique_ptr<ProjectController> mProjectController;
+    std::unique_ptr<PlaylistController> mPlaylistController;
+    BrowserToolbarPreset* mToolbarView = nullptr;
     std::string mShippedPresetsFolder;
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;

@@ -197,8 +197,8 @@ void PresetBrowserController::SelectPresetWithTimeout(int32_t step, bool fast)
 {
     mBrowseAccumulator = 0.0f;
     BrowsePresets(step, 0.0f);
-    if (!isTimerRunning(kSelectionTimer))
-        startTimer(kSelectionTimer, fast ? kFastSelectionMilliseconds : kSelectionMilliseconds);
+    // Each step waits anew: the load follows the last step.
+    startTimer(kSelectionTimer, fast ? kFastSelectionMilliseconds : kSelectionMilliseconds);
 }
 
 void PresetBrowserController::timerCallback(int timerId)

@@ -248,9 +248,10 @@ TEST_F(PresetBrowsingTree, PreviousAndNextLoadTheNeighboursOfTheLoadedPreset)
 TEST_F(PresetBrowsingTree, TheTimedSelectionLoadsTheHighlightWhenItsTimerFires)
 {
     mBrowser->BrowsePresets(0, 0.4f);
-    mBrowser->SelectPresetWithTimeout(1, true);
     mBrowser->SelectPresetWithTimeout(1, false);
-    // The first selection's timer keeps running.
+    EXPECT_EQ(mBrowser->getTimerInterval(PresetBrowserController::kSelectionTimer), 1000);
+    mBrowser->SelectPresetWithTimeout(1, true);
+    // Every step starts the wait anew, with its own delay.
     EXPECT_EQ(mBrowser->getTimerInterval(PresetBrowserController::kSelectionTimer), 10);
     EXPECT_EQ(mBrowser->GetHighlightedDisplayName().name, "Bravo");
     // The fraction summed before was dropped: this one alone makes no step.

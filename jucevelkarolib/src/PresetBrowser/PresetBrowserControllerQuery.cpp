@@ -1,0 +1,315 @@
+// The result query of the browser: the search text, the switches and the
+// order turned into one statement on the preset database, and its rows.
+
+#include <cstdlib>
+#include <sstream>
+
+#include "basictools/Log.h"
+#include "basictools/Timing.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+// Instruments whose presets the browser never lists, in increasing order.
+constexpr uint32_t kExcludedInstrumentIds[] = {1, 7, 16, 17, 18, 28, 38, 58, 59, 60};
+// The multi instrument: listed only with its multi presets.
+constexpr const char* kMultiInstrumentKey = "26";
+constexpr const char* kVisibilityCondition = "(pi.hide_in_browser = 0)";
+constexpr const char* kFeaturedOrdering = "f.featured_idx DESC, LOWER(pi.name)";
+// The columns a result row carries, without the search column.
+constexpr int kResultColumns = 22;
+
+void AppendSqlCondition(std::ostringstream& stream, const std::string& condition)
+{
+    if (condition.empty())
+        return;
+    stream << (stream.tellp() <= 0 ? " WHERE " : " AND ") << condition;
+}
+
+int64_t ReadNumber(const char* text)
+{
+    return text != nullptr ? std::strtoll(text, nullptr, 10) : 0;
+}
+
+bool ReadFlag(const char* text)
+{
+    return text != nullptr && text[0] == '1' && text[1] == '\0';
+}
+
+std::string ReadText(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+
+int AddResultRow(void* context, int count, char** values, char**)
+{
+    if (count != kResultColumns && count != kResultColumns + 1)
+        return 0;
+    auto& rows = *static_cast<std::vector<PresetBrowserController::PresetResultRow>*>(context);
+    PresetBrowserController::PresetResultRow row;
+    PresetDataId& id = row.mId;
+    id.mName = ReadText(values[1]);
+    id.mType = ReadText(values[2]);
+    id.mPackName = ReadText(values[3]);
+    row.mKey = ReadNumber(values[4]);
+    row.mPath = ReadText(values[5]);
+    id.mSoundDesigner = ReadText(values[6]);
+    id.mSubtype = ReadText(values[8]);
+    id.mInstrumentId = static_cast<uint32_t>(ReadNumber(values[11]));
+    id.mIsFavorite = ReadFlag(values[12]);
+    id.mIsFactory = ReadFlag(values[13]);
+    id.mMode = static_cast<int32_t>(ReadNumber(values[14]));
+    row.mFeatured = values[15] != nullptr;
+    id.mVariationIndex = static_cast<int32_t>(ReadNumber(values[16]));
+    id.mInstrumentPart1 = static_cast<uint32_t>(ReadNumber(values[17]));
+    id.mInstrumentPart2 = static_cast<uint32_t>(ReadNumber(values[18]));
+    id.mInstrumentPart1VariationIdx = static_cast<int32_t>(ReadNumber(values[19]));
+    id.mInstrumentPart2VariationIdx = static_cast<int32_t>(ReadNumber(values[20]));
+    row.mPlayerFactory = ReadFlag(values[21]);
+    rows.push_back(std::move(row));
+    return 0;
+}
+} // namespace
+
+std::string PresetBrowserController::GetSortExpression(int32_t sortKey)
+{
+    switch (sortKey)
+    {
+    case kSortByName:
+        return "LOWER(pi.name)";
+    case kSortByType:
+        return "(case when st.name <> '' then LOWER(st.name) else LOWER(t.name) end)";
+    case kSortBySoundDesigner:
+        return "LOWER(sd.name)";
+    case kSortByInstrument:
+        return "LOWER(i.name)";
+    case kSortByPack:
+        return "(CASE WHEN pi.brimsel_factory > 0 THEN LOWER(" +
+               Database::Quote(PresetPlayerName() + " Factory") + ") ELSE LOWER(p.name) END)";
+    case kSortByFeatured:
+        return kFeaturedOrdering;
+    default:
+        return {};
+    }
+}
+
+std::string PresetBrowserController::GetExcludedInstrumentsCondition() const
+{
+    std::string list;
+    for (const uint32_t id : kExcludedInstrumentIds)
+        list += (list.empty() ? "" : ",") + std::to_string(id);
+    return list.empty() ? std::string() : "(pi.instrument_key NOT IN (" + list + "))";
+}
+
+std::string PresetBrowserController::GetInstrumentCondition(const std::vector<std::string>& keys,
+                                                            bool withExclusion) const
+{
+    if (keys.empty())
+        return "(0=0)";
+    std::string plain;
+    std::string multi;
+    for (const std::string& key : keys)
+    {
+        // The model writes decimal ids only; anything else is no key.
+        if (key.empty() || key.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string& list =
+            std::to_string(std::strtoull(key.c_str(), nullptr, 10)) == kMultiInstrumentKey ? multi : plain;
+        list += (list.empty() ? "" : ",") + key;
+    }
+    std::string text = "(";
+    if (!plain.empty())
+        text += " (pi.instrument_key IN (" + plain + ")) ";
+    if (!multi.empty())
+        text += std::string(text.size() > 1 ? "OR" : "") + " (pi.mode=1 AND pi.instrument_key IN (" + multi +
+                ")) ";
+    if (plain.empty() && multi.empty())
+        text += "0=1";
+    text += ")";
+    const std::string excluded = GetExcludedInstrumentsCondition();
+    if (withExclusion && !excluded.empty())
+        text += " AND " + excluded;
+    return text;
+}
+
+std::string PresetBrowserController::BuildSearchFoundColumn(const std::string& searchText)
+{
+    if (searchText.empty())
+        return {};
+    std::string compact;
+    for (const char c : searchText)
+        if (c != ' ' && c != '\0')
+            compact += c;
+    std::string pattern = "'%" + Database::EscapeQuotes(compact) + "%'";
+    for (char& c : pattern)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ", CASE WHEN REPLACE(LOWER(pi.name), ' ', '') LIKE " + pattern +
+           " THEN 1 WHEN REPLACE(LOWER(pi.comment), ' ', '') LIKE " + pattern +
+           " THEN 2 WHEN REPLACE(LOWER(ta.name), ' ', '') LIKE " + pattern + " THEN 3 END search_found ";
+}
+
+std::string PresetBrowserController::BuildResultSelect(const std::string& searchText)
+{
+    return "SELECT DISTINCT(pi.key_id), pi.name AS pName, t.name AS typeName, p.name AS pkName, pi.key_id AS "
+           "pKey, "
+           "pi.file_path AS pPath, sd.name AS sdName, p.name AS packName, st.name AS subtypeName, i.name AS "
+           "iName, "
+           "pi.key_id AS pID, pi.instrument_key, pi.favorite, p.factory, pi.mode, f.featured_idx, "
+           "v.variation_idx, pi.instrument_key_part1, pi.instrument_key_part2, v1.variation_idx, "
+           "v2.variation_idx, pi.brimsel_factory" +
+           BuildSearchFoundColumn(searchText) + " FROM Preset_Id pi ";
+}
+
+std::string PresetBrowserController::GetResultJoins() const
+{
+    // A preset without a type, a variation or a designer row is still a
+    // preset of the list: those joins keep it.
+    return "LEFT OUTER JOIN Types_V2 t ON t.key_id = pi.type_v2 "
+           "LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "
+           "INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
+           "INNER JOIN Packs p ON p.key_id = pi.pack "
+           "LEFT OUTER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id "
+           "LEFT OUTER JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id "
+           "LEFT OUTER JOIN Variations v2 ON v2.key_id = pi.instrument_variation_part2_key_id "
+           "LEFT OUTER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "
+           "LEFT OUTER JOIN  Preset_Tags pt ON pt.preset_key = pi.key_id LEFT OUTER JOIN Tags ta ON "
+           "ta.key_id = "
+           "pt.tag_key "
+           "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = " +
+           std::to_string(InstrumentIds::kThisProduct) + " ";
+}
+
+std::string PresetBrowserController::BuildResultQuery(const ResultOptions& options) const
+{
+    std::ostringstream conditions;
+    AppendSqlCondition(conditions, kVisibilityCondition);
+    AppendSqlCondition(conditions, GetExcludedInstrumentsCondition());
+    if (!mVariationKeyId.empty() && mVariationKeyId.find_first_not_of("0123456789") == std::string::npos)
+        AppendSqlCondition(conditions, "pi.instrument_variation_key_id = " + mVariationKeyId);
+    AppendSqlCondition(conditions, GetInstrumentCondition(mModel->GetInstrumentKeys(), true));
+    if (!options.mSearchText.empty())
+        AppendSqlCondition(conditions, " search_found ");
+    if (options.mFavoritesOnly)
+        AppendSqlCondition(conditions, " ( pi.favorite=1 ) ");
+    if (options.mRecentlyOpenedOnly)
+        AppendSqlCondition(conditions, " ( pi.time_last_open IS NOT 0 ) ");
+    if (options.mUserPresetsOnly)
+        AppendSqlCondition(conditions, " ( p.factory=0 ) ");
+
+    const auto expression = [&](int32_t key)
+    {
+        return options.mFeaturedOrder && (key == kSortByName || key == kSortByFeatured)
+                   ? kFeaturedOrdering
+                   : GetSortExpression(key);
+    };
+    std::string ordering;
+    const std::string first = expression(options.mSortKey);
+    if (!first.empty())
+    {
+        const std::string second = expression(options.mSecondSortKey);
+        const std::string firstWithDirection = first + (options.mSortDescending ? " DESC " : " ASC ");
+        if (second.empty())
+            ordering = " ORDER BY " + firstWithDirection;
+        else
+        {
+            ordering = " ORDER BY ";
+            if (!options.mSearchText.empty())
+                ordering += " cast(search_found as text)  ASC , ";
+            if (options.mFavoritesFirst)
+                ordering += " favorite DESC, ";
+            if (options.mRecentlyOpenedOnly)
+                ordering += " pi.time_last_open DESC, ";
+            ordering +=
+                firstWithDirection + ", " + second + (options.mSecondSortDescending ? " DESC " : " ASC ");
+        }
+    }
+    return BuildResultSelect(options.mSearchText) + GetResultJoins() + conditions.str() + ordering +
+           (options.mRecentlyOpenedOnly ? " LIMIT 100 " : "");
+}
+
+void PresetBrowserController::filterPresetList(const std::string& searchText, bool favoritesOnly,
+                                               bool favoritesFirst, bool featuredOrder,
+                                               bool recentlyOpenedOnly, bool userPresetsOnly, int32_t sortKey,
+                                               bool sortDescending, int32_t secondSortKey,
+                                               bool secondSortDescending)
+{
+    mResultOptions = {searchText,      favoritesOnly, favoritesFirst, featuredOrder, recentlyOpenedOnly,
+                      userPresetsOnly, sortKey,       sortDescending, secondSortKey, secondSortDescending};
+    CTiming timing("Time to filterPresetList", CLog::Info, true);
+    const std::string statement = BuildResultQuery(mResultOptions);
+    CSingleton<CLog>::GetInstance()->Log("database", CLog::Debug, "[Filter Query] ", statement);
+    mResultRows.clear();
+    mPendingIndex = -1;
+    mModel->GetDatabase().execute(statement, AddResultRow, &mResultRows);
+    if (mRandomOrder)
+        ShuffleResultRows(mResultRows.begin(), mResultRows.end(), mRandomEngine);
+    const std::size_t where = statement.find(" WHERE ");
+    const std::size_t order = statement.find(" ORDER BY ");
+    mLastFilterConditions =
+        where == std::string::npos
+            ? std::string()
+            : statement.substr(where, order == std::string::npos ? std::string::npos : order - where);
+}
+
+void PresetBrowserController::ShuffleResultRows(std::vector<PresetResultRow>::iterator first,
+                                                std::vector<PresetResultRow>::iterator last,
+                                                std::mt19937& engine)
+{
+    const auto count = last - first;
+    for (std::ptrdiff_t i = 0; i + 1 < count; ++i)
+    {
+        std::uniform_int_distribution<std::ptrdiff_t> pick(i, count - 1);
+        std::swap(first[i], first[pick(engine)]);
+    }
+}
+
+bool PresetBrowserController::LoadResultRow(int32_t index)
+{
+    if (index < 0 || index >= static_cast<int32_t>(mResultRows.size()))
+        return false;
+    const PresetResultRow& row = mResultRows[static_cast<size_t>(index)];
+    if (row.mPath.empty())
+        return false;
+    // A row without instrument is no preset to load, and never a reason to
+    // load the one before again.
+    if (row.mId.mInstrumentId == 0)
+    {
+        LogError("preset", "LoadResultRow: the row of " + row.mPath + " has no instrument: nothing loaded");
+        return false;
+    }
+    mCurrentIndex = index;
+    mCurrentPresetPath = row.mPath;
+    mPendingIndex = -1;
+    if (mPresetManager == nullptr)
+        return false;
+    PresetLoader& loader = mPresetManager->GetPresetLoader();
+    const int code = loader.InitPresetToLoad(0, mCurrentPresetPath, 0, 0);
+    if (mToolbarView != nullptr)
+        mToolbarView->OnPresetLoadResult(code);
+    const bool loaded = code == PresetLoader::kLoadable && loader.LoadPendingPreset();
+    if (mPlaylistController)
+        mPlaylistController->SelectPreset(-1, false, false);
+    return loaded;
+}
+
+void PresetBrowserController::SetFavoritesFirst(bool on)
+{
+    mResultOptions.mFavoritesFirst = on;
+    UpdateResults(true, true);
+}
+
+void PresetBrowserController::SetFeaturedOrder(bool on)
+{
+    mResultOptions.mFeaturedOrder = on;
+    UpdateResults(true, true);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
