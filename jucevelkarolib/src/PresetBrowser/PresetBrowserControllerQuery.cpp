@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Timing.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
@@ -245,7 +246,7 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
                       userPresetsOnly, sortKey,       sortDescending, secondSortKey, secondSortDescending};
     CTiming timing("Time to filterPresetList", CLog::Info, true);
     const std::string statement = BuildResultQuery(mResultOptions);
-    CSingleton<CLog>::GetInstance()->Log("database", CLog::Debug, "[Filter Query] ", statement);
+    GetLogger().Log("database", CLog::Debug, "[Filter Query] ", statement);
     mResultRows.clear();
     mPendingIndex = -1;
     mModel->GetDatabase().execute(statement, AddResultRow, &mResultRows);
