@@ -114,14 +114,7 @@ Database::Database(std::string path, bool checkIntegrity)
         LogError(kDatabaseLogCategory, "No database file given: the preset database stays closed");
         return;
     }
-    std::string message;
-    if (!Open(message))
-    {
-        GetLogger().Log(kDatabaseLogCategory, CLog::Error, "Failed to open/create database : ", mPath, " ",
-                        message);
-        throw DatabaseError("Failed to open/create database : " + mPath + " " + message);
-    }
-    SetBusyTimeout(kBusyTimeoutMs);
+    OpenOrThrow();
     if (checkIntegrity && NeedsRecreation())
     {
         GetLogger().Log(kDatabaseLogCategory, CLog::Warning, "Database damaged, created anew: ", mPath);
@@ -169,6 +162,18 @@ bool Database::LoadLibrary()
     }
     mLoaded = true;
     return true;
+}
+
+void Database::OpenOrThrow()
+{
+    std::string message;
+    if (!Open(message))
+    {
+        GetLogger().Log(kDatabaseLogCategory, CLog::Error, "Failed to open/create database : ", mPath, " ",
+                        message);
+        throw DatabaseError("Failed to open/create database : " + mPath + " " + message);
+    }
+    SetBusyTimeout(kBusyTimeoutMs);
 }
 
 bool Database::Open(std::string& message)
@@ -250,14 +255,7 @@ bool Database::ReCreateDatabase()
         return false;
     Close();
     const bool deleted = DeleteFiles();
-    std::string message;
-    if (!Open(message))
-    {
-        GetLogger().Log(kDatabaseLogCategory, CLog::Error, "Failed to open/create database : ", mPath, " ",
-                        message);
-        throw DatabaseError("Failed to open/create database : " + mPath + " " + message);
-    }
-    SetBusyTimeout(kBusyTimeoutMs);
+    OpenOrThrow();
     if (deleted)
         Configure();
     return deleted;

@@ -109,6 +109,8 @@ private:
     bool LoadLibrary();
     // Opens mPath; false with the message logged when SQLite refuses.
     bool Open(std::string& message);
+    // Opens the file with the busy timeout set; DatabaseError when it cannot.
+    void OpenOrThrow();
     void Close();
     void Configure();
     // Whether the file must be re-created: corrupt, not a database, or an
