@@ -65,7 +65,9 @@ public:
     // folder, laid out as the presets folder): the next scans index its
     // factory presets too. Empty: none.
     void SetShippedPresetsFolder(std::string folder) { mShippedPresetsFolder = std::move(folder); }
-    // Waits until no scan runs; false when the timeout passed first.
+    // Waits until the database is up to date: no scan of this controller
+    // runs and, when another instance held the update, its pass has ended;
+    // false when the timeout passed first.
     bool WaitForDatabase(std::chrono::milliseconds timeout) const;
 
     // The preset database behind the index.

@@ -247,8 +247,28 @@ void PresetBrowserController::PopulateDatabase(bool populate, bool background, b
 
 bool PresetBrowserController::WaitForDatabase(std::chrono::milliseconds timeout) const
 {
-    std::unique_lock<std::mutex> lock(mIndexMutex);
-    return mScanEnded.wait_for(lock, timeout, [this] { return !mScanRunning; });
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    {
+        std::unique_lock<std::mutex> lock(mIndexMutex);
+        if (!mScanEnded.wait_until(lock, deadline, [this] { return !mScanRunning; }))
+            return false;
+    }
+    // Another instance's pass fills the same file: the database is up to
+    // date once it has released the update.
+    while (mWaitingForUpdate.load())
+    {
+        std::string value;
+        uint64_t time = 0;
+        {
+            std::lock_guard<std::mutex> lock(mIndexMutex);
+            if (mModel->GetStatus(kUpdateStatus, value, time) == 0 && value == "0")
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 void PresetBrowserController::StopScan()
