@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -55,7 +57,9 @@ TEST_F(PresetDatabaseSharing, AClaimLeftBehindIsTakenOver)
     first->GetModel().SetStatus("DBUpdate", "1");
     auto second = MakeController();
     second->PopulateDatabase(true, true, false);
-    ASSERT_TRUE(second->WaitForDatabase(Velkaro::Testing::kWaitBound));
+    // While the other instance's claim stands, the database is not up to
+    // date: waiting for it ends only with the timeout.
+    EXPECT_FALSE(second->WaitForDatabase(std::chrono::milliseconds(200)));
     EXPECT_FALSE(second->PresetNameExists("Init"));
     // 121 seconds later, by its clock.
     const uint64_t later = second->GetModel().Now() + 121;
