@@ -7,11 +7,14 @@
 
 #include "platform/vst3/src/MessageThreadScope.h"
 
+#include "basictools/Resources.h"
+#include "basictools/Singleton.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -28,6 +31,11 @@ class ZamControllerFixture : public testing::Test
 protected:
     void SetUp() override
     {
+        // The presets folder (and the preset database beside it) is this
+        // process's own: without the maker's folder it would fall back to one
+        // beside the source resources, shared by every test process at once.
+        std::filesystem::create_directories(CSingleton<Resources>::GetInstance()->GetProgramDataFolder() +
+                                            "/Velkaro/Presets");
         mController = new Zam::ZamController();
         mController->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
         ASSERT_EQ(mController->initialize(nullptr), Steinberg::kResultOk);

@@ -406,7 +406,9 @@ tresult PLUGIN_API BaseController::terminate()
                 slot.mVstParameters.pop_back();
             slot.mInstrumentName.clear();
         }
-        ApplyQueuedHostValues();
+        // Values a host thread queued have nothing left to reach: applying
+        // them now would notify what the teardown above already destroyed.
+        DropQueuedHostValues();
         parameters.removeAll();
         mHostParams.clear();
         mHelperUnassigned.clear();

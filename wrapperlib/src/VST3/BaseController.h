@@ -1035,6 +1035,8 @@ private:
     };
     void QueueHostValue(VstParam& param, std::uint32_t id, double value);
     void ApplyQueuedHostValues();
+    // Forgets the queued values unapplied (the instance is going away).
+    void DropQueuedHostValues();
     // What a host value does on the message thread.
     void ApplyHostValue(std::uint32_t id, double value);
     std::unique_ptr<SQueuedHostValue[]> mQueuedHostValues;

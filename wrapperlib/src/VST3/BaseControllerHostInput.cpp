@@ -169,6 +169,15 @@ void BaseController::ApplyQueuedHostValues()
         });
 }
 
+void BaseController::DropQueuedHostValues()
+{
+    const std::lock_guard<std::mutex> guard(mQueuedHostLock);
+    for (const std::uint32_t tag : mQueuedHostIds)
+        mQueuedHostValues[tag].mQueued.store(false, std::memory_order_release);
+    mQueuedHostIds.clear();
+    mQueuedHostPending.store(false, std::memory_order_release);
+}
+
 tresult BaseController::SetHelperFromHost(std::uint32_t helperId, double value)
 {
     auto* helper = FindHostParam(helperId);
