@@ -434,6 +434,11 @@ private:
     std::string InstrumentKeyCondition(const char* column, uint32_t instrument,
                                        std::vector<Database::Value>& values) const;
     bool IsBrowserInstrument(uint32_t instrument) const;
+    // Distinct values of `column` ("pi.name" or "p.name") starting with `prefix`, where
+    // `otherColumn` equals `otherName` when that is not empty, within the browsed instruments.
+    std::vector<std::string> FindDistinctNamesByPrefix(const char* column, const char* otherColumn,
+                                                       const std::string& prefix, const std::string& otherName,
+                                                       uint32_t instrument) const;
     // Raises the shared "UpdateCounter" by one under a write lock.
     void IncrementUpdateCounter(Database& database);
     std::vector<uint32_t> GetInstrumentIds() const;

@@ -75,48 +75,41 @@ PresetBrowserController::FindPresetFiles(const std::string& name, const std::str
     return matches;
 }
 
-std::vector<std::string> PresetBrowserController::FindPresetNamesByPrefix(const std::string& prefix,
-                                                                          const std::string& pack,
-                                                                          uint32_t instrument) const
+std::vector<std::string> PresetBrowserController::FindDistinctNamesByPrefix(const char* column,
+                                                                            const char* otherColumn,
+                                                                            const std::string& prefix,
+                                                                            const std::string& otherName,
+                                                                            uint32_t instrument) const
 {
     std::vector<std::string> names;
     if (!IsBrowserInstrument(instrument))
         return names;
     std::vector<Database::Value> values{PrefixPattern(prefix)};
-    std::string sql =
-        "SELECT DISTINCT pi.name FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE "
-        "pi.name LIKE ?";
-    if (!pack.empty())
+    std::string sql = std::string("SELECT DISTINCT ") + column +
+                      " FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE " + column + " LIKE ?";
+    if (!otherName.empty())
     {
-        sql += " AND p.name = ?";
-        values.emplace_back(pack);
+        sql += std::string(" AND ") + otherColumn + " = ?";
+        values.emplace_back(otherName);
     }
     if (instrument != 0 || !mModel->GetInstrumentKeys().empty())
         sql += InstrumentKeyCondition("pi.instrument_key", instrument, values);
-    mModel->GetDatabase().execute(sql + " ORDER BY pi.name", values, CollectTexts, &names);
+    mModel->GetDatabase().execute(sql + " ORDER BY " + column, values, CollectTexts, &names);
     return names;
+}
+
+std::vector<std::string> PresetBrowserController::FindPresetNamesByPrefix(const std::string& prefix,
+                                                                          const std::string& pack,
+                                                                          uint32_t instrument) const
+{
+    return FindDistinctNamesByPrefix("pi.name", "p.name", prefix, pack, instrument);
 }
 
 std::vector<std::string> PresetBrowserController::FindPackNamesByPrefix(const std::string& prefix,
                                                                         const std::string& presetName,
                                                                         uint32_t instrument) const
 {
-    std::vector<std::string> names;
-    if (!IsBrowserInstrument(instrument))
-        return names;
-    std::vector<Database::Value> values{PrefixPattern(prefix)};
-    std::string sql =
-        "SELECT DISTINCT p.name FROM Packs p INNER JOIN Preset_Id pi ON pi.pack = p.key_id WHERE "
-        "p.name LIKE ?";
-    if (!presetName.empty())
-    {
-        sql += " AND pi.name = ?";
-        values.emplace_back(presetName);
-    }
-    if (instrument != 0 || !mModel->GetInstrumentKeys().empty())
-        sql += InstrumentKeyCondition("pi.instrument_key", instrument, values);
-    mModel->GetDatabase().execute(sql + " ORDER BY p.name", values, CollectTexts, &names);
-    return names;
+    return FindDistinctNamesByPrefix("p.name", "pi.name", prefix, presetName, instrument);
 }
 
 std::vector<std::string> PresetBrowserController::FindInstrumentNamesByPrefix(const std::string& prefix,
