@@ -88,12 +88,29 @@ void SetLearnMode(WrapperLib::BaseController& plugin, bool on)
     plugin.SetParamValue(WrapperLib::InternalOrigin, plugin.GetMidiAssignParamId(), value);
 }
 
+// Hands out the plug-in's own controllers, as the GUI builder does.
+class PluginControllers final : public JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator
+{
+public:
+    explicit PluginControllers(WrapperLib::BaseController& plugin) : mPlugin(plugin) {}
+    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::IParameterController>
+    CreateParameterController(std::uint32_t paramId, JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
+                              JuceVelkaroLib::DeclarativeUI::IViewControlled* view) override
+    {
+        return std::make_unique<JucedGuiParamController>(mPlugin, paramId, owner, view,
+                                                         mPlugin.GetParamMappingMgr());
+    }
+
+private:
+    WrapperLib::BaseController& mPlugin;
+};
+
 // A widget bound to volume (notified) and cutoff (not notified).
 class TwoParamView final : public JuceVelkaroLib::DeclarativeUI::IViewControlled
 {
 public:
-    TwoParamView()
-        : IViewControlled(nullptr, std::vector<std::uint32_t>{FixtureIds::kVolume, FixtureIds::kCutoff},
+    explicit TwoParamView(JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator& generator)
+        : IViewControlled(&generator, std::vector<std::uint32_t>{FixtureIds::kVolume, FixtureIds::kCutoff},
                           nullptr)
     {
     }
@@ -147,12 +164,12 @@ TEST(JucedGuiParamController, LearnModeReachesTheWidgetsLearnRecord)
 TEST(JucedGuiParamController, AMacroParameterMovedByAControllerDrivesTheNotifiedParameters)
 {
     ControllerHandle plugin(true);
-    TwoParamView view;
+    PluginControllers generator(*plugin.controller);
+    TwoParamView view(generator);
     view.SetMacroParamId(FixtureIds::kWave);
     JucedGuiParamController macro(*plugin.controller, FixtureIds::kWave, nullptr, &view,
                                   plugin->GetParamMappingMgr());
-    JucedGuiParamController volume(*plugin.controller, FixtureIds::kVolume, nullptr, &view,
-                                   plugin->GetParamMappingMgr());
+    JuceVelkaroLib::DeclarativeUI::IParameterController& volume = *view.GetBinding(0).controller;
 
     WrapperLib::ParamValue fromHost(0.25f);
     plugin->SetParamValue(WrapperLib::HostOrigin, FixtureIds::kWave, fromHost);
