@@ -110,6 +110,26 @@ public:
     // The parameter belongs in a saved group of values (local presets).
     virtual bool IsSavable() { return true; }
 
+    // More of the parameter's description. The defaults describe a plain
+    // named parameter bound to nothing in the engine.
+    virtual bool HasName() { return !GetParamName().empty(); }
+    // Index of the engine parameter the descriptor is bound to; -1 for none.
+    virtual std::int32_t GetPlugInsBinding() { return -1; }
+    virtual const std::string& GetMidiPrefixName() { return EmptyText(); }
+    // False for a read-out the engine writes (a meter).
+    virtual bool IsNotMeterValue() { return true; }
+    virtual bool IsBypass() { return false; }
+    // A macro may drive it; it may be a macro's target.
+    virtual bool IsMappable() { return false; }
+    virtual bool IsMapTarget() { return false; }
+
+    // MIDI learn is on and this parameter is the one waiting for a controller.
+    virtual bool IsSelectedForMidiLearn() { return false; }
+    // No parameter waits for a controller any more.
+    virtual void ClearSelection() {}
+    // A part's GUI is being built or a preset is loading.
+    virtual bool IsBusyLoading() { return false; }
+
 protected:
     static const std::string& EmptyText()
     {

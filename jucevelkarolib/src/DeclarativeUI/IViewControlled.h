@@ -119,6 +119,10 @@ public:
     const ParameterBinding& GetBinding(std::size_t index) const { return mBindings.at(index); }
     void SetAssignmentOverride(std::uint32_t paramId);
     void SetDisplayName(std::string name) { mDisplayName = std::move(name); }
+    // The widget's macro parameter ("macro-param-id"): moved from a MIDI
+    // controller it drives the widget's notified parameters. -1 for none.
+    std::int64_t GetMacroParamId() const noexcept { return mMacroParamId; }
+    void SetMacroParamId(std::int64_t paramId) noexcept { mMacroParamId = paramId; }
     // Parameter tooltip of the widget: shown at all (on by default) and with
     // the popup bubble too ("param-tooltip-popup", off by default).
     bool GetShowParamTooltip() const noexcept { return mShowParamTooltip; }
@@ -163,6 +167,7 @@ private:
     std::vector<ParameterBinding> mBindings;
     std::unique_ptr<AssignmentOverride> mAssignmentOverride;
     std::string mDisplayName;
+    std::int64_t mMacroParamId = -1;
     bool mShowParamTooltip = true;
     bool mParamTooltipPopup = false;
     IParameterControllerGenerator* mGenerator = nullptr;

@@ -179,6 +179,7 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
         bool internal = false;
         const std::int32_t id = Resolve(context, name, xml_tools::ValueOf(*macro), internal);
         extras.secondaryParamId = id;
+        controlled.SetMacroParamId(id);
         extras.secondaryController =
             context.mGenerator != nullptr
                 ? context.mGenerator->CreateParameterController(static_cast<std::uint32_t>(id),

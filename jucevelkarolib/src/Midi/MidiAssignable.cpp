@@ -35,6 +35,16 @@ void MidiAssignable::InitForComponent(DeclarativeUI::IParameterController* contr
     mFlagB = controller->GetMidiFlagB();
 }
 
+void MidiAssignable::SetAssignedController(int controllerNumber, int channel)
+{
+    if (!mAssignable)
+        return;
+    mControllerNumber = controllerNumber;
+    mChannel = channel;
+    if (mComponent != nullptr)
+        mComponent->repaint();
+}
+
 void MidiAssignable::SetSecondKindDisplay(int which, bool visible) noexcept
 {
     if (which == 0 || which == 1)
@@ -73,8 +83,8 @@ bool MidiAssignable::PaintLearnOverlay(juce::Graphics& g) const
     if (colour == 0x00FFFFFFu)
         return false;
     g.setColour(juce::Colour(colour));
-    if (mLearnDisplay && mComponent != nullptr)
-        g.drawRect(mComponent->getLocalBounds(), 1);
+    if ((mLearnDisplay || mSelectedForLearn) && mComponent != nullptr)
+        g.drawRect(mComponent->getLocalBounds(), mSelectedForLearn ? 2 : 1);
     return true;
 }
 

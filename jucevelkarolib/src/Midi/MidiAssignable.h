@@ -49,6 +49,13 @@ public:
     void SetSecondKindDisplay(int which, bool visible) noexcept;
     void SetSecondKindMark(int which, bool on) noexcept;
     bool IsLearnFrameVisible() const noexcept { return mLearnDisplay; }
+    // The parameter is the one waiting for a controller (drawn as a thicker
+    // frame while a display applies).
+    void SetSelectedForLearn(bool selected) noexcept { mSelectedForLearn = selected; }
+    bool IsSelectedForLearn() const noexcept { return mSelectedForLearn; }
+    // The controller number and channel the parameter is assigned to (-1 for
+    // none); kept only for an assignable parameter, the owner repainted.
+    void SetAssignedController(int controllerNumber, int channel);
 
     // ARGB of the learn overlay: 0x00FFFFFF (nothing) while no display
     // applies or the owner or an ancestor is disabled; otherwise red or
@@ -70,6 +77,7 @@ private:
     bool mFlagA = false;
     bool mFlagB = false;
     bool mLearnDisplay = false;
+    bool mSelectedForLearn = false;
     bool mSecondDisplay[2] = {false, false};
     bool mSecondMark[2] = {false, false};
 };

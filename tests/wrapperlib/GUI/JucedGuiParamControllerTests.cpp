@@ -1,10 +1,15 @@
 // What a widget's parameter controller shows: value texts under the time
 // units and other units, list items at the ends of the range, and the
-// echoes of its own edits.
+// echoes of its own edits; what a click hands to MIDI learn, what reaches
+// the widget's learn record, and what a macro parameter drives.
 
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/Midi/MidiAssignable.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +80,109 @@ TEST(JucedGuiParamController, DataParametersAnswerAsDataWithTheirBytes)
     EXPECT_EQ(data.GetDataText(), "abcd");
     EXPECT_FALSE(volume.IsData());
     EXPECT_TRUE(volume.GetData().empty());
+}
+
+void SetLearnMode(WrapperLib::BaseController& plugin, bool on)
+{
+    WrapperLib::ParamValue value(on ? 1.0f : 0.0f);
+    plugin.SetParamValue(WrapperLib::InternalOrigin, plugin.GetMidiAssignParamId(), value);
+}
+
+// Hands out the plug-in's own controllers, as the GUI builder does.
+class PluginControllers final : public JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator
+{
+public:
+    explicit PluginControllers(WrapperLib::BaseController& plugin) : mPlugin(plugin) {}
+    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::IParameterController>
+    CreateParameterController(std::uint32_t paramId, JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
+                              JuceVelkaroLib::DeclarativeUI::IViewControlled* view) override
+    {
+        return std::make_unique<JucedGuiParamController>(mPlugin, paramId, owner, view,
+                                                         mPlugin.GetParamMappingMgr());
+    }
+
+private:
+    WrapperLib::BaseController& mPlugin;
+};
+
+// A widget bound to volume (notified) and cutoff (not notified).
+class TwoParamView final : public JuceVelkaroLib::DeclarativeUI::IViewControlled
+{
+public:
+    explicit TwoParamView(JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator& generator)
+        : IViewControlled(&generator, std::vector<std::uint32_t>{FixtureIds::kVolume, FixtureIds::kCutoff},
+                          nullptr)
+    {
+    }
+    void OnParameterChanged(std::uint32_t paramId) override { changed.push_back(paramId); }
+    std::vector<std::uint32_t> changed;
+};
+
+// Widgets report clicks through OnControlClicked: in learn mode the click
+// picks the parameter that waits for a controller, outside it nothing.
+TEST(JucedGuiParamController, AClickInLearnModeSelectsTheParameterForLearning)
+{
+    ControllerHandle plugin(true);
+    JucedGuiParamController volume(*plugin.controller, FixtureIds::kVolume, nullptr, nullptr,
+                                   plugin->GetParamMappingMgr());
+    JucedGuiParamController cutoff(*plugin.controller, FixtureIds::kCutoff, nullptr, nullptr,
+                                   plugin->GetParamMappingMgr());
+    EXPECT_FALSE(volume.OnControlClicked(false, false));
+    EXPECT_FALSE(volume.IsSelectedForMidiLearn());
+
+    SetLearnMode(*plugin.controller, true);
+    EXPECT_TRUE(volume.OnControlClicked(false, false));
+    EXPECT_TRUE(volume.IsSelectedForMidiLearn());
+    EXPECT_FALSE(cutoff.IsSelectedForMidiLearn());
+    EXPECT_EQ(plugin->MIDICCAssignmentParamChanged(), static_cast<std::int32_t>(FixtureIds::kVolume));
+
+    volume.ClearSelection();
+    EXPECT_FALSE(volume.IsSelectedForMidiLearn());
+    SetLearnMode(*plugin.controller, false);
+    EXPECT_FALSE(volume.IsSelectedForMidiLearn());
+}
+
+TEST(JucedGuiParamController, LearnModeReachesTheWidgetsLearnRecord)
+{
+    ControllerHandle plugin(true);
+    JucedGuiParamController volume(*plugin.controller, FixtureIds::kVolume, nullptr, nullptr,
+                                   plugin->GetParamMappingMgr());
+    JuceVelkaroLib::MidiAssignable midi;
+    midi.InitForComponent(&volume);
+    ASSERT_TRUE(midi.IsAssignable());
+    EXPECT_FALSE(midi.IsInLearnDisplay());
+    SetLearnMode(*plugin.controller, true);
+    EXPECT_TRUE(midi.IsInLearnDisplay());
+    EXPECT_TRUE(volume.GetOverlay().mLearnMode);
+    SetLearnMode(*plugin.controller, false);
+    EXPECT_FALSE(midi.IsInLearnDisplay());
+}
+
+// A widget with a macro parameter: a MIDI controller moving the macro
+// drives the widget's notified parameters, and a click hands the macro
+// to MIDI learn instead of the widget's own parameter.
+TEST(JucedGuiParamController, AMacroParameterMovedByAControllerDrivesTheNotifiedParameters)
+{
+    ControllerHandle plugin(true);
+    PluginControllers generator(*plugin.controller);
+    TwoParamView view(generator);
+    view.SetMacroParamId(FixtureIds::kWave);
+    JucedGuiParamController macro(*plugin.controller, FixtureIds::kWave, nullptr, &view,
+                                  plugin->GetParamMappingMgr());
+    JuceVelkaroLib::DeclarativeUI::IParameterController& volume = *view.GetBinding(0).controller;
+
+    WrapperLib::ParamValue fromHost(0.25f);
+    plugin->SetParamValue(WrapperLib::HostOrigin, FixtureIds::kWave, fromHost);
+    EXPECT_FLOAT_EQ(plugin->GetParamValue(FixtureIds::kVolume), 0.8f) << "only a MIDI controller drives";
+
+    WrapperLib::ParamValue fromController(0.75f);
+    plugin->SetParamValue(WrapperLib::MidiControllerOrigin, FixtureIds::kWave, fromController);
+    EXPECT_FLOAT_EQ(plugin->GetParamValue(FixtureIds::kVolume), 0.75f);
+    EXPECT_FLOAT_EQ(plugin->GetParamValue(FixtureIds::kCutoff), 0.5f) << "cutoff is not notified";
+
+    SetLearnMode(*plugin.controller, true);
+    EXPECT_TRUE(volume.OnControlClicked(false, false));
+    EXPECT_EQ(plugin->MIDICCAssignmentParamChanged(), static_cast<std::int32_t>(FixtureIds::kWave));
 }
 
 } // namespace

@@ -242,6 +242,18 @@ TEST(PlugInHandler, ListValuesConvertBetweenItemsAndEngineSteps)
         EXPECT_EQ(handler.CreateParameterPacket(c.ref, packet, c.value),
                   c.status == PlugInHandler::PacketStatus::Ok);
     }
+    {
+        // The refusal names what it could not map, each value on its own line.
+        Velkaro::Testing::TempRoot root("tavorin-unmappable");
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+        Velkaro::Processor::ParamValueChange packet{0, 0, -5.0f};
+        EXPECT_FALSE(handler.CreateParameterPacket(listOf(1, kOutOfRange, 2), packet, 1.0f));
+        EXPECT_TRUE(log.Contains("parameters", "error", "wrong value to map"));
+        for (const char* watched : {"[LOG] ## processor_values_size = 2", "[LOG] ## _desc_value_mapped = 7",
+                                    "[LOG] ## paraminfo.mValuesNb = ", "[LOG] ## desc.mName = "})
+            EXPECT_TRUE(log.Contains("parameters", "error", watched)) << watched;
+        EXPECT_TRUE(log.Contains("parameters", "error", "couldnot map"));
+    }
     // And back: engine step 3 of 4 is the last item; one item is always 0.
     EXPECT_FLOAT_EQ(handler.ScaleIProcessorValueToParam(listOf(1, kFourSteps, 4), 1.0f), 1.0f);
     EXPECT_FLOAT_EQ(handler.ScaleIProcessorValueToParam(listOf(1, kFourSteps, 4), 0.4f), 1.0f / 3.0f);

@@ -324,12 +324,12 @@ bool JucedGuiParamController::IsMidiAssignable()
     return Descriptor().HasAllFlags(ParamDescriptor::kMidiAssignable);
 }
 
-bool JucedGuiParamController::IsMappable() const
+bool JucedGuiParamController::IsMappable()
 {
     return Descriptor().mMappable;
 }
 
-bool JucedGuiParamController::IsMapTarget() const
+bool JucedGuiParamController::IsMapTarget()
 {
     return Descriptor().CanAutomate();
 }
@@ -337,6 +337,35 @@ bool JucedGuiParamController::IsMapTarget() const
 bool JucedGuiParamController::IsDataParameter() const
 {
     return !Descriptor().mDefaultValue.IsFloat();
+}
+
+bool JucedGuiParamController::HasName()
+{
+    return !Descriptor().mName.empty();
+}
+
+std::int32_t JucedGuiParamController::GetPlugInsBinding()
+{
+    return Descriptor().mProcessorIndex;
+}
+
+const std::string& JucedGuiParamController::GetMidiPrefixName()
+{
+    return Descriptor().mMidiPrefixName;
+}
+
+bool JucedGuiParamController::IsNotMeterValue()
+{
+    // A meter is kept nowhere and never marks the preset modified: of the
+    // state, preset and not-modified bits only the last is set.
+    constexpr std::uint64_t kMeterMask =
+        ParamDescriptor::kSavedInState | ParamDescriptor::kSavedInPreset | ParamDescriptor::kNotSetModified;
+    return (Descriptor().GetFlagsWord() & kMeterMask) != ParamDescriptor::kNotSetModified;
+}
+
+bool JucedGuiParamController::IsBypass()
+{
+    return (Descriptor().mVstFlags & ParamDescriptor::kVstIsBypass) != 0;
 }
 
 void JucedGuiParamController::BeginEdit()
@@ -351,24 +380,37 @@ void JucedGuiParamController::EndEdit()
     mController.NotifyViewHook1(mParamId, mOwner);
 }
 
-bool JucedGuiParamController::SelectForAssignment(bool, bool)
+bool JucedGuiParamController::IsOn(std::int32_t reservedId) const
 {
-    const std::int32_t mapMode = Reserved(ReservedParamNames::kMapAssignModeOn);
-    const bool mapAssignOn =
-        mapMode != -1 && mController.GetParamValue(static_cast<std::uint32_t>(mapMode)) > 0.0f;
-    const std::int32_t midiAssign = ReservedInternal(ReservedParamNames::kMidiAssign);
-    const bool midiAssignOn =
-        midiAssign != -1 && mController.GetParamValue(static_cast<std::uint32_t>(midiAssign)) > 0.0f;
-    const std::int32_t selection =
-        ReservedInternal(ReservedParamNames::kCurrentParamIdSelectedForMidiCCAssignment);
-    if (selection != -1 && (midiAssignOn || mapAssignOn))
-    {
-        ParamValue value(static_cast<float>(mParamId));
-        mController.SetParamValue(InternalOrigin, static_cast<std::uint32_t>(selection), value);
-    }
-    if (midiAssignOn)
+    return reservedId != -1 && mController.GetParamValue(static_cast<std::uint32_t>(reservedId)) > 0.0f;
+}
+
+bool JucedGuiParamController::Select(bool remove, bool toggleLearn)
+{
+    const std::int64_t macroId = mView != nullptr ? mView->GetMacroParamId() : -1;
+    if (macroId != -1 && IsOn(Reserved(ReservedParamNames::kMapAssignModeOn)))
+        return false;
+    const std::uint32_t selected = macroId != -1 ? static_cast<std::uint32_t>(macroId) : mParamId;
+    mController.SetLastSelectedParameterId(selected, remove, toggleLearn);
+    if (mController.IsMidiLearnOn())
         return true;
-    return Descriptor().CanAutomate() && mapAssignOn;
+    return Descriptor().CanAutomate() && IsOn(Reserved(ReservedParamNames::kMapAssignModeOn));
+}
+
+bool JucedGuiParamController::IsSelectedForMidiLearn()
+{
+    return mController.IsMidiLearnOn() &&
+           mController.MIDICCAssignmentParamChanged() == static_cast<std::int32_t>(mParamId);
+}
+
+void JucedGuiParamController::ClearSelection()
+{
+    mController.ClearMidiLearnSelection();
+}
+
+bool JucedGuiParamController::IsBusyLoading()
+{
+    return mController.IsBusyLoading();
 }
 
 void JucedGuiParamController::Repaint()
@@ -377,93 +419,128 @@ void JucedGuiParamController::Repaint()
         mOwner->repaint();
 }
 
+void JucedGuiParamController::ShowOverlay()
+{
+    JuceVelkaroLib::MidiAssignable* midi = GetMidiAssignable();
+    if (midi == nullptr)
+        return;
+    midi->SetLearnFrameVisible(mOverlay.mLearnMode);
+    midi->SetSelectedForLearn(mOverlay.mLearnFrameVisible);
+    midi->SetAssignedController(mOverlay.mAssignedController, mOverlay.mAssignedChannel);
+    midi->SetSecondKindDisplay(0, mOverlay.mMapAssignMode && mOverlay.mMapSelectable);
+    midi->SetSecondKindMark(0, mOverlay.mMacroAssigned);
+    midi->SetSecondKindMark(1, mOverlay.mMapTarget);
+    Repaint();
+}
+
+bool JucedGuiParamController::UpdateOverlay(std::uint32_t paramId, const ParamValue& value)
+{
+    const auto is = [paramId](std::int32_t reserved)
+    { return reserved != -1 && paramId == static_cast<std::uint32_t>(reserved); };
+    const float number = value.IsFloat() ? value.GetFloat() : 0.0f;
+    std::uint32_t mappedId = 0;
+    const bool familyFound = Descriptor().mMappable && mMapping.FindMappingFamily(mParamId, mappedId);
+
+    if (is(ReservedInternal(ReservedParamNames::kMidiAssign)))
+    {
+        mOverlay.mLearnMode = number > 0.0f;
+        return true;
+    }
+    if (is(ReservedInternal(ReservedParamNames::kCurrentParamIdSelectedForMidiCCAssignment)))
+    {
+        const auto selected = static_cast<std::int64_t>(number);
+        if (IsOn(Reserved(ReservedParamNames::kMapAssignModeOn)))
+            mOverlay.mLearnFrameVisible =
+                familyFound && selected == static_cast<std::int64_t>(mappedId) &&
+                (!mMapping.IsResolvedParamPlain(mParamId) ||
+                 mMapping.GetCurrentTargetId() == static_cast<std::int32_t>(mParamId));
+        else
+            mOverlay.mLearnFrameVisible = selected == static_cast<std::int64_t>(mParamId);
+        return true;
+    }
+    if (is(ReservedInternal(ReservedParamNames::kParamIdMidiAssignmentChanged)))
+    {
+        // A record of the wrong size is logged and ignored: reading a short
+        // one would run past its bytes.
+        if (!value.IsData() || value.GetSize() != sizeof(MidiAssignmentChange))
+        {
+            GetLogger().Log("gui", CLog::Error,
+                            "ParamIdMidiAssignmentChanged data value size is wrong for param :", paramId,
+                            ", is ", value.GetSize(), " should be :", sizeof(MidiAssignmentChange));
+            return true;
+        }
+        MidiAssignmentChange record{};
+        std::memcpy(&record, value.GetData(), sizeof record);
+        const std::int64_t macroId = mView != nullptr ? mView->GetMacroParamId() : -1;
+        if (record.mParamId == -1 || record.mParamId == static_cast<std::int32_t>(mParamId) ||
+            (macroId != -1 && record.mParamId == static_cast<std::int32_t>(macroId)) ||
+            (familyFound && record.mParamId == static_cast<std::int32_t>(mappedId)))
+        {
+            mOverlay.mAssignedController = record.mController;
+            mOverlay.mAssignedChannel = record.mChannel;
+            ShowOverlay();
+            if (mView != nullptr)
+                mView->OnParameterValueChanged(mParamId, -1.0f);
+        }
+        return true;
+    }
+    if (is(Reserved(ReservedParamNames::kMacroAssignedParamIdChanged)))
+    {
+        if (!value.IsData() || value.GetSize() != sizeof(MacroAssignedRecord))
+        {
+            GetLogger().Log("gui", CLog::Error,
+                            "MacroAssignedParamIdChanged data value size is wrong for param :", paramId,
+                            ", is ", value.GetSize(), " should be :", sizeof(MacroAssignedRecord));
+            return true;
+        }
+        MacroAssignedRecord record{};
+        std::memcpy(&record, value.GetData(), sizeof record);
+        if (record.mParamId == static_cast<std::int32_t>(mParamId))
+            mOverlay.mMacroAssigned = record.mAssigned != 0;
+        else if (record.mParamId == -1)
+            mOverlay.mMacroAssigned = false;
+        return true;
+    }
+    if (is(Reserved(ReservedParamNames::kCurrentMapAssignTargetParamId)))
+    {
+        mOverlay.mMapTarget = static_cast<std::int64_t>(number) == static_cast<std::int64_t>(mParamId);
+        return true;
+    }
+    if (is(Reserved(ReservedParamNames::kMapAssignModeOn)))
+    {
+        const bool on = number > 0.0f;
+        mOverlay.mMapSelectable = on && (!familyFound || !mMapping.IsResolvedParamStepped(mParamId));
+        mOverlay.mMapAssignMode = on;
+        return true;
+    }
+    return false;
+}
+
 void JucedGuiParamController::ParamChanged(std::uint32_t paramId, const ParamValue& value,
                                            std::int32_t source)
 {
-    const float number = value.IsFloat() ? value.GetFloat() : 0.0f;
-    if (source != MidiTakeoverOrigin && paramId != mParamId)
-    {
-        std::uint32_t mappedId = 0;
-        const bool familyFound = Descriptor().mMappable && mMapping.FindMappingFamily(mParamId, mappedId);
-        const auto is = [&](std::int32_t reserved)
-        { return reserved != -1 && paramId == static_cast<std::uint32_t>(reserved); };
-        if (is(ReservedInternal(ReservedParamNames::kMidiAssign)))
+    // The overlay follows the reserved parameters once the widget's learn
+    // record is bound; a takeover display changes nothing there.
+    if (source != MidiTakeoverOrigin && GetMidiAssignable() != nullptr && UpdateOverlay(paramId, value))
+        ShowOverlay();
+
+    // A MIDI controller moving the widget's macro parameter drives the
+    // widget's notified parameters.
+    if (source == MidiControllerOrigin && mView != nullptr && value.IsFloat() &&
+        mView->GetMacroParamId() == static_cast<std::int64_t>(paramId))
+        for (std::size_t i = 0; i < mView->GetBindingCount(); ++i)
         {
-            mOverlay.mLearnMode = number > 0.0f;
-            Repaint();
+            const auto& binding = mView->GetBinding(i);
+            if (!binding.notify || binding.paramId == paramId)
+                continue;
+            ParamValue driven(value.GetFloat());
+            mController.SetParamValue(InternalOrigin, binding.paramId, driven);
         }
-        else if (is(ReservedInternal(ReservedParamNames::kCurrentParamIdSelectedForMidiCCAssignment)))
-        {
-            const auto selected = static_cast<std::int64_t>(number);
-            const std::int32_t mapMode = Reserved(ReservedParamNames::kMapAssignModeOn);
-            if (mapMode != -1 && mController.GetParamValue(static_cast<std::uint32_t>(mapMode)) > 0.0f)
-                mOverlay.mLearnFrameVisible =
-                    familyFound && selected == static_cast<std::int64_t>(mappedId) &&
-                    (!mMapping.IsResolvedParamPlain(mParamId) ||
-                     mMapping.GetCurrentTargetId() == static_cast<std::int32_t>(mParamId));
-            else
-                mOverlay.mLearnFrameVisible = selected == static_cast<std::int64_t>(mParamId);
-            Repaint();
-        }
-        else if (is(ReservedInternal(ReservedParamNames::kParamIdMidiAssignmentChanged)))
-        {
-            // A record of the wrong size is ignored: reading a short one would
-            // run past its bytes.
-            if (!value.IsData() || value.GetSize() != sizeof(MidiAssignmentChange))
-            {
-                GetLogger().Log("gui", CLog::Error,
-                                "ParamIdMidiAssignmentChanged data value size is wrong for param :", paramId,
-                                ", is ", value.GetSize(), " should be :", sizeof(MidiAssignmentChange));
-                return;
-            }
-            MidiAssignmentChange record{};
-            std::memcpy(&record, value.GetData(), sizeof record);
-            if (record.mParamId == -1 || record.mParamId == static_cast<std::int32_t>(mParamId) ||
-                (familyFound && record.mParamId == static_cast<std::int32_t>(mappedId)))
-            {
-                mOverlay.mAssignedController = record.mController;
-                mOverlay.mAssignedChannel = record.mChannel;
-                Repaint();
-                if (mView != nullptr)
-                    mView->OnParameterValueChanged(mParamId, -1.0f);
-            }
-        }
-        else if (is(Reserved(ReservedParamNames::kMacroAssignedParamIdChanged)))
-        {
-            if (!value.IsData() || value.GetSize() != sizeof(MacroAssignedRecord))
-            {
-                GetLogger().Log("gui", CLog::Error,
-                                "MacroAssignedParamIdChanged data value size is wrong for param :", paramId,
-                                ", is ", value.GetSize(), " should be :", sizeof(MacroAssignedRecord));
-                return;
-            }
-            MacroAssignedRecord record{};
-            std::memcpy(&record, value.GetData(), sizeof record);
-            if (record.mParamId == static_cast<std::int32_t>(mParamId))
-                mOverlay.mMacroAssigned = record.mAssigned != 0;
-            else if (record.mParamId == -1)
-                mOverlay.mMacroAssigned = false;
-            Repaint();
-        }
-        else if (is(Reserved(ReservedParamNames::kCurrentMapAssignTargetParamId)))
-        {
-            mOverlay.mMapTarget = static_cast<std::int64_t>(number) == static_cast<std::int64_t>(mParamId);
-            Repaint();
-        }
-        else if (is(Reserved(ReservedParamNames::kMapAssignModeOn)))
-        {
-            const bool on = number > 0.0f;
-            mOverlay.mMapSelectable = on;
-            mOverlay.mMapAssignMode = on;
-            Repaint();
-        }
-        return;
-    }
 
     if (paramId != mParamId || source == static_cast<std::int32_t>(mListenerId) || mView == nullptr)
         return;
     if (source == MidiTakeoverOrigin)
-        mView->OnParameterValueChanged(mParamId, number);
+        mView->OnParameterValueChanged(mParamId, value.IsFloat() ? value.GetFloat() : 0.0f);
     else
         mView->OnParameterChanged(mParamId);
 }

@@ -76,9 +76,28 @@ public:
     float GetDefaultValue() override;
     const std::string& GetParamName() override;
     bool IsMidiAssignable() override;
+    // For the widget's learn overlay: a macro may drive it, it may be a
+    // macro's target.
+    bool GetMidiFlagA() override { return IsMappable(); }
+    bool GetMidiFlagB() override { return IsMapTarget(); }
     void BeginEdit() override;
     void EndEdit() override;
-    bool SelectForAssignment(bool unselect, bool flag) override;
+    // Hands the widget's macro parameter, or else this parameter, to the
+    // MIDI-learn and macro-mapping selection (remove: drop its assignment;
+    // toggleLearn: switch learn mode). True when the selection took it.
+    bool Select(bool remove, bool toggleLearn);
+    bool SelectForAssignment(bool unselect, bool flag) override { return Select(unselect, flag); }
+    bool OnControlClicked(bool popupClick, bool second) override { return Select(popupClick, second); }
+    bool IsSelectedForMidiLearn() override;
+    void ClearSelection() override;
+    bool IsBusyLoading() override;
+    bool HasName() override;
+    std::int32_t GetPlugInsBinding() override;
+    const std::string& GetMidiPrefixName() override;
+    bool IsNotMeterValue() override;
+    bool IsBypass() override;
+    bool IsMappable() override;
+    bool IsMapTarget() override;
     void SetData(const std::vector<std::uint8_t>& data, bool notify) override;
     // A parameter described with data (a sample path, a record) answers as
     // one, with its current bytes.
@@ -91,8 +110,6 @@ public:
     std::uint32_t GetParamId() const { return mParamId; }
     std::uint32_t GetListenerId() const { return mListenerId; }
     const Overlay& GetOverlay() const { return mOverlay; }
-    bool IsMappable() const;
-    bool IsMapTarget() const;
     bool IsDataParameter() const;
     std::string GetDataAsString();
     std::string GetUnit() override;
@@ -111,6 +128,12 @@ private:
     std::int32_t ReservedInternal(std::size_t index) const;
     std::int32_t Reserved(std::size_t index) const;
     void Repaint();
+    bool IsOn(std::int32_t reservedId) const;
+    // Rules of the reserved parameters for the widget's overlay; false when
+    // paramId is none of them.
+    bool UpdateOverlay(std::uint32_t paramId, const ParamValue& value);
+    // Pushes the overlay's marks into the widget's learn record.
+    void ShowOverlay();
 
     BaseController& mController;
     std::uint32_t mParamId;

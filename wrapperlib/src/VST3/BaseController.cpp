@@ -341,7 +341,9 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         LoadSlotMappings(0);
         RegisterReservedListeners(true);
         LoadMidiPreferenceFiles();
-        LoadHardwareControllers();
+        const std::string controllerName = LoadHardwareControllers();
+        // The keyboard's filter display starts on its first filter.
+        mPresetManager->SetHardwareFilterDisplay(0);
         OnInitializeDone();
         mReady.store(true, std::memory_order_release);
         mParamMappingMgr.SetEnabled(true);
@@ -350,6 +352,13 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         // and 2; slot 0 always plays.
         for (std::uint32_t s = 1; s < kSlotCount; ++s)
             SetSlotActive(s, mSlots[s].mInstrumentId);
+        const HostKind host = GetHostKind();
+        mPresetManager->SetStatistic("Session", "HostDescription",
+                                     HostApplicationDetector::GetHostDescription(host));
+        mPresetManager->SetStatistic("Session", "Controller", controllerName);
+        // This host plays the engine's MIDI output back into the instrument.
+        if (host == HostKind::DigitalPerformer && mProcessDataManager)
+            mProcessDataManager->SetMidiOutputEnabled(false);
         // A fresh instance plays its initial preset unmodified; setting up
         // the slots is not an edit.
         mPresetModified = false;

@@ -820,7 +820,9 @@ private:
     // hardware's MIDI configuration, follows the bound parameters and
     // selects the connected (or remembered) controller. A faulty file is
     // logged and leaves no controller.
-    void LoadHardwareControllers();
+    // Loads the controllers file and chooses the controller to use; answers
+    // its name (empty when none was chosen).
+    std::string LoadHardwareControllers();
     // The hardware output stops following the parameters; a failure is
     // logged and never stops the termination.
     void ReleaseHardwareListeners();

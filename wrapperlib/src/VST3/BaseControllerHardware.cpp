@@ -26,10 +26,10 @@ void BaseController::CreateOutputMidiManager()
     mOutputMidiManager = std::move(next);
 }
 
-void BaseController::LoadHardwareControllers()
+std::string BaseController::LoadHardwareControllers()
 {
     if (mControllersMidiXML.empty() || !mOutputMidiManager)
-        return;
+        return {};
     OutputMidiManager& hardware = *mOutputMidiManager;
     try
     {
@@ -45,13 +45,13 @@ void BaseController::LoadHardwareControllers()
         GetLogger().Log("midi", CLog::Error, "Hardware controllers not loaded from ", mControllersMidiXML,
                         ": ", error.what());
         hardware.LoadMIDIControllers(nullptr, mControllersMidiXML, GetFunParamNameToId(0));
-        return;
+        return {};
     }
     std::vector<std::string> connected;
     hardware.FindConnectedControllers(connected);
     const std::int32_t id = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
     if (id == -1)
-        return;
+        return {};
     std::string remembered;
     std::string name;
     if (connected.size() == 1)
@@ -68,8 +68,9 @@ void BaseController::LoadHardwareControllers()
             ParamValue value(
                 items.size() == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(items.size() - 1));
             SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), value);
-            return;
+            break;
         }
+    return name;
 }
 
 void BaseController::ReleaseHardwareListeners()

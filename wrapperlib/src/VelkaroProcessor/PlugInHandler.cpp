@@ -481,6 +481,32 @@ PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParam
     return PacketStatus::Ok;
 }
 
+void PlugInHandler::LogUnmappableValue(const EngineParamRef& parameter, float value) const
+{
+    const ParameterInfo* info = FindParameterInfo(parameter.engineKey);
+    const int64_t valuesNb = info != nullptr ? info->mValuesNb : 0;
+    const int64_t items = parameter.itemCount;
+    // Descriptors are bound to engine parameters by name, so the engine's
+    // name is the descriptor's.
+    const std::string name =
+        info != nullptr ? std::string(info->mName, strnlen(info->mName, sizeof info->mName)) : std::string();
+    if (items < 1)
+    {
+        GetLogger().Log("parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ",
+                        "wrong value to map", "\n[LOG] ## _tmp = ", 0,
+                        "\n[LOG] ## processor_values_size = ", items);
+        return;
+    }
+    const float x = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+    const int64_t item =
+        std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(items) * x), 0, items - 1);
+    GetLogger().Log(
+        "parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ ScaleParamValueToIProcessor ] ",
+        "wrong value to map", "\n[LOG] ## desc.mName = ", name, "\n[LOG] ## processor_values_size = ", items,
+        "\n[LOG] ## _desc_value_mapped = ", parameter.ProcessorValueAt(static_cast<uint32_t>(item)),
+        "\n[LOG] ## paraminfo.mValuesNb = ", valuesNb);
+}
+
 bool PlugInHandler::CreateParameterPacket(const EngineParamRef& parameter, ParamValueChange& packet,
                                           float value) const
 {
@@ -503,6 +529,7 @@ bool PlugInHandler::CreateParameterPacket(const EngineParamRef& parameter, Param
                 "error paramid unknown");
         break;
     case PacketStatus::UnmappableValue:
+        LogUnmappableValue(parameter, value);
         log.Log("parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ",
                 "couldnot map");
         break;

@@ -95,6 +95,8 @@ public:
     // The same with the reason logged; false sends nothing.
     bool CreateParameterPacket(const EngineParamRef& parameter, Processor::ParamValueChange& packet,
                                float value) const;
+    // The watched values of a list value that maps to no engine value.
+    void LogUnmappableValue(const EngineParamRef& parameter, float value) const;
     // Engine value (normalised) back to the plug-in's value; 0 when the
     // engine value names no item of a list parameter.
     float ScaleIProcessorValueToParam(const EngineParamRef& parameter, float engineValue) const noexcept;

@@ -463,8 +463,9 @@ bool PlugInsManager::SendBoundValue(PlugInHandler& handler, const HostingParamIn
         }
         if (honourOptimize && (info.flags & HostingParamInfo::kOptimizeLoad) != 0 && !changed)
             return true;
+        // Bound on the message thread: a value the engine cannot take says why.
         Processor::ParamValueChange packet{};
-        return handler.MakeParameterPacket(info.engine, packet, value) == PlugInHandler::PacketStatus::Ok &&
+        return handler.CreateParameterPacket(info.engine, packet, value) &&
                handler.SetParameter(key, packet.mValue);
     }
     int32_t size = static_cast<int32_t>(info.defaultSize);

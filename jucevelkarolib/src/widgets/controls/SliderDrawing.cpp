@@ -200,33 +200,38 @@ void Slider::Paint(juce::Graphics& g)
             w = static_cast<int>(std::ceil(mInnerWidth * static_cast<float>(width)));
             x0 = (width - w) / 2;
         }
-        juce::Graphics::ScopedSaveState state(g);
-        g.setColour(GetBackgroundColour());
-        g.fillRect(x0, 0, w, height);
-        const int f = static_cast<int>(static_cast<float>(height) * v);
-        if (plainImage && mStyle == kVerticalBar)
         {
-            g.drawImage(*image, juce::Rectangle<int>(x0, height - f, w, f).toFloat());
-            if (learn())
-                g.drawImage(*image, juce::Rectangle<int>(x0, height - f, width, height).toFloat(),
-                            juce::RectanglePlacement::stretchToFit, true);
-        }
-        else
-        {
-            g.setColour(GetForegroundColour());
-            g.fillRect(x0, height - f, w, f);
-            if (learn())
-                g.fillRect(x0, height - f, w, f);
-        }
-        if (mShowGhost && mStyle == kVerticalBar && mGhostValue >= 0.0f && mGhostValue != v)
-        {
-            const int gh = static_cast<int>(static_cast<float>(height) * mGhostValue);
-            g.setColour(GhostColour(GetForegroundColour()));
-            if (height - f < height - gh)
-                g.fillRect(x0, height - gh, w, gh);
+            juce::Graphics::ScopedSaveState state(g);
+            g.setColour(GetBackgroundColour());
+            g.fillRect(x0, 0, w, height);
+            const int f = static_cast<int>(static_cast<float>(height) * v);
+            if (plainImage && mStyle == kVerticalBar)
+            {
+                g.drawImage(*image, juce::Rectangle<int>(x0, height - f, w, f).toFloat());
+                if (learn())
+                    g.drawImage(*image, juce::Rectangle<int>(x0, height - f, width, height).toFloat(),
+                                juce::RectanglePlacement::stretchToFit, true);
+            }
             else
-                g.fillRect(x0, height - gh, w, (height - f) - (height - gh));
+            {
+                g.setColour(GetForegroundColour());
+                g.fillRect(x0, height - f, w, f);
+                if (learn())
+                    g.fillRect(x0, height - f, w, f);
+            }
+            if (mShowGhost && mStyle == kVerticalBar && mGhostValue >= 0.0f && mGhostValue != v)
+            {
+                const int gh = static_cast<int>(static_cast<float>(height) * mGhostValue);
+                g.setColour(GhostColour(GetForegroundColour()));
+                if (height - f < height - gh)
+                    g.fillRect(x0, height - gh, w, gh);
+                else
+                    g.fillRect(x0, height - gh, w, (height - f) - (height - gh));
+            }
         }
+        // The cursor rides on the bar, outside the bar's saved state.
+        if (mStyle == kVerticalFaderAndBar)
+            PaintFaderCursor(g, v);
         break;
     }
     case kHorizontalBar:
@@ -239,38 +244,42 @@ void Slider::Paint(juce::Graphics& g)
             h = static_cast<int>(std::ceil(mInnerWidth * static_cast<float>(height)));
             y0 = (height - h) / 2;
         }
-        juce::Graphics::ScopedSaveState state(g);
-        g.setColour(GetBackgroundColour());
-        g.fillRect(0, y0, width, h);
-        const int l = static_cast<int>(static_cast<float>(width) * v);
-        int barStart = 0;
-        int barLength = l;
-        if (plainImage && mStyle == kHorizontalBar)
         {
-            g.drawImage(*image, juce::Rectangle<int>(0, y0, l, h).toFloat());
-            if (learn())
-                g.drawImage(*image, juce::Rectangle<int>(0, y0, width, height).toFloat(),
-                            juce::RectanglePlacement::stretchToFit, true);
-        }
-        else
-        {
-            const int o = static_cast<int>(static_cast<float>(width) * mOrigin);
-            barStart = std::min(l, o);
-            barLength = std::abs(l - o);
-            g.setColour(GetForegroundColour());
-            g.fillRect(barStart, y0, barLength, h);
-            if (learn())
-                g.fillRect(barStart, y0, barLength, h);
-        }
-        if (mShowGhost && mStyle == kHorizontalBar && mGhostValue >= 0.0f && mGhostValue != v)
-        {
-            const int gw = static_cast<int>(static_cast<float>(width) * mGhostValue);
-            g.setColour(GhostColour(GetForegroundColour()));
-            if (gw < barLength)
-                g.fillRect(0, y0, gw, h);
+            juce::Graphics::ScopedSaveState state(g);
+            g.setColour(GetBackgroundColour());
+            g.fillRect(0, y0, width, h);
+            const int l = static_cast<int>(static_cast<float>(width) * v);
+            int barStart = 0;
+            int barLength = l;
+            if (plainImage && mStyle == kHorizontalBar)
+            {
+                g.drawImage(*image, juce::Rectangle<int>(0, y0, l, h).toFloat());
+                if (learn())
+                    g.drawImage(*image, juce::Rectangle<int>(0, y0, width, height).toFloat(),
+                                juce::RectanglePlacement::stretchToFit, true);
+            }
             else
-                g.fillRect(barLength, y0, gw - barLength, h);
+            {
+                const int o = static_cast<int>(static_cast<float>(width) * mOrigin);
+                barStart = std::min(l, o);
+                barLength = std::abs(l - o);
+                g.setColour(GetForegroundColour());
+                g.fillRect(barStart, y0, barLength, h);
+                if (learn())
+                    g.fillRect(barStart, y0, barLength, h);
+            }
+            if (mShowGhost && mStyle == kHorizontalBar && mGhostValue >= 0.0f && mGhostValue != v)
+            {
+                const int gw = static_cast<int>(static_cast<float>(width) * mGhostValue);
+                g.setColour(GhostColour(GetForegroundColour()));
+                if (gw < barLength)
+                    g.fillRect(0, y0, gw, h);
+                else
+                    g.fillRect(barLength, y0, gw - barLength, h);
+            }
         }
+        if (mStyle == kHorizontalFaderAndBar)
+            PaintFaderCursor(g, v);
         break;
     }
     case kDraggableText:

@@ -340,6 +340,25 @@ TEST_F(SliderTest, StylesPaintInsideTheirBounds)
     }
 }
 
+// The fader-and-bar styles draw the bar and then the fader's cursor on it.
+TEST_F(SliderTest, FaderAndBarStylesDrawTheCursorOverTheBar)
+{
+    mTable.parameters[10].value = 0.5f;
+    Slider* slider = BuildSlider(
+        R"(param="10" style="kVerticalFaderAndBar" image="gui/cursor.png" bg-color="FF000000" fg-color="FFFF0000")");
+    ASSERT_NE(slider, nullptr) << mLastError;
+    juce::Image picture(juce::Image::ARGB, 40, 100, true);
+    {
+        juce::Graphics g(picture);
+        slider->Paint(g);
+    }
+    // The 20 x 10 cursor at the component's width is 20 high; at half its
+    // travel of 80 pixels its top is at 40.
+    EXPECT_EQ(picture.getPixelAt(20, 45).getARGB(), 0xFFFFFFFFu) << "the cursor";
+    EXPECT_EQ(picture.getPixelAt(20, 70).getARGB(), 0xFFFF0000u) << "the bar below it";
+    EXPECT_EQ(picture.getPixelAt(20, 20).getARGB(), 0xFF000000u) << "the background above";
+}
+
 TEST_F(SliderTest, KnobFramesGhostAndAlphaHitTest)
 {
     mTable.parameters[10].value = 0.0f;
