@@ -1407,6 +1407,11 @@ void ProcessDataManager::timerCallback()
         {
             log.Log("message", CLog::Error, "ProcessDataManager::timerCallback working quit unexpectedly");
         }
+        catch (...)
+        {
+            log.Log("message", CLog::Error,
+                    "ProcessDataManager::timerCallback working quit on an unknown exception");
+        }
     }
     ReportOverflows();
     if (IsSetUp())

@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -652,16 +654,7 @@ void BasicMultiPointEnvelopEditor::OnParameterChanged(std::uint32_t paramId)
 {
     if (mWriting)
         return;
-    try
-    {
-        OnParamValueChanged(paramId);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", this, [&] { OnParamValueChanged(paramId); });
 }
 
 void BasicMultiPointEnvelopEditor::RepaintPhaseMarker(const juce::Rectangle<float>& before)
