@@ -232,8 +232,6 @@ void Delay::RenderBlock(ProcessBlock& block) noexcept
     const StereoChannels channels = StereoChannels::Resolve(block, 2);
     const float* inL = channels.mIn[0];
     const float* inR = channels.mIn[1];
-    float* outL = channels.mOut[0];
-    float* outR = channels.mOut[1];
     if (frames == 0)
         return;
     if (channels.mCount == 0)
@@ -244,24 +242,41 @@ void Delay::RenderBlock(ProcessBlock& block) noexcept
     if (inR == nullptr)
         inR = inL;
 
-    // 1. Tempo: one that is not a positive finite number keeps the last good
-    // one (a synced time divides by it).
+    // A tempo that is not a positive finite number keeps the last good one
+    // (a synced time divides by it).
     if (std::isfinite(block.mTempo) && block.mTempo > 0.0f)
         mTempo = block.mTempo;
 
-    // 2, 3. Target length.
+    const bool vibrato = block.mNumInputs >= kNumInputs && IsInputConnected(block, kVibratoInput);
+    FillLengthRow(TargetLength(block, vibrato), frames);
+    const bool interpolated = ReadsInterpolated(block, vibrato);
+    FillMixRows(block, frames);
+    const float feedback =
+        ClampToRecord(GetParameterRecord(kFeedback).GetModulatedValue(block, kFeedbackInput),
+                      GetParameterRecord(kFeedback));
+    FollowCutoffs(block);
+    FillWidthRows(block, frames);
+    RenderFrames(inL, inR, channels.mOut[0], channels.mOut[1], frames, feedback, interpolated);
+}
+
+// The time parameters, the fine offset and the vibrato, held to the lines.
+double Delay::TargetLength(const ProcessBlock& block, bool vibrato) noexcept
+{
     double target =
         BaseLength(&block) +
         static_cast<double>(GetParameterRecord(kDelayFineMs).GetModulatedValue(block, kFineInput)) *
             mSamplesPerMs;
-    const bool vibrato = block.mNumInputs >= kNumInputs && IsInputConnected(block, kVibratoInput);
     if (vibrato)
         target += static_cast<double>(mVibratoMs) * mSamplesPerMs *
                   static_cast<double>(block.mInputs[kVibratoInput][0]);
     target = ClampLength(target);
     mLengthTarget = target;
+    return target;
+}
 
-    // 4. Length per sample.
+// The length per frame, gliding to the target.
+void Delay::FillLengthRow(double target, uint32_t frames) noexcept
+{
     float* length = Row(kLengthRow);
     if (target != mLengthCurrent)
     {
@@ -277,14 +292,19 @@ void Delay::RenderBlock(ProcessBlock& block) noexcept
     }
     else
         std::fill_n(length, frames, static_cast<float>(mLengthCurrent));
+}
 
-    // 5. Interpolated reads while anything moves.
-    const bool interpolated =
-        mLengthCurrent != mLengthTarget || mWidthMoved ||
-        (block.mNumInputs > kTimeInput && IsInputConnected(block, kTimeInput)) || vibrato ||
-        (mStereo && block.mNumInputs > kWidthInput && IsInputConnected(block, kWidthInput));
+// Interpolated reads while anything moves.
+bool Delay::ReadsInterpolated(const ProcessBlock& block, bool vibrato) const noexcept
+{
+    return mLengthCurrent != mLengthTarget || mWidthMoved ||
+           (block.mNumInputs > kTimeInput && IsInputConnected(block, kTimeInput)) || vibrato ||
+           (mStereo && block.mNumInputs > kWidthInput && IsInputConnected(block, kWidthInput));
+}
 
-    // 6. Mix.
+// Wet and dry gains per frame from the one smoothed mix.
+void Delay::FillMixRows(const ProcessBlock& block, uint32_t frames) noexcept
+{
     float* wet = Row(kWetRow);
     float* dry = Row(kDryRow);
     mWetSmoother.SetTarget(2.0f * ClampToRecord(GetParameterRecord(kWet).GetModulatedValue(block, kWetInput),
@@ -296,13 +316,11 @@ void Delay::RenderBlock(ProcessBlock& block) noexcept
         dry[i] = ClampPlain(2.0f - w, 0.0f, 1.0f);
         wet[i] = ClampPlain(w, 0.0f, 1.0f);
     }
+}
 
-    // 7. Feedback.
-    const float feedback =
-        ClampToRecord(GetParameterRecord(kFeedback).GetModulatedValue(block, kFeedbackInput),
-                      GetParameterRecord(kFeedback));
-
-    // 8. Cut-offs, one limiter step per block.
+// One limiter step per block for each cut-off.
+void Delay::FollowCutoffs(const ProcessBlock& block) noexcept
+{
     mHighPassLimiter.SetTarget(
         HoldCutoff(GetParameterRecord(kHPFreq).GetModulatedValue(block, kHPFreqInput), kHPFreq));
     const float highPass = mHighPassLimiter.Next();
@@ -313,8 +331,12 @@ void Delay::RenderBlock(ProcessBlock& block) noexcept
     const float lowPass = mLowPassLimiter.Next();
     if (lowPass != mLowPassCutoff)
         SetLowPass(lowPass);
+}
 
-    // 9. Width.
+// Stereo: the right line's length factor per frame; ping-pong: the
+// smoothed width, with the factor at zero.
+void Delay::FillWidthRows(const ProcessBlock& block, uint32_t frames) noexcept
+{
     float* width = Row(kWidthRow);
     float* pingPong = Row(kPingPongRow);
     if (mStereo)
@@ -346,9 +368,18 @@ void Delay::RenderBlock(ProcessBlock& block) noexcept
         mPingPongSmoother.FillBlock(pingPong, frames);
     }
     mWidthMoved = mWidthCurrent != mWidthTarget;
+}
 
-    // 10. Frames: reads before writes, so a length of d returns the sample
-    // written d frames earlier.
+// Reads before writes, so a length of d returns the sample written d frames
+// earlier.
+void Delay::RenderFrames(const float* inL, const float* inR, float* outL, float* outR, uint32_t frames,
+                         float feedback, bool interpolated) noexcept
+{
+    const float* length = Row(kLengthRow);
+    const float* width = Row(kWidthRow);
+    const float* pingPong = Row(kPingPongRow);
+    const float* wet = Row(kWetRow);
+    const float* dry = Row(kDryRow);
     DelayLine& left = mLines[0];
     DelayLine& right = mLines[1];
     for (uint32_t k = 0; k < frames; ++k)

@@ -115,7 +115,17 @@ private:
         kRowCount,
     };
 
+    // One engine block, in named steps; the rows hold each step's per-frame
+    // values for the frame loop.
     void RenderBlock(ProcessBlock& block) noexcept;
+    double TargetLength(const ProcessBlock& block, bool vibrato) noexcept;
+    void FillLengthRow(double target, uint32_t frames) noexcept;
+    bool ReadsInterpolated(const ProcessBlock& block, bool vibrato) const noexcept;
+    void FillMixRows(const ProcessBlock& block, uint32_t frames) noexcept;
+    void FollowCutoffs(const ProcessBlock& block) noexcept;
+    void FillWidthRows(const ProcessBlock& block, uint32_t frames) noexcept;
+    void RenderFrames(const float* inL, const float* inR, float* outL, float* outR, uint32_t frames,
+                      float feedback, bool interpolated) noexcept;
     // Echo length in samples for the time parameters, before the fine
     // offset; with a block, the time modulation (input 3) is applied.
     double BaseLength(const ProcessBlock* block) noexcept;

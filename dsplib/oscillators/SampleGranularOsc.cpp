@@ -744,97 +744,128 @@ bool SampleGranularOsc::Prepare(ProcessBlock& block) noexcept
         UpdateKeyMap();
     if (Changed(kKVKeyMap))
         UpdateKeyVelocityMap();
-
     if (IsFirstBlock())
-    {
-        SelectSlot(block);
-        mChannels = mSelectedSlot >= 0 ? static_cast<uint32_t>(mSelectedSample->mNumChannels) : 0;
-        mGranular = Normalized(kGranularOn) > 0.5f;
-        if (mSelectedSlot >= 0)
-        {
-            const auto s = static_cast<uint32_t>(mSelectedSlot);
-            mReverse = Normalized(kSlotReverse + s) > 0.5f;
-            mLooping = Normalized(kSlotLoopOn + s) > 0.5f;
-            mLoopType = Index(kSlotLoopType + s);
-            SetUpPlayback(block);
-            mEndFade = std::min(std::max(0.01f * mSelectedSample->mSampleRate, 0.0f),
-                                static_cast<float>(mSelectedFrames - 1));
-            mSlotGainSmoother.Jump(granular_math::DbToGain(Plain(kSlotGain + s)));
-            mSlotPanSmoother.Jump(Plain(kSlotPan + s));
-        }
-        mFilterSmoother.Jump(Modulated(block, kFilter, kInFilter));
-        mMainVolumeSmoother.Jump(granular_math::DbToGain(Modulated(block, kMainVolume, kInMainVolume)));
-        mOscVolumeSmoother.Jump(granular_math::DbToGain(Modulated(block, kModOscVolume, kInModOscVolume)));
-        mRingModSmoother.Jump(Modulated(block, kRingModAmount, kInRingMod));
-        mDryWetSmoother.Jump(Modulated(block, kResonatorDryWet, kInDryWet));
-        mStretchSmoother.Jump(StretchExponent(Modulated(block, kResonatorInharmonicity, kInInharmonicity)));
-
-        mUnisonOn = mRingModOn = mResonatorOn = mBitCrusherOn = mFmOn = false;
-        const int32_t fxType = Index(kFXType);
-        GetMember<0>().SetParameter(Unison::kOn, fxType == kFxUnison ? 1.0f : 0.0f);
-        if (Normalized(kFXOn) > 0.5f)
-        {
-            switch (fxType)
-            {
-            case kFxUnison:
-                mUnisonOn = true;
-                break;
-            case kFxResonator:
-                mResonatorOn = true;
-                break;
-            case kFxBitCrusher:
-                mBitCrusherOn = true;
-                break;
-            case kFxModulation:
-                mRingModOn = mFmOn = true;
-                break;
-            default:
-                break;
-            }
-        }
-        mLastFilter = mFilterSmoother.GetCurrent();
-        ComputeOutputFilter();
-    }
+        StartNote(block);
     else if (mSelectedSlot >= 0 && Changed(kSlotLoopOn + static_cast<uint32_t>(mSelectedSlot)))
-    {
-        const bool on = Normalized(kSlotLoopOn + static_cast<uint32_t>(mSelectedSlot)) > 0.5f;
-        if (mLooping && !on)
-        {
-            if (mLoopType == 1)
-                mStopLoopingAtEnd = true;
-            else
-                mLooping = false;
-        }
-        else if (!mLooping && on)
-        {
-            const double position = mVoices[0][0].mPosition;
-            mLooping = mReverse ? position >= mLoopStart : position <= mLoopEnd;
-        }
-    }
-
+        FollowLoopSwitch();
     if (Changed(kMaxGrains))
+        ApplyGrainLimit();
+    ReadSwitches();
+    ReadAmounts(block);
+    ReadBitCrusher(block);
+    FollowSlotGainAndPan();
+    ReadModOscs();
+    ReadTuningAndArrows();
+    ReadGrainSize(block);
+    ReadDensityAndPan();
+    return true;
+}
+
+// A note's first block: the slot, its playback and every smoother start
+// where the parameters stand.
+void SampleGranularOsc::StartNote(ProcessBlock& block) noexcept
+{
+    SelectSlot(block);
+    mChannels = mSelectedSlot >= 0 ? static_cast<uint32_t>(mSelectedSample->mNumChannels) : 0;
+    mGranular = Normalized(kGranularOn) > 0.5f;
+    if (mSelectedSlot >= 0)
     {
-        // Bounded by the table too: an owner may re-shape the record.
-        const auto entry =
-            std::min(static_cast<size_t>(Index(kMaxGrains)), granular::kGrainCounts.size() - 1);
-        mGrainLimit = granular::kGrainCounts[entry] + 1;
-        for (VoicePool& pool : mPools)
+        const auto s = static_cast<uint32_t>(mSelectedSlot);
+        mReverse = Normalized(kSlotReverse + s) > 0.5f;
+        mLooping = Normalized(kSlotLoopOn + s) > 0.5f;
+        mLoopType = Index(kSlotLoopType + s);
+        SetUpPlayback(block);
+        mEndFade = std::min(std::max(0.01f * mSelectedSample->mSampleRate, 0.0f),
+                            static_cast<float>(mSelectedFrames - 1));
+        mSlotGainSmoother.Jump(granular_math::DbToGain(Plain(kSlotGain + s)));
+        mSlotPanSmoother.Jump(Plain(kSlotPan + s));
+    }
+    mFilterSmoother.Jump(Modulated(block, kFilter, kInFilter));
+    mMainVolumeSmoother.Jump(granular_math::DbToGain(Modulated(block, kMainVolume, kInMainVolume)));
+    mOscVolumeSmoother.Jump(granular_math::DbToGain(Modulated(block, kModOscVolume, kInModOscVolume)));
+    mRingModSmoother.Jump(Modulated(block, kRingModAmount, kInRingMod));
+    mDryWetSmoother.Jump(Modulated(block, kResonatorDryWet, kInDryWet));
+    mStretchSmoother.Jump(StretchExponent(Modulated(block, kResonatorInharmonicity, kInInharmonicity)));
+
+    SelectEffect();
+    mLastFilter = mFilterSmoother.GetCurrent();
+    ComputeOutputFilter();
+}
+
+// Which one effect runs for this note.
+void SampleGranularOsc::SelectEffect() noexcept
+{
+    mUnisonOn = mRingModOn = mResonatorOn = mBitCrusherOn = mFmOn = false;
+    const int32_t fxType = Index(kFXType);
+    GetMember<0>().SetParameter(Unison::kOn, fxType == kFxUnison ? 1.0f : 0.0f);
+    if (Normalized(kFXOn) > 0.5f)
+    {
+        switch (fxType)
         {
-            const uint32_t live = pool.mSlots.GetTakenCount();
-            uint32_t excess = live > mGrainLimit ? live - mGrainLimit : 0;
-            for (uint16_t g = pool.mHead; g != GrainSlotPool::kNone && excess > 0;
-                 g = pool.mNext[g], --excess)
-                pool.mGrains[g].mRelease = true;
+        case kFxUnison:
+            mUnisonOn = true;
+            break;
+        case kFxResonator:
+            mResonatorOn = true;
+            break;
+        case kFxBitCrusher:
+            mBitCrusherOn = true;
+            break;
+        case kFxModulation:
+            mRingModOn = mFmOn = true;
+            break;
+        default:
+            break;
         }
     }
+}
 
+// The selected slot's loop switched during the note.
+void SampleGranularOsc::FollowLoopSwitch() noexcept
+{
+    const bool on = Normalized(kSlotLoopOn + static_cast<uint32_t>(mSelectedSlot)) > 0.5f;
+    if (mLooping && !on)
+    {
+        if (mLoopType == 1)
+            mStopLoopingAtEnd = true;
+        else
+            mLooping = false;
+    }
+    else if (!mLooping && on)
+    {
+        const double position = mVoices[0][0].mPosition;
+        mLooping = mReverse ? position >= mLoopStart : position <= mLoopEnd;
+    }
+}
+
+// A lower grain limit releases the grains beyond it.
+void SampleGranularOsc::ApplyGrainLimit() noexcept
+{
+    // Bounded by the table too: an owner may re-shape the record.
+    const auto entry = std::min(static_cast<size_t>(Index(kMaxGrains)), granular::kGrainCounts.size() - 1);
+    mGrainLimit = granular::kGrainCounts[entry] + 1;
+    for (VoicePool& pool : mPools)
+    {
+        const uint32_t live = pool.mSlots.GetTakenCount();
+        uint32_t excess = live > mGrainLimit ? live - mGrainLimit : 0;
+        for (uint16_t g = pool.mHead; g != GrainSlotPool::kNone && excess > 0; g = pool.mNext[g], --excess)
+            pool.mGrains[g].mRelease = true;
+    }
+}
+
+void SampleGranularOsc::ReadSwitches() noexcept
+{
     if (Changed(kQuantize))
         mQuantize = Normalized(kQuantize) > 0.5f;
     if (Changed(kScale))
         PolyBlepFlags::Decode(mScale, static_cast<uint32_t>(Index(kScale)));
     if (Changed(kKeyTrack))
         mKeyTrack = Normalized(kKeyTrack) > 0.5f;
+}
 
+// The modulated amounts of the random spreads and the effects.
+void SampleGranularOsc::ReadAmounts(const ProcessBlock& block) noexcept
+{
     mFilterSmoother.SetTarget(Modulated(block, kFilter, kInFilter));
 
     mRandomDirection = Modulated(block, kRandomDirection, kInRandomDirection);
@@ -852,7 +883,10 @@ bool SampleGranularOsc::Prepare(ProcessBlock& block) noexcept
     mResonatorQ = Modulated(block, kResonatorQ, kInResonatorQ);
     mStretchSmoother.SetTarget(StretchExponent(Modulated(block, kResonatorInharmonicity, kInInharmonicity)));
     mFmAmount = Modulated(block, kFMAmount, kInFMAmount);
+}
 
+void SampleGranularOsc::ReadBitCrusher(const ProcessBlock& block) noexcept
+{
     const float depth = Modulated(block, kBitCrushBitDepth, kInBitDepth);
     const float step = std::exp2(-depth);
     mCrusherSettings.mScale = 0.5f / step;
@@ -861,7 +895,10 @@ bool SampleGranularOsc::Prepare(ProcessBlock& block) noexcept
     mCrusherSettings.mGate = depth > 8.0f ? std::exp2(-Plain(kBitCrushBitDepth)) : 0.00390625f;
     if (Changed(kBitCrushPitchFollow))
         mPitchFollow = Normalized(kBitCrushPitchFollow) > 0.5f;
+}
 
+void SampleGranularOsc::FollowSlotGainAndPan() noexcept
+{
     if (mSelectedSlot >= 0)
     {
         const auto s = static_cast<uint32_t>(mSelectedSlot);
@@ -870,7 +907,10 @@ bool SampleGranularOsc::Prepare(ProcessBlock& block) noexcept
         if (Changed(kSlotPan + s))
             mSlotPanSmoother.SetTarget(Plain(kSlotPan + s));
     }
+}
 
+void SampleGranularOsc::ReadModOscs() noexcept
+{
     if (Changed(kModOscTuningMode))
         mTuningMode = Index(kModOscTuningMode);
     for (ModOsc& osc : mModOscs)
@@ -884,7 +924,10 @@ bool SampleGranularOsc::Prepare(ProcessBlock& block) noexcept
         if (Changed(kModOscFine))
             osc.SetParameter(ModOsc::kFinetune, Normalized(kModOscFine));
     }
+}
 
+void SampleGranularOsc::ReadTuningAndArrows() noexcept
+{
     if (Changed(kMasterTuneFactor))
         mTuneFactor = Plain(kMasterTuneFactor);
     if (Changed(kRandomDensityArrow))
@@ -895,7 +938,11 @@ bool SampleGranularOsc::Prepare(ProcessBlock& block) noexcept
         mPitchArrow = Index(kRandomPitchArrow);
     if (Changed(kRandomSizeArrow))
         mSizeArrow = Index(kRandomSizeArrow);
+}
 
+// The grain size in the unit the size mode names.
+void SampleGranularOsc::ReadGrainSize(const ProcessBlock& block) noexcept
+{
     if (Changed(kSizeMode))
         mSizeMode = Index(kSizeMode);
     if (mSizeMode == 4)
@@ -914,7 +961,10 @@ bool SampleGranularOsc::Prepare(ProcessBlock& block) noexcept
     }
     else
         mAbsoluteSize = Modulated(block, kGrainSizeAbsolute, kInGrainSize);
+}
 
+void SampleGranularOsc::ReadDensityAndPan() noexcept
+{
     GranularPhaseHelper& helper = GetMember<1>();
     const int32_t densityType = Index(kDensityType);
     if (densityType >= 1)
@@ -927,7 +977,6 @@ bool SampleGranularOsc::Prepare(ProcessBlock& block) noexcept
 
     if (Changed(kPanMode))
         mPanMode = Index(kPanMode);
-    return true;
 }
 
 // ---------------------------------------------------------------------------

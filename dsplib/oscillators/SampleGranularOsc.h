@@ -323,6 +323,19 @@ private:
 
     void ConfigureParameters();
     void UpdateKeyMap() noexcept;
+    // Prepare's steps, in the order it runs them.
+    void StartNote(ProcessBlock& block) noexcept;
+    void SelectEffect() noexcept;
+    void FollowLoopSwitch() noexcept;
+    void ApplyGrainLimit() noexcept;
+    void ReadSwitches() noexcept;
+    void ReadAmounts(const ProcessBlock& block) noexcept;
+    void ReadBitCrusher(const ProcessBlock& block) noexcept;
+    void FollowSlotGainAndPan() noexcept;
+    void ReadModOscs() noexcept;
+    void ReadTuningAndArrows() noexcept;
+    void ReadGrainSize(const ProcessBlock& block) noexcept;
+    void ReadDensityAndPan() noexcept;
     void UpdateKeyVelocityMap() noexcept;
     void SortedInsert(std::array<uint32_t, kSlotCount>& list, uint32_t& count, uint32_t slot) noexcept;
     void Remove(std::array<uint32_t, kSlotCount>& list, uint32_t& count, uint32_t slot) noexcept;

@@ -1,23 +1,13 @@
 #include "engine/processor/EngineInputQueue.h"
 
 #include "basictools/MidiBytes.h"
+#include "dsplib/framework/NoteOffCarry.h"
 
 #include <bitset>
 #include <cstring>
 
 namespace Velkaro::Processor
 {
-
-namespace
-{
-
-// Channel and key of a note-off, 0..2047.
-uint32_t NoteSlot(const dsp::EngineEvent& event) noexcept
-{
-    return (static_cast<uint32_t>(Midi::ChannelOf(event.mStatus)) << 7) | Midi::DataOf(event.mData1);
-}
-
-} // namespace
 
 bool EngineInputQueue::IsNoteOff(const dsp::EngineEvent& event) noexcept
 {
@@ -68,8 +58,8 @@ void EngineInputQueue::CarryOver(const dsp::EngineEvent& event) noexcept
     // Only note-offs wait. A repeat of one of them releases nothing more.
     std::bitset<kCarryOverCapacity> waiting;
     for (uint32_t i = 0; i < mCarriedCount; ++i)
-        waiting.set(NoteSlot(mCarried[i]));
-    if (waiting.test(NoteSlot(event)))
+        waiting.set(dsp::NoteOffCarry::KeyOf(mCarried[i]));
+    if (waiting.test(dsp::NoteOffCarry::KeyOf(event)))
         return;
     // The new note-off is distinct from all waiting ones, so fewer than
     // kCarryOverCapacity distinct slots fill the list: some slot repeats.
@@ -77,7 +67,7 @@ void EngineInputQueue::CarryOver(const dsp::EngineEvent& event) noexcept
     waiting.reset();
     for (uint32_t i = 0; i < mCarriedCount; ++i)
     {
-        const uint32_t slot = NoteSlot(mCarried[i]);
+        const uint32_t slot = dsp::NoteOffCarry::KeyOf(mCarried[i]);
         if (waiting.test(slot))
         {
             EraseCarried(i);

@@ -18,6 +18,10 @@ namespace Velkaro::Processor
 // note-offs that repeat one already waiting; its capacity covers every
 // channel-and-key pair, so a note-off always finds room.
 //
+// Unlike the note-off carries further down (dsp::NoteOffCarry), this list
+// holds every kind of event in one arrival order: a note-off kept apart from
+// the note-ons around it could overtake one, or fall behind a re-strike.
+//
 // Feeding (Add) and draining (BeginBlock, then the synth reading GetQueue)
 // happen on the audio thread between and inside engine blocks; nothing
 // allocates.

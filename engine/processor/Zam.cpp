@@ -395,7 +395,7 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
 // its own note-off.
 void Zam::TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& arpIn) noexcept
 {
-    PassCarriedNoteOffs(arpIn);
+    mCarried.Flush(arpIn);
     const bool sustained = OwnNormalized(kSustain) >= 0.5f;
     // The pedal rose at this block's start, before any of its own notes.
     if (mSustainReleased)
@@ -436,7 +436,7 @@ void Zam::TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& 
         const uint32_t key = KeyOf(event);
         if (IsNoteOn(event))
         {
-            if (mCarriedCount == 0 && arpIn.mCount + offsAhead < dsp::EngineEventQueue::kMaxBlockEvents &&
+            if (mCarried.IsEmpty() && arpIn.mCount + offsAhead < dsp::EngineEventQueue::kMaxBlockEvents &&
                 arpIn.Push(event))
                 mKeysDown.set(key);
             continue;
@@ -478,27 +478,7 @@ dsp::EngineEvent Zam::NoteOffOf(uint32_t key) noexcept
 
 void Zam::PassNoteOff(const dsp::EngineEvent& event, dsp::EngineEventQueue& arpIn) noexcept
 {
-    if (mCarriedCount == 0 && arpIn.Push(event))
-        return;
-    const uint32_t key = KeyOf(event);
-    if (mCarriedKeys.test(key))
-        return;
-    mCarriedKeys.set(key);
-    mCarried[(mCarriedFirst + mCarriedCount) % kCarryCapacity] = event;
-    ++mCarriedCount;
-}
-
-void Zam::PassCarriedNoteOffs(dsp::EngineEventQueue& arpIn) noexcept
-{
-    while (mCarriedCount > 0)
-    {
-        const dsp::EngineEvent& event = mCarried[mCarriedFirst];
-        if (!arpIn.Push(event))
-            return;
-        mCarriedKeys.reset(KeyOf(event));
-        mCarriedFirst = (mCarriedFirst + 1) % kCarryCapacity;
-        --mCarriedCount;
-    }
+    mCarried.Send(event, &arpIn);
 }
 
 // Every note event leaving the arpeggiator updates the held-note stack (one

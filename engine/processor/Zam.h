@@ -2,6 +2,7 @@
 
 #include "basictools/AlignedAllocator.h"
 #include "dsplib/framework/EngineEventQueue.h"
+#include "dsplib/framework/NoteOffCarry.h"
 #include "dsplib/framework/Smoother.h"
 #include "engine/fx/EngineParameterBands.h"
 #include "engine/fx/FXContainer.h"
@@ -109,7 +110,7 @@ public:
         return static_cast<uint32_t>(mSustainedKeys.count());
     }
     // Note-offs that found the block's list full and go first in the next.
-    uint32_t GetCarriedNoteOffCount() const noexcept { return mCarriedCount; }
+    uint32_t GetCarriedNoteOffCount() const noexcept { return mCarried.GetCount(); }
     uint32_t GetHeldNoteCount() const noexcept { return mHeldCount; }
     bool IsNoteHeld(uint8_t note) const noexcept
     {
@@ -154,12 +155,8 @@ private:
     void PassNoteOff(const dsp::EngineEvent& event, dsp::EngineEventQueue& arpIn) noexcept;
     void LetGo(uint32_t key, bool sustained, dsp::EngineEventQueue& arpIn) noexcept;
     void ReleaseSustainedKeys(dsp::EngineEventQueue& arpIn) noexcept;
-    static uint32_t KeyOf(const dsp::EngineEvent& event) noexcept
-    {
-        return (static_cast<uint32_t>(event.mStatus & 0x0Fu) << 7) | (event.mData1 & 0x7Fu);
-    }
+    static uint32_t KeyOf(const dsp::EngineEvent& event) noexcept { return dsp::NoteOffCarry::KeyOf(event); }
     static dsp::EngineEvent NoteOffOf(uint32_t key) noexcept;
-    void PassCarriedNoteOffs(dsp::EngineEventQueue& arpIn) noexcept;
     void FollowZoneNotes(const dsp::EngineEventQueue& zoneNotes) noexcept;
     void ApplyPolyPressure(const dsp::EngineEventQueue& in) noexcept;
     void PushHeldNote(uint8_t note) noexcept;
@@ -181,13 +178,9 @@ private:
     std::bitset<kKeyCount> mKeysDown;
     std::bitset<kKeyCount> mSustainedKeys;
     bool mAllNotesOffPending = false;
-    // One slot per channel and key: a second note-off for a key already
-    // waiting says nothing new, so the carry can never overflow.
-    static constexpr uint32_t kCarryCapacity = kKeyCount;
-    std::array<dsp::EngineEvent, kCarryCapacity> mCarried{};
-    std::bitset<kCarryCapacity> mCarriedKeys;
-    uint32_t mCarriedFirst = 0;
-    uint32_t mCarriedCount = 0;
+    // A second note-off for a key already waiting says nothing new: it ends
+    // every voice the key started.
+    dsp::NoteOffCarry mCarried{dsp::NoteOffCarry::Repeats::kCollapse};
     std::array<uint8_t, kNoteListCapacity> mHeld{};
     uint32_t mHeldCount = 0;
     bool mSustainReleased = false;

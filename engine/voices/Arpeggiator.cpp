@@ -95,14 +95,6 @@ void Arpeggiator::ResetImpl(bool full) noexcept
     ReleaseAllPassedThrough(false);
 }
 
-uint32_t Arpeggiator::GetCarriedNoteOffCount() const noexcept
-{
-    uint32_t count = 0;
-    for (uint32_t i = 0; i < mCarriedCount; ++i)
-        count += mCarried[i].mCount;
-    return count;
-}
-
 // --- Per block --------------------------------------------------------------------
 
 bool Arpeggiator::Process(dsp::ProcessBlock& block) noexcept
@@ -116,7 +108,8 @@ bool Arpeggiator::Process(dsp::ProcessBlock& block) noexcept
 bool Arpeggiator::Prepare(dsp::ProcessBlock& block) noexcept
 {
     // Carried note-offs open the block, ahead of anything this block sends.
-    FlushCarriedNoteOffs();
+    if (mOut != nullptr)
+        mCarried.Flush(*mOut);
     ApplyParameterChanges();
 
     if (const dsp::EngineEventQueue* in = block.mEventsIn; in != nullptr)
@@ -496,7 +489,7 @@ bool Arpeggiator::SendNoteOn(uint8_t channel, uint8_t note, uint8_t velocity) no
 {
     // With note-offs still carried the list is full; and a note-on sent ahead
     // of a carried note-off for its key would be cut by it.
-    if (mOut == nullptr || mCarriedCount > 0)
+    if (mOut == nullptr || !mCarried.IsEmpty())
         return false;
     dsp::EngineEvent event{};
     event.mKind = dsp::kEngineEventMidi;
@@ -509,58 +502,13 @@ bool Arpeggiator::SendNoteOn(uint8_t channel, uint8_t note, uint8_t velocity) no
 
 void Arpeggiator::SendNoteOff(uint8_t channel, uint8_t note, uint8_t velocity) noexcept
 {
-    const uint8_t status = Midi::NoteStatus(false, channel);
-    if (mOut != nullptr && mCarriedCount == 0)
-    {
-        dsp::EngineEvent event{};
-        event.mKind = dsp::kEngineEventMidi;
-        event.mWord = kEventWord;
-        event.mStatus = status;
-        event.mData1 = note;
-        event.mData2 = velocity;
-        if (mOut->Push(event))
-            return;
-    }
-    CarryNoteOff(status, note, velocity, 1);
-}
-
-void Arpeggiator::CarryNoteOff(uint8_t status, uint8_t note, uint8_t velocity, uint16_t count) noexcept
-{
-    for (uint32_t i = 0; i < mCarriedCount; ++i)
-    {
-        CarriedNoteOff& carried = mCarried[i];
-        if (carried.mStatus == status && carried.mNote == note)
-        {
-            carried.mCount = static_cast<uint16_t>(std::min<uint32_t>(carried.mCount + count, UINT16_MAX));
-            return;
-        }
-    }
-    // One entry per channel and key: there is always room.
-    if (mCarriedCount < kCarryCapacity)
-        mCarried[mCarriedCount++] = CarriedNoteOff{status, note, velocity, count};
-}
-
-void Arpeggiator::FlushCarriedNoteOffs() noexcept
-{
-    if (mOut == nullptr || mCarriedCount == 0)
-        return;
-    uint32_t done = 0;
-    for (; done < mCarriedCount; ++done)
-    {
-        CarriedNoteOff& carried = mCarried[done];
-        dsp::EngineEvent event{};
-        event.mKind = dsp::kEngineEventMidi;
-        event.mWord = kEventWord;
-        event.mStatus = carried.mStatus;
-        event.mData1 = carried.mNote;
-        event.mData2 = carried.mVelocity;
-        while (carried.mCount > 0 && mOut->Push(event))
-            --carried.mCount;
-        if (carried.mCount > 0)
-            break;
-    }
-    std::copy(mCarried + done, mCarried + mCarriedCount, mCarried);
-    mCarriedCount -= done;
+    dsp::EngineEvent event{};
+    event.mKind = dsp::kEngineEventMidi;
+    event.mWord = kEventWord;
+    event.mStatus = Midi::NoteStatus(false, channel);
+    event.mData1 = note;
+    event.mData2 = velocity;
+    mCarried.Send(event, mOut);
 }
 
 void Arpeggiator::ReleaseSounding(uint8_t velocity) noexcept

@@ -2,6 +2,7 @@
 
 #include "basictools/MidiBytes.h"
 #include "dsplib/framework/EngineEventQueue.h"
+#include "dsplib/framework/NoteOffCarry.h"
 #include "dsplib/framework/ProcessBlock.h"
 #include "dsplib/framework/RandomGenerator.h"
 #include "dsplib/generators/IGenerator.h"
@@ -102,7 +103,7 @@ public:
     const NoteList& GetLatchedNotes() const noexcept { return mLatched; }
     const NoteList& GetSequence() const noexcept { return mSequence; }
     // Note-offs waiting for room in a later block's outgoing list.
-    uint32_t GetCarriedNoteOffCount() const noexcept;
+    uint32_t GetCarriedNoteOffCount() const noexcept { return mCarried.GetCount(); }
 
     // The generator's block, with the outgoing list reachable from every
     // note handler for the duration of the call only.
@@ -114,18 +115,6 @@ protected:
     bool Render(dsp::ProcessBlock& block) noexcept override;
 
 private:
-    // A note-off still to be delivered, repeated mCount times.
-    struct CarriedNoteOff
-    {
-        uint8_t mStatus = 0;
-        uint8_t mNote = 0;
-        uint8_t mVelocity = 0;
-        uint16_t mCount = 0;
-    };
-
-    // One per channel and key: repeats merge, so the list never overflows.
-    static constexpr uint32_t kCarryCapacity = 16 * 128;
-
     void ApplyParameterChanges() noexcept;
     void HandleNoteOn(uint8_t note, uint8_t velocity, uint8_t channel) noexcept;
     void HandleNoteOff(uint8_t note, uint8_t channel) noexcept;
@@ -153,8 +142,6 @@ private:
     // note-off is carried over instead.
     bool SendNoteOn(uint8_t channel, uint8_t note, uint8_t velocity) noexcept;
     void SendNoteOff(uint8_t channel, uint8_t note, uint8_t velocity) noexcept;
-    void FlushCarriedNoteOffs() noexcept;
-    void CarryNoteOff(uint8_t status, uint8_t note, uint8_t velocity, uint16_t count) noexcept;
     // The note-off of the note last stepped, when it still owes one.
     void ReleaseSounding(uint8_t velocity) noexcept;
     // Note-offs for every note passed through on this channel and key.
@@ -196,8 +183,9 @@ private:
     // The outgoing list of the block being processed; null outside Process,
     // so that a reset between blocks carries its note-offs instead.
     dsp::EngineEventQueue* mOut = nullptr;
-    CarriedNoteOff mCarried[kCarryCapacity] = {};
-    uint32_t mCarriedCount = 0;
+    // Every note-off of a key counts: each ends one of the notes passed
+    // through on it.
+    dsp::NoteOffCarry mCarried{dsp::NoteOffCarry::Repeats::kCount};
     // Note-ons passed through while off and not yet matched by a note-off,
     // per channel and key.
     uint8_t mPassedThrough[16][128] = {};

@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/CpuMeter.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -50,20 +52,16 @@ std::unique_ptr<SmartComponent> CpuMeter::Create(const Node* node, const std::st
 
 void CpuMeter::OnParameterChanged(std::uint32_t paramId)
 {
-    try
-    {
-        const int percentage = ToPercentage(GetParamValue(paramId));
-        if (percentage == mLastPercentage)
-            return;
-        mLastPercentage = percentage;
-        SetText(std::to_string(percentage) + "%");
-        repaint();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("OnParameterChanged", this,
+                                    [&]
+                                    {
+                                        const int percentage = ToPercentage(GetParamValue(paramId));
+                                        if (percentage == mLastPercentage)
+                                            return;
+                                        mLastPercentage = percentage;
+                                        SetText(std::to_string(percentage) + "%");
+                                        repaint();
+                                    });
 }
 
 void CpuMeter::Paint(juce::Graphics& g)

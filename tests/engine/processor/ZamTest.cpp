@@ -434,6 +434,37 @@ TEST_F(ZamSynth, CarriedNoteOffsComeBeforeLaterNoteOns)
     EXPECT_EQ(mSynth->GetHeldNoteCount(), 1u);
 }
 
+// A key released again while its note-off waits ends nothing more: it waits
+// once, and the keys behind it keep their order.
+TEST_F(ZamSynth, AKeyReleasedAgainWhileItsNoteOffWaitsIsCarriedOnce)
+{
+    constexpr uint32_t kFull = dsp::EngineEventQueue::kMaxBlockEvents;
+    std::vector<dsp::EngineEvent> strike;
+    for (uint8_t key = 0; key < 128; ++key)
+        strike.push_back(Midi(0x90, key, 100));
+    RunBlock(strike);
+    mSynth->SetParameter(OwnFlat(Own::kSustain), 1.0f);
+    std::vector<dsp::EngineEvent> lift;
+    for (uint8_t key = 0; key < 128; ++key)
+        lift.push_back(Midi(0x80, key, 0));
+    RunBlock(lift);
+
+    // 128 freed releases take half the block; behind them 126 more fit, and
+    // key 7 on channel 2 is released over and over after that.
+    mSynth->SetParameter(OwnFlat(Own::kSustain), 0.0f);
+    std::vector<dsp::EngineEvent> busy;
+    for (uint8_t key = 0; key < 126; ++key)
+        busy.push_back(Midi(0x81, key, 0));
+    while (busy.size() + 1 < kFull)
+        busy.push_back(Midi(0x82, 7, 0));
+    busy.push_back(Midi(0x81, 126, 0));
+    RunBlock(busy);
+    EXPECT_EQ(mSynth->GetCarriedNoteOffCount(), 2u) << "key 7 waits once, then key 126";
+
+    RunBlock();
+    EXPECT_EQ(mSynth->GetCarriedNoteOffCount(), 0u);
+}
+
 // The pedal holds keys: any number of them, each once however often it was
 // struck and released.
 TEST_F(ZamSynth, ThePedalHoldsEveryKeyLetGoUnderIt)

@@ -934,6 +934,40 @@ TEST(ArpeggiatorFullList, NoteOffsOwedWithoutAnOutgoingListAreDeliveredLater)
     EXPECT_EQ(rig.Arp().GetCarriedNoteOffCount(), 0u);
 }
 
+// A key struck twice while off sounds twice; when the arpeggiator comes on
+// and its releases find the list full, each of them waits and arrives, in
+// the order they were sent.
+TEST(ArpeggiatorFullList, EveryCarriedNoteOffOfAStackedKeyArrives)
+{
+    ArpRig rig;
+    rig.SetUpSynced(Arpeggiator::kUp, 7.0f);
+    rig.Plain(Arpeggiator::kOffOn, 0.0f);
+    NoteBalance balance;
+    rig.NoteOn(kC4, 100, 3);
+    rig.NoteOn(kC4, 100, 3);
+    rig.NoteOn(kE4, 100, 5);
+    for (const Sent& s : rig.Run())
+        balance.Add(s);
+    EXPECT_EQ(balance.Sounding(), (std::vector<std::string>{"3:60 x2", "5:64 x1"}));
+
+    rig.PrefillNext(EngineEventQueue::kMaxBlockEvents);
+    rig.Plain(Arpeggiator::kOffOn, 1.0f);
+    EXPECT_TRUE(rig.Run().empty());
+    EXPECT_EQ(rig.Arp().GetCarriedNoteOffCount(), 3u);
+
+    std::vector<Sent> sent = rig.Run();
+    std::string order;
+    for (const Sent& s : sent)
+    {
+        EXPECT_TRUE(s.IsNoteOff());
+        order += std::to_string(s.mStatus & 0x0F) + ":" + std::to_string(s.mNote) + " ";
+        balance.Add(s);
+    }
+    EXPECT_EQ(order, "3:60 3:60 5:64 ");
+    EXPECT_EQ(rig.Arp().GetCarriedNoteOffCount(), 0u);
+    EXPECT_TRUE(balance.Sounding().empty());
+}
+
 // --- Transport and song position ------------------------------------------------------
 
 // With "SppHardFollow" on (the default) a chord struck while the host plays

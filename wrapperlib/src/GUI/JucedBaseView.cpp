@@ -1,5 +1,7 @@
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 #include "wrapperlib/src/GUI/JucedEditorContent.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
@@ -126,30 +128,29 @@ tresult PLUGIN_API JucedBaseView::removed()
 
 void JucedBaseView::CheckWindowState()
 {
-    try
-    {
-        // An embedded X11 window answers no occlusion query: showing is
-        // what counts.
-        const auto* content = GetContent();
-        const bool visible = content != nullptr && content->isShowing();
-        if (visible != mWindowVisible.load())
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+        "CheckWindowState", nullptr,
+        [&]
         {
-            mWindowVisible = visible;
-            mController->SetGuiVisible(visible);
-        }
-        const bool key = content != nullptr && content->hasKeyboardFocus(true);
-        if (key != mWindowKey.load())
-        {
-            mWindowKey = key;
-            if (!key)
-                if (auto* builder = mController->GetUIBuilder(0))
-                    JuceVelkaroLib::GuiTooltips::Hide(*builder, JuceVelkaroLib::GuiTooltips::kHideDelayMs);
-        }
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error, "JucedBaseView window check failed: ", error.what());
-    }
+            // An embedded X11 window answers no occlusion query: showing is
+            // what counts.
+            const auto* content = GetContent();
+            const bool visible = content != nullptr && content->isShowing();
+            if (visible != mWindowVisible.load())
+            {
+                mWindowVisible = visible;
+                mController->SetGuiVisible(visible);
+            }
+            const bool key = content != nullptr && content->hasKeyboardFocus(true);
+            if (key != mWindowKey.load())
+            {
+                mWindowKey = key;
+                if (!key)
+                    if (auto* builder = mController->GetUIBuilder(0))
+                        JuceVelkaroLib::GuiTooltips::Hide(*builder,
+                                                          JuceVelkaroLib::GuiTooltips::kHideDelayMs);
+            }
+        });
 }
 
 void JucedBaseView::ReleaseViewComponent()

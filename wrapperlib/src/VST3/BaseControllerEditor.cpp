@@ -247,6 +247,10 @@ JucedBaseView* BaseController::CreateEditorView()
         {
             GetLogger().Log("gui", CLog::Error, "sample-rate warning not shown: ", error.what());
         }
+        catch (...)
+        {
+            GetLogger().Log("gui", CLog::Error, "sample-rate warning not shown: unknown exception");
+        }
     }
     std::int32_t hostType = -1;
     if (GetReservedInternalParamId(ReservedParamNames::kPluginHostType, &hostType, 0) && hostType != -1)

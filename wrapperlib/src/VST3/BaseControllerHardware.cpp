@@ -144,6 +144,11 @@ void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text
     {
         GetLogger().Log("internal", CLog::Error, "standalone host message ", kind, " failed: ", error.what());
     }
+    catch (...)
+    {
+        GetLogger().Log("internal", CLog::Error, "standalone host message ", kind,
+                        " failed: unknown exception");
+    }
 }
 
 } // namespace Velkaro::WrapperLib

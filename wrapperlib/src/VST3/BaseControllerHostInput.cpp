@@ -351,6 +351,11 @@ tresult BaseController::SelectProgramFromHost(float value)
                         "at file : ", "BaseControllerHostInput", ":", __LINE__, "\n");
         return kResultFalse;
     }
+    catch (...)
+    {
+        GetLogger().Log("internal", CLog::Error, "program change from the host: unknown exception");
+        return kResultFalse;
+    }
     return kResultOk;
 }
 

@@ -445,6 +445,11 @@ std::int32_t BaseController::setStateFromPresetData(JuceVelkaroLib::PresetData& 
         GetLogger().Log("state", CLog::Error, "setStateFromPresetData failed: ", error.what());
         result = 1;
     }
+    catch (...)
+    {
+        GetLogger().Log("state", CLog::Error, "setStateFromPresetData failed: unknown exception");
+        result = 1;
+    }
     // The engine's "PresetLoading" marker raised and lowered behind the
     // values, in the same queue: the engine resets fully in the block that
     // takes them, so a restored state renders from the same start in every

@@ -591,6 +591,33 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
 {
     if (slot >= kStorageSlotCount)
         return false;
+    TakeQueuedChanges(record, slot, slots);
+    if (changes == nullptr || mParams == nullptr)
+        return true;
+
+    HostChangeContext context;
+    context.mFirstCC = mParams->GetFirstMIDICCHelperVstIndex(0);
+    context.mMidi = mOwner != nullptr ? mOwner->GetMidiConfigManager() : nullptr;
+    context.mMapping = mOwner != nullptr ? mOwner->GetMappingManager() : nullptr;
+    context.mFanOut =
+        mOwner != nullptr && (context.mMapping == nullptr || !context.mMapping->IsAnyMappingEdit());
+    bool result = true;
+    const int32_t queues = changes->getParameterCount();
+    for (int32_t q = 0; q < queues; ++q)
+    {
+        Steinberg::Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr)
+            continue;
+        if (const int32_t points = queue->getPointCount(); points > 0)
+            result &= TakeHostQueue(*queue, points, context, record, slot, slots);
+    }
+    return result;
+}
+
+// What the message thread queued for this slot.
+void ProcessDataManager::TakeQueuedChanges(VelkaroProcessData& record, uint32_t slot,
+                                           PlugInsManager& slots) noexcept
+{
     SlotStorage& storage = mStorage[slot];
     record.mDataChanges = storage.mDataChanges.data();
     record.mDataChangeCount = 0;
@@ -612,134 +639,155 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
             handler->SetParameter(value.mId, value.mValue);
     while (record.mParamChangeCount < kBlockValueChangeCapacity && storage.mLinkedParamInputQueue->pop(value))
         record.mParamChanges[record.mParamChangeCount++] = value;
+}
 
-    if (changes == nullptr || mParams == nullptr)
-        return true;
-    bool result = true;
-    const uint32_t firstCC = mParams->GetFirstMIDICCHelperVstIndex(0);
-    JuceVelkaroLib::MidiConfigManager* midi = mOwner != nullptr ? mOwner->GetMidiConfigManager() : nullptr;
-    ParamMappingMgr* mapping = mOwner != nullptr ? mOwner->GetMappingManager() : nullptr;
-    const bool fanOut = mOwner != nullptr && (mapping == nullptr || !mapping->IsAnyMappingEdit());
-    const int32_t queues = changes->getParameterCount();
-    for (int32_t q = 0; q < queues; ++q)
+// A MIDI controller helper's id becomes its assigned target's, with the
+// assignment's range and mode; false when the controller is not assigned.
+bool ProcessDataManager::ResolveMidiAssignment(uint32_t& id, const HostChangeContext& context,
+                                               const VelkaroProcessData& record,
+                                               MidiAssignment& assignment) noexcept
+{
+    assignment.mController = static_cast<int32_t>((id - context.mFirstCC) % kMidiControllersPerChannel);
+    assignment.mChannel = static_cast<int32_t>((id - context.mFirstCC) / kMidiControllersPerChannel);
+    int32_t target = -1;
+    if (context.mMidi == nullptr ||
+        !context.mMidi->GetAssignment(assignment.mController, assignment.mChannel, target,
+                                      assignment.mMinimum, assignment.mMaximum, assignment.mRelative,
+                                      assignment.mMode, 1) ||
+        target < 0)
+        return false;
+    if (record.mOffline != 0 && (assignment.mMode == 1 || assignment.mMode == 2))
+        assignment.mMode = 0;
+    id = static_cast<uint32_t>(target);
+    assignment.mAssigned = true;
+    return true;
+}
+
+// An assigned controller's point in its target's range; false when the
+// takeover mode holds the value back.
+bool ProcessDataManager::AssignedValue(MidiAssignment& assignment, JuceVelkaroLib::MidiConfigManager* midi,
+                                       uint32_t id, float incoming, float& value) noexcept
+{
+    const float minimum = assignment.mMinimum;
+    const float maximum = assignment.mMaximum;
+    const int32_t controller = assignment.mController;
+    const int32_t channel = assignment.mChannel;
+    int32_t& mode = assignment.mMode;
+    value = minimum + (maximum - minimum) * incoming;
+    if (mode == 3)
     {
-        Steinberg::Vst::IParamValueQueue* queue = changes->getParameterData(q);
-        if (queue == nullptr)
-            continue;
-        const int32_t points = queue->getPointCount();
-        if (points <= 0)
-            continue;
-        uint32_t id = queue->getParameterId();
-        bool assigned = false;
-        int32_t controller = 0;
-        int32_t channel = 0;
-        float minimum = 0.0f;
-        float maximum = 1.0f;
-        bool relative = false;
-        int32_t mode = 0;
-        if (firstCC != kNoParamId && id >= firstCC && id < firstCC + kMidiAssignableCount)
-        {
-            controller = static_cast<int32_t>((id - firstCC) % kMidiControllersPerChannel);
-            channel = static_cast<int32_t>((id - firstCC) / kMidiControllersPerChannel);
-            int32_t target = -1;
-            if (midi == nullptr ||
-                !midi->GetAssignment(controller, channel, target, minimum, maximum, relative, mode, 1) ||
-                target < 0)
-                continue;
-            if (record.mOffline != 0 && (mode == 1 || mode == 2))
-                mode = 0;
-            id = static_cast<uint32_t>(target);
-            assigned = true;
-        }
-        HostingParamInfo info;
-        if (!mParams->Describe(id, info) || info.name.empty())
-            continue;
-        if (info.transmittedToProcessor)
-        {
-            // Only this slot's own parameters reach this slot's engine: the
-            // slots may run the same processor, whose keys would match.
-            if (HostingSlotOfParam(id) != slot || info.processorIndex != slots.GetProcessorIdOfSlot(slot))
-                continue;
-            if (info.engine.engineKey == kNoParamId)
-            {
-                mOverflows.mUnboundParams.fetch_add(1, std::memory_order_relaxed);
-                result = false;
-                continue;
-            }
-        }
-        else if (slot != 0 && info.processorIndex == -1)
-        {
-            continue;
-        }
-        else if (HostingSlotOfParam(id) != slot && info.reversedLinkMaster == kNoParamId)
-        {
-            continue;
-        }
-        // Links and macros fan out from here; none while a mapping is being
-        // edited on any slot.
-        mCollected.clear();
-        mLinkedIds.clear();
-        if (fanOut)
-            mOwner->GetLinkedParamIds(id, mLinkedIds);
-        const bool collect = mapping != nullptr && (info.mappable || !mLinkedIds.empty());
-        const bool pulse =
-            static_cast<int64_t>(id) == mAllNotesOffId || static_cast<int64_t>(id) == mAllSoundsOffId;
-        for (int32_t p = 0; p < points; ++p)
-        {
-            Steinberg::int32 offset = 0;
-            Steinberg::Vst::ParamValue hostValue = 0.0;
-            if (queue->getPoint(p, offset, hostValue) != Steinberg::kResultOk)
-                continue;
-            const float incoming =
-                std::isfinite(hostValue) ? std::clamp(static_cast<float>(hostValue), 0.0f, 1.0f) : 0.0f;
-            float v = incoming;
-            if (assigned)
-            {
-                v = minimum + (maximum - minimum) * incoming;
-                if (mode == 3)
-                {
-                    midi->ApplyTakeover(1, controller, channel, mode, v, incoming);
-                }
-                else if (relative)
-                {
-                    v = std::clamp((incoming - kRelativeCentre) * (maximum - minimum) +
-                                       GetCachedParamValue(id),
-                                   std::min(minimum, maximum), std::max(minimum, maximum));
-                }
-                else
-                {
-                    float current = GetCachedParamValue(id);
-                    if (!midi->ApplyTakeover(1, controller, channel, mode, current, v))
-                        continue;
-                    v = current;
-                }
-            }
-            const int32_t at = std::max<int32_t>(0, offset);
-            if (pulse)
-            {
-                if (collect && mCollected.size() < mCollected.capacity())
-                    mCollected.push_back(CollectedPoint{1.0f, at});
-                AddParameterPacketOnAudioEngineQueue(record, slots, id, at, false, 1.0f);
-                v = 0.0f;
-            }
-            if (collect && mCollected.size() < mCollected.capacity())
-                mCollected.push_back(CollectedPoint{v, at});
-            AddParameterPacketOnAudioEngineQueue(record, slots, id, at, false, v);
-        }
-        if (mapping == nullptr)
-            continue;
-        // Linked parameters of other slots reach their engines at those
-        // slots' next set-up.
-        if (fanOut)
-            for (const uint32_t linked : mLinkedIds)
-                for (const CollectedPoint& point : mCollected)
-                    AddParameterPacketOnAudioEngineQueue(record, slots, linked, point.mOffset, true,
-                                                         point.mValue);
-        if (!fanOut || mCollected.empty() || !(info.mappable || (assigned && info.mapAssignable)))
-            continue;
-        FanOutToMappedParams(*mapping, record, slots, id, slot);
+        midi->ApplyTakeover(1, controller, channel, mode, value, incoming);
     }
-    return result;
+    else if (assignment.mRelative)
+    {
+        value = std::clamp((incoming - kRelativeCentre) * (maximum - minimum) + GetCachedParamValue(id),
+                           std::min(minimum, maximum), std::max(minimum, maximum));
+    }
+    else
+    {
+        float current = GetCachedParamValue(id);
+        if (!midi->ApplyTakeover(1, controller, channel, mode, current, value))
+            return false;
+        value = current;
+    }
+    return true;
+}
+
+// Whether a host parameter's points reach this slot's engine.
+ProcessDataManager::HostRoute ProcessDataManager::RouteOf(uint32_t id, const HostingParamInfo& info,
+                                                          uint32_t slot, PlugInsManager& slots) const noexcept
+{
+    if (info.transmittedToProcessor)
+    {
+        // Only this slot's own parameters reach this slot's engine: the
+        // slots may run the same processor, whose keys would match.
+        if (HostingSlotOfParam(id) != slot || info.processorIndex != slots.GetProcessorIdOfSlot(slot))
+            return HostRoute::kSkip;
+        if (info.engine.engineKey == kNoParamId)
+            return HostRoute::kUnbound;
+    }
+    else if (slot != 0 && info.processorIndex == -1)
+    {
+        return HostRoute::kSkip;
+    }
+    else if (HostingSlotOfParam(id) != slot && info.reversedLinkMaster == kNoParamId)
+    {
+        return HostRoute::kSkip;
+    }
+    return HostRoute::kTake;
+}
+
+// One host parameter queue: its points reach the engine, and the links
+// and macros fan out from them. False when the parameter has no engine key.
+bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, int32_t points,
+                                       const HostChangeContext& context, VelkaroProcessData& record,
+                                       uint32_t slot, PlugInsManager& slots) noexcept
+{
+    uint32_t id = queue.getParameterId();
+    MidiAssignment assignment;
+    if (context.mFirstCC != kNoParamId && id >= context.mFirstCC &&
+        id < context.mFirstCC + kMidiAssignableCount &&
+        !ResolveMidiAssignment(id, context, record, assignment))
+        return true;
+    HostingParamInfo info;
+    if (!mParams->Describe(id, info) || info.name.empty())
+        return true;
+    switch (RouteOf(id, info, slot, slots))
+    {
+    case HostRoute::kSkip:
+        return true;
+    case HostRoute::kUnbound:
+        mOverflows.mUnboundParams.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    case HostRoute::kTake:
+        break;
+    }
+    // Links and macros fan out from here; none while a mapping is being
+    // edited on any slot.
+    mCollected.clear();
+    mLinkedIds.clear();
+    if (context.mFanOut)
+        mOwner->GetLinkedParamIds(id, mLinkedIds);
+    const bool collect = context.mMapping != nullptr && (info.mappable || !mLinkedIds.empty());
+    const bool pulse =
+        static_cast<int64_t>(id) == mAllNotesOffId || static_cast<int64_t>(id) == mAllSoundsOffId;
+    for (int32_t p = 0; p < points; ++p)
+    {
+        Steinberg::int32 offset = 0;
+        Steinberg::Vst::ParamValue hostValue = 0.0;
+        if (queue.getPoint(p, offset, hostValue) != Steinberg::kResultOk)
+            continue;
+        const float incoming =
+            std::isfinite(hostValue) ? std::clamp(static_cast<float>(hostValue), 0.0f, 1.0f) : 0.0f;
+        float v = incoming;
+        if (assignment.mAssigned && !AssignedValue(assignment, context.mMidi, id, incoming, v))
+            continue;
+        const int32_t at = std::max<int32_t>(0, offset);
+        if (pulse)
+        {
+            if (collect && mCollected.size() < mCollected.capacity())
+                mCollected.push_back(CollectedPoint{1.0f, at});
+            AddParameterPacketOnAudioEngineQueue(record, slots, id, at, false, 1.0f);
+            v = 0.0f;
+        }
+        if (collect && mCollected.size() < mCollected.capacity())
+            mCollected.push_back(CollectedPoint{v, at});
+        AddParameterPacketOnAudioEngineQueue(record, slots, id, at, false, v);
+    }
+    if (context.mMapping == nullptr)
+        return true;
+    // Linked parameters of other slots reach their engines at those
+    // slots' next set-up.
+    if (context.mFanOut)
+        for (const uint32_t linked : mLinkedIds)
+            for (const CollectedPoint& point : mCollected)
+                AddParameterPacketOnAudioEngineQueue(record, slots, linked, point.mOffset, true,
+                                                     point.mValue);
+    if (!context.mFanOut || mCollected.empty() ||
+        !(info.mappable || (assignment.mAssigned && info.mapAssignable)))
+        return true;
+    FanOutToMappedParams(*context.mMapping, record, slots, id, slot);
+    return true;
 }
 
 void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessData& record,
@@ -814,6 +862,45 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t slot, VelkaroProcessDa
     append(out);
 }
 
+namespace
+{
+
+// Host events are checked before they become MIDI bytes: a channel
+// outside 0..15 or a key outside 0..127 is dropped, velocities are
+// clamped to 0..1.
+bool HostNoteAsMidi(const Steinberg::Vst::Event& event, int32_t& channel, int32_t& pitch, uint8_t& status,
+                    uint8_t& data2) noexcept
+{
+    const auto scale = [](float v)
+    { return static_cast<uint8_t>(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 127.0f); };
+    switch (event.type)
+    {
+    case Steinberg::Vst::Event::kNoteOnEvent:
+        channel = event.noteOn.channel;
+        pitch = event.noteOn.pitch;
+        status = Midi::kNoteOn;
+        data2 = scale(event.noteOn.velocity);
+        break;
+    case Steinberg::Vst::Event::kNoteOffEvent:
+        channel = event.noteOff.channel;
+        pitch = event.noteOff.pitch;
+        status = Midi::kNoteOff;
+        data2 = scale(event.noteOff.velocity);
+        break;
+    case Steinberg::Vst::Event::kPolyPressureEvent:
+        channel = event.polyPressure.channel;
+        pitch = event.polyPressure.pitch;
+        status = Midi::kPolyPressure;
+        data2 = scale(event.polyPressure.pressure);
+        break;
+    default:
+        return false; // controllers reach the plug-in as parameters
+    }
+    return channel >= 0 && channel <= 15 && pitch >= 0 && pitch <= 127;
+}
+
+} // namespace
+
 bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& host,
                                                  VelkaroProcessData& record, uint32_t slot,
                                                  PlugInsManager& slots) noexcept
@@ -829,7 +916,29 @@ bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& ho
     record.mOutputParamChangeCount = 0;
     record.mOutputNotificationCount = 0;
     record.mDataChangeCount = 0;
+    BindAudioBuses(host, record);
 
+    PlugInHandler* handler = slots.GetHandler(slot);
+    if (handler == nullptr)
+        return false;
+    record.mAuxOutputChannelCount = handler->GetFeedbackStreamCount();
+    record.mAuxOutputs = handler->GetFeedbackBuffers();
+
+    const bool result = SetUpParams(host.inputParameterChanges, record, slot, slots);
+
+    VelkaroMIDIPacket queued{};
+    while (record.mEventCount < kBlockMidiCapacity && storage.mMidiInputQueue->pop(queued))
+        ProcessMidiEventInSlots(slot, record, queued, true);
+    if (host.inputEvents != nullptr)
+        TakeHostEvents(*host.inputEvents, record, slot);
+    return result;
+}
+
+// The host's buses as the record's channel lists: one main input (or a
+// side chain alone), one side chain, two output channels at most.
+void ProcessDataManager::BindAudioBuses(const Steinberg::Vst::ProcessData& host,
+                                        VelkaroProcessData& record) noexcept
+{
     const bool sideChainOnly = record.mSideChainInputChannelCount > 0 && record.mInputChannelCount == 0;
     record.mFrameCount = host.numSamples > 0 ? static_cast<uint32_t>(host.numSamples) : 0;
     const bool hasOutputs = host.numOutputs > 0 && host.outputs != nullptr;
@@ -890,29 +999,11 @@ bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& ho
     record.mInputChannelCount = inputs;
     record.mOutputChannelCount = outputs;
     record.mSideChainInputChannelCount = sideChains;
+}
 
-    PlugInHandler* handler = slots.GetHandler(slot);
-    if (handler == nullptr)
-        return false;
-    record.mAuxOutputChannelCount = handler->GetFeedbackStreamCount();
-    record.mAuxOutputs = handler->GetFeedbackBuffers();
-
-    const bool result = SetUpParams(host.inputParameterChanges, record, slot, slots);
-
-    VelkaroMIDIPacket queued{};
-    while (record.mEventCount < kBlockMidiCapacity && storage.mMidiInputQueue->pop(queued))
-        ProcessMidiEventInSlots(slot, record, queued, true);
-
-    Steinberg::Vst::IEventList* events = host.inputEvents;
-    if (events == nullptr)
-        return result;
-    int32_t count = events->getEventCount();
-    const int32_t room = static_cast<int32_t>(kBlockMidiCapacity - record.mEventCount);
-    if (count > room)
-    {
-        mOverflows.mHostMidi.fetch_add(static_cast<uint64_t>(count - room), std::memory_order_relaxed);
-        count = room;
-    }
+// The MIDI channel the plug-in listens to, 1..16, or 0 for all.
+int32_t ProcessDataManager::SelectedMidiChannel() noexcept
+{
     int32_t selected = 0;
     const int64_t channelParam = mParams != nullptr ? mParams->GetMidiChannelParamId() : -1;
     if (channelParam >= 0 && mOwner != nullptr)
@@ -927,45 +1018,32 @@ bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& ho
             if (std::isfinite(selection))
                 selected = std::clamp(static_cast<int32_t>(16.0f * selection), 0, 16);
         }
+    return selected;
+}
+
+// The host's note events as MIDI packets, as many as the block has room for.
+void ProcessDataManager::TakeHostEvents(Steinberg::Vst::IEventList& events, VelkaroProcessData& record,
+                                        uint32_t slot) noexcept
+{
+    int32_t count = events.getEventCount();
+    const int32_t room = static_cast<int32_t>(kBlockMidiCapacity - record.mEventCount);
+    if (count > room)
+    {
+        mOverflows.mHostMidi.fetch_add(static_cast<uint64_t>(count - room), std::memory_order_relaxed);
+        count = room;
+    }
+    const int32_t selected = SelectedMidiChannel();
     const int32_t lastFrame = std::max<int32_t>(0, static_cast<int32_t>(record.mFrameCount) - 1);
     for (int32_t i = 0; i < count; ++i)
     {
         Steinberg::Vst::Event event{};
-        if (events->getEvent(i, event) != Steinberg::kResultOk)
+        if (events.getEvent(i, event) != Steinberg::kResultOk)
             continue;
-        // Host events are checked before they become MIDI bytes: a channel
-        // outside 0..15 or a key outside 0..127 is dropped, velocities are
-        // clamped to 0..1.
-        const auto scale = [](float v)
-        { return static_cast<uint8_t>(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 127.0f); };
         int32_t channel = 0;
         int32_t pitch = 0;
         uint8_t status = 0;
         uint8_t data2 = 0;
-        switch (event.type)
-        {
-        case Steinberg::Vst::Event::kNoteOnEvent:
-            channel = event.noteOn.channel;
-            pitch = event.noteOn.pitch;
-            status = Midi::kNoteOn;
-            data2 = scale(event.noteOn.velocity);
-            break;
-        case Steinberg::Vst::Event::kNoteOffEvent:
-            channel = event.noteOff.channel;
-            pitch = event.noteOff.pitch;
-            status = Midi::kNoteOff;
-            data2 = scale(event.noteOff.velocity);
-            break;
-        case Steinberg::Vst::Event::kPolyPressureEvent:
-            channel = event.polyPressure.channel;
-            pitch = event.polyPressure.pitch;
-            status = Midi::kPolyPressure;
-            data2 = scale(event.polyPressure.pressure);
-            break;
-        default:
-            continue; // controllers reach the plug-in as parameters
-        }
-        if (channel < 0 || channel > 15 || pitch < 0 || pitch > 127)
+        if (!HostNoteAsMidi(event, channel, pitch, status, data2))
             continue;
         VelkaroMIDIPacket packet = Processor::MakeMidiPacket(static_cast<uint8_t>(status | channel),
                                                              static_cast<uint8_t>(pitch), data2);
@@ -973,7 +1051,6 @@ bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& ho
         if (selected == 0 || selected == channel + 1)
             ProcessMidiEventInSlots(slot, record, packet, false);
     }
-    return result;
 }
 
 void ProcessDataManager::ReleaseDataChanges(uint32_t slot, VelkaroProcessData& record) noexcept
@@ -1329,6 +1406,11 @@ void ProcessDataManager::timerCallback()
         catch (const std::exception&)
         {
             log.Log("message", CLog::Error, "ProcessDataManager::timerCallback working quit unexpectedly");
+        }
+        catch (...)
+        {
+            log.Log("message", CLog::Error,
+                    "ProcessDataManager::timerCallback working quit on an unknown exception");
         }
     }
     ReportOverflows();

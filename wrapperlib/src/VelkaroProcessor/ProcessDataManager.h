@@ -36,8 +36,15 @@
 namespace Steinberg::Vst
 {
 struct ProcessData;
+class IEventList;
 class IParameterChanges;
+class IParamValueQueue;
 } // namespace Steinberg::Vst
+
+namespace Velkaro::JuceVelkaroLib
+{
+class MidiConfigManager;
+} // namespace Velkaro::JuceVelkaroLib
 
 namespace Velkaro::WrapperLib
 {
@@ -208,6 +215,51 @@ private:
         std::vector<float> mVstMirror;
         std::vector<float> mInternalMirror;
     };
+
+    // SetUpParams's steps.
+    struct HostChangeContext
+    {
+        uint32_t mFirstCC = 0;
+        JuceVelkaroLib::MidiConfigManager* mMidi = nullptr;
+        ParamMappingMgr* mMapping = nullptr;
+        bool mFanOut = false;
+    };
+    // A MIDI controller helper's assignment, as the MIDI configuration
+    // holds it.
+    struct MidiAssignment
+    {
+        bool mAssigned = false;
+        int32_t mController = 0;
+        int32_t mChannel = 0;
+        float mMinimum = 0.0f;
+        float mMaximum = 1.0f;
+        bool mRelative = false;
+        int32_t mMode = 0;
+    };
+    enum class HostRoute
+    {
+        kSkip,
+        kTake,
+        kUnbound // this slot's parameter without an engine key
+    };
+    HostRoute RouteOf(uint32_t id, const HostingParamInfo& info, uint32_t slot,
+                      PlugInsManager& slots) const noexcept;
+    void TakeQueuedChanges(Processor::VelkaroProcessData& record, uint32_t slot,
+                           PlugInsManager& slots) noexcept;
+    bool ResolveMidiAssignment(uint32_t& id, const HostChangeContext& context,
+                               const Processor::VelkaroProcessData& record,
+                               MidiAssignment& assignment) noexcept;
+    bool AssignedValue(MidiAssignment& assignment, JuceVelkaroLib::MidiConfigManager* midi, uint32_t id,
+                       float incoming, float& value) noexcept;
+    bool TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, int32_t points,
+                       const HostChangeContext& context, Processor::VelkaroProcessData& record, uint32_t slot,
+                       PlugInsManager& slots) noexcept;
+    // SetUpVelkaroProcessData's steps.
+    void BindAudioBuses(const Steinberg::Vst::ProcessData& host,
+                        Processor::VelkaroProcessData& record) noexcept;
+    int32_t SelectedMidiChannel() noexcept;
+    void TakeHostEvents(Steinberg::Vst::IEventList& events, Processor::VelkaroProcessData& record,
+                        uint32_t slot) noexcept;
 
     bool DeliverQueuedValues(uint32_t slot, PlugInsManager& slots,
                              const std::function<bool(PlugInHandler&)>& last);

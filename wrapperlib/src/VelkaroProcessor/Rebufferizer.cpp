@@ -386,6 +386,38 @@ void Rebufferizer::RunPartialBlock(VelkaroProcessData& host, Engine& engine,
 
 bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t outputEventCapacity) noexcept
 {
+    if (!AcceptHostBlock(host))
+        return false;
+    CopyHostContext(host);
+    const HostTransport transport = ReadTransport(host);
+
+    if (mAlignPending)
+    {
+        mAlignPending = false;
+        if (mFill != 0)
+            RunPartialBlock(host, engine, outputEventCapacity);
+    }
+    TakeCarriedValues(host);
+
+    uint32_t hostFrame = 0;
+    const uint32_t remaining = RunWholeBlocks(host, engine, outputEventCapacity, transport, hostFrame);
+    int64_t last = static_cast<int64_t>(mBlockSize) - 1;
+    if (remaining > 0)
+    {
+        GatherPartialBlock(host, engine, hostFrame, remaining);
+        last = static_cast<int64_t>(remaining) - 1;
+        hostFrame += remaining;
+    }
+
+    mCarried.mCount = 0;
+    SampleParameters(host, static_cast<int64_t>(hostFrame) - 1, last, kRebufferCarriedOffset, mCarried,
+                     mCarried, engine);
+    return true;
+}
+
+// A host block the engine's layout cannot take is refused, with the reason.
+bool Rebufferizer::AcceptHostBlock(const VelkaroProcessData& host) noexcept
+{
     if (!mInitialised || mBlockSize == 0)
     {
         Reject(Rejection::NotInitialised);
@@ -407,7 +439,12 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
         Reject(Rejection::FeedbackCountMismatch, host.mAuxOutputChannelCount, mInfo.mAuxOutputChannels);
         return false;
     }
+    return true;
+}
 
+// The host's context for the blocks this call runs.
+void Rebufferizer::CopyHostContext(const VelkaroProcessData& host) noexcept
+{
     const uint32_t version = mInfo.mVersion;
     uint32_t sideChains = 0;
     if (version >= 4 && host.mSideChainInputs != nullptr)
@@ -433,38 +470,38 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
     // kept, so a later block with inputs finds it again.
     mBlock.mInputs = host.mInputChannelCount > 0 ? mBlockInputs.data() : nullptr;
     mBlock.mSideChainInputs = sideChains > 0 ? mBlockSideChains.data() : nullptr;
+}
 
+// Tempo, position and play state as the record's version carries them.
+Rebufferizer::HostTransport Rebufferizer::ReadTransport(const VelkaroProcessData& host) const noexcept
+{
+    const uint32_t version = mInfo.mVersion;
+    HostTransport transport;
     float rate = 0.0f;
-    float tempo = 0.0f;
-    float position = 0.0f;
-    uint8_t playing = 0;
     if (version >= 3)
     {
         rate = host.mSampleRate;
-        tempo = host.mTempo;
-        playing = host.mPlaying;
-        position = host.mSongPosition;
+        transport.mTempo = host.mTempo;
+        transport.mPlaying = host.mPlaying;
+        transport.mPosition = host.mSongPosition;
     }
     else
     {
         rate = host.mLegacySampleRate;
-        tempo = host.mLegacyTempo;
-        playing = host.mLegacyPlaying;
+        transport.mTempo = host.mLegacyTempo;
+        transport.mPlaying = host.mLegacyPlaying;
     }
-    const double quartersPerFrame =
-        (version >= 3 && rate > 0.0f) ? static_cast<double>(tempo) / (rate * 60.0) : 0.0;
+    transport.mQuartersPerFrame =
+        (version >= 3 && rate > 0.0f) ? static_cast<double>(transport.mTempo) / (rate * 60.0) : 0.0;
+    return transport;
+}
 
-    if (mAlignPending)
-    {
-        mAlignPending = false;
-        if (mFill != 0)
-            RunPartialBlock(host, engine, outputEventCapacity);
-    }
-
-    // Values carried from the last frames of the previous host block reach
-    // the block that opens now, or, while a block that opened before them
-    // is still being gathered, the one after it: the engine takes a block's
-    // values at its start, and a value is never taken before its frame.
+// Values carried from the last frames of the previous host block reach
+// the block that opens now, or, while a block that opened before them
+// is still being gathered, the one after it: the engine takes a block's
+// values at its start, and a value is never taken before its frame.
+void Rebufferizer::TakeCarriedValues(const VelkaroProcessData& host) noexcept
+{
     if (mFill == 0)
         OpenBlock();
     ValueList& carryTarget = mFill == 0 ? mBlockValues : mDeferred;
@@ -477,21 +514,25 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
                            carried.mSampleOffset == kRebufferCarriedOffset ? 0 : carried.mSampleOffset,
                            carried.mValue);
     }
+}
 
-    const uint32_t frames = host.mFrameCount;
-    uint32_t hostFrame = 0;
-    uint32_t remaining = frames;
-    int64_t last = static_cast<int64_t>(mBlockSize) - 1;
-    bool endedOnBlock = false;
-    const bool shortHostBlock = frames < mBlockSize;
+// Runs every engine block the host block completes; returns the frames left
+// over, which start the next engine block.
+uint32_t Rebufferizer::RunWholeBlocks(VelkaroProcessData& host, Engine& engine, uint32_t outputEventCapacity,
+                                      const HostTransport& transport, uint32_t& hostFrame) noexcept
+{
+    uint32_t remaining = host.mFrameCount;
+    const bool shortHostBlock = remaining < mBlockSize;
     while (true)
     {
         if (mFill == 0)
         {
-            mSnapshot.mTempo = tempo;
+            mSnapshot.mTempo = transport.mTempo;
             mSnapshot.mPosition =
-                playing ? static_cast<float>(position + hostFrame * quartersPerFrame) : 0.0f;
-            mSnapshot.mPlaying = playing;
+                transport.mPlaying
+                    ? static_cast<float>(transport.mPosition + hostFrame * transport.mQuartersPerFrame)
+                    : 0.0f;
+            mSnapshot.mPlaying = transport.mPlaying;
         }
         const uint32_t space = mBlockSize - mFill;
         if (remaining < space)
@@ -515,39 +556,31 @@ bool Rebufferizer::Process(VelkaroProcessData& host, Engine& engine, uint32_t ou
         hostFrame += space;
         remaining -= space;
         if (remaining == 0)
-        {
-            last = static_cast<int64_t>(mBlockSize) - 1;
-            endedOnBlock = true;
             break;
-        }
     }
+    return remaining;
+}
 
-    if (!endedOnBlock && remaining > 0)
+// The frames left over start (or go on filling) the next engine block.
+void Rebufferizer::GatherPartialBlock(VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
+                                      uint32_t remaining) noexcept
+{
+    const uint32_t space = mBlockSize - mFill;
+    GatherInputs(host, hostFrame, remaining);
+    if (mFill == 0)
     {
-        const uint32_t space = mBlockSize - mFill;
-        GatherInputs(host, hostFrame, remaining);
-        if (mFill == 0)
-        {
-            const bool sampled = mBlockValues.mCount != 0;
-            OpenBlock();
-            if (!sampled)
-                SampleParameters(host, hostFrame, space, 0, mBlockValues, mCarried, engine);
-        }
-        else
-        {
-            SampleParameters(host, hostFrame, space, 0, mDeferred, mCarried, engine);
-        }
-        RetimeMidi(host, hostFrame, remaining, static_cast<int32_t>(mFill));
-        DeliverOutputs(host, hostFrame, remaining);
-        mFill += remaining;
-        last = static_cast<int64_t>(remaining) - 1;
-        hostFrame += remaining;
+        const bool sampled = mBlockValues.mCount != 0;
+        OpenBlock();
+        if (!sampled)
+            SampleParameters(host, hostFrame, space, 0, mBlockValues, mCarried, engine);
     }
-
-    mCarried.mCount = 0;
-    SampleParameters(host, static_cast<int64_t>(hostFrame) - 1, last, kRebufferCarriedOffset, mCarried,
-                     mCarried, engine);
-    return true;
+    else
+    {
+        SampleParameters(host, hostFrame, space, 0, mDeferred, mCarried, engine);
+    }
+    RetimeMidi(host, hostFrame, remaining, static_cast<int32_t>(mFill));
+    DeliverOutputs(host, hostFrame, remaining);
+    mFill += remaining;
 }
 
 } // namespace Velkaro::WrapperLib

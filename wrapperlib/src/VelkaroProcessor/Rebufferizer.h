@@ -124,6 +124,23 @@ private:
     // to the host list at `hostFrame`.
     // A block opens: the values deferred for it come first in its list.
     void OpenBlock() noexcept;
+
+    // Process's steps.
+    struct HostTransport
+    {
+        float mTempo = 0.0f;
+        float mPosition = 0.0f;
+        uint8_t mPlaying = 0;
+        double mQuartersPerFrame = 0.0;
+    };
+    bool AcceptHostBlock(const Processor::VelkaroProcessData& host) noexcept;
+    void CopyHostContext(const Processor::VelkaroProcessData& host) noexcept;
+    HostTransport ReadTransport(const Processor::VelkaroProcessData& host) const noexcept;
+    void TakeCarriedValues(const Processor::VelkaroProcessData& host) noexcept;
+    uint32_t RunWholeBlocks(Processor::VelkaroProcessData& host, Engine& engine, uint32_t outputEventCapacity,
+                            const HostTransport& transport, uint32_t& hostFrame) noexcept;
+    void GatherPartialBlock(Processor::VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
+                            uint32_t remaining) noexcept;
     void RunBlock(Processor::VelkaroProcessData& host, Engine& engine, uint32_t hostFrame,
                   uint32_t outputEventCapacity) noexcept;
     void RunPartialBlock(Processor::VelkaroProcessData& host, Engine& engine,

@@ -897,14 +897,8 @@ void TextBoxControlled::CloseGesture()
     if (!mEditGestureOpen)
         return;
     mEditGestureOpen = false;
-    try
-    {
-        GetParameterController(kNoParamId)->EndEdit();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error, "TextBoxControlled: ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("CloseGesture", this,
+                                    [&] { GetParameterController(kNoParamId)->EndEdit(); });
 }
 
 void TextBoxControlled::visibilityChanged()
@@ -945,18 +939,13 @@ std::string TextBoxControlled::TextOfParameter()
 
 void TextBoxControlled::OnParameterChanged(std::uint32_t)
 {
-    try
-    {
-        const std::string text = TextOfParameter();
-        if (text != GetText())
-            ShowValueQuietly(text);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("OnParameterChanged", this,
+                                    [&]
+                                    {
+                                        const std::string text = TextOfParameter();
+                                        if (text != GetText())
+                                            ShowValueQuietly(text);
+                                    });
 }
 
 void TextBoxControlled::NotifyTextChanged()

@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/deprecated/DeprecatedVelocityCurveEditor.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -117,60 +119,56 @@ void DeprecatedVelocityCurveEditor::OnParamValueChanged(std::uint32_t paramId)
 {
     if (mWritingParams)
         return;
-    try
-    {
-        const auto indicator = std::find(mIndicatorParams.begin(), mIndicatorParams.end(), paramId);
-        if (indicator != mIndicatorParams.end())
+    DeclarativeUI::GuardGuiCallback(
+        "OnParamValueChanged", this,
+        [&]
         {
-            const float v = GetParameterController(paramId)->GetValue();
-            if (!(v > 0.0f && v <= 1.0f))
+            const auto indicator = std::find(mIndicatorParams.begin(), mIndicatorParams.end(), paramId);
+            if (indicator != mIndicatorParams.end())
+            {
+                const float v = GetParameterController(paramId)->GetValue();
+                if (!(v > 0.0f && v <= 1.0f))
+                    return;
+                const auto k = static_cast<std::size_t>(indicator - mIndicatorParams.begin());
+                mIndicatorCounters[k] = kMarkerTicks;
+                mIndicatorValues[k] = v;
+                startTimer(kTimerPeriodMs);
                 return;
-            const auto k = static_cast<std::size_t>(indicator - mIndicatorParams.begin());
-            mIndicatorCounters[k] = kMarkerTicks;
-            mIndicatorValues[k] = v;
-            startTimer(kTimerPeriodMs);
-            return;
-        }
-        const auto curve = std::find(mCurveParams.begin(), mCurveParams.end(), paramId);
-        if (curve != mCurveParams.end())
-        {
-            const auto k = static_cast<std::size_t>(curve - mCurveParams.begin());
-            const auto index = static_cast<int>(k / 2);
-            if (index >= GetPointCount())
+            }
+            const auto curve = std::find(mCurveParams.begin(), mCurveParams.end(), paramId);
+            if (curve != mCurveParams.end())
+            {
+                const auto k = static_cast<std::size_t>(curve - mCurveParams.begin());
+                const auto index = static_cast<int>(k / 2);
+                if (index >= GetPointCount())
+                    return;
+                const std::size_t xParam = 2 * static_cast<std::size_t>(index);
+                if (xParam + 1 >= mCurveParams.size())
+                    return;
+                const float x = GetParameterController(mCurveParams[xParam])->GetValue();
+                const float y = GetParameterController(mCurveParams[xParam + 1])->GetValue();
+                const int s = PointSize();
+                const int tx = static_cast<int>(static_cast<float>(getWidth() - s) * x);
+                const int ty = static_cast<int>(static_cast<float>(getHeight() - s) * (1.0f - y));
+                auto& point = GetPoint(index);
+                if (point.getX() == tx && point.getY() == ty)
+                    return;
+                point.setBounds(tx, ty, point.getWidth(), point.getHeight());
+                ConstrainAllPoints();
+                RebuildPaths();
                 return;
-            const std::size_t xParam = 2 * static_cast<std::size_t>(index);
-            if (xParam + 1 >= mCurveParams.size())
-                return;
-            const float x = GetParameterController(mCurveParams[xParam])->GetValue();
-            const float y = GetParameterController(mCurveParams[xParam + 1])->GetValue();
-            const int s = PointSize();
-            const int tx = static_cast<int>(static_cast<float>(getWidth() - s) * x);
-            const int ty = static_cast<int>(static_cast<float>(getHeight() - s) * (1.0f - y));
-            auto& point = GetPoint(index);
-            if (point.getX() == tx && point.getY() == ty)
-                return;
-            point.setBounds(tx, ty, point.getWidth(), point.getHeight());
-            ConstrainAllPoints();
-            RebuildPaths();
-            return;
-        }
-        if (paramId == mPointCountParam)
-        {
-            const int m = GetParameterController(paramId)->GetItemIndex();
-            if (m < 2 || m == GetPointCount())
-                return;
-            ResetPoints();
-            for (int i = 0; i < m - 2; ++i)
-                AddPoint(1.0f, 1.0f);
-            RebuildPaths();
-        }
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+            }
+            if (paramId == mPointCountParam)
+            {
+                const int m = GetParameterController(paramId)->GetItemIndex();
+                if (m < 2 || m == GetPointCount())
+                    return;
+                ResetPoints();
+                for (int i = 0; i < m - 2; ++i)
+                    AddPoint(1.0f, 1.0f);
+                RebuildPaths();
+            }
+        });
 }
 
 void DeprecatedVelocityCurveEditor::TimerTick()

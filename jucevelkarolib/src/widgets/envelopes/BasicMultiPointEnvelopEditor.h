@@ -133,6 +133,17 @@ protected:
     int Snap(int pixels, int extent, int cells) const;
     void SetLevelAndSend(int index, float level);
     void RepaintPhaseMarker(const juce::Rectangle<float>& before);
+    // OnParamValueChanged's handlers, one per role.
+    template <class Roles> int FindRole(const Roles& roles, std::uint32_t id);
+    int FindPointRole(std::uint32_t id);
+    void OnSelectionChanged();
+    void OnSelectedTimeChanged(std::uint32_t id);
+    void OnSelectedLevelChanged(std::uint32_t id);
+    void OnLinkChanged();
+    void OnZoomChanged();
+    void OnCurveChanged(std::size_t k);
+    void OnPointChanged(int p, bool timeRole, bool levelRole);
+    void OnRandomChanged(std::size_t r);
 
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
     float mMagnetism = 0.2f;

@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/envelopes/EightPositionsKeyboard.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -252,15 +254,9 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
     if (mMapKeysInfos.empty() || mMapKeysInfos.begin()->second.upperKey)
         return;
     RemoveAllAttachedComponents();
-    try
-    {
-        CreateKeys();
-    }
-    catch (const std::exception& error)
+    if (!DeclarativeUI::GuardGuiCallback("InitAsynchronouslyAtTheEnd", this, [this] { CreateKeys(); }))
     {
         // The rest of the GUI is built already: this keyboard stays empty.
-        GetLogger().Log("gui", CLog::Error, "EightPositionsKeyboard [ InitAsynchronouslyAtTheEnd ] ",
-                        getName().toStdString(), " : ", error.what());
         for (auto& [note, info] : mMapKeysInfos)
         {
             (void)note;

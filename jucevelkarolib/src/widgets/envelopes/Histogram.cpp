@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/envelopes/Histogram.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -230,15 +232,7 @@ void Histogram::mouseDown(const juce::MouseEvent& event)
     mPressed = true;
     mPressedBar = BarAt(event.position.x);
     mPressValue = ValueAt(event.position.y);
-    try
-    {
-        ToolStep(event);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "mouseDown"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("mouseDown", this, [&] { ToolStep(event); });
 }
 
 void Histogram::mouseDrag(const juce::MouseEvent& event)
@@ -246,15 +240,7 @@ void Histogram::mouseDrag(const juce::MouseEvent& event)
     mDragged = true;
     if (!mPressed)
         return;
-    try
-    {
-        ToolStep(event);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "mouseDrag"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("mouseDrag", this, [&] { ToolStep(event); });
 }
 
 void Histogram::mouseUp(const juce::MouseEvent&)
@@ -356,37 +342,33 @@ void Histogram::OnParameterChanged(std::uint32_t paramId)
     {
         if (paramId != kNoParamId && mParamIds[i] != paramId)
             continue;
-        try
-        {
-            DeclarativeUI::IParameterController* controller = GetParameterController(mParamIds[i]);
-            const float p = controller->GetValue();
-            float shown = p;
-            if (mShift != 0.0f && controller->IsDiscrete())
+        DeclarativeUI::GuardGuiCallback(
+            "OnParamValueChanged", this,
+            [&]
             {
-                const int g = controller->GetItemCount();
-                shown =
-                    g <= 1 ? 0.0f
-                           : static_cast<float>(
-                                 (std::clamp(static_cast<int>(p * static_cast<float>(g)), 0, g - 1) + g / 2) %
-                                 g) /
-                                 static_cast<float>(g - 1);
-            }
-            else if (mShift != 0.0f)
-                shown = Shifted(p, mValues[i]);
-            if (isTimerRunning())
-            {
-                mTargets[i] = shown;
-                mAnimationTick = 0;
-            }
-            else
-                mValues[i] = shown;
-        }
-        catch (const std::exception& error)
-        {
-            GetLogger().Log("gui", CLog::Error,
-                            DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                            getName().toStdString(), " : ", error.what());
-        }
+                DeclarativeUI::IParameterController* controller = GetParameterController(mParamIds[i]);
+                const float p = controller->GetValue();
+                float shown = p;
+                if (mShift != 0.0f && controller->IsDiscrete())
+                {
+                    const int g = controller->GetItemCount();
+                    shown = g <= 1 ? 0.0f
+                                   : static_cast<float>(
+                                         (std::clamp(static_cast<int>(p * static_cast<float>(g)), 0, g - 1) +
+                                          g / 2) %
+                                         g) /
+                                         static_cast<float>(g - 1);
+                }
+                else if (mShift != 0.0f)
+                    shown = Shifted(p, mValues[i]);
+                if (isTimerRunning())
+                {
+                    mTargets[i] = shown;
+                    mAnimationTick = 0;
+                }
+                else
+                    mValues[i] = shown;
+            });
     }
     repaint();
 }

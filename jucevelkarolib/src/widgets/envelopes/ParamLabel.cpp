@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/envelopes/ParamLabel.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <cstdlib>
 #include <exception>
 #include <vector>
@@ -60,17 +62,12 @@ std::string ParamLabel::TextFor(float value) const
 
 void ParamLabel::OnParameterChanged(std::uint32_t)
 {
-    try
-    {
-        SetText(TextFor(GetParameterController(mParamId)->GetValue()));
-        repaint();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", this,
+                                    [&]
+                                    {
+                                        SetText(TextFor(GetParameterController(mParamId)->GetValue()));
+                                        repaint();
+                                    });
 }
 
 } // namespace Velkaro::JuceVelkaroLib

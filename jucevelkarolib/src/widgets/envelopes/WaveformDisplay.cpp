@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/envelopes/WaveformDisplay.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -62,22 +64,18 @@ void WaveformDisplay::ReadRole(std::uint32_t paramId, const std::string& role)
 
 void WaveformDisplay::OnParameterChanged(std::uint32_t paramId)
 {
-    try
-    {
-        if (paramId == kNoParamId)
-        {
-            for (const auto& entry : mRoles)
-                ReadRole(entry.first, entry.second);
-        }
-        else if (const auto found = mRoles.find(paramId); found != mRoles.end())
-            ReadRole(found->first, found->second);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", this,
+                                    [&]
+                                    {
+                                        if (paramId == kNoParamId)
+                                        {
+                                            for (const auto& entry : mRoles)
+                                                ReadRole(entry.first, entry.second);
+                                        }
+                                        else if (const auto found = mRoles.find(paramId);
+                                                 found != mRoles.end())
+                                            ReadRole(found->first, found->second);
+                                    });
     repaint();
 }
 

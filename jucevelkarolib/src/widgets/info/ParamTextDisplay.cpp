@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <exception>
 
 #include "basictools/Exception.h"
@@ -35,20 +37,16 @@ ParamTextDisplay::Create(const Node* node, const std::string& name, DeclarativeU
 
 void ParamTextDisplay::OnParameterChanged(std::uint32_t)
 {
-    try
-    {
-        if (GetBindingCount() == 0 || !GetBinding(0).controller)
-            return;
-        DeclarativeUI::IParameterController* controller = GetParameterController(kNoParamId);
-        SetText(controller->IsData() ? controller->GetDataText() : controller->GetValueText());
-        repaint();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback(
+        "OnParamValueChanged", this,
+        [&]
+        {
+            if (GetBindingCount() == 0 || !GetBinding(0).controller)
+                return;
+            DeclarativeUI::IParameterController* controller = GetParameterController(kNoParamId);
+            SetText(controller->IsData() ? controller->GetDataText() : controller->GetValueText());
+            repaint();
+        });
 }
 
 } // namespace Velkaro::JuceVelkaroLib

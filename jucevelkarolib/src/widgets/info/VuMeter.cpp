@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/info/VuMeter.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -204,32 +206,18 @@ void VuMeter::RequestRepaint()
 
 void VuMeter::OnParameterChanged(std::uint32_t)
 {
-    try
-    {
-        if (mShowPeak)
-            mTargetLevel = LevelFromValue();
-        Update();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", this,
+                                    [&]
+                                    {
+                                        if (mShowPeak)
+                                            mTargetLevel = LevelFromValue();
+                                        Update();
+                                    });
 }
 
 void VuMeter::timerCallback()
 {
-    try
-    {
-        Update();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "timerCallback"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("timerCallback", this, [&] { Update(); });
 }
 
 void VuMeter::Update()

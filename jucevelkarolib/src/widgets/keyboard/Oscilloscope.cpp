@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/keyboard/Oscilloscope.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -181,47 +183,43 @@ void Oscilloscope::ApplyDisplayPeriod()
 
 void Oscilloscope::OnParamValueChanged(std::uint32_t paramId)
 {
-    try
-    {
-        if (paramId == mStreamId)
+    DeclarativeUI::GuardGuiCallback(
+        "OnParamValueChanged", this,
+        [&]
         {
-            stopTimer();
-            DeclarativeUI::IParameterController* controller = GetBinding(0).controller.get();
-            if (controller == nullptr)
-                return;
-            const auto data = controller->GetData();
-            WrapperLib::IFeedbackStream* stream = nullptr;
-            if (data.size() >= sizeof stream)
-                std::memcpy(&stream, data.data(), sizeof stream);
-            mStream = stream;
-            if (stream == nullptr)
-                return;
-            const float rate = stream->GetSampleRate();
-            if (rate > 0.0f)
+            if (paramId == mStreamId)
             {
-                mSampleRate = rate;
-                mHistory.clear();
-                ApplyDisplayPeriod();
-                mHistory.reserve(static_cast<std::size_t>(mMaxHistory) * 2 + 64);
+                stopTimer();
+                DeclarativeUI::IParameterController* controller = GetBinding(0).controller.get();
+                if (controller == nullptr)
+                    return;
+                const auto data = controller->GetData();
+                WrapperLib::IFeedbackStream* stream = nullptr;
+                if (data.size() >= sizeof stream)
+                    std::memcpy(&stream, data.data(), sizeof stream);
+                mStream = stream;
+                if (stream == nullptr)
+                    return;
+                const float rate = stream->GetSampleRate();
+                if (rate > 0.0f)
+                {
+                    mSampleRate = rate;
+                    mHistory.clear();
+                    ApplyDisplayPeriod();
+                    mHistory.reserve(static_cast<std::size_t>(mMaxHistory) * 2 + 64);
+                }
+                mLastRead = Clock::now();
+                startTimer(kScopeTickMs);
             }
-            mLastRead = Clock::now();
-            startTimer(kScopeTickMs);
-        }
-        else if (paramId == mFrequenciesId)
-        {
-            const auto data = GetBinding(1).controller->GetData();
-            const std::size_t n = std::min(mFrequencies.size(), data.size() / sizeof(float));
-            if (n > 0)
-                std::memcpy(mFrequencies.data(), data.data(), n * sizeof(float));
-            mFrequenciesChanged = true;
-        }
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+            else if (paramId == mFrequenciesId)
+            {
+                const auto data = GetBinding(1).controller->GetData();
+                const std::size_t n = std::min(mFrequencies.size(), data.size() / sizeof(float));
+                if (n > 0)
+                    std::memcpy(mFrequencies.data(), data.data(), n * sizeof(float));
+                mFrequenciesChanged = true;
+            }
+        });
 }
 
 void Oscilloscope::NotifyVisibilityChanged(bool showing)

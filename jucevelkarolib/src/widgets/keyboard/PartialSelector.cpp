@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/keyboard/PartialSelector.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -202,32 +204,28 @@ void PartialSelector::OnParameterChanged(std::uint32_t paramId)
 
 void PartialSelector::OnParamValueChanged(std::uint32_t paramId)
 {
-    try
-    {
-        const auto found = std::find(mIds.begin(), mIds.end(), paramId);
-        if (found == mIds.end())
-            return;
-        const auto position = static_cast<std::size_t>(found - mIds.begin());
-        if (position == 0)
-            UpdateItemStatus(ActiveIndex() - 1);
-        else if (position < mGroupB)
-            UpdateItemStatus(static_cast<int>(position) - 1);
-        else
-        {
-            mAnySolo = false;
-            for (int i = 0; i < mPartials && !mAnySolo; ++i)
-                mAnySolo = ValueAt(mGroupC + static_cast<std::size_t>(i)) == 1.0f;
-            for (int i = 0; i < static_cast<int>(GetItemCount()); ++i)
-                UpdateItemStatus(i);
-        }
-        repaint();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", this,
+                                    [&]
+                                    {
+                                        const auto found = std::find(mIds.begin(), mIds.end(), paramId);
+                                        if (found == mIds.end())
+                                            return;
+                                        const auto position = static_cast<std::size_t>(found - mIds.begin());
+                                        if (position == 0)
+                                            UpdateItemStatus(ActiveIndex() - 1);
+                                        else if (position < mGroupB)
+                                            UpdateItemStatus(static_cast<int>(position) - 1);
+                                        else
+                                        {
+                                            mAnySolo = false;
+                                            for (int i = 0; i < mPartials && !mAnySolo; ++i)
+                                                mAnySolo =
+                                                    ValueAt(mGroupC + static_cast<std::size_t>(i)) == 1.0f;
+                                            for (int i = 0; i < static_cast<int>(GetItemCount()); ++i)
+                                                UpdateItemStatus(i);
+                                        }
+                                        repaint();
+                                    });
 }
 
 void PartialSelector::SetActivePartial(int index)

@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/signals/AnalyserView.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -223,44 +225,40 @@ void Spectrum::OnParameterChanged(std::uint32_t paramId)
 
 void Spectrum::OnParamValueChanged(std::uint32_t paramId)
 {
-    try
-    {
-        const auto found = std::find(mParamIds.begin(), mParamIds.end(), paramId);
-        if (found == mParamIds.end())
-            return;
-        const auto index = static_cast<std::size_t>(found - mParamIds.begin());
-        stopTimer();
-        const auto data = GetBinding(index).controller ? GetBinding(index).controller->GetData()
-                                                       : std::vector<std::uint8_t>();
-        WrapperLib::IFeedbackStream* stream = nullptr;
-        if (data.size() >= sizeof stream)
-            std::memcpy(&stream, data.data(), sizeof stream);
-        if (stream == nullptr)
-            return;
-        const float rate = stream->GetSampleRate();
-        // One analysis serves every stream, so all must share its rate.
-        const float current = mAnalysis->GetSampleRate();
-        for (std::size_t i = 0; i < mParamIds.size(); ++i)
-            if (i != index && mAnalysis->GetStream(i) != nullptr && current > 0.0f && rate != current)
-            {
-                GetLogger().Log("gui", CLog::Error,
-                                DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                                getName().toStdString(), " : stream ", std::to_string(index + 1),
-                                " refused: its rate ", std::to_string(rate), " differs from ",
-                                std::to_string(current));
+    DeclarativeUI::GuardGuiCallback(
+        "OnParamValueChanged", this,
+        [&]
+        {
+            const auto found = std::find(mParamIds.begin(), mParamIds.end(), paramId);
+            if (found == mParamIds.end())
                 return;
-            }
-        mAnalysis->SetStream(index, stream);
-        if (rate != current)
-            mAnalysis->PrepareAnalysis(rate, getWidth());
-        startTimer(mPullPeriodMs);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+            const auto index = static_cast<std::size_t>(found - mParamIds.begin());
+            stopTimer();
+            const auto data = GetBinding(index).controller ? GetBinding(index).controller->GetData()
+                                                           : std::vector<std::uint8_t>();
+            WrapperLib::IFeedbackStream* stream = nullptr;
+            if (data.size() >= sizeof stream)
+                std::memcpy(&stream, data.data(), sizeof stream);
+            if (stream == nullptr)
+                return;
+            const float rate = stream->GetSampleRate();
+            // One analysis serves every stream, so all must share its rate.
+            const float current = mAnalysis->GetSampleRate();
+            for (std::size_t i = 0; i < mParamIds.size(); ++i)
+                if (i != index && mAnalysis->GetStream(i) != nullptr && current > 0.0f && rate != current)
+                {
+                    GetLogger().Log("gui", CLog::Error,
+                                    DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
+                                    getName().toStdString(), " : stream ", std::to_string(index + 1),
+                                    " refused: its rate ", std::to_string(rate), " differs from ",
+                                    std::to_string(current));
+                    return;
+                }
+            mAnalysis->SetStream(index, stream);
+            if (rate != current)
+                mAnalysis->PrepareAnalysis(rate, getWidth());
+            startTimer(mPullPeriodMs);
+        });
 }
 
 void Spectrum::UpdateAfterChildrenLoading()

@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/signals/CircularBandsViewer.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -81,16 +83,7 @@ void CircularBandsViewer::OnParameterChanged(std::uint32_t paramId)
 
 void CircularBandsViewer::OnParamValueChanged(std::uint32_t)
 {
-    try
-    {
-        RebuildCurve();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", this, [&] { RebuildCurve(); });
     repaint();
 }
 

@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/signals/IVuMeter.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -132,20 +134,16 @@ void IVuMeter::OnParameterChanged(std::uint32_t paramId)
 
 void IVuMeter::OnParamValueChanged(std::uint32_t)
 {
-    try
-    {
-        if (GetBindingCount() == 0 || !GetBinding(0).controller)
-            return;
-        mTargetLevel = MapLevel(GetParameterController(kNoParamId)->GetValue());
-        if (!isTimerRunning())
-            UpdateLevels();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("OnParamValueChanged", this,
+                                    [&]
+                                    {
+                                        if (GetBindingCount() == 0 || !GetBinding(0).controller)
+                                            return;
+                                        mTargetLevel =
+                                            MapLevel(GetParameterController(kNoParamId)->GetValue());
+                                        if (!isTimerRunning())
+                                            UpdateLevels();
+                                    });
 }
 
 void IVuMeter::timerCallback()

@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/signals/StreamFeedbackTracer.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -185,40 +187,37 @@ void StreamFeedbackTracer::OnParameterChanged(std::uint32_t paramId)
 
 void StreamFeedbackTracer::OnParamValueChanged(std::uint32_t paramId)
 {
-    try
-    {
-        std::size_t index = GetStreamCount();
-        for (std::size_t position = 0; position < GetStreamCount(); ++position)
-            if (GetParamIdAt(position) == paramId)
-                index = position;
-        if (index == GetStreamCount())
-            return;
-        stopTimer();
-        const auto data = GetParameterController(paramId)->GetData();
-        WrapperLib::IFeedbackStream* stream = nullptr;
-        if (data.size() >= sizeof stream)
-            std::memcpy(&stream, data.data(), sizeof stream);
-        if (stream == nullptr)
-            return;
-        mStreams[index] = stream;
-        const float rate = stream->GetSampleRate();
-        if (rate > 0.0f && rate != mRate)
+    DeclarativeUI::GuardGuiCallback(
+        "OnParamValueChanged", this,
+        [&]
         {
-            mRate = rate;
-            const auto capacity = static_cast<std::size_t>(std::max(0.0f, std::trunc(mSecondsShown * rate)));
-            for (std::size_t k = 0; k < GetStreamCount(); ++k)
-                mWindows[k] = std::make_unique<boost::circular_buffer<float>>(capacity, mDefaults[k]);
-            mPullScratch.assign(capacity, 0.0f);
-            mPending = static_cast<std::size_t>(std::max(0, getWidth()));
-        }
-        startTimer(20);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+            std::size_t index = GetStreamCount();
+            for (std::size_t position = 0; position < GetStreamCount(); ++position)
+                if (GetParamIdAt(position) == paramId)
+                    index = position;
+            if (index == GetStreamCount())
+                return;
+            stopTimer();
+            const auto data = GetParameterController(paramId)->GetData();
+            WrapperLib::IFeedbackStream* stream = nullptr;
+            if (data.size() >= sizeof stream)
+                std::memcpy(&stream, data.data(), sizeof stream);
+            if (stream == nullptr)
+                return;
+            mStreams[index] = stream;
+            const float rate = stream->GetSampleRate();
+            if (rate > 0.0f && rate != mRate)
+            {
+                mRate = rate;
+                const auto capacity =
+                    static_cast<std::size_t>(std::max(0.0f, std::trunc(mSecondsShown * rate)));
+                for (std::size_t k = 0; k < GetStreamCount(); ++k)
+                    mWindows[k] = std::make_unique<boost::circular_buffer<float>>(capacity, mDefaults[k]);
+                mPullScratch.assign(capacity, 0.0f);
+                mPending = static_cast<std::size_t>(std::max(0, getWidth()));
+            }
+            startTimer(20);
+        });
 }
 
 std::size_t StreamFeedbackTracer::SamplesPerColumn() const

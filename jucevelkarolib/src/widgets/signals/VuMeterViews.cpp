@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/signals/VuMeterViews.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -506,42 +508,38 @@ void VuMeterClip::OnParameterChanged(std::uint32_t paramId)
 
 void VuMeterClip::OnParamValueChanged(std::uint32_t paramId)
 {
-    try
-    {
-        if (mResetModeParamId >= 0 && paramId == static_cast<std::uint32_t>(mResetModeParamId))
+    DeclarativeUI::GuardGuiCallback(
+        "OnParamValueChanged", this,
+        [&]
         {
-            mResetMode = GetParameterController(paramId)->GetItemIndex();
-            static constexpr std::int32_t kDelays[] = {200, 0, 1500, 3000};
-            const bool timed = mResetMode >= 0 && mResetMode < 4 && mResetMode != 1;
-            if (timed)
-                StartReset(kDelays[mResetMode]);
-            else
+            if (mResetModeParamId >= 0 && paramId == static_cast<std::uint32_t>(mResetModeParamId))
             {
-                mAutoReset = false;
-                stopTimer();
-                mResetDelayMs = 0;
+                mResetMode = GetParameterController(paramId)->GetItemIndex();
+                static constexpr std::int32_t kDelays[] = {200, 0, 1500, 3000};
+                const bool timed = mResetMode >= 0 && mResetMode < 4 && mResetMode != 1;
+                if (timed)
+                    StartReset(kDelays[mResetMode]);
+                else
+                {
+                    mAutoReset = false;
+                    stopTimer();
+                    mResetDelayMs = 0;
+                }
+                return;
             }
-            return;
-        }
-        // Without a bound peak parameter there is no level to watch.
-        if (mPeakParamId < 0)
-            return;
-        const float value = GetParameterController(static_cast<std::uint32_t>(mPeakParamId))->GetValue();
-        if (value >= kClipThreshold)
-        {
-            stopTimer();
-            mClipped = true;
-            SetToggleState(true);
-        }
-        else if (mClipped && mAutoReset && !isTimerRunning())
-            startTimer(std::max(0, mResetDelayMs));
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                        getName().toStdString(), " : ", error.what());
-    }
+            // Without a bound peak parameter there is no level to watch.
+            if (mPeakParamId < 0)
+                return;
+            const float value = GetParameterController(static_cast<std::uint32_t>(mPeakParamId))->GetValue();
+            if (value >= kClipThreshold)
+            {
+                stopTimer();
+                mClipped = true;
+                SetToggleState(true);
+            }
+            else if (mClipped && mAutoReset && !isTimerRunning())
+                startTimer(std::max(0, mResetDelayMs));
+        });
 }
 
 void VuMeterClip::timerCallback()

@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -419,14 +421,9 @@ void ISlider::EndEditGesture(int paramId)
     if (found == mGestures.end())
         return;
     mGestures.erase(found);
-    try
-    {
-        GetParameterController(static_cast<std::uint32_t>(paramId))->EndEdit();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error, " [ EndEditGesture ] ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback(
+        "EndEditGesture", nullptr,
+        [&] { GetParameterController(static_cast<std::uint32_t>(paramId))->EndEdit(); });
 }
 
 void ISlider::EndEditGesture()

@@ -1,7 +1,8 @@
 // Keyboard entry of the text slider: arming, the inline editor, the commit.
 #include "jucevelkarolib/src/widgets/sliders/TextSlider.h"
 
-#include <iostream>
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <stdexcept>
 
 namespace Velkaro::JuceVelkaroLib
@@ -115,19 +116,12 @@ void TextSlider::textEditorReturnKeyPressed(juce::TextEditor&)
 {
     if (!mEditing)
         return;
-    try
-    {
-        if (Commit())
-            CloseEditor();
-    }
-    catch (const std::out_of_range&)
-    {
-        std::cout << "std::out_of_range";
-    }
-    catch (const std::invalid_argument&)
-    {
-        std::cout << "std::invalid_argument";
-    }
+    DeclarativeUI::GuardGuiCallback("textEditorReturnKeyPressed", this,
+                                    [&]
+                                    {
+                                        if (Commit())
+                                            CloseEditor();
+                                    });
 }
 
 void TextSlider::textEditorEscapeKeyPressed(juce::TextEditor&)

@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/widgets/tooltips/MessageManagerControlled.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
 #include <exception>
 
 #include "basictools/Log.h"
@@ -45,49 +47,46 @@ std::string MessageManagerControlled::ValueTextOf(IViewControlled& control)
 
 void MessageManagerControlled::SetHoveredParameter(IViewControlled* control)
 {
-    try
-    {
-        if (control != nullptr)
-        {
-            const std::int32_t id = HoveredIdOf(*control);
-            if (id == mHoveredParamId)
-                return;
-            mHovered = control;
-            mHoveredOwner = control->GetOwner();
-            mHoveredParamId = id;
-            mHoveredDescription = kWaiting;
-            mHoveredLabel = control->GetDisplayName(IViewControlled::kNoParamId);
-            mHoveredParamName = control->GetParamName(static_cast<std::uint32_t>(id));
-            mHoveredValue = ValueTextOf(*control);
-            startTimer(kRequestTimer, 20);
-            return;
-        }
+    DeclarativeUI::GuardGuiCallback("SetHoveredParameter", nullptr,
+                                    [&]
+                                    {
+                                        if (control != nullptr)
+                                        {
+                                            const std::int32_t id = HoveredIdOf(*control);
+                                            if (id == mHoveredParamId)
+                                                return;
+                                            mHovered = control;
+                                            mHoveredOwner = control->GetOwner();
+                                            mHoveredParamId = id;
+                                            mHoveredDescription = kWaiting;
+                                            mHoveredLabel =
+                                                control->GetDisplayName(IViewControlled::kNoParamId);
+                                            mHoveredParamName =
+                                                control->GetParamName(static_cast<std::uint32_t>(id));
+                                            mHoveredValue = ValueTextOf(*control);
+                                            startTimer(kRequestTimer, 20);
+                                            return;
+                                        }
 
-        mHovered = nullptr;
-        mHoveredOwner = nullptr;
-        mHoveredParamId = -1;
-        mHoveredDescription.clear();
-        mHoveredValue.clear();
-        mHoveredParamName.clear();
-        if (!IsPopupActive() && !IsTextPopupActive())
-            ShowNotificationText("");
-        if (GetNotificationLine().isVisible() || GetPopup().isVisible())
-        {
-            if (isTimerRunning(kTimedNotificationTimer))
-            {
-                stopTimer(kRequestTimer);
-                return;
-            }
-            HideDisplays();
-        }
-        stopTimer(kRequestTimer);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "SetHoveredParameter"),
-                        error.what());
-    }
+                                        mHovered = nullptr;
+                                        mHoveredOwner = nullptr;
+                                        mHoveredParamId = -1;
+                                        mHoveredDescription.clear();
+                                        mHoveredValue.clear();
+                                        mHoveredParamName.clear();
+                                        if (!IsPopupActive() && !IsTextPopupActive())
+                                            ShowNotificationText("");
+                                        if (GetNotificationLine().isVisible() || GetPopup().isVisible())
+                                        {
+                                            if (isTimerRunning(kTimedNotificationTimer))
+                                            {
+                                                stopTimer(kRequestTimer);
+                                                return;
+                                            }
+                                            HideDisplays();
+                                        }
+                                        stopTimer(kRequestTimer);
+                                    });
 }
 
 void MessageManagerControlled::timerCallback(int timerId)
@@ -97,60 +96,52 @@ void MessageManagerControlled::timerCallback(int timerId)
         MessageManager::timerCallback(timerId);
         return;
     }
-    try
-    {
-        // A hovered control destroyed while hovered is no longer asked.
-        if (mHovered != nullptr && mHoveredOwner.getComponent() == nullptr)
-            mHovered = nullptr;
-        mHoveredValue = mHovered != nullptr ? ValueTextOf(*mHovered) : std::string();
-        // The request parameter changes only when another parameter is
-        // hovered: writing it every tick would flood the host and the undo
-        // history with edits of one value.
-        if (mWrittenRequestId != mHoveredParamId)
+    DeclarativeUI::GuardGuiCallback(
+        "timerCallback", nullptr,
+        [&]
         {
-            mWrittenRequestId = mHoveredParamId;
-            SetParamValue(GetParamIdFromIdx(0), false, static_cast<float>(mHoveredParamId));
-        }
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "timerCallback"), error.what());
-    }
+            // A hovered control destroyed while hovered is no longer asked.
+            if (mHovered != nullptr && mHoveredOwner.getComponent() == nullptr)
+                mHovered = nullptr;
+            mHoveredValue = mHovered != nullptr ? ValueTextOf(*mHovered) : std::string();
+            // The request parameter changes only when another parameter is
+            // hovered: writing it every tick would flood the host and the undo
+            // history with edits of one value.
+            if (mWrittenRequestId != mHoveredParamId)
+            {
+                mWrittenRequestId = mHoveredParamId;
+                SetParamValue(GetParamIdFromIdx(0), false, static_cast<float>(mHoveredParamId));
+            }
+        });
 }
 
 void MessageManagerControlled::OnParameterChanged(std::uint32_t paramId)
 {
-    try
-    {
-        if (mHoveredParamId == -1 || paramId != GetParamIdFromIdx(1))
-            return;
-        mHoveredDescription = GetParamValueText(paramId);
-        if (mHoveredDescription.empty() || mHoveredDescription.back() == '@')
-            return;
-        if (IsPopupActive() || IsTextPopupActive())
-        {
-            ParamMessage message;
-            message.paramId = static_cast<std::uint32_t>(mHoveredParamId);
-            message.title = mHoveredLabel;
-            message.text = mHoveredDescription;
-            message.kind = static_cast<std::int32_t>(kUnsetMessageColour);
-            message.value = mHoveredValue;
-            message.displayName = mHoveredParamName;
-            MessageManager::ShowPopupMessages({message});
-            if (GetDescriptionMode() == 0)
-                ShowNotificationNow(mHoveredLabel);
-            return;
-        }
-        if (GetDescriptionMode() == 0)
-            ShowNotificationNow(mHoveredLabel + ": " + mHoveredDescription);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParameterChanged"),
-                        error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("OnParameterChanged", nullptr,
+                                    [&]
+                                    {
+                                        if (mHoveredParamId == -1 || paramId != GetParamIdFromIdx(1))
+                                            return;
+                                        mHoveredDescription = GetParamValueText(paramId);
+                                        if (mHoveredDescription.empty() || mHoveredDescription.back() == '@')
+                                            return;
+                                        if (IsPopupActive() || IsTextPopupActive())
+                                        {
+                                            ParamMessage message;
+                                            message.paramId = static_cast<std::uint32_t>(mHoveredParamId);
+                                            message.title = mHoveredLabel;
+                                            message.text = mHoveredDescription;
+                                            message.kind = static_cast<std::int32_t>(kUnsetMessageColour);
+                                            message.value = mHoveredValue;
+                                            message.displayName = mHoveredParamName;
+                                            MessageManager::ShowPopupMessages({message});
+                                            if (GetDescriptionMode() == 0)
+                                                ShowNotificationNow(mHoveredLabel);
+                                            return;
+                                        }
+                                        if (GetDescriptionMode() == 0)
+                                            ShowNotificationNow(mHoveredLabel + ": " + mHoveredDescription);
+                                    });
 }
 
 void MessageManagerControlled::ShowNotificationText(const std::string& text)
