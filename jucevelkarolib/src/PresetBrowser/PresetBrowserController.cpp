@@ -73,6 +73,7 @@ PresetBrowserController::~PresetBrowserController()
     StopScan();
     stopTimer(kSelectionTimer);
     stopTimer(kDatabaseTimer);
+    stopTimer(kLegacyImportTimer);
     // The playlists' own connection goes before the file may.
     mPlaylistController.reset();
     mProjectController.reset();
