@@ -511,7 +511,8 @@ private:
     void UpdatePresetsVariations(Database& database);
     void UpdatePresetVariation(Database& database, const std::string& path);
     void RepairUntypedPresets(Database& database);
-    void LoadFeaturedPresets(Database& database, const std::string& presetsRoot);
+    // False when the root has no featured file.
+    bool LoadFeaturedPresets(Database& database, const std::string& presetsRoot);
     void LoadDescriptions(Database& database, const std::string& resourcesFolder);
     void RunPassRepairs(Database& database, const std::vector<PresetFolderRoot>& roots);
     PresetDataId QueryPresetId(const std::string& condition,

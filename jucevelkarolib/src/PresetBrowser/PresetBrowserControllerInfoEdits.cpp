@@ -247,6 +247,10 @@ bool PresetBrowserController::UpdatePresetsInfo(const PresetInfoFields& edit, co
         }
         return true;
     }
+    // The shown preset keeping its own name and pack is no clash with
+    // itself: its comment, type or designer may always change.
+    if (selected <= 1 && edit.mName == shown.mName && edit.mPack == shown.mPack)
+        return true;
     const PresetDataId current =
         mPresetManager != nullptr ? mPresetManager->GetCurrentPreset().mId : PresetDataId();
     const bool elsewhere = storedElsewhere(target);

@@ -88,10 +88,15 @@ int64_t PresetBrowserController::ResolveVariationKey(int32_t index, uint32_t ins
 
 void PresetBrowserController::InsertAllVariations(Database& database)
 {
+    // Only instruments the index holds keep variation rows, so only theirs
+    // are written.
+    std::vector<std::string> instruments;
+    database.execute("SELECT key_id FROM Instruments", CollectTexts, &instruments);
     PresetIndexWriter writer(database, mVariationTable);
     DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
-    for (uint32_t id = 0; id < InstrumentIds::kCount; ++id)
-        writer.InsertVariations(id);
+    for (const std::string& text : instruments)
+        if (const int64_t id = ParseKeyText(text); id > 0 && id < InstrumentIds::kCount)
+            writer.InsertVariations(static_cast<uint32_t>(id));
     // The variations of instruments the index does not hold go.
     database.execute("DELETE FROM Variations WHERE instrument_id NOT IN (SELECT DISTINCT key_id FROM "
                      "Instruments)");
@@ -230,7 +235,7 @@ void PresetBrowserController::RepairUntypedPresets(Database& database)
     }
 }
 
-void PresetBrowserController::LoadFeaturedPresets(Database& database, const std::string& presetsRoot)
+bool PresetBrowserController::LoadFeaturedPresets(Database& database, const std::string& presetsRoot)
 {
     std::error_code error;
     const fs::path root = fs::canonical(presetsRoot, error);
@@ -239,10 +244,10 @@ void PresetBrowserController::LoadFeaturedPresets(Database& database, const std:
     const std::string file =
         (root / GetInstrumentName(InstrumentIds::kThisProduct) / kFeaturedFileName).string();
     if (!fs::exists(file, error))
-        return;
+        return false;
     XMLReader reader(file);
     if (!reader.IsOk())
-        return;
+        return true;
     std::vector<std::string> paths;
     for (const xml_tools::Node* item : ItemsOf(*reader.GetRootNode()))
         paths.push_back(root.string() + AttributeOf(*item, "path"));
@@ -266,6 +271,7 @@ void PresetBrowserController::LoadFeaturedPresets(Database& database, const std:
         ++index;
     }
     transaction.Commit();
+    return true;
 }
 
 void PresetBrowserController::LoadDescriptions(Database& database, const std::string& resourcesFolder)
@@ -320,15 +326,13 @@ void PresetBrowserController::LoadDescriptions(Database& database, const std::st
 void PresetBrowserController::RunPassRepairs(Database& database, const std::vector<PresetFolderRoot>& roots)
 {
     RepairUntypedPresets(database);
-    // The featured list is the presets root's; a shipped folder's list
-    // stands in while the root has none.
+    // The featured list is the first root's that has one (the presets
+    // root's, else the shipped presets').
     for (const PresetFolderRoot& root : roots)
     {
         std::error_code error;
-        if (!fs::is_directory(root.mFolder, error))
-            continue;
-        LoadFeaturedPresets(database, root.mFolder);
-        break;
+        if (fs::is_directory(root.mFolder, error) && LoadFeaturedPresets(database, root.mFolder))
+            break;
     }
     UpdatePresetsVariations(database);
     std::string resources;

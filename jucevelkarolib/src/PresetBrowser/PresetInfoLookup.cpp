@@ -107,10 +107,14 @@ bool PresetInfoLookup::CommitTypedName(const std::string& typed, int32_t selecte
             return false;
         const bool factory = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
         Database& database = mController->GetModel().GetDatabase();
-        const int rc = database.execute("INSERT INTO Packs (name, factory) SELECT ?, ? WHERE NOT EXISTS "
-                                        "(SELECT name FROM Packs WHERE name = ?)",
-                                        {typed, int64_t{factory ? 1 : 0}, typed});
-        return rc == 0 && !GetPackKeyId(typed, factory).empty();
+        uint64_t existing = 0;
+        database.execute("SELECT COUNT(*) FROM Packs WHERE name = ?", {typed}, CollectCount, &existing);
+        if (existing != 0)
+            return false;
+        return database.execute(
+                   "INSERT INTO Packs (name, factory) SELECT ?, ? WHERE NOT EXISTS (SELECT name FROM "
+                   "Packs WHERE name = ?)",
+                   {typed, int64_t{factory ? 1 : 0}, typed}) == 0;
     }
     if (table == "Types")
     {

@@ -38,7 +38,7 @@ struct PresetInfoLookup
     // "Types" box (a subtype under parentType, which is added when missing).
     // Nothing for an empty text, an empty parent type, another table, or a
     // packs box whose text is its selected entry other than the first.
-    // True when it stored a row.
+    // True when it stored a row (the subtype: when it has one afterwards).
     bool CommitTypedName(const std::string& typed, int32_t selectedEntry, const std::string& table,
                          const std::string& parentType) const;
 
