@@ -426,6 +426,23 @@ public:
     int64_t GetOrAddSoundDesignerKey(const std::string& name);
     int64_t GetOrAddTypeKey(const std::string& name);
     int64_t GetOrAddSubtypeKey(const std::string& subtype, const std::string& type);
+    // The result list's header: the third column's content (0 designer,
+    // 1 pack, 2 instrument) replaces a designer, pack or instrument sort
+    // key; a click on a column sorts by it first.
+    void SetColumn2Type(int32_t column, uint32_t content, bool update);
+    void SortByColumn(int32_t column, uint32_t content, bool ascending);
+    // The row with the pack and name of id (the hint first); -1 when none.
+    int32_t FindResultRow(const PresetDataId& id, int32_t hint) const;
+    // The toolbar's steps: through the playlist while one of its entries is
+    // selected (-1 then), else to the next or previous result row with a
+    // file, which becomes current (not loaded); its index, or -1 past the
+    // ends.
+    virtual int32_t SelectNextResult();
+    virtual int32_t SelectPreviousResult();
+    uint64_t CountAllPresets() const;
+    uint64_t CountInstrumentPresets() const;
+    // <presets root>/<product>/"Factory"/"Factory"/"Default".
+    std::string GetDefaultPresetPath() const;
     // The result list's click (loads the row and counts the click) and
     // favourite star of a row.
     void OnResultClicked(int32_t row);
@@ -515,6 +532,10 @@ private:
     bool LoadFeaturedPresets(Database& database, const std::string& presetsRoot);
     void LoadDescriptions(Database& database, const std::string& resourcesFolder);
     void RunPassRepairs(Database& database, const std::vector<PresetFolderRoot>& roots);
+    PresetDataId GetCurrentResultId() const;
+    // False (nothing changed) for a row without file or instrument.
+    bool MakeResultRowCurrent(std::size_t index);
+    bool StepPlaylist(bool forward);
     PresetDataId QueryPresetId(const std::string& condition,
                                const std::vector<Database::Value>& values) const;
     // Read by the pass's thread; written only before a pass.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "basictools/Resources.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetInfoLookup.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetDatabaseFixture.h"
@@ -476,6 +477,138 @@ TEST_F(PresetDatabaseRepairs, TheResultStarOutsideTheRowsDoesNothing)
     PresetDataId read;
     ASSERT_TRUE(IPresetManager::ReadPresetId(path.string(), read));
     EXPECT_TRUE(read.mIsFavorite);
+}
+
+TEST_F(PresetDatabaseRepairs, TheHeaderMovesTheSortKeysAndTheToolbarStepsTheRows)
+{
+    Write(true, "Basics", "A");
+    Write(true, "Basics", "B");
+    Write(true, "Basics", "C");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    using Options = PresetBrowserController::ResultOptions;
+    const Options& options = browser->GetResultOptions();
+    browser->filterPresetList("", false, false, false, false, false, 3, true, 1, false);
+    // Name first: the designer key moves second with its direction.
+    browser->SortByColumn(0, 0, true);
+    EXPECT_EQ(options.mSortKey, 1);
+    EXPECT_EQ(options.mSecondSortKey, 3);
+    EXPECT_TRUE(options.mSecondSortDescending);
+    EXPECT_FALSE(options.mSortDescending);
+    browser->SortByColumn(0, 0, false);
+    EXPECT_EQ(options.mSecondSortKey, 3);
+    // The third column's content replaces the designer key where it is.
+    browser->SetColumn2Type(2, 1, true);
+    EXPECT_EQ(options.mSortKey, 1);
+    EXPECT_EQ(options.mSecondSortKey, 5);
+    browser->SortByColumn(2, 2, true);
+    EXPECT_EQ(options.mSortKey, 4);
+    EXPECT_EQ(options.mSecondSortKey, 1);
+    browser->SetColumn2Type(1, 0, true);
+    EXPECT_EQ(options.mSortKey, 4);
+
+    browser->SortByColumn(0, 0, true);
+    ASSERT_EQ(browser->GetResultRows().size(), 3u);
+    EXPECT_EQ(browser->SelectPreviousResult(), 0) << "no current row: the first";
+    EXPECT_EQ(browser->SelectPreviousResult(), -1) << "at the first row";
+    EXPECT_EQ(browser->SelectNextResult(), 1);
+    EXPECT_EQ(browser->SelectNextResult(), 2);
+    EXPECT_EQ(browser->SelectNextResult(), -1) << "at the last row";
+    EXPECT_EQ(browser->GetCurrentIndex(), 2);
+    EXPECT_EQ(browser->SelectPreviousResult(), 1);
+    EXPECT_EQ(browser->GetCurrentPresetPath(), browser->GetResultRows()[1].mPath);
+    EXPECT_EQ(browser->FindResultRow(browser->GetResultRows()[2].mId, 0), 2);
+    PresetDataId unknown;
+    unknown.mName = "Z";
+    EXPECT_EQ(browser->FindResultRow(unknown, 1), -1);
+
+    EXPECT_EQ(browser->CountAllPresets(), 3u);
+    EXPECT_EQ(browser->CountInstrumentPresets(), 3u);
+    const std::string path = browser->GetDefaultPresetPath();
+    EXPECT_EQ(path.substr(path.size() - std::string("/Tavorin/Factory/Factory/Default").size()),
+              "/Tavorin/Factory/Factory/Default");
+}
+
+TEST(PresetInfoFieldsMerge, DifferingValuesEmptyTheFieldForGood)
+{
+    PresetInfoFields fields;
+    struct Step
+    {
+        std::string value;
+        std::string field;
+        bool differing;
+    };
+    const Step steps[] = {
+        {"Keys", "Keys", false}, {"Keys", "Keys", false}, {"Bass", "", true}, {"Keys", "", true}};
+    for (const Step& step : steps)
+    {
+        fields.MergeField(PresetInfoFields::kType, step.value);
+        EXPECT_EQ(fields.mType, step.field) << step.value;
+        EXPECT_EQ(fields.mDiffering.count(PresetInfoFields::kType) != 0, step.differing) << step.value;
+    }
+    fields.mName = "x";
+    fields.MergeField(PresetInfoFields::kName, "");
+    EXPECT_EQ(fields.mName, "");
+    EXPECT_EQ(fields.mDiffering.count(PresetInfoFields::kName), 1u);
+    fields.MergeField(40, "spare");
+    EXPECT_EQ(fields.mSpare, "spare");
+    fields.mDiffering.insert(40);
+    fields.mVariationKey = "3";
+    fields.Clear();
+    EXPECT_EQ(fields.mDiffering, (std::set<int32_t>{40}));
+    EXPECT_EQ(fields.mVariationKey, "3");
+    EXPECT_EQ(fields.mSpare, "spare");
+    EXPECT_EQ(fields.mType, "");
+}
+
+TEST_F(PresetDatabaseRepairs, DeletingAPlaylistPresetTakesItOutOfItsPlaylist)
+{
+    const auto browser = MakeController();
+    browser->CreatePlaylistController();
+    PlaylistController& playlists = browser->GetPlaylistController();
+    const fs::path folder = playlists.GetPlaylistFolder();
+    std::vector<std::string> paths;
+    for (const char* entry : {"00aa00aa00", "11bb11bb11", "22cc22cc22"})
+    {
+        const fs::path file = folder / entry / "User" / "Mine" / (std::string("P") + entry);
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "preset";
+        paths.push_back(file.string());
+    }
+    // A file outside the playlist folder that a broken row points at stays.
+    const fs::path outside = mRoot.GetPath() / "a" / "User" / "Mine" / "Q";
+    fs::create_directories(outside.parent_path());
+    std::ofstream(outside) << "keep";
+    Database& db = playlists.GetDatabase();
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        ASSERT_EQ(
+            db.execute("INSERT INTO Preset_Id (key_id, name, file_path, instrument_key, hide_in_browser, "
+                       "sound_designer, pack, time_last_save) VALUES (?, ?, ?, 53, 1, 0, 0, '0')",
+                       {int64_t(i + 1), "P" + std::to_string(i), paths[i]}),
+            0);
+    ASSERT_EQ(db.execute(
+                  "INSERT INTO Playlists (key_id, name, idx, instrument_id) VALUES (5, 'Live', 0, '53');"
+                  "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (1, 5, 0), (2, 5, 1), "
+                  "(3, 5, 2);"
+                  "INSERT INTO Preset_Tags (preset_key, tag_key) VALUES (2, 9);"),
+              0);
+    playlists.LoadFromDatabase();
+    ASSERT_TRUE(browser->DeletePreset(2, paths[1]));
+    EXPECT_FALSE(fs::exists(folder / "11bb11bb11"));
+    EXPECT_TRUE(fs::exists(paths[0]));
+    EXPECT_EQ(
+        Shell("SELECT group_concat(preset_key || '@' || idx) FROM (SELECT * FROM Preset_Playlists ORDER BY "
+              "idx);"),
+        "1@0,3@1");
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE key_id = 2;"), "0");
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Tags;"), "0");
+    ASSERT_EQ(playlists.GetPlaylists().size(), 1u);
+    EXPECT_EQ(playlists.GetPlaylists()[0].mFilePaths, (std::vector<std::string>{paths[0], paths[2]}));
+
+    // A path without a playlist stops the removal.
+    EXPECT_FALSE(playlists.RemovePresetFromPlaylists({outside.string(), paths[0]}));
+    EXPECT_TRUE(fs::exists(paths[0]));
+    EXPECT_TRUE(fs::exists(outside));
 }
 
 } // namespace
