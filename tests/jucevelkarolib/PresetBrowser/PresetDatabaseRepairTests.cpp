@@ -611,4 +611,27 @@ TEST_F(PresetDatabaseRepairs, DeletingAPlaylistPresetTakesItOutOfItsPlaylist)
     EXPECT_TRUE(fs::exists(outside));
 }
 
+TEST_F(PresetDatabaseRepairs, TheDatabaseTimerRepairsInstrumentsAndVariations)
+{
+    Write(true, "Basics", "Init");
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    const std::string good = Shell("SELECT instrument_variation_key_id FROM Preset_Id;");
+    Shell("UPDATE Instruments SET category_id = NULL WHERE key_id = 53;"
+          "INSERT INTO Variations (key_id, name, variation_idx, instrument_id) VALUES (99, 'Dual', 5, 53);"
+          "UPDATE Preset_Id SET instrument_variation_key_id = 99;");
+    EXPECT_TRUE(browser->RunTimerRepairs());
+    Flush(*browser);
+    EXPECT_EQ(Shell("SELECT category_id IS NOT NULL FROM Instruments WHERE key_id = 53;"), "1");
+    EXPECT_EQ(Shell("SELECT instrument_variation_key_id FROM Preset_Id;"), good);
+    EXPECT_FALSE(browser->RunTimerRepairs()) << "nothing left to repair";
+
+    // The timer follows the shared counter and survives what it cannot do.
+    Shell("UPDATE Status SET value = '7' WHERE name = 'UpdateCounter';");
+    browser->timerCallback(PresetBrowserController::kDatabaseTimer);
+    browser->timerCallback(PresetBrowserController::kLegacyImportTimer);
+    browser->timerCallback(42);
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM sqlite_master WHERE type='table';"), "22");
+}
+
 } // namespace
