@@ -38,6 +38,19 @@ public:
     bool mSoundDesign = false;
 };
 
+// Keeps the float preferences it is given.
+class PreferenceManager : public IPresetManager
+{
+public:
+    void SetFloatPreference(const std::string& name, bool save, float value) override
+    {
+        mPreferences[name] = value;
+        mSaved = mSaved || save;
+    }
+    std::map<std::string, float> mPreferences;
+    bool mSaved = false;
+};
+
 class PresetDatabaseRepairs : public PresetDatabaseTree
 {
 public:
@@ -632,6 +645,22 @@ TEST_F(PresetDatabaseRepairs, TheDatabaseTimerRepairsInstrumentsAndVariations)
     browser->timerCallback(PresetBrowserController::kLegacyImportTimer);
     browser->timerCallback(42);
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM sqlite_master WHERE type='table';"), "22");
+}
+
+TEST_F(PresetDatabaseRepairs, TheHeaderKeepsItsChoicesAsPreferences)
+{
+    PreferenceManager manager;
+    manager.mPresetsRootFolder = mPresets.string();
+    const auto browser = MakeController(&manager);
+    browser->SetColumn2Type(2, 2, false);
+    browser->SetColumn2Type(0, 1, false);
+    browser->SetFavoritesFirst(true);
+    browser->SetFeaturedOrder(false);
+    EXPECT_EQ(manager.mPreferences,
+              (std::map<std::string, float>{{"Pref_presetbrowserresultlist_column2_type", 2.0f},
+                                            {"Pref_presetbrowserresultlist_favorites", 1.0f},
+                                            {"Pref_presetbrowserresultlist_featured", 0.0f}}));
+    EXPECT_FALSE(manager.mSaved) << "saved with the preference file later";
 }
 
 } // namespace
