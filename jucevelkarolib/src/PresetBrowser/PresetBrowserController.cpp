@@ -96,7 +96,12 @@ void PresetBrowserController::SetViewsAttached(bool attached)
 {
     mViewsAttached = attached;
     if (!attached)
+    {
         SetBlockingPopups(nullptr, nullptr);
+        mPresetBrowserView = nullptr;
+        mPlaylistView = nullptr;
+        DetachColumnViews();
+    }
 }
 
 void PresetBrowserController::SetBlockingPopups(juce::Component* first, juce::Component* second)

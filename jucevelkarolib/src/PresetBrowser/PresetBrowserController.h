@@ -30,6 +30,10 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 class BrowserToolbarPreset;
+namespace DeclarativeUI
+{
+class SmartComponent;
+} // namespace DeclarativeUI
 class IPresetManager;
 class ITextToSpeechManager;
 class PlaylistController;
@@ -399,6 +403,13 @@ public:
     void ImportLegacyPlaylists();
     static constexpr int kLegacyImportTimer = 2;
     static constexpr int kLegacyImportTimerMs = 20;
+    // Attaches the preset browser view (a null one throws "Failed to load
+    // preset browser"): its descendant "Playlist Filter" becomes the
+    // playlist view, and the filter columns bind their views in it. Both are
+    // forgotten when the views detach (SetViewsAttached(false)).
+    void SetPresetBrowser(DeclarativeUI::SmartComponent* view);
+    DeclarativeUI::SmartComponent* GetPresetBrowserView() const { return mPresetBrowserView; }
+    DeclarativeUI::SmartComponent* GetPlaylistView() const { return mPlaylistView; }
     // The timer's repairs: instrument rows without category written again,
     // rows of invalid variations re-read. True when it changed anything.
     bool RunTimerRepairs();
@@ -532,6 +543,12 @@ private:
     bool LoadFeaturedPresets(Database& database, const std::string& presetsRoot);
     void LoadDescriptions(Database& database, const std::string& resourcesFolder);
     void RunPassRepairs(Database& database, const std::vector<PresetFolderRoot>& roots);
+    // The filter columns' side of attaching and detaching the views: each
+    // column binds the views named after it (none yet).
+    void BindColumnViews(DeclarativeUI::SmartComponent& view);
+    void DetachColumnViews();
+    DeclarativeUI::SmartComponent* mPresetBrowserView = nullptr;
+    DeclarativeUI::SmartComponent* mPlaylistView = nullptr;
     PresetDataId GetCurrentResultId() const;
     // False (nothing changed) for a row without file or instrument.
     bool MakeResultRowCurrent(std::size_t index);

@@ -377,7 +377,7 @@ bool PresetBrowserController::updatePreset(const PresetInfoFields& edit, const s
         mCurrentPresetPath = target;
         mCurrentIndex = -1;
         mPendingIndex = -1;
-        if (mPresetManager != nullptr && mViewsAttached)
+        if (mPresetManager != nullptr && mPresetBrowserView != nullptr)
             mPresetManager->SetCurrentPresetId(id, InstrumentIds::kThisProduct);
     }
     uint64_t fileTime = id.mTimeLastSave;

@@ -1,8 +1,12 @@
-// The result list's header (column content and sort clicks), stepping
+// The browser view's attachment, the result list's header (column content
+// and sort clicks), stepping
 // through the results from the toolbar, and the counts and paths the
 // toolbar asks for.
 
+#include <stdexcept>
+
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
@@ -32,6 +36,19 @@ bool IsColumn2Key(int32_t key)
 }
 
 } // namespace
+
+void PresetBrowserController::SetPresetBrowser(DeclarativeUI::SmartComponent* view)
+{
+    if (view == nullptr)
+        throw std::runtime_error("Failed to load preset browser");
+    mPresetBrowserView = view;
+    mPlaylistView = view->FindChild("Playlist Filter", true, 0);
+    BindColumnViews(*view);
+}
+
+void PresetBrowserController::BindColumnViews(DeclarativeUI::SmartComponent&) {}
+
+void PresetBrowserController::DetachColumnViews() {}
 
 void PresetBrowserController::SetColumn2Type(int32_t column, uint32_t content, bool update)
 {

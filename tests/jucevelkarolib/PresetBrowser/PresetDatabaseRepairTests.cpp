@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "basictools/Resources.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetInfoLookup.h"
@@ -661,6 +662,31 @@ TEST_F(PresetDatabaseRepairs, TheHeaderKeepsItsChoicesAsPreferences)
                                             {"Pref_presetbrowserresultlist_favorites", 1.0f},
                                             {"Pref_presetbrowserresultlist_featured", 0.0f}}));
     EXPECT_FALSE(manager.mSaved) << "saved with the preference file later";
+}
+
+TEST_F(PresetDatabaseRepairs, TheBrowserViewAttachesAndIsForgottenWhenTheViewsDetach)
+{
+    using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto browser = MakeController();
+    EXPECT_THROW(browser->SetPresetBrowser(nullptr), std::runtime_error);
+    SmartComponent view("PresetBrowser");
+    auto group = std::make_unique<SmartComponent>("Left");
+    group->AttachComponent(std::make_unique<SmartComponent>("Playlist Filter"));
+    view.AttachComponent(std::move(group));
+    browser->SetViewsAttached(true);
+    browser->SetPresetBrowser(&view);
+    EXPECT_EQ(browser->GetPresetBrowserView(), &view);
+    ASSERT_NE(browser->GetPlaylistView(), nullptr);
+    EXPECT_EQ(browser->GetPlaylistView()->getName().toStdString(), "Playlist Filter");
+    browser->SetViewsAttached(false);
+    EXPECT_EQ(browser->GetPresetBrowserView(), nullptr);
+    EXPECT_EQ(browser->GetPlaylistView(), nullptr);
+    // A view without the playlist binds the rest.
+    SmartComponent bare("PresetBrowser");
+    browser->SetPresetBrowser(&bare);
+    EXPECT_EQ(browser->GetPlaylistView(), nullptr);
+    browser->SetViewsAttached(false);
 }
 
 } // namespace
