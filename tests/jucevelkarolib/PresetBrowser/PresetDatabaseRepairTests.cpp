@@ -689,4 +689,52 @@ TEST_F(PresetDatabaseRepairs, TheBrowserViewAttachesAndIsForgottenWhenTheViewsDe
     browser->SetViewsAttached(false);
 }
 
+TEST_F(PresetDatabaseRepairs, AnEditSyncsWhatItIsAskedToAndFollowsTheCurrentPreset)
+{
+    const fs::path path = Write(false, "Mine", "Lead", {"file"});
+    const auto browser = MakeController();
+    browser->PopulateDatabase(true, false, false);
+    const std::string key = Key("Lead");
+    // The panel relinked the tags in the database.
+    Shell("INSERT INTO Tags (name) VALUES ('panel');"
+          "UPDATE Preset_Tags SET tag_key = (SELECT key_id FROM Tags WHERE name = 'panel');");
+    struct Case
+    {
+        bool writeComment;
+        bool syncTags;
+        std::string comment;
+        std::vector<std::string> tags;
+    };
+    for (const Case& c : {Case{false, false, "", {"file"}}, Case{true, true, "typed", {"panel"}}})
+    {
+        PresetInfoFields edit;
+        edit.mComment = "typed";
+        edit.mSoundDesigner = "Bea";
+        ASSERT_TRUE(browser->updatePreset(edit, key, c.writeComment, false, c.syncTags));
+        PresetDataId read;
+        ASSERT_TRUE(IPresetManager::ReadPresetId(path.string(), read));
+        EXPECT_EQ(read.mComment, c.comment);
+        EXPECT_EQ(read.mTags, c.tags);
+        EXPECT_EQ(read.mSoundDesigner, "Bea");
+        EXPECT_EQ(read.mName, "Lead") << "an empty name keeps the name";
+    }
+    Flush(*browser);
+    EXPECT_EQ(
+        Shell("SELECT sd.name || '|' || pi.comment FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = "
+              "pi.sound_designer;"),
+        "Bea|typed");
+
+    // The current preset follows its file.
+    browser->filterPresetList("", false, false, false, false, false, 1, false, 3, false);
+    ASSERT_EQ(browser->SelectNextResult(), 0) << "the row becomes current, unloaded";
+    ASSERT_EQ(browser->GetCurrentIndex(), 0);
+    PresetInfoFields rename;
+    rename.mName = "Lead 2";
+    ASSERT_TRUE(browser->updatePreset(rename, key, false, false, false));
+    EXPECT_EQ(browser->GetCurrentPresetPath(), fs::canonical(FileOf(false, "Mine", "Lead 2")).string());
+    EXPECT_EQ(browser->GetCurrentIndex(), -1);
+    EXPECT_EQ(browser->GetPendingIndex(), -1);
+    EXPECT_FALSE(fs::exists(path));
+}
+
 } // namespace
