@@ -97,6 +97,14 @@ const EffectSelectorMap& EffectSelectors()
     return table;
 }
 
+const InstrumentVariationMap& VariationTable()
+{
+    // The catalogue's rows carry neutral names only, so no instrument lists
+    // variations of its own yet.
+    static const InstrumentVariationMap table;
+    return table;
+}
+
 std::string GetInstrumentName(uint32_t id)
 {
     if (id == 0 || id >= InstrumentIds::kCount)

@@ -30,6 +30,9 @@ struct InstrumentVariation
     std::vector<std::string> mNames;
 };
 using InstrumentVariationMap = std::map<uint32_t, InstrumentVariation>;
+// The process-wide table of the catalogue; an instrument without a row has
+// one variation, named after the instrument.
+const InstrumentVariationMap& VariationTable();
 
 // The two global effect types a multi preset takes from the instrument of
 // its first part, by the instrument's base name.

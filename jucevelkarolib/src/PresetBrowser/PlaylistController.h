@@ -97,6 +97,11 @@ public:
     PlaylistCurrentPreset GetCurrentPresetInfo() const;
     // Reads the instrument's playlists and their entries from the database.
     void LoadFromDatabase();
+    // Takes the playlist presets at paths out of their playlist (the later
+    // entries move up), out of the database and, with their entry folder in
+    // the playlist folder, off the disk; then reloads the playlists. Stops
+    // at the first path without key, playlist or index (logged; false).
+    bool RemovePresetFromPlaylists(const std::vector<std::string>& paths);
 
 private:
     void RebuildEntries();

@@ -73,6 +73,7 @@ PresetBrowserController::~PresetBrowserController()
     StopScan();
     stopTimer(kSelectionTimer);
     stopTimer(kDatabaseTimer);
+    stopTimer(kLegacyImportTimer);
     // The playlists' own connection goes before the file may.
     mPlaylistController.reset();
     mProjectController.reset();
@@ -95,7 +96,12 @@ void PresetBrowserController::SetViewsAttached(bool attached)
 {
     mViewsAttached = attached;
     if (!attached)
+    {
         SetBlockingPopups(nullptr, nullptr);
+        mPresetBrowserView = nullptr;
+        mPlaylistView = nullptr;
+        DetachColumnViews();
+    }
 }
 
 void PresetBrowserController::SetBlockingPopups(juce::Component* first, juce::Component* second)

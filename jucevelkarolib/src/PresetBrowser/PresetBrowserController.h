@@ -18,16 +18,22 @@
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetIndexWriter.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetInfoFields.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
 
 class BrowserToolbarPreset;
+namespace DeclarativeUI
+{
+class SmartComponent;
+} // namespace DeclarativeUI
 class IPresetManager;
 class ITextToSpeechManager;
 class PlaylistController;
@@ -370,6 +376,89 @@ public:
     std::string mSpokenPrefix;
     bool mSpokenPrefixChanged = false;
 
+    // --- variations, featured presets, descriptions, edits ----------------
+    // The variation table the rows are written with (the catalogue's by
+    // default); set it before the first pass.
+    void SetVariationTable(InstrumentVariationMap table);
+    // The Variations key of a variation index of instrument (see
+    // PresetIndexWriter::ResolveVariationKey).
+    int64_t ResolveVariationKey(int32_t index, uint32_t instrument, bool write);
+    // Makes the variation rows of every catalogue instrument the index
+    // holds, and looks the browser's variation name up: its key narrows the
+    // results (none when the name is empty or unknown, logged then).
+    void CheckVariationsOnDB();
+    void SetVariationName(std::string name);
+    const std::string& GetVariationName() const { return mVariationName; }
+    const std::string& GetVariationKeyId() const { return mVariationKeyId; }
+    // Rewrites the variation key (and for instrument 7 the mode) of the row
+    // at path from the preset's selector parameter; an unreadable file
+    // changes nothing.
+    void UpdatePresetVariation(const std::string& path);
+    // Timer 0 (every 5 s): once this controller's pass or another
+    // instance's has ended, or the shared counter moved, or a repair changed
+    // rows, the variation key, the filter columns and the results are
+    // refreshed; the end of a pass also runs the legacy playlist import.
+    void OnDatabaseTimer();
+    // Timer 2, started by the end of every pass: the legacy playlist import.
+    void ImportLegacyPlaylists();
+    static constexpr int kLegacyImportTimer = 2;
+    static constexpr int kLegacyImportTimerMs = 20;
+    // Attaches the preset browser view (a null one throws "Failed to load
+    // preset browser"): its descendant "Playlist Filter" becomes the
+    // playlist view, and the filter columns bind their views in it. Both are
+    // forgotten when the views detach (SetViewsAttached(false)).
+    void SetPresetBrowser(DeclarativeUI::SmartComponent* view);
+    DeclarativeUI::SmartComponent* GetPresetBrowserView() const { return mPresetBrowserView; }
+    DeclarativeUI::SmartComponent* GetPlaylistView() const { return mPlaylistView; }
+    // The timer's repairs: instrument rows without category written again,
+    // rows of invalid variations re-read. True when it changed anything.
+    bool RunTimerRepairs();
+    // The key of the row stored at path exactly; throws
+    // std::invalid_argument when there is none.
+    int64_t RequirePresetKey(const std::string& path) const;
+
+    // The identity of a row, filled from the database (the defaults when no
+    // row has the key or path).
+    PresetDataId GetPresetIdByKey(uint32_t key) const;
+    PresetDataId GetPresetIdByPath(const std::string& path) const;
+    // Whether the edit may be applied to the shown presets; false with the
+    // reason in message. Writes nothing.
+    bool UpdatePresetsInfo(const PresetInfoFields& edit, const PresetInfoFields& shown,
+                           std::string& message) const;
+    // Applies an accepted edit to the preset of key: the new file is
+    // written whole beside or instead of the old one (never over another
+    // preset), the old one goes only once the new one is there, and the row
+    // follows only a written file. False, with the file and the row as they
+    // were, on any failure (each logged).
+    bool updatePreset(const PresetInfoFields& edit, const std::string& key, bool writeComment,
+                      bool syncCharacteristics, bool syncTags);
+    // The key of the named row, added when missing; 0 for an empty name (for
+    // a subtype: an empty type name).
+    int64_t GetOrAddSoundDesignerKey(const std::string& name);
+    int64_t GetOrAddTypeKey(const std::string& name);
+    int64_t GetOrAddSubtypeKey(const std::string& subtype, const std::string& type);
+    // The result list's header: the third column's content (0 designer,
+    // 1 pack, 2 instrument) replaces a designer, pack or instrument sort
+    // key; a click on a column sorts by it first.
+    void SetColumn2Type(int32_t column, uint32_t content, bool update);
+    void SortByColumn(int32_t column, uint32_t content, bool ascending);
+    // The row with the pack and name of id (the hint first); -1 when none.
+    int32_t FindResultRow(const PresetDataId& id, int32_t hint) const;
+    // The toolbar's steps: through the playlist while one of its entries is
+    // selected (-1 then), else to the next or previous result row with a
+    // file, which becomes current (not loaded); its index, or -1 past the
+    // ends.
+    virtual int32_t SelectNextResult();
+    virtual int32_t SelectPreviousResult();
+    uint64_t CountAllPresets() const;
+    uint64_t CountInstrumentPresets() const;
+    // <presets root>/<product>/"Factory"/"Factory"/"Default".
+    std::string GetDefaultPresetPath() const;
+    // The result list's click (loads the row and counts the click) and
+    // favourite star of a row.
+    void OnResultClicked(int32_t row);
+    void OnResultFavoriteChanged(int32_t row, bool favorite);
+
 private:
     // The views of filter browsing; kNone while the keyboard browses presets.
     enum class FilterView
@@ -449,6 +538,31 @@ private:
     std::pair<HardwareDisplayName, bool> StepLoadedPreset(int32_t step, bool wrap);
     // Loads through the preset manager; false (logged) when it could not.
     bool LoadBrowsedPreset(const PresetDataId& id);
+
+    // --- the pass's steps after the scans, on the pass's connection ------
+    void InsertAllVariations(Database& database);
+    void UpdatePresetsVariations(Database& database);
+    void UpdatePresetVariation(Database& database, const std::string& path);
+    void RepairUntypedPresets(Database& database);
+    // False when the root has no featured file.
+    bool LoadFeaturedPresets(Database& database, const std::string& presetsRoot);
+    void LoadDescriptions(Database& database, const std::string& resourcesFolder);
+    void RunPassRepairs(Database& database, const std::vector<PresetFolderRoot>& roots);
+    // The filter columns' side of attaching and detaching the views: each
+    // column binds the views named after it (none yet).
+    void BindColumnViews(DeclarativeUI::SmartComponent& view);
+    void DetachColumnViews();
+    DeclarativeUI::SmartComponent* mPresetBrowserView = nullptr;
+    DeclarativeUI::SmartComponent* mPlaylistView = nullptr;
+    PresetDataId GetCurrentResultId() const;
+    // False (nothing changed) for a row without file or instrument.
+    bool MakeResultRowCurrent(std::size_t index);
+    bool StepPlaylist(bool forward);
+    PresetDataId QueryPresetId(const std::string& condition,
+                               const std::vector<Database::Value>& values) const;
+    // Read by the pass's thread; written only before a pass.
+    InstrumentVariationMap mVariationTable = VariationTable();
+    std::string mVariationName;
 
     std::string mDatabasePath;
     ResultOptions mResultOptions;

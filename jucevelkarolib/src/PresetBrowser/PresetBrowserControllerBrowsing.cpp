@@ -205,7 +205,12 @@ void PresetBrowserController::timerCallback(int timerId)
 {
     if (timerId == kDatabaseTimer)
     {
-        CheckSharedUpdate();
+        OnDatabaseTimer();
+        return;
+    }
+    if (timerId == kLegacyImportTimer)
+    {
+        ImportLegacyPlaylists();
         return;
     }
     if (timerId != kSelectionTimer)

@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -85,6 +86,12 @@ bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
         LogError(kEditsLogCategory, "Not deleted, the preset " + std::to_string(key) + " is not at " + path);
         return false;
     }
+    // A playlist's preset leaves through its playlist, entry folder and all.
+    uint64_t listed = 0;
+    mModel->GetDatabase().execute("SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key = ?", {key},
+                                  CollectCount, &listed);
+    if (listed != 0 && mPlaylistController)
+        return mPlaylistController->RemovePresetFromPlaylists({path});
     std::error_code error;
     std::filesystem::remove(path, error);
     if (error)

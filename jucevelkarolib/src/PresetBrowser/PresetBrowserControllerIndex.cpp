@@ -38,6 +38,8 @@ constexpr uint64_t kStaleClaimSeconds = 120;
 // taken for a stale one.
 constexpr uint64_t kClaimHeartbeatSeconds = 30;
 constexpr std::size_t kRowsPerBatch = 31;
+// Timer 0 watches this controller's own pass closely.
+constexpr int kOwnPassTimerMs = 100;
 
 std::string LowerCaseIndexName(const std::string& text)
 {
@@ -230,6 +232,8 @@ void PresetBrowserController::PopulateDatabase(bool populate, bool background, b
     {
         mScanThread = std::thread(&PresetBrowserController::RunUpdatePass, this, std::move(roots),
                                   std::move(instruments));
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            startTimer(kDatabaseTimer, kOwnPassTimerMs);
     }
     catch (const std::system_error& error)
     {
@@ -345,7 +349,11 @@ void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
         // ever joins one of its batches.
         own = std::make_unique<Database>(mModel->GetDatabasePath(), false);
         Database& database = *own;
-        PresetIndexWriter writer(database);
+        PresetIndexWriter writer(database, mVariationTable);
+        {
+            std::lock_guard<std::mutex> writing(mWriteMutex);
+            InsertAllVariations(database);
+        }
         uint64_t lastBeat = mModel->Now();
         auto heartbeat = [&]
         {
@@ -471,6 +479,8 @@ void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
             writer.RefreshFilters();
             transaction.Commit();
         }
+        if (!cancelled && !mCancelScan.load(std::memory_order_acquire))
+            RunPassRepairs(database, roots);
         if (!work.empty() || !gone.empty())
         {
             std::lock_guard<std::mutex> writing(mWriteMutex);
@@ -497,6 +507,8 @@ void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
     }
     mWaitingForUpdate.store(false);
     mScanEnded.notify_all();
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer(kLegacyImportTimer, kLegacyImportTimerMs);
 }
 
 void PresetBrowserController::IncrementUpdateCounter(Database& database)
@@ -528,7 +540,7 @@ void PresetBrowserController::RecordPresetFile(const PresetDataId& id, const std
     Database& database = mModel->GetDatabase();
     std::lock_guard<std::mutex> writing(mWriteMutex);
     DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
-    PresetIndexWriter writer(database);
+    PresetIndexWriter writer(database, mVariationTable);
     if (writer.AddOrUpdatePresetFromData(id, stored, time) > 0)
         transaction.Commit();
 }

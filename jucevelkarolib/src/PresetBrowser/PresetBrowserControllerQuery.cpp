@@ -305,12 +305,16 @@ void PresetBrowserController::SetFavoritesFirst(bool on)
 {
     mResultOptions.mFavoritesFirst = on;
     UpdateResults(true, true);
+    if (mPresetManager != nullptr)
+        mPresetManager->SetFloatPreference("Pref_presetbrowserresultlist_favorites", false, on ? 1.0f : 0.0f);
 }
 
 void PresetBrowserController::SetFeaturedOrder(bool on)
 {
     mResultOptions.mFeaturedOrder = on;
     UpdateResults(true, true);
+    if (mPresetManager != nullptr)
+        mPresetManager->SetFloatPreference("Pref_presetbrowserresultlist_featured", false, on ? 1.0f : 0.0f);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -107,6 +107,9 @@ void PresetIndexWriter::InsertVocabulary(const PresetVocabulary& vocabulary)
     }
     InsertRows(mDatabase, "INSERT OR IGNORE INTO Instruments (key_id, name, version, category_id) VALUES ", 4,
                instruments);
+    for (const uint32_t id : vocabulary.mInstruments)
+        if (id != 0)
+            InsertVariations(id);
     InsertNames(mDatabase, "Types_V2", vocabulary.mTypesV2);
     InsertNames(mDatabase, "Types", vocabulary.mTypes);
     for (const auto& [subtype, type] : vocabulary.mSubtypesV2)
@@ -152,23 +155,33 @@ int64_t PresetIndexWriter::WritePresetRow(const PresetDataId& id, const std::str
     uint64_t subtype = 0;
     mDatabase.execute("SELECT key_id FROM Subtypes_V2 WHERE name = ? AND type_key = ?", {id.mSubtype, type},
                       CollectCount, &subtype);
+    const int64_t variation = ResolveVariationKey(id.mVariationIndex, id.mInstrumentId, false);
+    const int64_t part1Variation =
+        ResolveVariationKey(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false);
+    const int64_t part2Variation =
+        ResolveVariationKey(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false);
     const int rc = mDatabase.execute(
         "INSERT INTO Preset_Id (name, type, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
         "file_path, "
         "time_last_save, comment, mode, instrument_key_part1, instrument_key_part2, favorite, "
-        "hide_in_browser) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(file_path) DO UPDATE SET name = excluded.name, "
+        "hide_in_browser, instrument_variation_key_id, instrument_variation_part1_key_id, "
+        "instrument_variation_part2_key_id) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(file_path) DO UPDATE SET name = "
+        "excluded.name, "
         "type = excluded.type, type_v2 = excluded.type_v2, subtype_v2 = excluded.subtype_v2, instrument_key "
         "= "
         "excluded.instrument_key, sound_designer = excluded.sound_designer, pack = excluded.pack, "
         "time_last_save = "
         "excluded.time_last_save, comment = excluded.comment, mode = excluded.mode, instrument_key_part1 = "
         "excluded.instrument_key_part1, instrument_key_part2 = excluded.instrument_key_part2, favorite = "
-        "excluded.favorite, hide_in_browser = excluded.hide_in_browser",
+        "excluded.favorite, hide_in_browser = excluded.hide_in_browser, instrument_variation_key_id = "
+        "excluded.instrument_variation_key_id, instrument_variation_part1_key_id = "
+        "excluded.instrument_variation_part1_key_id, instrument_variation_part2_key_id = "
+        "excluded.instrument_variation_part2_key_id",
         {id.mName, legacyType, type, static_cast<int64_t>(subtype), int64_t{id.mInstrumentId}, designer,
          static_cast<int64_t>(pack), path, std::to_string(time), id.mComment, int64_t{id.mMode},
          int64_t{id.mInstrumentPart1}, int64_t{id.mInstrumentPart2}, int64_t{id.mIsFavorite ? 1 : 0},
-         int64_t{hidden ? 1 : 0}});
+         int64_t{hidden ? 1 : 0}, variation, part1Variation, part2Variation});
     const int64_t key = rc == 0 ? LookUpKey("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}) : 0;
     if (key <= 0)
     {
@@ -209,6 +222,68 @@ int64_t PresetIndexWriter::AddOrUpdatePresetFromData(const PresetDataId& id, con
         &context);
     const bool hidden = found ? stored != "0" : id.mPlaylistPreset != 0;
     return WritePresetRow(id, path, time, hidden);
+}
+
+int64_t PresetIndexWriter::ResolveVariationKey(int32_t index, uint32_t instrument, bool write)
+{
+    const std::vector<InstrumentInfo>& table = InstrumentTable();
+    std::string name = instrument < table.size() ? table[instrument].mName : std::string();
+    int32_t effective = 0;
+    const auto listed = mVariations.find(instrument);
+    if (listed != mVariations.end())
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= listed->second.mNames.size())
+            return 0;
+        name = listed->second.mNames[static_cast<std::size_t>(index)];
+        effective = index;
+    }
+    struct Row
+    {
+        std::string mKey;
+        std::string mName;
+        bool mFound = false;
+    } row;
+    mDatabase.execute(
+        "SELECT key_id, name FROM Variations WHERE variation_idx = ? AND instrument_id = ?",
+        {int64_t{effective}, int64_t{instrument}},
+        [](void* ctx, int count, char** values, char**)
+        {
+            auto& r = *static_cast<Row*>(ctx);
+            if (count == 2 && values[0] != nullptr)
+            {
+                r.mFound = true;
+                r.mKey = values[0];
+                r.mName = values[1] != nullptr ? values[1] : "";
+            }
+            return 0;
+        },
+        &row);
+    const int64_t key = row.mFound && !row.mKey.empty() && row.mKey.size() < 19 &&
+                                row.mKey.find_first_not_of("0123456789") == std::string::npos
+                            ? std::stoll(row.mKey)
+                            : 0;
+    if (write)
+    {
+        if (!row.mFound)
+            mDatabase.execute("INSERT OR IGNORE INTO Variations (name, variation_idx, instrument_id) VALUES "
+                              "(?, ?, ?)",
+                              {name, int64_t{effective}, int64_t{instrument}});
+        else if (row.mName != name)
+            mDatabase.execute("UPDATE Variations SET name = ? WHERE key_id = ?", {name, key});
+    }
+    return key;
+}
+
+void PresetIndexWriter::InsertVariations(uint32_t instrument)
+{
+    const auto listed = mVariations.find(instrument);
+    if (listed == mVariations.end())
+    {
+        ResolveVariationKey(0, instrument, true);
+        return;
+    }
+    for (std::size_t i = 0; i < listed->second.mNames.size(); ++i)
+        ResolveVariationKey(static_cast<int32_t>(i), instrument, true);
 }
 
 void PresetIndexWriter::LinkPresetToTags(int64_t key, const std::vector<std::string>& tags)

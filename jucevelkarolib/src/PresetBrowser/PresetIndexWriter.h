@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -49,7 +50,22 @@ struct PresetVocabulary
 class PresetIndexWriter
 {
 public:
-    explicit PresetIndexWriter(Database& database) : mDatabase(database) {}
+    explicit PresetIndexWriter(Database& database,
+                               const InstrumentVariationMap& variations = VariationTable())
+        : mDatabase(database), mVariations(variations)
+    {
+    }
+
+    // The Variations key of the variation index of instrument: an
+    // instrument the table lists names its variations by index; any other
+    // has the one variation 0, named after the instrument. An index outside
+    // the instrument's list is no variation: 0, and no statement. With
+    // write, a missing row is added and a renamed one renamed (the key of
+    // a row added now is found by the next call).
+    int64_t ResolveVariationKey(int32_t index, uint32_t instrument, bool write);
+    // The variation rows of instrument: every variation the table lists
+    // for it, or the one variation 0.
+    void InsertVariations(uint32_t instrument);
 
     // One multi-row statement per table; an empty collection runs nothing.
     void InsertVocabulary(const PresetVocabulary& vocabulary);
@@ -73,6 +89,7 @@ private:
     void SetPresetMetadata(int64_t key, const std::map<std::string, std::string>& metadata);
 
     Database& mDatabase;
+    const InstrumentVariationMap& mVariations;
 };
 
 // The path as stored: its folder made canonical (links and dot components

@@ -1,0 +1,461 @@
+// The preset information panel's edits: a preset's identity read back from
+// the database, the check of an edit before anything is written, and the
+// edit itself. The new file is written whole (temp-then-rename) before the
+// old one goes and before the row follows, so a failure at any point leaves
+// a preset that still reads and a row that still names it.
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/PresetBrowser/ItemNameValidation.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kInfoEditCategory = "preset";
+
+int64_t KeyOf(const std::string& text)
+{
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoll(text);
+}
+
+uint64_t NumberOf(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    const std::string value(text);
+    return KeyOf(value) > 0 ? static_cast<uint64_t>(KeyOf(value)) : 0;
+}
+
+std::string TextOf(const char* text)
+{
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+uint64_t NowSeconds()
+{
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    return static_cast<uint64_t>(seconds.count());
+}
+
+// "<instrument name>/Factory|User/<pack>" below root.
+fs::path PackFolder(const std::string& root, const PresetDataId& id)
+{
+    return fs::path(root) / GetInstrumentName(id.mInstrumentId) / (id.mIsFactory ? "Factory" : "User") /
+           id.mPackName;
+}
+
+} // namespace
+
+PresetDataId PresetBrowserController::QueryPresetId(const std::string& condition,
+                                                    const std::vector<Database::Value>& values) const
+{
+    struct Context
+    {
+        PresetDataId mId;
+        std::string mKey;
+        int64_t mVariationKey = -1;
+    } context;
+    // Left joins: a row whose type, designer or pack key is unset is still
+    // the preset's.
+    const std::string sql =
+        "SELECT pi.key_id, pi.name, i.key_id, i.version, sd.name, t.name, p.name, pi.favorite, p.factory, "
+        "pi.comment, pi.mode, pi.time_last_save, pi.instrument_variation_key_id, pi.hide_in_browser, st.name "
+        "FROM Preset_Id pi LEFT JOIN Instruments i ON i.key_id = pi.instrument_key LEFT JOIN Types_V2 t ON "
+        "t.key_id = pi.type_v2 LEFT JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 LEFT JOIN "
+        "Sound_Designers sd ON sd.key_id = pi.sound_designer LEFT JOIN Packs p ON p.key_id = pi.pack WHERE " +
+        condition;
+    mModel->GetDatabase().execute(
+        sql, values,
+        [](void* ctx, int count, char** v, char**)
+        {
+            if (count < 15)
+                return 0;
+            auto& c = *static_cast<Context*>(ctx);
+            c.mKey = TextOf(v[0]);
+            c.mId.mName = TextOf(v[1]);
+            c.mId.mInstrumentId = static_cast<uint32_t>(NumberOf(v[2]));
+            c.mId.mInstrumentVersion = TextOf(v[3]);
+            c.mId.mSoundDesigner = TextOf(v[4]);
+            c.mId.mType = TextOf(v[5]);
+            c.mId.mPackName = TextOf(v[6]);
+            c.mId.mIsFavorite = TextOf(v[7]) == "1";
+            c.mId.mIsFactory = TextOf(v[8]) == "1";
+            c.mId.mComment = TextOf(v[9]);
+            c.mId.mMode = static_cast<int32_t>(NumberOf(v[10]));
+            c.mId.mTimeLastSave = NumberOf(v[11]);
+            c.mVariationKey = static_cast<int64_t>(NumberOf(v[12]));
+            c.mId.mPlaylistPreset = static_cast<int32_t>(NumberOf(v[13]));
+            c.mId.mSubtype = TextOf(v[14]);
+            return 0;
+        },
+        &context);
+    PresetDataId& id = context.mId;
+    uint64_t index = 0;
+    mModel->GetDatabase().execute("SELECT variation_idx FROM Variations WHERE key_id = ?",
+                                  {context.mVariationKey}, CollectCount, &index);
+    id.mVariationIndex = static_cast<int32_t>(index);
+    const int64_t key = KeyOf(context.mKey);
+    if (key == 0)
+        return id;
+    mModel->GetDatabase().execute(
+        "SELECT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = "
+        "c.type_key WHERE c.key_id IN (SELECT characteristic_key FROM Preset_Characteristics WHERE "
+        "preset_key "
+        "= ?)",
+        {key}, CollectCharacteristicPairs, &id.mCharacteristics);
+    mModel->GetDatabase().execute(
+        "SELECT name FROM Tags WHERE key_id IN (SELECT tag_key FROM Preset_Tags WHERE preset_key = ?)", {key},
+        CollectTexts, &id.mTags);
+    id.mMetadata.clear();
+    mModel->GetDatabase().execute(
+        "SELECT name, value FROM Preset_Metadata WHERE preset_key = ?", {key},
+        [](void* ctx, int count, char** v, char**)
+        {
+            if (count == 2 && v[0] != nullptr && v[1] != nullptr)
+                (*static_cast<std::map<std::string, std::string>*>(ctx))[v[0]] = v[1];
+            return 0;
+        },
+        &id.mMetadata);
+    return id;
+}
+
+PresetDataId PresetBrowserController::GetPresetIdByKey(uint32_t key) const
+{
+    return QueryPresetId("pi.key_id = ?", {int64_t{key}});
+}
+
+PresetDataId PresetBrowserController::GetPresetIdByPath(const std::string& path) const
+{
+    return QueryPresetId("pi.file_path = ?", {GetCanonicalPath(path)});
+}
+
+int64_t PresetBrowserController::GetOrAddSoundDesignerKey(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    Database& database = mModel->GetDatabase();
+    uint64_t key = 0;
+    std::lock_guard<std::mutex> writing(mWriteMutex);
+    database.execute("INSERT OR IGNORE INTO Sound_Designers (name) VALUES (?)", {name});
+    database.execute("SELECT key_id FROM Sound_Designers WHERE name = ?", {name}, CollectCount, &key);
+    return static_cast<int64_t>(key);
+}
+
+int64_t PresetBrowserController::GetOrAddTypeKey(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    Database& database = mModel->GetDatabase();
+    uint64_t key = 0;
+    std::lock_guard<std::mutex> writing(mWriteMutex);
+    database.execute("INSERT OR IGNORE INTO Types_V2 (name) VALUES (?)", {name});
+    database.execute("SELECT key_id FROM Types_V2 WHERE name = ?", {name}, CollectCount, &key);
+    return static_cast<int64_t>(key);
+}
+
+int64_t PresetBrowserController::GetOrAddSubtypeKey(const std::string& subtype, const std::string& type)
+{
+    if (type.empty())
+        return 0;
+    Database& database = mModel->GetDatabase();
+    uint64_t typeKey = 0;
+    database.execute("SELECT key_id FROM Types_V2 WHERE name = ?", {type}, CollectCount, &typeKey);
+    // A subtype of a type without a row is not stored: it would hang under
+    // no type.
+    if (typeKey == 0)
+        return 0;
+    uint64_t key = 0;
+    std::lock_guard<std::mutex> writing(mWriteMutex);
+    database.execute("INSERT OR IGNORE INTO Subtypes_V2 (name, type_key) VALUES (?, ?)",
+                     {subtype, static_cast<int64_t>(typeKey)});
+    database.execute("SELECT key_id FROM Subtypes_V2 WHERE name = ? AND type_key = ?",
+                     {subtype, static_cast<int64_t>(typeKey)}, CollectCount, &key);
+    return static_cast<int64_t>(key);
+}
+
+bool PresetBrowserController::UpdatePresetsInfo(const PresetInfoFields& edit, const PresetInfoFields& shown,
+                                                std::string& message) const
+{
+    const bool soundDesign = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
+    PresetDataId target;
+    target.mName = edit.mName;
+    target.mPackName = edit.mPack;
+    target.mInstrumentId = static_cast<uint32_t>(KeyOf(shown.mInstrumentId));
+    target.mIsFactory = soundDesign;
+    const std::size_t selected = std::max<std::size_t>(1, shown.mKeys.size());
+    const auto storedElsewhere = [this](const PresetDataId& id)
+    { return mPresetManager != nullptr && !GetPresetFilePath(id, true).empty(); };
+    const auto fileExists = [this](const PresetDataId& id)
+    { return mPresetManager != nullptr && mPresetManager->PresetFileExists(id); };
+
+    if (selected <= 1 && edit.mPack != shown.mPack)
+    {
+        const NameValidity validity = ValidateItemName(edit.mPack);
+        if (validity != NameValidity::Valid)
+        {
+            message = GetItemNameError("bank", validity);
+            return false;
+        }
+        if (!target.mIsFactory && edit.mPack == "Factory")
+        {
+            message = "This bank name is not allowed.";
+            return false;
+        }
+    }
+    if (selected <= 1 && edit.mName != shown.mName)
+    {
+        const NameValidity validity = ValidateItemName(edit.mName);
+        if (validity != NameValidity::Valid)
+        {
+            message = GetItemNameError("preset", validity);
+            return false;
+        }
+    }
+    if (selected >= 2 && edit.mPack != PresetInfoFields::kMultipleSelection && edit.mPack != shown.mPack)
+    {
+        bool conflict = false;
+        for (const std::string& text : shown.mKeys)
+        {
+            const int64_t key = KeyOf(text);
+            PresetDataId moved = GetPresetIdByPath(GetPresetFilePathByKey(key));
+            moved.mPackName = edit.mPack;
+            if (soundDesign)
+                moved.mIsFactory = true;
+            if (storedElsewhere(moved) || fileExists(moved))
+                conflict = true;
+        }
+        if (conflict)
+        {
+            message = "You are trying to move a multiple selection, but one of the preset is already "
+                      "existing.\nOperation not permitted.";
+            return false;
+        }
+        return true;
+    }
+    // The shown preset keeping its own name and pack is no clash with
+    // itself: its comment, type or designer may always change.
+    if (selected <= 1 && edit.mName == shown.mName && edit.mPack == shown.mPack)
+        return true;
+    const PresetDataId current =
+        mPresetManager != nullptr ? mPresetManager->GetCurrentPreset().mId : PresetDataId();
+    const bool elsewhere = storedElsewhere(target);
+    if (selected <= 1 && fileExists(target) && !elsewhere && target.mPackName != current.mPackName)
+    {
+        message = "You are trying to update to an existing preset.\nOperation not permitted.";
+        return false;
+    }
+    if (soundDesign && !shown.mFactory && elsewhere)
+    {
+        message = "You are trying to save a modified USER preset under a FACTORY preset with the SAME PRESET "
+                  "and BANK name.\nOperation not permitted.";
+        return false;
+    }
+    if (elsewhere && !(target.mName == current.mName && target.mPackName == current.mPackName))
+    {
+        message = "You are trying to update to an existing preset.\nOperation not permitted.";
+        return false;
+    }
+    return true;
+}
+
+bool PresetBrowserController::updatePreset(const PresetInfoFields& edit, const std::string& keyText,
+                                           bool writeComment, bool syncCharacteristics, bool syncTags)
+{
+    const int64_t key = KeyOf(keyText);
+    Database& database = mModel->GetDatabase();
+    std::vector<std::string> stored;
+    if (key > 0)
+        database.execute("SELECT file_path, sound_designer FROM Preset_Id WHERE key_id = ?", {key},
+                         CollectTexts, &stored);
+    if (stored.size() != 2)
+    {
+        LogError(kInfoEditCategory, "[updatePreset] Preset not found in DB. key_id=" + keyText);
+        return false;
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(stored[0], error))
+    {
+        LogError(kInfoEditCategory, "[updatePreset] Preset path not exiting. key_id=" + keyText);
+        return false;
+    }
+    const std::string oldPath = GetCanonicalPath(stored[0]);
+    // The typed names become path components: one that is not a valid name
+    // could leave its folder.
+    for (const auto& [text, kind] : {std::pair{edit.mName, "preset"}, std::pair{edit.mPack, "bank"}})
+        if (!text.empty() && ValidateItemName(text) != NameValidity::Valid)
+        {
+            LogError(kInfoEditCategory, "[updatePreset] " + GetItemNameError(kind, ValidateItemName(text)));
+            return false;
+        }
+
+    PresetData data;
+    if (!IPresetManager::ReadPresetFile(oldPath, data, true))
+    {
+        LogError("Preset", "Error Can't read preset File " + oldPath);
+        return false;
+    }
+    PresetDataId& id = data.mId;
+    if (mPresetManager != nullptr && mPresetManager->IsSoundDesignMode())
+        id.mIsFactory = true;
+    bool isCurrent = false;
+    if (id.mPlaylistPreset == 0)
+        isCurrent = !mCurrentPresetPath.empty() && fs::exists(mCurrentPresetPath, error) &&
+                    GetCanonicalPath(mCurrentPresetPath) == oldPath;
+    else if (mPresetManager != nullptr)
+    {
+        const PresetDataId& current = mPresetManager->GetCurrentPreset().mId;
+        isCurrent = current.mPlaylistPreset != 0 &&
+                    PresetDataId::GetFilePath(current, "") == PresetDataId::GetFilePath(id, "");
+    }
+
+    const std::string originalPack = id.mPackName;
+    if (!edit.mName.empty())
+        id.mName = edit.mName;
+    if (!edit.mSoundDesigner.empty())
+        id.mSoundDesigner = edit.mSoundDesigner;
+    if (!edit.mType.empty())
+        id.mType = edit.mType;
+    if (!edit.mSubtype.empty())
+        id.mSubtype = edit.mSubtype;
+    if (syncCharacteristics || syncTags)
+    {
+        const PresetDataId indexed = GetPresetIdByKey(static_cast<uint32_t>(key));
+        if (syncCharacteristics)
+            id.mCharacteristics = indexed.mCharacteristics;
+        if (syncTags)
+            id.mTags = indexed.mTags;
+    }
+    id.mTimeLastSave = NowSeconds();
+    if (writeComment)
+        id.mComment = edit.mComment;
+    if (!edit.mPack.empty() && edit.mPack != PresetInfoFields::kMultipleSelection)
+        id.mPackName = edit.mPack;
+
+    const fs::path oldFile(oldPath);
+    const bool moved = id.mPackName != originalPack;
+    const fs::path folder = moved ? PackFolder(mModel->GetDatabaseFolder(), id) : oldFile.parent_path();
+    std::string target = (folder / id.mName).string();
+    const bool relocated = GetCanonicalPath(target) != oldPath;
+    if (relocated && fs::exists(fs::symlink_status(target, error)))
+    {
+        // Never over another preset (or anything else that lies there).
+        LogError(kInfoEditCategory, "[updatePreset] Not moved, " + target + " already exists");
+        return false;
+    }
+    if (!IPresetManager::WritePresetFile(target, data))
+    {
+        LogError(kInfoEditCategory, "[updatePreset] The preset could not be written to " + target);
+        return false;
+    }
+    target = GetCanonicalPath(target);
+    if (relocated)
+    {
+        fs::remove(oldPath, error);
+        if (error)
+            LogError(kInfoEditCategory,
+                     "[updatePreset] The old file " + oldPath + " stays: " + error.message());
+        fs::remove(IPresetManager::GetInfoFilePath(oldPath), error);
+    }
+    if (isCurrent && id.mInstrumentId != 0)
+    {
+        mCurrentPreset = id;
+        mCurrentPresetPath = target;
+        mCurrentIndex = -1;
+        mPendingIndex = -1;
+        if (mPresetManager != nullptr && mPresetBrowserView != nullptr)
+            mPresetManager->SetCurrentPresetId(id, InstrumentIds::kThisProduct);
+    }
+    uint64_t fileTime = id.mTimeLastSave;
+    const auto written = fs::last_write_time(target, error);
+    if (!error)
+        fileTime = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                             std::chrono::file_clock::to_sys(written).time_since_epoch())
+                                             .count());
+    const int64_t designer =
+        !edit.mSoundDesigner.empty() ? GetOrAddSoundDesignerKey(edit.mSoundDesigner) : KeyOf(stored[1]);
+    const int64_t part1 = ResolveVariationKey(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false);
+    const int64_t part2 = ResolveVariationKey(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false);
+
+    // Only the given keys change their columns.
+    std::string sql = "UPDATE Preset_Id SET time_last_save = ?, favorite = ?, file_path = ?";
+    std::vector<Database::Value> values{std::to_string(fileTime), int64_t{edit.mFavorite == "1" ? 1 : 0},
+                                        target};
+    const auto setIfGiven = [&](const char* column, int64_t value)
+    {
+        if (value <= 0)
+            return;
+        sql += std::string(", ") + column + " = ?";
+        values.emplace_back(value);
+    };
+    setIfGiven("sound_designer", designer);
+    setIfGiven("type_v2", KeyOf(edit.mTypeKey));
+    setIfGiven("subtype_v2", KeyOf(edit.mSubtypeKey));
+    setIfGiven("pack", KeyOf(edit.mPackKey));
+    setIfGiven("instrument_variation_key_id", KeyOf(edit.mVariationKey));
+    if (writeComment)
+    {
+        sql += ", comment = ?";
+        values.emplace_back(edit.mComment);
+    }
+    if (!edit.mName.empty())
+    {
+        sql += ", name = ?";
+        values.emplace_back(edit.mName);
+    }
+    sql +=
+        ", mode = ?, instrument_key = ?, instrument_key_part1 = ?, instrument_key_part2 = ?, "
+        "instrument_variation_part1_key_id = ?, instrument_variation_part2_key_id = ?, hide_in_browser = ? "
+        "WHERE key_id = ?";
+    values.insert(values.end(), {int64_t{id.mMode}, int64_t{id.mInstrumentId}, int64_t{id.mInstrumentPart1},
+                                 int64_t{id.mInstrumentPart2}, part1, part2,
+                                 int64_t{id.mPlaylistPreset != 0 ? 1 : 0}, key});
+    std::lock_guard<std::mutex> writing(mWriteMutex);
+    return database.execute(sql, values) == 0;
+}
+
+void PresetBrowserController::OnResultClicked(int32_t row)
+{
+    LoadResultRow(row);
+    if (mPresetManager == nullptr)
+        return;
+    mPresetManager->IncrementUsageStatistic("Preset", "Clicked");
+    const PresetDataId current =
+        mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mResultRows.size()
+            ? mResultRows[static_cast<std::size_t>(mCurrentIndex)].mId
+            : PresetDataId();
+    mPresetManager->IncrementUsageStatistic("Preset", "[Clicked] " + PresetDataId::ToShortString(current));
+}
+
+void PresetBrowserController::OnResultFavoriteChanged(int32_t row, bool favorite)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= mResultRows.size())
+        return;
+    const PresetResultRow& result = mResultRows[static_cast<std::size_t>(row)];
+    if (!SetFavorite({std::to_string(result.mKey)}, favorite))
+        return;
+    if (row == mCurrentIndex && mPresetManager != nullptr)
+    {
+        mPresetManager->GetCurrentPresetRef().mId.mIsFavorite = favorite;
+        for (IPresetManager::IListener* listener : mPresetManager->GetListeners())
+            listener->CurrentPresetChanged();
+    }
+    if (!mRandomOrder || mResultOptions.mFavoritesOnly)
+        UpdateResults(true, true);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,230 @@
+// The browser view's attachment, the result list's header (column content
+// and sort clicks), stepping
+// through the results from the toolbar, and the counts and paths the
+// toolbar asks for.
+
+#include <stdexcept>
+
+#include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+
+constexpr const char* kColumn2Preference = "Pref_presetbrowserresultlist_column2_type";
+
+// The third header column's contents, as sort keys.
+int32_t Column2SortKey(uint32_t content)
+{
+    constexpr int32_t kKeys[] = {PresetBrowserController::kSortBySoundDesigner,
+                                 PresetBrowserController::kSortByPack,
+                                 PresetBrowserController::kSortByInstrument};
+    return content < 3 ? kKeys[content] : 0;
+}
+
+bool IsColumn2Key(int32_t key)
+{
+    return key == PresetBrowserController::kSortBySoundDesigner ||
+           key == PresetBrowserController::kSortByPack || key == PresetBrowserController::kSortByInstrument;
+}
+
+} // namespace
+
+void PresetBrowserController::SetPresetBrowser(DeclarativeUI::SmartComponent* view)
+{
+    if (view == nullptr)
+        throw std::runtime_error("Failed to load preset browser");
+    mPresetBrowserView = view;
+    mPlaylistView = view->FindChild("Playlist Filter", true, 0);
+    BindColumnViews(*view);
+}
+
+void PresetBrowserController::BindColumnViews(DeclarativeUI::SmartComponent&) {}
+
+void PresetBrowserController::DetachColumnViews() {}
+
+void PresetBrowserController::SetColumn2Type(int32_t column, uint32_t content, bool update)
+{
+    if (column != 2)
+        return;
+    if (mPresetManager != nullptr)
+        mPresetManager->SetFloatPreference(kColumn2Preference, false, static_cast<float>(content));
+    const int32_t code = Column2SortKey(content);
+    if (IsColumn2Key(mResultOptions.mSortKey))
+        mResultOptions.mSortKey = code;
+    else if (IsColumn2Key(mResultOptions.mSecondSortKey))
+        mResultOptions.mSecondSortKey = code;
+    if (update)
+        UpdateResults(true, true);
+}
+
+void PresetBrowserController::SortByColumn(int32_t column, uint32_t content, bool ascending)
+{
+    ResultOptions& options = mResultOptions;
+    const bool byName = options.mSortKey == kSortByName || options.mSortKey == kSortByFeatured;
+    if (column == 0)
+    {
+        if (!byName)
+        {
+            options.mSecondSortKey = options.mSortKey;
+            options.mSecondSortDescending = options.mSortDescending;
+        }
+        options.mSortKey = kSortByName;
+    }
+    else
+    {
+        const int32_t code = column == 1 ? kSortByType : column == 2 ? Column2SortKey(content) : 0;
+        if (byName)
+        {
+            options.mSecondSortKey = options.mSortKey;
+            options.mSecondSortDescending = options.mSortDescending;
+        }
+        options.mSortKey = code;
+    }
+    options.mSortDescending = !ascending;
+    UpdateResults(true, true);
+}
+
+int32_t PresetBrowserController::FindResultRow(const PresetDataId& id, int32_t hint) const
+{
+    const auto matches = [&](const PresetResultRow& row)
+    { return row.mId.mPackName == id.mPackName && row.mId.mName == id.mName; };
+    if (hint >= 0 && static_cast<std::size_t>(hint) < mResultRows.size() &&
+        matches(mResultRows[static_cast<std::size_t>(hint)]))
+        return hint;
+    for (std::size_t i = 0; i < mResultRows.size(); ++i)
+        if (matches(mResultRows[i]))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+PresetDataId PresetBrowserController::GetCurrentResultId() const
+{
+    if (mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mResultRows.size() &&
+        mResultRows[static_cast<std::size_t>(mCurrentIndex)].mPath == mCurrentPresetPath)
+        return mResultRows[static_cast<std::size_t>(mCurrentIndex)].mId;
+    return mCurrentPresetPath.empty() ? PresetDataId() : GetPresetIdByPath(mCurrentPresetPath);
+}
+
+bool PresetBrowserController::MakeResultRowCurrent(std::size_t index)
+{
+    const PresetResultRow& row = mResultRows[index];
+    if (row.mPath.empty() || row.mId.mInstrumentId == 0)
+        return false;
+    mCurrentPresetPath = row.mPath;
+    mCurrentIndex = static_cast<int32_t>(index);
+    mPendingIndex = -1;
+    return true;
+}
+
+bool PresetBrowserController::StepPlaylist(bool forward)
+{
+    if (!mPlaylistController || mPlaylistController->GetSelectedEntry() == -1)
+        return false;
+    const std::vector<PlaylistPresetEntry>& entries = mPlaylistController->GetEntries();
+    const auto count = static_cast<int32_t>(entries.size());
+    for (int32_t entry = mPlaylistController->GetSelectedEntry() + (forward ? 1 : -1);
+         entry >= 0 && entry < count; entry += forward ? 1 : -1)
+    {
+        // Placeholders passed become the selection; the first preset loads.
+        const bool placeholder = entries[static_cast<std::size_t>(entry)].mPlaceholder;
+        mPlaylistController->SelectPreset(entry, placeholder, false);
+        if (!placeholder)
+            break;
+    }
+    return true;
+}
+
+int32_t PresetBrowserController::SelectNextResult()
+{
+    if (StepPlaylist(true))
+        return -1;
+    const PresetDataId current = GetCurrentResultId();
+    const int32_t found = current.mName.empty() ? -1 : FindResultRow(current, mCurrentIndex);
+    if (found == -1)
+    {
+        if (mResultRows.empty())
+            return -1;
+        for (std::size_t i = 0; i < mResultRows.size(); ++i)
+            if (!mResultRows[i].mPath.empty())
+            {
+                MakeResultRowCurrent(i);
+                break;
+            }
+        return 0;
+    }
+    if (static_cast<std::size_t>(found) + 1 >= mResultRows.size())
+        return -1;
+    for (std::size_t i = static_cast<std::size_t>(found) + 1; i < mResultRows.size(); ++i)
+        if (!mResultRows[i].mPath.empty())
+        {
+            // A row without instrument ends the step where it is.
+            MakeResultRowCurrent(i);
+            break;
+        }
+    return mCurrentIndex;
+}
+
+int32_t PresetBrowserController::SelectPreviousResult()
+{
+    const PresetDataId current = GetCurrentResultId();
+    if (current.mName.empty() && !mResultRows.empty())
+    {
+        MakeResultRowCurrent(0);
+        return 0;
+    }
+    if (StepPlaylist(false))
+        return -1;
+    const int32_t found = FindResultRow(current, mCurrentIndex);
+    if (found == 0)
+        return -1;
+    if (found == -1)
+    {
+        if (mResultRows.empty())
+            return -1;
+        MakeResultRowCurrent(0);
+        return 0;
+    }
+    for (int32_t i = found - 1; i >= 0; --i)
+        if (!mResultRows[static_cast<std::size_t>(i)].mPath.empty())
+            return MakeResultRowCurrent(static_cast<std::size_t>(i)) ? i : mCurrentIndex;
+    return mCurrentIndex;
+}
+
+uint64_t PresetBrowserController::CountAllPresets() const
+{
+    uint64_t count = 0;
+    mModel->GetDatabase().execute("SELECT COUNT(key_id) FROM Preset_Id", CollectCount, &count);
+    return count;
+}
+
+uint64_t PresetBrowserController::CountInstrumentPresets() const
+{
+    uint64_t count = 0;
+    mModel->GetDatabase().execute(
+        "SELECT COUNT(pi.key_id) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = "
+        "pi.pack WHERE " +
+            GetInstrumentCondition(mModel->GetInstrumentKeys(), true),
+        CollectCount, &count);
+    return count;
+}
+
+std::string PresetBrowserController::GetDefaultPresetPath() const
+{
+    std::string root = IPresetManager::GetPresetsFolder();
+    if (mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
+        root = mPresetManager->GetPresetBrowserController().GetModel().GetDatabaseFolder();
+    const std::string base = root + "/" + GetInstrumentName(InstrumentIds::kThisProduct) + "/Factory/";
+    if (IsEffectProduct() && !mVariationName.empty())
+        return base + mVariationName + "/Default";
+    return base + "Factory/Default";
+}
+
+} // namespace Velkaro::JuceVelkaroLib
