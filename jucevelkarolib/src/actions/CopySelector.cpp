@@ -22,8 +22,8 @@ CopySelector::CopySelector(const std::string& name, DeclarativeUI::IParameterCon
                            const std::vector<std::uint32_t>& paramIds, std::uint32_t componentCount,
                            bool showOnCopy)
     : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr), mGenerator(generator),
-      mParamIds(paramIds),
-      mComponentCount(componentCount), mLinkFlags(componentCount, false), mShowOnCopy(showOnCopy)
+      mParamIds(paramIds), mComponentCount(componentCount), mLinkFlags(componentCount, false),
+      mShowOnCopy(showOnCopy)
 {
     RegisterSlot<void()>("PasteDone", DeclarativeUI::e_void_void, [this] { PasteDone(); });
     RegisterSignal("TrigCopy", DeclarativeUI::e_void_void, &mTrigCopy);
@@ -44,13 +44,15 @@ CopySelector::Create(const Node* node, const std::string& name, DeclarativeUI::S
 {
     if (node == nullptr)
         ThrowCException(std::string("Rapid xml node must not be null : ") + kSource, {kSource});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const auto attributes = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const int count = UIBuilderUtils::GetAttributeInt("nb-components", node, style, 6, shared.mNumericConstants);
+    const int count =
+        UIBuilderUtils::GetAttributeInt("nb-components", node, style, 6, shared.mNumericConstants);
     if (count < 0)
         ThrowCException("[Copy Selector] " + name + ": nb-components must not be negative.", {kSource});
-    const bool showOnCopy = UIBuilderUtils::GetAttributeInt("show-on-copy", node, style, 0, shared.mNumericConstants) == 1;
+    const bool showOnCopy =
+        UIBuilderUtils::GetAttributeInt("show-on-copy", node, style, 0, shared.mNumericConstants) == 1;
 
     std::vector<CopyIcon*> icons;
     for (const Node* child = node->first_node("component"); child != nullptr;
@@ -70,8 +72,8 @@ CopySelector::Create(const Node* node, const std::string& name, DeclarativeUI::S
     }
     // Every icon needs its on/off parameter after the selection parameter.
     if (attributes.paramIds.size() < 1 + icons.size())
-        ThrowCException("[Copy Selector] " + name + ": " + std::to_string(icons.size()) + " icons need at least " +
-                            std::to_string(1 + icons.size()) + " parameters, got " +
+        ThrowCException("[Copy Selector] " + name + ": " + std::to_string(icons.size()) +
+                            " icons need at least " + std::to_string(1 + icons.size()) + " parameters, got " +
                             std::to_string(attributes.paramIds.size()) + ".",
                         {kSource});
 
@@ -125,7 +127,11 @@ void CopySelector::CloseOpenTransaction()
     if (!mTransactionOpen)
         return;
     mTransactionOpen = false;
-    if (WrapperLib::IUndoSystem* undo = UndoSystem(); undo != nullptr && undo->IsTransactionOpen())
+    // The history the step was opened in: at teardown the generator may no
+    // longer reach it.
+    WrapperLib::IUndoSystem* undo = mOpenUndo;
+    mOpenUndo = nullptr;
+    if (undo != nullptr && undo->IsTransactionOpen())
         undo->EndTransaction(false);
 }
 
@@ -210,6 +216,7 @@ void CopySelector::ComponentClicked(SmartComponent* component, const juce::Mouse
                 name.replace(at, 1, std::to_string(slot));
         undo->BeginTransaction(name, true);
         mTransactionOpen = true;
+        mOpenUndo = undo;
     }
     mTrigPaste();
 }

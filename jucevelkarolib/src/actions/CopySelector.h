@@ -104,6 +104,7 @@ private:
     std::uint32_t mComponentCount = 6;
     std::vector<bool> mLinkFlags;
     bool mTransactionOpen = false;
+    WrapperLib::IUndoSystem* mOpenUndo = nullptr;
     std::string mTransactionName;
     bool mShowOnCopy = false;
     bool mResetToFirstIndex = true;

@@ -14,8 +14,10 @@ namespace Velkaro::JuceVelkaroLib
 
 using DeclarativeUI::SmartComponent;
 
-GroupDispatcher::GroupDispatcher(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                                 const std::vector<std::uint32_t>& paramIds, const std::vector<Member>& members)
+GroupDispatcher::GroupDispatcher(const std::string& name,
+                                 DeclarativeUI::IParameterControllerGenerator* generator,
+                                 const std::vector<std::uint32_t>& paramIds,
+                                 const std::vector<Member>& members)
     : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr)
 {
     mMembers.reserve(members.size());
@@ -39,7 +41,8 @@ GroupDispatcher::GroupDispatcher(const std::string& name, DeclarativeUI::IParame
     RegisterSlot<void(int)>("CurrentGroupNumberChanged", DeclarativeUI::e_void_int,
                             [this](int group) { CurrentGroupNumberChanged(group); });
     RegisterSlot<void()>("ClearGroup", DeclarativeUI::e_void_void, [this] { ClearGroup(mCurrentGroup); });
-    RegisterSlot<void(int)>("ClearGroupInt", DeclarativeUI::e_void_int, [this](int group) { ClearGroup(group); });
+    RegisterSlot<void(int)>("ClearGroupInt", DeclarativeUI::e_void_int,
+                            [this](int group) { ClearGroup(group); });
     RegisterSlot<void(int)>("EditModeChanged", DeclarativeUI::e_void_int,
                             [this](int value) { EditModeChanged(value); });
     RegisterSlot<void(int)>("RefreshGroup", DeclarativeUI::e_void_int,
@@ -83,8 +86,8 @@ GroupDispatcher::Create(const Node* node, const std::string& name, DeclarativeUI
                 UIBuilderUtils::GetAttributeString("name", part, nullptr, shared.mTextConstants, "");
             const auto found = shared.mComponents.find(componentName);
             if (found == shared.mComponents.end())
-                ThrowCException("[Group Dispatcher] " + name + " : Child component " + componentName + " of node " +
-                                    memberName + " does not exist.",
+                ThrowCException("[Group Dispatcher] " + name + " : Child component " + componentName +
+                                    " of node " + memberName + " does not exist.",
                                 {kSource});
             member.second.push_back(found->second);
         }
@@ -101,7 +104,8 @@ int GroupDispatcher::GroupOf(std::size_t member)
     const int index = GetParamIdxFromId(id);
     if (index < 0 || GetBinding(static_cast<std::size_t>(index)).controller == nullptr)
         return 0;
-    return std::clamp(GetBinding(static_cast<std::size_t>(index)).controller->GetItemIndex(), 0, kGroupCount - 1);
+    return std::clamp(GetBinding(static_cast<std::size_t>(index)).controller->GetItemIndex(), 0,
+                      kGroupCount - 1);
 }
 
 juce::Colour GroupDispatcher::UngroupedColour() const
@@ -129,8 +133,9 @@ void GroupDispatcher::SetBorder(SmartComponent& component, juce::Colour colour, 
 
 void GroupDispatcher::OnParameterChanged(std::uint32_t paramId)
 {
-    const auto member = std::find_if(mMembers.begin(), mMembers.end(),
-                                     [paramId](const MemberEntry& entry) { return entry.paramId == paramId; });
+    const auto member =
+        std::find_if(mMembers.begin(), mMembers.end(),
+                     [paramId](const MemberEntry& entry) { return entry.paramId == paramId; });
     if (member == mMembers.end())
         return;
     const auto position = static_cast<std::size_t>(member - mMembers.begin());
@@ -171,7 +176,8 @@ void GroupDispatcher::ComponentClicked(SmartComponent* component, const juce::Mo
     for (std::size_t i = 0; i < mMembers.size(); ++i)
     {
         const auto& components = mMembers[i].components;
-        const bool found = std::any_of(components.begin(), components.end(), [&name](const auto& part)
+        const bool found = std::any_of(components.begin(), components.end(),
+                                       [&name](const auto& part)
                                        { return part != nullptr && part->getName().toStdString() == name; });
         if (!found)
             continue;

@@ -42,8 +42,8 @@ public:
     using Node = rapidxml::xml_node<char>;
     static constexpr const char* kSource = "jucevelkarolib/src/actions/GroupDispatcher";
     static constexpr int kGroupCount = 5;
-    static constexpr std::array<std::uint32_t, kGroupCount> kGroupColours{0xFF5E5E62u, 0xFF28C897u, 0xFFEC9CF9u,
-                                                                          0xFF46C6F5u, 0xFFFF9187u};
+    static constexpr std::array<std::uint32_t, kGroupCount> kGroupColours{
+        0xFF5E5E62u, 0xFF28C897u, 0xFFEC9CF9u, 0xFF46C6F5u, 0xFFFF9187u};
     static constexpr std::uint32_t kEditModeUngroupedColour = 0xFFFFFFFFu;
 
     using Member = std::pair<std::uint32_t, std::vector<DeclarativeUI::SmartComponent*>>;

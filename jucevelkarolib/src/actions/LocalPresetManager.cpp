@@ -423,7 +423,8 @@ LocalPresetManager::Create(const Node* node, const std::string& name, Declarativ
     fs::create_directories(manager->mUserRootPath + "User", folderError);
     if (folderError)
         manager->LogError(__LINE__, "Create",
-                          " Cannot create the folder " + manager->mUserRootPath + "User : " + folderError.message());
+                          " Cannot create the folder " + manager->mUserRootPath +
+                              "User : " + folderError.message());
     manager->ScanPresets();
 
     for (const Attribute* handler = node->first_attribute("handler"); handler != nullptr;
@@ -818,8 +819,9 @@ bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target,
     }
     const std::string path = userFolder + "/" + name + "." + mExtension;
     std::error_code existsError;
-    if (refuseExisting && (fs::exists(fs::symlink_status(path, existsError)) ||
-                           fs::exists(fs::symlink_status(mRootPath + "User/" + name + "." + mExtension, existsError))))
+    if (refuseExisting &&
+        (fs::exists(fs::symlink_status(path, existsError)) ||
+         fs::exists(fs::symlink_status(mRootPath + "User/" + name + "." + mExtension, existsError))))
     {
         mErrorCode = kAlreadyExisting;
         return false;
@@ -901,7 +903,8 @@ bool LocalPresetManager::RemovePreset(std::size_t index)
     // Only the user's own folder is ever written.
     if (!PathIsWithin(fs::path(mUserRootPath).lexically_normal(), fs::path(path).lexically_normal(), true))
     {
-        LogError(__LINE__, "RemovePreset", " " + path + " is part of the installation and cannot be removed.");
+        LogError(__LINE__, "RemovePreset",
+                 " " + path + " is part of the installation and cannot be removed.");
         mErrorCode = kCannotWrite;
         return false;
     }

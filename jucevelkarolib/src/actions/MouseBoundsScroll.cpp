@@ -44,7 +44,8 @@ MouseBoundsScroll::Create(const Node* node, const std::string& name, Declarative
         UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*draggedAttribute), shared.mTextConstants);
     const auto dragged = shared.mComponents.find(draggedName);
     if (dragged == shared.mComponents.end() || dragged->second == nullptr)
-        ThrowCException("Dragged Comp " + draggedName + " not found for MouseBoundsScroll " + name, {kSource});
+        ThrowCException("Dragged Comp " + draggedName + " not found for MouseBoundsScroll " + name,
+                        {kSource});
     auto* scrollComp = dynamic_cast<IMouseBoundsScrollComp*>(dragged->second);
     if (scrollComp == nullptr)
         ThrowCException("Dragged Comp " + draggedName + " is not a IMouseDragAutoComp ", {kSource});
@@ -76,7 +77,8 @@ int MouseBoundsScroll::StepSize(int p, int h, int x, int w, int V)
 int MouseBoundsScroll::CurrentStepSize()
 {
     int h = 0;
-    if (auto* point = dynamic_cast<DraggablePoint*>(mScrollComp->GetDraggedComponent(mScrollComp->mDraggedPointIndex)))
+    if (auto* point =
+            dynamic_cast<DraggablePoint*>(mScrollComp->GetDraggedComponent(mScrollComp->mDraggedPointIndex)))
         h = static_cast<int>(point->GetDiameter() / 2.0f);
     return StepSize(mScrollComp->mDraggedPointX, h, mTimeRuler->getX(), mTimeRuler->getWidth(),
                     mTimeRuler->GetReferenceWidth());
@@ -101,8 +103,8 @@ void MouseBoundsScroll::Step()
     mStepping = true;
     if (mCurrentStep != 0 && mScrollComp->mDraggedPointIndex != -1 && mScrollComp->mLastDragEvent != nullptr)
     {
-        if (auto* point =
-                dynamic_cast<DraggablePoint*>(mScrollComp->GetDraggedComponent(mScrollComp->mDraggedPointIndex)))
+        if (auto* point = dynamic_cast<DraggablePoint*>(
+                mScrollComp->GetDraggedComponent(mScrollComp->mDraggedPointIndex)))
         {
             point->MoveDragOrigin(-mCurrentStep);
             // The editor replaces its stored event while handling this one.

@@ -13,7 +13,8 @@ namespace Velkaro::JuceVelkaroLib
 MultiEnvAutoZoom::MultiEnvAutoZoom(const std::string& name) : ISmartComponentListener(name)
 {
     RegisterSignal("SendLastPtPosition", DeclarativeUI::e_void_double, &mSendLastPtPosition);
-    RegisterSlot<void()>("LastPtPositionAsked", DeclarativeUI::e_void_void, [this] { LastPtPositionAsked(); });
+    RegisterSlot<void()>("LastPtPositionAsked", DeclarativeUI::e_void_void,
+                         [this] { LastPtPositionAsked(); });
 }
 
 MultiEnvAutoZoom::~MultiEnvAutoZoom()
@@ -43,7 +44,8 @@ MultiEnvAutoZoom::Create(const Node* node, const std::string& name, DeclarativeU
             ThrowCException("The component " + componentName + " has not been found.", {kSource});
         auto* owner = dynamic_cast<DraggablePoint::Owner*>(found->second);
         if (owner == nullptr)
-            ThrowCException("[MultiEnvAutoZoom] Node " + element + " is not a DraggablePoint::Owner", {kSource});
+            ThrowCException("[MultiEnvAutoZoom] Node " + element + " is not a DraggablePoint::Owner",
+                            {kSource});
         action->AddOwner(owner);
     }
     return action;

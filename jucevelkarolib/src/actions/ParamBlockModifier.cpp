@@ -24,8 +24,8 @@ ParamBlockModifier::ParamBlockModifier(const std::string& name,
                                        DeclarativeUI::IParameterControllerGenerator* generator,
                                        std::vector<std::uint32_t> paramIds, std::vector<Block> blocks,
                                        std::int32_t maxIndex)
-    : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr), mBlocks(std::move(blocks)),
-      mMaxIndex(maxIndex)
+    : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr),
+      mBlocks(std::move(blocks)), mMaxIndex(maxIndex)
 {
     const std::size_t count = maxIndex >= 0 ? static_cast<std::size_t>(maxIndex) + 1 : 0;
     std::size_t base = 0;
@@ -34,11 +34,13 @@ ParamBlockModifier::ParamBlockModifier(const std::string& name,
         mBlockBase.push_back(base);
         base += count * static_cast<std::size_t>(block.size);
     }
-    RegisterSlot<void(int)>("ResetBlock", DeclarativeUI::e_void_int, [this](int index) { ResetBlock(index); });
+    RegisterSlot<void(int)>("ResetBlock", DeclarativeUI::e_void_int,
+                            [this](int index) { ResetBlock(index); });
     RegisterSlot<void(int, int)>("CutPasteBlock", DeclarativeUI::e_void_int_int,
                                  [this](int source, int destination) { CutPasteBlock(source, destination); });
     RegisterSlot<void(int, int)>("CopyPasteBlock", DeclarativeUI::e_void_int_int,
-                                 [this](int source, int destination) { CopyPasteBlock(source, destination); });
+                                 [this](int source, int destination)
+                                 { CopyPasteBlock(source, destination); });
     RegisterSlot<void(int, int)>("SwapBlock", DeclarativeUI::e_void_int_int,
                                  [this](int left, int right) { SwapBlock(left, right); });
 }
@@ -53,7 +55,8 @@ ParamBlockModifier::Create(const Node* node, const std::string& name, Declarativ
 {
     if (node == nullptr)
         ThrowCException(std::string("Rapid xml node must not be null : ") + kSource, {kSource});
-    const int startValue = UIBuilderUtils::GetAttributeInt("start-value", node, nullptr, 1, shared.mNumericConstants);
+    const int startValue =
+        UIBuilderUtils::GetAttributeInt("start-value", node, nullptr, 1, shared.mNumericConstants);
     const std::vector<std::string> patterns = ParamBlockPattern::PatternsOf(*node);
     std::vector<Block> blocks;
     for (const std::string& pattern : patterns)
@@ -85,8 +88,8 @@ ParamBlockModifier::Create(const Node* node, const std::string& name, Declarativ
             for (const Node* param = child->first_node("multiple_params"); param != nullptr;
                  param = param->next_sibling("multiple_params"))
             {
-                const std::string text = UIBuilderUtils::GetRequiredAttributeString("param", param, nullptr,
-                                                                                    shared.mTextConstants, name);
+                const std::string text = UIBuilderUtils::GetRequiredAttributeString(
+                    "param", param, nullptr, shared.mTextConstants, name);
                 list.push_back(ParamBlockPattern::IdOf(text, name, shared, kSource));
             }
         }
@@ -112,7 +115,8 @@ ParamBlockModifier::Create(const Node* node, const std::string& name, Declarativ
         // Ids are counted in 64 bits: a block past the id range is refused.
         const std::uint64_t last = block.firstId + maxBlock * static_cast<std::uint64_t>(block.size);
         if (last > DeclarativeUI::IViewControlled::kNoParamId)
-            ThrowCException(name + ": max-block " + std::to_string(maxBlock) + " goes past the parameter ids.",
+            ThrowCException(name + ": max-block " + std::to_string(maxBlock) +
+                                " goes past the parameter ids.",
                             {kSource});
         for (std::uint64_t id = block.firstId; id < last; ++id)
             ids.push_back(static_cast<std::uint32_t>(id));
@@ -193,7 +197,8 @@ void ParamBlockModifier::Paste(int source, int destination, bool cut)
             IParameterController* from = At(b, source, t);
             IParameterController* to = At(b, destination, t);
             const std::uint32_t firstBlockId = block.firstId + static_cast<std::uint32_t>(t);
-            const bool ignored = std::binary_search(block.copyIgnore.begin(), block.copyIgnore.end(), firstBlockId);
+            const bool ignored =
+                std::binary_search(block.copyIgnore.begin(), block.copyIgnore.end(), firstBlockId);
             if (from != nullptr && to != nullptr && !ignored)
             {
                 if (from->IsData())
@@ -213,7 +218,8 @@ void ParamBlockModifier::CopyPasteBlock(int source, int destination)
         return;
     if (source == destination)
     {
-        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(kSource, __LINE__, "CopyPasteBlock"),
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(kSource, __LINE__, "CopyPasteBlock"),
                         "inSrcIdx: ", source, "must be different than inDestIdx:", destination);
         return;
     }

@@ -60,7 +60,8 @@ std::uint32_t ParamBlockPattern::IdOf(const std::string& parameterName, const st
 }
 
 ParamBlockPattern ParamBlockPattern::Read(const std::string& pattern, const std::string& actionName,
-                                          std::int64_t startValue, DeclarativeUI::SShared& shared, const char* source)
+                                          std::int64_t startValue, DeclarativeUI::SShared& shared,
+                                          const char* source)
 {
     const std::string macro = kMacro;
     const std::size_t count = CountOf(pattern, macro);
@@ -73,7 +74,8 @@ ParamBlockPattern ParamBlockPattern::Read(const std::string& pattern, const std:
                             " macro ONLY ONCE.",
                         {source});
     if (shared.mTextConstants.count(macro) != 0)
-        ThrowCException(actionName + ": macro " + macro + " is already defined. Can't use param_block_selector :(",
+        ThrowCException(actionName + ": macro " + macro +
+                            " is already defined. Can't use param_block_selector :(",
                         {source});
     std::string first;
     std::string second;
@@ -93,7 +95,8 @@ ParamBlockPattern ParamBlockPattern::Read(const std::string& pattern, const std:
     const std::uint32_t a = IdOf(first, actionName, shared, source);
     const std::uint32_t b = IdOf(second, actionName, shared, source);
     if (a >= b || static_cast<std::int64_t>(b) - a > kInt32Max)
-        ThrowCException(actionName + ": bad parameter. '" + first + "' is greater than '" + second + "'", {source});
+        ThrowCException(actionName + ": bad parameter. '" + first + "' is greater than '" + second + "'",
+                        {source});
     return {a, static_cast<std::int32_t>(static_cast<std::int64_t>(b) - a)};
 }
 
@@ -118,16 +121,19 @@ ParamBlockSelector::Create(const Node* node, const std::string& name, Declarativ
     if (node == nullptr)
         ThrowCException(std::string("Rapid xml node must not be null : ") + kSource, {kSource});
     const auto attributes = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const int startValue = UIBuilderUtils::GetAttributeInt("start-value", node, nullptr, 1, shared.mNumericConstants);
+    const int startValue =
+        UIBuilderUtils::GetAttributeInt("start-value", node, nullptr, 1, shared.mNumericConstants);
     std::vector<Block> blocks;
     for (const std::string& pattern : Block::PatternsOf(*node))
         blocks.push_back(Block::Read(pattern, name, startValue, shared, kSource));
     if (blocks.empty())
-        ThrowCException(name + ": param_block_selector needs at least one " + Block::kAttribute + " attribute.",
+        ThrowCException(name + ": param_block_selector needs at least one " + Block::kAttribute +
+                            " attribute.",
                         {kSource});
     bool firstItemNone = false;
     if (const auto* none = node->first_attribute("param-first-item-none"))
-        firstItemNone = xml_tools::GetBoolWithConstants(none, "param_block_selector", shared.mNumericConstants);
+        firstItemNone =
+            xml_tools::GetBoolWithConstants(none, "param_block_selector", shared.mNumericConstants);
 
     auto selector = std::make_unique<ParamBlockSelector>(
         name, shared.mGenerator,
@@ -135,14 +141,17 @@ ParamBlockSelector::Create(const Node* node, const std::string& name, Declarativ
                                        : DeclarativeUI::IViewControlled::kNoParamId,
         std::move(blocks));
     selector->SetFirstItemNone(firstItemNone);
-    const std::int64_t items = selector->GetBindingCount() > 0 && selector->GetBinding(0).controller != nullptr
-                                   ? selector->GetBinding(0).controller->GetItemCount()
-                                   : 0;
+    const std::int64_t items =
+        selector->GetBindingCount() > 0 && selector->GetBinding(0).controller != nullptr
+            ? selector->GetBinding(0).controller->GetItemCount()
+            : 0;
     for (const Block& block : selector->GetBlocks())
         if (static_cast<std::int64_t>(block.size) * items > kInt32Max)
-            ThrowCException(name + ": Block size is way too big, there must be a problem in the parameters you gave.",
-                            {kSource});
-    const int maxBlock = UIBuilderUtils::GetAttributeInt("max-block", node, nullptr, 0, shared.mNumericConstants);
+            ThrowCException(
+                name + ": Block size is way too big, there must be a problem in the parameters you gave.",
+                {kSource});
+    const int maxBlock =
+        UIBuilderUtils::GetAttributeInt("max-block", node, nullptr, 0, shared.mNumericConstants);
     if (maxBlock > 0)
         selector->SetMaxIndex(maxBlock - 1);
 
@@ -157,11 +166,13 @@ ParamBlockSelector::Create(const Node* node, const std::string& name, Declarativ
         SmartComponent* component = found->second;
         bool includeChildren = false;
         if (const auto* include = child->first_attribute("include-children"))
-            includeChildren = xml_tools::GetBoolWithConstants(include, "smartcomponent", shared.mNumericConstants);
+            includeChildren =
+                xml_tools::GetBoolWithConstants(include, "smartcomponent", shared.mNumericConstants);
         std::set<std::string> excluded;
         for (const auto* exclude = child->first_attribute("exclude"); exclude != nullptr;
              exclude = exclude->next_attribute("exclude"))
-            excluded.insert(UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*exclude), shared.mTextConstants));
+            excluded.insert(
+                UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*exclude), shared.mTextConstants));
         auto* view = dynamic_cast<DeclarativeUI::IViewControlled*>(component);
         if (!includeChildren)
         {
@@ -198,7 +209,8 @@ ParamBlockSelector::Create(const Node* node, const std::string& name, Declarativ
             pushChildren(*each);
         }
     }
-    for (const Node* child = node->first_node("action"); child != nullptr; child = child->next_sibling("action"))
+    for (const Node* child = node->first_node("action"); child != nullptr;
+         child = child->next_sibling("action"))
     {
         const std::string title =
             UIBuilderUtils::GetRequiredAttributeString("title", child, nullptr, shared.mTextConstants, name);
@@ -236,9 +248,9 @@ std::string ParamBlockSelector::BadParameterMessage(const std::string& targetNam
                   ParamName(next) + " (id " + std::to_string(next) + ").\n";
     }
     const std::string paramName = id >= 0 ? ParamName(static_cast<std::uint32_t>(id)) : std::string();
-    return "ParamBlockSelector '" + GetListenerName() + "': Bad parameter in target \"" + targetName + "\":\n  " +
-           "Got param " + paramName + " (id " + std::to_string(id) + ").\n  But expected a param " + ranges +
-           "  You might want to add \"" + targetName +
+    return "ParamBlockSelector '" + GetListenerName() + "': Bad parameter in target \"" + targetName +
+           "\":\n  " + "Got param " + paramName + " (id " + std::to_string(id) +
+           ").\n  But expected a param " + ranges + "  You might want to add \"" + targetName +
            "\" to the exclude list, or check the block-start-param attributes.\n";
 }
 
@@ -252,14 +264,16 @@ void ParamBlockSelector::AddTarget(const std::string& targetName, DeclarativeUI:
     for (std::size_t p = 0; p < view.GetBindingCount(); ++p)
     {
         const auto& binding = view.GetBinding(p);
-        const std::int64_t id = binding.controller != nullptr ? static_cast<std::int64_t>(binding.paramId) : -1;
+        const std::int64_t id =
+            binding.controller != nullptr ? static_cast<std::int64_t>(binding.paramId) : -1;
         std::size_t matched = mBlocks.size();
         for (std::size_t b = 0; b < mBlocks.size(); ++b)
         {
             if (!mBlocks[b].Contains(id))
                 continue;
             if (matched != mBlocks.size())
-                ThrowCException(GetListenerName() + ": blocks managed by the same param_block_selector can't overlap !",
+                ThrowCException(GetListenerName() +
+                                    ": blocks managed by the same param_block_selector can't overlap !",
                                 {kSource});
             matched = b;
         }
@@ -316,12 +330,14 @@ void ParamBlockSelector::SelectBlockIndex(std::uint32_t index)
         }
         if (!fits)
         {
-            GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(kSource, __LINE__, "SelectBlockIndex"),
+            GetLogger().Log("gui", CLog::Error,
+                            DeclarativeUI::GuiLogLocation(kSource, __LINE__, "SelectBlockIndex"),
                             GetListenerName(), ": block ", index,
                             " lies outside the parameter ids; a target is left where it is");
             continue;
         }
-        target.view->OffsetParamIds([&offsets](std::size_t p) { return p < offsets.size() ? offsets[p] : 0; });
+        target.view->OffsetParamIds([&offsets](std::size_t p)
+                                    { return p < offsets.size() ? offsets[p] : 0; });
     }
     mCurrentIndex = static_cast<std::int32_t>(index);
     mBlockUpdatingSignal(0);

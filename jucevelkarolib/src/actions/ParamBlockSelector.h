@@ -36,8 +36,9 @@ struct ParamBlockPattern
     // Throws Velkaro::CException (at source) with the action's name when the
     // pattern is malformed, the macro is taken, a name is unknown or the ids
     // do not grow. The macro is never left defined.
-    static ParamBlockPattern Read(const std::string& pattern, const std::string& actionName, std::int64_t startValue,
-                                  DeclarativeUI::SShared& shared, const char* source);
+    static ParamBlockPattern Read(const std::string& pattern, const std::string& actionName,
+                                  std::int64_t startValue, DeclarativeUI::SShared& shared,
+                                  const char* source);
     // Every "block-start-param" attribute of the element, in order.
     static std::vector<std::string> PatternsOf(const rapidxml::xml_node<char>& node);
     // The id a resolved name stands for; throws when it names none.
@@ -83,7 +84,8 @@ public:
 
     // Throws the overlap or bad-parameter error for a parameter in two or in
     // no block.
-    void AddTarget(const std::string& targetName, DeclarativeUI::IViewControlled& view, juce::Component* component);
+    void AddTarget(const std::string& targetName, DeclarativeUI::IViewControlled& view,
+                   juce::Component* component);
     void SelectBlockIndex(std::uint32_t index);
     void SetMaxIndex(std::int32_t index) noexcept { mMaxIndex = index; }
     void SetFirstItemNone(bool on) noexcept { mFirstItemNone = on; }

@@ -23,7 +23,8 @@ bool SameValue(float a, float b)
 
 } // namespace
 
-ViewLinkedGroup::ViewLinkedGroup(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+ViewLinkedGroup::ViewLinkedGroup(const std::string& name,
+                                 DeclarativeUI::IParameterControllerGenerator* generator,
                                  const std::vector<std::uint32_t>& paramIds)
     : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr)
 {
@@ -32,7 +33,8 @@ ViewLinkedGroup::ViewLinkedGroup(const std::string& name, DeclarativeUI::IParame
         mGroups.emplace_back(id, 0);
     RegisterSlot<void(int, int)>("ChangeGroupValue", DeclarativeUI::e_void_int_int,
                                  [this](int position, int group) { ChangeGroupValue(position, group); });
-    RegisterSlot<void(int)>("SuspendLinks", DeclarativeUI::e_void_int, [this](int value) { SuspendLinks(value); });
+    RegisterSlot<void(int)>("SuspendLinks", DeclarativeUI::e_void_int,
+                            [this](int value) { SuspendLinks(value); });
 }
 
 ViewLinkedGroup::~ViewLinkedGroup()
@@ -47,8 +49,8 @@ ViewLinkedGroup::Create(const Node* node, const std::string& name, DeclarativeUI
         ThrowCException(std::string("Rapid xml node must not be null : ") + kSource, {kSource});
     const auto attributes = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto action = std::make_unique<ViewLinkedGroup>(name, shared.mGenerator, attributes.paramIds);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const std::string mode = UIBuilderUtils::GetAttributeString("mode", node, style, {}, "");
     if (mode == "offset")
         action->SetMode(Mode::kOffset);

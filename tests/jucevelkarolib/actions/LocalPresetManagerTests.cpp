@@ -55,8 +55,8 @@ protected:
         mTable.parameters[9] = name;
         // The installation's folder (Factory) and the per-user one (User).
         mRootPath = mResources.string() + "/" + mFolder + "/";
-        mUserRootPath =
-            CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() + "/Velkaro/Tavorin/" + mFolder + "/";
+        mUserRootPath = CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() +
+                        "/Velkaro/Tavorin/" + mFolder + "/";
         fs::remove_all(mRootPath);
         fs::remove_all(mUserRootPath);
     }
@@ -410,7 +410,8 @@ TEST_F(LocalPresetManagerTest, CreationRefusesMalformedElements)
         EXPECT_FALSE(Build(R"(<paramtext title="a" param="1" x="0" y="0" w="80" h="20"/>)", c.element));
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
-    fs::remove_all(CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() + "/Velkaro/Tavorin/x");
+    fs::remove_all(CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() +
+                   "/Velkaro/Tavorin/x");
 }
 
 TEST_F(LocalPresetManagerTest, PrioritaryParameterOfEachComponentStandsFirst)

@@ -52,13 +52,14 @@ protected:
 
     bool BuildWith(const std::string& action)
     {
-        return Build(R"(<smartcomponent title="clip" x="0" y="0" w="400" h="140">)"
-                     R"(<timeruler title="ruler" x="0" y="0" w="400" h="40" max_time="10" ruler_height="20"/>)"
-                     R"(<adsrenvelope title="adsr" x="0" y="40" w="400" h="100" linear-time="0">)"
-                     R"(<multiple_params param="50" title="attack"/><multiple_params param="51" title="decay"/>)"
-                     R"(<multiple_params param="52" title="sustain"/><multiple_params param="53" title="release"/>)"
-                     R"(</adsrenvelope></smartcomponent><smartcomponent title="plain" x="0" y="0" w="1" h="1"/>)",
-                     action);
+        return Build(
+            R"(<smartcomponent title="clip" x="0" y="0" w="400" h="140">)"
+            R"(<timeruler title="ruler" x="0" y="0" w="400" h="40" max_time="10" ruler_height="20"/>)"
+            R"(<adsrenvelope title="adsr" x="0" y="40" w="400" h="100" linear-time="0">)"
+            R"(<multiple_params param="50" title="attack"/><multiple_params param="51" title="decay"/>)"
+            R"(<multiple_params param="52" title="sustain"/><multiple_params param="53" title="release"/>)"
+            R"(</adsrenvelope></smartcomponent><smartcomponent title="plain" x="0" y="0" w="1" h="1"/>)",
+            action);
     }
 
     void Fresh()
@@ -79,7 +80,8 @@ TEST_F(MouseBoundsScrollTest, DeclarationErrorsNameWhatIsWrong)
         const char* message;
     } cases[] = {
         {R"(time-ruler="ruler")", "Attribute (dragged-comp) required not defined"},
-        {R"(dragged-comp="nobody" time-ruler="ruler")", "Dragged Comp nobody not found for MouseBoundsScroll s"},
+        {R"(dragged-comp="nobody" time-ruler="ruler")",
+         "Dragged Comp nobody not found for MouseBoundsScroll s"},
         {R"(dragged-comp="plain" time-ruler="ruler")", "Dragged Comp plain is not a IMouseDragAutoComp "},
         {R"(dragged-comp="adsr")", "Attribute (time-ruler) required not defined"},
         {R"(dragged-comp="adsr" time-ruler="nobody")", "TimeRuler nobody not found for MouseBoundsScroll s"},

@@ -27,7 +27,8 @@ protected:
 
     static std::string Adsr(const std::string& title, std::uint32_t first)
     {
-        std::string xml = R"(<adsrenvelope title=")" + title + R"(" x="0" y="0" w="300" h="100" linear-time="0">)";
+        std::string xml =
+            R"(<adsrenvelope title=")" + title + R"(" x="0" y="0" w="300" h="100" linear-time="0">)";
         for (const char* role : {"attack", "decay", "sustain", "release"})
             xml += R"(<multiple_params param=")" + std::to_string(first++) + R"(" title=")" + role + R"("/>)";
         return xml + "</adsrenvelope>";
@@ -41,7 +42,8 @@ protected:
         mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
         mBuilder->GetShared().mTextConstants["ENV"] = "one";
-        return Build(Adsr("one", 50) + Adsr("two", 54) + R"(<smartcomponent title="label" x="0" y="0" w="1" h="1"/>)",
+        return Build(Adsr("one", 50) + Adsr("two", 54) +
+                         R"(<smartcomponent title="label" x="0" y="0" w="1" h="1"/>)",
                      action);
     }
 };
@@ -61,14 +63,16 @@ TEST_F(MultiEnvAutoZoomTest, DeclarationErrorsNameTheChild)
     };
     for (const auto& c : cases)
     {
-        EXPECT_FALSE(BuildWith(std::string(R"(<multienvautozoom title="z">)") + c.children + "</multienvautozoom>"));
+        EXPECT_FALSE(
+            BuildWith(std::string(R"(<multienvautozoom title="z">)") + c.children + "</multienvautozoom>"));
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
 }
 
 TEST_F(MultiEnvAutoZoomTest, AnswersTheLargestLastPointPosition)
 {
-    ASSERT_TRUE(BuildWith(R"(<multienvautozoom title="z"><comp name="one"/><comp name="two"/></multienvautozoom>)"))
+    ASSERT_TRUE(
+        BuildWith(R"(<multienvautozoom title="z"><comp name="one"/><comp name="two"/></multienvautozoom>)"))
         << mBuilder->GetLastError();
     auto* zoom = dynamic_cast<MultiEnvAutoZoom*>(mBuilder->GetShared().mActions.at("z"));
     ASSERT_NE(zoom, nullptr);
@@ -76,7 +80,8 @@ TEST_F(MultiEnvAutoZoomTest, AnswersTheLargestLastPointPosition)
     std::vector<double> answers;
     UI::SignalSlotEntry entry;
     ASSERT_TRUE(zoom->GetSignal("SendLastPtPosition", entry));
-    boost::any_cast<UI::SignalOf<UI::e_void_double>*>(entry.value)->connect([&](double v) { answers.push_back(v); });
+    boost::any_cast<UI::SignalOf<UI::e_void_double>*>(entry.value)
+        ->connect([&](double v) { answers.push_back(v); });
     UI::SignalSlotEntry slot;
     ASSERT_TRUE(zoom->GetSlot("LastPtPositionAsked", slot));
 

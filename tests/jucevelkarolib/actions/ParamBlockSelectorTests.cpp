@@ -50,7 +50,10 @@ protected:
                      action);
     }
 
-    ParamBlockSelector* Selector() { return dynamic_cast<ParamBlockSelector*>(mBuilder->GetShared().mActions.at("s")); }
+    ParamBlockSelector* Selector()
+    {
+        return dynamic_cast<ParamBlockSelector*>(mBuilder->GetShared().mActions.at("s"));
+    }
 
     std::uint32_t IdOf(const std::string& widget)
     {
@@ -67,7 +70,8 @@ protected:
         boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
             ->connect([this](int v) { mSignals.push_back("updating " + std::to_string(v)); });
         ASSERT_TRUE(selector.GetSignal("BlockUpdated", entry));
-        boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)->connect([this] { mSignals.push_back("updated"); });
+        boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
+            ->connect([this] { mSignals.push_back("updated"); });
     }
 
     std::vector<std::string> mSignals;
@@ -81,8 +85,8 @@ TEST_F(ParamBlockSelectorTest, DeclarationErrorsNameWhatIsWrong)
         std::string element;
         std::string message;
     } cases[] = {
-        {start + R"(block-start-param="10"/>)",
-         "s: block-start-param attribute MUST contain the BLOCK_IDX macro. It's required to compute the block size."},
+        {start + R"(block-start-param="10"/>)", "s: block-start-param attribute MUST contain the BLOCK_IDX "
+                                                "macro. It's required to compute the block size."},
         {start + R"(block-start-param="BLOCK_IDXBLOCK_IDX"/>)",
          "s: block-start-param attribute must contain the BLOCK_IDX macro ONLY ONCE."},
         {start + R"(/>)", "s: param_block_selector needs at least one block-start-param attribute."},
@@ -90,27 +94,31 @@ TEST_F(ParamBlockSelectorTest, DeclarationErrorsNameWhatIsWrong)
          "s: smartcomponent nobody not found."},
         {start + R"(block-start-param="BLOCK_IDX0"><smartcomponent title="box"/></param_block_selector>)",
          "s: if include-children is false, smartcomponent \"box\" must be a IViewControlled."},
-        {start + R"(block-start-param="BLOCK_IDX0"><smartcomponent title="a" exclude="b"/></param_block_selector>)",
+        {start +
+             R"(block-start-param="BLOCK_IDX0"><smartcomponent title="a" exclude="b"/></param_block_selector>)",
          "s: exclude is accepted only if include-children is true"},
         {start + R"(block-start-param="BLOCK_IDX0"><action title="nobody"/></param_block_selector>)",
          "s: action nobody not found."},
         {start + R"(block-start-param="BLOCK_IDX0" block-start-param="1BLOCK_IDX"/>)",
          "s: blocks managed by the same param_block_selector can't overlap !"},
         {start + R"(block-start-param="BLOCK_IDX0"><smartcomponent title="stray"/></param_block_selector>)",
-         "ParamBlockSelector 's': Bad parameter in target \"stray\":\n  Got param outside (id 5).\n  But expected a "
-         "param between p10 (id 10) and p20 (id 20).\n  You might want to add \"stray\" to the exclude list, or check "
+         "ParamBlockSelector 's': Bad parameter in target \"stray\":\n  Got param outside (id 5).\n  But "
+         "expected a "
+         "param between p10 (id 10) and p20 (id 20).\n  You might want to add \"stray\" to the exclude list, "
+         "or check "
          "the block-start-param attributes.\n"},
     };
     for (const auto& c : cases)
     {
         // The overlap needs a target inside both blocks.
-        const std::string element =
-            c.message.find("overlap") != std::string::npos
-                ? c.element.substr(0, c.element.size() - 2) + R"(><smartcomponent title="b"/></param_block_selector>)"
-                : c.element;
+        const std::string element = c.message.find("overlap") != std::string::npos
+                                        ? c.element.substr(0, c.element.size() - 2) +
+                                              R"(><smartcomponent title="b"/></param_block_selector>)"
+                                        : c.element;
         EXPECT_FALSE(BuildWith(element)) << element;
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
-        EXPECT_EQ(mBuilder->GetShared().mTextConstants.count("BLOCK_IDX"), 0u) << "the macro is never left defined";
+        EXPECT_EQ(mBuilder->GetShared().mTextConstants.count("BLOCK_IDX"), 0u)
+            << "the macro is never left defined";
     }
     auto& constants = mBuilder->GetShared().mTextConstants;
     constants["Z1"] = "20";
@@ -122,7 +130,8 @@ TEST_F(ParamBlockSelectorTest, DeclarationErrorsNameWhatIsWrong)
     }
     catch (const Velkaro::CException& error)
     {
-        EXPECT_NE(std::string(error.what()).find("s: bad parameter. '20' is greater than '10'"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("s: bad parameter. '20' is greater than '10'"),
+                  std::string::npos)
             << error.what();
     }
     constants["BLOCK_IDX"] = "x";
@@ -142,16 +151,18 @@ TEST_F(ParamBlockSelectorTest, BlockNumbersAreDecimalAndIdsAreCheckedIn64Bits)
     mTable.parameters[1].items.assign(3000, "x");
     mTable.parameters[1000000] = WidgetParam{"far"};
     mTable.parameters[2000000] = WidgetParam{"farther"};
-    EXPECT_FALSE(BuildWith(R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX000000"/>)"));
+    EXPECT_FALSE(
+        BuildWith(R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX000000"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find("s: Block size is way too big"), std::string::npos)
         << mBuilder->GetLastError();
 }
 
 TEST_F(ParamBlockSelectorTest, TargetsMoveByTheStrideOfTheirOwnPattern)
 {
-    ASSERT_TRUE(BuildWith(R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" )"
-                          R"(block-start-param="1BLOCK_IDX00"><smartcomponent title="a"/><smartcomponent title="box" )"
-                          R"(include-children="1" exclude="inner"/><smartcomponent title="e"/></param_block_selector>)"))
+    ASSERT_TRUE(BuildWith(
+        R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" )"
+        R"(block-start-param="1BLOCK_IDX00"><smartcomponent title="a"/><smartcomponent title="box" )"
+        R"(include-children="1" exclude="inner"/><smartcomponent title="e"/></param_block_selector>)"))
         << mBuilder->GetLastError();
     ParamBlockSelector* selector = Selector();
     ASSERT_NE(selector, nullptr);
@@ -179,8 +190,9 @@ TEST_F(ParamBlockSelectorTest, TargetsMoveByTheStrideOfTheirOwnPattern)
 
 TEST_F(ParamBlockSelectorTest, LimitsAndTheNoneItem)
 {
-    ASSERT_TRUE(BuildWith(R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" max-block="3" )"
-                          R"(param-first-item-none="1"><smartcomponent title="a"/></param_block_selector>)"))
+    ASSERT_TRUE(
+        BuildWith(R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" max-block="3" )"
+                  R"(param-first-item-none="1"><smartcomponent title="a"/></param_block_selector>)"))
         << mBuilder->GetLastError();
     ParamBlockSelector* selector = Selector();
     ASSERT_NE(selector, nullptr);
