@@ -105,8 +105,8 @@ TEST_F(CopySelectorTest, DeclarationErrors)
 
 TEST_F(CopySelectorTest, TwoClicksCopyAndPasteAsOneUndoStep)
 {
-    CopySelector* selector = BuildWith(R"(transaction_name="Paste on @ (@)" copy-text="copy" copied-text="copied" )"
-                                       R"(paste-text="paste")",
+    CopySelector* selector = BuildWith(R"x(transaction_name="Paste on @ (@)" copy-text="copy" copied-text="copied" )x"
+                                       R"x(paste-text="paste")x",
                                        AllIcons());
     ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
     EXPECT_EQ(Widget<CopyIcon>("icon1")->GetText(), "copy");
