@@ -19,6 +19,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
 #include "jucevelkarolib/src/actions/ComponentFlasher.h"
+#include "jucevelkarolib/src/actions/DispatchActionFactories.h"
 #include "jucevelkarolib/src/actions/LocalPresetManager.h"
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
@@ -91,6 +92,8 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     &Velkaro::JuceVelkaroLib::RegisterLocalPresetActionFactories,
     // View behaviour (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterComponentFlasherActionFactory,
+    // Dispatch and wiring (jucevelkarolib/src/actions/).
+    &Velkaro::JuceVelkaroLib::RegisterDispatchActionFactories,
 });
 
 } // namespace
