@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
 #include "jucevelkarolib/src/actions/ComponentFlasher.h"
 #include "jucevelkarolib/src/actions/CopySelector.h"
+#include "jucevelkarolib/src/actions/DispatchActionFactories.h"
 #include "jucevelkarolib/src/actions/GroupDispatcher.h"
 #include "jucevelkarolib/src/actions/LocalPresetManager.h"
 #include "jucevelkarolib/src/actions/MouseBoundsScroll.h"
@@ -98,6 +99,8 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     &Velkaro::JuceVelkaroLib::RegisterLocalPresetActionFactories,
     // View behaviour (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterComponentFlasherActionFactory,
+    // Dispatch and wiring (jucevelkarolib/src/actions/).
+    &Velkaro::JuceVelkaroLib::RegisterDispatchActionFactories,
     // Parameter blocks, copy, groups, bounded scrolling, envelope zoom
     // (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterParamBlockSelectorActionFactory,
