@@ -105,9 +105,10 @@ TEST_F(CopySelectorTest, DeclarationErrors)
 
 TEST_F(CopySelectorTest, TwoClicksCopyAndPasteAsOneUndoStep)
 {
-    CopySelector* selector = BuildWith(R"x(transaction_name="Paste on @ (@)" copy-text="copy" copied-text="copied" )x"
-                                       R"x(paste-text="paste")x",
-                                       AllIcons());
+    CopySelector* selector =
+        BuildWith(R"x(transaction_name="Paste on @ (@)" copy-text="copy" copied-text="copied" )x"
+                  R"x(paste-text="paste")x",
+                  AllIcons());
     ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
     EXPECT_EQ(Widget<CopyIcon>("icon1")->GetText(), "copy");
     mTable.log.clear();

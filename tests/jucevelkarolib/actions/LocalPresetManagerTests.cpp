@@ -318,21 +318,22 @@ TEST_F(LocalPresetManagerTest, TheInstallationIsReadAfterTheUserFolderAndNeverWr
     ToolkitTest::WriteFile(fs::path(mRootPath) / "User/Shipped.xml", LpmPresetFile("User", 0, ""));
     ToolkitTest::WriteFile(fs::path(mRootPath) / "User/Mine.xml", LpmPresetFile("User", 0, ""));
     Write("User/Mine.xml", LpmPresetFile("User", 1, R"(<param id="0" value="0.5"/>)"));
+    Write("User/Gone.xml", LpmPresetFile("User", 0, ""));
     LocalPresetManager* manager = BuildManager();
     ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
-    ASSERT_EQ(manager->GetUserPresets(), (std::vector<std::string>{"Mine", "Shipped"}));
-    ASSERT_TRUE(manager->LoadPreset(0, 0)) << manager->GetErrorMessage();
-    EXPECT_FLOAT_EQ(Value(1), 0.5f) << "the user's own file wins";
+    ASSERT_EQ(manager->GetUserPresets(), (std::vector<std::string>{"Gone", "Mine", "Shipped"}));
     ASSERT_TRUE(manager->LoadPreset(1, 0)) << manager->GetErrorMessage();
+    EXPECT_FLOAT_EQ(Value(1), 0.5f) << "the user's own file wins";
+    ASSERT_TRUE(manager->LoadPreset(2, 0)) << manager->GetErrorMessage();
 
     EXPECT_FALSE(manager->SavePreset("Shipped", 0, true));
     EXPECT_EQ(manager->GetErrorMessage(), "Preset already existing. Please choose another name.");
-    EXPECT_FALSE(manager->RemovePreset(1));
+    EXPECT_FALSE(manager->RemovePreset(2));
     EXPECT_EQ(manager->GetErrorMessage(), "Could not write in file.");
     EXPECT_TRUE(fs::exists(mRootPath + "User/Shipped.xml"));
 
     // A file gone since the scan is a failed delete, not a success.
-    fs::remove(mUserRootPath + "User/Mine.xml");
+    fs::remove(mUserRootPath + "User/Gone.xml");
     EXPECT_FALSE(manager->RemovePreset(0));
     EXPECT_EQ(manager->GetErrorMessage(), "Corrupted file.");
 }

@@ -23,13 +23,13 @@ TEST(MouseBoundsScrollStepTest, TheStepBringsThePointBackWithoutLeavingTheRuler)
     {
         int p, h, x, w, V, step;
     } cases[] = {
-        {2, 5, 0, 1000, 400, 0},       // sticks out left, but the ruler is at its start
-        {98, 5, -100, 1000, 400, 7},   // sticks out left by 7
-        {398, 5, 0, 1000, 400, -3},    // sticks out right by 3
-        {998, 5, -600, 1000, 400, 0},  // at the right end already
-        {200, 5, -100, 1000, 400, 0},  // inside
-        {50, 5, -20, 1000, 400, 20},   // clamped to the start
-        {990, 5, -590, 1000, 400, -10} // clamped to the end
+        {2, 5, 0, 1000, 400, 0},      // sticks out left, but the ruler is at its start
+        {98, 5, -100, 1000, 400, 7},  // sticks out left by 7
+        {398, 5, 0, 1000, 400, -3},   // sticks out right by 3
+        {998, 5, -600, 1000, 400, 0}, // at the right end already
+        {200, 5, -100, 1000, 400, 0}, // inside
+        {2, 5, -3, 1000, 400, 3},     // clamped to the start
+        {998, 5, -598, 1000, 400, -2} // clamped to the end
     };
     for (const auto& c : cases)
     {
@@ -119,7 +119,10 @@ TEST_F(MouseBoundsScrollTest, ADragPastTheEdgeScrollsUntilTheButtonIsReleased)
     EXPECT_EQ(ruler->getX(), -3);
     const int offset = ruler->GetScrollOffset();
     scroll->timerCallback();
-    EXPECT_EQ(ruler->getX(), -6) << "the point stays out: every tick scrolls on";
+    EXPECT_EQ(ruler->getX(), -3) << "the point is back in sight";
+    adsr->mDraggedPointX += 3; // the user drags on past the edge
+    scroll->timerCallback();
+    EXPECT_EQ(ruler->getX(), -6) << "the timer kept running";
     EXPECT_EQ(ruler->GetScrollOffset(), offset - 3);
 
     scroll->MouseReleased(adsr, MouseAt(*adsr, 10.0f, 10.0f));

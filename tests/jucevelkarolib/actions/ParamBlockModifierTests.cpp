@@ -128,10 +128,10 @@ TEST_F(ParamBlockModifierTest, BadIndicesChangeNothing)
     modifier->SwapBlock(0, 9);
     EXPECT_TRUE(mTable.log.empty()) << mTable.log.front();
 
-    ParamBlockModifier* empty = BuildWith("", R"(max-block="0")");
-    ASSERT_NE(empty, nullptr) << mBuilder->GetLastError();
-    EXPECT_EQ(empty->GetMaxIndex(), -1);
-    EXPECT_EQ(empty->GetBindingCount(), 0u);
+    // No block at all binds no parameter, which a binding refuses.
+    EXPECT_EQ(BuildWith("", R"(max-block="0")"), nullptr);
+    EXPECT_NE(mBuilder->GetLastError().find("no param id defined"), std::string::npos)
+        << mBuilder->GetLastError();
 }
 
 TEST_F(ParamBlockModifierTest, PasteSignalsExistOnlyWhenAskedForAndFrameACopy)
