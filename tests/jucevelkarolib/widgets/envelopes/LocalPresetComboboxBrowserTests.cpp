@@ -76,8 +76,8 @@ protected:
 
     void Write(const std::string& relative, const std::string& text)
     {
-        ToolkitTest::WriteFile(fs::path(relative.rfind("User/", 0) == 0 ? mUserRootPath : mRootPath) / relative,
-                               text);
+        ToolkitTest::WriteFile(
+            fs::path(relative.rfind("User/", 0) == 0 ? mUserRootPath : mRootPath) / relative, text);
     }
 
     // A fresh builder over an emptied root, for one more build in a test.
