@@ -266,6 +266,10 @@ void ParamBlockSelector::AddTarget(const std::string& targetName, DeclarativeUI:
         const auto& binding = view.GetBinding(p);
         const std::int64_t id =
             binding.controller != nullptr ? static_cast<std::int64_t>(binding.paramId) : -1;
+        if (binding.controller == nullptr)
+            GetLogger().Log("parameters", CLog::Error,
+                            DeclarativeUI::GuiLogLocation(kSource, __LINE__, "AddTarget"), targetName,
+                            ": no parameter controller for param id ", binding.paramId);
         std::size_t matched = mBlocks.size();
         for (std::size_t b = 0; b < mBlocks.size(); ++b)
         {
