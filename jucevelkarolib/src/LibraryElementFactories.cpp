@@ -19,8 +19,16 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
 #include "jucevelkarolib/src/actions/ComponentFlasher.h"
+#include "jucevelkarolib/src/actions/CopySelector.h"
+#include "jucevelkarolib/src/actions/DispatchActionFactories.h"
+#include "jucevelkarolib/src/actions/GroupDispatcher.h"
 #include "jucevelkarolib/src/actions/LocalPresetManager.h"
+#include "jucevelkarolib/src/actions/MouseBoundsScroll.h"
+#include "jucevelkarolib/src/actions/MultiEnvAutoZoom.h"
+#include "jucevelkarolib/src/actions/ParamBlockModifier.h"
+#include "jucevelkarolib/src/actions/ParamBlockSelector.h"
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
+#include "jucevelkarolib/src/actions/ViewLinkedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
@@ -91,6 +99,17 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     &Velkaro::JuceVelkaroLib::RegisterLocalPresetActionFactories,
     // View behaviour (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterComponentFlasherActionFactory,
+    // Dispatch and wiring (jucevelkarolib/src/actions/).
+    &Velkaro::JuceVelkaroLib::RegisterDispatchActionFactories,
+    // Parameter blocks, copy, groups, bounded scrolling, envelope zoom
+    // (jucevelkarolib/src/actions/).
+    &Velkaro::JuceVelkaroLib::RegisterParamBlockSelectorActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterParamBlockModifierActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterCopySelectorActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterGroupDispatcherActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterViewLinkedGroupActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterMouseBoundsScrollActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterMultiEnvAutoZoomActionFactory,
 });
 
 } // namespace

@@ -52,6 +52,12 @@ LAYERS = [
     ("gui-presets", "jucevelkarolib/src/Preset/"),
     ("gui-preset-browser", "jucevelkarolib/src/PresetBrowser/"),
     ("gui-projects", "jucevelkarolib/src/Project/"),
+    # The actions that drive widgets of the families above the actions
+    # (copy icons, envelope editors and their time ruler, draggable points):
+    # they sit above those families; the actions' interfaces stay below.
+    ("gui-widget-actions", re.compile(r"^jucevelkarolib/src/actions/"
+                                      r"(CopySelector|MouseBoundsScroll|MultiEnvAutoZoom|ParamBlockSelector|"
+                                      r"ParamBlockModifier)\.(h|cpp)$")),
     ("gui-actions", "jucevelkarolib/src/actions/"),
     ("gui-debug", "jucevelkarolib/src/widgets/debug/"),
     ("gui-info", "jucevelkarolib/src/widgets/info/"),
@@ -82,7 +88,7 @@ _GUI_BASE = _PLATFORM | {"ziptool", "sndfile", "plugin-interfaces"}
 GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "gui-presets",
                 "gui-preset-browser", "gui-projects", "gui-actions", "gui-debug", "gui-info", "gui-cables", "gui-curves",
                 "gui-filter-screens", "gui-deprecated", "gui-envelopes", "gui-signals", "gui-keyboard",
-                "gui-samples", "gui-sample-browser", "gui-families"]
+                "gui-samples", "gui-widget-actions", "gui-sample-browser", "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
 
 ALLOWED = {

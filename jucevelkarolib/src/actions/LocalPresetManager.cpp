@@ -22,6 +22,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/PresetBrowser/ItemNameValidation.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 
 using Velkaro::ThrowCException;
@@ -183,13 +184,15 @@ bool LocalPresetDecodeBase64(const std::string& text, std::vector<std::uint8_t>&
     return true;
 }
 
-// A preset name typed by the user becomes a file name inside the User
-// folder: it must stay one path element there.
-bool LocalPresetIsSingleFileName(const std::string& name)
+std::string LocalPresetWithSlash(const std::string& folder)
 {
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+// $XDG_DATA_HOME/Velkaro/Tavorin/ (re-rooted under TAVORIN_ROOT when set).
+std::string LocalPresetUserDataRoot()
+{
+    return CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() + "/Velkaro/Tavorin/";
 }
 
 bool LocalPresetReadBool(const Node& node, const Node* style, const char* attributeName,
@@ -412,10 +415,16 @@ LocalPresetManager::Create(const Node* node, const std::string& name, Declarativ
         UIBuilderUtils::GetAttributeString("history-description", node, style, context.mTextConstants, "");
     manager->mReverseUndo = LocalPresetReadBool(*node, style, "reverse-undo", name, context);
 
-    manager->mRootPath = GetParentFolder(context.mResourcesFolder) + "/resources/" + path + "/";
-    fs::create_directories(manager->mRootPath);
-    fs::create_directories(manager->mRootPath + "Factory");
-    fs::create_directories(manager->mRootPath + "User");
+    // The bundle's folders are read only; the user's presets are written
+    // under the per-user data root.
+    manager->mRootPath = LocalPresetWithSlash(context.mResourcesFolder) + path + "/";
+    manager->mUserRootPath = LocalPresetUserDataRoot() + path + "/";
+    std::error_code folderError;
+    fs::create_directories(manager->mUserRootPath + "User", folderError);
+    if (folderError)
+        manager->LogError(__LINE__, "Create",
+                          " Cannot create the folder " + manager->mUserRootPath +
+                              "User : " + folderError.message());
     manager->ScanPresets();
 
     for (const Attribute* handler = node->first_attribute("handler"); handler != nullptr;
@@ -489,8 +498,36 @@ void LocalPresetManager::ScanPresets()
     // outside must not hide the user's presets.
     if (fs::is_directory(mRootPath + "Factory", error))
         ScanRoot(mRootPath + "Factory", mFactoryPresets, true);
+    // The user's own folder first, then the bundle's user presets that the
+    // user's folder does not hold under the same name.
+    if (fs::is_directory(mUserRootPath + "User", error))
+        ScanRoot(mUserRootPath + "User", mUserPresets, false);
     if (fs::is_directory(mRootPath + "User", error))
-        ScanRoot(mRootPath + "User", mUserPresets, false);
+    {
+        std::vector<std::string> bundled;
+        ScanRoot(mRootPath + "User", bundled, false);
+        for (std::string& name : bundled)
+            if (std::find(mUserPresets.begin(), mUserPresets.end(), name) == mUserPresets.end())
+                mUserPresets.push_back(std::move(name));
+    }
+}
+
+std::string LocalPresetManager::UserPresetPath(const std::string& name, bool* inBundle) const
+{
+    const std::string own = mUserRootPath + "User/" + name + "." + mExtension;
+    std::error_code error;
+    if (inBundle != nullptr)
+        *inBundle = false;
+    if (fs::is_regular_file(own, error))
+        return own;
+    const std::string bundled = mRootPath + "User/" + name + "." + mExtension;
+    if (fs::is_regular_file(bundled, error))
+    {
+        if (inBundle != nullptr)
+            *inBundle = true;
+        return bundled;
+    }
+    return own;
 }
 
 std::string LocalPresetManager::GetPresetPathFromIdx(std::size_t index)
@@ -503,7 +540,8 @@ std::string LocalPresetManager::GetPresetPathFromIdx(std::size_t index)
     }
     const bool factory = index < mFactoryPresets.size();
     const std::string& name = factory ? mFactoryPresets[index] : mUserPresets[index - mFactoryPresets.size()];
-    const std::string path = mRootPath + (factory ? "Factory" : "User") + "/" + name + "." + mExtension;
+    const std::string path =
+        factory ? mRootPath + "Factory/" + name + "." + mExtension : UserPresetPath(name, nullptr);
     std::error_code error;
     if (fs::is_regular_file(path, error))
         return path;
@@ -757,8 +795,10 @@ bool LocalPresetManager::LoadPreset(std::size_t index, std::size_t target)
 bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target, bool refuseExisting)
 {
     mErrorCode = kNoError;
-    if (!LocalPresetIsSingleFileName(name))
+    // The name becomes one file name inside the User folder.
+    if (const NameValidity validity = ValidateItemName(name); validity != NameValidity::Valid)
     {
+        LogError(__LINE__, "SavePreset", " " + GetItemNameError("preset", validity));
         mErrorCode = kInvalidName;
         return false;
     }
@@ -767,7 +807,7 @@ bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target,
         mErrorCode = kCannotCreate;
         return false;
     }
-    const std::string userFolder = mRootPath + "User";
+    const std::string userFolder = mUserRootPath + "User";
     std::error_code folderError;
     fs::create_directories(userFolder, folderError);
     if (folderError)
@@ -779,7 +819,9 @@ bool LocalPresetManager::SavePreset(const std::string& name, std::size_t target,
     }
     const std::string path = userFolder + "/" + name + "." + mExtension;
     std::error_code existsError;
-    if (refuseExisting && fs::exists(fs::symlink_status(path, existsError)))
+    if (refuseExisting &&
+        (fs::exists(fs::symlink_status(path, existsError)) ||
+         fs::exists(fs::symlink_status(mRootPath + "User/" + name + "." + mExtension, existsError))))
     {
         mErrorCode = kAlreadyExisting;
         return false;
@@ -854,9 +896,26 @@ bool LocalPresetManager::RemovePreset(std::size_t index)
     }
     std::string found;
     if (!CSingleton<Velkaro::Resources>::GetInstance()->FindFile(path, found))
+    {
+        mErrorCode = kCorrupted;
         return false;
+    }
+    // Only the user's own folder is ever written.
+    if (!PathIsWithin(fs::path(mUserRootPath).lexically_normal(), fs::path(path).lexically_normal(), true))
+    {
+        LogError(__LINE__, "RemovePreset",
+                 " " + path + " is part of the installation and cannot be removed.");
+        mErrorCode = kCannotWrite;
+        return false;
+    }
     std::error_code error;
-    fs::remove(found, error);
+    if (!fs::remove(path, error) || error)
+    {
+        LogError(__LINE__, "RemovePreset",
+                 " Cannot remove " + path + (error ? " : " + error.message() : std::string()));
+        mErrorCode = kCannotWrite;
+        return false;
+    }
     ScanPresets();
     return true;
 }

@@ -25,7 +25,8 @@ class ActionFactoryRegistry;
 // A small preset system of its own for a part of the editor. Each
 // "controlled-block" of the element is a target: a group of parameters given
 // by parameter names and by components whose bound parameters it takes. The
-// manager lists the preset files of root/"Factory" and root/"User", loads a
+// manager lists the preset files of the installation's root/"Factory", the
+// per-user root/"User" and then the installation's root/"User", loads a
 // listed preset into a target (one undo transaction), saves a target as a
 // user preset and removes user presets; failures leave a code for
 // GetErrorMessage and never throw.
@@ -115,7 +116,10 @@ public:
     const std::vector<std::string>& GetUserPresets() const noexcept { return mUserPresets; }
     const std::vector<std::int32_t>& GetPresetNameParamIds() const noexcept { return mPresetNameParamIds; }
     const std::vector<ParamEntry>& GetParamList() const noexcept { return mParamList; }
+    // The installation's root (Factory, and User presets shipped with it):
+    // read only. The per-user root holds the User folder presets are saved in.
     const std::string& GetRootPath() const noexcept { return mRootPath; }
+    const std::string& GetUserRootPath() const noexcept { return mUserRootPath; }
     std::size_t GetTargetCount() const noexcept { return mTargets.size(); }
     std::int32_t GetErrorCode() const noexcept { return mErrorCode; }
     std::size_t GetCurrentTarget() const noexcept { return mCurrentTarget; }
@@ -131,6 +135,9 @@ private:
     void ScanFolder(const std::string& folder, const std::string& prefix, std::vector<std::string>& names);
     void ScanRoot(const std::string& folder, std::vector<std::string>& names, bool moveDefaultFirst);
     DeclarativeUI::IParameterController* BoundController(std::uint32_t paramId);
+    // The user's own file of a listed user preset, else the bundle's; the
+    // user's path when neither exists.
+    std::string UserPresetPath(const std::string& name, bool* inBundle) const;
     void LogError(int line, const char* operation, const std::string& message);
 
     std::string mName;
@@ -138,6 +145,7 @@ private:
     std::vector<std::int32_t> mPresetNameParamIds;
     std::string mExtension;
     std::string mRootPath;
+    std::string mUserRootPath;
     std::string mHistoryDescription;
     bool mShowSubfolders = false;
     bool mSaveOnlyShownTargets = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Paths.h"
+#include "basictools/Resources.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
@@ -52,13 +53,18 @@ protected:
         name.isData = true;
         name.data = std::vector<std::uint8_t>(12, 0);
         mTable.parameters[9] = name;
-        mRootPath = ::GetParentFolder(mResources.string()) + "/resources/" + mFolder + "/";
+        // The installation's folder (Factory) and the per-user one (User).
+        mRootPath = mResources.string() + "/" + mFolder + "/";
+        mUserRootPath = CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() +
+                        "/Velkaro/Tavorin/" + mFolder + "/";
         fs::remove_all(mRootPath);
+        fs::remove_all(mUserRootPath);
     }
 
     void TearDown() override
     {
         fs::remove_all(mRootPath);
+        fs::remove_all(mUserRootPath);
         WidgetFixture::TearDown();
     }
 
@@ -79,7 +85,14 @@ protected:
 
     void Write(const std::string& relative, const std::string& text)
     {
-        ToolkitTest::WriteFile(fs::path(mRootPath) / relative, text);
+        ToolkitTest::WriteFile(fs::path(Where(relative)) / relative, text);
+    }
+
+    // User presets live under the per-user root, everything else in the
+    // installation's folder.
+    const std::string& Where(const std::string& relative) const
+    {
+        return relative.rfind("User/", 0) == 0 ? mUserRootPath : mRootPath;
     }
 
     float Value(std::uint32_t id) { return mTable.parameters[id].value; }
@@ -95,6 +108,7 @@ protected:
 
     std::string mFolder = "LocalPresetsUnderTest";
     std::string mRootPath;
+    std::string mUserRootPath;
     WidgetTest::FakePresetManager mPresets{mTable.log};
 };
 
@@ -137,12 +151,13 @@ TEST_F(LocalPresetManagerTest, SavedTargetReloadsItsValuesInOneUndoTransaction)
 {
     LocalPresetManager* manager = BuildManager();
     ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
-    EXPECT_TRUE(fs::is_directory(mRootPath + "Factory"));
+    EXPECT_TRUE(fs::is_directory(mUserRootPath + "User"));
+    EXPECT_FALSE(fs::exists(mRootPath)) << "the installation is never written";
 
     mTable.parameters[1].value = 0.1f;
     mTable.parameters[2].value = 0.25f;
     ASSERT_TRUE(manager->SavePreset("Lead", 0, true)) << manager->GetErrorMessage();
-    const std::string file = LpmReadWholeFile(mRootPath + "User/Lead.xml");
+    const std::string file = LpmReadWholeFile(mUserRootPath + "User/Lead.xml");
     EXPECT_NE(file.find(R"(flag="User")"), std::string::npos) << file;
     EXPECT_NE(file.find(R"(nb-params="2")"), std::string::npos) << file;
     EXPECT_NE(file.find(R"(id="0" value="0.100000")"), std::string::npos) << file;
@@ -168,7 +183,7 @@ TEST_F(LocalPresetManagerTest, SavedTargetReloadsItsValuesInOneUndoTransaction)
     mTable.parameters[4].data = {'a', 'b', 'c', 0, 0, 0, 0, 'z'};
     mTable.parameters[3].value = 0.5f;
     ASSERT_TRUE(manager->SavePreset("Blob", 1, false));
-    EXPECT_NE(LpmReadWholeFile(mRootPath + "User/Blob.xml").find(R"(value="YWJjAAAAAHo=")"),
+    EXPECT_NE(LpmReadWholeFile(mUserRootPath + "User/Blob.xml").find(R"(value="YWJjAAAAAHo=")"),
               std::string::npos);
     Write("User/Short.xml",
           LpmPresetFile("User", 2, R"(<param id="0" value="0.2"/><param id="1" value="eHk="/>)"));
@@ -263,6 +278,10 @@ TEST_F(LocalPresetManagerTest, RefusedOperationsLeaveTheirMessageAndChangeNothin
         {"../Escaped", 0, "Invalid file name."},
         {"Sub/Name", 0, "Invalid file name."},
         {"Back\\Slash", 0, "Invalid file name."},
+        {std::string("Nul\0Byte", 8), 0, "Invalid file name."},
+        {"CON", 0, "Invalid file name."},
+        {".hidden", 0, "Invalid file name."},
+        {"Tab\tName", 0, "Invalid file name."},
         {"Lead", 0, "Preset already existing. Please choose another name."},
         {"Other", 2, "Could not create file."},
     };
@@ -271,8 +290,8 @@ TEST_F(LocalPresetManagerTest, RefusedOperationsLeaveTheirMessageAndChangeNothin
         EXPECT_FALSE(manager->SavePreset(c.name, c.target, true)) << c.name;
         EXPECT_EQ(manager->GetErrorMessage(), c.message) << c.name;
     }
-    EXPECT_FALSE(fs::exists(mRootPath + "Escaped.xml"));
-    EXPECT_EQ(LpmReadWholeFile(mRootPath + "User/Lead.xml"), LpmPresetFile("User", 0, ""));
+    EXPECT_FALSE(fs::exists(mUserRootPath + "Escaped.xml"));
+    EXPECT_EQ(LpmReadWholeFile(mUserRootPath + "User/Lead.xml"), LpmPresetFile("User", 0, ""));
 
     EXPECT_FALSE(manager->RemovePreset(0));
     EXPECT_EQ(manager->GetErrorMessage(), "Removing factory presets is not allowed.");
@@ -286,10 +305,49 @@ TEST_F(LocalPresetManagerTest, RemovesUserPresetsWhateverTheirUnknownFlag)
     LocalPresetManager* manager = BuildManager();
     ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
     EXPECT_TRUE(manager->RemovePreset(0));
-    EXPECT_FALSE(fs::exists(mRootPath + "User/Old.xml"));
+    EXPECT_FALSE(fs::exists(mUserRootPath + "User/Old.xml"));
     EXPECT_EQ(manager->GetUserPresets(), std::vector<std::string>{"Plain"});
     EXPECT_TRUE(manager->RemovePreset(0));
     EXPECT_EQ(manager->GetPresetCount(), 0u);
+}
+
+TEST_F(LocalPresetManagerTest, TheInstallationIsReadAfterTheUserFolderAndNeverWritten)
+{
+    // A user preset shipped with the installation, one shadowed by the
+    // user's own file of the same name.
+    ToolkitTest::WriteFile(fs::path(mRootPath) / "User/Shipped.xml", LpmPresetFile("User", 0, ""));
+    ToolkitTest::WriteFile(fs::path(mRootPath) / "User/Mine.xml", LpmPresetFile("User", 0, ""));
+    Write("User/Mine.xml", LpmPresetFile("User", 1, R"(<param id="0" value="0.5"/>)"));
+    Write("User/Gone.xml", LpmPresetFile("User", 0, ""));
+    LocalPresetManager* manager = BuildManager();
+    ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
+    ASSERT_EQ(manager->GetUserPresets(), (std::vector<std::string>{"Gone", "Mine", "Shipped"}));
+    ASSERT_TRUE(manager->LoadPreset(1, 0)) << manager->GetErrorMessage();
+    EXPECT_FLOAT_EQ(Value(1), 0.5f) << "the user's own file wins";
+    ASSERT_TRUE(manager->LoadPreset(2, 0)) << manager->GetErrorMessage();
+
+    EXPECT_FALSE(manager->SavePreset("Shipped", 0, true));
+    EXPECT_EQ(manager->GetErrorMessage(), "Preset already existing. Please choose another name.");
+    EXPECT_FALSE(manager->RemovePreset(2));
+    EXPECT_EQ(manager->GetErrorMessage(), "Could not write in file.");
+    EXPECT_TRUE(fs::exists(mRootPath + "User/Shipped.xml"));
+
+    // A file gone since the scan is a failed delete, not a success.
+    fs::remove(mUserRootPath + "User/Gone.xml");
+    EXPECT_FALSE(manager->RemovePreset(0));
+    EXPECT_EQ(manager->GetErrorMessage(), "Corrupted file.");
+}
+
+TEST_F(LocalPresetManagerTest, AnUnwritableUserFolderIsReportedAndTheEditorStillBuilds)
+{
+    // A file where the per-user folder should be: it cannot be created.
+    ToolkitTest::WriteFile(fs::path(mUserRootPath.substr(0, mUserRootPath.size() - 1)), "in the way");
+    LocalPresetManager* manager = BuildManager();
+    ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
+    EXPECT_FALSE(manager->SavePreset("Lead", 0, false));
+    EXPECT_EQ(manager->GetErrorMessage(), "Could not create file.");
+    EXPECT_EQ(LpmReadWholeFile(mUserRootPath.substr(0, mUserRootPath.size() - 1)), "in the way");
+    fs::remove(mUserRootPath.substr(0, mUserRootPath.size() - 1));
 }
 
 TEST_F(LocalPresetManagerTest, SlotsStepThroughTheListAndWrap)
@@ -353,7 +411,8 @@ TEST_F(LocalPresetManagerTest, CreationRefusesMalformedElements)
         EXPECT_FALSE(Build(R"(<paramtext title="a" param="1" x="0" y="0" w="80" h="20"/>)", c.element));
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
-    fs::remove_all(::GetParentFolder(mResources.string()) + "/resources/x");
+    fs::remove_all(CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() +
+                   "/Velkaro/Tavorin/x");
 }
 
 TEST_F(LocalPresetManagerTest, PrioritaryParameterOfEachComponentStandsFirst)

@@ -55,63 +55,70 @@ class WidgetController : public IParameterController
 public:
     WidgetController(std::uint32_t id, WidgetParam& parameter, GestureLog& log, IViewControlled* view,
                      std::map<IParameterController*, IViewControlled*>& views)
-        : mId(id), mParameter(parameter), mLog(log), mView(view), mViews(views)
+        : mId(id), mParameter(&parameter), mLog(log), mView(view), mViews(views)
     {
         mViews[this] = view;
     }
+    // The plug-in side's rebinding: the controller now stands for another id.
+    void Rebind(std::uint32_t id, WidgetParam& parameter)
+    {
+        mId = id;
+        mParameter = &parameter;
+    }
+    std::uint32_t GetId() const noexcept { return mId; }
     ~WidgetController() override { mViews.erase(this); }
 
-    float GetValue() override { return mParameter.value; }
-    int GetItemCount() override { return static_cast<int>(mParameter.items.size()); }
+    float GetValue() override { return mParameter->value; }
+    int GetItemCount() override { return static_cast<int>(mParameter->items.size()); }
     int GetItemIndex() override
     {
         const int count = GetItemCount();
         if (count < 1)
             return 0;
-        return std::clamp(static_cast<int>(mParameter.value * static_cast<float>(count)), 0, count - 1);
+        return std::clamp(static_cast<int>(mParameter->value * static_cast<float>(count)), 0, count - 1);
     }
-    const std::vector<std::string>& GetItemNames() override { return mParameter.items; }
-    const std::string& GetDisplayName() override { return mParameter.name; }
+    const std::vector<std::string>& GetItemNames() override { return mParameter->items; }
+    const std::string& GetDisplayName() override { return mParameter->name; }
     std::string GetValueText() override
     {
-        if (!mParameter.valueText.empty())
-            return mParameter.valueText;
-        if (!mParameter.items.empty())
-            return mParameter.items[static_cast<std::size_t>(GetItemIndex())];
+        if (!mParameter->valueText.empty())
+            return mParameter->valueText;
+        if (!mParameter->items.empty())
+            return mParameter->items[static_cast<std::size_t>(GetItemIndex())];
         char text[32];
-        std::snprintf(text, sizeof text, "%.3f", static_cast<double>(mParameter.value));
+        std::snprintf(text, sizeof text, "%.3f", static_cast<double>(mParameter->value));
         return text;
     }
     void SetValue(bool, float value) override
     {
-        mParameter.value = value;
+        mParameter->value = value;
         char text[64];
         std::snprintf(text, sizeof text, "set %u %.3f", mId, static_cast<double>(value));
         mLog.push_back(text);
         if (mView != nullptr)
             mView->OnParameterChanged(mId);
     }
-    float GetDefaultValue() override { return mParameter.defaultValue; }
-    const std::string& GetDescriptorText() override { return mParameter.description; }
+    float GetDefaultValue() override { return mParameter->defaultValue; }
+    const std::string& GetDescriptorText() override { return mParameter->description; }
     void BeginEdit() override { mLog.push_back("begin " + std::to_string(mId)); }
     void EndEdit() override { mLog.push_back("end " + std::to_string(mId)); }
-    bool IsData() override { return mParameter.isData; }
-    std::vector<std::uint8_t> GetData() override { return mParameter.data; }
+    bool IsData() override { return mParameter->isData; }
+    std::vector<std::uint8_t> GetData() override { return mParameter->data; }
     void SetData(const std::vector<std::uint8_t>& data, bool) override
     {
-        mParameter.data = data;
+        mParameter->data = data;
         mLog.push_back("data " + std::to_string(mId) + " " + std::string(data.begin(), data.end()));
         if (mView != nullptr)
             mView->OnParameterChanged(mId);
     }
-    Velkaro::MappingTools::ParamMapping GetMapping() override { return mParameter.mapping; }
-    bool OnControlClicked(bool, bool) override { return mParameter.takesClicks; }
-    bool AllowsDoubleClickReset() override { return mParameter.allowsDoubleClickReset; }
-    bool IsMidiAssignable() override { return mParameter.midiAssignable; }
+    Velkaro::MappingTools::ParamMapping GetMapping() override { return mParameter->mapping; }
+    bool OnControlClicked(bool, bool) override { return mParameter->takesClicks; }
+    bool AllowsDoubleClickReset() override { return mParameter->allowsDoubleClickReset; }
+    bool IsMidiAssignable() override { return mParameter->midiAssignable; }
 
 private:
     std::uint32_t mId;
-    WidgetParam& mParameter;
+    WidgetParam* mParameter;
     GestureLog& mLog;
     IViewControlled* mView;
     std::map<IParameterController*, IViewControlled*>& mViews;
@@ -195,6 +202,12 @@ public:
         if (found == mParameters.end())
             return nullptr;
         return std::make_unique<WidgetController>(id, found->second, mLog, view, mViews);
+    }
+
+    void UpdateParameterController(IParameterController* controller, std::uint32_t id) override
+    {
+        if (auto* widget = dynamic_cast<WidgetController*>(controller))
+            widget->Rebind(id, mParameters[id]);
     }
 
     Velkaro::JuceVelkaroLib::IPresetManager* GetPresetManager() override { return mPresetManager; }

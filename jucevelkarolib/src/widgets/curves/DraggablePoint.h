@@ -55,6 +55,10 @@ public:
     juce::Point<int> GetCentre() const { return {getX() + getWidth() / 2, getY() + getWidth() / 2}; }
 
     unsigned GetIndex() const noexcept { return mIndex; }
+    // Where the running drag started, in the owner's coordinates; a view
+    // that scrolls under a drag moves it by the scrolled distance.
+    juce::Point<int> GetDragOrigin() const noexcept { return mDragOrigin; }
+    void MoveDragOrigin(int dx) noexcept { mDragOrigin.x += dx; }
     void SetIndex(unsigned index) noexcept { mIndex = index; }
     // Centre over the owner's width and height, kept by owners.
     juce::Point<float> GetNormalisedPosition() const noexcept { return mNormalisedPosition; }

@@ -222,6 +222,16 @@ void TimeRuler::mouseDown(const juce::MouseEvent& event)
     }
 }
 
+void TimeRuler::Scroll(int step)
+{
+    mInLayout = true;
+    setBounds(std::max(mReferenceWidth - getWidth(), std::min(0, getX() + step)), getY(), getWidth(),
+              getHeight());
+    mInLayout = false;
+    mZoomAnchorX += step;
+    EmitZoom();
+}
+
 void TimeRuler::mouseDrag(const juce::MouseEvent& event)
 {
     if (!mDragging)
@@ -232,13 +242,12 @@ void TimeRuler::mouseDrag(const juce::MouseEvent& event)
     mDragLastX = position.x;
     if (std::abs(dx) > std::abs(dy))
     {
-        mInLayout = true;
-        setBounds(std::max(mReferenceWidth - getWidth(), std::min(0, getX() + dx)), getY(), getWidth(),
-                  getHeight());
-        mInLayout = false;
-        mZoomAnchorX += dx;
+        Scroll(dx);
+        mDragLastY = position.y;
+        mZoomEngaged = true;
+        return;
     }
-    else if (mZoomEngaged)
+    if (mZoomEngaged)
     {
         mZoom = Clamp((1.0f + 0.01f * static_cast<float>(dy)) * mZoom);
         ApplyZoom();

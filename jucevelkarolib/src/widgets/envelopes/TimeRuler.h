@@ -45,7 +45,13 @@ public:
     int GetMaxZoom() const noexcept { return mMaxZoom; }
     float GetMaxTime() const noexcept { return mMaxTime; }
     float GetDefaultZoom() const noexcept { return mDefaultZoom; }
+    // The width of the area the ruler scrolls in.
     int GetReferenceWidth() const noexcept { return mReferenceWidth; }
+    // The total of the horizontal scroll steps, the zoom's anchor.
+    int GetScrollOffset() const noexcept { return mZoomAnchorX; }
+    // Scrolls by step pixels as a horizontal drag does: x stays within
+    // visible width - width .. 0, and the change is published.
+    void Scroll(int step);
 
     // The label of a time: "1", "0.25", "0.125".
     static std::string LabelText(float time);

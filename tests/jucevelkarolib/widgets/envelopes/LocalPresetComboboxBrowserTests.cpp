@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Paths.h"
+#include "basictools/Resources.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
@@ -57,19 +58,26 @@ protected:
         mTable.parameters[9] = name;
         mTable.parameters[5] = WidgetParam{"target", {"a", "b", "c"}};
         mTable.parameters[6] = WidgetParam{"continuous"};
-        mRootPath = ::GetParentFolder(mResources.string()) + "/resources/BrowserPresets/";
+        // Factory presets in the installation's folder, user presets in the
+        // per-user one.
+        mRootPath = mResources.string() + "/BrowserPresets/";
+        mUserRootPath = CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() +
+                        "/Velkaro/Tavorin/BrowserPresets/";
         fs::remove_all(mRootPath);
+        fs::remove_all(mUserRootPath);
     }
 
     void TearDown() override
     {
         fs::remove_all(mRootPath);
+        fs::remove_all(mUserRootPath);
         WidgetFixture::TearDown();
     }
 
     void Write(const std::string& relative, const std::string& text)
     {
-        ToolkitTest::WriteFile(fs::path(mRootPath) / relative, text);
+        ToolkitTest::WriteFile(
+            fs::path(relative.rfind("User/", 0) == 0 ? mUserRootPath : mRootPath) / relative, text);
     }
 
     // A fresh builder over an emptied root, for one more build in a test.
@@ -133,6 +141,7 @@ protected:
     }
 
     std::string mRootPath;
+    std::string mUserRootPath;
 };
 
 TEST_F(LocalPresetBrowserTest, MenuListsFactoryThenUserPresetsAndChoosingOneLoadsIt)
@@ -217,14 +226,14 @@ TEST_F(LocalPresetBrowserTest, PressOnTheCrossDeletesAUserPresetAfterConfirmatio
     EXPECT_EQ(Popup()->GetTitleWidget()->GetText(), "Delete Preset");
     EXPECT_EQ(Popup()->GetMessageWidget()->GetText(), "Are you sure you want to remove this preset ?");
     Answer(1);
-    EXPECT_TRUE(fs::exists(mRootPath + "User/Gone.xml")) << "cancel keeps the file";
+    EXPECT_TRUE(fs::exists(mUserRootPath + "User/Gone.xml")) << "cancel keeps the file";
 
     LocalPresetMenuRecord& record = browser->BuildMenu();
     record.items[1]->setSize(100, 20);
     record.items[1]->mouseDown(MouseAt(*record.items[1], 95.0f, 5.0f));
     browser->OnMenuResult(2);
     Answer(0);
-    EXPECT_FALSE(fs::exists(mRootPath + "User/Gone.xml"));
+    EXPECT_FALSE(fs::exists(mUserRootPath + "User/Gone.xml"));
     EXPECT_TRUE(Manager()->GetUserPresets().empty());
 }
 
@@ -255,7 +264,7 @@ TEST_F(LocalPresetBrowserTest, SaveAsWritesANewPresetAndRefusesAnExistingName)
 
     mTable.parameters[1].value = 0.25f;
     saveAs("Fresh", cancel);
-    EXPECT_FALSE(fs::exists(mRootPath + "User/Fresh.xml"));
+    EXPECT_FALSE(fs::exists(mUserRootPath + "User/Fresh.xml"));
 
     saveAs("Taken", ok);
     EXPECT_TRUE(Popup()->isVisible());
@@ -267,7 +276,7 @@ TEST_F(LocalPresetBrowserTest, SaveAsWritesANewPresetAndRefusesAnExistingName)
     EXPECT_EQ(Popup()->GetMessageWidget()->GetText(), "Invalid file name.");
 
     saveAs("Fresh", ok);
-    EXPECT_TRUE(fs::exists(mRootPath + "User/Fresh.xml"));
+    EXPECT_TRUE(fs::exists(mUserRootPath + "User/Fresh.xml"));
     EXPECT_EQ(browser->GetSelectedIndex(), 0);
     EXPECT_EQ(browser->GetText(), "Fresh");
     EXPECT_EQ(editor->GetText(), "");

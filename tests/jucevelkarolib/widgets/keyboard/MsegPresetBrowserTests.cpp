@@ -94,7 +94,8 @@ protected:
         mTable.parameters[7] = WidgetParam{"envelope", {"none", "env1", "env2"}, 0.5f};
         mTable.parameters[1] = WidgetParam{"env1"};
         mTable.parameters[2] = WidgetParam{"env2"};
-        mRootPath = ::GetParentFolder(mResources.string()) + "/resources/StripPresets/";
+        // Factory presets live in the installation's folder.
+        mRootPath = mResources.string() + "/StripPresets/";
         fs::remove_all(mRootPath);
     }
 
