@@ -409,7 +409,7 @@ uint32_t PlugInHandler::GetLatency() const noexcept
     return mInfo.mLatency;
 }
 
-bool PlugInHandler::GetParamIdFromName(const std::string& name, int32_t& key) const
+bool PlugInHandler::GetParamIdFromName(std::string_view name, int32_t& key) const
 {
     auto found = mNameMap.find(name);
     if (found == mNameMap.end())

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -70,7 +71,7 @@ public:
     uint32_t GetLatency() const noexcept;
     // The rebufferizer of the main processor, for its refusal counts.
     const Rebufferizer& GetRebufferizer() const noexcept { return mRebufferizer; }
-    bool GetParamIdFromName(const std::string& name, int32_t& key) const;
+    bool GetParamIdFromName(std::string_view name, int32_t& key) const;
     bool IsInitialized() const noexcept { return mInitialized; }
     const std::string& GetName() const noexcept { return mName; }
     bool HasProcessor() const noexcept { return mProcessor != nullptr; }
@@ -127,7 +128,16 @@ protected:
     std::vector<const Processor::ParameterInfo*> mInfoByKey;
     std::vector<KeyFacts> mFactsByKey;
     void IndexParameterInfos();
-    std::unordered_map<std::string, uint32_t> mNameMap;
+    // Looked up by view: binding a slot looks up every parameter's name.
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> mNameMap;
     bool mInitialized = false;
     Processor::ProcessorInfo mInfo{};
     Rebufferizer mRebufferizer;
