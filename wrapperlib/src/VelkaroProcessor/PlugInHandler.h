@@ -17,6 +17,7 @@
 #include "wrapperlib/src/VelkaroProcessor/ProcessorFactories.h"
 #include "wrapperlib/src/VelkaroProcessor/Rebufferizer.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -139,6 +140,11 @@ protected:
     };
     std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> mNameMap;
     bool mInitialized = false;
+    // The rate of the engine's last set-up, while it has neither processed
+    // nor taken a value since: a set-up at that rate would redo the same
+    // work (sizing and clearing every buffer) for the same state.
+    float mUntouchedSetUpRate = 0.0f;
+    std::atomic<bool> mUntouchedSinceSetUp{false};
     Processor::ProcessorInfo mInfo{};
     Rebufferizer mRebufferizer;
     std::vector<std::vector<float>> mFeedbackBuffers;
