@@ -266,19 +266,25 @@ bool StartAndSound(CVst3Instance& instance, double* firstBlockSeconds = nullptr,
 
 // Construction (create, initialize, set up, activate) to the first block
 // that sounds a note struck in the first block, the default preset's samples
-// loaded. "first_block_ms": construction to the end of the first block.
+// loaded. "first_block_ms": construction to the end of the first block;
+// "initialized_ms" and "active_ms": construction to the end of initialize and
+// of setActive.
 void BM_InstanceConstructionToSound(benchmark::State& state)
 {
     std::vector<double> firstBlocks;
+    std::vector<double> created;
+    std::vector<double> started;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         auto instance = std::make_unique<CVst3Instance>();
+        created.push_back(SecondsSince(start));
         if (!instance->IsValid() || !instance->Start(kInstanceRate, kInstanceMaxBlock))
         {
             state.SkipWithError("the plug-in did not start");
             return;
         }
+        started.push_back(SecondsSince(start));
         InstanceHostBlock block(*instance);
         block.AddEvent(NoteOn(60, 0.8f, 0));
         float peak = block.Run(kInstanceMaxBlock);
@@ -297,6 +303,8 @@ void BM_InstanceConstructionToSound(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["first_block_ms"] = MedianSeconds(firstBlocks) * 1e3;
+    state.counters["initialized_ms"] = MedianSeconds(created) * 1e3;
+    state.counters["active_ms"] = MedianSeconds(started) * 1e3;
 }
 BENCHMARK(BM_InstanceConstructionToSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,5 +1,6 @@
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Velkaro::WrapperLib
@@ -49,6 +50,10 @@ void AppendUtf8CodePoint(std::string& out, std::uint32_t cp)
 
 std::u16string ConvertUtf8ToUtf16(const std::string& text)
 {
+    // Most texts (every parameter's name and unit) are plain ASCII: each
+    // byte is its own code unit.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(text.begin(), text.end());
     std::u16string out;
     out.reserve(text.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());

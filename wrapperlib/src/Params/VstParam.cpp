@@ -101,8 +101,9 @@ VstParam::VstParam(std::uint32_t id, bool isList, const std::string& displayName
 {
     precision = 4;
     info.id = id;
-    CopyToString128(ConvertUtf8ToUtf16(displayName), info.title);
-    CopyToString128(ConvertUtf8ToUtf16(displayName), info.shortTitle);
+    const std::u16string title = ConvertUtf8ToUtf16(displayName);
+    CopyToString128(title, info.title);
+    CopyToString128(title, info.shortTitle);
     CopyToString128(ConvertUtf8ToUtf16(HostUnitText(units)), info.units);
     info.stepCount = items.empty() ? 0 : static_cast<Steinberg::int32>(items.size()) - 1;
     info.flags = vstFlags;

@@ -237,12 +237,22 @@ bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferi
         return false;
     }
     mInitialized = true;
+    mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
     return true;
 }
 
 bool PlugInHandler::SetUpProcessing(const Processor::ProcessSetup& setup)
 {
-    return SetUpOwnProcessor(setup);
+    const float rate = SanitizeSampleRate(setup.mSampleRate);
+    if (mInitialized && mProcessor != nullptr && mUntouchedSinceSetUp.load(std::memory_order_acquire) &&
+        rate == mUntouchedSetUpRate)
+        return true;
+    mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
+    if (!SetUpOwnProcessor(setup))
+        return false;
+    mUntouchedSetUpRate = rate;
+    mUntouchedSinceSetUp.store(true, std::memory_order_release);
+    return true;
 }
 
 bool PlugInHandler::SetUpOwnProcessor(const Processor::ProcessSetup& requested)
@@ -287,6 +297,7 @@ bool PlugInHandler::Process(VelkaroProcessData* data) noexcept
 {
     if (!mInitialized || mProcessor == nullptr)
         return false;
+    mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
     if (mInfo.mVersion >= 3)
         return ProcessWith(mRebufferizer, mProcessor, data);
     return mProcessor->ProcessLegacy(data);
@@ -373,6 +384,7 @@ bool PlugInHandler::TerminateOwnProcessor()
     mInfoByKey.clear();
     mFactsByKey.clear();
     mInitialized = false;
+    mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
     return true;
 }
 
@@ -383,6 +395,7 @@ bool PlugInHandler::ForwardsToFirst(uint32_t) const noexcept
 
 bool PlugInHandler::SetParameter(uint32_t key, float value) noexcept
 {
+    mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
     return ForwardsToFirst(key) && mProcessor->SetParameter(key, value);
 }
 
@@ -393,6 +406,7 @@ bool PlugInHandler::GetParameter(uint32_t key, float& value) noexcept
 
 bool PlugInHandler::SetParameterData(uint32_t key, const void* data, uint32_t& size) noexcept
 {
+    mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
     return ForwardsToFirst(key) && mProcessor->SetParameterData(key, data, &size);
 }
 
@@ -409,7 +423,7 @@ uint32_t PlugInHandler::GetLatency() const noexcept
     return mInfo.mLatency;
 }
 
-bool PlugInHandler::GetParamIdFromName(const std::string& name, int32_t& key) const
+bool PlugInHandler::GetParamIdFromName(std::string_view name, int32_t& key) const
 {
     auto found = mNameMap.find(name);
     if (found == mNameMap.end())
@@ -608,6 +622,7 @@ bool MultiPlugInHandler::Initialize(void*, bool firstFormInfo)
     mProcessor->Terminate();
     mRebufferizer.Terminate();
     mInitialized = false;
+    mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
     return false;
 }
 

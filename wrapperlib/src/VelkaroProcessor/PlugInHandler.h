@@ -17,9 +17,11 @@
 #include "wrapperlib/src/VelkaroProcessor/ProcessorFactories.h"
 #include "wrapperlib/src/VelkaroProcessor/Rebufferizer.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -70,7 +72,7 @@ public:
     uint32_t GetLatency() const noexcept;
     // The rebufferizer of the main processor, for its refusal counts.
     const Rebufferizer& GetRebufferizer() const noexcept { return mRebufferizer; }
-    bool GetParamIdFromName(const std::string& name, int32_t& key) const;
+    bool GetParamIdFromName(std::string_view name, int32_t& key) const;
     bool IsInitialized() const noexcept { return mInitialized; }
     const std::string& GetName() const noexcept { return mName; }
     bool HasProcessor() const noexcept { return mProcessor != nullptr; }
@@ -129,8 +131,22 @@ protected:
     std::vector<const Processor::ParameterInfo*> mInfoByKey;
     std::vector<KeyFacts> mFactsByKey;
     void IndexParameterInfos();
-    std::unordered_map<std::string, uint32_t> mNameMap;
+    // Looked up by view: binding a slot looks up every parameter's name.
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> mNameMap;
     bool mInitialized = false;
+    // The rate of the engine's last set-up, while it has neither processed
+    // nor taken a value since: a set-up at that rate would redo the same
+    // work (sizing and clearing every buffer) for the same state.
+    float mUntouchedSetUpRate = 0.0f;
+    std::atomic<bool> mUntouchedSinceSetUp{false};
     Processor::ProcessorInfo mInfo{};
     Rebufferizer mRebufferizer;
     std::vector<std::vector<float>> mFeedbackBuffers;

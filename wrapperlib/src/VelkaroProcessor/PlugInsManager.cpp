@@ -403,7 +403,7 @@ bool PlugInsManager::InitBindingParamId(uint32_t paramId, uint32_t slot, uint32_
         return true;
     }
     int32_t key = -1;
-    if (!handler->GetParamIdFromName(std::string(info.processorParamName), key))
+    if (!handler->GetParamIdFromName(info.processorParamName, key))
     {
         if (mParams->IsReservedParam(slot, withinSlotId))
         {
@@ -515,8 +515,7 @@ bool PlugInsManager::BindParameters(uint32_t slot, uint32_t selector)
                mParams->Describe(
                    HostingMakeParamId(slot, HostingIndexOfParam(within), HostingIsInternalParam(within)),
                    info) &&
-               !info.processorParamName.empty() &&
-               handler.GetParamIdFromName(std::string(info.processorParamName), key);
+               !info.processorParamName.empty() && handler.GetParamIdFromName(info.processorParamName, key);
     };
     int32_t loadingKey = -1;
     const bool loadingMarker = engineKeyOf("PresetLoading", loadingKey);
