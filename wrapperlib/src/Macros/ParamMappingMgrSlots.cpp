@@ -17,6 +17,7 @@
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -24,9 +25,9 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-constexpr int32_t kMappingWriteOrigin = 2;
-constexpr int32_t kPresetRestoreOrigin = 4;
-constexpr int32_t kCompanionOrigin = 8;
+constexpr int32_t kMappingWriteOrigin = InternalOrigin;
+constexpr int32_t kPresetRestoreOrigin = PresetLoadOrigin;
+constexpr int32_t kCompanionOrigin = MacroOrigin;
 constexpr const char* kHardwareFamily = "__HW_Mapped__";
 constexpr const char* kDirectFamily = "__Mapped__";
 
@@ -280,9 +281,7 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
         else
             instrument = preset.mSlots[slot - 1].mInstrumentId;
     }
-    if (instrument >= kInstrumentCount)
-        throw std::out_of_range("instrument id " + std::to_string(instrument));
-    const std::vector<MacroDefault>& defaults = mMacroDefaults[instrument];
+    const std::vector<MacroDefault>& defaults = mMacroDefaults[InstrumentIndex(instrument)];
     const MacroDefault* macro =
         family.mBlockIndex >= 0 && static_cast<std::size_t>(family.mBlockIndex) < defaults.size()
             ? &defaults[static_cast<std::size_t>(family.mBlockIndex)]
