@@ -13,6 +13,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Singleton.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
@@ -234,6 +235,10 @@ TEST(ParamMappingMgr, MalformedMappingFilesFailLoudly)
          "Load mapped parameter failed on file : "},
         {R"(<rootnode><param name="P" dest_slot="0"/></rootnode>)",
          "Load mapped parameter failed on file : "},
+        // The good family read before the failure goes with it.
+        {R"(<rootnode><param name="Good" dest_slot="0"><dest name="A"/></param>
+            <param name="P" dest_slot="0"/></rootnode>)",
+         "Load mapped parameter failed on file : "},
         {"<rootnode><param name=\"P\" dest_slot=\"0\"><dest name=\"A\"" + steps + "/></param></rootnode>",
          "Does not support more than 31 steps"},
         {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/><dest name="B" env_step1="1"/></param></rootnode>)",
@@ -262,8 +267,11 @@ TEST(ParamMappingMgr, MalformedMappingFilesFailLoudly)
         {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
-        // A failed file is not read again.
-        EXPECT_TRUE(manager.LoadConfig(nullptr, 53, root.GetPath().string()));
+        // A failed load leaves nothing loaded and nothing half read: the
+        // next load reads the file again and fails the same way.
+        EXPECT_FALSE(manager.IsConfigLoaded());
+        EXPECT_TRUE(manager.GetFamilies().empty());
+        EXPECT_THROW(manager.LoadConfig(nullptr, 53, root.GetPath().string()), Velkaro::CException);
     }
     // A count that is not a number fails as the standard conversion does.
     Velkaro::Testing::TempRoot root;
@@ -506,6 +514,49 @@ TEST(PublishedMappings, ReadersNeverMeetATableBeingReplaced)
     }
     stop.store(true);
     reader.join();
+}
+
+TEST(ParamMappingMgr, AFailedLoadKeepsWhatWasLoadedBefore)
+{
+    // A multi-instrument host reads each instrument's default macros first;
+    // a broken file further on must not leave the earlier ones behind.
+    Velkaro::Testing::TempRoot root;
+    const auto instrumentFile = [&root](uint32_t instrument)
+    {
+        const auto folder =
+            root.GetPath() / Velkaro::JuceVelkaroLib::GetInstrumentRowName(instrument) / "resources";
+        std::filesystem::create_directories(folder);
+        return folder / "mapping.pref.xml";
+    };
+    std::ofstream(instrumentFile(10)) << R"(<rootnode><defaultmappingmacro><macro name="M">
+        <dest name="A"/></macro></defaultmappingmacro></rootnode>)";
+    std::ofstream(instrumentFile(53)) << "<rootnode><defaultmappingmacro";
+    std::ofstream(root.GetPath() / "mapping.pref.xml")
+        << R"(<rootnode><param name="L" dest_slot="0"><dest name="A"/></param></rootnode>)";
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    EXPECT_THROW(manager.LoadConfig(nullptr, 1, root.GetPath().string()), Velkaro::CException);
+    EXPECT_FALSE(manager.IsConfigLoaded());
+    EXPECT_TRUE(manager.GetMacroDefaults(10).empty());
+    EXPECT_TRUE(manager.GetFamilies().empty());
+    EXPECT_EQ(manager.GetCurrentInstrumentId(), 53u);
+
+    // Mended, the next load reads everything once.
+    std::ofstream(instrumentFile(53)) << "<rootnode/>";
+    ASSERT_TRUE(manager.LoadConfig(nullptr, 1, root.GetPath().string()));
+    EXPECT_EQ(manager.GetMacroDefaults(10).size(), 1u);
+    EXPECT_EQ(manager.GetFamilies().size(), 1u);
+    EXPECT_EQ(manager.GetCurrentInstrumentId(), 1u);
+}
+
+TEST(ParamMappingMgr, InstrumentIdsBeyondTheTableReadAsInstrumentZero)
+{
+    const std::pair<int64_t, uint32_t> cases[] = {{-1, 0},  {0, 0},  {1, 1},   {53, 53},
+                                                  {66, 66}, {67, 0}, {1000, 0}};
+    for (const auto& [id, index] : cases)
+        EXPECT_EQ(ParamMappingMgr::InstrumentIndex(id), index) << id;
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    EXPECT_EQ(&manager.GetInstrumentData(67), &manager.GetInstrumentData(0));
+    EXPECT_EQ(&manager.GetMacroDefaults(99), &manager.GetMacroDefaults(0));
 }
 
 } // namespace

@@ -403,6 +403,7 @@ private:
     using Node = rapidxml::xml_node<char>;
 
     // Values.
+    class ValueScope;
     const ParamDescriptor* FindDescriptor(int32_t paramId) const;
     void WriteWithOrigin(int32_t origin, int32_t paramId, float value);
     void MirrorBaseToProxies(const std::vector<MappableAmount>& lines, uint32_t targetId, float base,

@@ -55,8 +55,7 @@ void ParamMappingMgr::SetCurrentMapAssignTarget(int32_t paramId)
     mCurrentTargetId = paramId;
     if (mParamManager == nullptr)
         return;
-    BaseParameter* target =
-        FindReservedParam(ReservedParamNames::kCurrentMapAssignTargetParamId);
+    BaseParameter* target = FindReservedParam(ReservedParamNames::kCurrentMapAssignTargetParamId);
     if (target == nullptr)
         return;
     ParamValue value(paramId == kNoParam ? -1.0f : static_cast<float>(paramId));
@@ -67,8 +66,7 @@ void ParamMappingMgr::SetMacroAssignedParamIdChanged(int32_t paramId, bool flag)
 {
     if (mParamManager == nullptr)
         return;
-    BaseParameter* changed =
-        FindReservedParam(ReservedParamNames::kMacroAssignedParamIdChanged);
+    BaseParameter* changed = FindReservedParam(ReservedParamNames::kMacroAssignedParamIdChanged);
     if (changed == nullptr)
         return;
     // The id, then the flag byte and three zero bytes.

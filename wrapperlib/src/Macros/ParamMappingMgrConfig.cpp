@@ -283,7 +283,8 @@ void ParamMappingMgr::FindReservedParameters()
         return;
     for (const std::size_t index : kWatchedReserved)
     {
-        const BaseParameter* param = mParamManager->GetReservedParamInterface(static_cast<uint32_t>(index), 0);
+        const BaseParameter* param =
+            mParamManager->GetReservedParamInterface(static_cast<uint32_t>(index), 0);
         if (param != nullptr)
             mReservedIds[index] = static_cast<int32_t>(param->GetId());
         else
@@ -291,8 +292,8 @@ void ParamMappingMgr::FindReservedParameters()
                             "Reserved parameter ", ReservedParamNames::kReserved[index],
                             " is not declared: the macro editor goes without it.");
     }
-    for (const std::size_t index : {std::size_t{ReservedParamNames::kMidiAssign},
-                                    std::size_t{ReservedParamNames::kMidiControllerName}})
+    for (const std::size_t index :
+         {std::size_t{ReservedParamNames::kMidiAssign}, std::size_t{ReservedParamNames::kMidiControllerName}})
         if (!mParamManager->HasReservedInternalParam(static_cast<uint32_t>(index), 0))
             GetLogger().Log("parameters", CLog::Info, "ParamMappingMgr", " [ ", "LoadConfig", " ] ",
                             "Reserved parameter ", ReservedParamNames::kReservedInternal[index],
@@ -606,8 +607,7 @@ uint32_t ParamMappingMgr::GetMacroCount() const
 {
     if (mParamManager == nullptr)
         return 0;
-    const BaseParameter* edited =
-        FindReservedParam(ReservedParamNames::kMacroEdited);
+    const BaseParameter* edited = FindReservedParam(ReservedParamNames::kMacroEdited);
     return edited != nullptr ? static_cast<uint32_t>(edited->GetItemCount()) : 0;
 }
 

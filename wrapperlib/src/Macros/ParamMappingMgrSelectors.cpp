@@ -183,7 +183,8 @@ void ParamMappingMgr::UpdateAllSelectors()
             {
                 const auto resolved = static_cast<uint32_t>(target);
                 const ParamDescriptor& descriptor = mDescriptors->GetDescriptor(resolved);
-                const uint32_t instrument = InstrumentIndex(mSlots[ParameterIds::GetSlot(resolved)].mInstrumentId);
+                const uint32_t instrument =
+                    InstrumentIndex(mSlots[ParameterIds::GetSlot(resolved)].mInstrumentId);
                 const std::vector<std::string>& bipolar = mInstrumentData[instrument].mBipolarNames;
                 if (std::find(bipolar.begin(), bipolar.end(), descriptor.mName) != bipolar.end())
                     selector->Emit(ParamSelector::kBipolar, 1);

@@ -37,21 +37,27 @@ float ValueAsFloat(const ParamValue& value)
     return 0.0f;
 }
 
-// Counts the nesting of the value computations for one call chain.
-class ValueDepthScope
+} // namespace
+
+// Counts the nesting of the value computations of one call chain; when the
+// outermost one ends, the audio thread's copy is published again, with the
+// base values and line parameters the chain wrote.
+class ParamMappingMgr::ValueScope
 {
 public:
-    explicit ValueDepthScope(int& depth) : mDepth(depth) { ++mDepth; }
-    ~ValueDepthScope() { --mDepth; }
-    ValueDepthScope(const ValueDepthScope&) = delete;
-    ValueDepthScope& operator=(const ValueDepthScope&) = delete;
-    bool TooDeep() const { return mDepth > kValueMaxDepth; }
+    explicit ValueScope(ParamMappingMgr& manager) : mManager(manager) { ++mManager.mValueDepth; }
+    ~ValueScope()
+    {
+        if (--mManager.mValueDepth == 0)
+            mManager.PublishTargets();
+    }
+    ValueScope(const ValueScope&) = delete;
+    ValueScope& operator=(const ValueScope&) = delete;
+    bool TooDeep() const { return mManager.mValueDepth > kValueMaxDepth; }
 
 private:
-    int& mDepth;
+    ParamMappingMgr& mManager;
 };
-
-} // namespace
 
 uint32_t ParamMappingMgr::InstrumentIndex(int64_t instrumentId)
 {
@@ -148,8 +154,8 @@ void ParamMappingMgr::MirrorBaseToProxies(const std::vector<MappableAmount>& lin
     WriteWithOrigin(MacroOrigin, static_cast<int32_t>(targetId), total);
 }
 
-void ParamMappingMgr::UpdateLineParams(const std::vector<MappableAmount>& lines, uint32_t targetId, float base,
-                                       float total)
+void ParamMappingMgr::UpdateLineParams(const std::vector<MappableAmount>& lines, uint32_t targetId,
+                                       float base, float total)
 {
     for (const MappableAmount& line : lines)
     {
@@ -168,7 +174,7 @@ void ParamMappingMgr::SetMappedTargetValue(int32_t mode, uint32_t targetId, cons
 {
     if (static_cast<int32_t>(targetId) == kNoParam)
         return;
-    ValueDepthScope depth(mValueDepth);
+    ValueScope depth(*this);
     if (depth.TooDeep())
         return;
     mMappingChanged = true;
@@ -201,7 +207,7 @@ void ParamMappingMgr::SetMacroValue(int32_t /*unused*/, uint32_t macroId, const 
     const ParamDescriptor* descriptor = FindDescriptor(static_cast<int32_t>(macroId));
     if (descriptor == nullptr || descriptor->mNbMapping == 1)
         return;
-    ValueDepthScope depth(mValueDepth);
+    ValueScope depth(*this);
     if (depth.TooDeep())
         return;
     if (mParamManager != nullptr)
@@ -219,7 +225,7 @@ void ParamMappingMgr::SetMacroValue(int32_t /*unused*/, uint32_t macroId, const 
 
 void ParamMappingMgr::SetProxyValue(int32_t origin, uint32_t proxyId, const ParamValue& value)
 {
-    ValueDepthScope depth(mValueDepth);
+    ValueScope depth(*this);
     if (depth.TooDeep())
         return;
     const bool driven = !GetMappablesResolvingTo(proxyId).empty();
@@ -283,6 +289,7 @@ void ParamMappingMgr::SetProxyValue(int32_t origin, uint32_t proxyId, const Para
 
 void ParamMappingMgr::OnMappingLineParamChanged(int32_t mode, uint32_t changedId)
 {
+    ValueScope depth(*this);
     const ParamDescriptor* changed = FindDescriptor(static_cast<int32_t>(changedId));
     if (changed == nullptr)
     {
@@ -335,7 +342,8 @@ void ParamMappingMgr::ApplyLinkRules(int32_t mode, uint32_t changedId)
     if (mode == 0 || mode == 1 || mode == 4 || mCurrentSlot >= kSlotCount || mDescriptors == nullptr ||
         !mDescriptors->IsSlotMapped(mCurrentSlot))
         return;
-    const ParamMappingInstrumentData& data = mInstrumentData[InstrumentIndex(mSlots[mCurrentSlot].mInstrumentId)];
+    const ParamMappingInstrumentData& data =
+        mInstrumentData[InstrumentIndex(mSlots[mCurrentSlot].mInstrumentId)];
     const auto resolve = [this](const std::string& name, uint32_t& id)
     { return !name.empty() && mDescriptors->FindFullParamIdByName(mCurrentSlot, name, id); };
     // One side of a rule: the parameter takes its value when its condition
@@ -371,7 +379,8 @@ void ParamMappingMgr::DumpMappingInfo(uint32_t paramId, std::ostream& out) const
     const ParamDescriptor* descriptor = FindDescriptor(static_cast<int32_t>(paramId));
     if (descriptor == nullptr)
         return;
-    out << "ParamName: " << descriptor->mName << " mappable : " << (descriptor->mMappable ? 1 : 0) << std::endl;
+    out << "ParamName: " << descriptor->mName << " mappable : " << (descriptor->mMappable ? 1 : 0)
+        << std::endl;
     uint32_t mapped = 0;
     if (!FindMappingFamily(paramId, mapped))
         return;
