@@ -272,6 +272,11 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
             SetParamValue(c, mapped, copy);
         }
     }
+    // A line's amount, envelope or range edited by the user (or restored):
+    // the range becomes the amount again and the target follows.
+    if (descriptor.mIsMappingAmountParam || descriptor.mIsMappingAmountEnvParam ||
+        descriptor.mIsMappingMinValueParam || descriptor.mIsMappingMaxValueParam)
+        mParamMappingMgr.OnMappingLineParamChanged(static_cast<std::int32_t>(c), p);
     // A renamed macro keeps its mappings: only the names are refreshed.
     if (descriptor.mIsMacroNameParam)
         mParamMappingMgr.OnMacroNameParamChanged(p);
