@@ -18,11 +18,18 @@ namespace Velkaro::WrapperLib
 class PublishedMappings
 {
 public:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
     struct Line
     {
         uint32_t source;
         uint32_t line;
         uint32_t target;
+        // Filled by Publish: where the target's rows, its info and its base
+        // value are in the table (kNone: it has none).
+        uint32_t firstRow = 0;
+        uint32_t rowCount = 0;
+        uint32_t targetIndex = kNone;
+        uint32_t baseIndex = kNone;
     };
     // One row pointing at a target. Without an amount it is a proxy row: its
     // source mirrors the target's base value.
@@ -70,7 +77,7 @@ public:
     PublishedMappings(const PublishedMappings&) = delete;
     PublishedMappings& operator=(const PublishedMappings&) = delete;
 
-    // Message thread only; sorts the table's lists.
+    // Message thread only; sorts the table's lists (the base values by id).
     void Publish(Table table);
 
     // Any thread, no allocation, no lock.
