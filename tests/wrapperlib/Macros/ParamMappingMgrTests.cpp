@@ -471,6 +471,35 @@ TEST(PublishedMappings, TargetsSumTheirRowsWithinRangeAndFollowChains)
     EXPECT_EQ(bases[0].paramId, 12u);
 }
 
+TEST(PublishedMappings, AWatchedTargetsNewValueChangesOnlyItsBase)
+{
+    PublishedMappings published;
+    PublishedMappings::Table table;
+    // Macro 1 drives 10 (at 0.4 it adds 0.2) and 20; 20 has a stored base.
+    table.lines = {{1, 0, 10}, {1, 1, 20}};
+    table.contributions = {{10, 1, false, 0.5f, 0.4f, false, 0, 0}, {20, 1, false, 1.0f, 0.4f, false, 0, 0}};
+    table.targets = {{10, 0.1f, false}, {20, 0.0f, false}};
+    table.baseValues = {{20, 0.3f}};
+    published.Publish(table);
+
+    // The host set 10 to 0.9: its base is 0.9 less the 0.2 its row adds.
+    published.UpdateTargetValue(10, 0.9f);
+    published.UpdateTargetValue(99, 0.5f);
+    published.UpdateTargetValue(20, 0.0f);
+    std::vector<PublishedMappings::Output> out;
+    out.reserve(8);
+    published.ComputeMappedValues(1, 0.6f, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].paramId, 10u);
+    EXPECT_NEAR(out[0].value, 0.7f + 0.3f, 1e-6f);
+    // A stored base still wins.
+    EXPECT_EQ(out[1].paramId, 20u);
+    EXPECT_NEAR(out[1].value, 0.9f, 1e-6f);
+    uint32_t target = 0;
+    EXPECT_TRUE(published.Find(1, 1, target));
+    EXPECT_EQ(target, 20u);
+}
+
 TEST(PublishedMappings, ACycleOfMappablesStopsAfterAFewLevels)
 {
     PublishedMappings published;

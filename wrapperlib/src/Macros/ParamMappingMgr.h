@@ -232,6 +232,12 @@ public:
     // Publishes the mapping tables and the values they read again (message
     // thread, after one of them changed).
     void RefreshPublished() { PublishTargets(); }
+    // A watched target took a new value from outside the mappings: only its
+    // entry of the audio thread's copy changes.
+    void RefreshPublishedTarget(uint32_t targetId, float value)
+    {
+        mPublished.UpdateTargetValue(targetId, value);
+    }
     // A parameter the slot rows point at.
     bool IsWatchedTarget(uint32_t paramId) const;
     // Every row, of all three slots in slot order, that points at the

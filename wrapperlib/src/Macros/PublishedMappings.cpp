@@ -75,7 +75,31 @@ void PublishedMappings::Publish(Table table)
                              ? static_cast<uint32_t>(std::prev(stored) - table.baseValues.begin())
                              : kNone;
     }
-    auto fresh = std::make_unique<const Table>(std::move(table));
+    Install(std::make_unique<const Table>(std::move(table)));
+}
+
+void PublishedMappings::UpdateTargetValue(uint32_t target, float value)
+{
+    const Table& current = *mOwned;
+    const auto info = std::lower_bound(current.targets.begin(), current.targets.end(), target,
+                                       [](const TargetInfo& a, uint32_t id) { return a.target < id; });
+    if (info == current.targets.end() || info->target != target)
+        return;
+    auto fresh = std::make_unique<Table>(current);
+    const auto rows =
+        std::equal_range(fresh->contributions.begin(), fresh->contributions.end(),
+                         Contribution{target, 0, false, 0, 0, false, 0, 0},
+                         [](const Contribution& a, const Contribution& b) { return a.target < b.target; });
+    float base = value;
+    for (auto row = rows.first; row != rows.second; ++row)
+        base -= Contribute(*row, row->pointCount > 0 ? fresh->points.data() + 2 * row->firstPoint : nullptr,
+                           row->sourceValue);
+    fresh->targets[static_cast<std::size_t>(info - current.targets.begin())].value = base;
+    Install(std::move(fresh));
+}
+
+void PublishedMappings::Install(std::unique_ptr<const Table> fresh)
+{
     // Swap first, then look for readers: a reader that enters after the
     // check loads the fresh table, so with none inside every older table
     // can go.

@@ -80,6 +80,12 @@ public:
     // Message thread only; sorts the table's lists (the base values by id).
     void Publish(Table table);
 
+    // Message thread only: a copy of the current table in which one
+    // target's value is now `value` (its base: the value less what its rows
+    // add), published without sorting again. Nothing for a target the table
+    // does not know.
+    void UpdateTargetValue(uint32_t target, float value);
+
     // Any thread, no allocation, no lock.
     bool Find(uint32_t source, uint32_t line, uint32_t& target) const noexcept;
     // Appends the published base values, as far as out has room.
@@ -95,6 +101,8 @@ public:
     static float Contribute(const Contribution& row, const float* points, float position) noexcept;
 
 private:
+    // Makes the table current and frees the replaced ones no reader holds.
+    void Install(std::unique_ptr<const Table> fresh);
     void ComputeFrom(const Table& table, uint32_t source, float value, std::vector<Output>& out,
                      int depth) const noexcept;
 
