@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -586,6 +587,40 @@ TEST(ParamMappingMgr, InstrumentIdsBeyondTheTableReadAsInstrumentZero)
     ParamMappingMgr manager(nullptr, nullptr, nullptr);
     EXPECT_EQ(&manager.GetInstrumentData(67), &manager.GetInstrumentData(0));
     EXPECT_EQ(&manager.GetMacroDefaults(99), &manager.GetMacroDefaults(0));
+}
+
+TEST(ParamMappingMgr, TheShippedMappingFileDeclaresTheMacrosAndControls)
+{
+    const std::string resources = std::string(TAVORIN_SOURCE_DIR) + "/resources";
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(manager.LoadConfig(nullptr, 53, resources));
+    // Every destination names a parameter of the shipped contents file.
+    std::ifstream contents(resources + "/Tavorin.xml");
+    const std::string text((std::istreambuf_iterator<char>(contents)), std::istreambuf_iterator<char>());
+    const auto declared = [&text](const std::string& name)
+    { return text.find("<param name=\"" + name + "\"") != std::string::npos; };
+    for (const char* name :
+         {"Macro1_Mapped", "Macro2_Mapped", "Macro3_Mapped", "Macro4_Mapped", "__Mapped__", "__HW_Mapped__"})
+    {
+        SCOPED_TRACE(name);
+        const MappingFamily& family = FamilyNamed(manager, name);
+        ASSERT_FALSE(family.mPages.empty());
+        ASSERT_FALSE(family.mPages[0].empty());
+        for (const auto& entry : family.mPages[0])
+            EXPECT_TRUE(declared(entry.mName)) << entry.mName;
+    }
+    EXPECT_EQ(FamilyNamed(manager, "Macro4_Mapped").mBlockIndex, 3);
+    EXPECT_EQ(manager.FindFamily("Macro5_Mapped"), nullptr);
+    const auto& defaults = manager.GetMacroDefaults(53);
+    ASSERT_EQ(defaults.size(), 4u);
+    const char* const names[] = {"Brightness", "Timbre", "Time", "Movement"};
+    for (std::size_t i = 0; i < defaults.size(); ++i)
+    {
+        EXPECT_EQ(defaults[i].mName, names[i]);
+        ASSERT_FALSE(defaults[i].mEntries.empty());
+        for (const auto& entry : defaults[i].mEntries)
+            EXPECT_TRUE(declared(entry.mName)) << entry.mName;
+    }
 }
 
 } // namespace
