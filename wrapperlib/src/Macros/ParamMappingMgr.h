@@ -20,6 +20,7 @@
 #include "wrapperlib/src/Macros/ParamMappingInstrumentData.h"
 #include "wrapperlib/src/Macros/PublishedMappings.h"
 #include "wrapperlib/src/Macros/SlotMappingState.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
 
 namespace rapidxml
 {
@@ -511,6 +512,9 @@ private:
     MacroContentPanel* mMacroPanel = nullptr;
     bool mMacroChosenSinceMulti = false;
     int32_t mPartMappingEnabled = 1;
+    // The origin of the targets and names the slot tables write: a restore's
+    // own while one is re-applied.
+    int32_t mMappingWriteOrigin = InternalOrigin;
     // The reserved parameters of slot 0 the editor reads ("ControllerTabSelect1",
     // "MapAssignModeOn", "MapControllerTab", "Macro Edited",
     // "CurrentMapAssignTargetParamId"), found by LoadConfig.

@@ -25,7 +25,6 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-constexpr int32_t kMappingWriteOrigin = InternalOrigin;
 constexpr int32_t kPresetRestoreOrigin = PresetLoadOrigin;
 constexpr int32_t kCompanionOrigin = MacroOrigin;
 constexpr const char* kHardwareFamily = "__HW_Mapped__";
@@ -197,7 +196,7 @@ void ParamMappingMgr::WriteStoredTarget(uint32_t mappingParamId, int32_t value)
     if (mParamManager == nullptr)
         return;
     ParamValue data(&value, sizeof value);
-    mParamManager->SetParamValue(kMappingWriteOrigin, mappingParamId, data);
+    mParamManager->SetParamValue(static_cast<uint32_t>(mMappingWriteOrigin), mappingParamId, data);
     mMappingChanged = true;
 }
 
@@ -348,7 +347,8 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
                 mDescriptors->FindFullParamIdByName(slot, macro->mDisplayParamName, shown))
                 text = mParamManager->GetParamInterface(shown).GetValue();
             if (text.IsData())
-                mParamManager->SetParamValue(kMappingWriteOrigin, static_cast<uint32_t>(nameId), text);
+                mParamManager->SetParamValue(static_cast<uint32_t>(mMappingWriteOrigin),
+                                             static_cast<uint32_t>(nameId), text);
         }
     }
     if (current != kNoParam && mParamManager != nullptr && row < state.mMinValues.size() &&
@@ -377,6 +377,17 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
                                       uint32_t slot, bool convertLegacyIds,
                                       std::optional<int32_t> macroFilter, bool, bool, bool)
 {
+    // Re-applying a restored preset or state is part of that restore: the
+    // targets and names written meanwhile are no edit of the user's, and
+    // leave the preset unmodified.
+    struct WriteOriginRestore
+    {
+        int32_t& mOrigin;
+        int32_t mSaved;
+        ~WriteOriginRestore() { mOrigin = mSaved; }
+    } writeOrigin{mMappingWriteOrigin, mMappingWriteOrigin};
+    if (origin == kPresetRestoreOrigin)
+        mMappingWriteOrigin = kPresetRestoreOrigin;
     const uint32_t savedSlot = mCurrentSlot;
     if (macroFilter)
     {
