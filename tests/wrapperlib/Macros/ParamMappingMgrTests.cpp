@@ -517,6 +517,39 @@ TEST(PublishedMappings, ACycleOfMappablesStopsAfterAFewLevels)
 
 // Readers on another thread see one whole table or the next, never a table
 // being replaced or freed (run under the sanitizers).
+// The audio thread reads while the message thread changes one target's
+// entry, as a host's edits of a watched target do during a GUI rebuild: each
+// read sees one whole table, the old or the new.
+TEST(PublishedMappings, ReadersSeeAWholeTableWhileATargetChanges)
+{
+    PublishedMappings published;
+    PublishedMappings::Table table;
+    table.lines = {{5, 0, 10}};
+    table.contributions = {{10, 5, false, 0.0f, 0.0f, false, 0, 0}};
+    table.targets = {{10, 0.2f, false}};
+    published.Publish(table);
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader(
+        [&]
+        {
+            std::vector<PublishedMappings::Output> out;
+            out.reserve(16);
+            while (!stop.load())
+            {
+                out.clear();
+                published.ComputeMappedValues(5, 0.5f, out);
+                if (out.size() != 1 || (out[0].value != 0.2f && out[0].value != 0.6f))
+                    torn.fetch_add(1);
+            }
+        });
+    for (int round = 0; round < 4000; ++round)
+        published.UpdateTargetValue(10, round % 2 == 0 ? 0.6f : 0.2f);
+    stop.store(true);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+}
+
 TEST(PublishedMappings, ReadersNeverMeetATableBeingReplaced)
 {
     PublishedMappings published;
