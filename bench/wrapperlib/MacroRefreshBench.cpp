@@ -191,4 +191,21 @@ void BM_MacroWatchedTargetChange(benchmark::State& state, const char* name)
 BENCHMARK_CAPTURE(BM_MacroWatchedTargetChange, watched, "Target17")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MacroWatchedTargetChange, unwatched, "Unmapped")->Unit(benchmark::kMicrosecond);
 
+// The mappings' own share of a watched target's edit: its entry of the audio
+// thread's copy.
+void BM_MacroWatchedTargetRepublish(benchmark::State& state)
+{
+    auto& controller = RefreshBenchInstance();
+    uint32_t target = 0;
+    controller.GetDescriptorProxy().FindFullParamIdByName(0, "Target17", target);
+    auto& mapping = controller.GetParamMappingMgr();
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        value = value >= 1.0f ? 0.0f : value + 0.01f;
+        mapping.RefreshPublishedTarget(target, value);
+    }
+}
+BENCHMARK(BM_MacroWatchedTargetRepublish)->Unit(benchmark::kMicrosecond);
+
 } // namespace
