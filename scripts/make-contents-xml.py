@@ -525,6 +525,64 @@ def editor_params():
     return ['<param name="GUI Size" default_item="1" savedinpreset="0" savedinstate="0" '
             'notsetmodified="1" transmittedtoprocessor="0"><item text="75%"/><item text="100%"/></param>']
 
+# The macro side, which the engine never sees either: four macro knobs of
+# eight lines each (target, amount, range, shown base and result, and a
+# three-point amount envelope per line), the four assignable controls and the
+# eight knobs of a controller keyboard, each pointing at one parameter, and
+# the editor's state of the macro panel. The names of the mapping families
+# ("Macro<n>_Mapped", "__Mapped__", "__HW_Mapped__") are those of
+# resources/mapping.pref.xml.
+MACRO_COUNT = 4
+MACRO_LINES = 8
+MACRO_ENVELOPE_POINTS = 3
+PLUGIN_SIDE = 'transmittedtoprocessor="0"'
+
+def macro_params():
+    params = []
+    for n in range(1, MACRO_COUNT + 1):
+        macro = "Macro%d" % n
+        params.append('<param name="%s" display_name="Macro %d" mappable="1" mapping_param="%s_Mapped1" '
+                      'nb_mapping="%d" defaultvalnorm="0" %s/>' % (macro, n, macro, MACRO_LINES, PLUGIN_SIDE))
+    for n in range(1, MACRO_COUNT + 1):
+        macro = "Macro%d" % n
+        params.append('<param name="%s_Name" datasize="32" is_macro_name_param="1" notsetmodified="1" %s/>'
+                      % (macro, PLUGIN_SIDE))
+        for line in range(1, MACRO_LINES + 1):
+            owner = 'mappable_param="%s" mapping_index="%d"' % (macro, line - 1)
+            params.append('<param name="%s_Mapped%d" is_mapping_param="1" mappable_param="%s" %s/>'
+                          % (macro, line, macro, PLUGIN_SIDE))
+            for role, flag, default in (("Amount", "is_mapping_amount_param", 1),
+                                        ("Base", "is_mapping_basevalue_param", 0),
+                                        ("Total", "is_mapping_totalvalue_param", 0),
+                                        ("Min", "is_mapping_minvalue_param", 0),
+                                        ("Max", "is_mapping_maxvalue_param", 1)):
+                params.append('<param name="%s_%s%d" %s="1" %s defaultvalnorm="%d" %s/>'
+                              % (macro, role, line, flag, owner, default, PLUGIN_SIDE))
+            # Point count (one segment in use), then the positions, then the values.
+            params.append('<param name="%s_EnvPoints%d" is_mapping_amount_env_param="1" %s default_item="1" %s>'
+                          '<item from="1" nb="%d" step="1"/></param>'
+                          % (macro, line, owner, PLUGIN_SIDE, MACRO_ENVELOPE_POINTS))
+            for axis in ("X", "Y"):
+                for point in range(MACRO_ENVELOPE_POINTS):
+                    params.append('<param name="%s_Env%s%d_%d" is_mapping_amount_env_param="1" %s '
+                                  'defaultvalnorm="%d" %s/>'
+                                  % (macro, axis, point, line, owner, 0 if point == 0 else 1, PLUGIN_SIDE))
+    # Their lines are the loader's own "__Mapped__<n>" and "__HW_Mapped__<n>".
+    for family, control, count in (("__Mapped__", "Assign", 4), ("__HW_Mapped__", "HardwareKnob", 8)):
+        for n in range(1, count + 1):
+            params.append('<param name="%s%d" mappable="1" mapping_param="%s%d" defaultvalnorm="0" %s/>'
+                          % (control, n, family, n - 1, PLUGIN_SIDE))
+    editor = 'savedinpreset="0" savedinstate="0" notsetmodified="1" %s' % PLUGIN_SIDE
+    params.append('<param name="MapAssignModeOn" default_item="0" %s><item text="Off"/><item text="On"/></param>'
+                  % editor)
+    params.append('<param name="MapControllerTab" default_item="0" %s><item text="Main"/><item text="Part 1"/>'
+                  '<item text="Part 2"/></param>' % editor)
+    params.append('<param name="Macro Edited" default_item="0" %s>%s</param>'
+                  % (editor, "".join('<item text="%d"/>' % n for n in range(1, MACRO_COUNT + 1))))
+    params.append('<param name="CurrentMapAssignTargetParamId" defaultvalnorm="-1" %s/>' % editor)
+    params.append('<param name="MacroAssignedParamIdChanged" datasize="8" %s/>' % editor)
+    return params
+
 def main():
     rows = read_table()
     rows_by_name = {row["name"]: row for row in rows}
@@ -543,6 +601,7 @@ def main():
         (internal if internal_param else host).append(element)
     internal += samples_manager_params()
     internal += editor_params()
+    internal += macro_params()
     lines = [
         '<?xml version="1.0" encoding="utf-8"?>',
         "<!-- Written by scripts/make-contents-xml.py from the engine's parameter table; do not edit. -->",

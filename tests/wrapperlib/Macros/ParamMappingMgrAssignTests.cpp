@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,12 @@ using Velkaro::WrapperLib::ParamDescriptor;
 using Velkaro::WrapperLib::ParamMappingMgr;
 using Velkaro::WrapperLib::ParamValue;
 
-// Two macros of three lines each (amount, base, total, min, max and a
+// Macros of three lines each (amount, base, total, min, max and a
 // three-point envelope per line), continuous and two-state targets, a list
 // of three items, a map-assignable proxy, a second proxy that is not
 // assignable, and the reserved parameters of the assignment.
-constexpr int kAssignMacroCount = 2;
+// Eleven macros: the tenth and eleventh have two-digit numbers.
+constexpr int kAssignMacroCount = 11;
 constexpr int kAssignLineCount = 3;
 constexpr int kAssignEnvelopePoints = 3;
 
@@ -97,6 +99,7 @@ int32_t AssignInstrument()
                 const std::string line = std::to_string(row);
                 ParamDescriptor target = make(macro + "_Mapped" + line, macro, 0.0f);
                 target.mIsMappingParam = true;
+                target.mMappingIndex = row - 1;
                 target.mDefaultValue = ParamValue(&none, sizeof none);
                 tables.AddInternalDescriptor(target);
                 const struct
@@ -115,10 +118,12 @@ int32_t AssignInstrument()
                 {
                     ParamDescriptor d = make(macro + role.name + line, macro, role.value);
                     d.*role.role = true;
+                    d.mMappingIndex = row - 1;
                     tables.AddInternalDescriptor(d);
                 }
                 ParamDescriptor count = make(macro + " Points" + line, macro, 0.0f);
                 count.mIsMappingAmountEnvParam = true;
+                count.mMappingIndex = row - 1;
                 auto& items = count.CreateItemList(tables).mItemNames;
                 for (int p = 0; p < kAssignEnvelopePoints; ++p)
                     items.push_back(std::to_string(p + 1));
@@ -129,6 +134,7 @@ int32_t AssignInstrument()
                         ParamDescriptor d =
                             make(macro + " " + axis + std::to_string(p) + "_" + line, macro, 0.0f);
                         d.mIsMappingAmountEnvParam = true;
+                        d.mMappingIndex = row - 1;
                         tables.AddInternalDescriptor(d);
                     }
             }
@@ -180,9 +186,7 @@ protected:
     {
         auto* resources = CSingleton<Velkaro::Resources>::GetInstance();
         mPreviousResources = resources->GetResourcesFolder();
-        std::ofstream(mRoot.GetPath() / "mapping.pref.xml")
-            << R"(<rootnode><param name="__Mapped__" dest_slot="current" default_mapping="0"
-                 prefix_slot0="Main "><dest name="Cutoff"/></param></rootnode>)";
+        std::ofstream(mRoot.GetPath() / "mapping.pref.xml") << MappingFile();
         resources->SetResourcesFolder(mRoot.GetPath().string());
         mPlugin = new AssignController();
         ASSERT_EQ(mPlugin->initialize(nullptr), Steinberg::kResultOk);
@@ -192,6 +196,12 @@ protected:
         mPlugin->terminate();
         mPlugin->release();
         CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(mPreviousResources);
+    }
+
+    virtual std::string MappingFile() const
+    {
+        return R"(<rootnode><param name="__Mapped__" dest_slot="current" default_mapping="0"
+                 prefix_slot0="Main "><dest name="Cutoff"/></param></rootnode>)";
     }
 
     ParamMappingMgr& Mapping() { return mPlugin->GetParamMappingMgr(); }
@@ -336,7 +346,7 @@ TEST_F(MacroAssignTest, MacroNumbersAndDisplayTextsFollowProxies)
 TEST_F(MacroAssignTest, TheEditedMacroFollowsMacroEdited)
 {
     Mapping().SelectEditedMacro(1);
-    EXPECT_FLOAT_EQ(ValueOf("Macro Edited"), 1.0f);
+    EXPECT_FLOAT_EQ(ValueOf("Macro Edited"), 1.0f / (kAssignMacroCount - 1));
     std::optional<MappedFamilyState> state = Mapping().GetEditedMacroState();
     ASSERT_TRUE(state.has_value());
     ASSERT_EQ(state->mSources.size(), static_cast<std::size_t>(kAssignLineCount));
@@ -701,6 +711,320 @@ TEST_F(MacroAssignPartTest, APartsMacroRefusesMainParameters)
         logged =
             logged || line.find("Cannot assign main parameter on a macro of a part.") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// Values on the message thread: macros, proxies and line ranges moving
+// their targets.
+
+using Velkaro::WrapperLib::InternalOrigin;
+using Velkaro::WrapperLib::kFirstListenerId;
+using Velkaro::WrapperLib::MacroOrigin;
+
+// Macro1's first line on a target at a base, at an amount, identity envelope.
+void DriveWithMacro1(ParamMappingMgr& mapping, uint32_t target, uint32_t amountId, float base, float amount)
+{
+    mapping.SetMappedParameterModel(mapping.GetSlotState(0).mMacroIds.at(0), static_cast<int32_t>(target), 0);
+    ParamValue a(amount);
+    mapping.GetParamManager()->SetParamValue(InternalOrigin, amountId, a);
+    mapping.SetMappedTargetValue(MacroOrigin, target, ParamValue(base));
+}
+
+TEST_F(MacroAssignTest, AMacroMovesItsTargetByAmountWithinRange)
+{
+    struct Case
+    {
+        float base, amount, knob, target;
+    };
+    const Case cases[] = {
+        {0.2f, 1.0f, 0.5f, 0.7f},   // full positive amount
+        {0.2f, 0.0f, 0.5f, 0.0f},   // full negative, clamped from -0.3
+        {0.2f, 0.75f, 0.5f, 0.45f}, // half amount
+        {0.2f, 0.5f, 0.9f, 0.2f},   // no effect
+        {0.8f, 1.0f, 0.5f, 1.0f},   // clamped from 1.3
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.base << " " << c.amount << " " << c.knob);
+        StoreTarget("Macro1_Mapped1", -1);
+        Mapping().ReloadMappingForCurrentSlot();
+        DriveWithMacro1(Mapping(), IdOf("Cutoff"), IdOf("Macro1 Amount1"), c.base, c.amount);
+        Mapping().SetMacroValue(0, IdOf("Macro1"), ParamValue(c.knob));
+        EXPECT_NEAR(ValueOf("Macro1"), c.knob, 1e-6f);
+        EXPECT_NEAR(ValueOf("Cutoff"), c.target, 1e-5f);
+        // The line shows its base, its result and its reach.
+        EXPECT_NEAR(ValueOf("Macro1 Base1"), c.base, 1e-6f);
+        EXPECT_NEAR(ValueOf("Macro1 Total1"), c.target, 1e-5f);
+        EXPECT_NEAR(ValueOf("Macro1 Min1"), c.base, 1e-6f);
+        EXPECT_NEAR(ValueOf("Macro1 Max1"), c.base + 2.0f * c.amount - 1.0f, 1e-5f);
+    }
+    // A one-line mappable is no macro: nothing moves.
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Reso")));
+    Set("Reso", 0.5f);
+    Mapping().SetMacroValue(0, IdOf("Proxy"), ParamValue(0.9f));
+    EXPECT_FLOAT_EQ(ValueOf("Proxy"), 0.0f);
+    EXPECT_FLOAT_EQ(ValueOf("Reso"), 0.5f);
+}
+
+TEST_F(MacroAssignTest, ASwitchTargetStepsAndTheRangesEndTakesTheLastPoint)
+{
+    DriveWithMacro1(Mapping(), IdOf("SwitchA"), IdOf("Macro1 Amount1"), 0.0f, 1.0f);
+    // (0, 0), (0.5, 1), (1, 1), two segments in use.
+    const std::pair<const char*, float> points[] = {
+        {"Macro1 X0_1", 0.0f}, {"Macro1 Y0_1", 0.0f}, {"Macro1 X1_1", 0.5f},          {"Macro1 Y1_1", 1.0f},
+        {"Macro1 X2_1", 1.0f}, {"Macro1 Y2_1", 1.0f}, {"Macro1 Points1", 2.0f / 3.0f}};
+    for (const auto& [name, value] : points)
+    {
+        ParamValue v(value);
+        mPlugin->SetParamValue(MacroOrigin, IdOf(name), v);
+    }
+    const std::pair<float, float> cases[] = {{0.0f, 0.0f}, {0.49f, 0.0f}, {0.5f, 1.0f}, {1.0f, 1.0f}};
+    for (const auto& [knob, expected] : cases)
+    {
+        Mapping().SetMacroValue(0, IdOf("Macro1"), ParamValue(knob));
+        EXPECT_FLOAT_EQ(ValueOf("SwitchA"), expected) << knob;
+        EXPECT_FLOAT_EQ(FannedValue(FanOut(Mapping(), IdOf("Macro1"), knob), IdOf("SwitchA")), expected)
+            << knob;
+    }
+}
+
+TEST_F(MacroAssignTest, MessageThreadAndAudioThreadAgreeOnEveryEnvelope)
+{
+    DriveWithMacro1(Mapping(), IdOf("Cutoff"), IdOf("Macro1 Amount1"), 0.25f, 0.9f);
+    struct Envelope
+    {
+        float x1, y1, y2, pointCount;
+    };
+    const Envelope envelopes[] = {
+        {0.3f, 0.8f, 1.0f, 2.0f / 3.0f}, // bent through (0.3, 0.8)
+        {0.5f, 0.0f, 1.0f, 2.0f / 3.0f}, // flat, then rising
+        {0.7f, 1.0f, 0.2f, 2.0f / 3.0f}, // rising, then falling
+        {0.4f, 0.6f, 0.0f, 1.0f / 3.0f}, // one segment: (0, 0) to (0.4, 0.6)
+        {0.5f, 0.5f, 0.5f, 0.0f},        // no segment: the identity
+    };
+    for (const Envelope& e : envelopes)
+    {
+        const std::pair<const char*, float> points[] = {
+            {"Macro1 X0_1", 0.0f},           {"Macro1 Y0_1", 0.0f}, {"Macro1 X1_1", e.x1},
+            {"Macro1 Y1_1", e.y1},           {"Macro1 X2_1", 1.0f}, {"Macro1 Y2_1", e.y2},
+            {"Macro1 Points1", e.pointCount}};
+        for (const auto& [name, value] : points)
+            Set(name, value);
+        Mapping().RefreshPublished();
+        for (int step = 0; step <= 20; ++step)
+        {
+            const float knob = static_cast<float>(step) / 20.0f;
+            Mapping().SetMacroValue(0, IdOf("Macro1"), ParamValue(knob));
+            const float audio = FannedValue(FanOut(Mapping(), IdOf("Macro1"), knob), IdOf("Cutoff"));
+            EXPECT_NEAR(ValueOf("Cutoff"), audio, 1e-6f) << "x1 " << e.x1 << " knob " << knob;
+        }
+    }
+    // Pinned: (0, 0)-(0.3, 0.8)-(1, 1) at 0.15 gives 0.4, times 0.8, plus 0.25.
+    const std::pair<const char*, float> bent[] = {
+        {"Macro1 X1_1", 0.3f}, {"Macro1 Y1_1", 0.8f}, {"Macro1 Y2_1", 1.0f}, {"Macro1 Points1", 2.0f / 3.0f}};
+    for (const auto& [name, value] : bent)
+        Set(name, value);
+    Mapping().SetMacroValue(0, IdOf("Macro1"), ParamValue(0.15f));
+    EXPECT_NEAR(ValueOf("Cutoff"), 0.25f + 0.4f * 0.8f, 1e-5f);
+}
+
+TEST_F(MacroAssignTest, EditingALinesRangeChangesItsAmountOrItsBase)
+{
+    DriveWithMacro1(Mapping(), IdOf("Cutoff"), IdOf("Macro1 Amount1"), 0.3f, 1.0f);
+    Mapping().SetMacroValue(0, IdOf("Macro1"), ParamValue(0.5f));
+    ASSERT_NEAR(ValueOf("Cutoff"), 0.8f, 1e-5f);
+
+    // A maximum below the minimum: negative modulation from the same base.
+    ParamValue maximum(0.2f);
+    mPlugin->SetParamValue(MacroOrigin, IdOf("Macro1 Max1"), maximum);
+    Mapping().OnMappingLineParamChanged(InternalOrigin, IdOf("Macro1 Max1"));
+    EXPECT_NEAR(ValueOf("Macro1 Amount1"), 0.45f, 1e-6f);
+    EXPECT_NEAR(ValueOf("Cutoff"), 0.3f - 0.1f * 0.5f, 1e-5f);
+    EXPECT_NEAR(ValueOf("Macro1 Base1"), 0.3f, 1e-6f);
+
+    // A new minimum is the target's new base.
+    ParamValue minimum(0.25f);
+    mPlugin->SetParamValue(MacroOrigin, IdOf("Macro1 Min1"), minimum);
+    Mapping().OnMappingLineParamChanged(InternalOrigin, IdOf("Macro1 Min1"));
+    EXPECT_NEAR(ValueOf("Macro1 Base1"), 0.25f, 1e-6f);
+    const float amount = (0.2f - 0.25f) * 0.5f + 0.5f;
+    EXPECT_NEAR(ValueOf("Macro1 Amount1"), amount, 1e-6f);
+    EXPECT_NEAR(ValueOf("Cutoff"), 0.25f + 0.5f * (2.0f * amount - 1.0f), 1e-5f);
+
+    // Other parameters, and lines of a free mappable, change nothing.
+    const float before = ValueOf("Cutoff");
+    Mapping().OnMappingLineParamChanged(InternalOrigin, IdOf("Drive"));
+    Mapping().OnMappingLineParamChanged(InternalOrigin, IdOf("Macro2 Max1"));
+    EXPECT_FLOAT_EQ(ValueOf("Cutoff"), before);
+}
+
+TEST_F(MacroAssignTest, AProxysEditGoesToItsTargetAsTheNewBase)
+{
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Cutoff")));
+    Mapping().ReloadMappingForCurrentSlot();
+    struct Case
+    {
+        int32_t origin;
+        float value;
+        bool withMacro;
+        float cutoff;
+    };
+    const Case cases[] = {
+        {static_cast<int32_t>(kFirstListenerId), 0.6f, false, 0.6f},
+        {0, 0.1f, false, 0.1f},
+        // The macro's line adds to the proxy's base: 0.4 + 1.0 × 0.5.
+        {static_cast<int32_t>(kFirstListenerId), 0.4f, true, 0.9f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.origin << " " << c.value);
+        if (c.withMacro)
+        {
+            DriveWithMacro1(Mapping(), IdOf("Cutoff"), IdOf("Macro1 Amount1"), 0.0f, 0.75f);
+            ParamValue knob(1.0f);
+            mPlugin->SetParamValue(MacroOrigin, IdOf("Macro1"), knob);
+        }
+        Mapping().SetProxyValue(c.origin, IdOf("Proxy"), ParamValue(c.value));
+        EXPECT_NEAR(ValueOf("Cutoff"), c.cutoff, 1e-5f);
+        // The proxy mirrors its target's base.
+        EXPECT_NEAR(ValueOf("Proxy"), c.value, 1e-6f);
+    }
+    // A free proxy forwards nothing.
+    StoreTarget("__Mapped__1", -1);
+    const float before = ValueOf("Cutoff");
+    Mapping().SetProxyValue(static_cast<int32_t>(kFirstListenerId), IdOf("Proxy"), ParamValue(0.9f));
+    EXPECT_FLOAT_EQ(ValueOf("Cutoff"), before);
+}
+
+TEST_F(MacroAssignTest, TheMappablesResolvingToATargetComeOncePerLine)
+{
+    StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("Cutoff")));
+    StoreTarget("Macro1_Mapped3", static_cast<int32_t>(IdOf("Cutoff")));
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Cutoff")));
+    StoreTarget("Macro2_Mapped2", static_cast<int32_t>(IdOf("Drive")));
+    EXPECT_EQ(Mapping().GetMappablesResolvingTo(IdOf("Cutoff")),
+              (std::vector<uint32_t>{IdOf("Macro1"), IdOf("Macro1"), IdOf("Proxy")}));
+    EXPECT_EQ(Mapping().GetMappablesResolvingTo(IdOf("Drive")), (std::vector<uint32_t>{IdOf("Macro2")}));
+    EXPECT_TRUE(Mapping().GetMappablesResolvingTo(IdOf("Reso")).empty());
+    EXPECT_TRUE(Mapping().GetMappablesResolvingTo(3u * 1000000u).empty());
+}
+
+TEST_F(MacroAssignTest, MacroFamiliesAreNumberedInDecimal)
+{
+    // "Macro10_Mapped", not "MacroA_Mapped".
+    const std::pair<uint32_t, bool> cases[] = {{0, true},  {8, true},   {9, true},
+                                               {10, true}, {11, false}, {15, false}};
+    for (const auto& [index, mapped] : cases)
+        EXPECT_EQ(Mapping().IsMacroMapped(index), mapped) << index;
+}
+
+TEST_F(MacroAssignTest, PartMappingOffEndsTheAssignModeOnlyOnAPart)
+{
+    const struct
+    {
+        uint32_t tab;
+        int32_t flag;
+        bool modeAfter;
+    } cases[] = {{0, 0, true}, {1, 1, true}, {1, 0, false}, {2, 0, false}};
+    for (const auto& c : cases)
+    {
+        Mapping().SetCurrentTab(0);
+        Set("MapAssignModeOn", 1.0f);
+        Mapping().SetCurrentTab(c.tab);
+        Mapping().SetPartMappingEnabled(c.flag);
+        EXPECT_EQ(Mapping().GetPartMappingEnabled(), c.flag);
+        EXPECT_EQ(Mapping().IsMappingMode(), c.modeAfter) << c.tab << " " << c.flag;
+        EXPECT_EQ(ValueOf("MapAssignModeOn") > 0.0f, c.modeAfter);
+    }
+    Mapping().SetMappingSource(static_cast<int32_t>(IdOf("Proxy")));
+    EXPECT_EQ(Mapping().GetCurrentMappedId(), static_cast<int32_t>(IdOf("Proxy")));
+}
+
+TEST_F(MacroAssignTest, DumpingAMappingNamesItsChain)
+{
+    StoreTarget("__Mapped__1", static_cast<int32_t>(IdOf("Macro2")));
+    std::ostringstream out;
+    Mapping().DumpMappingInfo(IdOf("Proxy"), out);
+    EXPECT_EQ(out.str(), "ParamName: Proxy mappable : 1\nMapped: Macro2\nMapped - NbMapping: 3\n"
+                         "Mapped - Mappable:1\nMappedMapped: NONE\n");
+    out.str("");
+    Mapping().DumpMappingInfo(IdOf("Cutoff"), out);
+    EXPECT_EQ(out.str(), "ParamName: Cutoff mappable : 0\n");
+}
+
+TEST_F(MacroAssignTest, MissingReservedParametersAreToldOnceAtLoad)
+{
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+    Mapping().Shutdown();
+    ASSERT_TRUE(Mapping().LoadConfig(nullptr, 53, mRoot.GetPath().string()));
+    // The fixture declares neither "MapControllerTab" nor the slot buttons.
+    const auto count = [&log](const std::string& piece)
+    {
+        return std::count_if(log.GetLines().begin(), log.GetLines().end(),
+                             [&piece](const std::string& line)
+                             { return line.find(piece) != std::string::npos; });
+    };
+    EXPECT_EQ(count("MapControllerTab"), 1);
+    EXPECT_EQ(count("ControllerTabSelect1"), 1);
+    EXPECT_EQ(count("Macro Edited"), 0);
+    // The editor goes on without them, and says nothing more.
+    for (int i = 0; i < 3; ++i)
+    {
+        Mapping().SetMappingEditParam(true);
+        Mapping().SelectEditedMacro(1);
+    }
+    EXPECT_TRUE(Mapping().IsMappingMode());
+    EXPECT_EQ(count("MapControllerTab"), 1);
+}
+
+class MacroLinkTest : public MacroAssignTest
+{
+protected:
+    std::string MappingFile() const override
+    {
+        return R"(<rootnode><param name="__Mapped__" dest_slot="current" default_mapping="0">
+            <dest name="Cutoff"/></param>
+            <param name="Links" dest_slot="current" default_mapping="0"><instrument name="53">
+            <dest name="Cutoff"/>
+            <link name="Cutoff" linked_param="Drive" linked_value="0.25" linked_param2="Reso"
+                  linked_value2="0.9" linked_if_value2="0.5"/>
+            <link name="Drive" linked_param="Reso" linked_value="0.1" linked_if_value="0.5"
+                  linked_param2="SwitchA" linked_value2="1"/>
+            </instrument></param></rootnode>)";
+    }
+};
+
+TEST_F(MacroLinkTest, LinkRulesOfTheInstrumentFollowAChangedTarget)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        const char* changed;
+        float resoBefore;
+        float drive, reso, switchA;
+    };
+    const Case cases[] = {
+        {"both sides", 2, "Cutoff", 0.5f, 0.25f, 0.9f, 0.0f},
+        {"second condition fails", 8, "Cutoff", 0.4f, 0.25f, 0.4f, 0.0f},
+        {"first condition fails: second side untouched", 2, "Drive", 0.4f, 0.8f, 0.4f, 0.0f},
+        {"first holds: second always", 2, "Drive", 0.5f, 0.8f, 0.1f, 1.0f},
+        {"no rule for it", 2, "Reso", 0.5f, 0.8f, 0.5f, 0.0f},
+        {"mode 0", 0, "Cutoff", 0.5f, 0.8f, 0.5f, 0.0f},
+        {"mode 1", 1, "Cutoff", 0.5f, 0.8f, 0.5f, 0.0f},
+        {"mode 4", 4, "Cutoff", 0.5f, 0.8f, 0.5f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Set("Drive", 0.8f);
+        Set("Reso", c.resoBefore);
+        Set("SwitchA", 0.0f);
+        Mapping().ApplyLinkRules(c.mode, IdOf(c.changed));
+        EXPECT_FLOAT_EQ(ValueOf("Drive"), c.drive);
+        EXPECT_FLOAT_EQ(ValueOf("Reso"), c.reso);
+        EXPECT_FLOAT_EQ(ValueOf("SwitchA"), c.switchA);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Singleton.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
@@ -234,6 +236,10 @@ TEST(ParamMappingMgr, MalformedMappingFilesFailLoudly)
          "Load mapped parameter failed on file : "},
         {R"(<rootnode><param name="P" dest_slot="0"/></rootnode>)",
          "Load mapped parameter failed on file : "},
+        // The good family read before the failure goes with it.
+        {R"(<rootnode><param name="Good" dest_slot="0"><dest name="A"/></param>
+            <param name="P" dest_slot="0"/></rootnode>)",
+         "Load mapped parameter failed on file : "},
         {"<rootnode><param name=\"P\" dest_slot=\"0\"><dest name=\"A\"" + steps + "/></param></rootnode>",
          "Does not support more than 31 steps"},
         {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/><dest name="B" env_step1="1"/></param></rootnode>)",
@@ -262,8 +268,11 @@ TEST(ParamMappingMgr, MalformedMappingFilesFailLoudly)
         {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
-        // A failed file is not read again.
-        EXPECT_TRUE(manager.LoadConfig(nullptr, 53, root.GetPath().string()));
+        // A failed load leaves nothing loaded and nothing half read: the
+        // next load reads the file again and fails the same way.
+        EXPECT_FALSE(manager.IsConfigLoaded());
+        EXPECT_TRUE(manager.GetFamilies().empty());
+        EXPECT_THROW(manager.LoadConfig(nullptr, 53, root.GetPath().string()), Velkaro::CException);
     }
     // A count that is not a number fails as the standard conversion does.
     Velkaro::Testing::TempRoot root;
@@ -463,6 +472,35 @@ TEST(PublishedMappings, TargetsSumTheirRowsWithinRangeAndFollowChains)
     EXPECT_EQ(bases[0].paramId, 12u);
 }
 
+TEST(PublishedMappings, AWatchedTargetsNewValueChangesOnlyItsBase)
+{
+    PublishedMappings published;
+    PublishedMappings::Table table;
+    // Macro 1 drives 10 (at 0.4 it adds 0.2) and 20; 20 has a stored base.
+    table.lines = {{1, 0, 10}, {1, 1, 20}};
+    table.contributions = {{10, 1, false, 0.5f, 0.4f, false, 0, 0}, {20, 1, false, 1.0f, 0.4f, false, 0, 0}};
+    table.targets = {{10, 0.1f, false}, {20, 0.0f, false}};
+    table.baseValues = {{20, 0.3f}};
+    published.Publish(table);
+
+    // The host set 10 to 0.9: its base is 0.9 less the 0.2 its row adds.
+    published.UpdateTargetValue(10, 0.9f);
+    published.UpdateTargetValue(99, 0.5f);
+    published.UpdateTargetValue(20, 0.0f);
+    std::vector<PublishedMappings::Output> out;
+    out.reserve(8);
+    published.ComputeMappedValues(1, 0.6f, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].paramId, 10u);
+    EXPECT_NEAR(out[0].value, 0.7f + 0.3f, 1e-6f);
+    // A stored base still wins.
+    EXPECT_EQ(out[1].paramId, 20u);
+    EXPECT_NEAR(out[1].value, 0.9f, 1e-6f);
+    uint32_t target = 0;
+    EXPECT_TRUE(published.Find(1, 1, target));
+    EXPECT_EQ(target, 20u);
+}
+
 TEST(PublishedMappings, ACycleOfMappablesStopsAfterAFewLevels)
 {
     PublishedMappings published;
@@ -479,6 +517,39 @@ TEST(PublishedMappings, ACycleOfMappablesStopsAfterAFewLevels)
 
 // Readers on another thread see one whole table or the next, never a table
 // being replaced or freed (run under the sanitizers).
+// The audio thread reads while the message thread changes one target's
+// entry, as a host's edits of a watched target do during a GUI rebuild: each
+// read sees one whole table, the old or the new.
+TEST(PublishedMappings, ReadersSeeAWholeTableWhileATargetChanges)
+{
+    PublishedMappings published;
+    PublishedMappings::Table table;
+    table.lines = {{5, 0, 10}};
+    table.contributions = {{10, 5, false, 0.0f, 0.0f, false, 0, 0}};
+    table.targets = {{10, 0.2f, false}};
+    published.Publish(table);
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader(
+        [&]
+        {
+            std::vector<PublishedMappings::Output> out;
+            out.reserve(16);
+            while (!stop.load())
+            {
+                out.clear();
+                published.ComputeMappedValues(5, 0.5f, out);
+                if (out.size() != 1 || (out[0].value != 0.2f && out[0].value != 0.6f))
+                    torn.fetch_add(1);
+            }
+        });
+    for (int round = 0; round < 4000; ++round)
+        published.UpdateTargetValue(10, round % 2 == 0 ? 0.6f : 0.2f);
+    stop.store(true);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+}
+
 TEST(PublishedMappings, ReadersNeverMeetATableBeingReplaced)
 {
     PublishedMappings published;
@@ -506,6 +577,83 @@ TEST(PublishedMappings, ReadersNeverMeetATableBeingReplaced)
     }
     stop.store(true);
     reader.join();
+}
+
+TEST(ParamMappingMgr, AFailedLoadKeepsWhatWasLoadedBefore)
+{
+    // A multi-instrument host reads each instrument's default macros first;
+    // a broken file further on must not leave the earlier ones behind.
+    Velkaro::Testing::TempRoot root;
+    const auto instrumentFile = [&root](uint32_t instrument)
+    {
+        const auto folder =
+            root.GetPath() / Velkaro::JuceVelkaroLib::GetInstrumentRowName(instrument) / "resources";
+        std::filesystem::create_directories(folder);
+        return folder / "mapping.pref.xml";
+    };
+    std::ofstream(instrumentFile(10)) << R"(<rootnode><defaultmappingmacro><macro name="M">
+        <dest name="A"/></macro></defaultmappingmacro></rootnode>)";
+    std::ofstream(instrumentFile(53)) << "<rootnode><defaultmappingmacro";
+    std::ofstream(root.GetPath() / "mapping.pref.xml")
+        << R"(<rootnode><param name="L" dest_slot="0"><dest name="A"/></param></rootnode>)";
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    EXPECT_THROW(manager.LoadConfig(nullptr, 1, root.GetPath().string()), Velkaro::CException);
+    EXPECT_FALSE(manager.IsConfigLoaded());
+    EXPECT_TRUE(manager.GetMacroDefaults(10).empty());
+    EXPECT_TRUE(manager.GetFamilies().empty());
+    EXPECT_EQ(manager.GetCurrentInstrumentId(), 53u);
+
+    // Mended, the next load reads everything once.
+    std::ofstream(instrumentFile(53)) << "<rootnode/>";
+    ASSERT_TRUE(manager.LoadConfig(nullptr, 1, root.GetPath().string()));
+    EXPECT_EQ(manager.GetMacroDefaults(10).size(), 1u);
+    EXPECT_EQ(manager.GetFamilies().size(), 1u);
+    EXPECT_EQ(manager.GetCurrentInstrumentId(), 1u);
+}
+
+TEST(ParamMappingMgr, InstrumentIdsBeyondTheTableReadAsInstrumentZero)
+{
+    const std::pair<int64_t, uint32_t> cases[] = {{-1, 0},  {0, 0},  {1, 1},   {53, 53},
+                                                  {66, 66}, {67, 0}, {1000, 0}};
+    for (const auto& [id, index] : cases)
+        EXPECT_EQ(ParamMappingMgr::InstrumentIndex(id), index) << id;
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    EXPECT_EQ(&manager.GetInstrumentData(67), &manager.GetInstrumentData(0));
+    EXPECT_EQ(&manager.GetMacroDefaults(99), &manager.GetMacroDefaults(0));
+}
+
+TEST(ParamMappingMgr, TheShippedMappingFileDeclaresTheMacrosAndControls)
+{
+    const std::string resources = std::string(TAVORIN_SOURCE_DIR) + "/resources";
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(manager.LoadConfig(nullptr, 53, resources));
+    // Every destination names a parameter of the shipped contents file.
+    std::ifstream contents(resources + "/Tavorin.xml");
+    const std::string text((std::istreambuf_iterator<char>(contents)), std::istreambuf_iterator<char>());
+    const auto declared = [&text](const std::string& name)
+    { return text.find("<param name=\"" + name + "\"") != std::string::npos; };
+    for (const char* name :
+         {"Macro1_Mapped", "Macro2_Mapped", "Macro3_Mapped", "Macro4_Mapped", "__Mapped__", "__HW_Mapped__"})
+    {
+        SCOPED_TRACE(name);
+        const MappingFamily& family = FamilyNamed(manager, name);
+        ASSERT_FALSE(family.mPages.empty());
+        ASSERT_FALSE(family.mPages[0].empty());
+        for (const auto& entry : family.mPages[0])
+            EXPECT_TRUE(declared(entry.mName)) << entry.mName;
+    }
+    EXPECT_EQ(FamilyNamed(manager, "Macro4_Mapped").mBlockIndex, 3);
+    EXPECT_EQ(manager.FindFamily("Macro5_Mapped"), nullptr);
+    const auto& defaults = manager.GetMacroDefaults(53);
+    ASSERT_EQ(defaults.size(), 4u);
+    const char* const names[] = {"Brightness", "Timbre", "Time", "Movement"};
+    for (std::size_t i = 0; i < defaults.size(); ++i)
+    {
+        EXPECT_EQ(defaults[i].mName, names[i]);
+        ASSERT_FALSE(defaults[i].mEntries.empty());
+        for (const auto& entry : defaults[i].mEntries)
+            EXPECT_TRUE(declared(entry.mName)) << entry.mName;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 #include "basictools/Log.h"
@@ -20,7 +21,7 @@ namespace Velkaro::WrapperLib
 
 namespace
 {
-constexpr int32_t kInternalOrigin = 2;
+constexpr int32_t kInternalOrigin = InternalOrigin;
 constexpr int32_t kMacroNameOrigin = kInternalOrigin;
 // Only the first four macros get generated names and mappings.
 constexpr std::size_t kGeneratedMacroCount = 4;
@@ -111,6 +112,7 @@ void ParamMappingMgr::Shutdown()
         ResetSlot(slot);
     mPresetManager = nullptr;
     mConfigLoaded = false;
+    mReservedFound = false;
 }
 
 void ParamMappingMgr::SetMappingEdit(uint32_t slot, bool editing)
@@ -158,9 +160,8 @@ bool ParamMappingMgr::IsMacroMapped(uint32_t macroIndex) const
 {
     if (mCurrentSlot >= kSlotCount)
         return false;
-    char number[16];
-    std::snprintf(number, sizeof number, "%X", macroIndex + 1);
-    return mSlots[mCurrentSlot].mFamilies.count(std::string("Macro") + number + "_Mapped") != 0;
+    // Families are named with the macro's decimal number ("Macro10_Mapped").
+    return mSlots[mCurrentSlot].mFamilies.count(MappingFamily::MacroName(std::size_t{macroIndex} + 1)) != 0;
 }
 
 bool ParamMappingMgr::InitMacroNames(int32_t mode, uint32_t macroIndex, bool single)
@@ -305,7 +306,7 @@ void ParamMappingMgr::SetMappingEditParam(bool on)
 {
     if (mParamManager == nullptr)
         return;
-    BaseParameter* mode = mParamManager->GetReservedParamInterface(ReservedParamNames::kMapAssignModeOn, 0);
+    BaseParameter* mode = FindReservedParam(ReservedParamNames::kMapAssignModeOn);
     if (mode == nullptr)
         return;
     ParamValue value(on ? 1.0f : 0.0f);

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,12 +13,14 @@
 #include <vector>
 
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
+#include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/Macros/MacroDefault.h"
 #include "wrapperlib/src/Macros/MappableAmount.h"
 #include "wrapperlib/src/Macros/MappingFamily.h"
 #include "wrapperlib/src/Macros/ParamMappingInstrumentData.h"
 #include "wrapperlib/src/Macros/PublishedMappings.h"
 #include "wrapperlib/src/Macros/SlotMappingState.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
 
 namespace rapidxml
 {
@@ -36,6 +40,8 @@ class IParamManager;
 class InstrumentParamDescProxy;
 class MacroContentPanel;
 class ParamSelector;
+class BaseParameter;
+class ParamDescriptor;
 
 // Macros of a slot and the parameters mapped onto them (macro knobs and
 // hardware controls driving several parameters). The plug-in object embeds
@@ -136,11 +142,11 @@ public:
     const SlotMappingState& GetSlotState(uint32_t slot) const { return mSlots.at(slot); }
     const std::vector<MacroDefault>& GetMacroDefaults(uint32_t instrumentId) const
     {
-        return mMacroDefaults.at(instrumentId);
+        return mMacroDefaults[InstrumentIndex(instrumentId)];
     }
     const ParamMappingInstrumentData& GetInstrumentData(uint32_t instrumentId) const
     {
-        return mInstrumentData.at(instrumentId);
+        return mInstrumentData[InstrumentIndex(instrumentId)];
     }
     uint32_t GetCurrentTab() const { return mCurrentTab; }
     void SetCurrentTab(uint32_t tab) { mCurrentTab = tab < kSlotCount ? tab : kSlotCount - 1; }
@@ -227,6 +233,12 @@ public:
     // Publishes the mapping tables and the values they read again (message
     // thread, after one of them changed).
     void RefreshPublished() { PublishTargets(); }
+    // A watched target took a new value from outside the mappings: only its
+    // entry of the audio thread's copy changes.
+    void RefreshPublishedTarget(uint32_t targetId, float value)
+    {
+        mPublished.UpdateTargetValue(targetId, value);
+    }
     // A parameter the slot rows point at.
     bool IsWatchedTarget(uint32_t paramId) const;
     // Every row, of all three slots in slot order, that points at the
@@ -294,8 +306,8 @@ public:
     bool GetMacroNumber(uint32_t paramId, uint32_t& number) const;
     // The name the GUI shows for a parameter; a proxy shows its target's
     // name behind the slot prefixes of the families it passes (prefix
-    // grows outermost first). Throws std::out_of_range for a slot whose
-    // instrument id is beyond the instrument table.
+    // grows outermost first). A slot whose instrument id is beyond the
+    // instrument table reads the lists of instrument 0.
     void GetParamDisplayName(uint32_t paramId, std::string& name, std::string& prefix) const;
     // The same as one text (prefix in front when asked); empty for -1.
     std::string GetParamDisplayText(int32_t paramId, bool withPrefix) const;
@@ -359,8 +371,52 @@ public:
     bool GetMappingLineInfo(uint32_t mappableId, uint32_t line, uint32_t& mappingParamId,
                             MappableAmount& info) const;
 
+    // Values: what the plug-in object's parameter path calls when a
+    // mappable, a proxy or a line's range changes (message thread).
+    // The slot index of an instrument id; ids beyond the instrument table
+    // (and negative ones) read as instrument 0.
+    static uint32_t InstrumentIndex(int64_t instrumentId);
+    // Cleared while a part's macros are shown, it also ends the assign mode.
+    void SetPartMappingEnabled(int32_t flag);
+    int32_t GetPartMappingEnabled() const { return mPartMappingEnabled; }
+    // The parameter under assignment (-1: none).
+    int32_t GetCurrentMappedId() const { return mMappingSource; }
+    // The mappables of the target's slot, once per line that points at it.
+    std::vector<uint32_t> GetMappablesResolvingTo(uint32_t targetId) const;
+    // A target's base changed: its value becomes the base plus every line's
+    // contribution (within 0..1); proxies show the base, the lines their
+    // range. Mode 0 or above 9 also makes the target's final write (origin
+    // 9); a part's macro moves its own targets in turn.
+    void SetMappedTargetValue(int32_t mode, uint32_t targetId, const ParamValue& base);
+    // A macro's new value moves every target of its lines; nothing for a
+    // one-line mappable.
+    void SetMacroValue(int32_t unused, uint32_t macroId, const ParamValue& value);
+    // An edit of a proxy goes on to what it points at, recorded for undo
+    // when it comes from a listener (origin 10 and above).
+    void SetProxyValue(int32_t origin, uint32_t proxyId, const ParamValue& value);
+    // A line's amount, envelope, minimum or maximum changed: the range is
+    // turned back into an amount and the target recomputed.
+    void OnMappingLineParamChanged(int32_t mode, uint32_t changedId);
+    // The instrument's link rules for a changed target (modes 0, 1, 4: none).
+    void ApplyLinkRules(int32_t mode, uint32_t changedId);
+    // The mapping of a parameter, as text for a developer (standard output).
+    void DumpMappingInfo(uint32_t paramId) const;
+    void DumpMappingInfo(uint32_t paramId, std::ostream& out) const;
+    // Records a forwarded edit for undo: (origin, parameter, value, force).
+    using ChangeRecorder = std::function<void(int32_t, uint32_t, const ParamValue&, bool)>;
+    void SetChangeRecorder(ChangeRecorder recorder) { mChangeRecorder = std::move(recorder); }
+
 private:
     using Node = rapidxml::xml_node<char>;
+
+    // Values.
+    class ValueScope;
+    const ParamDescriptor* FindDescriptor(int32_t paramId) const;
+    void WriteWithOrigin(int32_t origin, int32_t paramId, float value);
+    void MirrorBaseToProxies(const std::vector<MappableAmount>& lines, uint32_t targetId, float base,
+                             float total);
+    void UpdateLineParams(const std::vector<MappableAmount>& lines, uint32_t targetId, float base,
+                          float total);
 
     // Macro GUI.
     // The text a selector shows for its line, with the line's target (-1:
@@ -389,6 +445,14 @@ private:
     void RecomputeMappedTarget(uint32_t target, float base);
     // Frees every other macro line of the three slots that drives the target.
     void ReleaseTargetFromOtherMacros(uint32_t target, uint32_t keepMappingParamId);
+
+    // Configuration.
+    void LoadConfigFiles(JuceVelkaroLib::IPresetManager* presetManager, uint32_t instrumentId,
+                         const std::string& resourcesFolder);
+    void FindReservedParameters();
+    // A reserved parameter of slot 0; once the configuration is loaded, one
+    // found missing then is not looked for again.
+    BaseParameter* FindReservedParam(std::size_t index) const;
 
     // Mapping file readers.
     bool LoadMappedParams(const Node* parent, const std::string& prefix, int32_t blockIndex);
@@ -447,6 +511,18 @@ private:
     std::map<uint32_t, std::vector<ParamSelector*>> mSelectors;
     MacroContentPanel* mMacroPanel = nullptr;
     bool mMacroChosenSinceMulti = false;
+    int32_t mPartMappingEnabled = 1;
+    // The origin of the targets and names the slot tables write: a restore's
+    // own while one is re-applied.
+    int32_t mMappingWriteOrigin = InternalOrigin;
+    // The reserved parameters of slot 0 the editor reads ("ControllerTabSelect1",
+    // "MapAssignModeOn", "MapControllerTab", "Macro Edited",
+    // "CurrentMapAssignTargetParamId"), found by LoadConfig.
+    static constexpr std::array<std::size_t, 5> kWatchedReserved = {3, 13, 14, 15, 16};
+    std::array<int32_t, 47> mReservedIds{};
+    bool mReservedFound = false;
+    int mValueDepth = 0;
+    ChangeRecorder mChangeRecorder;
 };
 
 } // namespace Velkaro::WrapperLib

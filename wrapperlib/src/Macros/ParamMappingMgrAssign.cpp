@@ -17,6 +17,7 @@
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 namespace Velkaro::WrapperLib
@@ -25,10 +26,10 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-constexpr int32_t kAssignPublishOrigin = 2;
-constexpr int32_t kAssignMacroSelectOrigin = 10;
+constexpr int32_t kAssignPublishOrigin = InternalOrigin;
+constexpr int32_t kAssignMacroSelectOrigin = kFirstListenerId;
 // Writes to line parameters, macros and targets.
-constexpr int32_t kAssignLineOrigin = 8;
+constexpr int32_t kAssignLineOrigin = MacroOrigin;
 // Envelope positions closer than this count as the same.
 constexpr float kAssignEpsilon = 1e-6f;
 // A chain of proxies is followed this far at most: a chain that loops back
@@ -54,8 +55,7 @@ void ParamMappingMgr::SetCurrentMapAssignTarget(int32_t paramId)
     mCurrentTargetId = paramId;
     if (mParamManager == nullptr)
         return;
-    BaseParameter* target =
-        mParamManager->GetReservedParamInterface(ReservedParamNames::kCurrentMapAssignTargetParamId, 0);
+    BaseParameter* target = FindReservedParam(ReservedParamNames::kCurrentMapAssignTargetParamId);
     if (target == nullptr)
         return;
     ParamValue value(paramId == kNoParam ? -1.0f : static_cast<float>(paramId));
@@ -66,8 +66,7 @@ void ParamMappingMgr::SetMacroAssignedParamIdChanged(int32_t paramId, bool flag)
 {
     if (mParamManager == nullptr)
         return;
-    BaseParameter* changed =
-        mParamManager->GetReservedParamInterface(ReservedParamNames::kMacroAssignedParamIdChanged, 0);
+    BaseParameter* changed = FindReservedParam(ReservedParamNames::kMacroAssignedParamIdChanged);
     if (changed == nullptr)
         return;
     // The id, then the flag byte and three zero bytes.
@@ -135,10 +134,7 @@ void ParamMappingMgr::GetParamDisplayName(uint32_t paramId, std::string& name, s
         }
         const ParamDescriptor& descriptor = mDescriptors->GetDescriptor(paramId);
         name = descriptor.mDisplayName;
-        const uint32_t instrument = mSlots[slot].mInstrumentId;
-        if (instrument >= kInstrumentCount)
-            throw std::out_of_range("instrument id " + std::to_string(instrument));
-        const ParamMappingInstrumentData& data = mInstrumentData[instrument];
+        const ParamMappingInstrumentData& data = mInstrumentData[InstrumentIndex(mSlots[slot].mInstrumentId)];
 
         // A display rule names the parameter, maybe only on one item of a
         // list parameter.
@@ -300,7 +296,7 @@ int32_t ParamMappingMgr::GetEditedMacroIndex() const
 {
     if (mParamManager == nullptr)
         return -1;
-    BaseParameter* edited = mParamManager->GetReservedParamInterface(ReservedParamNames::kMacroEdited, 0);
+    BaseParameter* edited = FindReservedParam(ReservedParamNames::kMacroEdited);
     if (edited == nullptr)
         return -1;
     const ParamValue& value = edited->GetValue();
@@ -323,7 +319,7 @@ void ParamMappingMgr::SelectEditedMacro(int32_t macroIndex)
 {
     if (mParamManager == nullptr)
         return;
-    BaseParameter* edited = mParamManager->GetReservedParamInterface(ReservedParamNames::kMacroEdited, 0);
+    BaseParameter* edited = FindReservedParam(ReservedParamNames::kMacroEdited);
     if (edited == nullptr)
         return;
     const uint32_t items = edited->GetItemCount();

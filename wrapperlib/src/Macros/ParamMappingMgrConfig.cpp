@@ -2,6 +2,7 @@
 // parameters in its descriptors.
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -245,6 +246,90 @@ bool ParamMappingMgr::LoadConfig(JuceVelkaroLib::IPresetManager* presetManager, 
 {
     if (mConfigLoaded)
         return true;
+    // A load that fails leaves the manager as it was before: not loaded,
+    // with the families, default macros and instrument lists it had, so
+    // that a later load starts clean instead of declaring half a file twice.
+    const std::size_t familiesBefore = mFamilies.size();
+    const auto defaultsBefore = mMacroDefaults;
+    const auto instrumentDataBefore = mInstrumentData;
+    JuceVelkaroLib::IPresetManager* const presetManagerBefore = mPresetManager;
+    const uint32_t currentInstrumentBefore = mCurrentInstrumentId;
+    const uint32_t slotInstrumentBefore = mSlots[0].mInstrumentId;
+    try
+    {
+        LoadConfigFiles(presetManager, instrumentId, resourcesFolder);
+    }
+    catch (...)
+    {
+        mFamilies.erase(mFamilies.begin() + static_cast<std::ptrdiff_t>(familiesBefore), mFamilies.end());
+        mMacroDefaults = defaultsBefore;
+        mInstrumentData = instrumentDataBefore;
+        mPresetManager = presetManagerBefore;
+        mCurrentInstrumentId = currentInstrumentBefore;
+        mSlots[0].mInstrumentId = slotInstrumentBefore;
+        mConfigLoaded = false;
+        throw;
+    }
+    FindReservedParameters();
+    return true;
+}
+
+void ParamMappingMgr::FindReservedParameters()
+{
+    // Looked up once: what the contents do not declare is said once here,
+    // and the editor's look-ups skip it from then on.
+    mReservedIds.fill(kNoParam);
+    if (mParamManager == nullptr)
+        return;
+    for (const std::size_t index : kWatchedReserved)
+    {
+        const BaseParameter* param =
+            mParamManager->GetReservedParamInterface(static_cast<uint32_t>(index), 0);
+        if (param != nullptr)
+            mReservedIds[index] = static_cast<int32_t>(param->GetId());
+        else
+            GetLogger().Log("parameters", CLog::Warning, "ParamMappingMgr", " [ ", "LoadConfig", " ] ",
+                            "Reserved parameter ", ReservedParamNames::kReserved[index],
+                            " is not declared: the macro editor goes without it.");
+    }
+    for (const std::size_t index :
+         {std::size_t{ReservedParamNames::kMidiAssign}, std::size_t{ReservedParamNames::kMidiControllerName}})
+        if (!mParamManager->HasReservedInternalParam(static_cast<uint32_t>(index), 0))
+            GetLogger().Log("parameters", CLog::Info, "ParamMappingMgr", " [ ", "LoadConfig", " ] ",
+                            "Reserved parameter ", ReservedParamNames::kReservedInternal[index],
+                            " is not declared.");
+    // The hardware buttons selecting slots 1 and 2 follow the one of slot 0.
+    const int32_t first = mReservedIds[ReservedParamNames::kControllerTabSelect1];
+    for (uint32_t tab = 1; first != kNoParam && tab < kSlotCount; ++tab)
+    {
+        const uint32_t id = static_cast<uint32_t>(first) + tab;
+        try
+        {
+            mParamManager->GetParamInterface(id);
+        }
+        catch (const std::exception&)
+        {
+            GetLogger().Log("parameters", CLog::Warning, "ParamMappingMgr", " [ ", "LoadConfig", " ] ",
+                            "No slot button ", tab, " after ", ReservedParamNames::kReserved[3], " (id ", id,
+                            ").");
+        }
+    }
+    mReservedFound = true;
+}
+
+BaseParameter* ParamMappingMgr::FindReservedParam(std::size_t index) const
+{
+    if (mParamManager == nullptr)
+        return nullptr;
+    if (mReservedFound && index < mReservedIds.size() && mReservedIds[index] == kNoParam &&
+        std::find(kWatchedReserved.begin(), kWatchedReserved.end(), index) != kWatchedReserved.end())
+        return nullptr;
+    return mParamManager->GetReservedParamInterface(static_cast<uint32_t>(index), 0);
+}
+
+void ParamMappingMgr::LoadConfigFiles(JuceVelkaroLib::IPresetManager* presetManager, uint32_t instrumentId,
+                                      const std::string& resourcesFolder)
+{
     mConfigLoaded = true;
     mPresetManager = presetManager;
     mCurrentInstrumentId = instrumentId;
@@ -312,7 +397,6 @@ bool ParamMappingMgr::LoadConfig(JuceVelkaroLib::IPresetManager* presetManager, 
     }
     InitMappableParameters(0);
     PublishTargets();
-    return true;
 }
 
 bool ParamMappingMgr::LoadMappedParams(const Node* parent, const std::string& prefix, int32_t blockIndex)
@@ -339,8 +423,7 @@ bool ParamMappingMgr::LoadMappedParams(const Node* parent, const std::string& pr
         }
         else if (IsElementNamed(child, "defaultmappingmacro"))
         {
-            if (!LoadMacroDefaults(child,
-                                   mSlots[0].mInstrumentId < kInstrumentCount ? mSlots[0].mInstrumentId : 0))
+            if (!LoadMacroDefaults(child, InstrumentIndex(mSlots[0].mInstrumentId)))
                 return false;
         }
     }
@@ -524,8 +607,7 @@ uint32_t ParamMappingMgr::GetMacroCount() const
 {
     if (mParamManager == nullptr)
         return 0;
-    const BaseParameter* edited =
-        mParamManager->GetReservedParamInterface(ReservedParamNames::kMacroEdited, 0);
+    const BaseParameter* edited = FindReservedParam(ReservedParamNames::kMacroEdited);
     return edited != nullptr ? static_cast<uint32_t>(edited->GetItemCount()) : 0;
 }
 

@@ -61,7 +61,7 @@ bool ParamMappingMgr::IsMapAssignParamOn() const
 {
     if (mParamManager == nullptr)
         return false;
-    BaseParameter* mode = mParamManager->GetReservedParamInterface(ReservedParamNames::kMapAssignModeOn, 0);
+    BaseParameter* mode = FindReservedParam(ReservedParamNames::kMapAssignModeOn);
     return mode != nullptr && mode->GetValue().IsFloat() && mode->GetValue().GetFloat() > 0.0f;
 }
 
@@ -183,13 +183,11 @@ void ParamMappingMgr::UpdateAllSelectors()
             {
                 const auto resolved = static_cast<uint32_t>(target);
                 const ParamDescriptor& descriptor = mDescriptors->GetDescriptor(resolved);
-                const uint32_t instrument = mSlots[ParameterIds::GetSlot(resolved)].mInstrumentId;
-                if (instrument < kInstrumentCount)
-                {
-                    const std::vector<std::string>& bipolar = mInstrumentData[instrument].mBipolarNames;
-                    if (std::find(bipolar.begin(), bipolar.end(), descriptor.mName) != bipolar.end())
-                        selector->Emit(ParamSelector::kBipolar, 1);
-                }
+                const uint32_t instrument =
+                    InstrumentIndex(mSlots[ParameterIds::GetSlot(resolved)].mInstrumentId);
+                const std::vector<std::string>& bipolar = mInstrumentData[instrument].mBipolarNames;
+                if (std::find(bipolar.begin(), bipolar.end(), descriptor.mName) != bipolar.end())
+                    selector->Emit(ParamSelector::kBipolar, 1);
                 if (descriptor.mIsList && descriptor.GetItemCount() == 2)
                     selector->Emit(ParamSelector::kNbDiscretizationSteps, 2);
                 if (descriptor.mNbMapping >= 2)

@@ -17,6 +17,7 @@
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -24,9 +25,8 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-constexpr int32_t kMappingWriteOrigin = 2;
-constexpr int32_t kPresetRestoreOrigin = 4;
-constexpr int32_t kCompanionOrigin = 8;
+constexpr int32_t kPresetRestoreOrigin = PresetLoadOrigin;
+constexpr int32_t kCompanionOrigin = MacroOrigin;
 constexpr const char* kHardwareFamily = "__HW_Mapped__";
 constexpr const char* kDirectFamily = "__Mapped__";
 
@@ -196,7 +196,7 @@ void ParamMappingMgr::WriteStoredTarget(uint32_t mappingParamId, int32_t value)
     if (mParamManager == nullptr)
         return;
     ParamValue data(&value, sizeof value);
-    mParamManager->SetParamValue(kMappingWriteOrigin, mappingParamId, data);
+    mParamManager->SetParamValue(static_cast<uint32_t>(mMappingWriteOrigin), mappingParamId, data);
     mMappingChanged = true;
 }
 
@@ -280,9 +280,7 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
         else
             instrument = preset.mSlots[slot - 1].mInstrumentId;
     }
-    if (instrument >= kInstrumentCount)
-        throw std::out_of_range("instrument id " + std::to_string(instrument));
-    const std::vector<MacroDefault>& defaults = mMacroDefaults[instrument];
+    const std::vector<MacroDefault>& defaults = mMacroDefaults[InstrumentIndex(instrument)];
     const MacroDefault* macro =
         family.mBlockIndex >= 0 && static_cast<std::size_t>(family.mBlockIndex) < defaults.size()
             ? &defaults[static_cast<std::size_t>(family.mBlockIndex)]
@@ -349,7 +347,8 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
                 mDescriptors->FindFullParamIdByName(slot, macro->mDisplayParamName, shown))
                 text = mParamManager->GetParamInterface(shown).GetValue();
             if (text.IsData())
-                mParamManager->SetParamValue(kMappingWriteOrigin, static_cast<uint32_t>(nameId), text);
+                mParamManager->SetParamValue(static_cast<uint32_t>(mMappingWriteOrigin),
+                                             static_cast<uint32_t>(nameId), text);
         }
     }
     if (current != kNoParam && mParamManager != nullptr && row < state.mMinValues.size() &&
@@ -378,6 +377,17 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
                                       uint32_t slot, bool convertLegacyIds,
                                       std::optional<int32_t> macroFilter, bool, bool, bool)
 {
+    // Re-applying a restored preset or state is part of that restore: the
+    // targets and names written meanwhile are no edit of the user's, and
+    // leave the preset unmodified.
+    struct WriteOriginRestore
+    {
+        int32_t& mOrigin;
+        int32_t mSaved;
+        ~WriteOriginRestore() { mOrigin = mSaved; }
+    } writeOrigin{mMappingWriteOrigin, mMappingWriteOrigin};
+    if (origin == kPresetRestoreOrigin)
+        mMappingWriteOrigin = kPresetRestoreOrigin;
     const uint32_t savedSlot = mCurrentSlot;
     if (macroFilter)
     {

@@ -19,6 +19,7 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 namespace Velkaro::WrapperLib
@@ -29,7 +30,7 @@ namespace
 
 namespace DUI = JuceVelkaroLib::DeclarativeUI;
 
-constexpr int32_t kSelectorWriteOrigin = 2;
+constexpr int32_t kSelectorWriteOrigin = InternalOrigin;
 constexpr std::array<const char*, ParamSelector::kSignalCount> kSelectorSignalNames = {
     "SetParamDefined", "SetAssociatedMacroDefined", "SetNbDiscretizationSteps", "SetBipolar", "EnableClick"};
 constexpr std::array<const char*, 3> kSelectorGroupNames = {"Main", "Part 1", "Part 2"};

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/Macros/PublishedMappings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 namespace Velkaro::WrapperLib
@@ -48,7 +49,57 @@ void PublishedMappings::Publish(Table table)
                      [](const Contribution& a, const Contribution& b) { return a.target < b.target; });
     std::sort(table.targets.begin(), table.targets.end(),
               [](const TargetInfo& a, const TargetInfo& b) { return a.target < b.target; });
-    auto fresh = std::make_unique<const Table>(std::move(table));
+    // Looked up once per line on the audio thread: by id, not by a walk.
+    std::stable_sort(table.baseValues.begin(), table.baseValues.end(),
+                     [](const BaseValue& a, const BaseValue& b) { return a.paramId < b.paramId; });
+    // What the audio thread looks up for every moving line, found once here.
+    for (Line& line : table.lines)
+    {
+        const auto rows = std::equal_range(table.contributions.begin(), table.contributions.end(),
+                                           Contribution{line.target, 0, false, 0, 0, false, 0, 0},
+                                           [](const Contribution& a, const Contribution& b)
+                                           { return a.target < b.target; });
+        line.firstRow = static_cast<uint32_t>(rows.first - table.contributions.begin());
+        line.rowCount = static_cast<uint32_t>(rows.second - rows.first);
+        const auto info = std::lower_bound(table.targets.begin(), table.targets.end(), line.target,
+                                           [](const TargetInfo& a, uint32_t id) { return a.target < id; });
+        line.targetIndex = info != table.targets.end() && info->target == line.target
+                               ? static_cast<uint32_t>(info - table.targets.begin())
+                               : kNone;
+        // The last entry of a target counts, as the message thread's list
+        // holds one per target.
+        const auto stored =
+            std::upper_bound(table.baseValues.begin(), table.baseValues.end(), line.target,
+                             [](uint32_t id, const BaseValue& entry) { return id < entry.paramId; });
+        line.baseIndex = stored != table.baseValues.begin() && std::prev(stored)->paramId == line.target
+                             ? static_cast<uint32_t>(std::prev(stored) - table.baseValues.begin())
+                             : kNone;
+    }
+    Install(std::make_unique<const Table>(std::move(table)));
+}
+
+void PublishedMappings::UpdateTargetValue(uint32_t target, float value)
+{
+    const Table& current = *mOwned;
+    const auto info = std::lower_bound(current.targets.begin(), current.targets.end(), target,
+                                       [](const TargetInfo& a, uint32_t id) { return a.target < id; });
+    if (info == current.targets.end() || info->target != target)
+        return;
+    auto fresh = std::make_unique<Table>(current);
+    const auto rows =
+        std::equal_range(fresh->contributions.begin(), fresh->contributions.end(),
+                         Contribution{target, 0, false, 0, 0, false, 0, 0},
+                         [](const Contribution& a, const Contribution& b) { return a.target < b.target; });
+    float base = value;
+    for (auto row = rows.first; row != rows.second; ++row)
+        base -= Contribute(*row, row->pointCount > 0 ? fresh->points.data() + 2 * row->firstPoint : nullptr,
+                           row->sourceValue);
+    fresh->targets[static_cast<std::size_t>(info - current.targets.begin())].value = base;
+    Install(std::move(fresh));
+}
+
+void PublishedMappings::Install(std::unique_ptr<const Table> fresh)
+{
     // Swap first, then look for readers: a reader that enters after the
     // check loads the fresh table, so with none inside every older table
     // can go.
@@ -119,23 +170,18 @@ void PublishedMappings::ComputeFrom(const Table& table, uint32_t source, float v
     for (auto line = lines.first; line != lines.second; ++line)
     {
         const uint32_t target = line->target;
-        const auto rows = std::equal_range(table.contributions.begin(), table.contributions.end(),
-                                           Contribution{target, 0, false, 0, 0, false, 0, 0},
-                                           [](const Contribution& a, const Contribution& b)
-                                           { return a.target < b.target; });
-        const auto info = std::lower_bound(table.targets.begin(), table.targets.end(), target,
-                                           [](const TargetInfo& a, uint32_t id) { return a.target < id; });
-        const bool known = info != table.targets.end() && info->target == target;
+        const auto first = table.contributions.begin() + line->firstRow;
+        const std::pair<decltype(first), decltype(first)> rows{first, first + line->rowCount};
+        const bool known = line->targetIndex != kNone;
+        const TargetInfo* info = known ? &table.targets[line->targetIndex] : nullptr;
         const auto own = std::find_if(rows.first, rows.second,
                                       [source](const Contribution& row)
                                       { return row.source == static_cast<int32_t>(source); });
         float base = known ? info->value : 0.0f;
         if (own != rows.second && own->proxy)
             base = value;
-        else
-            for (const BaseValue& entry : table.baseValues)
-                if (entry.paramId == target)
-                    base = entry.value;
+        else if (line->baseIndex != kNone)
+            base = table.baseValues[line->baseIndex].value;
         float sum = 0.0f;
         for (auto row = rows.first; row != rows.second; ++row)
         {

@@ -18,11 +18,18 @@ namespace Velkaro::WrapperLib
 class PublishedMappings
 {
 public:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
     struct Line
     {
         uint32_t source;
         uint32_t line;
         uint32_t target;
+        // Filled by Publish: where the target's rows, its info and its base
+        // value are in the table (kNone: it has none).
+        uint32_t firstRow = 0;
+        uint32_t rowCount = 0;
+        uint32_t targetIndex = kNone;
+        uint32_t baseIndex = kNone;
     };
     // One row pointing at a target. Without an amount it is a proxy row: its
     // source mirrors the target's base value.
@@ -70,8 +77,14 @@ public:
     PublishedMappings(const PublishedMappings&) = delete;
     PublishedMappings& operator=(const PublishedMappings&) = delete;
 
-    // Message thread only; sorts the table's lists.
+    // Message thread only; sorts the table's lists (the base values by id).
     void Publish(Table table);
+
+    // Message thread only: a copy of the current table in which one
+    // target's value is now `value` (its base: the value less what its rows
+    // add), published without sorting again. Nothing for a target the table
+    // does not know.
+    void UpdateTargetValue(uint32_t target, float value);
 
     // Any thread, no allocation, no lock.
     bool Find(uint32_t source, uint32_t line, uint32_t& target) const noexcept;
@@ -88,6 +101,8 @@ public:
     static float Contribute(const Contribution& row, const float* points, float position) noexcept;
 
 private:
+    // Makes the table current and frees the replaced ones no reader holds.
+    void Install(std::unique_ptr<const Table> fresh);
     void ComputeFrom(const Table& table, uint32_t source, float value, std::vector<Output>& out,
                      int depth) const noexcept;
 

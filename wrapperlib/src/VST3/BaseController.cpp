@@ -171,6 +171,10 @@ BaseController::BaseController()
         row.fill(-1);
     for (auto& visible : mGuiVisible)
         visible.store(false);
+    // Edits the mapping manager forwards through proxies enter the undo
+    // history like any other.
+    mParamMappingMgr.SetChangeRecorder([this](std::int32_t origin, std::uint32_t id, const ParamValue& value,
+                                              bool force) { ApplyParamChange(origin, id, value, force); });
     GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "BaseController",
                     " ] ", static_cast<const void*>(this));
     std::string module = GetDyLibFullPath();

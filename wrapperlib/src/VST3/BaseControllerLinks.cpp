@@ -259,8 +259,10 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
     // have moved with it: a target's base is its value without the rows.
     if (descriptor.mMappable || descriptor.mIsMappingParam || descriptor.mIsMappingAmountParam ||
         descriptor.mIsMappingAmountEnvParam || descriptor.mIsMappingMinValueParam ||
-        descriptor.mIsMappingMaxValueParam || mParamMappingMgr.IsWatchedTarget(p))
+        descriptor.mIsMappingMaxValueParam)
         mParamMappingMgr.RefreshPublished();
+    else if (v.IsFloat() && mParamMappingMgr.IsWatchedTarget(p))
+        mParamMappingMgr.RefreshPublishedTarget(p, v.GetFloat());
     if (descriptor.mIsMappingBaseValueParam || descriptor.mIsMappingTotalValueParam)
     {
         std::uint32_t mapped = 0;
@@ -272,6 +274,11 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
             SetParamValue(c, mapped, copy);
         }
     }
+    // A line's amount, envelope or range edited by the user (or restored):
+    // the range becomes the amount again and the target follows.
+    if (descriptor.mIsMappingAmountParam || descriptor.mIsMappingAmountEnvParam ||
+        descriptor.mIsMappingMinValueParam || descriptor.mIsMappingMaxValueParam)
+        mParamMappingMgr.OnMappingLineParamChanged(static_cast<std::int32_t>(c), p);
     // A renamed macro keeps its mappings: only the names are refreshed.
     if (descriptor.mIsMacroNameParam)
         mParamMappingMgr.OnMacroNameParamChanged(p);

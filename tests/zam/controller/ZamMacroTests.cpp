@@ -1,0 +1,154 @@
+// The product's macros through the real plug-in object: what its contents
+// and mapping files declare, a macro moving its target, and a macro's line
+// kept over a restart of the host.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace Velkaro::ZamTests
+{
+namespace
+{
+
+using namespace Steinberg;
+using WrapperLib::ParamMappingMgr;
+using WrapperLib::ParamValue;
+
+class ZamMacroTest : public ZamControllerFixture
+{
+protected:
+    ParamMappingMgr& Mapping() { return mController->GetParamMappingMgr(); }
+
+    std::uint32_t FullIdOf(const std::string& name) const
+    {
+        std::uint32_t id = 0;
+        EXPECT_TRUE(mController->GetDescriptorProxy().FindFullParamIdByName(0, name, id)) << name;
+        return id;
+    }
+
+    std::int32_t StoredTarget(const std::string& row)
+    {
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        mController->GetParamData(FullIdOf(row), &size, &data);
+        std::int32_t target = -2;
+        if (data != nullptr && size >= sizeof target)
+            std::memcpy(&target, data, sizeof target);
+        return target;
+    }
+
+    std::string State()
+    {
+        MemoryStream stream;
+        EXPECT_EQ(mController->getState(&stream), kResultOk);
+        return std::string(stream.getData(), static_cast<std::size_t>(stream.getSize()));
+    }
+
+    void SetState(const std::string& bytes)
+    {
+        MemoryStream stream;
+        int32 written = 0;
+        stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
+        stream.seek(0, IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(mController->setState(&stream), kResultOk);
+    }
+
+    // A fresh plug-in object in place of the current one, as a host that
+    // restarts makes.
+    void Restart()
+    {
+        mController->terminate();
+        mController->release();
+        mController = new Zam::ZamController();
+        mController->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+        ASSERT_EQ(mController->initialize(nullptr), Steinberg::kResultOk);
+    }
+};
+
+TEST_F(ZamMacroTest, TheProductHasFourMacrosOfEightLinesAndItsControls)
+{
+    EXPECT_EQ(Mapping().GetSlotState(0).mMacroIds.size(), 4u);
+    EXPECT_EQ(Mapping().GetMacroCount(), 4u);
+    for (std::uint32_t macro = 0; macro < 4; ++macro)
+        EXPECT_TRUE(Mapping().IsMacroMapped(macro)) << macro;
+    EXPECT_FALSE(Mapping().IsMacroMapped(4));
+    std::uint32_t row = 0;
+    WrapperLib::MappableAmount line;
+    EXPECT_TRUE(Mapping().GetMappingLineInfo(FullIdOf("Macro4"), 7, row, line));
+    EXPECT_EQ(row, FullIdOf("Macro4_Mapped8"));
+    EXPECT_EQ(line.mAmount, static_cast<std::int32_t>(FullIdOf("Macro4_Amount8")));
+    EXPECT_EQ(line.mEnvelope.mX.size(), 3u);
+    EXPECT_FALSE(Mapping().GetMappingLineInfo(FullIdOf("Macro4"), 8, row, line));
+    // The assignable controls start free; the keyboard's first knobs take
+    // the mapping file's defaults for the main slot, the others are free.
+    struct Control
+    {
+        const char* name;
+        const char* target;
+    };
+    const Control controls[] = {{"Assign1", nullptr},
+                                {"Assign4", nullptr},
+                                {"HardwareKnob1", "GlobalParams_FilterFreq"},
+                                {"HardwareKnob4", "GlobalParams_LFORate"},
+                                {"HardwareKnob8", nullptr}};
+    for (const Control& control : controls)
+    {
+        std::uint32_t target = 0;
+        EXPECT_TRUE(Mapping().GetMappables(0).count(FullIdOf(control.name)) != 0) << control.name;
+        EXPECT_EQ(Mapping().FindMappingFamily(FullIdOf(control.name), target), control.target != nullptr)
+            << control.name;
+        if (control.target != nullptr)
+            EXPECT_EQ(target, FullIdOf(control.target)) << control.name;
+    }
+    // A fresh preset's first macro drives what the default macros say.
+    EXPECT_EQ(StoredTarget("Macro1_Mapped1"), static_cast<std::int32_t>(FullIdOf("GlobalParams_FilterFreq")));
+    EXPECT_EQ(StoredTarget("Macro1_Mapped2"), -1);
+}
+
+TEST_F(ZamMacroTest, AMacroMovesItsTargetAndSurvivesAHostRestart)
+{
+    const std::uint32_t delay = FullIdOf("GlobalParams_LFODelay");
+    OnMessageThread(
+        [&]
+        {
+            Mapping().SetMappedParameterModel(FullIdOf("Macro1"), static_cast<std::int32_t>(delay), 1);
+            ParamValue half(0.75f);
+            mController->SetParamValue(WrapperLib::InternalOrigin, FullIdOf("Macro1_Amount2"), half);
+            Mapping().SetMappedTargetValue(WrapperLib::MacroOrigin, delay, ParamValue(0.2f));
+            Mapping().SetMacroValue(0, FullIdOf("Macro1"), ParamValue(0.6f));
+        });
+    EXPECT_EQ(StoredTarget("Macro1_Mapped2"), static_cast<std::int32_t>(delay));
+    EXPECT_NEAR(mController->GetParamValue(delay), 0.2f + 0.6f * 0.5f, 1e-5f);
+    const std::string saved = State();
+
+    Restart();
+    EXPECT_EQ(StoredTarget("Macro1_Mapped2"), -1);
+    OnMessageThread([&] { SetState(saved); });
+    EXPECT_EQ(StoredTarget("Macro1_Mapped2"), static_cast<std::int32_t>(delay));
+    std::uint32_t target = 0;
+    ASSERT_TRUE(Mapping().ResolveMappingLine(FullIdOf("Macro1"), target, 1));
+    EXPECT_EQ(target, delay);
+    EXPECT_NEAR(mController->GetParamValue(FullIdOf("Macro1_Amount2")), 0.75f, 1e-6f);
+    EXPECT_NEAR(mController->GetParamValue(FullIdOf("Macro1")), 0.6f, 1e-6f);
+    EXPECT_NEAR(mController->GetParamValue(delay), 0.5f, 1e-5f);
+    // The restored line drives its target again, from the base it kept, once
+    // the refresh the plug-in queues after a state has run.
+    OnMessageThread(
+        [&]
+        {
+            Mapping().UpdateMacrosFromParameters(0);
+            Mapping().SetMacroValue(0, FullIdOf("Macro1"), ParamValue(1.0f));
+        });
+    EXPECT_NEAR(mController->GetParamValue(delay), 0.2f + 1.0f * 0.5f, 1e-5f);
+}
+
+} // namespace
+} // namespace Velkaro::ZamTests
