@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,7 +29,16 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 class BrowserToolbarPreset;
+class FilterCharacteristicsController;
+class FilterDesignersController;
+class FilterSubtypesController;
+class FilterTagsController;
+class FilterTypesController;
+class FilterVariationsController;
 class IPresetManager;
+class PacksController;
+class SmartFilledController;
+struct PresetBrowserFilterColumns;
 class ITextToSpeechManager;
 class PlaylistController;
 class ProjectController;
@@ -304,8 +314,10 @@ public:
     void filterPresetList(const std::string& searchText, bool favoritesOnly, bool favoritesFirst,
                           bool featuredOrder, bool recentlyOpenedOnly, bool userPresetsOnly, int32_t sortKey,
                           bool sortDescending, int32_t secondSortKey, bool secondSortDescending);
-    // The statement filterPresetList runs for options.
-    std::string BuildResultQuery(const ResultOptions& options) const;
+    // The statement filterPresetList runs for options; conditions, when
+    // given, gets its conditions (from the first " WHERE " on, the
+    // characteristics' HAVING part included).
+    std::string BuildResultQuery(const ResultOptions& options, std::string* conditions = nullptr) const;
     // The header's switches: they store their argument and reorder the
     // results; they never filter.
     void SetFavoritesFirst(bool on);
@@ -337,6 +349,58 @@ public:
     // A uniform permutation of [first, last).
     static void ShuffleResultRows(std::vector<PresetResultRow>::iterator first,
                                   std::vector<PresetResultRow>::iterator last, std::mt19937& engine);
+
+    // --- the filter columns ------------------------------------------------
+    PacksController& GetPacksController();
+    FilterTypesController& GetFilterTypesController();
+    FilterSubtypesController& GetFilterSubtypesController();
+    FilterCharacteristicsController& GetFilterCharacteristicsController();
+    FilterVariationsController& GetFilterVariationsController();
+    FilterTagsController& GetFilterTagsController();
+    FilterDesignersController& GetFilterDesignersController();
+    // The second banks column: the bank list (user banks only while
+    // SetUserBanksOnly is on).
+    PacksController& GetBankListController();
+    // Gives every column its table, names and flags (and loads the items'
+    // descriptions).
+    void ConfigureFilterColumns();
+    // A column's selection changed: the results are run again.
+    void OnFilterColumnChanged(SmartFilledController& column);
+    // Rebuilds the active-filter list from the columns' selections; nothing
+    // to rebuild while the browser shows none.
+    virtual void RebuildFilterViews() {}
+    // Tells the open column which of its names still lead to presets under
+    // the other columns' conditions (run after every result query).
+    virtual void UpdateSmartFilledMatchingNames();
+    void SetUserBanksOnly(bool on);
+    // Deletes the vocabulary rows no preset refers to any more, then
+    // reloads the columns.
+    void RefreshFilters(bool background);
+    // The distinct pack names, in creation order, of packs holding presets
+    // of the browser's instruments or none: kind 0 factory, 1 user, other
+    // all.
+    std::vector<std::string> GetPackNames(int32_t kind) const;
+    // The conditions of one query: the base ones go to the stream, the
+    // columns' and the others to these texts.
+    struct FilterConditionTexts
+    {
+        std::string mPacks, mTypes, mCharacteristics, mInstruments, mVariations, mDesigners, mSearch, mJoins;
+    };
+    void BuildFilterConditions(const std::string& searchText, std::ostringstream& stream,
+                               FilterConditionTexts& texts, bool columnsOff) const;
+    // The constant join fragments of the result and item queries.
+    enum class JoinFragment
+    {
+        kTypes,
+        kSubtypes,
+        kInstruments,
+        kPacks,
+        kVariations,
+        kDesigners,
+        kTags,
+        kFeatured
+    };
+    std::string GetJoinFragment(JoinFragment fragment) const;
 
     // The loaded preset's name, against which browse results are starred.
     void SetLoadedPresetName(const std::string& name) { mLoadedPresetName = name; }
@@ -489,6 +553,10 @@ private:
     // SQLite's lock while the pass takes it again and again.
     std::mutex mWriteMutex;
     mutable std::mutex mIndexMutex;
+    // Its rename writes the rows under the lock of every write.
+    friend class PacksController;
+    std::unique_ptr<PresetBrowserFilterColumns> mFilterColumns;
+    bool mUserBanksOnly = false;
     mutable std::condition_variable mScanEnded;
     // Files saved while a pass runs: the pass never removes their rows, even
     // when it walked their folder before the file came.
