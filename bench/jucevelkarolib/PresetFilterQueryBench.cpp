@@ -26,7 +26,7 @@ using Velkaro::JuceVelkaroLib::Database;
 using Velkaro::JuceVelkaroLib::PresetBrowserController;
 using Velkaro::JuceVelkaroLib::SmartFilledController;
 
-int PresetCount()
+int FilterBenchPresetCount()
 {
     const char* text = std::getenv("TAVORIN_BENCH_PRESETS");
     const int count = text != nullptr ? std::atoi(text) : 0;
@@ -45,7 +45,7 @@ struct FilledDatabase
         browser = std::make_unique<PresetBrowserController>((root / "db.db3").string(), nullptr,
                                                             std::vector<std::string>{"Tavorin"});
         Database& db = browser->GetModel().GetDatabase();
-        const std::string count = std::to_string(PresetCount());
+        const std::string count = std::to_string(FilterBenchPresetCount());
         const int code = db.execute(
             "BEGIN;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
@@ -112,7 +112,7 @@ void BM_FilterQueryWithMatchingNames(benchmark::State& state)
     browser.GetFilterCharacteristicsController().SetSelectedItems({"Trait 4"}, false);
     for (auto _ : state)
         browser.UpdateResults(true, true);
-    state.counters["presets"] = PresetCount();
+    state.counters["presets"] = FilterBenchPresetCount();
     state.counters["rows"] = static_cast<double>(browser.GetResultRows().size());
     browser.ClearAllFilters(false);
 }
@@ -123,7 +123,7 @@ void BM_UpdateSmartFilledControllers(benchmark::State& state)
     PresetBrowserController& browser = *Filled().browser;
     for (auto _ : state)
         browser.UpdateSmartFilledControllers(false);
-    state.counters["presets"] = PresetCount();
+    state.counters["presets"] = FilterBenchPresetCount();
 }
 BENCHMARK(BM_UpdateSmartFilledControllers)->Unit(benchmark::kMillisecond);
 
@@ -141,7 +141,7 @@ void BM_SearchAsYouTypeKeystroke(benchmark::State& state)
         browser.filterPresetList(word.substr(0, length), false, false, false, false, false, 1, false, 3,
                                  false);
     }
-    state.counters["presets"] = PresetCount();
+    state.counters["presets"] = FilterBenchPresetCount();
 }
 BENCHMARK(BM_SearchAsYouTypeKeystroke)->Unit(benchmark::kMillisecond);
 

@@ -138,7 +138,7 @@ void FilterSubtypesController::Refresh()
     if (mView == nullptr || type.empty())
         return;
     const std::vector<std::string> subtypes = GetSubtypesOfType(type);
-    RefreshView(mView, subtypes, true);
+    RefreshBoundView(mView, subtypes, true);
     if (mSecondView != nullptr)
         mSecondView->SetItems(subtypes, false, true);
 }

@@ -60,7 +60,7 @@ std::string PacksController::BuildItemsQuery(const std::string& joins, const std
 
 void PacksController::Refresh()
 {
-    RefreshView(mView, mItems, false);
+    RefreshBoundView(mView, mItems, false);
     if (mSecondView != nullptr)
         mSecondView->SetItems({}, false, true);
 }

@@ -130,18 +130,6 @@ std::string PresetBrowserController::GetLoadedPresetDisplayText() const
     return instrument + "\n" + mLoadedPresetName;
 }
 
-std::string PresetBrowserController::GetPlaylistEntryLabel(bool)
-{
-    GetPlaylistController();
-    return std::string();
-}
-
-std::string PresetBrowserController::GetPlaylistEntrySection()
-{
-    GetPlaylistController();
-    return std::string();
-}
-
 void PresetBrowserController::Announce(const std::string& prefix, const std::string& name)
 {
     if (prefix != mSpokenPrefix)

@@ -179,7 +179,7 @@ SmartFilledController::ShowItemDescription(const std::string& name) const
     return {name, found != mDescriptions.end() ? found->second : std::string(), GetItemImagePath(name)};
 }
 
-void SmartFilledController::RefreshView(IFilterColumnView* view, const std::vector<std::string>& items,
+void SmartFilledController::RefreshBoundView(IFilterColumnView* view, const std::vector<std::string>& items,
                                         bool separators)
 {
     if (view == nullptr)
@@ -192,7 +192,7 @@ void SmartFilledController::RefreshView(IFilterColumnView* view, const std::vect
 
 void SmartFilledController::Refresh()
 {
-    RefreshView(mView, mItems, true);
+    RefreshBoundView(mView, mItems, true);
     if (mSecondView != nullptr)
         mSecondView->SetItems(mItems, false, true);
 }
