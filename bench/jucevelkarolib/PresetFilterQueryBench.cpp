@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -70,14 +71,17 @@ struct FilledDatabase
             " favorite, hide_in_browser, time_last_open, comment, file_path, mode, time_last_save,"
             " instrument_variation_key_id) SELECT i, 'Preset ' || i, 1 + i % 40, 1 + i % 8, 1 + i % 24,"
             " 1 + i % 12, 53, i % 9 = 0, 0, 0, 'comment ' || (i % 100), '/presets/' || i, 0, '0', 1 FROM n;"
-            "INSERT INTO Preset_Characteristics (preset_key, characteristic_key)"
+            "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key)"
             " SELECT key_id, 1 + key_id % 18 FROM Preset_Id UNION ALL SELECT key_id, 1 + (key_id / 18) % 18 "
             "FROM"
             " Preset_Id;"
             "INSERT INTO Preset_Tags (preset_key, tag_key) SELECT key_id, 1 + key_id % 11 FROM Preset_Id;"
             "COMMIT;");
         if (code != 0)
+        {
+            std::fprintf(stderr, "filling the database failed: %s\n", db.GetLastErrorMessage().c_str());
             std::abort();
+        }
         browser->UpdateSmartFilledControllers(false);
         // As with the browser open: one column's list is open at a time.
         for (SmartFilledController* column : std::initializer_list<SmartFilledController*>{

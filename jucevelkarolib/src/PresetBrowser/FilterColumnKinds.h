@@ -86,7 +86,7 @@ public:
     // The view of one characteristic type (null detaches it).
     void AttachGroupView(const std::string& type, IFilterColumnView* view);
     void ClearGroupViews() { mGroupViews.clear(); }
-    const std::map<std::string, std::vector<std::string>>& GetCharacteristicsByType() const
+    const std::map<std::string, std::vector<std::string>>& GetNamesByType() const
     {
         return mCharacteristicsByType;
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -380,6 +381,21 @@ public:
     // of the browser's instruments or none: kind 0 factory, 1 user, other
     // all.
     std::vector<std::string> GetPackNames(int32_t kind) const;
+    // Look-ups of the pickers. Key texts are the database's decimal keys,
+    // empty when there is no such row.
+    std::string GetTypeKeyId(const std::string& type) const;
+    std::string GetCharacteristicTypeKeyId(const std::string& type) const;
+    // Appends the subtypes of type: those presets use (by lower-case name),
+    // then the built-in ones no preset uses; in sound-design mode the
+    // built-in ones only. Empty names are dropped.
+    void GetSubtypeNames(const std::string& type, std::vector<std::string>& names) const;
+    // The characteristics presets of this product's kind use, grouped by
+    // characteristic type ("Vintage Factory" first, then by lower-case
+    // name), followed by every built-in one still missing; in sound-design
+    // mode the built-in table as it is.
+    virtual void GetCharacteristicsByType(std::map<std::string, std::vector<std::string>>& byType) const;
+    virtual void GetCharacteristicNames(std::vector<std::string>& names) const;
+
     // The conditions of one query: the base ones go to the stream, the
     // columns' and the others to these texts.
     struct FilterConditionTexts

@@ -66,4 +66,13 @@ const PresetTaxonomy::Table& PresetTaxonomy::GetEffectCharacteristics()
     return characteristics;
 }
 
+std::optional<std::string> GetTypeOfSubtype(const std::string& subtype)
+{
+    for (const auto& [type, subtypes] : PresetTaxonomy::GetInstrumentTypes())
+        for (const std::string& name : subtypes)
+            if (name == subtype)
+                return type;
+    return std::nullopt;
+}
+
 } // namespace Velkaro::JuceVelkaroLib

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
 #include "jucevelkarolib/src/PresetBrowser/PacksController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetTaxonomy.h"
 #include "tests/jucevelkarolib/PresetBrowser/SqliteShell.h"
 #include "tests/support/TempRoot.h"
 
@@ -32,7 +35,9 @@ public:
     {
         mEvents.push_back(category + "=" + key);
     }
+    bool IsSoundDesignMode() const override { return mSoundDesign; }
     Names mEvents;
+    bool mSoundDesign = false;
 };
 
 class RecordingView : public IFilterColumnView
@@ -158,8 +163,7 @@ TEST_F(FilterColumnTest, ColumnsListTheNamesOfTheVisiblePresets)
         mBrowser.GetFilterCharacteristicsController().GetItems(),
         Reference("SELECT DISTINCT hex(c.name) FROM Characteristics c JOIN Preset_Characteristics pc ON "
                   "pc.characteristic_key = c.key_id ORDER BY LOWER(c.name);"));
-    EXPECT_EQ(mBrowser.GetFilterCharacteristicsController().GetCharacteristicsByType().at("Genres"),
-              Names{"Ambient"});
+    EXPECT_EQ(mBrowser.GetFilterCharacteristicsController().GetNamesByType().at("Genres"), Names{"Ambient"});
     EXPECT_EQ(mBrowser.GetFilterTagsController().GetItems(), (Names{"cold", "warm"}));
     EXPECT_EQ(mBrowser.GetFilterDesignersController().GetItems(), Names{})
         << "designers of fewer than 15 presets are not shown";
@@ -400,6 +404,60 @@ TEST_F(FilterColumnTest, ConfigureKeepsDescriptionsAndTakesTheNewText)
     EXPECT_EQ(descriptions.at("Mine"), "new");
     EXPECT_EQ(descriptions.at("Basics"), "starter");
     EXPECT_EQ(descriptions.count("x"), 0u);
+}
+
+TEST_F(FilterColumnTest, PickerLookUpsMergeTheDatabaseWithTheBuiltInTaxonomy)
+{
+    EXPECT_EQ(mBrowser.GetTypeKeyId("Pad"), "2");
+    EXPECT_EQ(mBrowser.GetTypeKeyId(""), "");
+    EXPECT_EQ(mBrowser.GetTypeKeyId(kDrop), "");
+    EXPECT_EQ(mBrowser.GetCharacteristicTypeKeyId("Genres"), "2");
+    EXPECT_EQ(GetTypeOfSubtype("Sub Bass"), std::optional<std::string>("Bass"));
+    EXPECT_EQ(GetTypeOfSubtype("sub bass"), std::nullopt) << "case matters";
+
+    struct Case
+    {
+        std::string mType;
+        Names mSubtypes;
+    };
+    const Case cases[] = {
+        {"Pad", {"Ambient Pad", "Bright Pad", "Evolving Pad", "Classic Synth Pad", "Atmosphere"}},
+        {"Piano", {}},
+        {"Oddity", {}},
+        {kDrop, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Names names;
+        mBrowser.GetSubtypeNames(c.mType, names);
+        EXPECT_EQ(names, c.mSubtypes) << c.mType;
+    }
+
+    Database& db = mBrowser.GetModel().GetDatabase();
+    ASSERT_EQ(
+        db.execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (5, 'Vintage Factory', 1);"
+                   "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (4, 5);"),
+        0);
+    std::map<std::string, Names> byType;
+    mBrowser.GetCharacteristicsByType(byType);
+    EXPECT_EQ(byType["Styles"], (Names{"Vintage Factory", kDrop, "Analog", "Digital", "Acoustic", "Evolving",
+                                       "Percussive", "Sustained"}))
+        << "the ones in use first, \"Vintage Factory\" ahead of them";
+    EXPECT_EQ(byType["Genres"], PresetTaxonomy::GetInstrumentCharacteristics().at("Genres"));
+    EXPECT_EQ(byType["Characteristics"], PresetTaxonomy::GetInstrumentCharacteristics().at("Characteristics"))
+        << "a type no preset uses has its built-in names";
+    Names flat;
+    mBrowser.GetCharacteristicNames(flat);
+    EXPECT_EQ(flat.size(),
+              byType["Characteristics"].size() + byType["Genres"].size() + byType["Styles"].size());
+
+    mManager.mSoundDesign = true;
+    mBrowser.GetCharacteristicsByType(byType);
+    EXPECT_EQ(byType, PresetTaxonomy::GetInstrumentCharacteristics())
+        << "sound-design mode: the built-in table";
+    Names names;
+    mBrowser.GetSubtypeNames("Bass", names);
+    EXPECT_EQ(names, PresetTaxonomy::GetInstrumentTypes().at("Bass"));
 }
 
 } // namespace
