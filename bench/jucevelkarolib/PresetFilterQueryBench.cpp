@@ -132,11 +132,13 @@ void BM_UpdateSmartFilledControllers(benchmark::State& state)
 BENCHMARK(BM_UpdateSmartFilledControllers)->Unit(benchmark::kMillisecond);
 
 // Each iteration is one keystroke: the text grows a letter at a time and
-// starts again, each one a result query with the open column's names.
+// starts again, each one a result query. While the search box has the
+// keyboard no column's list is open.
 void BM_SearchAsYouTypeKeystroke(benchmark::State& state)
 {
     PresetBrowserController& browser = *Filled().browser;
     browser.ClearAllFilters(false);
+    browser.GetPacksController().SetOpen(false);
     const std::string word = "preset 12";
     size_t length = 0;
     for (auto _ : state)
@@ -146,6 +148,7 @@ void BM_SearchAsYouTypeKeystroke(benchmark::State& state)
                                  false);
     }
     state.counters["presets"] = FilterBenchPresetCount();
+    browser.GetPacksController().SetOpen(true);
 }
 BENCHMARK(BM_SearchAsYouTypeKeystroke)->Unit(benchmark::kMillisecond);
 

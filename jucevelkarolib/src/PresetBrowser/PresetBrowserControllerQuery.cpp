@@ -146,9 +146,12 @@ std::string PresetBrowserController::BuildSearchFoundColumn(const std::string& s
     for (char& c : pattern)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    return ", CASE WHEN REPLACE(LOWER(pi.name), ' ', '') LIKE " + pattern +
-           " THEN 1 WHEN REPLACE(LOWER(pi.comment), ' ', '') LIKE " + pattern +
-           " THEN 2 WHEN REPLACE(LOWER(ta.name), ' ', '') LIKE " + pattern + " THEN 3 END search_found ";
+    // LIKE ignores the case of A-Z, the only letters LOWER changes: the
+    // columns are matched as they are stored, which saves a copy of each
+    // per row and keystroke.
+    return ", CASE WHEN REPLACE(pi.name, ' ', '') LIKE " + pattern +
+           " THEN 1 WHEN REPLACE(pi.comment, ' ', '') LIKE " + pattern +
+           " THEN 2 WHEN REPLACE(ta.name, ' ', '') LIKE " + pattern + " THEN 3 END search_found ";
 }
 
 std::string PresetBrowserController::BuildResultSelect(const std::string& searchText)
