@@ -180,7 +180,7 @@ SmartFilledController::ShowItemDescription(const std::string& name) const
 }
 
 void SmartFilledController::RefreshBoundView(IFilterColumnView* view, const std::vector<std::string>& items,
-                                        bool separators)
+                                             bool separators)
 {
     if (view == nullptr)
         return;

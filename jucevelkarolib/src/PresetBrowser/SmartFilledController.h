@@ -190,7 +190,8 @@ protected:
     std::vector<std::string> RunNameQuery(const std::string& statement) const;
     std::vector<std::vector<std::string>> RunRowQuery(const std::string& statement) const;
     // The view steps of Refresh for one bound view.
-    static void RefreshBoundView(IFilterColumnView* view, const std::vector<std::string>& items, bool separators);
+    static void RefreshBoundView(IFilterColumnView* view, const std::vector<std::string>& items,
+                                 bool separators);
 
     PresetBrowserController* mOwner = nullptr;
     IFilterColumnView* mView = nullptr;
