@@ -377,9 +377,9 @@ public:
     // Deletes the vocabulary rows no preset refers to any more, then
     // reloads the columns.
     void RefreshFilters(bool background);
-    // The distinct pack names, in creation order, of packs holding presets
-    // of the browser's instruments or none: kind 0 factory, 1 user, other
-    // all.
+    // The distinct bank names, in creation order, empty banks included: kind
+    // 0 factory, 1 user, other all (a factory bank holding only single
+    // presets of the multi instrument is left out of 0 and all).
     std::vector<std::string> GetPackNames(int32_t kind) const;
     // Look-ups of the pickers. Key texts are the database's decimal keys,
     // empty when there is no such row.
