@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
 #include "jucevelkarolib/src/TextToSpeechManager.h"
 
@@ -38,13 +39,15 @@ std::string MakeScratchFolder()
 PresetBrowserController::PresetBrowserController(std::string databasePath, IPresetManager* presetManager,
                                                  std::vector<std::string> instrumentNames)
     : mDatabasePath(std::move(databasePath)), mPresetManager(presetManager),
-      mInstrumentNames(std::move(instrumentNames))
+      mInstrumentNames(std::move(instrumentNames)),
+      mFilterColumns(std::make_unique<PresetBrowserFilterColumns>())
 {
     if (!mDatabasePath.empty())
     {
         try
         {
             mModel = std::make_unique<PresetBrowserModel>(mDatabasePath, mInstrumentNames);
+            ConfigureFilterColumns();
             return;
         }
         catch (const DatabaseError& error)
@@ -64,6 +67,7 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
         RemoveScratchFolder();
         throw;
     }
+    ConfigureFilterColumns();
 }
 
 PresetBrowserController::~PresetBrowserController()
@@ -132,18 +136,6 @@ std::string PresetBrowserController::GetLoadedPresetDisplayText() const
     return instrument + "\n" + mLoadedPresetName;
 }
 
-std::string PresetBrowserController::GetPlaylistEntryLabel(bool)
-{
-    GetPlaylistController();
-    return std::string();
-}
-
-std::string PresetBrowserController::GetPlaylistEntrySection()
-{
-    GetPlaylistController();
-    return std::string();
-}
-
 void PresetBrowserController::Announce(const std::string& prefix, const std::string& name)
 {
     if (prefix != mSpokenPrefix)
@@ -154,11 +146,6 @@ void PresetBrowserController::Announce(const std::string& prefix, const std::str
     ITextToSpeechManager& speech = GetTextToSpeechManager();
     speech.SetPrefix(mSpokenPrefix);
     speech.Speak(name);
-}
-
-void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
-{
-    LogInfo("preset", refilter ? "UpdateSmartFilledControllers + Refilter" : "UpdateSmartFilledControllers");
 }
 
 ITextToSpeechManager& PresetBrowserController::GetTextToSpeechManager()

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -30,11 +32,20 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 class BrowserToolbarPreset;
+class FilterCharacteristicsController;
+class FilterDesignersController;
+class FilterSubtypesController;
+class FilterTagsController;
+class FilterTypesController;
+class FilterVariationsController;
+class IPresetManager;
+class PacksController;
+class SmartFilledController;
 namespace DeclarativeUI
 {
 class SmartComponent;
 } // namespace DeclarativeUI
-class IPresetManager;
+struct PresetBrowserFilterColumns;
 class ITextToSpeechManager;
 class PlaylistController;
 class ProjectController;
@@ -310,8 +321,10 @@ public:
     void filterPresetList(const std::string& searchText, bool favoritesOnly, bool favoritesFirst,
                           bool featuredOrder, bool recentlyOpenedOnly, bool userPresetsOnly, int32_t sortKey,
                           bool sortDescending, int32_t secondSortKey, bool secondSortDescending);
-    // The statement filterPresetList runs for options.
-    std::string BuildResultQuery(const ResultOptions& options) const;
+    // The statement filterPresetList runs for options; conditions, when
+    // given, gets its conditions (from the first " WHERE " on, the
+    // characteristics' HAVING part included).
+    std::string BuildResultQuery(const ResultOptions& options, std::string* conditions = nullptr) const;
     // The header's switches: they store their argument and reorder the
     // results; they never filter.
     void SetFavoritesFirst(bool on);
@@ -343,6 +356,73 @@ public:
     // A uniform permutation of [first, last).
     static void ShuffleResultRows(std::vector<PresetResultRow>::iterator first,
                                   std::vector<PresetResultRow>::iterator last, std::mt19937& engine);
+
+    // --- the filter columns ------------------------------------------------
+    PacksController& GetPacksController();
+    FilterTypesController& GetFilterTypesController();
+    FilterSubtypesController& GetFilterSubtypesController();
+    FilterCharacteristicsController& GetFilterCharacteristicsController();
+    FilterVariationsController& GetFilterVariationsController();
+    FilterTagsController& GetFilterTagsController();
+    FilterDesignersController& GetFilterDesignersController();
+    // The second banks column: the bank list (user banks only while
+    // SetUserBanksOnly is on).
+    PacksController& GetBankListController();
+    // Gives every column its table, names and flags (and loads the items'
+    // descriptions).
+    void ConfigureFilterColumns();
+    // A column's selection changed: the results are run again.
+    void OnFilterColumnChanged(SmartFilledController& column);
+    // Rebuilds the active-filter list from the columns' selections; nothing
+    // to rebuild while the browser shows none.
+    virtual void RebuildFilterViews() {}
+    // Tells the open column which of its names still lead to presets under
+    // the other columns' conditions (run after every result query).
+    virtual void UpdateSmartFilledMatchingNames();
+    void SetUserBanksOnly(bool on);
+    // Deletes the vocabulary rows no preset refers to any more, then
+    // reloads the columns.
+    void RefreshFilters(bool background);
+    // The distinct bank names, in creation order, empty banks included: kind
+    // 0 factory, 1 user, other all (a factory bank holding only single
+    // presets of the multi instrument is left out of 0 and all).
+    std::vector<std::string> GetPackNames(int32_t kind) const;
+    // Look-ups of the pickers. Key texts are the database's decimal keys,
+    // empty when there is no such row.
+    std::string GetTypeKeyId(const std::string& type) const;
+    std::string GetCharacteristicTypeKeyId(const std::string& type) const;
+    // Appends the subtypes of type: those presets use (by lower-case name),
+    // then the built-in ones no preset uses; in sound-design mode the
+    // built-in ones only. Empty names are dropped.
+    void GetSubtypeNames(const std::string& type, std::vector<std::string>& names) const;
+    // The characteristics presets of this product's kind use, grouped by
+    // characteristic type ("Vintage Factory" first, then by lower-case
+    // name), followed by every built-in one still missing; in sound-design
+    // mode the built-in table as it is.
+    virtual void GetCharacteristicsByType(std::map<std::string, std::vector<std::string>>& byType) const;
+    virtual void GetCharacteristicNames(std::vector<std::string>& names) const;
+
+    // The conditions of one query: the base ones go to the stream, the
+    // columns' and the others to these texts.
+    struct FilterConditionTexts
+    {
+        std::string mPacks, mTypes, mCharacteristics, mInstruments, mVariations, mDesigners, mSearch, mJoins;
+    };
+    void BuildFilterConditions(const std::string& searchText, std::ostringstream& stream,
+                               FilterConditionTexts& texts, bool columnsOff) const;
+    // The constant join fragments of the result and item queries.
+    enum class JoinFragment
+    {
+        kTypes,
+        kSubtypes,
+        kInstruments,
+        kPacks,
+        kVariations,
+        kDesigners,
+        kTags,
+        kFeatured
+    };
+    std::string GetJoinFragment(JoinFragment fragment) const;
 
     // The loaded preset's name, against which browse results are starred.
     void SetLoadedPresetName(const std::string& name) { mLoadedPresetName = name; }
@@ -608,6 +688,10 @@ private:
     // SQLite's lock while the pass takes it again and again.
     std::mutex mWriteMutex;
     mutable std::mutex mIndexMutex;
+    // Its rename writes the rows under the lock of every write.
+    friend class PacksController;
+    std::unique_ptr<PresetBrowserFilterColumns> mFilterColumns;
+    bool mUserBanksOnly = false;
     mutable std::condition_variable mScanEnded;
     // Files saved while a pass runs: the pass never removes their rows, even
     // when it walked their folder before the file came.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -210,6 +211,19 @@ void PresetBrowserController::ClearAllFilters(bool refresh)
     const FilterView view = GetFilterView();
     if (view == FilterView::kSubtypes || view == FilterView::kPresets)
         EnterFilterView(FilterView::kTypes, type);
+    mResultOptions.mSearchText.clear();
+    for (SmartFilledController* column :
+         {static_cast<SmartFilledController*>(&GetPacksController()),
+          static_cast<SmartFilledController*>(&GetFilterTypesController()),
+          static_cast<SmartFilledController*>(&GetFilterSubtypesController()),
+          static_cast<SmartFilledController*>(&GetFilterCharacteristicsController()),
+          static_cast<SmartFilledController*>(&GetFilterVariationsController()),
+          static_cast<SmartFilledController*>(&GetFilterDesignersController())})
+        column->SetSelectedItems({}, false);
+    // The bank list keeps its choice unless the results are refreshed too.
+    if (refresh)
+        GetBankListController().SetSelectedItems({}, false);
+    RebuildFilterViews();
     if (refresh)
         UpdateResults(true, true);
 }

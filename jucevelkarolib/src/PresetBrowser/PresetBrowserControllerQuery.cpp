@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -26,13 +27,6 @@ constexpr const char* kVisibilityCondition = "(pi.hide_in_browser = 0)";
 constexpr const char* kFeaturedOrdering = "f.featured_idx DESC, LOWER(pi.name)";
 // The columns a result row carries, without the search column.
 constexpr int kResultColumns = 22;
-
-void AppendSqlCondition(std::ostringstream& stream, const std::string& condition)
-{
-    if (condition.empty())
-        return;
-    stream << (stream.tellp() <= 0 ? " WHERE " : " AND ") << condition;
-}
 
 int64_t ReadNumber(const char* text)
 {
@@ -152,9 +146,12 @@ std::string PresetBrowserController::BuildSearchFoundColumn(const std::string& s
     for (char& c : pattern)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    return ", CASE WHEN REPLACE(LOWER(pi.name), ' ', '') LIKE " + pattern +
-           " THEN 1 WHEN REPLACE(LOWER(pi.comment), ' ', '') LIKE " + pattern +
-           " THEN 2 WHEN REPLACE(LOWER(ta.name), ' ', '') LIKE " + pattern + " THEN 3 END search_found ";
+    // LIKE ignores the case of A-Z, the only letters LOWER changes: the
+    // columns are matched as they are stored, which saves a copy of each
+    // per row and keystroke.
+    return ", CASE WHEN REPLACE(pi.name, ' ', '') LIKE " + pattern +
+           " THEN 1 WHEN REPLACE(pi.comment, ' ', '') LIKE " + pattern +
+           " THEN 2 WHEN REPLACE(ta.name, ' ', '') LIKE " + pattern + " THEN 3 END search_found ";
 }
 
 std::string PresetBrowserController::BuildResultSelect(const std::string& searchText)
@@ -169,41 +166,95 @@ std::string PresetBrowserController::BuildResultSelect(const std::string& search
            BuildSearchFoundColumn(searchText) + " FROM Preset_Id pi ";
 }
 
-std::string PresetBrowserController::GetResultJoins() const
+std::string PresetBrowserController::GetJoinFragment(JoinFragment fragment) const
 {
     // A preset without a type, a variation or a designer row is still a
     // preset of the list: those joins keep it.
-    return "LEFT OUTER JOIN Types_V2 t ON t.key_id = pi.type_v2 "
-           "LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "
-           "INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
-           "INNER JOIN Packs p ON p.key_id = pi.pack "
-           "LEFT OUTER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id "
-           "LEFT OUTER JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id "
-           "LEFT OUTER JOIN Variations v2 ON v2.key_id = pi.instrument_variation_part2_key_id "
-           "LEFT OUTER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "
-           "LEFT OUTER JOIN  Preset_Tags pt ON pt.preset_key = pi.key_id LEFT OUTER JOIN Tags ta ON "
-           "ta.key_id = "
-           "pt.tag_key "
-           "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = " +
-           std::to_string(InstrumentIds::kThisProduct) + " ";
+    switch (fragment)
+    {
+    case JoinFragment::kTypes:
+        return "LEFT OUTER JOIN Types_V2 t ON t.key_id = pi.type_v2 ";
+    case JoinFragment::kSubtypes:
+        return "LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 ";
+    case JoinFragment::kInstruments:
+        return "INNER JOIN Instruments i ON i.key_id = pi.instrument_key ";
+    case JoinFragment::kPacks:
+        return "INNER JOIN Packs p ON p.key_id = pi.pack ";
+    case JoinFragment::kVariations:
+        return "LEFT OUTER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id "
+               "LEFT OUTER JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id "
+               "LEFT OUTER JOIN Variations v2 ON v2.key_id = pi.instrument_variation_part2_key_id ";
+    case JoinFragment::kDesigners:
+        return "LEFT OUTER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ";
+    case JoinFragment::kTags:
+        return "LEFT OUTER JOIN  Preset_Tags pt ON pt.preset_key = pi.key_id LEFT OUTER JOIN Tags ta ON "
+               "ta.key_id = pt.tag_key ";
+    case JoinFragment::kFeatured:
+        return "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = " +
+               std::to_string(InstrumentIds::kThisProduct) + " ";
+    }
+    return {};
 }
 
-std::string PresetBrowserController::BuildResultQuery(const ResultOptions& options) const
+std::string PresetBrowserController::GetResultJoins() const
 {
-    std::ostringstream conditions;
-    AppendSqlCondition(conditions, kVisibilityCondition);
-    AppendSqlCondition(conditions, GetExcludedInstrumentsCondition());
+    std::string joins;
+    for (const JoinFragment fragment :
+         {JoinFragment::kTypes, JoinFragment::kSubtypes, JoinFragment::kInstruments, JoinFragment::kPacks,
+          JoinFragment::kVariations, JoinFragment::kDesigners, JoinFragment::kTags, JoinFragment::kFeatured})
+        joins += GetJoinFragment(fragment);
+    return joins;
+}
+
+void PresetBrowserController::BuildFilterConditions(const std::string& searchText, std::ostringstream& stream,
+                                                    FilterConditionTexts& texts, bool columnsOff) const
+{
+    texts = {};
+    if (!columnsOff)
+    {
+        PresetBrowserFilterColumns& columns = *mFilterColumns;
+        columns.mCharacteristics.GetSqlCondition(" AND ", texts.mCharacteristics, texts.mJoins);
+        columns.mPacks.GetSqlCondition(" OR ", texts.mPacks, texts.mJoins);
+        columns.mTypes.GetSqlCondition(" OR ", texts.mTypes, texts.mJoins);
+        columns.mVariations.GetSqlCondition(" OR ", texts.mVariations, texts.mJoins);
+        columns.mDesigners.GetSqlCondition(" OR ", texts.mDesigners, texts.mJoins);
+    }
+    texts.mInstruments = GetInstrumentCondition(mModel->GetInstrumentKeys(), true);
+    if (!searchText.empty())
+        texts.mSearch = " search_found ";
+    AppendSqlCondition(stream, kVisibilityCondition);
+    AppendSqlCondition(stream, GetExcludedInstrumentsCondition());
     if (!mVariationKeyId.empty() && mVariationKeyId.find_first_not_of("0123456789") == std::string::npos)
-        AppendSqlCondition(conditions, "pi.instrument_variation_key_id = " + mVariationKeyId);
-    AppendSqlCondition(conditions, GetInstrumentCondition(mModel->GetInstrumentKeys(), true));
-    if (!options.mSearchText.empty())
-        AppendSqlCondition(conditions, " search_found ");
+        AppendSqlCondition(stream, "pi.instrument_variation_key_id = " + mVariationKeyId);
+}
+
+std::string PresetBrowserController::BuildResultQuery(const ResultOptions& options,
+                                                      std::string* conditionsText) const
+{
+    std::ostringstream base;
+    FilterConditionTexts texts;
+    BuildFilterConditions(options.mSearchText, base, texts, false);
+    std::ostringstream conditions;
+    conditions << base.str();
+    for (const std::string* condition :
+         {&texts.mPacks, &texts.mTypes, &texts.mCharacteristics, &texts.mInstruments, &texts.mVariations,
+          &texts.mDesigners, &texts.mSearch})
+        AppendSqlCondition(conditions, *condition);
+    // A preset must carry every selected characteristic: the rows of one
+    // preset are counted by distinct selected name.
+    const FilterCharacteristicsController& characteristics = mFilterColumns->mCharacteristics;
+    if (characteristics.IsActive() && characteristics.HasSelection())
+        conditions << " GROUP BY pi.key_id  HAVING COUNT(DISTINCT "
+                   << FilterCharacteristicsController::kConditionAlias
+                   << ".name) = " << characteristics.GetSelection().size();
     if (options.mFavoritesOnly)
         AppendSqlCondition(conditions, " ( pi.favorite=1 ) ");
     if (options.mRecentlyOpenedOnly)
         AppendSqlCondition(conditions, " ( pi.time_last_open IS NOT 0 ) ");
     if (options.mUserPresetsOnly)
         AppendSqlCondition(conditions, " ( p.factory=0 ) ");
+    if (conditionsText != nullptr)
+        *conditionsText = conditions.str();
 
     const auto expression = [&](int32_t key)
     {
@@ -232,8 +283,8 @@ std::string PresetBrowserController::BuildResultQuery(const ResultOptions& optio
                 firstWithDirection + ", " + second + (options.mSecondSortDescending ? " DESC " : " ASC ");
         }
     }
-    return BuildResultSelect(options.mSearchText) + GetResultJoins() + conditions.str() + ordering +
-           (options.mRecentlyOpenedOnly ? " LIMIT 100 " : "");
+    return BuildResultSelect(options.mSearchText) + GetResultJoins() + texts.mJoins + conditions.str() +
+           ordering + (options.mRecentlyOpenedOnly ? " LIMIT 100 " : "");
 }
 
 void PresetBrowserController::filterPresetList(const std::string& searchText, bool favoritesOnly,
@@ -245,19 +296,16 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
     mResultOptions = {searchText,      favoritesOnly, favoritesFirst, featuredOrder, recentlyOpenedOnly,
                       userPresetsOnly, sortKey,       sortDescending, secondSortKey, secondSortDescending};
     CTiming timing("Time to filterPresetList", CLog::Info, true);
-    const std::string statement = BuildResultQuery(mResultOptions);
+    std::string conditions;
+    const std::string statement = BuildResultQuery(mResultOptions, &conditions);
     GetLogger().Log("database", CLog::Debug, "[Filter Query] ", statement);
     mResultRows.clear();
     mPendingIndex = -1;
     mModel->GetDatabase().execute(statement, AddResultRow, &mResultRows);
     if (mRandomOrder)
         ShuffleResultRows(mResultRows.begin(), mResultRows.end(), mRandomEngine);
-    const std::size_t where = statement.find(" WHERE ");
-    const std::size_t order = statement.find(" ORDER BY ");
-    mLastFilterConditions =
-        where == std::string::npos
-            ? std::string()
-            : statement.substr(where, order == std::string::npos ? std::string::npos : order - where);
+    mLastFilterConditions = std::move(conditions);
+    UpdateSmartFilledMatchingNames();
 }
 
 void PresetBrowserController::ShuffleResultRows(std::vector<PresetResultRow>::iterator first,

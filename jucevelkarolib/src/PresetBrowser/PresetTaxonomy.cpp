@@ -29,23 +29,50 @@ const PresetTaxonomy::Table& PresetTaxonomy::GetInstrumentTypes()
 
 const PresetTaxonomy::Table& PresetTaxonomy::GetEffectTypes()
 {
-    // This product is an instrument: no effect of the family is filed here.
-    static const Table types;
+    // The presets of effect products of the family, which this instrument's
+    // browser lists only when it shares their database.
+    static const Table types = {
+        {"Delay", {"Tape Delay", "Ping Pong", "Modulated Delay"}},
+        {"Reverb", {"Room", "Hall", "Plate", "Spring"}},
+        {"Modulation", {"Chorus", "Flanger", "Phaser"}},
+        {"Distortion", {"Overdrive", "Bit Crusher", "Saturation"}},
+        {"Filter", {"Low Pass", "Band Pass", "Comb"}},
+        {"Dynamics", {"Compressor", "Gate"}},
+        {"Custom", {}},
+        {"Template", {}},
+    };
     return types;
 }
 
 const PresetTaxonomy::Table& PresetTaxonomy::GetInstrumentCharacteristics()
 {
-    // No characteristic type is built in: every characteristic is filed
-    // under "Characteristics".
-    static const Table characteristics;
+    // The browser's three characteristic columns. A characteristic of no
+    // type listed here is filed under "Characteristics".
+    static const Table characteristics = {
+        {"Characteristics", {"Vintage Factory", "Warm", "Dark", "Bright", "Lo-Fi", "Punchy"}},
+        {"Genres", {"Ambient", "Electronic", "House", "Pop", "Synthwave", "Cinematic"}},
+        {"Styles", {"Acoustic", "Analog", "Digital", "Evolving", "Percussive", "Sustained"}},
+    };
     return characteristics;
 }
 
 const PresetTaxonomy::Table& PresetTaxonomy::GetEffectCharacteristics()
 {
-    static const Table characteristics;
+    static const Table characteristics = {
+        {"Characteristics", {"Vintage Factory", "Subtle", "Extreme", "Clean", "Gritty", "Wide"}},
+        {"Genres", {"Ambient", "Electronic", "House", "Pop", "Synthwave", "Cinematic"}},
+        {"Styles", {"Rhythmic", "Spacious", "Tonal", "Vintage", "Modern", "Experimental"}},
+    };
     return characteristics;
+}
+
+std::optional<std::string> GetTypeOfSubtype(const std::string& subtype)
+{
+    for (const auto& [type, subtypes] : PresetTaxonomy::GetInstrumentTypes())
+        for (const std::string& name : subtypes)
+            if (name == subtype)
+                return type;
+    return std::nullopt;
 }
 
 } // namespace Velkaro::JuceVelkaroLib

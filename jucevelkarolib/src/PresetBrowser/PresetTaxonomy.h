@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,10 @@ public:
     static const Table& GetInstrumentCharacteristics();
     static const Table& GetEffectCharacteristics();
 };
+
+// The type whose built-in subtypes (of the instrument taxonomy) hold
+// subtype, in ascending type order, compared byte for byte; none when no
+// type lists it.
+std::optional<std::string> GetTypeOfSubtype(const std::string& subtype);
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,331 @@
+#include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/PresetBrowser/Database.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+
+// Rows of RunRowQuery mark NULL columns so.
+bool IsNull(const std::string& value)
+{
+    return value.size() == 1 && value[0] == '\0';
+}
+
+std::string QuotedNameList(const std::set<std::string>& names)
+{
+    return "'" + JoinNames("' , '", names, Database::EscapeQuotes) + "'";
+}
+
+} // namespace
+
+// --- types ----------------------------------------------------------------
+
+void FilterTypesController::OrderItems(std::vector<std::string>& items)
+{
+    const std::set<std::string> loaded(items.begin(), items.end());
+    std::vector<std::string> ordered;
+    if (mHasAllEntry && loaded.count(kAllItemName) != 0)
+        ordered.push_back(kAllItemName);
+    for (const std::string& type : PresetTypeOrder())
+        if (loaded.count(type) != 0)
+            ordered.push_back(type);
+    items = std::move(ordered);
+}
+
+void FilterTypesController::GetSqlCondition(const std::string& separator, std::string& condition,
+                                            std::string& joins) const
+{
+    SmartFilledController::GetSqlCondition(separator, condition, joins);
+    if (mOwner == nullptr)
+        return;
+    std::string subtypes;
+    mOwner->GetFilterSubtypesController().GetSqlCondition(" OR ", subtypes, joins);
+    if (!condition.empty() && !subtypes.empty())
+        condition = condition.substr(0, condition.size() - 1) + " OR " + subtypes.substr(1);
+    else if (condition.empty())
+        condition = subtypes;
+}
+
+void FilterTypesController::OnSelectionReplaced()
+{
+    if (mOwner != nullptr)
+        mOwner->GetFilterSubtypesController().SetSelectedItems({}, false);
+}
+
+// --- subtypes -------------------------------------------------------------
+
+std::string FilterSubtypesController::SelectedType() const
+{
+    if (mOwner == nullptr)
+        return {};
+    const std::set<std::string>& types = mOwner->GetFilterTypesController().GetSelection();
+    return types.empty() ? std::string() : *types.begin();
+}
+
+std::vector<std::string> FilterSubtypesController::GetSubtypesOfType(const std::string& type) const
+{
+    for (const auto& [name, subtypes] : mSubtypesByType)
+        if (name == type)
+            return subtypes;
+    return {};
+}
+
+IFilterColumnView* FilterSubtypesController::GroupViewOf(const std::string& type) const
+{
+    for (const auto& [name, view] : mGroupViews)
+        if (name == type)
+            return view;
+    return nullptr;
+}
+
+void FilterSubtypesController::RegisterGroupView(const std::string& type, IFilterColumnView* view)
+{
+    for (auto& entry : mGroupViews)
+        if (entry.first == type)
+        {
+            entry.second = view;
+            return;
+        }
+    mGroupViews.emplace_back(type, view);
+}
+
+void FilterSubtypesController::DetachView(IFilterColumnView* view)
+{
+    SmartFilledController::DetachView(view);
+    for (auto& entry : mGroupViews)
+        if (entry.second == view)
+            entry.second = nullptr;
+}
+
+void FilterSubtypesController::LoadItems(const std::string& statement)
+{
+    SmartFilledController::LoadItems(statement);
+    mSubtypesByType.clear();
+    const std::size_t from = statement.find(" FROM ");
+    if (from == std::string::npos)
+        return;
+    const std::string pairs = statement.substr(0, from) + " , t.name " + statement.substr(from);
+    for (const auto& row : RunRowQuery(pairs))
+    {
+        if (row.size() < 2 || IsNull(row[0]) || IsNull(row[1]))
+            continue;
+        auto group = std::find_if(mSubtypesByType.begin(), mSubtypesByType.end(),
+                                  [&](const auto& entry) { return entry.first == row[1]; });
+        if (group == mSubtypesByType.end())
+            group = mSubtypesByType.insert(mSubtypesByType.end(), {row[1], {}});
+        group->second.push_back(row[0]);
+    }
+    Refresh();
+}
+
+void FilterSubtypesController::Refresh()
+{
+    if (mOwner == nullptr)
+        return;
+    for (const std::string& type : mOwner->GetFilterTypesController().GetItems())
+        if (IFilterColumnView* view = GroupViewOf(type))
+            view->SetItems(GetSubtypesOfType(type), false, true);
+    const std::string type = SelectedType();
+    if (mView == nullptr || type.empty())
+        return;
+    const std::vector<std::string> subtypes = GetSubtypesOfType(type);
+    RefreshBoundView(mView, subtypes, true);
+    if (mSecondView != nullptr)
+        mSecondView->SetItems(subtypes, false, true);
+}
+
+void FilterSubtypesController::SetCursorIndex(int32_t index, float number)
+{
+    if (mGroupViews.empty())
+    {
+        SmartFilledController::SetCursorIndex(index, number);
+        return;
+    }
+    if (IFilterColumnView* view = GroupViewOf(SelectedType()))
+        view->SetHoveredItem(index, number);
+}
+
+std::vector<int32_t> FilterSubtypesController::GetEnabledIndices() const
+{
+    if (mOwner == nullptr)
+        return {};
+    const std::string type = SelectedType();
+    return type.empty() ? EnabledIndicesOf(mItems) : EnabledIndicesOf(GetSubtypesOfType(type));
+}
+
+int32_t FilterSubtypesController::MoveCursor(int32_t index, int32_t step) const
+{
+    const std::string type = SelectedType();
+    return type.empty() ? MoveCursorOver(mItems, index, step)
+                        : MoveCursorOver(GetSubtypesOfType(type), index, step);
+}
+
+std::string FilterSubtypesController::GetItemAt(int32_t index) const
+{
+    const std::string type = SelectedType();
+    if (type.empty())
+        return SmartFilledController::GetItemAt(index);
+    const std::vector<std::string> subtypes = GetSubtypesOfType(type);
+    if (subtypes.empty())
+        return {};
+    const auto last = static_cast<int32_t>(subtypes.size()) - 1;
+    return subtypes[static_cast<size_t>(std::clamp(index, 0, last))];
+}
+
+void FilterSubtypesController::OnSelectionReplaced()
+{
+    if (mOwner != nullptr)
+        mOwner->GetFilterTypesController().SetSelectedItems({}, false);
+}
+
+// --- variations -----------------------------------------------------------
+
+std::string FilterVariationsController::BuildItemsQuery(const std::string& joins,
+                                                        const std::string& conditions,
+                                                        const std::string& alias,
+                                                        const std::string& extraSelect) const
+{
+    std::string statement = "SELECT DISTINCT " + alias + ".name AS variation_name " + extraSelect +
+                            " FROM Preset_Id pi " + joins + conditions;
+    if (mSortByName)
+        statement += " ORDER BY LOWER(variation_name) ASC";
+    return statement;
+}
+
+void FilterVariationsController::GetSqlCondition(const std::string& separator, std::string& condition,
+                                                 std::string& joins) const
+{
+    SmartFilledController::GetSqlCondition(separator, condition, joins);
+    if (mSelection.count(kMultiItemName) == 0)
+        return;
+    // One group: joined by " OR " unbracketed, the alternative would escape
+    // the AND of the other conditions.
+    const std::string player = "(v.name=" + Database::Quote(PresetPlayerName()) + ")";
+    condition = condition.empty() ? player : "(" + condition + separator + player + ")";
+}
+
+// --- characteristics ------------------------------------------------------
+
+std::string FilterCharacteristicsController::BuildItemsQuery(const std::string& joins,
+                                                             const std::string& conditions,
+                                                             const std::string& alias,
+                                                             const std::string& extraSelect) const
+{
+    return "SELECT DISTINCT " + alias + ".name, ct.name FROM (SELECT pi.Name AS pName, pi.key_id AS pKey " +
+           extraSelect + " FROM Preset_Id pi " + joins + conditions +
+           ") AS res JOIN Preset_Characteristics pc ON res.pKey = pc.preset_key JOIN Characteristics " +
+           alias + " ON pc.characteristic_key = " + alias +
+           ".key_id JOIN Characteristics_Types ct ON ct.key_id = " + alias + ".type_key ORDER BY LOWER(" +
+           alias + ".name) ASC";
+}
+
+void FilterCharacteristicsController::LoadItems(const std::string& statement)
+{
+    mItems.clear();
+    mCharacteristicsByType.clear();
+    if (mHasAllEntry)
+        mItems.push_back(kAllItemName);
+    for (const auto& row : RunRowQuery(statement))
+    {
+        if (row.empty() || IsNull(row[0]))
+            continue;
+        mItems.push_back(row[0]);
+        if (row.size() >= 2 && !IsNull(row[1]))
+            mCharacteristicsByType[row[1]].push_back(row[0]);
+    }
+    SetMatchingNames(mItems);
+}
+
+void FilterCharacteristicsController::AttachGroupView(const std::string& type, IFilterColumnView* view)
+{
+    for (auto& entry : mGroupViews)
+        if (entry.first == type)
+        {
+            entry.second = view;
+            return;
+        }
+    mGroupViews.emplace_back(type, view);
+}
+
+void FilterCharacteristicsController::Refresh()
+{
+    for (const auto& [type, names] : mCharacteristicsByType)
+        for (const auto& [viewType, view] : mGroupViews)
+            if (viewType == type && view != nullptr)
+                view->SetItems(names, false, true);
+}
+
+void FilterCharacteristicsController::GetSqlCondition(const std::string&, std::string& condition,
+                                                      std::string& joins) const
+{
+    condition.clear();
+    if (mSelection.empty())
+        return;
+    joins += " JOIN Preset_Characteristics pc0 ON pi.key_id = pc0.preset_key JOIN Characteristics c0 ON "
+             "pc0.characteristic_key = c0.key_id JOIN Characteristics_Types ct0 ON c0.type_key = ct0.key_id ";
+    condition = "c0.name IN ( " + QuotedNameList(mSelection) + " )";
+}
+
+// --- tags -----------------------------------------------------------------
+
+std::string FilterTagsController::BuildItemsQuery(const std::string& joins, const std::string& conditions,
+                                                  const std::string& alias,
+                                                  const std::string& extraSelect) const
+{
+    return "SELECT DISTINCT " + alias + ".name FROM (SELECT pi.Name AS pName, pi.key_id AS pKey " +
+           extraSelect + " FROM Preset_Id pi " + joins + conditions +
+           ") AS res JOIN Preset_Tags pt ON res.pKey = pt.preset_key JOIN Tags " + alias +
+           " ON pt.tag_key = " + alias + ".key_id ORDER BY LOWER(" + alias + ".name) ASC";
+}
+
+void FilterTagsController::GetSqlCondition(const std::string&, std::string& condition,
+                                           std::string& joins) const
+{
+    condition.clear();
+    if (mSelection.empty())
+        return;
+    joins += " JOIN Preset_Tags pt0 ON pi.key_id = pt0.preset_key JOIN Tags t0 ON pt0.tag_key = t0.key_id ";
+    condition = "t0.name IN ( " + QuotedNameList(mSelection) + " )";
+}
+
+// --- sound designers ------------------------------------------------------
+
+void FilterDesignersController::LoadItems(const std::string& statement)
+{
+    mDesignerCounts.clear();
+    for (const auto& row : RunRowQuery("SELECT sd.name, count(pi.key_id) FROM Sound_Designers sd JOIN "
+                                       "Preset_Id pi ON pi.sound_designer = "
+                                       "sd.key_id GROUP BY sd.name ORDER BY count(pi.key_id) DESC;"))
+        if (row.size() >= 2 && !IsNull(row[0]) && !IsNull(row[1]))
+            mDesignerCounts.emplace_back(row[0],
+                                         static_cast<int32_t>(std::strtol(row[1].c_str(), nullptr, 10)));
+    SmartFilledController::LoadItems(statement);
+}
+
+void FilterDesignersController::OrderItems(std::vector<std::string>& items)
+{
+    const std::set<std::string> loaded(items.begin(), items.end());
+    std::set<std::string> counted;
+    std::vector<std::string> ordered;
+    for (const auto& [name, count] : mDesignerCounts)
+    {
+        counted.insert(name);
+        if (count >= kFewestPresets && loaded.count(name) != 0)
+            ordered.push_back(name);
+    }
+    for (const std::string& name : items)
+        if (counted.count(name) == 0)
+            ordered.push_back(name);
+    items = std::move(ordered);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

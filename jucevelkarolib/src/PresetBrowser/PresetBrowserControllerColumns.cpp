@@ -1,0 +1,224 @@
+// The browser controller's filter columns: their configuration, the
+// reload of their names, and the names that still lead to presets under the
+// other columns' conditions. Message thread only.
+
+#include <mutex>
+#include <sstream>
+
+#include "basictools/Log.h"
+#include "basictools/Timing.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+
+constexpr const char* kTimingCategory = "timing";
+
+int CollectNameSet(void* context, int count, char** values, char**)
+{
+    if (count > 0 && values[0] != nullptr)
+        static_cast<std::set<std::string>*>(context)->insert(values[0]);
+    return 0;
+}
+
+std::string JoinConditions(const std::string& base, std::initializer_list<const std::string*> conditions)
+{
+    std::ostringstream stream;
+    stream << base;
+    for (const std::string* condition : conditions)
+        AppendSqlCondition(stream, *condition);
+    return stream.str();
+}
+
+} // namespace
+
+PacksController& PresetBrowserController::GetPacksController()
+{
+    return mFilterColumns->mPacks;
+}
+
+FilterTypesController& PresetBrowserController::GetFilterTypesController()
+{
+    return mFilterColumns->mTypes;
+}
+
+FilterSubtypesController& PresetBrowserController::GetFilterSubtypesController()
+{
+    return mFilterColumns->mSubtypes;
+}
+
+FilterCharacteristicsController& PresetBrowserController::GetFilterCharacteristicsController()
+{
+    return mFilterColumns->mCharacteristics;
+}
+
+FilterVariationsController& PresetBrowserController::GetFilterVariationsController()
+{
+    return mFilterColumns->mVariations;
+}
+
+FilterTagsController& PresetBrowserController::GetFilterTagsController()
+{
+    return mFilterColumns->mTags;
+}
+
+FilterDesignersController& PresetBrowserController::GetFilterDesignersController()
+{
+    return mFilterColumns->mDesigners;
+}
+
+PacksController& PresetBrowserController::GetBankListController()
+{
+    return mFilterColumns->mBankList;
+}
+
+void PresetBrowserController::ConfigureFilterColumns()
+{
+    PresetBrowserFilterColumns& c = *mFilterColumns;
+    const FilterColumnInfo packs{"Packs", "pack", "Banks", "p", false, false};
+    c.mPacks.Configure(packs, this);
+    c.mTypes.Configure({"Types_V2", "type_v2", "Types", "t", true, false}, this);
+    c.mSubtypes.Configure({"Subtypes_V2", "subtype_v2", "Subtypes", "st", true, false}, this);
+    c.mVariations.Configure({"Variations", "instrument_variation_key_id", "Instruments", "v", true, false},
+                            this);
+    c.mCharacteristics.Configure({"Characteristics", "", "Styles", "c", true, true}, this);
+    c.mTags.Configure({"Tags", "", "Tags", "ta", true, true}, this);
+    c.mDesigners.Configure({"Sound_Designers", "sound_designer", "Sound Designers", "sd", false, false},
+                           this);
+    c.mBankList.Configure(packs, this);
+}
+
+void PresetBrowserController::OnFilterColumnChanged(SmartFilledController&)
+{
+    UpdateResults(true, true);
+}
+
+void PresetBrowserController::SetUserBanksOnly(bool on)
+{
+    mUserBanksOnly = on;
+    UpdateSmartFilledControllers(false);
+}
+
+void PresetBrowserController::UpdateSmartFilledMatchingNames()
+{
+    CTiming timing("Time to UpdateSmartFilledMatchingNames", CLog::Info, true);
+    PresetBrowserFilterColumns& c = *mFilterColumns;
+    if (!c.mCharacteristics.IsOpen() && !c.mVariations.IsOpen() && !c.mTypes.IsOpen() && !c.mPacks.IsOpen() &&
+        !c.mDesigners.IsOpen())
+        return;
+    const std::string& search = mResultOptions.mSearchText;
+    std::ostringstream baseStream;
+    FilterConditionTexts t;
+    BuildFilterConditions(search, baseStream, t, false);
+    const std::string base = baseStream.str();
+    const std::string joins = GetResultJoins() + t.mJoins;
+    const std::string searchColumn = BuildSearchFoundColumn(search);
+    Database& database = mModel->GetDatabase();
+
+    const auto update =
+        [&](SmartFilledController& column, const char* log, const std::string& conditions, const char* alias)
+    {
+        if (log != nullptr)
+            LogNotice(kTimingCategory, log);
+        std::set<std::string> names;
+        database.execute(column.BuildItemsQuery(joins, conditions, alias, searchColumn), CollectNameSet,
+                         &names);
+        column.SetMatchingNames(names);
+    };
+    const auto ready = [](const SmartFilledController& column)
+    { return column.IsActive() && column.IsOpen(); };
+
+    if (ready(c.mCharacteristics))
+        update(c.mCharacteristics, "Update Characteristics.", mLastFilterConditions, "c");
+    if (ready(c.mVariations))
+        update(c.mVariations, "Update Variations.",
+               JoinConditions(base, {&t.mPacks, &t.mTypes, &t.mCharacteristics, &t.mInstruments,
+                                     &t.mDesigners, &t.mSearch}),
+               "v");
+    if (ready(c.mTypes))
+    {
+        const std::string conditions = JoinConditions(base, {&t.mPacks, &t.mCharacteristics, &t.mInstruments,
+                                                             &t.mVariations, &t.mDesigners, &t.mSearch});
+        update(c.mTypes, "Update Types & Subtypes.", conditions, "t");
+        if (c.mSubtypes.IsActive())
+            update(c.mSubtypes, nullptr, conditions, "st");
+    }
+    if (ready(c.mPacks))
+        update(c.mPacks, "Update Packs.",
+               JoinConditions(base, {&t.mTypes, &t.mCharacteristics, &t.mInstruments, &t.mVariations,
+                                     &t.mDesigners, &t.mSearch}),
+               "p");
+    if (ready(c.mDesigners))
+        update(c.mDesigners, "Update Designers.",
+               JoinConditions(base, {&t.mPacks, &t.mTypes, &t.mCharacteristics, &t.mInstruments,
+                                     &t.mVariations, &t.mSearch}),
+               "sd");
+}
+
+void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
+{
+    CTiming timing(refilter ? "UpdateSmartFilledControllers + Refilter" : "UpdateSmartFilledControllers",
+                   CLog::Info, true);
+    std::ostringstream baseStream;
+    FilterConditionTexts t;
+    BuildFilterConditions({}, baseStream, t, true);
+    const std::string base = baseStream.str();
+    const std::string withInstruments = JoinConditions(base, {&t.mInstruments});
+    const std::string packsJoin = GetJoinFragment(JoinFragment::kPacks);
+    const std::string typesJoin = GetJoinFragment(JoinFragment::kTypes);
+    PresetBrowserFilterColumns& c = *mFilterColumns;
+
+    const auto load = [](SmartFilledController& column, const std::string& joins,
+                         const std::string& conditions, const char* alias)
+    { column.LoadItems(column.BuildItemsQuery(joins, conditions, alias, {})); };
+    load(c.mTypes, typesJoin + packsJoin, withInstruments, "t");
+    load(c.mSubtypes, typesJoin + GetJoinFragment(JoinFragment::kSubtypes) + packsJoin, base, "st");
+    load(c.mCharacteristics, packsJoin, withInstruments, "c");
+    load(c.mTags, GetJoinFragment(JoinFragment::kTags) + packsJoin, withInstruments, "Tags");
+    load(c.mVariations, GetJoinFragment(JoinFragment::kVariations) + packsJoin, withInstruments, "v");
+    load(c.mDesigners, GetJoinFragment(JoinFragment::kDesigners) + packsJoin, withInstruments, "sd");
+    load(c.mPacks, packsJoin, withInstruments, "p");
+    const std::string userOnly = "(p.factory=0)";
+    load(c.mBankList, packsJoin,
+         mUserBanksOnly ? JoinConditions(withInstruments, {&userOnly}) : withInstruments, "p");
+    if (refilter)
+        UpdateResults(true, true);
+}
+
+void PresetBrowserController::RefreshFilters(bool)
+{
+    {
+        std::lock_guard<std::mutex> writing(mWriteMutex);
+        PresetIndexWriter(mModel->GetDatabase()).RefreshFilters();
+    }
+    UpdateSmartFilledControllers(false);
+}
+
+std::vector<std::string> PresetBrowserController::GetPackNames(int32_t kind) const
+{
+    // A factory bank holding nothing but single presets of the multi
+    // instrument is no bank of this browser.
+    const std::string exclusion =
+        " (pi.instrument_key IS NULL OR NOT(pi.instrument_key == 26 AND pi.mode == 0))";
+    std::string condition;
+    if (kind == 0)
+        condition = " p.factory = 1 AND " + exclusion;
+    else if (kind == 1)
+        condition = " p.factory = 0";
+    else
+        condition = exclusion;
+    std::vector<std::string> names;
+    mModel->GetDatabase().execute(
+        "SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN Preset_Id pi ON pi.pack = "
+        "p.key_id  WHERE " +
+            condition + " ORDER BY p.key_id",
+        CollectTexts, &names);
+    return names;
+}
+
+} // namespace Velkaro::JuceVelkaroLib
