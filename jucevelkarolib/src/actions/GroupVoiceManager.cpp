@@ -8,6 +8,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -28,6 +29,15 @@ void LogParameterError(int line, const char* operation, const std::string& messa
 {
     GetLogger().Log("parameters", CLog::Error, GroupVoiceManager::kSource, ":", line, " [ ", operation, " ] ",
                     message);
+}
+
+// The preset manager the plug-in gave the build, else the one the builder
+// was made with.
+IPresetManager* PresetManagerOf(const DeclarativeUI::SShared& shared)
+{
+    if (shared.mPresetManager != nullptr)
+        return shared.mPresetManager;
+    return shared.mGenerator == nullptr ? nullptr : shared.mGenerator->GetPresetManager();
 }
 
 } // namespace
@@ -81,8 +91,8 @@ std::unique_ptr<ISmartComponentListener> GroupVoiceManager::Create(const Node* n
                                       ? static_cast<std::uint32_t>(parameters.currentParamId)
                                   : parameters.paramIds.empty() ? IViewControlled::kNoParamId
                                                                 : parameters.paramIds.front();
-    auto manager =
-        std::make_unique<GroupVoiceManager>(name, voices, shared.mPresetManager, shared.mGenerator, paramId);
+    auto manager = std::make_unique<GroupVoiceManager>(name, voices, PresetManagerOf(shared),
+                                                       shared.mGenerator, paramId);
     if (const auto* prefix = node->first_attribute("group-prefix"))
         manager->mGroupPrefix = xml_tools::ValueOf(*prefix);
 

@@ -221,10 +221,8 @@ WrapperLib::IUndoSystem* ParamCopier::UndoSystem() const
 
 void ParamCopier::CloseOwnTransaction()
 {
-    if (!mTransactionOpen)
-        return;
-    mTransactionOpen = false;
-    WrapperLib::IUndoSystem* undo = UndoSystem();
+    WrapperLib::IUndoSystem* undo = mOpenTransaction;
+    mOpenTransaction = nullptr;
     if (undo != nullptr && undo->IsTransactionOpen())
         undo->EndTransaction(false);
 }
@@ -241,7 +239,7 @@ void ParamCopier::PasteFirst()
             if (const std::size_t at = transaction.find('@'); at != std::string::npos)
                 transaction.replace(at, 1, std::to_string(GetTarget() + 1));
         undo->BeginTransaction(transaction, true);
-        mTransactionOpen = true;
+        mOpenTransaction = undo;
     }
     Paste();
 }
@@ -251,7 +249,7 @@ void ParamCopier::PasteLast()
     Paste();
     if (WrapperLib::IUndoSystem* undo = UndoSystem())
         undo->EndTransaction(false);
-    mTransactionOpen = false;
+    mOpenTransaction = nullptr;
 }
 
 void ParamCopier::PasteAtIndex(int index)

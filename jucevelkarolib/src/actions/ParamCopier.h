@@ -91,8 +91,9 @@ private:
     std::vector<float> mValues;
     std::vector<std::vector<std::uint8_t>> mData;
     std::int32_t mCopiedCount = 0;
-    // The undo transaction "PasteFirst" opened and "PasteLast" has not closed.
-    bool mTransactionOpen = false;
+    // The undo system of the transaction "PasteFirst" opened and "PasteLast"
+    // has not closed yet (the preset manager outlives the editor).
+    WrapperLib::IUndoSystem* mOpenTransaction = nullptr;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_int> mCopySignal;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_int> mPasteSignal;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mCopySignalVoid;

@@ -19,6 +19,20 @@ namespace Velkaro::JuceVelkaroLib
 
 using namespace DeclarativeUI;
 
+namespace
+{
+
+// The preset manager the plug-in gave the build, else the one the builder
+// was made with.
+IPresetManager* PresetManagerOf(const DeclarativeUI::SShared& shared)
+{
+    if (shared.mPresetManager != nullptr)
+        return shared.mPresetManager;
+    return shared.mGenerator == nullptr ? nullptr : shared.mGenerator->GetPresetManager();
+}
+
+} // namespace
+
 ViewLinked::ViewLinked(const std::string& name, IPresetManager* presetManager,
                        IParameterControllerGenerator* generator, const std::vector<std::uint32_t>& paramIds,
                        SynchronousMode mode)
@@ -85,7 +99,7 @@ void ViewLinked::CreateVL(const Node* node, const std::string& name, SShared& sh
     if (const auto* start = UIBuilderUtils::FindAttribute("start-as-unlinked", node, style))
         startUnlinked = xml_tools::GetBool(start, name);
 
-    IPresetManager* presetManager = shared.mPresetManager;
+    IPresetManager* presetManager = PresetManagerOf(shared);
     if (controlled)
         result = std::make_unique<ViewLinkedControlled>(name, presetManager, shared.mGenerator, ids, mode);
     else
