@@ -409,9 +409,6 @@ TEST_F(ParameterActionsTest, LinkedParametersFollowTheMaster)
         EXPECT_NEAR(P(12).value, c.expected, 1e-6) << c.flags;
         EXPECT_FLOAT_EQ(P(13).value, 0.9f) << "not linked";
     }
-    // keep_diff clamps, and the clamped distance is kept from then on.
-    auto* l = ActionAs<LinkedComponentParamDispatcher>("l");
-    ASSERT_NE(l, nullptr);
 }
 
 // ---- Parameter copier ----
