@@ -31,6 +31,10 @@ public:
         // A null result is accepted: nothing is registered and the build
         // goes on.
         kNullAccepted = 1u,
+        // The action is an IConverterWiring: the builder connects the
+        // element's "src"/"signal" to its input and its output to
+        // "dest"/"slot" (UIBuilder::BuildDiscreteConverter).
+        kConverterWiring = 2u,
     };
 
     ActionFactoryRegistry();

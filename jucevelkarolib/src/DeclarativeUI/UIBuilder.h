@@ -143,6 +143,11 @@ public:
     // build, the group's own check. Anything but a TabbedGroup is left alone.
     // Defined beside the group (actions/UIBuilderTabbedGroups.cpp).
     void BuildTabbedGroupActions(ISmartComponentListener* group, const Node& node, const std::string& title);
+    // Wires a converter made by its factory to the element's "src"/"signal"
+    // and "dest"/"slot" pairs; throws on a half pair, an end not found or a
+    // refused connection. The converter factory of the actions section.
+    void BuildDiscreteConverter(const Node& node, const std::string& title,
+                                ISmartComponentListener& converter);
     static bool IsTabbedGroupElement(const std::string& elementName);
 
     // The four components whose connections only the main editor makes.

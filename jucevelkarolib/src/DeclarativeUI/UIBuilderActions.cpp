@@ -10,6 +10,7 @@
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/ConverterWiring.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
@@ -90,6 +91,9 @@ void UIBuilder::HandleActionElement(const Node& element)
             (entry != nullptr && (entry->options & ActionFactoryRegistry::kNullAccepted) != 0);
         if (action == nullptr && !nullAccepted)
             ThrowCException("Actions - Node not existing " + elementName + " title = " + title, {kSource});
+        if (action != nullptr && entry != nullptr &&
+            (entry->options & ActionFactoryRegistry::kConverterWiring) != 0)
+            BuildDiscreteConverter(element, title, *action);
         if (IsTabbedGroupElement(elementName))
             BuildTabbedGroupActions(action.get(), element, title);
     }
@@ -101,6 +105,55 @@ void UIBuilder::HandleActionElement(const Node& element)
         ThrowCException("ComponentListener " + title + " already found.", {kSource});
     if (action != nullptr)
         mShared.mActions[title] = action.release(); // the builder's destructor deletes it
+}
+
+// ---- Converters ----
+
+void UIBuilder::BuildDiscreteConverter(const Node& node, const std::string& title,
+                                       ISmartComponentListener& converter)
+{
+    auto* wiring = dynamic_cast<IConverterWiring*>(&converter);
+    if (wiring == nullptr)
+        ThrowCException("[discrete converter] " + title + " cannot be wired.", {kSource});
+    const auto text = [&](const Attribute* attribute)
+    {
+        return UIBuilderUtils::ResolveConstants(std::string(attribute->value(), attribute->value_size()),
+                                                mShared.mTextConstants);
+    };
+
+    const Attribute* srcAttribute = node.first_attribute("src");
+    const Attribute* signalAttribute = node.first_attribute("signal");
+    if ((srcAttribute == nullptr) != (signalAttribute == nullptr))
+        ThrowCException("[discrete converter] can't have attribute src without attribute signal.", {kSource});
+    if (srcAttribute != nullptr)
+    {
+        const std::string signal = text(signalAttribute);
+        const std::string src = text(srcAttribute);
+        Signals* source = FindSignals(src);
+        if (source == nullptr)
+            ThrowCException("Connector src (" + src + ") not found on component or listener", {kSource});
+        if (!wiring->ConnectSource(*source, signal))
+            ThrowCException("Cannot connect signal " + signal + " from component  (" + src +
+                                ") to discrete converter (" + title + ")",
+                            {kSource});
+    }
+
+    const Attribute* destAttribute = node.first_attribute("dest");
+    const Attribute* slotAttribute = node.first_attribute("slot");
+    if ((destAttribute == nullptr) != (slotAttribute == nullptr))
+        ThrowCException("[discrete converter] can't have attribute dest without attribute slot.", {kSource});
+    if (destAttribute != nullptr)
+    {
+        const std::string slot = text(slotAttribute);
+        const std::string dest = text(destAttribute);
+        Slots* destination = FindSlots(dest);
+        if (destination == nullptr)
+            ThrowCException("Connector dest (" + dest + ") not found on component or listener", {kSource});
+        if (!wiring->ConnectDestination(*destination, slot))
+            ThrowCException("Cannot connect discrete converter (" + title + ") to slot " + slot +
+                                " for component (" + dest + ")",
+                            {kSource});
+    }
 }
 
 // ---- Finding the two ends ----

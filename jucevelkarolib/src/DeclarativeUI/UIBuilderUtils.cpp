@@ -292,6 +292,15 @@ std::uint64_t GetRequiredAttributeUInt(const std::string& name, const Node* node
     return GetRequiredAttribute<std::uint64_t>(name, node, style, numericConstants, maximum, context);
 }
 
+std::uint64_t GetBoundedAttribute(const std::string& name, const Node* node, const SShared& shared,
+                                  std::uint64_t bound, const std::string& context)
+{
+    const Node* style = node == nullptr ? nullptr
+                                        : GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                             shared.mStyles, shared.mTextConstants);
+    return GetRequiredAttribute<std::uint64_t>(name, node, style, shared.mNumericConstants, bound, context);
+}
+
 float GetBoundedFloatAttribute(const std::string& name, const Node* node, const Node* style,
                                const NumericConstants& numericConstants, float maximum,
                                const std::string& context)

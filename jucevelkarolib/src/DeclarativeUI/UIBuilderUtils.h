@@ -132,6 +132,14 @@ float GetBoundedFloatAttribute(const std::string& name, const Node* node, const 
                                const NumericConstants& numericConstants, float maximum,
                                const std::string& context);
 
+// The required unsigned attribute of a node (or of its predefined style)
+// against an upper bound, the bound itself accepted: an expression over the
+// numeric constants, truncated. Absent: context + ": " (when not empty) +
+// "Attribute (name) required not defined"; above the bound: context +
+// ": attribute " + name + " too big: " + value + " (max " + bound + ")".
+std::uint64_t GetBoundedAttribute(const std::string& name, const Node* node, const SShared& shared,
+                                  std::uint64_t bound, const std::string& context);
+
 double GetAttributeDouble(const std::string& name, const Node* node, const Node* style,
                           const NumericConstants& numericConstants, double defaultValue, double maximum);
 double GetRequiredAttributeDouble(const std::string& name, const Node* node, const Node* style,

@@ -80,12 +80,13 @@ private:
 };
 
 // Calls the slot of a registry by name with the arguments of its kind;
-// false when there is no such slot or it has another signature.
+// false when there is no such slot or it has another signature. A built-in
+// slot is made on the way, as a connection would make it.
 template <FunctionType Type, typename... Args>
 bool CallSlot(Slots& slots, const std::string& name, Args&&... args)
 {
     SignalSlotEntry entry;
-    if (!slots.HasRegisteredSlot(name) || !slots.GetSlot(name, entry))
+    if (!slots.GetSlot(name, entry))
         return false;
     const auto* function = boost::any_cast<SlotFunctionOf<Type>>(&entry.value);
     if (function == nullptr || !*function)
@@ -135,6 +136,17 @@ protected:
         if (Build(components, actions))
             return "";
         return mBuilder->GetLastError();
+    }
+
+    // Destroys a built component the way its parent would.
+    void Destroy(const std::string& name)
+    {
+        SmartComponent* component = Component(name);
+        ASSERT_NE(component, nullptr) << name;
+        auto* parent = dynamic_cast<SmartComponent*>(component->getParentComponent());
+        ASSERT_NE(parent, nullptr) << name;
+        mBuilder->GetShared().mComponents.erase(name);
+        parent->RemoveAttachedComponent(component);
     }
 
     Journal TakeJournal()

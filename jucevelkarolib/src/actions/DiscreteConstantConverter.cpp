@@ -1,0 +1,41 @@
+#include "jucevelkarolib/src/actions/DiscreteConstantConverter.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+DiscreteConstantConverter::DiscreteConstantConverter(const std::string& name, EType type,
+                                                     std::vector<SChildInfo> children, std::int32_t constant)
+    : DiscreteSignalConverter(name, type, std::move(children)), mConstant(constant)
+{
+}
+
+std::unique_ptr<DeclarativeUI::ISmartComponentListener>
+DiscreteConstantConverter::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        throw std::runtime_error(std::string("Rapid xml node must not be null : ") + kSource);
+    EType type = kString;
+    std::vector<SChildInfo> children;
+    GetTypeAndChildrenInfo(*node, shared, "discrete_signal_converter", type, children);
+    // The last entry's index is the largest constant that names one.
+    const std::uint64_t bound = children.empty() ? 0u : children.size() - 1u;
+    const std::uint64_t constant = UIBuilderUtils::GetBoundedAttribute("constant", node, shared, bound, "");
+    return std::make_unique<DiscreteConstantConverter>(name, type, std::move(children),
+                                                       static_cast<std::int32_t>(constant));
+}
+
+bool DiscreteConstantConverter::ConnectDestination(DeclarativeUI::Slots& destination,
+                                                   const std::string& slotName)
+{
+    const bool connected = DiscreteSignalConverter::ConnectDestination(destination, slotName);
+    Convert(mConstant);
+    return connected;
+}
+
+} // namespace Velkaro::JuceVelkaroLib
