@@ -313,7 +313,9 @@ void BaseController::ReleasePresetSide()
                 SavePreferences(slot);
         mPresetManager->RemoveListener(this);
     }
-    mPresetManager.reset();
+    // The browser's timers fire on the message thread: the manager is freed
+    // there, so no timer callback can still be reading what it frees.
+    RunOnMessageThread([this] { mPresetManager.reset(); });
 }
 
 } // namespace Velkaro::WrapperLib
