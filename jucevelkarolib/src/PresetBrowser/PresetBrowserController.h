@@ -606,7 +606,8 @@ private:
     // Distinct values of `column` ("pi.name" or "p.name") starting with `prefix`, where
     // `otherColumn` equals `otherName` when that is not empty, within the browsed instruments.
     std::vector<std::string> FindDistinctNamesByPrefix(const char* column, const char* otherColumn,
-                                                       const std::string& prefix, const std::string& otherName,
+                                                       const std::string& prefix,
+                                                       const std::string& otherName,
                                                        uint32_t instrument) const;
     // Raises the shared "UpdateCounter" by one under a write lock.
     void IncrementUpdateCounter(Database& database);

@@ -86,7 +86,8 @@ std::vector<std::string> PresetBrowserController::FindDistinctNamesByPrefix(cons
         return names;
     std::vector<Database::Value> values{PrefixPattern(prefix)};
     std::string sql = std::string("SELECT DISTINCT ") + column +
-                      " FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE " + column + " LIKE ?";
+                      " FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE " + column +
+                      " LIKE ?";
     if (!otherName.empty())
     {
         sql += std::string(" AND ") + otherColumn + " = ?";

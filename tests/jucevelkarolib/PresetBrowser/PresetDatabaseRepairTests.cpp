@@ -25,8 +25,8 @@ namespace
 namespace fs = std::filesystem;
 using Velkaro::JuceVelkaroLib::InstrumentVariationMap;
 using Velkaro::JuceVelkaroLib::IPresetManager;
-using Velkaro::JuceVelkaroLib::PresetBrowserController;
 using Velkaro::JuceVelkaroLib::PlaylistController;
+using Velkaro::JuceVelkaroLib::PresetBrowserController;
 using Velkaro::JuceVelkaroLib::PresetData;
 using Velkaro::JuceVelkaroLib::PresetDataId;
 using Velkaro::JuceVelkaroLib::PresetInfoFields;
