@@ -325,6 +325,24 @@ TEST_F(MidiConfigFilesTest, EditingAReservedConfigurationWorksOnANewUserCopy)
     EXPECT_EQ(AssignedTo(manager, 10, 0), 4);
 }
 
+TEST_F(MidiConfigFilesTest, AControllerLearnedOnTheDefaultConfigurationIsSavedAndReadBack)
+{
+    const std::string path = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Default"/>
+<midiconfig name="Default"/></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    manager.OnCurrentConfigEdited(false);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(12, 74, 0, false));
+    const std::string saved = mRoot.GetPath().string() + "/tmp.prefmidi.xml";
+    ASSERT_TRUE(manager.SaveMIDIConfigs(saved));
+
+    MidiConfigManager restarted;
+    ASSERT_TRUE(restarted.LoadMIDIConfigs(path));
+    ASSERT_TRUE(restarted.LoadMIDIConfigs(saved));
+    EXPECT_EQ(restarted.GetCurrentConfigName(), "User1");
+    EXPECT_EQ(AssignedTo(restarted, 74, 0), 12);
+}
+
 TEST(MidiConfigControllerIndex, KeysInsideTheTableAndMinusOneOutside)
 {
     const struct
