@@ -219,7 +219,7 @@ TEST_F(ZamMidiMapping, TheAssignmentManagerInterfaceAnswersFromThePluginsParamet
     manager.RemoveListener(&listener);
     EXPECT_EQ(listener.mTargets, (std::vector<std::int32_t>{static_cast<std::int32_t>(cutoff), -1}));
 
-    EXPECT_EQ(manager.GetParamNameForId(cutoff), "GlobalParams_FilterFreq");
+    EXPECT_EQ(manager.GetParamNameForId(cutoff), "Global Filter Cutoff");
     EXPECT_EQ(manager.GetParamNameForId(0xFFFFFFF0u), "");
 }
 
