@@ -20,6 +20,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick unzip zip libxml2-utils sqlite3 sndfile-programs
+  # the MIDI output tests' own sequencer port and its listener
+  alsa-utils
   # a real DAW for the session save-and-reopen test (headless, dummy backend)
   ardour
   # the include-layer check (tests/architecture/)

@@ -55,6 +55,8 @@ public:
 
     // MIDI learn: asked by MidiAssignable::Init, which then stores itself here.
     virtual bool IsMidiAssignable() { return false; }
+    // The bound parameter's id; 0xFFFFFFFF for a controller without one.
+    virtual std::uint32_t GetParamId() const { return 0xFFFFFFFFu; }
     virtual bool GetMidiFlagA() { return false; }
     virtual bool GetMidiFlagB() { return false; }
     virtual void SetMidiAssignable(MidiAssignable* midi) { mMidiAssignable = midi; }

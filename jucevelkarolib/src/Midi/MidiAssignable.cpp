@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/Midi/IMidiAssignmentManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -24,11 +25,21 @@ void MidiAssignable::InitForComponent(DeclarativeUI::IParameterController* contr
         return;
     mAssignable = controller->IsMidiAssignable();
     controller->SetMidiAssignable(this);
-    // The channel and controller number come from the manager's current MIDI
-    // configuration, which the MIDI-learn subsystem reads; until it is there
-    // the record shows no assignment.
+    // The channel and controller number come from the working copy of the
+    // manager's current user configuration.
     mChannel = -1;
     mControllerNumber = -1;
+    const std::uint32_t paramId = controller->GetParamId();
+    if (mManager != nullptr && paramId != 0xFFFFFFFFu)
+    {
+        std::int32_t number = -1;
+        std::int32_t channel = -1;
+        if (mManager->GetControllerForParam(paramId, number, channel))
+        {
+            mControllerNumber = number;
+            mChannel = channel;
+        }
+    }
     if (mAssignable && mComponent != nullptr)
         mComponent->repaint();
     mFlagA = controller->GetMidiFlagA();

@@ -360,7 +360,61 @@ void MidiConfigManager::OnCurrentConfigEdited(bool skip)
     if (skip)
         return;
     std::lock_guard<std::mutex> lock(mEditMutex);
+    if (!mEditable->mModified && (mCurrentConfigName == "Default" || mCurrentConfigName == "Empty"))
+    {
+        std::string name;
+        for (int n = 1;; ++n)
+        {
+            name = "User" + std::to_string(n);
+            if (std::none_of(mConfigs.begin(), mConfigs.end(),
+                             [&name](const auto& c) { return c.mName == name; }))
+                break;
+        }
+        mCurrentConfigName = name;
+        mEditable->mName = name;
+    }
     mEditable->mModified = true;
+}
+
+void MidiConfigManager::CommitCurrentConfig()
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    if (!mEditable->mModified)
+        return;
+    mEditable->mModified = false;
+    MidiAssignmentConfig committed = *mEditable;
+    committed.mName = mCurrentConfigName;
+    const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
+                                   [this](const auto& c) { return c.mName == mCurrentConfigName; });
+    if (held != mConfigs.end())
+    {
+        *held = std::move(committed);
+        return;
+    }
+    mConfigs.push_back(std::move(committed));
+    GetLogger().Log("midi", CLog::Warning,
+                    "Cannot find current midi config in list. A new one will be created.");
+}
+
+bool MidiConfigManager::IsCurrentConfigModified() const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return mEditable->mModified;
+}
+
+int32_t MidiConfigManager::ControllerIndex(int32_t controller, int32_t channel)
+{
+    if (controller < 0 || controller >= static_cast<int32_t>(MidiAssignmentConfig::kControllersPerChannel))
+    {
+        GetLogger().Log("internal", CLog::Error, "out of range CC ", controller);
+        return -1;
+    }
+    if (channel < 0 || channel >= static_cast<int32_t>(MidiAssignmentConfig::kChannels))
+    {
+        GetLogger().Log("internal", CLog::Error, "out of range channel ", channel);
+        return -1;
+    }
+    return static_cast<int32_t>(MidiAssignmentConfig::Key(controller, channel));
 }
 
 bool MidiConfigManager::GetControllerForParam(uint32_t paramId, int32_t& controller, int32_t& channel) const

@@ -182,7 +182,26 @@ public:
     void SetAssignmentRange(int32_t controller, int32_t channel, float minimum, float maximum);
     void SetAssignmentTakeoverMode(int32_t controller, int32_t channel, int32_t mode);
     void SetGlobalTakeoverMode(int32_t mode);
+    // Marks the working copy modified (nothing with skip). An untouched
+    // "Default" or "Empty" copy is first renamed to the first free "User<n>",
+    // so the reserved configurations of the list stay as they are.
     void OnCurrentConfigEdited(bool skip);
+    // Writes a modified working copy back into the list (appending it, with a
+    // warning, when the list lost its name) and clears its modified flag.
+    void CommitCurrentConfig();
+    bool IsCurrentConfigModified() const;
+    // controller + 130 x channel; -1 (with an error line) for a controller
+    // outside 0..129 or a channel outside 0..15.
+    static int32_t ControllerIndex(int32_t controller, int32_t channel);
+    // Writes the working copy alone, under `name`, to a file of its own (no
+    // default configuration); the lists do not change. The file is replaced
+    // whole or not at all; false, with a log line, on failure.
+    bool ExportCurrentMIDIConfigOnFile(const std::string& path, const std::string& name);
+    // Adds every configuration of the file to the list, each under a name no
+    // configuration of the list bears ("_1", "_2"... after its name, cut to
+    // fit); the current configuration does not change. "param" attributes
+    // are refused. false, with a log line, for a file that cannot be read.
+    bool ImportMIDIConfigFromFile(const std::string& path);
     bool GetControllerForParam(uint32_t paramId, int32_t& controller, int32_t& channel) const;
     // Parameter learning: the parameter the next moved controller is to be
     // assigned to (-1 none).

@@ -319,6 +319,79 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path)
     return false;
 }
 
+bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& path, const std::string& name)
+{
+    try
+    {
+        MidiAssignmentConfig copy = GetConfig(false);
+        copy.mName = name.substr(0, kMaxConfigNameLength);
+        auto document = std::make_unique<xml_tools::Document>();
+        xml_tools::Node* root = xml_tools::CreateDocument(document);
+        if (root == nullptr)
+        {
+            LogMidiFileError("ExportCurrentMIDIConfigOnFile", __LINE__, " Error on opening XML document.");
+            return false;
+        }
+        WriteConfig(document.get(), root, copy);
+        if (!xml_tools::SaveFile(path, document))
+        {
+            LogMidiFileError("ExportCurrentMIDIConfigOnFile", __LINE__,
+                             " Failed to save midi config pref on file " + path);
+            return false;
+        }
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("description", CLog::Error, "[XML] Error on write midi config file ", path, " : ",
+                        error.what());
+    }
+    return false;
+}
+
+bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
+{
+    try
+    {
+        auto document = std::make_unique<xml_tools::Document>();
+        std::string text;
+        const xml_tools::Node* root = xml_tools::LoadRootNode(path, document, text, false);
+        if (root == nullptr)
+        {
+            LogMidiFileError("ImportMIDIConfigFromFile", __LINE__,
+                             " Error on opening XML file : filename_plug_prefmidi = " + path);
+            return false;
+        }
+        std::vector<MidiAssignmentConfig> read = ReadConfigs(root, ParamNameResolver());
+        std::lock_guard<std::mutex> lock(mEditMutex);
+        const auto held = [this](const std::string& name) {
+            return std::any_of(mConfigs.begin(), mConfigs.end(),
+                               [&name](const auto& c) { return c.mName == name; });
+        };
+        for (MidiAssignmentConfig& config : read)
+        {
+            // A name cut to the length limit must not land back on a held
+            // one: the suffix replaces the end of a long name.
+            std::string name = config.mName.substr(0, kMaxConfigNameLength);
+            for (int n = 1; held(name); ++n)
+            {
+                const std::string suffix = "_" + std::to_string(n);
+                name = config.mName.substr(0, kMaxConfigNameLength - suffix.size()) + suffix;
+            }
+            config.mName = name;
+            config.mModified = false;
+            mConfigs.push_back(std::move(config));
+        }
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("description", CLog::Error, "[XML] Error on parse midi config file ", path, " : ",
+                        error.what());
+    }
+    return false;
+}
+
 std::vector<std::string> MidiConfigManager::GetConfigNames() const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);

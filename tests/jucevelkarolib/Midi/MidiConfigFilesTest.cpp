@@ -248,4 +248,111 @@ TEST_F(MidiConfigFilesTest, ControllerConfigurationsComeFromTheControllersFile)
     EXPECT_EQ(AssignedTo(plain, 1, 0), -1);
 }
 
+TEST_F(MidiConfigFilesTest, ExportWritesTheWorkingCopyAloneAndImportKeepsNamesUnique)
+{
+    const std::string longName(127, 'L');
+    const std::string path = Write("user.prefmidi.xml", "<rootnode><defaultmidiconfig name=\"Live\"/>"
+                                                        "<midiconfig name=\"Live\"/><midiconfig name=\"" +
+                                                            longName + "\"/></rootnode>");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    ASSERT_TRUE(manager.SetMIDICCAssigned(9, 3, 1, false));
+    const std::vector<std::string> before = manager.GetConfigNames();
+
+    const std::string exported = mRoot.GetPath().string() + "/export.prefmidi.xml";
+    ASSERT_TRUE(manager.ExportCurrentMIDIConfigOnFile(exported, "Live"));
+    const std::string text = Read(exported);
+    EXPECT_EQ(text.find("defaultmidiconfig"), std::string::npos) << text;
+    EXPECT_NE(text.find("<assignment controller=\"3\" channel=\"1\" paramid=\"9\""), std::string::npos)
+        << text;
+    EXPECT_EQ(manager.GetConfigNames(), before);
+
+    // Held names get a suffix; a name at the length limit is cut to make
+    // room for it instead of replacing the configuration it collides with.
+    const std::string twice = Write("two.prefmidi.xml", "<rootnode><midiconfig name=\"" + longName +
+                                                            "\"/><midiconfig name=\"Live\"/></rootnode>");
+    ASSERT_TRUE(manager.ImportMIDIConfigFromFile(exported));
+    ASSERT_TRUE(manager.ImportMIDIConfigFromFile(twice));
+    const std::vector<std::string> names = manager.GetConfigNames();
+    const std::vector<std::string> expected{
+        "Live", longName, "Empty", "Live_1", longName.substr(0, 125) + "_1", "Live_2"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Live");
+    ASSERT_TRUE(manager.SetCurrentConfig("Live_1"));
+    EXPECT_EQ(AssignedTo(manager, 3, 1), 9);
+}
+
+TEST_F(MidiConfigFilesTest, ImportAndExportFailuresSayWhyAndChangeNothing)
+{
+    MidiConfigManager manager;
+    const std::vector<std::string> before = manager.GetConfigNames();
+    const struct
+    {
+        const char* mName;
+        std::string mPath;
+    } cases[] = {
+        {"missing file", mRoot.GetPath().string() + "/none.prefmidi.xml"},
+        {"not XML", Write("bad.prefmidi.xml", "<rootnode><midiconfig")},
+        {"no root", Write("noroot.prefmidi.xml", "<other><midiconfig name=\"A\"/></other>")},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(manager.ImportMIDIConfigFromFile(c.mPath)) << c.mName;
+        EXPECT_EQ(manager.GetConfigNames(), before) << c.mName;
+    }
+    EXPECT_FALSE(
+        manager.ExportCurrentMIDIConfigOnFile(mRoot.GetPath().string() + "/no/such/dir/x.prefmidi.xml", "X"));
+}
+
+TEST_F(MidiConfigFilesTest, EditingAReservedConfigurationWorksOnANewUserCopy)
+{
+    const std::string path = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Default"/>
+<midiconfig name="Default"/><midiconfig name="User1"/></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    manager.OnCurrentConfigEdited(true);
+    EXPECT_FALSE(manager.IsCurrentConfigModified());
+    manager.OnCurrentConfigEdited(false);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(4, 10, 0, false));
+    EXPECT_EQ(manager.GetCurrentConfigName(), "User2");
+    EXPECT_TRUE(manager.IsCurrentConfigModified());
+    manager.CommitCurrentConfig();
+    EXPECT_FALSE(manager.IsCurrentConfigModified());
+    EXPECT_EQ(manager.GetConfigNames(), (std::vector<std::string>{"Default", "User1", "Empty", "User2"}));
+    ASSERT_TRUE(manager.SetCurrentConfig("Default"));
+    EXPECT_EQ(AssignedTo(manager, 10, 0), -1);
+    ASSERT_TRUE(manager.SetCurrentConfig("User2"));
+    EXPECT_EQ(AssignedTo(manager, 10, 0), 4);
+}
+
+TEST_F(MidiConfigFilesTest, AControllerLearnedOnTheDefaultConfigurationIsSavedAndReadBack)
+{
+    const std::string path = Write("user.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="Default"/>
+<midiconfig name="Default"/></rootnode>)");
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.LoadMIDIConfigs(path));
+    manager.OnCurrentConfigEdited(false);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(12, 74, 0, false));
+    const std::string saved = mRoot.GetPath().string() + "/tmp.prefmidi.xml";
+    ASSERT_TRUE(manager.SaveMIDIConfigs(saved));
+
+    MidiConfigManager restarted;
+    ASSERT_TRUE(restarted.LoadMIDIConfigs(path));
+    ASSERT_TRUE(restarted.LoadMIDIConfigs(saved));
+    EXPECT_EQ(restarted.GetCurrentConfigName(), "User1");
+    EXPECT_EQ(AssignedTo(restarted, 74, 0), 12);
+}
+
+TEST(MidiConfigControllerIndex, KeysInsideTheTableAndMinusOneOutside)
+{
+    const struct
+    {
+        int32_t mController, mChannel, mIndex;
+    } cases[] = {{0, 0, 0},    {129, 0, 129}, {0, 1, 130}, {129, 15, 2079},
+                 {130, 0, -1}, {0, 16, -1},   {-1, 0, -1}, {0, -1, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MidiConfigManager::ControllerIndex(c.mController, c.mChannel), c.mIndex)
+            << c.mController << "," << c.mChannel;
+}
+
 } // namespace

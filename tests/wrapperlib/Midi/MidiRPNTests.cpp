@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include "wrapperlib/src/Midi/MidiRPN.h"
 #include "wrapperlib/src/Midi/OutputHWDisplay.h"
 
@@ -126,6 +128,47 @@ TEST(MidiRPN, DataIsReadAsSignedFourteenBits)
     EXPECT_FLOAT_EQ(MidiRPN::SignedValue(8191), 8191.0f / 8192.0f);
     EXPECT_FLOAT_EQ(MidiRPN::SignedValue(8192), -1.0f);
     EXPECT_FLOAT_EQ(MidiRPN::SignedValue(16383), 16383.0f / 8192.0f - 2.0f);
+}
+
+// The toolkit's own generator writes the controller bytes and its detector
+// reads them as a second reference; both must agree with the assembler.
+TEST(MidiRPN, AgreesWithTheToolkitsGeneratorAndDetector)
+{
+    const struct
+    {
+        int channel; // 1..16, the toolkit's numbering
+        int number;
+        int value;
+        bool isNRPN;
+    } cases[] = {{1, 0, 0, false},     {16, 16383, 16383, true}, {5, 8191, 8192, false},
+                 {3, 300, 8191, true}, {9, 128, 127, false},     {12, 1, 16256, true}};
+    for (const auto& c : cases)
+    {
+        MidiRPN rpn;
+        juce::MidiRPNDetector detector;
+        juce::MidiRPNMessage reference{};
+        bool completed = false;
+        bool detected = false;
+        for (const juce::MidiMessageMetadata event :
+             juce::MidiRPNGenerator::generate(c.channel, c.number, c.value, c.isNRPN, true))
+        {
+            const juce::MidiMessage m = event.getMessage();
+            ASSERT_TRUE(m.isController());
+            completed = rpn.ProcessCC(m.getControllerNumber(), static_cast<uint8_t>(m.getControllerValue()),
+                                      m.getChannel() - 1);
+            detected = detector.parseControllerMessage(m.getChannel(), m.getControllerNumber(),
+                                                       m.getControllerValue(), reference);
+        }
+        ASSERT_TRUE(completed) << c.number;
+        ASSERT_TRUE(detected) << c.number;
+        const MidiRPN::Message mine = rpn.GetMessage();
+        EXPECT_EQ(mine.number, reference.parameterNumber) << c.number;
+        EXPECT_EQ(mine.data, reference.value) << c.number;
+        EXPECT_EQ(mine.isNRPN, reference.isNRPN) << c.number;
+        EXPECT_EQ(mine.channel, reference.channel - 1) << c.number;
+        EXPECT_EQ(mine.number, c.number);
+        EXPECT_EQ(mine.data, c.value);
+    }
 }
 
 TEST(OutputHWDisplay, KeepsTheLastTextUntilAnOutputTakesIt)

@@ -178,6 +178,51 @@ TEST_F(ZamMidiMapping, LearnSelectsOnlyHostParametersThatAreAssignable)
     EXPECT_EQ(mController->MIDICCAssignmentParamChanged(), -1);
 }
 
+// The GUI sees the plug-in object only through its MIDI assignment manager
+// interface; every answer comes from the same parameters the plug-in uses.
+TEST_F(ZamMidiMapping, TheAssignmentManagerInterfaceAnswersFromThePluginsParameters)
+{
+    JuceVelkaroLib::IMidiAssignmentManager& manager = *mController->GetMidiAssignmentManager();
+    EXPECT_EQ(manager.GetMidiLearnOnParamId(), static_cast<std::int32_t>(IdOf("MIDI Assign")));
+    EXPECT_EQ(manager.GetAssignmentDataParamId(),
+              static_cast<std::int32_t>(IdOf("ParamIdMidiAssignmentChanged")));
+    const struct
+    {
+        std::int32_t mController;
+        bool mAftertouch, mPitchBend;
+    } kinds[] = {{0, false, false}, {127, false, false}, {128, true, false}, {129, false, true}};
+    for (const auto& k : kinds)
+    {
+        EXPECT_EQ(manager.IsAfterTouchController(k.mController), k.mAftertouch) << k.mController;
+        EXPECT_EQ(manager.IsPitchBendController(k.mController), k.mPitchBend) << k.mController;
+    }
+    EXPECT_TRUE(manager.IsAssignmentLayoutSupported(16, 130));
+    EXPECT_FALSE(manager.IsAssignmentLayoutSupported(16, 128));
+    EXPECT_FALSE(manager.IsAssignmentLayoutSupported(15, 130));
+
+    manager.SetMidiLearnOn(true);
+    EXPECT_TRUE(mController->IsMidiLearnOn());
+    manager.SetMidiLearnOn(false);
+    EXPECT_FALSE(manager.IsMidiLearnOn());
+
+    const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
+    struct Listener final : JuceVelkaroLib::MidiConfigManager::IListener
+    {
+        void OnMidiLearnTargetChanged(std::int32_t paramId) override { mTargets.push_back(paramId); }
+        std::vector<std::int32_t> mTargets;
+    } listener;
+    manager.AddListener(&listener);
+    manager.SetMidiLearnParam(static_cast<std::int32_t>(cutoff));
+    EXPECT_EQ(manager.GetMidiLearnParam(), static_cast<std::int32_t>(cutoff));
+    manager.SetMidiLearnParam(-1);
+    EXPECT_EQ(manager.GetMidiLearnParam(), -1);
+    manager.RemoveListener(&listener);
+    EXPECT_EQ(listener.mTargets, (std::vector<std::int32_t>{static_cast<std::int32_t>(cutoff), -1}));
+
+    EXPECT_EQ(manager.GetParamNameForId(cutoff), "Global Filter Cutoff");
+    EXPECT_EQ(manager.GetParamNameForId(0xFFFFFFF0u), "");
+}
+
 TEST_F(ZamMidiMapping, AssignmentsArePublishedAndTheHostIsToldToReadTheRoutingAgain)
 {
     RecordingHandler handler;

@@ -107,7 +107,7 @@ public:
     // IParamListener
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
 
-    std::uint32_t GetParamId() const { return mParamId; }
+    std::uint32_t GetParamId() const override { return mParamId; }
     std::uint32_t GetListenerId() const { return mListenerId; }
     const Overlay& GetOverlay() const { return mOverlay; }
     bool IsDataParameter() const;

@@ -21,6 +21,7 @@
 #include "wrapperlib/src/actions/SlotActions.h"
 
 #include "jucevelkarolib/src/IStandaloneHostListener.h"
+#include "jucevelkarolib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
@@ -94,7 +95,7 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
                        public IParamManager,
                        public IBaseController,
-                       public JuceVelkaroLib::MidiConfigManager,
+                       public JuceVelkaroLib::IMidiAssignmentManager,
                        public IParamListener,
                        public IParametersModifier,
                        public IHostingParams,
@@ -547,13 +548,23 @@ public:
     std::int32_t MIDICCAssignmentParamChanged();
     std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
     // Controller numbers 128 and 129 of the assignment table.
-    static bool IsAfterTouchController(std::int32_t controller) { return controller == 128; }
-    static bool IsPitchBendController(std::int32_t controller) { return controller == 129; }
+    // --- MIDI assignment manager ---------------------------------------------
+    bool IsAfterTouchController(std::int32_t controller) const override { return controller == 128; }
+    bool IsPitchBendController(std::int32_t controller) const override { return controller == 129; }
     // The table's shape: 16 channels of 130 controllers.
     static bool CheckAssignmentLimits(std::int32_t channels, std::int32_t controllersPerChannel)
     {
         return channels == 16 && controllersPerChannel == 130;
     }
+    bool IsAssignmentLayoutSupported(std::int32_t channels, std::int32_t controllersPerChannel) const override
+    {
+        return CheckAssignmentLimits(channels, controllersPerChannel);
+    }
+    std::int32_t GetMidiLearnParam() override;
+    void SetMidiLearnParam(std::int32_t paramId) override { SelectParamForMidiLearn(paramId); }
+    std::int32_t GetMidiLearnOnParamId() override;
+    std::int32_t GetAssignmentDataParamId() override;
+    std::string GetParamNameForId(std::uint32_t paramId) override;
     // Ids of "MIDI Assign" and "ParamIdMidiAssignmentChanged"; throw
     // std::out_of_range when slot 0 has none.
     std::uint32_t GetMidiAssignParamId();
@@ -563,11 +574,11 @@ public:
     // controller outside the table.
     std::int32_t GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
                                               bool otherConfiguration) const;
-    JuceVelkaroLib::MidiConfigManager* GetMidiAssignmentManager() { return this; }
+    JuceVelkaroLib::IMidiAssignmentManager* GetMidiAssignmentManager() { return this; }
     void SelectParamForMidiLearn(std::int32_t paramId);
     void ClearMidiLearnSelection();
-    bool IsMidiLearnOn();
-    void SetMidiLearnOn(bool on);
+    bool IsMidiLearnOn() override;
+    void SetMidiLearnOn(bool on) override;
     // Assigns (or, with controller -1, unassigns) and publishes the change
     // through "ParamIdMidiAssignmentChanged"; notifyHost asks the host to
     // read the controller routing again.
@@ -912,7 +923,7 @@ private:
     // message thread and read by the audio thread.
     std::unordered_map<std::uint32_t, std::atomic<float>> mLinkConditions;
     // Embedded companions, built with the object and living as long as it.
-    ParamMappingMgr mParamMappingMgr{this, nullptr, &mDescProxy};
+    ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
     OutputHWDisplay mOutputHWDisplay{this};
     UndoSystem mUndoSystem;
     // After the undo system: its preset changes refer to the manager, so

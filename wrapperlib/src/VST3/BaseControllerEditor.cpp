@@ -133,6 +133,8 @@ void BaseController::SetUIBuilder(std::uint32_t slot,
     if (slot >= kSlotCount)
         return;
     mUIBuilders[slot].reset();
+    if (builder != nullptr)
+        builder->SetMidiAssignmentManager(this);
     mUIBuilders[slot] = std::move(builder);
 }
 

@@ -195,6 +195,27 @@ std::uint32_t BaseController::GetAssignmentChangedParamId()
     return GetReservedInternalParamInterface(ReservedParamNames::kParamIdMidiAssignmentChanged, 0).GetId();
 }
 
+std::int32_t BaseController::GetMidiLearnOnParamId()
+{
+    return mReservedInternalParamIds[0][ReservedParamNames::kMidiAssign];
+}
+
+std::int32_t BaseController::GetAssignmentDataParamId()
+{
+    return mReservedInternalParamIds[0][ReservedParamNames::kParamIdMidiAssignmentChanged];
+}
+
+std::int32_t BaseController::GetMidiLearnParam()
+{
+    return MIDICCAssignmentParamChanged();
+}
+
+std::string BaseController::GetParamNameForId(std::uint32_t paramId)
+{
+    BaseParameter* param = FindParameter(paramId);
+    return param != nullptr ? param->GetName() : std::string();
+}
+
 std::int32_t BaseController::GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
                                                           bool otherConfiguration) const
 {

@@ -1,0 +1,183 @@
+#include "wrapperlib/src/Midi/MidiDevices.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+#include "wrapperlib/src/Midi/ActionSenderTable.h"
+
+#include <algorithm>
+
+namespace Velkaro::WrapperLib
+{
+namespace
+{
+
+bool Holds(const std::vector<std::uint16_t>& ids, std::uint16_t id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+} // namespace
+
+MidiDevices::IdentityAnswer MidiDevices::ReadIdentityReply(const std::uint8_t* bytes, std::size_t size,
+                                                           const MidiDeviceRecord& expected,
+                                                           std::uint8_t& deviceId,
+                                                           std::array<std::uint8_t, 4>& firmware)
+{
+    if (bytes == nullptr || size != kIdentityReplySize || bytes[0] != 0xF0 || bytes[1] != 0x7E ||
+        bytes[3] != 0x06 || bytes[4] != 0x02 || bytes[size - 1] != 0xF7)
+        return IdentityAnswer::NotAReply;
+    GetLogger().Log("midi", CLog::Notice, "Device info : ", int{bytes[8]}, " ", int{bytes[9]}, " ",
+                    int{bytes[10]}, " ", int{bytes[11]});
+    const bool maker = std::equal(bytes + 5, bytes + 8, std::begin(ActionSenderTable::kManufacturerId));
+    if (!maker || bytes[8] != expected.mFamilyCode[0] || bytes[9] != expected.mFamilyCode[1] ||
+        bytes[10] != expected.mModelCode[0] || bytes[11] != expected.mModelCode[1])
+        return IdentityAnswer::ForeignProduct;
+    deviceId = bytes[2];
+    std::copy(bytes + 12, bytes + 16, firmware.begin());
+    return IdentityAnswer::Accepted;
+}
+
+void MidiDevices::SetDeviceTable(std::vector<MidiDeviceRecord> devices)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mDevices = std::move(devices);
+}
+
+void MidiDevices::SetChangeHandler(std::function<void(const std::string&)> handler)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mChangeHandler = std::move(handler);
+}
+
+MidiDeviceRecord* MidiDevices::FindDevice(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (MidiDeviceRecord& record : mDevices)
+        if (record.mName == name)
+            return &record;
+    return nullptr;
+}
+
+std::shared_ptr<juce::MidiOutput> MidiDevices::GetOutput(const std::string& name)
+{
+    MidiDeviceRecord* record = FindDevice(name);
+    std::lock_guard<std::mutex> lock(mMutex);
+    return record != nullptr ? record->mOutput : nullptr;
+}
+
+MidiDeviceRecord* MidiDevices::AddMidiCallback(juce::MidiInputCallback* callback, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (MidiDeviceRecord& record : mDevices)
+    {
+        if (!record.mName.empty() && name.find(record.mName) == std::string::npos)
+        {
+            GetLogger().Log("midi", CLog::Warning, "Trying to subscribe a midi callback from unknown device ",
+                            name);
+            continue;
+        }
+        if (callback == this || callback == nullptr)
+            return &record;
+        if (std::find(record.mCallbacks.begin(), record.mCallbacks.end(), callback) !=
+            record.mCallbacks.end())
+            GetLogger().Log("midi", CLog::Warning, "Trying to re-subscribe to a midi callback for device ",
+                            name);
+        else
+            record.mCallbacks.push_back(callback);
+        return &record;
+    }
+    return nullptr;
+}
+
+MidiDeviceRecord* MidiDevices::RemoveMidiCallback(juce::MidiInputCallback* callback, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (MidiDeviceRecord& record : mDevices)
+    {
+        if (!record.mName.empty() && name.find(record.mName) == std::string::npos)
+        {
+            GetLogger().Log("midi", CLog::Warning,
+                            "Trying to unsubscribe a midi callback from unknown device ", name);
+            continue;
+        }
+        const auto held = std::find(record.mCallbacks.begin(), record.mCallbacks.end(), callback);
+        if (held == record.mCallbacks.end())
+            GetLogger().Log("midi", CLog::Warning,
+                            "Trying to unsubscribe an unknown midi callback for device ", name);
+        else
+            record.mCallbacks.erase(held);
+        return &record;
+    }
+    return nullptr;
+}
+
+void MidiDevices::DeviceArrived(std::uint16_t vendorId, std::uint16_t productId)
+{
+    std::string changed;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (MidiDeviceRecord& record : mDevices)
+        {
+            if (record.mVendorId != vendorId)
+                break;
+            const bool normal = Holds(record.mProductIds, productId);
+            if (!normal && !Holds(record.mUpdaterProductIds, productId))
+                continue;
+            if (record.mConnected)
+                return;
+            record.mConnected = true;
+            record.mUpdaterMode = !normal;
+            record.mPresentProductId = productId;
+            changed = record.mName;
+            break;
+        }
+    }
+    if (!changed.empty())
+        Changed(changed);
+}
+
+void MidiDevices::DeviceLeft(std::uint16_t vendorId, std::uint16_t productId)
+{
+    std::string changed;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (MidiDeviceRecord& record : mDevices)
+        {
+            if (record.mVendorId != vendorId)
+                break;
+            if (!Holds(record.mProductIds, productId) && !Holds(record.mUpdaterProductIds, productId))
+                continue;
+            record.mConnected = false;
+            record.mUpdaterMode = false;
+            record.mPresentProductId = 1;
+            changed = record.mName;
+            break;
+        }
+    }
+    if (!changed.empty())
+        Changed(changed);
+}
+
+void MidiDevices::Changed(const std::string& name)
+{
+    std::function<void(const std::string&)> handler;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        handler = mChangeHandler;
+    }
+    if (handler)
+        handler(name);
+}
+
+void MidiDevices::handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message)
+{
+    // Subscribers are called under the lock, so none is called after it
+    // unsubscribed; they must not call back into the registry.
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (MidiDeviceRecord& record : mDevices)
+        if (source != nullptr && record.mInput.get() == source)
+            for (juce::MidiInputCallback* callback : record.mCallbacks)
+                callback->handleIncomingMidiMessage(source, message);
+}
+
+} // namespace Velkaro::WrapperLib
