@@ -218,7 +218,7 @@ void InflateEntry(std::istream& input, const Poco::Zip::ZipLocalFileHeader& head
             break;
     }
     if (content.bad())
-        throw ArchiveRefused("the entry " + Quoted(info.getFileName()) + " cannot be inflated");
+        throw ArchiveRefused("the entry " + Quoted(info.getFileName()) + " cannot be inflated: corrupt data or a wrong CRC");
     if (total != declared)
         throw ArchiveRefused("the entry " + Quoted(info.getFileName()) + " holds " + std::to_string(total) +
                              " bytes, not the declared " + std::to_string(declared));
