@@ -75,7 +75,8 @@ protected:
         ReplaceMarker(script, "%BUILD%", c.build);
         ReplaceMarker(script, "%PATCH%", c.patch);
         WriteFile(Path("make.py"), script);
-        const CommandResult made = RunCommand("python3 -W ignore " + Quote(Path("make.py")) + " " + Quote(archive));
+        const CommandResult made =
+            RunCommand("python3 -W ignore " + Quote(Path("make.py")) + " " + Quote(archive));
         ASSERT_EQ(made.mExitCode, 0) << c.what << "\n" << made.mOutput;
     }
 
@@ -106,10 +107,16 @@ TEST_F(DeflatedArchiveHostileTest, RefusesHostileAndBrokenArchives)
         {"character device", "entry('tty', b'', 0o020666)", "", "is a link or a device"},
         {"fifo", "entry('pipe', b'', 0o010644)", "", "is a link or a device"},
         {"repeated name", "entry('twice.txt', b'a')\nentry('twice.txt', b'b')", "", "appears twice"},
-        {"too many entries", "for i in range(30): entry('many/%d.txt' % i, b'x')", "", "more than 20 entries",
+        {"too many entries",
+         "for i in range(30): entry('many/%d.txt' % i, b'x')",
+         "",
+         "more than 20 entries",
          {20, 1 << 20}},
-        {"declared total past the cap", "for i in range(3): entry('big/%d.bin' % i, bytes(1000))", "",
-         "declare more than 2000 bytes", {100, 2000}},
+        {"declared total past the cap",
+         "for i in range(3): entry('big/%d.bin' % i, bytes(1000))",
+         "",
+         "declare more than 2000 bytes",
+         {100, 2000}},
         {"declared size lie (bomb)", "entry('bomb.bin', bytes(4 << 20))",
          "struct.pack_into('<I', data, local + 22, 100)\nstruct.pack_into('<I', data, central + 24, 100)",
          "inflates past its declared 100 bytes"},
@@ -158,8 +165,8 @@ TEST_F(DeflatedArchiveHostileTest, RefusesHostileAndBrokenArchives)
 // above comes from its own change.
 TEST_F(DeflatedArchiveHostileTest, TheUnpatchedArchiveIsAccepted)
 {
-    const HostileArchiveCase plain = {"plain", "entry('good/second.bin', bytes(range(256)) * 64)\nentry('good/sub/', b'')",
-                               "", ""};
+    const HostileArchiveCase plain = {
+        "plain", "entry('good/second.bin', bytes(range(256)) * 64)\nentry('good/sub/', b'')", "", ""};
     MakeArchive(plain, Path("plain.zip"));
     const fs::path target = Path("out");
     ASSERT_TRUE(DeflatedArchive::Extract(Path("plain.zip").string(), target.string()));

@@ -92,8 +92,8 @@ class DeflatedArchiveTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (RunCommand("command -v unzip && command -v zipinfo && command -v python3 && command -v zip").mExitCode !=
-            0)
+        if (RunCommand("command -v unzip && command -v zipinfo && command -v python3 && command -v zip")
+                .mExitCode != 0)
             GTEST_SKIP() << "Info-ZIP or Python is not installed";
         LayOutTree(Source(), SampleFolderTree());
     }
@@ -113,7 +113,8 @@ TEST_F(DeflatedArchiveTest, FolderRoundTripsThroughInfoZipAndPython)
     EXPECT_EQ(test.mExitCode, 0) << test.mOutput;
     EXPECT_NE(test.mOutput.find("No errors detected"), std::string::npos) << test.mOutput;
 
-    const CommandResult unzipped = RunCommand("unzip -q " + Quote(archive) + " -d " + Quote(Path("by-unzip")));
+    const CommandResult unzipped =
+        RunCommand("unzip -q " + Quote(archive) + " -d " + Quote(Path("by-unzip")));
     EXPECT_EQ(unzipped.mExitCode, 0) << unzipped.mOutput;
     EXPECT_EQ(ReadTree(Path("by-unzip")), SampleFolderTree());
 
@@ -165,14 +166,15 @@ TEST_F(DeflatedArchiveTest, ReadsArchivesOfOtherWriters)
     } cases[] = {
         {"Info-ZIP zip -r -9",
          "cd " + Quote(Source()) + " && zip -q -r -9 " + Quote(Path("other.zip")) + " ."},
-        {"Python zipfile",
-         "python3 -c \"import os, sys, zipfile\n"
-         "z = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED, compresslevel=9)\n"
-         "for root, dirs, files in os.walk(sys.argv[1]):\n"
-         "    for d in dirs: z.write(os.path.join(root, d), os.path.relpath(os.path.join(root, d), sys.argv[1]))\n"
-         "    for f in files: z.write(os.path.join(root, f), os.path.relpath(os.path.join(root, f), sys.argv[1]))\n"
-         "z.close()\" " +
-             Quote(Source()) + " " + Quote(Path("other.zip"))},
+        {"Python zipfile", "python3 -c \"import os, sys, zipfile\n"
+                           "z = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED, compresslevel=9)\n"
+                           "for root, dirs, files in os.walk(sys.argv[1]):\n"
+                           "    for d in dirs: z.write(os.path.join(root, d), "
+                           "os.path.relpath(os.path.join(root, d), sys.argv[1]))\n"
+                           "    for f in files: z.write(os.path.join(root, f), "
+                           "os.path.relpath(os.path.join(root, f), sys.argv[1]))\n"
+                           "z.close()\" " +
+                               Quote(Source()) + " " + Quote(Path("other.zip"))},
     };
     for (const auto& c : cases)
     {
@@ -206,6 +208,33 @@ TEST_F(DeflatedArchiveTest, StreamsAndFoldersGoInOneArchive)
     EXPECT_EQ(RunCommand("unzip -t " + Quote(Path("mixed.zip"))).mExitCode, 0);
 }
 
+// Past the 32-bit fields the archive carries ZIP64 records; other readers
+// and ours still read it.
+TEST_F(DeflatedArchiveTest, LargeArchivesAreWrittenWithZip64Records)
+{
+    Velkaro::DeflatedArchiveWriteOptions options;
+    options.mExpectedBytes = uint64_t(5) << 30;
+    DeflatedArchive archive;
+    ASSERT_TRUE(archive.Create(Path("large.zip").string(), options));
+    ASSERT_TRUE(archive.AddDirectory(Source().string()));
+    ASSERT_TRUE(archive.Commit());
+
+    const std::string bytes = ReadFile(Path("large.zip"));
+    EXPECT_NE(bytes.find(std::string("PK\x06\x06", 4)), std::string::npos) << "no ZIP64 end record";
+    const CommandResult test = RunCommand("unzip -t " + Quote(Path("large.zip")));
+    EXPECT_EQ(test.mExitCode, 0) << test.mOutput;
+    const CommandResult python = RunCommand("python3 -c \"import sys, zipfile; "
+                                            "print(zipfile.ZipFile(sys.argv[1]).testzip())\" " +
+                                            Quote(Path("large.zip")));
+    EXPECT_EQ(python.mOutput, "None\n");
+    ASSERT_TRUE(DeflatedArchive::Extract(Path("large.zip").string(), Path("out").string()));
+    EXPECT_EQ(ReadTree(Path("out")), SampleFolderTree());
+
+    // Without the hint a small archive keeps the plain records.
+    ASSERT_TRUE(DeflatedArchive::WriteFolder(Source().string(), Path("small.zip").string()));
+    EXPECT_EQ(ReadFile(Path("small.zip")).find(std::string("PK\x06\x06", 4)), std::string::npos);
+}
+
 // A write that fails or is dropped leaves the old archive as it was and no
 // temporary file beside it.
 TEST_F(DeflatedArchiveTest, FailedWritesLeaveNothingHalfWritten)
@@ -231,7 +260,8 @@ TEST_F(DeflatedArchiveTest, FailedWritesLeaveNothingHalfWritten)
              return a.AddFile("../x.txt", in);
          },
          "is not a relative file name"},
-        {"a folder holding a link", [&](DeflatedArchive& a) { return a.AddDirectory(Path("linked").string()); },
+        {"a folder holding a link",
+         [&](DeflatedArchive& a) { return a.AddDirectory(Path("linked").string()); },
          "is a link or a special file"},
         {"a folder that does not exist",
          [&](DeflatedArchive& a) { return a.AddDirectory(Path("missing").string()); }, "cannot add"},
@@ -266,7 +296,8 @@ TEST_F(DeflatedArchiveTest, FailedWritesLeaveNothingHalfWritten)
     EXPECT_EQ(ReadFile(target), "old archive");
     EXPECT_EQ(NamesInFolder(Path("out")), std::vector<fs::path>{"kept.zip"});
 
-    EXPECT_FALSE(DeflatedArchive::WriteFolder(Source().string(), (Path("no such folder") / "a.zip").string()));
+    EXPECT_FALSE(
+        DeflatedArchive::WriteFolder(Source().string(), (Path("no such folder") / "a.zip").string()));
     EXPECT_FALSE(fs::exists(Path("no such folder")));
 }
 

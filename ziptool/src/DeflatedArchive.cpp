@@ -16,10 +16,10 @@
 #include <Poco/Exception.h>
 #include <Poco/Path.h>
 #include <Poco/Zip/Compress.h>
+#include <Poco/Zip/SkipCallback.h>
 #include <Poco/Zip/ZipArchive.h>
 #include <Poco/Zip/ZipFileInfo.h>
 #include <Poco/Zip/ZipLocalFileHeader.h>
-#include <Poco/Zip/SkipCallback.h>
 #include <Poco/Zip/ZipStream.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -179,8 +179,8 @@ void CheckDirectory(const Poco::Zip::ZipArchive& archive, const CountingCallback
                                  " bytes");
     }
     if (entries != counter.Count())
-        throw ArchiveRefused("the directory lists " + std::to_string(entries) + " entries but the archive holds " +
-                             std::to_string(counter.Count()));
+        throw ArchiveRefused("the directory lists " + std::to_string(entries) +
+                             " entries but the archive holds " + std::to_string(counter.Count()));
 }
 
 // Inflates one entry into target, reading at most one byte past its
@@ -218,7 +218,8 @@ void InflateEntry(std::istream& input, const Poco::Zip::ZipLocalFileHeader& head
             break;
     }
     if (content.bad())
-        throw ArchiveRefused("the entry " + Quoted(info.getFileName()) + " cannot be inflated: corrupt data or a wrong CRC");
+        throw ArchiveRefused("the entry " + Quoted(info.getFileName()) +
+                             " cannot be inflated: corrupt data or a wrong CRC");
     if (total != declared)
         throw ArchiveRefused("the entry " + Quoted(info.getFileName()) + " holds " + std::to_string(total) +
                              " bytes, not the declared " + std::to_string(declared));
@@ -274,7 +275,8 @@ bool DeflatedArchive::Create(const std::string& archivePath, const WriteOptions&
 {
     if (mCompress)
     {
-        LogError(kLogCategory, "DeflatedArchive: " + Quoted(archivePath) + ": another archive is being written");
+        LogError(kLogCategory,
+                 "DeflatedArchive: " + Quoted(archivePath) + ": another archive is being written");
         return false;
     }
     mArchivePath = archivePath;
@@ -304,7 +306,8 @@ bool DeflatedArchive::AddFile(const std::string& name, std::istream& content)
 {
     if (!mCompress)
     {
-        LogError(kLogCategory, "DeflatedArchive: no archive is being written, " + Quoted(name) + " not added");
+        LogError(kLogCategory,
+                 "DeflatedArchive: no archive is being written, " + Quoted(name) + " not added");
         return false;
     }
     if (!IsStorableName(name) || name.back() == '/')
@@ -316,7 +319,8 @@ bool DeflatedArchive::AddFile(const std::string& name, std::istream& content)
         const Poco::DateTime when = mOptions.mFixedTime ? DosEpoch() : LocalDateTime(std::time(nullptr));
         const Poco::Path path(name, Poco::Path::PATH_UNIX);
         if (empty)
-            mCompress->addFile(content, when, path, Poco::Zip::ZipCommon::CM_STORE, Poco::Zip::ZipCommon::CL_NORMAL);
+            mCompress->addFile(content, when, path, Poco::Zip::ZipCommon::CM_STORE,
+                               Poco::Zip::ZipCommon::CL_NORMAL);
         else
             mCompress->addFile(content, when, path, Poco::Zip::ZipCommon::CM_DEFLATE,
                                Poco::Zip::ZipCommon::CL_MAXIMUM);
@@ -338,7 +342,8 @@ bool DeflatedArchive::AddDirectory(const std::string& folder, const std::string&
 {
     if (!mCompress)
     {
-        LogError(kLogCategory, "DeflatedArchive: no archive is being written, " + Quoted(folder) + " not added");
+        LogError(kLogCategory,
+                 "DeflatedArchive: no archive is being written, " + Quoted(folder) + " not added");
         return false;
     }
     if (!prefix.empty() && (prefix.back() != '/' || !IsStorableName(prefix)))
@@ -361,7 +366,9 @@ bool DeflatedArchive::AddDirectory(const std::string& folder, const std::string&
         for (const auto& [name, isFolder] : entries)
         {
             const fs::path source = fs::path(folder) / name;
-            struct stat info{};
+            struct stat info
+            {
+            };
             if (::stat(source.c_str(), &info) != 0)
                 return Fail("cannot read " + source.string() + ": " + std::strerror(errno));
             const Poco::DateTime when = mOptions.mFixedTime ? DosEpoch() : LocalDateTime(info.st_mtime);
@@ -442,7 +449,8 @@ void DeflatedArchive::Abandon()
     mTemporaryPath.clear();
 }
 
-bool DeflatedArchive::WriteFolder(const std::string& folder, const std::string& archivePath, WriteOptions options)
+bool DeflatedArchive::WriteFolder(const std::string& folder, const std::string& archivePath,
+                                  WriteOptions options)
 {
     uint64_t bytes = 0;
     uint64_t entries = 0;
@@ -466,7 +474,8 @@ bool DeflatedArchive::WriteFolder(const std::string& folder, const std::string& 
     return archive.Create(archivePath, options) && archive.AddDirectory(folder) && archive.Commit();
 }
 
-bool DeflatedArchive::Extract(const std::string& archivePath, const std::string& folder, const ReadLimits& limits)
+bool DeflatedArchive::Extract(const std::string& archivePath, const std::string& folder,
+                              const ReadLimits& limits)
 {
     const fs::path target(folder);
     std::error_code error;
@@ -481,12 +490,13 @@ bool DeflatedArchive::Extract(const std::string& archivePath, const std::string&
     }
     catch (const Poco::Exception& exception)
     {
-        LogError(kLogCategory, "DeflatedArchive: cannot extract " + Quoted(archivePath) + ": " +
-                                   exception.displayText());
+        LogError(kLogCategory,
+                 "DeflatedArchive: cannot extract " + Quoted(archivePath) + ": " + exception.displayText());
     }
     catch (const std::exception& exception)
     {
-        LogError(kLogCategory, "DeflatedArchive: cannot extract " + Quoted(archivePath) + ": " + exception.what());
+        LogError(kLogCategory,
+                 "DeflatedArchive: cannot extract " + Quoted(archivePath) + ": " + exception.what());
     }
     // Only a folder this call created is removed; an existing one was refused.
     if (!existed)
