@@ -263,6 +263,14 @@ TEST_F(DeflatedArchiveTest, FailedWritesLeaveNothingHalfWritten)
         {"a folder holding a link",
          [&](DeflatedArchive& a) { return a.AddDirectory(Path("linked").string()); },
          "is a link or a special file"},
+        {"a name added twice",
+         [](DeflatedArchive& a)
+         {
+             std::istringstream first("1");
+             std::istringstream second("2");
+             return a.AddFile("twice.txt", first) && a.AddFile("twice.txt", second);
+         },
+         "cannot add \"twice.txt\""},
         {"a folder that does not exist",
          [&](DeflatedArchive& a) { return a.AddDirectory(Path("missing").string()); }, "cannot add"},
         {"dropped before commit",

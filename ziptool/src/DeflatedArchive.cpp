@@ -312,6 +312,8 @@ bool DeflatedArchive::AddFile(const std::string& name, std::istream& content)
     }
     if (!IsStorableName(name) || name.back() == '/')
         return Fail("the entry name " + Quoted(name) + " is not a relative file name");
+    if (!mNames.insert(name).second)
+        return Fail("cannot add " + Quoted(name) + ": the name is already in the archive");
     try
     {
         const bool empty = content.peek() == std::char_traits<char>::eof();
@@ -372,6 +374,12 @@ bool DeflatedArchive::AddDirectory(const std::string& folder, const std::string&
             if (::stat(source.c_str(), &info) != 0)
                 return Fail("cannot read " + source.string() + ": " + std::strerror(errno));
             const Poco::DateTime when = mOptions.mFixedTime ? DosEpoch() : LocalDateTime(info.st_mtime);
+            if (!mNames.insert(prefix + name).second)
+            {
+                if (isFolder)
+                    continue;
+                return Fail("cannot add " + Quoted(prefix + name) + ": the name is already in the archive");
+            }
             if (isFolder)
             {
                 mCompress->addDirectory(Poco::Path(prefix + name, Poco::Path::PATH_UNIX), when);
@@ -437,11 +445,13 @@ bool DeflatedArchive::Commit()
         return Fail(exception.what());
     }
     mTemporaryPath.clear();
+    mNames.clear();
     return true;
 }
 
 void DeflatedArchive::Abandon()
 {
+    mNames.clear();
     mCompress.reset();
     mOutput.reset();
     if (!mTemporaryPath.empty())

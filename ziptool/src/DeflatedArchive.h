@@ -4,6 +4,7 @@
 #include <fstream>
 #include <istream>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace Poco::Zip
@@ -41,8 +42,10 @@ struct DeflatedArchiveReadLimits
 // Writing: Create, then AddFile / AddDirectory any number of times, then
 // Commit. The archive is written to a temporary file beside the target and
 // renamed over it only when complete, so a failed or abandoned write leaves
-// the target as it was and no temporary file behind. WriteFolder does all of
-// it for one folder.
+// the target as it was and no temporary file behind. A failed AddFile or
+// AddDirectory drops the whole archive (Commit then returns false): a
+// half-made bundle is never committed. WriteFolder does all of it for one
+// folder.
 //
 // Reading: Extract checks the whole directory of the archive before it
 // writes anything, then inflates every entry into a folder it creates.
@@ -67,7 +70,8 @@ public:
     bool Create(const std::string& archivePath, const WriteOptions& options = {});
 
     // Adds the whole stream, from its current position to its end, under
-    // name ("folder/file.ext", '/' separated, relative).
+    // name ("folder/file.ext", '/' separated, relative). A name already in
+    // the archive is refused.
     bool AddFile(const std::string& name, std::istream& content);
 
     // Adds every file and folder under folder, each named by its path
@@ -104,6 +108,9 @@ private:
     WriteOptions mOptions;
     std::unique_ptr<std::ofstream> mOutput;
     std::unique_ptr<Poco::Zip::Compress> mCompress;
+    // Names added so far: Poco would write a repeated name as a second local
+    // header that its directory then forgets, a broken archive.
+    std::set<std::string> mNames;
 };
 
 } // namespace Velkaro
