@@ -70,30 +70,6 @@ uint32_t ComputeCrc32(const std::string& bytes)
     return static_cast<uint32_t>(crc);
 }
 
-// A name that a preset importer may join to its target folder without leaving
-// it: not empty, no NUL (which would cut the path short), not absolute (slash,
-// backslash or drive letter first) and no ".." component.
-bool IsSafeEntryName(const std::string& name)
-{
-    if (name.empty() || name.find('\0') != std::string::npos)
-        return false;
-    if (name[0] == '/' || name[0] == '\\')
-        return false;
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])) != 0)
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size())
-    {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // A refused name as printable text: control bytes (a NUL would cut the
 // exception text short) are shown as \xNN.
 std::string Printable(const std::string& name)
@@ -307,6 +283,27 @@ std::string ComparisonMessage(uint32_t localCrc, uint32_t localCompressed, uint3
 }
 
 } // namespace
+
+bool IsSafeEntryName(const std::string& name)
+{
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return false;
+    if (name[0] == '/' || name[0] == '\\')
+        return false;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])) != 0)
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size())
+    {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 ZipFile::ZipFile() = default;
 

@@ -32,6 +32,12 @@ struct ZipDirEntry
     std::string mComment;
 };
 
+// A name that an importer may join to its target folder without leaving it:
+// not empty, no NUL (which would cut the path short), not absolute (slash,
+// backslash or drive letter first) and no ".." component. Shared by every
+// reader of archives in this library.
+bool IsSafeEntryName(const std::string& name);
+
 // A set of named files kept in memory and written to, or read from, a ZIP
 // archive whose entries are all stored (never compressed): one disk, no ZIP64,
 // no encryption, no data descriptors, no archive comment.
