@@ -251,8 +251,13 @@ void BasicCurveEditor::mouseDown(const juce::MouseEvent& event)
         return;
     const int index = AddPoint(static_cast<float>(event.x), static_cast<float>(event.y));
     mDraggedPointIndex = index;
-    DraggablePoint& point = *mPoints[static_cast<std::size_t>(index)];
-    point.mouseDown(event.getEventRelativeTo(&point));
+    DraggablePoint* point = mPoints[static_cast<std::size_t>(index)].get();
+    point->mouseDown(event.getEventRelativeTo(point));
+    // A pop-up click removes the new handle at once: the drag that follows
+    // must not move the neighbour that took its place.
+    if (static_cast<std::size_t>(index) >= mPoints.size() ||
+        mPoints[static_cast<std::size_t>(index)].get() != point)
+        mDraggedPointIndex = -1;
     ConstrainAll();
     UpdateCurve();
 }

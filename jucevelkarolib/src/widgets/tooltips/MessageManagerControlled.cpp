@@ -71,6 +71,10 @@ void MessageManagerControlled::SetHoveredParameter(IViewControlled* control)
                                         mHovered = nullptr;
                                         mHoveredOwner = nullptr;
                                         mHoveredParamId = -1;
+                                        // The next hover asks again, even for the
+                                        // parameter asked last: its answer was
+                                        // forgotten with it.
+                                        mWrittenRequestId.reset();
                                         mHoveredDescription.clear();
                                         mHoveredValue.clear();
                                         mHoveredParamName.clear();

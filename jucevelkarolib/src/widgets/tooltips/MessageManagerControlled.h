@@ -51,7 +51,8 @@ private:
     std::string mHoveredValue;
     std::string mHoveredParamName;
     std::int32_t mHoveredParamId = -1;
-    // The id last written to the request parameter; none yet.
+    // The id written to the request parameter during the present hover;
+    // none before the first tick and after the mouse left.
     std::optional<std::int32_t> mWrittenRequestId;
 };
 

@@ -111,6 +111,19 @@ TEST_F(BasicCurveEditorTest, PopupClicksRemoveOnlyInnerHandlesAndTheCountIsCappe
         EXPECT_EQ(editor.GetPoint(i)->GetIndex(), i);
 }
 
+TEST_F(BasicCurveEditorTest, AHandleRemovedByItsOwnPopupClickLeavesTheDragToNoOtherHandle)
+{
+    BasicCurveEditor& editor = BuildEditor(R"(firstxaxisfixed="1" lastxaxisfixed="1")");
+    // Left and right button together: a new handle, removed again at once.
+    const auto chord = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::rightButtonModifier;
+    editor.mouseDown(MouseAt(editor, 100, 50, chord));
+    ASSERT_EQ(editor.GetPointCount(), 2u);
+    editor.mouseDrag(MouseAt(editor, 120, 300, chord, 1, {100, 50}));
+    editor.mouseUp(MouseAt(editor, 120, 300));
+    EXPECT_EQ(Centres(editor), (std::vector<juce::Point<int>>{{0, 1}, {200, 0}}))
+        << "the last handle took the removed one's place and must stay";
+}
+
 TEST_F(BasicCurveEditorTest, GapsShortenEverySegmentAndHandlesScaleWithTheHeight)
 {
     BasicCurveEditor& editor = BuildEditor(R"(gap-size="5" firstxaxisfixed="1" lastxaxisfixed="1")");

@@ -288,6 +288,26 @@ TEST_F(TooltipTest, BoundManagerAsksForTheHoveredParameterAndCompletesAnAnswerEn
     EXPECT_FALSE(manager->GetNotificationLine().isVisible());
 }
 
+TEST_F(TooltipTest, BoundManagerAsksAgainWhenTheMouseComesBackToTheSameParameter)
+{
+    auto* manager = BuildBoundOverlayOverDrive();
+    ASSERT_NE(manager, nullptr);
+    const auto requests = [&]
+    { return std::count(mBuilder->mLog.begin(), mBuilder->mLog.end(), "set 1 9.000"); };
+    Component("drive")->mouseEnter(MouseAt(*Component("drive"), 3, 3));
+    ASSERT_TRUE(PumpUntil([&] { return requests() == 1; }));
+    Component("drive")->mouseExit(MouseAt(*Component("drive"), 3, 3));
+
+    // Back on the same control: the answer was forgotten on leaving, so the
+    // request must go out again or "waitingforengine" would stay for good.
+    Component("drive")->mouseEnter(MouseAt(*Component("drive"), 3, 3));
+    EXPECT_EQ(manager->GetHoveredDescription(), "waitingforengine");
+    EXPECT_TRUE(PumpUntil([&] { return requests() == 2; })) << "the request is written again";
+    mBuilder->mParameters[2].valueText = "Adds harmonics";
+    mBuilder->Notify(2);
+    EXPECT_EQ(manager->GetHoveredDescription(), "Adds harmonics");
+}
+
 TEST_F(TooltipTest, BubbleHidesAfterTheMouseLeftUnlessItWasClicked)
 {
     ASSERT_TRUE(Build(R"(<text_tooltip/>
