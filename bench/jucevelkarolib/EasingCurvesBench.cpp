@@ -1,5 +1,6 @@
-// One million eased positions, spread over every curve: the per-tick cost of
-// the animating actions' easing.
+// One million eased positions over every curve, each curve over a run of
+// positions as one animation would ask for them: the per-tick cost of the
+// animating actions' easing.
 
 #include <benchmark/benchmark.h>
 
@@ -14,15 +15,14 @@ using Velkaro::JuceVelkaroLib::kEasingTypeCount;
 
 void BM_ApplyEasingMillion(benchmark::State& state)
 {
-    constexpr int kCalls = 1000000;
+    constexpr int kPositions = 1000000 / kEasingTypeCount + 1; // 31 x 32259 >= 1 M calls
+    constexpr float kScale = 1.0f / static_cast<float>(kPositions - 1);
     for (auto _ : state)
     {
         float sum = 0.0f;
-        for (int i = 0; i < kCalls; ++i)
-        {
-            const auto type = static_cast<EasingType>(i % kEasingTypeCount);
-            sum += ApplyEasing(type, static_cast<float>(i & 1023) / 1023.0f);
-        }
+        for (int curve = 0; curve < kEasingTypeCount; ++curve)
+            for (int i = 0; i < kPositions; ++i)
+                sum += ApplyEasing(static_cast<EasingType>(curve), static_cast<float>(i) * kScale);
         benchmark::DoNotOptimize(sum);
     }
 }

@@ -152,23 +152,23 @@ float ApplyEasing(EasingType type, float t) noexcept
             return 0.5f * (1.0f - std::sqrt(1.0f - 4.0f * t * t));
         return 0.5f * (std::sqrt(-(2.0f * t - 3.0f) * (2.0f * t - 1.0f)) + 1.0f);
     case kExponentialEaseIn:
-        return t == 0.0f ? t : std::pow(2.0f, 10.0f * (t - 1.0f));
+        return t == 0.0f ? t : std::exp2(10.0f * (t - 1.0f));
     case kExponentialEaseOut:
-        return t == 1.0f ? t : 1.0f - std::pow(2.0f, -10.0f * t);
+        return t == 1.0f ? t : 1.0f - std::exp2(-10.0f * t);
     case kExponentialEaseInOut:
         if (t == 0.0f || t == 1.0f)
             return t;
         if (t < 0.5f)
-            return 0.5f * std::pow(2.0f, 20.0f * t - 10.0f);
-        return 1.0f - 0.5f * std::pow(2.0f, -20.0f * t + 10.0f);
+            return 0.5f * std::exp2(20.0f * t - 10.0f);
+        return 1.0f - 0.5f * std::exp2(-20.0f * t + 10.0f);
     case kElasticEaseIn:
-        return std::sin(kThirteenHalfPi * t) * std::pow(2.0f, 10.0f * (t - 1.0f));
+        return std::sin(kThirteenHalfPi * t) * std::exp2(10.0f * (t - 1.0f));
     case kElasticEaseOut:
-        return std::sin(-kThirteenHalfPi * (t + 1.0f)) * std::pow(2.0f, -10.0f * t) + 1.0f;
+        return std::sin(-kThirteenHalfPi * (t + 1.0f)) * std::exp2(-10.0f * t) + 1.0f;
     case kElasticEaseInOut:
         if (t < 0.5f)
-            return 0.5f * std::sin(kThirteenPi * t) * std::pow(2.0f, 10.0f * (2.0f * t - 1.0f));
-        return 0.5f * (std::sin(-kThirteenPi * t) * std::pow(2.0f, -10.0f * (2.0f * t - 1.0f)) + 2.0f);
+            return 0.5f * std::sin(kThirteenPi * t) * std::exp2(10.0f * (2.0f * t - 1.0f));
+        return 0.5f * (std::sin(-kThirteenPi * t) * std::exp2(-10.0f * (2.0f * t - 1.0f)) + 2.0f);
     case kBackEaseIn:
         return BackIn(t);
     case kBackEaseOut:
