@@ -44,15 +44,15 @@ namespace
 
 // Single-precision constants, so every curve computes the same float values
 // on every build.
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kPi = 3.1415927f;
-constexpr float kThirteenHalfPi = 20.420353f;
-constexpr float kThirteenPi = 40.840706f;
-constexpr float kOneSixth = 0.16666667f;
+constexpr float kEasingHalfPi = 1.5707964f;
+constexpr float kEasingPi = 3.1415927f;
+constexpr float kEasingThirteenHalfPi = 20.420353f;
+constexpr float kEasingThirteenPi = 40.840706f;
+constexpr float kEasingOneSixth = 0.16666667f;
 
 // The bounce in four parabolic pieces that meet at 1; the thresholds are
 // compared in double precision against the float argument.
-float Bounce(float x) noexcept
+float EasingBounce(float x) noexcept
 {
     const double d = x;
     if (d < 4.0 / 11.0)
@@ -65,14 +65,14 @@ float Bounce(float x) noexcept
 }
 
 // The back curves of In and Out carry a sixth of the back-swing term.
-float BackIn(float f) noexcept
+float EasingBackIn(float f) noexcept
 {
-    return f * f * f - f * std::sin(kPi * f) * kOneSixth;
+    return f * f * f - f * std::sin(kEasingPi * f) * kEasingOneSixth;
 }
 
-float BackSwing(float f) noexcept
+float EasingBackSwing(float f) noexcept
 {
-    return f * f * f - f * std::sin(kPi * f);
+    return f * f * f - f * std::sin(kEasingPi * f);
 }
 
 } // namespace
@@ -138,11 +138,11 @@ float ApplyEasing(EasingType type, float t) noexcept
         return 0.5f * f * f * f * f * f + 1.0f;
     }
     case kSineEaseIn:
-        return std::sin((t - 1.0f) * kHalfPi) + 1.0f;
+        return std::sin((t - 1.0f) * kEasingHalfPi) + 1.0f;
     case kSineEaseOut:
-        return std::sin(t * kHalfPi);
+        return std::sin(t * kEasingHalfPi);
     case kSineEaseInOut:
-        return 0.5f * (1.0f - std::cos(kPi * t));
+        return 0.5f * (1.0f - std::cos(kEasingPi * t));
     case kCircularEaseIn:
         return 1.0f - std::sqrt(1.0f - t * t);
     case kCircularEaseOut:
@@ -162,29 +162,29 @@ float ApplyEasing(EasingType type, float t) noexcept
             return 0.5f * std::exp2(20.0f * t - 10.0f);
         return 1.0f - 0.5f * std::exp2(-20.0f * t + 10.0f);
     case kElasticEaseIn:
-        return std::sin(kThirteenHalfPi * t) * std::exp2(10.0f * (t - 1.0f));
+        return std::sin(kEasingThirteenHalfPi * t) * std::exp2(10.0f * (t - 1.0f));
     case kElasticEaseOut:
-        return std::sin(-kThirteenHalfPi * (t + 1.0f)) * std::exp2(-10.0f * t) + 1.0f;
+        return std::sin(-kEasingThirteenHalfPi * (t + 1.0f)) * std::exp2(-10.0f * t) + 1.0f;
     case kElasticEaseInOut:
         if (t < 0.5f)
-            return 0.5f * std::sin(kThirteenPi * t) * std::exp2(10.0f * (2.0f * t - 1.0f));
-        return 0.5f * (std::sin(-kThirteenPi * t) * std::exp2(-10.0f * (2.0f * t - 1.0f)) + 2.0f);
+            return 0.5f * std::sin(kEasingThirteenPi * t) * std::exp2(10.0f * (2.0f * t - 1.0f));
+        return 0.5f * (std::sin(-kEasingThirteenPi * t) * std::exp2(-10.0f * (2.0f * t - 1.0f)) + 2.0f);
     case kBackEaseIn:
-        return BackIn(t);
+        return EasingBackIn(t);
     case kBackEaseOut:
-        return 1.0f - BackIn(1.0f - t);
+        return 1.0f - EasingBackIn(1.0f - t);
     case kBackEaseInOut:
         if (t < 0.5f)
-            return 0.5f * BackSwing(2.0f * t);
-        return 1.0f - 0.5f * BackSwing(2.0f - 2.0f * t);
+            return 0.5f * EasingBackSwing(2.0f * t);
+        return 1.0f - 0.5f * EasingBackSwing(2.0f - 2.0f * t);
     case kBounceEaseIn:
-        return 1.0f - Bounce(1.0f - t);
+        return 1.0f - EasingBounce(1.0f - t);
     case kBounceEaseOut:
-        return Bounce(t);
+        return EasingBounce(t);
     case kBounceEaseInOut:
         if (t < 0.5f)
-            return 0.5f - 0.5f * Bounce(1.0f - 2.0f * t);
-        return 0.5f * Bounce(2.0f * t - 1.0f) + 0.5f;
+            return 0.5f - 0.5f * EasingBounce(1.0f - 2.0f * t);
+        return 0.5f * EasingBounce(2.0f * t - 1.0f) + 0.5f;
     case kLinear:
     default:
         return t;

@@ -9,12 +9,12 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-bool IsProportional(const LayoutPackItem& item) noexcept
+bool IsProportionalPackItem(const LayoutPackItem& item) noexcept
 {
     return !item.mFixed && !item.mKeepRatio;
 }
 
-int ClampToInt(double value) noexcept
+int PackLengthToInt(double value) noexcept
 {
     if (!(value > static_cast<double>(INT_MIN)))
         return INT_MIN;
@@ -61,7 +61,7 @@ void PackLayoutItems(std::span<LayoutPackItem> items, int mainLength, int crossL
     const float left = std::max(0.0f, proportional - std::min(excess, proportional));
     for (LayoutPackItem& item : items)
     {
-        if (!IsProportional(item))
+        if (!IsProportionalPackItem(item))
             continue;
         if (proportional >= 1 && left >= 1)
             item.mLength = item.mLength * left / proportional;
@@ -79,17 +79,17 @@ void PackLayoutItems(std::span<LayoutPackItem> items, int mainLength, int crossL
         int size = 0;
         if (item.mFixed && !item.mKeepRatio)
         {
-            size = item.mNeverResize ? item.mCurrentMain : ClampToInt(item.mBaseLength);
+            size = item.mNeverResize ? item.mCurrentMain : PackLengthToInt(item.mBaseLength);
             item.mLength = static_cast<float>(size);
         }
         else if (item.mKeepRatio)
-            size = ClampToInt(item.mLength);
+            size = PackLengthToInt(item.mLength);
         else
         {
             const double rounded = std::round(static_cast<double>(item.mLength + carry));
             const double lower = static_cast<double>(item.mMinLength) * item.mScale;
             const double upper = static_cast<double>(item.mMaxLength) * item.mScale;
-            size = ClampToInt(std::min(std::max(rounded, lower), upper));
+            size = PackLengthToInt(std::min(std::max(rounded, lower), upper));
         }
         item.mPos = pos;
         item.mSize = size;

@@ -10,7 +10,7 @@ namespace
 {
 
 // start + (end - start) * p, truncated toward zero and held at the end.
-int Interpolate(int start, int end, double p) noexcept
+int MoveCoordinateAt(int start, int end, double p) noexcept
 {
     const int value = static_cast<int>(start + static_cast<double>(end - start) * p);
     return start <= end ? std::min(value, end) : std::max(value, end);
@@ -40,8 +40,8 @@ bool MoveAnimation::Step(std::int64_t nowMs, int durationMs, int& x, int& y) noe
         return true;
     }
     const double p = mElapsedMs / durationMs;
-    x = Interpolate(mStartX, mEndX, p);
-    y = Interpolate(mStartY, mEndY, p);
+    x = MoveCoordinateAt(mStartX, mEndX, p);
+    y = MoveCoordinateAt(mStartY, mEndY, p);
     if (mElapsedMs <= durationMs)
     {
         ++mStep;

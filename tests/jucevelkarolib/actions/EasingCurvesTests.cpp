@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ using namespace Velkaro::JuceVelkaroLib;
 // The classic published forms of the curves, in double precision and written
 // differently from the implementation where a classic form exists (the
 // mirrored In/Out pairs, the bounce's rational coefficients).
-double RefBounce(double x)
+double EasingRefBounce(double x)
 {
     if (x < 4.0 / 11.0)
         return 121.0 * x * x / 16.0;
@@ -25,28 +26,29 @@ double RefBounce(double x)
     return 54.0 / 5.0 * x * x - 513.0 / 25.0 * x + 268.0 / 25.0;
 }
 
-double RefInOut(const std::function<double(double)>& in, const std::function<double(double)>& out, double t)
+double EasingRefInOut(const std::function<double(double)>& in, const std::function<double(double)>& out,
+                      double t)
 {
     return t < 0.5 ? 0.5 * in(2.0 * t) : 0.5 * out(2.0 * t - 1.0) + 0.5;
 }
 
-double RefElasticIn(double t)
+double EasingRefElasticIn(double t)
 {
-    return std::sin(13.0 * M_PI / 2.0 * t) * std::pow(2.0, 10.0 * (t - 1.0));
+    return std::sin(13.0 * std::numbers::pi / 2.0 * t) * std::pow(2.0, 10.0 * (t - 1.0));
 }
 
-double RefExpoIn(double t)
+double EasingRefExpoIn(double t)
 {
     return t == 0.0 ? 0.0 : std::pow(2.0, 10.0 * (t - 1.0));
 }
 
-struct Curve
+struct EasingRefCurve
 {
     EasingType type;
     std::function<double(double)> reference;
 };
 
-const Curve kCurves[] = {
+const EasingRefCurve kEasingRefCurves[] = {
     {kLinear, [](double t) { return t; }},
     {kInQuad, [](double t) { return t * t; }},
     {kOutQuad, [](double t) { return -t * (t - 2.0); }},
@@ -63,9 +65,9 @@ const Curve kCurves[] = {
     {kOutQuint, [](double t) { return 1.0 - std::pow(1.0 - t, 5.0); }},
     {kInOutQuint,
      [](double t) { return t < 0.5 ? 16.0 * std::pow(t, 5.0) : 1.0 - std::pow(-2.0 * t + 2.0, 5.0) / 2.0; }},
-    {kSineEaseIn, [](double t) { return 1.0 - std::cos(t * M_PI / 2.0); }},
-    {kSineEaseOut, [](double t) { return std::sin(t * M_PI / 2.0); }},
-    {kSineEaseInOut, [](double t) { return -(std::cos(M_PI * t) - 1.0) / 2.0; }},
+    {kSineEaseIn, [](double t) { return 1.0 - std::cos(t * std::numbers::pi / 2.0); }},
+    {kSineEaseOut, [](double t) { return std::sin(t * std::numbers::pi / 2.0); }},
+    {kSineEaseInOut, [](double t) { return -(std::cos(std::numbers::pi * t) - 1.0) / 2.0; }},
     {kCircularEaseIn, [](double t) { return 1.0 - std::sqrt(1.0 - t * t); }},
     {kCircularEaseOut, [](double t) { return std::sqrt(1.0 - (t - 1.0) * (t - 1.0)); }},
     {kCircularEaseInOut,
@@ -74,7 +76,7 @@ const Curve kCurves[] = {
          return t < 0.5 ? (1.0 - std::sqrt(1.0 - 4.0 * t * t)) / 2.0
                         : (std::sqrt(1.0 - std::pow(-2.0 * t + 2.0, 2.0)) + 1.0) / 2.0;
      }},
-    {kExponentialEaseIn, RefExpoIn},
+    {kExponentialEaseIn, EasingRefExpoIn},
     {kExponentialEaseOut, [](double t) { return t == 1.0 ? 1.0 : 1.0 - std::pow(2.0, -10.0 * t); }},
     {kExponentialEaseInOut,
      [](double t)
@@ -84,23 +86,23 @@ const Curve kCurves[] = {
          return t < 0.5 ? std::pow(2.0, 20.0 * t - 10.0) / 2.0
                         : (2.0 - std::pow(2.0, -20.0 * t + 10.0)) / 2.0;
      }},
-    {kElasticEaseIn, RefElasticIn},
-    {kElasticEaseOut, [](double t) { return 1.0 - RefElasticIn(1.0 - t); }},
+    {kElasticEaseIn, EasingRefElasticIn},
+    {kElasticEaseOut, [](double t) { return 1.0 - EasingRefElasticIn(1.0 - t); }},
     {kElasticEaseInOut,
      [](double t)
      {
-         return RefInOut(
-             RefElasticIn, [](double u) { return 1.0 - RefElasticIn(1.0 - u); }, t);
+         return EasingRefInOut(
+             EasingRefElasticIn, [](double u) { return 1.0 - EasingRefElasticIn(1.0 - u); }, t);
      }},
-    {kBounceEaseIn, [](double t) { return 1.0 - RefBounce(1.0 - t); }},
-    {kBounceEaseOut, RefBounce},
-    {kBounceEaseInOut,
-     [](double t) { return RefInOut([](double u) { return 1.0 - RefBounce(1.0 - u); }, RefBounce, t); }},
+    {kBounceEaseIn, [](double t) { return 1.0 - EasingRefBounce(1.0 - t); }},
+    {kBounceEaseOut, EasingRefBounce},
+    {kBounceEaseInOut, [](double t)
+     { return EasingRefInOut([](double u) { return 1.0 - EasingRefBounce(1.0 - u); }, EasingRefBounce, t); }},
 };
 
 TEST(EasingCurvesTest, CurvesFollowTheirPublishedFormulas)
 {
-    for (const Curve& curve : kCurves)
+    for (const EasingRefCurve& curve : kEasingRefCurves)
         for (int i = 0; i <= 200; ++i)
         {
             const float t = static_cast<float>(i) / 200.0f;

@@ -13,8 +13,8 @@ namespace
 using Velkaro::JuceVelkaroLib::LayoutPackItem;
 using Velkaro::JuceVelkaroLib::PackLayoutItems;
 
-LayoutPackItem Item(float length, bool visible = true, int minLength = 0, int maxLength = INT_MAX,
-                    float scale = 1.0f)
+LayoutPackItem PackItem(float length, bool visible = true, int minLength = 0, int maxLength = INT_MAX,
+                        float scale = 1.0f)
 {
     LayoutPackItem item;
     item.mLength = length;
@@ -27,17 +27,17 @@ LayoutPackItem Item(float length, bool visible = true, int minLength = 0, int ma
     return item;
 }
 
-LayoutPackItem Fixed(float length, float base)
+LayoutPackItem FixedPackItem(float length, float base)
 {
-    LayoutPackItem item = Item(length);
+    LayoutPackItem item = PackItem(length);
     item.mFixed = true;
     item.mBaseLength = base;
     return item;
 }
 
-LayoutPackItem KeepRatio(float length, int cross)
+LayoutPackItem KeepRatioPackItem(float length, int cross)
 {
-    LayoutPackItem item = Item(length);
+    LayoutPackItem item = PackItem(length);
     item.mKeepRatio = true;
     item.mCurrentCross = cross;
     return item;
@@ -57,51 +57,52 @@ TEST(LayoutPackingTest, WidthsMatchTheReference)
         std::vector<float> lengths;
     } cases[] = {
         {"rounding carry",
-         {Item(100), Item(100), Item(100)},
+         {PackItem(100), PackItem(100), PackItem(100)},
          301,
          10,
          {{0, 100}, {100, 101}, {201, 100}},
          {100.3333f, 100.3333f, 100.3333f}},
         {"maximum",
-         {Item(100, true, 0, 50), Item(100), Item(100)},
+         {PackItem(100, true, 0, 50), PackItem(100), PackItem(100)},
          300,
          10,
          {{0, 50}, {50, 150}, {200, 100}},
          {100, 100, 100}},
         {"hidden middle",
-         {Item(100), Item(100, false), Item(100)},
+         {PackItem(100), PackItem(100, false), PackItem(100)},
          300,
          10,
          {{0, 150}, {150, 150}, {150, 150}},
          {150, 150, 150}},
         {"minimum x scale",
-         {Item(100, true, 80, INT_MAX, 2.0f), Item(100, true, 0, INT_MAX, 2.0f),
-          Item(100, true, 0, INT_MAX, 2.0f)},
+         {PackItem(100, true, 80, INT_MAX, 2.0f), PackItem(100, true, 0, INT_MAX, 2.0f),
+          PackItem(100, true, 0, INT_MAX, 2.0f)},
          300,
          10,
          {{0, 160}, {160, 40}, {200, 100}},
          {100, 100, 100}},
         {"maximum x scale",
-         {Item(100, true, 0, 30, 2.0f), Item(100, true, 0, INT_MAX, 2.0f), Item(100, true, 0, INT_MAX, 2.0f)},
+         {PackItem(100, true, 0, 30, 2.0f), PackItem(100, true, 0, INT_MAX, 2.0f),
+          PackItem(100, true, 0, INT_MAX, 2.0f)},
          300,
          10,
          {{0, 60}, {60, 140}, {200, 100}},
          {100, 100, 100}},
         {"fixed and proportional",
-         {Fixed(50, 40), Item(100), Item(100)},
+         {FixedPackItem(50, 40), PackItem(100), PackItem(100)},
          241,
          10,
          {{0, 40}, {40, 96}, {136, 95}},
          {40, 95.5f, 95.5f}},
-        {"no room", {Item(100), Item(100)}, 0, 10, {{0, 1}, {1, 0}}, {0.5f, 0.5f}},
+        {"no room", {PackItem(100), PackItem(100)}, 0, 10, {{0, 1}, {1, 0}}, {0.5f, 0.5f}},
         {"keep ratio",
-         {KeepRatio(20, 10), Item(100), Item(100)},
+         {KeepRatioPackItem(20, 10), PackItem(100), PackItem(100)},
          240,
          20,
          {{0, 40}, {40, 100}, {140, 100}},
          {40, 100, 100}},
         {"keep ratio without cross size",
-         {KeepRatio(20, 0), Item(100), Item(100)},
+         {KeepRatioPackItem(20, 0), PackItem(100), PackItem(100)},
          240,
          20,
          {{0, 20}, {20, 110}, {130, 110}},
@@ -122,7 +123,7 @@ TEST(LayoutPackingTest, WidthsMatchTheReference)
 
 TEST(LayoutPackingTest, ProportionsComeBackWhenRoomReturns)
 {
-    std::vector<LayoutPackItem> items{Item(100), Item(300)};
+    std::vector<LayoutPackItem> items{PackItem(100), PackItem(300)};
     PackLayoutItems(items, 0, 10);
     EXPECT_NEAR(items[0].mLength + items[1].mLength, 1.0f, 1e-6);
     PackLayoutItems(items, 400, 10);

@@ -11,7 +11,7 @@ namespace
 using Velkaro::JuceVelkaroLib::AnimationClock;
 using Velkaro::JuceVelkaroLib::MoveAnimation;
 
-MoveAnimation Move(int sx, int sy, int ex, int ey)
+MoveAnimation TestMove(int sx, int sy, int ex, int ey)
 {
     MoveAnimation move;
     move.mStartX = sx;
@@ -33,7 +33,7 @@ TEST(MoveAnimationTest, PositionFollowsTheElapsedTime)
         bool finished;
     } ticks[] = {{1000, 0, 100, false}, {1100, 20, 94, false},  {1250, 50, 85, false}, {1251, 50, 84, false},
                  {1499, 99, 70, false}, {1500, 100, 70, false}, {1517, 100, 70, true}};
-    MoveAnimation move = Move(0, 100, 100, 70);
+    MoveAnimation move = TestMove(0, 100, 100, 70);
     for (const auto& t : ticks)
     {
         int x = 0;
@@ -48,7 +48,7 @@ TEST(MoveAnimationTest, PositionFollowsTheElapsedTime)
 
 TEST(MoveAnimationTest, NeverPassesItsEndAndEndsAtOnceWithoutDuration)
 {
-    MoveAnimation late = Move(10, 0, 0, 0);
+    MoveAnimation late = TestMove(10, 0, 0, 0);
     int x = 0;
     int y = 0;
     late.Step(5, 100, x, y);
@@ -57,20 +57,20 @@ TEST(MoveAnimationTest, NeverPassesItsEndAndEndsAtOnceWithoutDuration)
 
     for (const int duration : {0, -5})
     {
-        MoveAnimation move = Move(0, 0, 40, 0);
+        MoveAnimation move = TestMove(0, 0, 40, 0);
         EXPECT_TRUE(move.Step(7, duration, x, y)) << duration;
         EXPECT_EQ(x, 40);
         EXPECT_TRUE(move.IsFinished());
     }
 
-    MoveAnimation still = Move(3, 3, 3, 3);
+    MoveAnimation still = TestMove(3, 3, 3, 3);
     EXPECT_FALSE(still.Step(7, 100, x, y)) << "no displacement: no pending resize";
     EXPECT_TRUE(still.IsFinished());
 }
 
 TEST(MoveAnimationTest, ReversedMoveRunsBackFromWhereItIs)
 {
-    MoveAnimation move = Move(0, 0, 200, 0);
+    MoveAnimation move = TestMove(0, 0, 200, 0);
     int x = 0;
     int y = 0;
     move.Step(100, 400, x, y);
@@ -83,12 +83,12 @@ TEST(MoveAnimationTest, ReversedMoveRunsBackFromWhereItIs)
     EXPECT_EQ(x, 0) << "back after the time it had travelled";
 }
 
-std::int64_t sFakeNow = 0;
+std::int64_t sAnimationTestNow = 0;
 
 TEST(AnimationClockTest, SourceCanBeReplacedAndRestored)
 {
-    AnimationClock::SetSource([] { return sFakeNow; });
-    sFakeNow = 1234;
+    AnimationClock::SetSource([] { return sAnimationTestNow; });
+    sAnimationTestNow = 1234;
     EXPECT_EQ(AnimationClock::NowMs(), 1234);
     AnimationClock::SetSource(nullptr);
     const std::int64_t a = AnimationClock::NowMs();
