@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace Velkaro::dsp
@@ -10,30 +11,46 @@ namespace Velkaro::dsp
 
 DelayLine::~DelayLine() = default;
 
-// mData points into mStorage, so copies and moves re-point it at their own
-// storage.
+namespace
+{
+
+// n zeroed floats (null for 0); the allocator hands large blocks over as
+// fresh zero pages without writing them.
+float* AllocateZeroed(int32_t count)
+{
+    if (count <= 0)
+        return nullptr;
+    void* data = std::calloc(static_cast<std::size_t>(count), sizeof(float));
+    if (data == nullptr)
+        throw std::bad_alloc();
+    return static_cast<float*>(data);
+}
+
+} // namespace
+
+// mData is the storage's own pointer, so copies get storage of their own
+// and moves take it along.
 DelayLine::DelayLine(const DelayLine& other)
-    : mStorage(other.mStorage), mData(mStorage.empty() ? nullptr : mStorage.data()), mSize(other.mSize),
+    : mStorage(AllocateZeroed(other.mSize)), mData(mStorage.get()), mSize(other.mSize),
       mPosition(other.mPosition), mAllpassState(other.mAllpassState)
 {
+    if (mSize > 0)
+        std::copy(other.mData, other.mData + mSize, mData);
 }
 
 DelayLine& DelayLine::operator=(const DelayLine& other)
 {
     if (this != &other)
     {
-        mStorage = other.mStorage;
-        mData = mStorage.empty() ? nullptr : mStorage.data();
-        mSize = other.mSize;
-        mPosition = other.mPosition;
-        mAllpassState = other.mAllpassState;
+        DelayLine copy(other);
+        *this = std::move(copy);
     }
     return *this;
 }
 
 DelayLine::DelayLine(DelayLine&& other) noexcept
-    : mStorage(std::move(other.mStorage)), mData(mStorage.empty() ? nullptr : mStorage.data()),
-      mSize(other.mSize), mPosition(other.mPosition), mAllpassState(other.mAllpassState)
+    : mStorage(std::move(other.mStorage)), mData(mStorage.get()), mSize(other.mSize),
+      mPosition(other.mPosition), mAllpassState(other.mAllpassState)
 {
     other.mData = nullptr;
     other.mSize = 0;
@@ -45,7 +62,7 @@ DelayLine& DelayLine::operator=(DelayLine&& other) noexcept
     if (this != &other)
     {
         mStorage = std::move(other.mStorage);
-        mData = mStorage.empty() ? nullptr : mStorage.data();
+        mData = mStorage.get();
         mSize = other.mSize;
         mPosition = other.mPosition;
         mAllpassState = other.mAllpassState;
@@ -59,8 +76,12 @@ DelayLine& DelayLine::operator=(DelayLine&& other) noexcept
 void DelayLine::SetSize(int32_t size)
 {
     const int32_t count = std::max(size, 0);
-    mStorage.assign(static_cast<std::size_t>(count), 0.0f);
-    mData = mStorage.empty() ? nullptr : mStorage.data();
+    // The old storage goes first, so that a resize never holds both.
+    mStorage.reset();
+    mData = nullptr;
+    mSize = 0;
+    mStorage.reset(AllocateZeroed(count));
+    mData = mStorage.get();
     mSize = count;
     mPosition = 0;
     mAllpassState = 0.0f;
@@ -70,7 +91,8 @@ void DelayLine::Clear() noexcept
 {
     mPosition = 0;
     mAllpassState = 0.0f;
-    std::fill(mStorage.begin(), mStorage.end(), 0.0f);
+    if (mSize > 0)
+        std::fill(mData, mData + mSize, 0.0f);
 }
 
 float DelayLine::Read(int32_t delay, int32_t type, float fraction) noexcept

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace Velkaro::dsp
 {
@@ -14,6 +15,8 @@ namespace Velkaro::dsp
 //
 // SetSize allocates (constructor or sample-rate set-up); the rest is
 // noexcept and allocation-free. Must be sized before it is read or written.
+// The storage comes zeroed from the allocator, so a large line the program
+// never writes costs no zeroing pass and no resident pages.
 class DelayLine
 {
 public:
@@ -63,7 +66,12 @@ protected:
         return static_cast<int32_t>(wrapped);
     }
 
-    std::vector<float> mStorage;
+    struct FreeStorage
+    {
+        void operator()(float* data) const noexcept { std::free(data); }
+    };
+
+    std::unique_ptr<float[], FreeStorage> mStorage;
     float* mData = nullptr;
     int32_t mSize = 0;
     int32_t mPosition = 0;
