@@ -130,6 +130,7 @@ void Reverb::SetSampleRateImpl(float rate)
     UpdateTapLengths();
     mEarlyLines[0].SetSize(static_cast<int32_t>(mRate * kLeftLineSeconds) * 5 + 10);
     mEarlyLines[1].SetSize(static_cast<int32_t>(mRatio * kRightTapBase.back()) * 5 + 10);
+    mLinesWritten = false;
 
     mWetSmoother.SetSampleRate(1, mBlockSize, mRate);
     mEarlySizeSmoother.SetSampleRate(1, mRate);
@@ -177,9 +178,16 @@ void Reverb::UpdateFilters(float lowPassHz, float highPassHz) noexcept
 
 void Reverb::ResetImpl(bool) noexcept
 {
+    // Both band filters start from rest: a low-pass state left over would
+    // feed the last block's input into a reverb that is meant to start clean.
+    mLpState = {};
     mHpState = {};
-    for (DelayLine& line : mEarlyLines)
-        line.Clear();
+    // Lines no block has written since they were sized or cleared hold
+    // zeros already.
+    if (mLinesWritten)
+        for (DelayLine& line : mEarlyLines)
+            line.Clear();
+    mLinesWritten = false;
     mWetSmoother.Jump(ClampPlain(OwnPlain(kWet), 0.0f, 1.0f));
     mGainSmoother.Jump(GainDb());
     mEarlyMixSmoother.Jump(ClampPlain(OwnPlain(kEarlyMix), 0.0f, 1.0f));
@@ -240,6 +248,7 @@ bool Reverb::Prepare(ProcessBlock&) noexcept
 
 bool Reverb::ProcessImpl(ProcessBlock& block) noexcept
 {
+    mLinesWritten = true;
     ForEachEngineBlock(block, mBlockSize, [this](ProcessBlock& piece) { RenderBlock(piece); });
     return true;
 }

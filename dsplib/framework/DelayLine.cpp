@@ -1,5 +1,7 @@
 #include "dsplib/framework/DelayLine.h"
 
+#include "basictools/ZeroedMemory.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,30 +11,30 @@
 namespace Velkaro::dsp
 {
 
-DelayLine::~DelayLine() = default;
-
 namespace
 {
 
-// n zeroed floats (null for 0); the allocator hands large blocks over as
-// fresh zero pages without writing them.
-float* AllocateZeroed(int32_t count)
+float* AllocateLine(int32_t count)
 {
-    if (count <= 0)
-        return nullptr;
-    void* data = std::calloc(static_cast<std::size_t>(count), sizeof(float));
-    if (data == nullptr)
-        throw std::bad_alloc();
-    return static_cast<float*>(data);
+    return count > 0 ? static_cast<float*>(AllocateZeroed(static_cast<std::size_t>(count) * sizeof(float)))
+                     : nullptr;
+}
+
+void FreeLine(float* data, int32_t count) noexcept
+{
+    FreeZeroed(data, static_cast<std::size_t>(count > 0 ? count : 0) * sizeof(float));
 }
 
 } // namespace
 
-// mData is the storage's own pointer, so copies get storage of their own
-// and moves take it along.
+DelayLine::~DelayLine()
+{
+    FreeLine(mData, mSize);
+}
+
 DelayLine::DelayLine(const DelayLine& other)
-    : mStorage(AllocateZeroed(other.mSize)), mData(mStorage.get()), mSize(other.mSize),
-      mPosition(other.mPosition), mAllpassState(other.mAllpassState)
+    : mData(AllocateLine(other.mSize)), mSize(other.mSize), mPosition(other.mPosition),
+      mAllpassState(other.mAllpassState)
 {
     if (mSize > 0)
         std::copy(other.mData, other.mData + mSize, mData);
@@ -49,8 +51,7 @@ DelayLine& DelayLine::operator=(const DelayLine& other)
 }
 
 DelayLine::DelayLine(DelayLine&& other) noexcept
-    : mStorage(std::move(other.mStorage)), mData(mStorage.get()), mSize(other.mSize),
-      mPosition(other.mPosition), mAllpassState(other.mAllpassState)
+    : mData(other.mData), mSize(other.mSize), mPosition(other.mPosition), mAllpassState(other.mAllpassState)
 {
     other.mData = nullptr;
     other.mSize = 0;
@@ -61,8 +62,8 @@ DelayLine& DelayLine::operator=(DelayLine&& other) noexcept
 {
     if (this != &other)
     {
-        mStorage = std::move(other.mStorage);
-        mData = mStorage.get();
+        FreeLine(mData, mSize);
+        mData = other.mData;
         mSize = other.mSize;
         mPosition = other.mPosition;
         mAllpassState = other.mAllpassState;
@@ -77,14 +78,13 @@ void DelayLine::SetSize(int32_t size)
 {
     const int32_t count = std::max(size, 0);
     // The old storage goes first, so that a resize never holds both.
-    mStorage.reset();
+    FreeLine(mData, mSize);
     mData = nullptr;
     mSize = 0;
-    mStorage.reset(AllocateZeroed(count));
-    mData = mStorage.get();
-    mSize = count;
     mPosition = 0;
     mAllpassState = 0.0f;
+    mData = AllocateLine(count);
+    mSize = count;
 }
 
 void DelayLine::Clear() noexcept

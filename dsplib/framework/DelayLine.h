@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 
 namespace Velkaro::dsp
 {
@@ -15,8 +13,9 @@ namespace Velkaro::dsp
 //
 // SetSize allocates (constructor or sample-rate set-up); the rest is
 // noexcept and allocation-free. Must be sized before it is read or written.
-// The storage comes zeroed from the allocator, so a large line the program
-// never writes costs no zeroing pass and no resident pages.
+// The storage comes zeroed from fresh pages (basictools/ZeroedMemory.h), so
+// a large line the program never writes costs no zeroing pass and no
+// resident memory.
 class DelayLine
 {
 public:
@@ -66,12 +65,7 @@ protected:
         return static_cast<int32_t>(wrapped);
     }
 
-    struct FreeStorage
-    {
-        void operator()(float* data) const noexcept { std::free(data); }
-    };
-
-    std::unique_ptr<float[], FreeStorage> mStorage;
+    // Owned storage of mSize floats (null when empty).
     float* mData = nullptr;
     int32_t mSize = 0;
     int32_t mPosition = 0;
