@@ -34,7 +34,7 @@ DelayLine::~DelayLine()
 
 DelayLine::DelayLine(const DelayLine& other)
     : mData(AllocateLine(other.mSize)), mSize(other.mSize), mPosition(other.mPosition),
-      mAllpassState(other.mAllpassState)
+      mWrapped(other.mWrapped), mAllpassState(other.mAllpassState)
 {
     if (mSize > 0)
         std::copy(other.mData, other.mData + mSize, mData);
@@ -51,11 +51,13 @@ DelayLine& DelayLine::operator=(const DelayLine& other)
 }
 
 DelayLine::DelayLine(DelayLine&& other) noexcept
-    : mData(other.mData), mSize(other.mSize), mPosition(other.mPosition), mAllpassState(other.mAllpassState)
+    : mData(other.mData), mSize(other.mSize), mPosition(other.mPosition), mWrapped(other.mWrapped),
+      mAllpassState(other.mAllpassState)
 {
     other.mData = nullptr;
     other.mSize = 0;
     other.mPosition = 0;
+    other.mWrapped = false;
 }
 
 DelayLine& DelayLine::operator=(DelayLine&& other) noexcept
@@ -66,10 +68,12 @@ DelayLine& DelayLine::operator=(DelayLine&& other) noexcept
         mData = other.mData;
         mSize = other.mSize;
         mPosition = other.mPosition;
+        mWrapped = other.mWrapped;
         mAllpassState = other.mAllpassState;
         other.mData = nullptr;
         other.mSize = 0;
         other.mPosition = 0;
+        other.mWrapped = false;
     }
     return *this;
 }
@@ -82,6 +86,7 @@ void DelayLine::SetSize(int32_t size)
     mData = nullptr;
     mSize = 0;
     mPosition = 0;
+    mWrapped = false;
     mAllpassState = 0.0f;
     mData = AllocateLine(count);
     mSize = count;
@@ -89,10 +94,15 @@ void DelayLine::SetSize(int32_t size)
 
 void DelayLine::Clear() noexcept
 {
+    // Samples past the write position were never written unless the
+    // writes went round: they are zero, and their pages may never have
+    // been touched.
+    const int32_t written = mWrapped ? mSize : mPosition;
+    if (mData != nullptr && written > 0)
+        std::fill(mData, mData + written, 0.0f);
     mPosition = 0;
+    mWrapped = false;
     mAllpassState = 0.0f;
-    if (mSize > 0)
-        std::fill(mData, mData + mSize, 0.0f);
 }
 
 float DelayLine::Read(int32_t delay, int32_t type, float fraction) noexcept

@@ -15,7 +15,7 @@ namespace Velkaro::dsp
 // noexcept and allocation-free. Must be sized before it is read or written.
 // The storage comes zeroed from fresh pages (basictools/ZeroedMemory.h), so
 // a large line the program never writes costs no zeroing pass and no
-// resident memory.
+// resident memory; a clear zeroes only what was written since the last one.
 class DelayLine
 {
 public:
@@ -43,7 +43,10 @@ public:
     {
         mData[mPosition] = x;
         if (++mPosition >= mSize)
+        {
             mPosition = 0;
+            mWrapped = true;
+        }
     }
 
     float ReadInt(int32_t delay) const noexcept
@@ -69,6 +72,9 @@ protected:
     float* mData = nullptr;
     int32_t mSize = 0;
     int32_t mPosition = 0;
+    // Whether the writes went round the ring since the last clear; until
+    // then only the samples before mPosition were ever written.
+    bool mWrapped = false;
     float mAllpassState = 0.0f;
 };
 
