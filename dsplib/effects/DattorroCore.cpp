@@ -127,7 +127,6 @@ void DattorroCore::SetSampleRateImpl(float rate)
             kSpareSamples);
     const int32_t predelayCapacity = static_cast<int32_t>(mRate * maxPredelay) + kSpareSamples;
     mPredelayLine.SetSize(predelayCapacity);
-    mLinesWritten = false;
     // A linear read at P touches P and P + 1.
     mMaxPredelaySamples = static_cast<float>(predelayCapacity - 2);
 
@@ -188,17 +187,11 @@ void DattorroCore::ResetImpl(bool) noexcept
 {
     mDampA = 0.0f;
     mDampB = 0.0f;
-    // Lines no block has written since they were sized or cleared hold
-    // zeros already.
-    if (mLinesWritten)
-    {
-        mPredelayLine.Clear();
-        for (DelayLine& line : mAllpassLines)
-            line.Clear();
-        for (DelayLine& line : mTankLines)
-            line.Clear();
-    }
-    mLinesWritten = false;
+    mPredelayLine.Clear();
+    for (DelayLine& line : mAllpassLines)
+        line.Clear();
+    for (DelayLine& line : mTankLines)
+        line.Clear();
     mPredelaySmoother.Jump(ClampPredelaySamples(GetParamValue(kPredelay)));
     mDecaySmoother.Jump(ClampPlain(GetParamValue(kDecay), 0.0f, 1.0f));
     mPhase1 = 0.0;
@@ -251,7 +244,6 @@ bool DattorroCore::Prepare(ProcessBlock&) noexcept
 
 bool DattorroCore::ProcessImpl(ProcessBlock& block) noexcept
 {
-    mLinesWritten = true;
     ForEachEngineBlock(block, mBlockSize, [this](ProcessBlock& piece) { RenderBlock(piece); });
     return true;
 }

@@ -125,8 +125,6 @@ private:
     float mMaxPredelaySamples = 0.0f;
 
     DelayLine mPredelayLine;
-    // Whether a block ran since the lines were sized or last cleared.
-    bool mLinesWritten = false;
     std::array<DelayLine, kNumAllpasses> mAllpassLines;
     std::array<DelayLine, kNumTankDelays> mTankLines;
     std::array<Length, kNumAllpasses> mAllpassLengths{};

@@ -101,7 +101,6 @@ void Delay::SetSampleRateImpl(float rate)
     mLines[0].SetSize(mMaxLength + kDelayLineMargin);
     mLines[1].SetSize(static_cast<int32_t>(longestMs * mSamplesPerMs * (1.0 + kMaxStereoWidth)) +
                       kDelayLineMargin);
-    mLinesWritten = false;
 
     const double fs = static_cast<double>(rate);
     mCoefficient = 1.0 - std::exp(-5.0 / (kLengthTime * fs));
@@ -185,12 +184,8 @@ float Delay::RunBiquad(const Biquad& f, BiquadState& s, float x) noexcept
 
 void Delay::ResetImpl(bool) noexcept
 {
-    // Lines nothing has written since they were sized or cleared hold
-    // zeros already; clearing them again would only touch their pages.
-    if (mLinesWritten)
-        for (DelayLine& line : mLines)
-            line.Clear();
-    mLinesWritten = false;
+    for (DelayLine& line : mLines)
+        line.Clear();
     mSynchronised = GetParameter(kMidiSync) > 0.5f;
     // Held to the lines like every later length: a length past them would
     // read around the ring.
@@ -261,7 +256,6 @@ void Delay::RenderBlock(ProcessBlock& block) noexcept
                       GetParameterRecord(kFeedback));
     FollowCutoffs(block);
     FillWidthRows(block, frames);
-    mLinesWritten = true;
     RenderFrames(inL, inR, channels.mOut[0], channels.mOut[1], frames, feedback, interpolated);
 }
 

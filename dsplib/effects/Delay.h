@@ -27,9 +27,9 @@ namespace Velkaro::dsp
 // a mono source still gets both echoes.
 //
 // Audio thread only; lines and work buffers are sized in SetSampleRateImpl.
-// The lines come zeroed from the allocator and a reset clears them only
-// after a block has written them, so a slot's delay that never runs costs
-// neither a zeroing pass nor resident memory.
+// The lines map fresh zero pages and a reset clears only what was written,
+// so a slot's delay that never runs costs neither a zeroing pass nor
+// resident memory.
 class Delay : public UnitModule
 {
 public:
@@ -148,9 +148,6 @@ private:
     int32_t mMaxLength = 176400;
 
     std::array<DelayLine, 2> mLines;
-    // Whether a block wrote the lines since they were sized or last cleared
-    // (write positions included: a line written to has moved them).
-    bool mLinesWritten = false;
     double mLengthCurrent = 0.0;
     double mLengthTarget = 0.0;
     double mCoefficient = 0.0;

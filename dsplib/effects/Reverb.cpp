@@ -130,7 +130,6 @@ void Reverb::SetSampleRateImpl(float rate)
     UpdateTapLengths();
     mEarlyLines[0].SetSize(static_cast<int32_t>(mRate * kLeftLineSeconds) * 5 + 10);
     mEarlyLines[1].SetSize(static_cast<int32_t>(mRatio * kRightTapBase.back()) * 5 + 10);
-    mLinesWritten = false;
 
     mWetSmoother.SetSampleRate(1, mBlockSize, mRate);
     mEarlySizeSmoother.SetSampleRate(1, mRate);
@@ -182,12 +181,8 @@ void Reverb::ResetImpl(bool) noexcept
     // feed the last block's input into a reverb that is meant to start clean.
     mLpState = {};
     mHpState = {};
-    // Lines no block has written since they were sized or cleared hold
-    // zeros already.
-    if (mLinesWritten)
-        for (DelayLine& line : mEarlyLines)
-            line.Clear();
-    mLinesWritten = false;
+    for (DelayLine& line : mEarlyLines)
+        line.Clear();
     mWetSmoother.Jump(ClampPlain(OwnPlain(kWet), 0.0f, 1.0f));
     mGainSmoother.Jump(GainDb());
     mEarlyMixSmoother.Jump(ClampPlain(OwnPlain(kEarlyMix), 0.0f, 1.0f));
@@ -248,7 +243,6 @@ bool Reverb::Prepare(ProcessBlock&) noexcept
 
 bool Reverb::ProcessImpl(ProcessBlock& block) noexcept
 {
-    mLinesWritten = true;
     ForEachEngineBlock(block, mBlockSize, [this](ProcessBlock& piece) { RenderBlock(piece); });
     return true;
 }

@@ -95,8 +95,6 @@ private:
     std::array<float, 2> mHpState{};
 
     std::array<DelayLine, 2> mEarlyLines;
-    // Whether a block ran since the early lines were sized or last cleared.
-    bool mLinesWritten = false;
     std::array<std::array<int32_t, kNumTaps>, 2> mTapLengths{};
     std::array<float, kNumTaps> mTapGains{};
     float mSizeFactor = 1.0f;
