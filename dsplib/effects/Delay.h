@@ -27,6 +27,9 @@ namespace Velkaro::dsp
 // a mono source still gets both echoes.
 //
 // Audio thread only; lines and work buffers are sized in SetSampleRateImpl.
+// The lines map fresh zero pages and a reset clears only what was written,
+// so a slot's delay that never runs costs neither a zeroing pass nor
+// resident memory.
 class Delay : public UnitModule
 {
 public:

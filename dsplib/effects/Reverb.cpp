@@ -177,6 +177,9 @@ void Reverb::UpdateFilters(float lowPassHz, float highPassHz) noexcept
 
 void Reverb::ResetImpl(bool) noexcept
 {
+    // Both band filters start from rest: a low-pass state left over would
+    // feed the last block's input into a reverb that is meant to start clean.
+    mLpState = {};
     mHpState = {};
     for (DelayLine& line : mEarlyLines)
         line.Clear();

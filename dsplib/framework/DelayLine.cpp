@@ -1,57 +1,79 @@
 #include "dsplib/framework/DelayLine.h"
 
+#include "basictools/ZeroedMemory.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace Velkaro::dsp
 {
 
-DelayLine::~DelayLine() = default;
-
-// mData points into mStorage, so copies and moves re-point it at their own
-// storage.
-DelayLine::DelayLine(const DelayLine& other)
-    : mStorage(other.mStorage), mData(mStorage.empty() ? nullptr : mStorage.data()), mSize(other.mSize),
-      mPosition(other.mPosition), mAllpassState(other.mAllpassState)
+namespace
 {
+
+float* AllocateLine(int32_t count)
+{
+    return count > 0 ? static_cast<float*>(AllocateZeroed(static_cast<std::size_t>(count) * sizeof(float)))
+                     : nullptr;
+}
+
+void FreeLine(float* data, int32_t count) noexcept
+{
+    FreeZeroed(data, static_cast<std::size_t>(count > 0 ? count : 0) * sizeof(float));
+}
+
+} // namespace
+
+DelayLine::~DelayLine()
+{
+    FreeLine(mData, mSize);
+}
+
+DelayLine::DelayLine(const DelayLine& other)
+    : mData(AllocateLine(other.mSize)), mSize(other.mSize), mPosition(other.mPosition),
+      mWrapped(other.mWrapped), mAllpassState(other.mAllpassState)
+{
+    if (mSize > 0)
+        std::copy(other.mData, other.mData + mSize, mData);
 }
 
 DelayLine& DelayLine::operator=(const DelayLine& other)
 {
     if (this != &other)
     {
-        mStorage = other.mStorage;
-        mData = mStorage.empty() ? nullptr : mStorage.data();
-        mSize = other.mSize;
-        mPosition = other.mPosition;
-        mAllpassState = other.mAllpassState;
+        DelayLine copy(other);
+        *this = std::move(copy);
     }
     return *this;
 }
 
 DelayLine::DelayLine(DelayLine&& other) noexcept
-    : mStorage(std::move(other.mStorage)), mData(mStorage.empty() ? nullptr : mStorage.data()),
-      mSize(other.mSize), mPosition(other.mPosition), mAllpassState(other.mAllpassState)
+    : mData(other.mData), mSize(other.mSize), mPosition(other.mPosition), mWrapped(other.mWrapped),
+      mAllpassState(other.mAllpassState)
 {
     other.mData = nullptr;
     other.mSize = 0;
     other.mPosition = 0;
+    other.mWrapped = false;
 }
 
 DelayLine& DelayLine::operator=(DelayLine&& other) noexcept
 {
     if (this != &other)
     {
-        mStorage = std::move(other.mStorage);
-        mData = mStorage.empty() ? nullptr : mStorage.data();
+        FreeLine(mData, mSize);
+        mData = other.mData;
         mSize = other.mSize;
         mPosition = other.mPosition;
+        mWrapped = other.mWrapped;
         mAllpassState = other.mAllpassState;
         other.mData = nullptr;
         other.mSize = 0;
         other.mPosition = 0;
+        other.mWrapped = false;
     }
     return *this;
 }
@@ -59,18 +81,28 @@ DelayLine& DelayLine::operator=(DelayLine&& other) noexcept
 void DelayLine::SetSize(int32_t size)
 {
     const int32_t count = std::max(size, 0);
-    mStorage.assign(static_cast<std::size_t>(count), 0.0f);
-    mData = mStorage.empty() ? nullptr : mStorage.data();
-    mSize = count;
+    // The old storage goes first, so that a resize never holds both.
+    FreeLine(mData, mSize);
+    mData = nullptr;
+    mSize = 0;
     mPosition = 0;
+    mWrapped = false;
     mAllpassState = 0.0f;
+    mData = AllocateLine(count);
+    mSize = count;
 }
 
 void DelayLine::Clear() noexcept
 {
+    // Samples past the write position were never written unless the
+    // writes went round: they are zero, and their pages may never have
+    // been touched.
+    const int32_t written = mWrapped ? mSize : mPosition;
+    if (mData != nullptr && written > 0)
+        std::fill(mData, mData + written, 0.0f);
     mPosition = 0;
+    mWrapped = false;
     mAllpassState = 0.0f;
-    std::fill(mStorage.begin(), mStorage.end(), 0.0f);
 }
 
 float DelayLine::Read(int32_t delay, int32_t type, float fraction) noexcept

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace Velkaro::dsp
 {
@@ -14,6 +13,9 @@ namespace Velkaro::dsp
 //
 // SetSize allocates (constructor or sample-rate set-up); the rest is
 // noexcept and allocation-free. Must be sized before it is read or written.
+// The storage comes zeroed from fresh pages (basictools/ZeroedMemory.h), so
+// a large line the program never writes costs no zeroing pass and no
+// resident memory; a clear zeroes only what was written since the last one.
 class DelayLine
 {
 public:
@@ -41,7 +43,10 @@ public:
     {
         mData[mPosition] = x;
         if (++mPosition >= mSize)
+        {
             mPosition = 0;
+            mWrapped = true;
+        }
     }
 
     float ReadInt(int32_t delay) const noexcept
@@ -63,10 +68,13 @@ protected:
         return static_cast<int32_t>(wrapped);
     }
 
-    std::vector<float> mStorage;
+    // Owned storage of mSize floats (null when empty).
     float* mData = nullptr;
     int32_t mSize = 0;
     int32_t mPosition = 0;
+    // Whether the writes went round the ring since the last clear; until
+    // then only the samples before mPosition were ever written.
+    bool mWrapped = false;
     float mAllpassState = 0.0f;
 };
 

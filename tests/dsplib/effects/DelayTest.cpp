@@ -364,6 +364,45 @@ TEST(DelayLifecycle, RateChangeResizesAndClearsTheLines)
     EXPECT_EQ(PeakOf(out.left), 0.0f);
 }
 
+// A reset skips clearing lines nothing has written since the last clear;
+// every sequence below must still leave no trace of the noise, however the
+// written blocks and the resets interleave.
+TEST(DelayLifecycle, EveryResetAfterAWrittenBlockStartsFromSilence)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<char> steps; // 'p' noise block, 'r' soft reset, 'f' full reset, 's' silent block
+    } cases[] = {
+        {"played then reset", {'p', 'r'}},
+        {"played then full reset", {'p', 'f'}},
+        {"reset twice, played between", {'r', 'p', 'r'}},
+        {"reset, silence, reset after noise", {'r', 's', 'p', 's', 'f'}},
+        {"two resets after one noise", {'p', 'r', 'r'}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Delay delay("Delay");
+        MakeEchoOnly(delay, 100.0f);
+        delay.SetParameterPlain(Delay::kFeedback, 0.9f);
+        delay.SetSampleRate(48000.0f);
+        EffectRig rig(Delay::kNumInputs, 48000.0f);
+        for (const char step : c.steps)
+        {
+            if (step == 'p')
+                rig.Run(delay, Noise(2400, 0.5f));
+            else if (step == 's')
+                rig.Run(delay, std::vector<float>(480, 0.0f));
+            else
+                delay.Reset(step == 'f');
+        }
+        const Stereo out = rig.Run(delay, std::vector<float>(48000, 0.0f));
+        EXPECT_EQ(PeakOf(out.left), 0.0f);
+        EXPECT_EQ(PeakOf(out.right), 0.0f);
+    }
+}
+
 TEST(DelayRanges, EveryParameterAtEitherEndGivesFiniteOutput)
 {
     constexpr float kDelayRate = 44100.0f;

@@ -161,6 +161,48 @@ TEST(ReverbStability, LosslessTankNeitherGrowsNorBreaksDown)
     }
 }
 
+// A reset skips clearing lines no block has written since the last clear;
+// after any of these sequences the reverb must answer silence exactly as
+// one that never played.
+TEST(ReverbLifecycle, EveryResetAfterAPlayedBlockStartsFromSilence)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<char> steps; // 'p' noise block, 'r' soft reset, 'f' full reset
+    } cases[] = {
+        {"played then reset", {'p', 'r'}},
+        {"reset, played, full reset", {'r', 'p', 'f'}},
+        {"two resets after one noise", {'p', 'r', 'r'}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reverb reverb = MakeReverb(0.9f);
+        reverb.SetParameterPlain(DattorroCore::kPredelay, 0.1f);
+        reverb.SetParameterPlain(Reverb::kEarlyMix, 0.5f);
+        reverb.SetSampleRate(kReverbRate);
+        EffectRig rig(Reverb::kNumInputs, kReverbRate);
+        for (const char step : c.steps)
+        {
+            if (step == 'p')
+                rig.Run(reverb, Noise(4410, 0.5f));
+            else
+                reverb.Reset(step == 'f');
+        }
+        Reverb fresh = MakeReverb(0.9f);
+        fresh.SetParameterPlain(DattorroCore::kPredelay, 0.1f);
+        fresh.SetParameterPlain(Reverb::kEarlyMix, 0.5f);
+        fresh.SetSampleRate(kReverbRate);
+        EffectRig freshRig(Reverb::kNumInputs, kReverbRate);
+        const std::vector<float> silence(22050, 0.0f);
+        const Stereo out = rig.Run(reverb, silence);
+        const Stereo expected = freshRig.Run(fresh, silence);
+        EXPECT_EQ(out.left, expected.left);
+        EXPECT_EQ(out.right, expected.right);
+    }
+}
+
 TEST(ReverbDryWet, DryOnlyPassesTheInputTimesTheOutputGain)
 {
     for (const float gainDb : {0.0f, -6.0f, 12.0f})

@@ -134,6 +134,49 @@ TEST(DelayLine, CopiesReadTheirOwnStorage)
     EXPECT_EQ(moved.ReadInt(1), 5.0f);
 }
 
+// A clear zeroes only what was written since the last one: every sample
+// must read 0 afterwards whether the writes stopped short of the end, went
+// round the ring once or more, or reached the line through a copy or a move;
+// the large size takes the mapped storage.
+TEST(DelayLine, ClearLeavesEverySampleZeroHoweverFarTheWritesWent)
+{
+    const struct
+    {
+        int32_t size;
+        int32_t writes;
+        bool copied;
+        bool moved;
+    } cases[] = {
+        {8, 0, false, false},         {8, 3, false, false},        {8, 8, false, false},
+        {8, 11, false, false},        {8, 20, false, false},       {8, 11, true, false},
+        {8, 5, false, true},          {8, 13, true, true},         {40000, 123, false, false},
+        {40000, 40007, false, false}, {40000, 39999, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.size << " samples, " << c.writes << " writes, copied "
+                                          << c.copied << ", moved " << c.moved);
+        DelayLine line;
+        line.SetSize(c.size);
+        for (int32_t i = 0; i < c.writes; ++i)
+            line.Write(static_cast<float>(i + 1));
+        DelayLine copy = c.copied ? line : DelayLine();
+        DelayLine& source = c.copied ? copy : line;
+        DelayLine target = c.moved ? std::move(source) : DelayLine();
+        DelayLine& cleared = c.moved ? target : source;
+        cleared.Clear();
+        EXPECT_EQ(cleared.GetWritePosition(), 0);
+        for (int32_t d = 1; d <= c.size; ++d)
+            ASSERT_EQ(cleared.ReadInt(d), 0.0f) << "delay " << d;
+        // Written again after the clear, it goes round and clears again.
+        for (int32_t i = 0; i < c.size + 2; ++i)
+            cleared.Write(1.0f);
+        cleared.Clear();
+        for (int32_t d = 1; d <= c.size; ++d)
+            ASSERT_EQ(cleared.ReadInt(d), 0.0f) << "second clear, delay " << d;
+    }
+}
+
 // Schroeder all-pass: y[n] = g x[n] + x[n-D] - g y[n-D].
 std::vector<float> SchroederReference(const std::vector<float>& x, int delay, double g)
 {
