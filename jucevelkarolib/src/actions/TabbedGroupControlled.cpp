@@ -63,9 +63,11 @@ std::uint32_t TabbedGroupControlled::ReadDefaultParameter(const Node* node, cons
         ThrowCException("Tabbed group " + name + " needs a default child with a param attribute", {kSource});
     const auto attributes =
         DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*initial, name, context);
-    if (attributes.paramIds.empty())
+    if (!attributes.paramIds.empty())
+        return attributes.paramIds.front();
+    if (attributes.currentParamId < 0)
         ThrowCException("Tabbed group " + name + " names no parameter", {kSource});
-    return attributes.paramIds.front();
+    return static_cast<std::uint32_t>(attributes.currentParamId);
 }
 
 std::unique_ptr<DeclarativeUI::ISmartComponentListener>
