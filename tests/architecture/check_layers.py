@@ -53,11 +53,12 @@ LAYERS = [
     ("gui-preset-browser", "jucevelkarolib/src/PresetBrowser/"),
     ("gui-projects", "jucevelkarolib/src/Project/"),
     # The actions that drive widgets of the families above the actions
-    # (copy icons, envelope editors and their time ruler, draggable points):
+    # (copy icons, envelope editors and their time ruler, draggable points,
+    # blurred sliding pages):
     # they sit above those families; the actions' interfaces stay below.
     ("gui-widget-actions", re.compile(r"^jucevelkarolib/src/actions/"
                                       r"(CopySelector|MouseBoundsScroll|MultiEnvAutoZoom|ParamBlockSelector|"
-                                      r"ParamBlockModifier)\.(h|cpp)$")),
+                                      r"ParamBlockModifier|SlidingTabbedGroupControlled|TabbedGroupFactories)\.(h|cpp)$")),
     ("gui-actions", "jucevelkarolib/src/actions/"),
     ("gui-debug", "jucevelkarolib/src/widgets/debug/"),
     ("gui-info", "jucevelkarolib/src/widgets/info/"),

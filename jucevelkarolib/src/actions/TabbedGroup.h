@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,12 +28,13 @@ class SmartComponent;
 // button off and hides every other page. A group with exactly one connection
 // is a single toggle between that page (on) and an optional off component.
 //
-// Only the part of the group that the GUI builder uses to complete it is
-// here: connections, selection by index, the single toggle, the initial
-// selection by component and the attributes. Component pointers point into
-// the GUI tree and are never owned; the group listens to each of them and
-// forgets all its connections when any of them is destroyed, so it never
-// reaches a dead widget. GUI message thread only.
+// Selections are announced through the signals "SwitchVisible",
+// "SwitchVisibleByClick", "ChangeFinished" and "ChangeFinishedForComponent";
+// other objects drive the group through its slots. Component pointers point
+// into the GUI tree and are never owned; the group listens to each of them
+// and forgets all its connections when any of them is destroyed, so it never
+// reaches a dead widget. Slots and listener notifications never let an
+// exception out: they log it. GUI message thread only.
 class TabbedGroup : public DeclarativeUI::ISmartComponentListener,
                     public DeclarativeUI::Signals,
                     public DeclarativeUI::Slots
@@ -59,15 +61,21 @@ public:
     // element itself; boolean texts other than "0" and "1" throw.
     virtual void ReadAttributes(const Node& node, const std::string& name, DeclarativeUI::SShared& context);
 
-    // Appends a connection; the first one starts selected, later ones hidden.
-    // A connection after one that set the off component throws (it stays
-    // appended).
+    // Appends a connection and its slots; the first one starts selected,
+    // later ones hidden. A connection after one that set the off component
+    // throws before anything changes.
     void AddConnection(Button* button, std::vector<DeclarativeUI::SmartComponent*>&& pages,
                        DeclarativeUI::SmartComponent* offComponent);
 
     // The single toggle of a one-connection group: on for index > 0. With
     // several connections an index outside them throws and changes nothing.
     virtual void SelectTab(int index, bool byClick);
+    // A click (or mouse entry) on a connection's button.
+    virtual void OnButtonClicked(DeclarativeUI::SmartComponent* component);
+    // One connection's button and pages hidden or shown; the selection stays.
+    // An index outside the connections is logged and changes nothing.
+    void HidePage(int index);
+    void ShowPage(int index);
     // Single-connection groups: the page (and button) on or off, the off
     // component the other way round.
     virtual void SetToggleOn(bool on);
@@ -80,15 +88,35 @@ public:
     bool IsSetActiveOnShow() const noexcept { return mSetActiveOnShow; }
     bool IsSelectOnMouseEntry() const noexcept { return mSelectOnMouseEntry; }
     int GetAllOffIndex() const noexcept { return mAllOffIndex; }
+    int GetPreviousIndex() const noexcept { return mPreviousIndex; }
     const std::vector<Connection>& GetConnections() const noexcept { return mConnections; }
     DeclarativeUI::SmartComponent* GetOffComponent() const noexcept { return mOffComponent; }
     const std::string& GetName() const noexcept { return mName; }
 
-    void ComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    void ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
+    void MouseEntered(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
     void ComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
 
-private:
+protected:
+    // The switch itself, whatever the derived groups do with SelectTab.
+    void SelectTabDirectly(int index, bool byClick);
     void Watch(DeclarativeUI::SmartComponent* component);
+    // Runs a slot or notification body; whatever it throws is logged.
+    void Guarded(const char* operation, const std::function<void()>& body);
+    void EmitSwitched(int index, bool byClick);
+    void EmitChangeFinished() { mChangeFinished(); }
+    void EmitSwitchVisible(int index) { mSwitchVisible(index); }
+    void EmitChangeFinishedForComponent(int index) { mChangeFinishedForComponent(index); }
+    std::vector<Connection>& Connections() noexcept { return mConnections; }
+
+private:
+    void RegisterSlotOnce(const std::string& name, std::function<void()> body);
+    void SetPageVisible(int index, bool visible, const char* operation);
+
+    boost::signals2::signal<void(int)> mSwitchVisible;
+    boost::signals2::signal<void(int)> mSwitchVisibleByClick;
+    boost::signals2::signal<void()> mChangeFinished;
+    boost::signals2::signal<void(int)> mChangeFinishedForComponent;
 
     std::string mName;
     std::vector<Connection> mConnections;
@@ -96,6 +124,7 @@ private:
     bool mSelectOnMouseEntry = false;
     int mAllOffIndex = -1;
     bool mSetActiveOnShow = true;
+    int mPreviousIndex = -1;
 };
 
 // The library's tabbed-group action elements.

@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
+#include "jucevelkarolib/src/actions/TabbedGroupControlled.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 using Velkaro::CException;
@@ -80,10 +81,12 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const
             if (const Attribute* idx = initial->first_attribute("idx"))
                 index = std::atoi(std::string(idx->value(), idx->value_size()).c_str());
             const int count = static_cast<int>(group->GetConnections().size());
+            // A bound group shows its parameter's page whatever the index.
+            const bool bound = dynamic_cast<TabbedGroupControlled*>(group) != nullptr;
             // A single toggle reads any index as off or on. Otherwise an index
             // the group does not have would end the whole actions section
             // over a typo: it is brought into range and reported instead.
-            if (count > 1 && (index < 0 || index >= count))
+            if (!bound && count > 1 && (index < 0 || index >= count))
             {
                 const int clamped = index < 0 ? 0 : count - 1;
                 GetLogger().Log("gui", CLog::Warning, "[XML] Tabbed group ", title, ": default idx ", index,

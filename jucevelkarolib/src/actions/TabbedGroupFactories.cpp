@@ -1,0 +1,19 @@
+// The tabbed-group elements. Kept apart from the groups because the sliding
+// group blurs keyboard-family pages, which puts it above the plain groups.
+
+#include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/actions/ResizableTabbedGroup.h"
+#include "jucevelkarolib/src/actions/SlidingTabbedGroupControlled.h"
+#include "jucevelkarolib/src/actions/TabbedGroup.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void RegisterTabbedGroupActionFactories(DeclarativeUI::ActionFactoryRegistry& registry)
+{
+    registry.Add("tabbed_group", &TabbedGroup::Create);
+    registry.Add("resizable_tabbed_group", &ResizableTabbedGroup::Create);
+    registry.Add("sliding_tabbed_group", &SlidingTabbedGroupControlled::Create);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
