@@ -58,7 +58,7 @@ protected:
         for (int i = 0; i < kSrcs * kDests; ++i)
         {
             const auto n = static_cast<std::uint32_t>(i);
-            mTable.parameters[kFirstAmount + n] = WidgetParam{"amount" + std::to_string(i)};
+            mTable.parameters[kFirstAmount + n] = WidgetParam{"amount" + std::to_string(i), {"Off", "On"}};
             mTable.parameters[kFirstActivated + n] = WidgetParam{"activated" + std::to_string(i), {}, 1.0f};
             mTable.parameters[kFirstSidechain + n] =
                 WidgetParam{"sidechain" + std::to_string(i), srcItems};
@@ -433,6 +433,7 @@ TEST_F(ModulationManagerTest, PopupClickIsTheRightButtonOrControlHeld)
     };
     for (const auto& c : cases)
     {
+        mTable.parameters[kCurrentDest].value = 0.0f;
         ModulationManager* manager = BuildManager();
         ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
         mRoot->addToDesktop(0);
