@@ -84,10 +84,10 @@ void BM_ShowDestination16x64(benchmark::State& state)
     attributes.mUseSrcColors = true;
     for (std::uint32_t s = 0; s < kSrcs; ++s)
     {
-        buttons.push_back(std::make_unique<ButtonControlled>("src" + std::to_string(s), true, &generator,
-                                                             kCurrentSrc));
-        knobs.push_back(std::make_unique<ButtonControlled>("amt" + std::to_string(s), false, &generator,
-                                                           kFirstAmount));
+        buttons.push_back(
+            std::make_unique<ButtonControlled>("src" + std::to_string(s), true, &generator, kCurrentSrc));
+        knobs.push_back(
+            std::make_unique<ButtonControlled>("amt" + std::to_string(s), false, &generator, kFirstAmount));
         ModSrcEntry entry;
         entry.index = s;
         entry.button = buttons.back().get();
@@ -96,8 +96,8 @@ void BM_ShowDestination16x64(benchmark::State& state)
     }
     for (std::uint32_t d = 0; d < kDests; ++d)
     {
-        dests.push_back(std::make_unique<ModulableButton>("dst" + std::to_string(d), true, &generator,
-                                                          std::vector<std::uint32_t>{2000 + d, kFirstAmount}));
+        dests.push_back(std::make_unique<ModulableButton>(
+            "dst" + std::to_string(d), true, &generator, std::vector<std::uint32_t>{2000 + d, kFirstAmount}));
         ModDestEntry entry;
         entry.index = d;
         entry.component = dests.back().get();
@@ -107,8 +107,8 @@ void BM_ShowDestination16x64(benchmark::State& state)
     }
     attributes.mNbSrcs = kSrcs;
     attributes.mNbDests = kDests;
-    ModulationManager manager("mm", &generator, {kFirstAmount, kCurrentSrc}, {"first-amount", "current-mod-src"},
-                              attributes);
+    ModulationManager manager("mm", &generator, {kFirstAmount, kCurrentSrc},
+                              {"first-amount", "current-mod-src"}, attributes);
     std::int64_t dest = 0;
     for (auto _ : state)
     {

@@ -68,7 +68,7 @@ const Attribute* NextModAttribute(const Attribute* attribute)
 
 // A control of a source entry: it must exist and bind parameters.
 IViewControlled* ModSourceControl(const DeclarativeUI::SShared& shared, const std::string& name,
-                               const std::string& kind, const std::string& value)
+                                  const std::string& kind, const std::string& value)
 {
     SmartComponent* component = ModComponentNamed(shared, value);
     if (component == nullptr)
@@ -82,7 +82,7 @@ IViewControlled* ModSourceControl(const DeclarativeUI::SShared& shared, const st
 }
 
 void AddModSource(const Node& node, ModulationManagerAttributes& attributes, const std::string& name,
-               DeclarativeUI::SShared& shared)
+                  DeclarativeUI::SShared& shared)
 {
     ModSrcEntry base;
     base.index = attributes.mNbSrcs;
@@ -104,7 +104,8 @@ void AddModSource(const Node& node, ModulationManagerAttributes& attributes, con
             const std::string value = ResolvedModValue(*title, shared);
             SmartComponent* component = ModComponentNamed(shared, value);
             if (component == nullptr)
-                ThrowCException(name + ": src: Component " + value + " not found.", {ModulationManager::kSource});
+                ThrowCException(name + ": src: Component " + value + " not found.",
+                                {ModulationManager::kSource});
             entry.button = dynamic_cast<ButtonControlled*>(component);
             if (entry.button == nullptr)
                 ThrowCException(name + ": src: Component " + value + " not a buttoncontrolled.",
@@ -125,9 +126,11 @@ void AddModSource(const Node& node, ModulationManagerAttributes& attributes, con
         if (scAmount != nullptr)
             entry.scAmount = ModSourceControl(shared, name, "sc-amount", ResolvedModValue(*scAmount, shared));
         if (sidechain != nullptr)
-            entry.sidechain = ModSourceControl(shared, name, "sidechain", ResolvedModValue(*sidechain, shared));
+            entry.sidechain =
+                ModSourceControl(shared, name, "sidechain", ResolvedModValue(*sidechain, shared));
         if (activated != nullptr)
-            entry.activated = ModSourceControl(shared, name, "activated", ResolvedModValue(*activated, shared));
+            entry.activated =
+                ModSourceControl(shared, name, "activated", ResolvedModValue(*activated, shared));
         attributes.mSrcs.push_back(entry);
         title = NextModAttribute(title);
         amount = NextModAttribute(amount);
@@ -139,7 +142,7 @@ void AddModSource(const Node& node, ModulationManagerAttributes& attributes, con
 }
 
 void AddModDestination(const Node& node, ModulationManagerAttributes& attributes, const std::string& name,
-                    DeclarativeUI::SShared& shared)
+                       DeclarativeUI::SShared& shared)
 {
     const std::size_t index = attributes.mNbDests;
     bool onlyOneSrc = false;
@@ -154,7 +157,8 @@ void AddModDestination(const Node& node, ModulationManagerAttributes& attributes
             ThrowCException(name + ": Component " + value + " not found.", {ModulationManager::kSource});
         return component;
     };
-    for (const Attribute* title = node.first_attribute("title"); title != nullptr; title = NextModAttribute(title))
+    for (const Attribute* title = node.first_attribute("title"); title != nullptr;
+         title = NextModAttribute(title))
     {
         for (const std::string& item : SplitModList(ResolvedModValue(*title, shared), ';'))
         {
@@ -167,7 +171,8 @@ void AddModDestination(const Node& node, ModulationManagerAttributes& attributes
                                 {ModulationManager::kSource});
             auto* dest = dynamic_cast<ModulationManagerDest*>(component);
             if (dest == nullptr)
-                ThrowCException(name + ": Component " + item + " doesn't have a parameter for modulation amount.",
+                ThrowCException(name + ": Component " + item +
+                                    " doesn't have a parameter for modulation amount.",
                                 {ModulationManager::kSource});
             dest->SetDestIndex(index);
             ModDestEntry entry;
@@ -206,7 +211,7 @@ void AddModDestination(const Node& node, ModulationManagerAttributes& attributes
 }
 
 void AddModMisc(const Node& node, ModulationManagerAttributes& attributes, const std::string& name,
-             DeclarativeUI::SShared& shared)
+                DeclarativeUI::SShared& shared)
 {
     const std::string title =
         UIBuilderUtils::GetRequiredAttributeString("title", &node, nullptr, shared.mTextConstants, name);
@@ -222,7 +227,8 @@ std::vector<int> ModGroupList(const std::string& text, const DeclarativeUI::SSha
 {
     std::vector<int> groups;
     for (const std::string& item : SplitModList(text, ','))
-        groups.push_back(static_cast<int>(UIBuilderUtils::EvaluateExpression(item, shared.mNumericConstants)));
+        groups.push_back(
+            static_cast<int>(UIBuilderUtils::EvaluateExpression(item, shared.mNumericConstants)));
     return groups;
 }
 
@@ -232,7 +238,7 @@ bool InModGroups(const std::vector<int>& groups, std::int32_t group)
 }
 
 void ConnectModValueSignal(SmartComponent* component, ModulationManager& manager, const std::string& slot,
-                        const std::string& message)
+                           const std::string& message)
 {
     DeclarativeUI::SignalConnector connector(component, &manager);
     if (component == nullptr || !connector.Connect(kModValueSignal, slot))
@@ -251,10 +257,9 @@ SmartComponent* ModOwnerOf(IViewControlled* controlled)
 
 const std::vector<std::string>& ModulationManager::ExpectedNames()
 {
-    static const std::vector<std::string> names{"first-amount",        "current-mod-src",
-                                                "current-mod-dest",    "first-activated",
-                                                "first-dest-assigned", "first-sidechain",
-                                                "first-sidechain-amount"};
+    static const std::vector<std::string> names{
+        "first-amount",        "current-mod-src", "current-mod-dest",      "first-activated",
+        "first-dest-assigned", "first-sidechain", "first-sidechain-amount"};
     return names;
 }
 
@@ -318,8 +323,9 @@ ModulationManager::Create(const Node* node, const std::string& name, Declarative
         const std::size_t ownSrcs = attributes.mNbSrcs;
         readChildren(*style);
         if (ownDests > 0 && attributes.mNbDests > ownDests)
-            ThrowCException(name + ": can't have dest nodes in the predefined-style if there are dests in the "
-                                   "modulationmanager node. (the order would be ambiguous)",
+            ThrowCException(name +
+                                ": can't have dest nodes in the predefined-style if there are dests in the "
+                                "modulationmanager node. (the order would be ambiguous)",
                             {kSource});
         if (ownSrcs > 0 && attributes.mNbSrcs > ownSrcs)
             ThrowCException(name + ": can't have src nodes in the predefined-style if there are srcs in the "
@@ -329,15 +335,15 @@ ModulationManager::Create(const Node* node, const std::string& name, Declarative
 
     std::vector<std::string> boundNames = parameters.paramNames;
     boundNames.resize(parameters.paramIds.size());
-    auto manager =
-        std::make_unique<ModulationManager>(name, shared.mGenerator, parameters.paramIds, boundNames, attributes);
+    auto manager = std::make_unique<ModulationManager>(name, shared.mGenerator, parameters.paramIds,
+                                                       boundNames, attributes);
 
     for (const Node* slot = node->first_node("slot"); slot != nullptr; slot = slot->next_sibling("slot"))
     {
         const auto required = [&](const char* attributeName)
         {
-            return UIBuilderUtils::GetRequiredAttributeString(attributeName, slot, nullptr, shared.mTextConstants,
-                                                              name);
+            return UIBuilderUtils::GetRequiredAttributeString(attributeName, slot, nullptr,
+                                                              shared.mTextConstants, name);
         };
         const std::string title = required("title");
         const std::vector<int> groups = ModGroupList(required("transfer-to-group"), shared);
@@ -498,22 +504,22 @@ ModulationManager::ModulationManager(const std::string& name,
         if (entry.amount != nullptr)
         {
             ConnectModValueSignal(entry.amount, *this, "SrcAmountChanged",
-                               "ModulationManager: Src Amount component should have a signal "
-                               "ParameterValueChangedWithParamId");
+                                  "ModulationManager: Src Amount component should have a signal "
+                                  "ParameterValueChangedWithParamId");
             entry.amount->AddListener(this);
         }
         if (IsBound(kFirstSidechainAmount) && entry.scAmount != nullptr)
             ConnectModValueSignal(ModOwnerOf(entry.scAmount), *this, "SrcSCAmountChanged",
-                               "ModulationManager: Src SC Amount component should have a signal "
-                               "ParameterValueChangedWithParamId");
+                                  "ModulationManager: Src SC Amount component should have a signal "
+                                  "ParameterValueChangedWithParamId");
         if (IsBound(kFirstSidechain) && entry.sidechain != nullptr)
             ConnectModValueSignal(ModOwnerOf(entry.sidechain), *this, "SrcSCChanged",
-                               "ModulationManager: Src Sidechain component should have a signal "
-                               "ParameterValueChangedWithParamId");
+                                  "ModulationManager: Src Sidechain component should have a signal "
+                                  "ParameterValueChangedWithParamId");
         if (IsBound(kFirstActivated) && entry.activated != nullptr)
             ConnectModValueSignal(ModOwnerOf(entry.activated), *this, "SrcSCAmountChanged",
-                               "ModulationManager: Src Activated component should have a signal "
-                               "ParameterValueChangedWithParamId");
+                                  "ModulationManager: Src Activated component should have a signal "
+                                  "ParameterValueChangedWithParamId");
     }
     for (const ModDestEntry& entry : mDests)
     {
@@ -523,7 +529,8 @@ ModulationManager::ModulationManager(const std::string& name,
         {
             if (auto* button = dynamic_cast<ButtonControlled*>(entry.select))
             {
-                if (button->GetBindingCount() == 0 || button->GetParamIdFromIdx(0) != GetParamIdAt(kCurrentDest))
+                if (button->GetBindingCount() == 0 ||
+                    button->GetParamIdFromIdx(0) != GetParamIdAt(kCurrentDest))
                     ThrowCException(name + ": dest " + std::to_string(entry.index) + ": 'select' component " +
                                         button->getName().toStdString() + " should be a buttoncontrolled" +
                                         " connected to the current-mod-dest param.",
@@ -534,10 +541,9 @@ ModulationManager::ModulationManager(const std::string& name,
         }
         if (IsBound(kFirstDestAssigned) && entry.controlled != nullptr && entry.dest != nullptr &&
             entry.dest->GetAssignedParamIdx() >= 0)
-            entry.controlled->SetParamIdForIndex(entry.dest->GetAssignedParamIdx(),
-                                                 GetParamIdAt(kFirstDestAssigned) +
-                                                     static_cast<std::uint32_t>(entry.index),
-                                                 true);
+            entry.controlled->SetParamIdForIndex(
+                entry.dest->GetAssignedParamIdx(),
+                GetParamIdAt(kFirstDestAssigned) + static_cast<std::uint32_t>(entry.index), true);
     }
     OnParameterChanged(srcId);
     if (IsBound(kCurrentDest))
@@ -548,8 +554,8 @@ ModulationManager::~ModulationManager()
 {
     mLifetime.reset();
     ReleaseSlotConnections();
-    for (SmartComponent* component : std::vector<SmartComponent*>(GetWatchedComponents().begin(),
-                                                                  GetWatchedComponents().end()))
+    for (SmartComponent* component :
+         std::vector<SmartComponent*>(GetWatchedComponents().begin(), GetWatchedComponents().end()))
         component->RemoveListener(this);
     stopTimer(kSrcHoverTimer);
     stopTimer(kDestHoverTimer);
@@ -564,8 +570,9 @@ void ModulationManager::CollectGroup(const std::vector<int>& groups, std::vector
         if (entry.button != nullptr && InModGroups(groups, entry.group))
             out.push_back(entry.button);
     for (const ModDestEntry& entry : mDests)
-        if (entry.component != nullptr && std::any_of(std::begin(entry.groups), std::end(entry.groups),
-                                                      [&groups](std::int32_t g) { return InModGroups(groups, g); }))
+        if (entry.component != nullptr &&
+            std::any_of(std::begin(entry.groups), std::end(entry.groups),
+                        [&groups](std::int32_t g) { return InModGroups(groups, g); }))
             out.push_back(entry.component);
     for (const ModMiscEntry& entry : mMiscs)
         if (entry.component != nullptr && InModGroups(groups, entry.group))
@@ -576,8 +583,9 @@ void ModulationManager::AddSlotToTransfer(const std::string& title, const std::v
                                           const std::string& slot, SlotType type)
 {
     static const char* const kKinds[] = {"SignalAllVoid", "SignalAllInt", "SignalAllString"};
-    SignalDispatcher& dispatcher = mInternalDispatchers.emplace_back(
-        GetListenerName() + "_internal_dispatcher", kKinds[static_cast<int>(type)], 0, std::vector<std::string>{});
+    SignalDispatcher& dispatcher =
+        mInternalDispatchers.emplace_back(GetListenerName() + "_internal_dispatcher",
+                                          kKinds[static_cast<int>(type)], 0, std::vector<std::string>{});
     std::vector<SmartComponent*> targets;
     CollectGroup(groups, targets);
     for (SmartComponent* target : targets)
@@ -610,9 +618,9 @@ void ModulationManager::AddSignalToTransfer(const std::string& title, const std:
     auto* emitted = transfer.get();
     RegisterSignal(title, DeclarativeUI::e_void_int, emitted);
     RegisterSlot<void(int)>(title, DeclarativeUI::e_void_int, [emitted](int v) { (*emitted)(v); });
-    SignalDispatcher& dispatcher =
-        mInternalDispatchers.emplace_back(GetListenerName() + "_internal_dispatcher", combine,
-                                          static_cast<std::int32_t>(sources.size()), std::vector<std::string>{});
+    SignalDispatcher& dispatcher = mInternalDispatchers.emplace_back(
+        GetListenerName() + "_internal_dispatcher", combine, static_cast<std::int32_t>(sources.size()),
+        std::vector<std::string>{});
     dispatcher.AddChild(this, GetListenerName(), title);
     dispatcher.CheckAndRecordSlots();
     for (std::size_t i = 0; i < sources.size(); ++i)
@@ -783,7 +791,8 @@ void ModulationManager::ShowDestination(std::int64_t dest)
         return;
     }
     const auto d = static_cast<std::size_t>(dest);
-    if (std::none_of(mDests.begin(), mDests.end(), [d](const ModDestEntry& entry) { return entry.index == d; }))
+    if (std::none_of(mDests.begin(), mDests.end(),
+                     [d](const ModDestEntry& entry) { return entry.index == d; }))
         return;
     const float neutral = NeutralAmountOf(d);
     for (const ModSrcEntry& entry : mSrcs)
@@ -791,12 +800,14 @@ void ModulationManager::ShowDestination(std::int64_t dest)
         const auto cell = [&](std::int32_t first) { return CellId(first, entry.index, d); };
         const std::int64_t amount = cell(mFirstAmountId);
         if (PointOwn(kFirstAmount, amount) && mUseSrcColors && entry.button != nullptr)
-            ColourSource(*entry.button, OwnValue(kFirstAmount) != neutral ? mSrcColorAssigned : mSrcColorDefault);
+            ColourSource(*entry.button,
+                         OwnValue(kFirstAmount) != neutral ? mSrcColorAssigned : mSrcColorDefault);
         if (auto* knob = dynamic_cast<IViewControlled*>(entry.amount); knob != nullptr && amount >= 0)
             knob->SetParamIdForIndex(0, static_cast<std::uint32_t>(amount), true);
         if (entry.scAmount != nullptr)
             if (const std::int64_t id = cell(mFirstSidechainAmountId); id >= 0)
-                entry.scAmount->SetParamIdForIndex(entry.scAmountParamIndex, static_cast<std::uint32_t>(id), true);
+                entry.scAmount->SetParamIdForIndex(entry.scAmountParamIndex, static_cast<std::uint32_t>(id),
+                                                   true);
         if (entry.sidechain != nullptr)
             if (const std::int64_t id = cell(mFirstSidechainId); id >= 0)
                 entry.sidechain->SetParamIdForIndex(0, static_cast<std::uint32_t>(id), true);
@@ -821,11 +832,14 @@ void ModulationManager::NotifySrcsAssignedToDest(std::size_t dest, float neutral
         const std::uint32_t scId = GetParamIdAt(kFirstSidechain);
         const int items = GetParamItemCount(scId);
         const int m =
-            items < 1 ? 0 : std::clamp(static_cast<int>(GetParamValue(scId) * static_cast<float>(items)), 0, items - 1);
+            items < 1
+                ? 0
+                : std::clamp(static_cast<int>(GetParamValue(scId) * static_cast<float>(items)), 0, items - 1);
         if (m == 0 || !PointOwn(kFirstSidechainAmount, CellId(mFirstSidechainAmountId, s, dest)))
             continue;
         const std::uint32_t amountId = GetParamIdAt(kFirstSidechainAmount);
-        const float plain = GetParameterController(amountId)->GetMapping().NormalizedToPlain(GetParamValue(amountId));
+        const float plain =
+            GetParameterController(amountId)->GetMapping().NormalizedToPlain(GetParamValue(amountId));
         if (plain != 0.0f && static_cast<std::size_t>(m - 1) < mNbSrcs)
             flags[static_cast<std::size_t>(m - 1)] = 1;
     }
@@ -939,8 +953,9 @@ void ModulationManager::ComponentClicked(SmartComponent* component, const juce::
 {
     if (component == nullptr)
         return;
-    const auto dest = std::find_if(mDests.begin(), mDests.end(),
-                                   [component](const ModDestEntry& entry) { return entry.component == component; });
+    const auto dest =
+        std::find_if(mDests.begin(), mDests.end(),
+                     [component](const ModDestEntry& entry) { return entry.component == component; });
     if (dest != mDests.end())
     {
         if (!dest->onlyOneSrc || mCurrentSrc == -1 || mNbSrcs == 0)
@@ -955,19 +970,22 @@ void ModulationManager::ComponentClicked(SmartComponent* component, const juce::
     // A popup click is the right button, or the left one with control held.
     if (!mAllowRmPopup || !(event.mods.isRightButtonDown() || event.mods.isCtrlDown()))
         return;
-    const auto select = std::find_if(mDests.begin(), mDests.end(),
-                                     [component](const ModDestEntry& entry) { return entry.select == component; });
+    const auto select =
+        std::find_if(mDests.begin(), mDests.end(),
+                     [component](const ModDestEntry& entry) { return entry.select == component; });
     if (select != mDests.end())
         RunRemovalPopup(select->index, *component);
 }
 
-ModulationManager::RemovalMenu ModulationManager::BuildRemovalMenu(std::size_t dest, juce::LookAndFeel* lookAndFeel)
+ModulationManager::RemovalMenu ModulationManager::BuildRemovalMenu(std::size_t dest,
+                                                                   juce::LookAndFeel* lookAndFeel)
 {
     RemovalMenu result;
     const float neutral = NeutralAmountOf(dest);
     for (const ModSrcEntry& entry : mSrcs)
         if (std::find(result.sources.begin(), result.sources.end(), entry.index) == result.sources.end() &&
-            PointOwn(kFirstAmount, CellId(mFirstAmountId, entry.index, dest)) && OwnValue(kFirstAmount) != neutral)
+            PointOwn(kFirstAmount, CellId(mFirstAmountId, entry.index, dest)) &&
+            OwnValue(kFirstAmount) != neutral)
             result.sources.push_back(entry.index);
     result.menu.setLookAndFeel(lookAndFeel);
     if (result.sources.empty())
@@ -980,7 +998,8 @@ ModulationManager::RemovalMenu ModulationManager::BuildRemovalMenu(std::size_t d
     for (std::size_t i = 0; i < result.sources.size(); ++i)
     {
         const std::size_t item = result.sources[i] + 1;
-        result.menu.addItem(static_cast<int>(i + 1), "Remove " + (item < items.size() ? items[item] : std::string()));
+        result.menu.addItem(static_cast<int>(i + 1),
+                            "Remove " + (item < items.size() ? items[item] : std::string()));
     }
     if (result.sources.size() > 1)
     {
@@ -1045,16 +1064,19 @@ void ModulationManager::ClearSources(std::size_t dest, const std::vector<std::si
 
 void ModulationManager::ComponentBeingDeleted(SmartComponent* component)
 {
-    const auto dest = std::find_if(mDests.begin(), mDests.end(), [component](const ModDestEntry& entry)
+    const auto dest = std::find_if(mDests.begin(), mDests.end(),
+                                   [component](const ModDestEntry& entry)
                                    { return entry.component == component || entry.select == component; });
     if (dest != mDests.end())
         mDests.erase(dest);
-    const auto src = std::find_if(mSrcs.begin(), mSrcs.end(), [component](const ModSrcEntry& entry)
+    const auto src = std::find_if(mSrcs.begin(), mSrcs.end(),
+                                  [component](const ModSrcEntry& entry)
                                   { return entry.button != nullptr && entry.button == component; });
     if (src != mSrcs.end())
         mSrcs.erase(src);
-    const auto knob = std::find_if(mSrcs.begin(), mSrcs.end(),
-                                   [component](const ModSrcEntry& entry) { return entry.amount == component; });
+    const auto knob =
+        std::find_if(mSrcs.begin(), mSrcs.end(),
+                     [component](const ModSrcEntry& entry) { return entry.amount == component; });
     if (knob != mSrcs.end())
         knob->amount = nullptr;
 }

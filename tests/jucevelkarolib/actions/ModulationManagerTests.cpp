@@ -60,8 +60,7 @@ protected:
             const auto n = static_cast<std::uint32_t>(i);
             mTable.parameters[kFirstAmount + n] = WidgetParam{"amount" + std::to_string(i), {"Off", "On"}};
             mTable.parameters[kFirstActivated + n] = WidgetParam{"activated" + std::to_string(i), {}, 1.0f};
-            mTable.parameters[kFirstSidechain + n] =
-                WidgetParam{"sidechain" + std::to_string(i), srcItems};
+            mTable.parameters[kFirstSidechain + n] = WidgetParam{"sidechain" + std::to_string(i), srcItems};
             mTable.parameters[kFirstSidechainAmount + n] = WidgetParam{"scamount" + std::to_string(i)};
         }
         for (int d = 0; d < kDests; ++d)
@@ -82,7 +81,8 @@ protected:
         {
             const std::string n = std::to_string(d);
             xml += R"(<modbutton title="dst)" + n + R"(" x="20" y="0" w="10" h="10">)" +
-                   R"(<multiple_params param=")" + std::to_string(kFirstOnOff + static_cast<std::uint32_t>(d)) +
+                   R"(<multiple_params param=")" +
+                   std::to_string(kFirstOnOff + static_cast<std::uint32_t>(d)) +
                    R"(" title="v"/><multiple_params param=")" + std::to_string(kFirstAmount) +
                    R"(" title="a"/></modbutton>)";
             xml += R"(<smartcomponent title="sel)" + n + R"(" x="40" y="0" w="10" h="10"/>)";
@@ -107,9 +107,11 @@ protected:
     {
         std::string xml;
         for (int s = 0; s < kSrcs; ++s)
-            xml += R"(<src title="src)" + std::to_string(s) + R"(" amount="amt)" + std::to_string(s) + R"("/>)";
+            xml +=
+                R"(<src title="src)" + std::to_string(s) + R"(" amount="amt)" + std::to_string(s) + R"("/>)";
         for (int d = 0; d < kDests; ++d)
-            xml += R"(<dest title="dst)" + std::to_string(d) + R"(" select="sel)" + std::to_string(d) + R"("/>)";
+            xml +=
+                R"(<dest title="dst)" + std::to_string(d) + R"(" select="sel)" + std::to_string(d) + R"("/>)";
         return xml;
     }
 
@@ -131,7 +133,8 @@ protected:
             return nullptr;
         for (const char* signal : {"FocusedSrc", "HoveredDest"})
             DeclarativeUI::SignalConnector(manager, ActionAs<Probe>("p")).Connect(signal, "Int");
-        DeclarativeUI::SignalConnector(manager, ActionAs<Probe>("p")).Connect("SrcAssignedToCurrentDst", "IntInt");
+        DeclarativeUI::SignalConnector(manager, ActionAs<Probe>("p"))
+            .Connect("SrcAssignedToCurrentDst", "IntInt");
         mJournal.clear();
         mTable.log.clear();
         return manager;
@@ -170,13 +173,16 @@ TEST_F(ModulationManagerTest, DeclarationErrorsStopTheBuildWithTheirMessage)
          "Cannot use transparentwhite colour for attribute src-color-default on component mmas it is the "
          "default value"},
         {Manager("", false, R"(<src title="src0"/><src title="src1"/>)"),
-         "mm: modulationmanager has 2 sources, but the param for current mod source has 6 discrete values. It "
+         "mm: modulationmanager has 2 sources, but the param for current mod source has 6 discrete values. "
+         "It "
          "should have 3 values. (counting the value 0 for no src)"},
         {Manager("", false, children + R"(<dest title="dst0"/>)"),
-         "mm: modulationmanager has 7 destinations, but the param for current mod dest has 7 discrete values. "
+         "mm: modulationmanager has 7 destinations, but the param for current mod dest has 7 discrete "
+         "values. "
          "It should have 8 values. (counting the value 0 for no dest)"},
         {Manager("", false, R"(<src title="nobody"/>)" + children), "mm: src: Component nobody not found."},
-        {Manager("", false, R"(<src title="label"/>)" + children), "mm: src: Component label not a buttoncontrolled."},
+        {Manager("", false, R"(<src title="label"/>)" + children),
+         "mm: src: Component label not a buttoncontrolled."},
         {Manager("", false, R"(<src amount="label"/>)" + children),
          "mm: Amount Component label doesn't control a parameter."},
         {Manager("", false, "<src title=\"amt0\"/>" + children.substr(children.find("<src", 1))),
@@ -184,14 +190,17 @@ TEST_F(ModulationManagerTest, DeclarationErrorsStopTheBuildWithTheirMessage)
         {Manager("", false, children + R"(<dest title="nobody"/>)"), "mm: Component nobody not found."},
         {Manager("", false, children + R"(<dest title="src0"/>)"),
          "mm: Component src0 doesn't have a parameter for modulation amount."},
-        {Manager("", false, children + R"(<dest title="label"/>)"), "mm: Component label doesn't control a parameter."},
+        {Manager("", false, children + R"(<dest title="label"/>)"),
+         "mm: Component label doesn't control a parameter."},
         {Manager("", false, children + R"(<dest title="dst0" group="1,2,3,4"/>)"),
          "mm: dests are currently limited to 3 groups maximum."},
         {Manager("", false, children + R"(<slot title="t" transfer-to-group="1" slot="x" type="float"/>)"),
          "mm: slot \"type\" must be \"string\", \"int\" or \"void\"."},
-        {Manager("", false, children + R"(<signal title="t" from-group="1" signal="x" type="void" combine="Or"/>)"),
+        {Manager("", false,
+                 children + R"(<signal title="t" from-group="1" signal="x" type="void" combine="Or"/>)"),
          "mm: signal \"type\" only supports \"int\"."},
-        {Manager("", false, children + R"(<signal title="t" from-group="1" signal="x" type="int" combine="Xor"/>)"),
+        {Manager("", false,
+                 children + R"(<signal title="t" from-group="1" signal="x" type="int" combine="Xor"/>)"),
          "mm: signal \"combine\" method must be \"Or\" or \"And\"."},
     };
     for (const auto& c : cases)
@@ -283,8 +292,8 @@ TEST_F(ModulationManagerTest, ShownDestinationColoursAndSignalsItsSources)
     EXPECT_EQ(Journal(journal.end() - 5, journal.end()), expected);
 
     // An amount knob moved: the source's colour and signal follow at once.
-    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(*manager, "SrcAmountChanged",
-                                                           static_cast<int>(Cell(kFirstAmount, 1, 3)), 0.0f)));
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(
+        *manager, "SrcAmountChanged", static_cast<int>(Cell(kFirstAmount, 1, 3)), 0.0f)));
     EXPECT_EQ(OffColour(1), kDefaultColour);
     EXPECT_EQ(TakeJournal(), (Journal{"p.IntInt 0 1"}));
     // Ids outside the amount block, or of another destination, change nothing.
@@ -405,8 +414,8 @@ TEST_F(ModulationManagerTest, RemovalMenuListsAndClearsTheAssignedSources)
     mTable.parameters[Cell(kFirstAmount, 3, 0)].value = 0.6f;
     mTable.parameters[Cell(kFirstAmount, 0, 0)].value = 0.1f;
     auto both = manager->BuildRemovalMenu(0, nullptr);
-    EXPECT_EQ(Describe(both.menu), (std::vector<std::string>{"# Modulators", "1 Remove Lfo 1", "2 Remove Lfo 4",
-                                                             "--", "3 Remove All"}));
+    EXPECT_EQ(Describe(both.menu), (std::vector<std::string>{"# Modulators", "1 Remove Lfo 1",
+                                                             "2 Remove Lfo 4", "--", "3 Remove All"}));
     auto answer = manager->RemovalMenuCallback(0, Component("sel0"), both.sources);
     for (int bad : {0, -1, 4, 99})
         answer(bad);
@@ -514,7 +523,8 @@ TEST_F(ModulationManagerTest, TransferSlotsAndSignalsReachTheirGroups)
 {
     std::string children;
     for (int s = 0; s < kSrcs; ++s)
-        children += R"(<src title="src)" + std::to_string(s) + R"(" group=")" + std::to_string(s % 2 + 1) + R"("/>)";
+        children +=
+            R"(<src title="src)" + std::to_string(s) + R"(" group=")" + std::to_string(s % 2 + 1) + R"("/>)";
     for (int d = 0; d < kDests; ++d)
         children += R"(<dest title="dst)" + std::to_string(d) + R"(" group="0,3"/>)";
     children += R"(<misc title="label" group="2"/>)";
