@@ -551,4 +551,35 @@ TEST_F(ModulationManagerTest, TransferSlotsAndSignalsReachTheirGroups)
     EXPECT_EQ(TakeJournal(), (Journal{"p.Int 1"}));
 }
 
+TEST_F(ModulationManagerTest, DestinationTitlesSplitAndSelectsPairInOrder)
+{
+    std::string children;
+    for (int s = 0; s < kSrcs; ++s)
+        children += R"(<src title="src)" + std::to_string(s) + R"("/>)";
+    // Two components and one select, then a select-only destination.
+    children += R"(<dest title="dst0;dst1" select="sel0" group="2"/><dest select="sel1"/>)";
+    for (int d = 2; d < kDests; ++d)
+        children += R"(<dest title="dst)" + std::to_string(d) + R"("/>)";
+    Reset();
+    ASSERT_TRUE(Build(Components(), Manager("", false, children))) << mBuilder->GetLastError();
+    auto* manager = ActionAs<ModulationManager>("mm");
+    ASSERT_NE(manager, nullptr);
+    const auto& dests = manager->GetDests();
+    ASSERT_EQ(dests.size(), 7u);
+    EXPECT_EQ(dests[0].index, 0u);
+    EXPECT_EQ(dests[0].select, Component("sel0"));
+    EXPECT_EQ((std::vector<int>{dests[0].groups[0], dests[0].groups[1], dests[0].groups[2]}),
+              (std::vector<int>{2, 0, 0}));
+    EXPECT_EQ(dests[1].index, 0u);
+    EXPECT_EQ(dests[1].component, Component("dst1"));
+    EXPECT_EQ(dests[1].select, nullptr) << "the one select goes with the first component";
+    EXPECT_EQ(dests[2].index, 1u);
+    EXPECT_EQ(dests[2].component, nullptr);
+    EXPECT_EQ(dests[2].select, Component("sel1"));
+    EXPECT_EQ(dests[3].index, 2u);
+    SelectSrc(3);
+    EXPECT_EQ(ShownAmount(1), Cell(kFirstAmount, 3, 0)) << "both components show destination 0";
+    EXPECT_EQ(ShownAmount(2), Cell(kFirstAmount, 3, 2));
+}
+
 } // namespace
