@@ -579,30 +579,54 @@ void ModulationManager::CollectGroup(const std::vector<int>& groups, std::vector
             out.push_back(entry.component);
 }
 
+SignalDispatcher& ModulationManager::MakeRelay(TransferTargets& transfer)
+{
+    SignalDispatcher& dispatcher = mInternalDispatchers.emplace_back(
+        GetListenerName() + "_internal_dispatcher", transfer.kind, 0, std::vector<std::string>{});
+    for (const auto& target : transfer.targets)
+        if (SmartComponent* component = target.getComponent())
+            dispatcher.AddChild(component, component->getName().toStdString(), transfer.slot);
+    dispatcher.CheckAndRecordSlots();
+    transfer.relay = &dispatcher;
+    return dispatcher;
+}
+
+SignalDispatcher& ModulationManager::LiveRelay(TransferTargets& transfer)
+{
+    const auto gone = std::remove_if(transfer.targets.begin(), transfer.targets.end(),
+                                     [](const auto& target) { return target == nullptr; });
+    if (gone == transfer.targets.end())
+        return *transfer.relay;
+    transfer.targets.erase(gone, transfer.targets.end());
+    return MakeRelay(transfer);
+}
+
 void ModulationManager::AddSlotToTransfer(const std::string& title, const std::vector<int>& groups,
                                           const std::string& slot, SlotType type)
 {
     static const char* const kKinds[] = {"SignalAllVoid", "SignalAllInt", "SignalAllString"};
-    SignalDispatcher& dispatcher =
-        mInternalDispatchers.emplace_back(GetListenerName() + "_internal_dispatcher",
-                                          kKinds[static_cast<int>(type)], 0, std::vector<std::string>{});
+    auto transfer = std::make_shared<TransferTargets>();
+    transfer->kind = kKinds[static_cast<int>(type)];
+    transfer->slot = slot;
     std::vector<SmartComponent*> targets;
     CollectGroup(groups, targets);
     for (SmartComponent* target : targets)
-        dispatcher.AddChild(target, target->getName().toStdString(), slot);
-    dispatcher.CheckAndRecordSlots();
-    SignalDispatcher* relay = &dispatcher;
+        transfer->targets.emplace_back(target);
+    MakeRelay(*transfer);
     switch (type)
     {
     case SlotType::kVoid:
-        RegisterSlot<void()>(title, DeclarativeUI::e_void_void, [relay] { relay->CallChildren(); });
+        RegisterSlot<void()>(title, DeclarativeUI::e_void_void,
+                             [this, transfer] { LiveRelay(*transfer).CallChildren(); });
         break;
     case SlotType::kInt:
-        RegisterSlot<void(int)>(title, DeclarativeUI::e_void_int, [relay](int v) { relay->CallChildren(v); });
+        RegisterSlot<void(int)>(title, DeclarativeUI::e_void_int,
+                                [this, transfer](int v) { LiveRelay(*transfer).CallChildren(v); });
         break;
     case SlotType::kString:
         RegisterSlot<void(const std::string&)>(title, DeclarativeUI::e_void_string,
-                                               [relay](const std::string& v) { relay->CallChildren(v); });
+                                               [this, transfer](const std::string& v)
+                                               { LiveRelay(*transfer).CallChildren(v); });
         break;
     }
 }

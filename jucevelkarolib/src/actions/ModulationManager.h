@@ -196,6 +196,17 @@ private:
     void ColourSource(ButtonControlled& button, juce::Colour colour);
     void CollectGroup(const std::vector<int>& groups, std::vector<DeclarativeUI::SmartComponent*>& out) const;
     void RunRemovalPopup(std::size_t dest, DeclarativeUI::SmartComponent& select);
+    // A transfer slot's targets, watched: the relay is remade without the
+    // ones that are gone before it is called again.
+    struct TransferTargets
+    {
+        std::string kind;
+        std::string slot;
+        std::vector<juce::Component::SafePointer<DeclarativeUI::SmartComponent>> targets;
+        SignalDispatcher* relay = nullptr;
+    };
+    SignalDispatcher& MakeRelay(TransferTargets& transfer);
+    SignalDispatcher& LiveRelay(TransferTargets& transfer);
 
     DeclarativeUI::IParameterControllerGenerator* mGenerator = nullptr;
     std::int32_t mFirstAmountId = -1;

@@ -543,6 +543,11 @@ TEST_F(ModulationManagerTest, TransferSlotsAndSignalsReachTheirGroups)
     EXPECT_TRUE(Component("dst0")->isEnabled());
     EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int>(*manager, "Enable", 1)));
     EXPECT_TRUE(Component("src3")->isEnabled());
+    // A target that is gone is left out; the others still hear the call.
+    std::unique_ptr<SmartComponent> gone = mRoot->DetachComponent("label");
+    gone.reset();
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int>(*manager, "Enable", 0)));
+    EXPECT_FALSE(Component("src3")->isEnabled());
 
     // The signal's own slot re-emits its value.
     ASSERT_TRUE(DeclarativeUI::SignalConnector(manager, ActionAs<Probe>("p")).Connect("AnyOn", "Int"));
