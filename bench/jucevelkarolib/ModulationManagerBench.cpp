@@ -12,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "bench/jucevelkarolib/AllocationCounter.h"
 #include "bench/jucevelkarolib/BenchValueController.h"
 #include "jucevelkarolib/src/actions/ModulationManager.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
@@ -110,13 +111,16 @@ void BM_ShowDestination16x64(benchmark::State& state)
     ModulationManager manager("mm", &generator, {kFirstAmount, kCurrentSrc},
                               {"first-amount", "current-mod-src"}, attributes);
     std::int64_t dest = 0;
+    const std::uint64_t before = Velkaro::Bench::AllocationCount();
     for (auto _ : state)
     {
         manager.ShowDestination(dest);
         dest = (dest + 1) % kDests;
         benchmark::DoNotOptimize(knobs.front()->GetBinding(0).paramId);
     }
+    const auto allocations = static_cast<double>(Velkaro::Bench::AllocationCount() - before);
     state.counters["cells"] = kSrcs * kDests;
+    state.counters["allocations_per_show"] = allocations / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ShowDestination16x64)->Unit(benchmark::kMicrosecond);
 
