@@ -23,6 +23,7 @@
 #include "jucevelkarolib/src/actions/DispatchActionFactories.h"
 #include "jucevelkarolib/src/actions/GroupDispatcher.h"
 #include "jucevelkarolib/src/actions/LocalPresetManager.h"
+#include "jucevelkarolib/src/actions/ModulationManager.h"
 #include "jucevelkarolib/src/actions/MouseBoundsScroll.h"
 #include "jucevelkarolib/src/actions/MultiEnvAutoZoom.h"
 #include "jucevelkarolib/src/actions/ParamBlockModifier.h"
@@ -110,6 +111,8 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     &Velkaro::JuceVelkaroLib::RegisterViewLinkedGroupActionFactory,
     &Velkaro::JuceVelkaroLib::RegisterMouseBoundsScrollActionFactory,
     &Velkaro::JuceVelkaroLib::RegisterMultiEnvAutoZoomActionFactory,
+    // Modulation routing (jucevelkarolib/src/actions/).
+    &Velkaro::JuceVelkaroLib::RegisterModulationManagerActionFactory,
 });
 
 } // namespace

@@ -125,6 +125,7 @@ public:
     void SetTextColours(juce::Colour inactive, juce::Colour active, juce::Colour hover);
     const juce::Colour& GetTextColourActive() const noexcept { return mTextColourActive; }
     const juce::Colour& GetTextColourInactive() const noexcept { return mTextColourInactive; }
+    const juce::Colour& GetTextColourHover() const noexcept { return mTextColourHover; }
     const juce::Colour& GetBgColourActive() const noexcept { return mBgColourActive; }
     const std::string& GetTextActive() const noexcept { return mTextActive; }
     bool IsClickAccepted(const juce::MouseEvent& event) const;
