@@ -17,13 +17,6 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-// The slide's position curve at t in 0..1. Linear until the shared easing
-// curves are available here; every "easing" name reads as linear meanwhile.
-float EaseSlide(float t)
-{
-    return t;
-}
-
 void SetShown(SmartComponent* page, bool shown)
 {
     if (page == nullptr)
@@ -86,7 +79,10 @@ void SlidingTabbedGroupControlled::ReadAttributes(const Node& node, const std::s
         mStepCount = static_cast<int>(steps);
     }
     if (const auto* attribute = UIBuilderUtils::FindAttribute("easing", &node, style))
+    {
         mEasingName = std::string(attribute->value(), attribute->value_size());
+        mEasing = EasingTypeFromName(mEasingName);
+    }
 }
 
 SmartComponent* SlidingTabbedGroupControlled::Page(int index) const
@@ -190,7 +186,7 @@ void SlidingTabbedGroupControlled::Step()
     SmartComponent* in = Page(mTargetIndex);
     if (mStep < mStepCount)
     {
-        const float e = EaseSlide(static_cast<float>(mStep) / static_cast<float>(mStepCount));
+        const float e = ApplyEasing(mEasing, static_cast<float>(mStep) / static_cast<float>(mStepCount));
         const float w = static_cast<float>(out->getWidth());
         const float h = static_cast<float>(out->getHeight());
         const int xs = static_cast<int>(mReverse ? e * w : w - e * w);

@@ -6,6 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "jucevelkarolib/src/actions/EasingCurves.h"
 #include "jucevelkarolib/src/actions/TabbedGroupControlled.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -61,6 +62,7 @@ private:
     int mTimeMs = 0;
     int mStepCount = 1;
     std::string mEasingName = "Linear";
+    EasingType mEasing = EasingType::kLinear;
     int mCurrentIndex = 0;
     int mTargetIndex = 0;
     int mStep = 0;
