@@ -1,5 +1,7 @@
 #include "wrapperlib/src/Params/FrameworkConstants.h"
 
+#include "jucevelkarolib/src/actions/EasingCurves.h"
+
 #include <cctype>
 #include <climits>
 #include <tuple>
@@ -79,10 +81,7 @@ const std::unordered_map<std::string, int>& TutorialElementIds()
 
 int GetEasingFunctionNumber(std::string_view name) noexcept
 {
-    for (std::size_t i = 0; i < EasingFunctionNames.size(); ++i)
-        if (EasingFunctionNames[i] == name)
-            return static_cast<int>(i);
-    return 0;
+    return static_cast<int>(JuceVelkaroLib::EasingTypeFromName(name));
 }
 
 const std::unordered_map<int, std::string>& SwitchStateNames()

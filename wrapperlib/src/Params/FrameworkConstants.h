@@ -36,39 +36,8 @@ const std::unordered_map<int, std::string>& TutorialElementNames();
 const std::unordered_map<int, int>& TutorialElementOrder();
 const std::unordered_map<std::string, int>& TutorialElementIds();
 
-// The easing curves of the component animators, in curve-number order.
-inline constexpr std::array<std::string_view, 31> EasingFunctionNames = {"Linear",
-                                                                         "InQuad",
-                                                                         "OutQuad",
-                                                                         "InOutQuad",
-                                                                         "InCubic",
-                                                                         "OutCubic",
-                                                                         "InOutCubic",
-                                                                         "InQuart",
-                                                                         "OutQuart",
-                                                                         "InOutQuart",
-                                                                         "InQuint",
-                                                                         "OutQuint",
-                                                                         "InOutQuint",
-                                                                         "SineEaseIn",
-                                                                         "SineEaseOut",
-                                                                         "SineEaseInOut",
-                                                                         "CircularEaseIn",
-                                                                         "CircularEaseOut",
-                                                                         "CircularEaseInOut",
-                                                                         "ExponentialEaseIn",
-                                                                         "ExponentialEaseOut",
-                                                                         "ExponentialEaseInOut",
-                                                                         "ElasticEaseIn",
-                                                                         "ElasticEaseOut",
-                                                                         "ElasticEaseInOut",
-                                                                         "BackEaseIn",
-                                                                         "BackEaseOut",
-                                                                         "BackEaseInOut",
-                                                                         "BounceEaseIn",
-                                                                         "BounceEaseOut",
-                                                                         "BounceEaseInOut"};
-// The curve number of a name; 0 (linear) for an unknown name.
+// The curve number of a name, as the animators' easing curves number them
+// (jucevelkarolib/src/actions/EasingCurves.h); 0 (linear) for an unknown name.
 int GetEasingFunctionNumber(std::string_view name) noexcept;
 
 const std::unordered_map<int, std::string>& SwitchStateNames();
