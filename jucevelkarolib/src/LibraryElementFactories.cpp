@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/BuilderUtilityComponentFactories.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/MidiLearn/MidiLearnFactories.h"
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/Preset/PresetMultiLoaderComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
@@ -77,6 +78,9 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
 
     // The sample browser (jucevelkarolib/src/SampleBrowser/).
     &Velkaro::JuceVelkaroLib::RegisterSampleBrowserComponentFactories,
+
+    // MIDI learn (jucevelkarolib/src/MidiLearn/).
+    &Velkaro::JuceVelkaroLib::RegisterMidiComponentFactories,
 
     // Dialogs (jucevelkarolib/src/dialogs/).
     &RegisterVelkaroDialogFactory,

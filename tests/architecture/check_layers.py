@@ -71,6 +71,7 @@ LAYERS = [
     ("gui-keyboard", "jucevelkarolib/src/widgets/keyboard/"),
     ("gui-samples", "jucevelkarolib/src/widgets/samples/"),
     ("gui-sample-browser", "jucevelkarolib/src/SampleBrowser/"),
+    ("gui-midi-learn", "jucevelkarolib/src/MidiLearn/"),
     # Folders of the library still without a family entry (those whose code
     # has not arrived yet): above every family.
     ("gui-families", "jucevelkarolib/src/"),
@@ -89,7 +90,8 @@ _GUI_BASE = _PLATFORM | {"ziptool", "sndfile", "plugin-interfaces"}
 GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "gui-presets",
                 "gui-preset-browser", "gui-projects", "gui-actions", "gui-debug", "gui-info", "gui-cables", "gui-curves",
                 "gui-filter-screens", "gui-deprecated", "gui-envelopes", "gui-signals", "gui-keyboard",
-                "gui-samples", "gui-widget-actions", "gui-sample-browser", "gui-families"]
+                "gui-samples", "gui-widget-actions", "gui-sample-browser", "gui-midi-learn",
+                "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
 
 ALLOWED = {

@@ -396,6 +396,31 @@ void MidiConfigManager::CommitCurrentConfig()
                     "Cannot find current midi config in list. A new one will be created.");
 }
 
+bool MidiConfigManager::HasConfig(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    return std::any_of(mConfigs.begin(), mConfigs.end(), [&name](const auto& c) { return c.mName == name; });
+}
+
+bool MidiConfigManager::AddOrReplaceConfig(const std::string& name, MidiAssignmentConfig config)
+{
+    if (name.empty())
+    {
+        GetLogger().Log("midi", CLog::Error, "A MIDI configuration without a name is not stored");
+        return false;
+    }
+    config.mName = name.substr(0, MidiAssignmentConfig::kMaxNameLength);
+    config.mModified = false;
+    std::lock_guard<std::mutex> lock(mEditMutex);
+    const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
+                                   [&config](const auto& c) { return c.mName == config.mName; });
+    if (held != mConfigs.end())
+        *held = std::move(config);
+    else
+        mConfigs.push_back(std::move(config));
+    return true;
+}
+
 bool MidiConfigManager::IsCurrentConfigModified() const
 {
     std::lock_guard<std::mutex> lock(mEditMutex);

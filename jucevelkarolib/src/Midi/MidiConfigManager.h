@@ -51,6 +51,7 @@ struct MidiRpnAssignment
 struct MidiAssignmentConfig
 {
     static constexpr uint32_t kRpnNumbers = 16384;
+    static constexpr std::size_t kMaxNameLength = 127;
 
     static constexpr uint32_t kControllersPerChannel = 130;
     static constexpr uint32_t kChannels = 16;
@@ -190,6 +191,12 @@ public:
     // warning, when the list lost its name) and clears its modified flag.
     void CommitCurrentConfig();
     bool IsCurrentConfigModified() const;
+    bool HasConfig(const std::string& name) const;
+    // Stores config in the list under name (cut to 127 characters), replacing
+    // the one of that name or appending; the current configuration and the
+    // working copy do not change. An empty name is refused (false, with an
+    // error line).
+    bool AddOrReplaceConfig(const std::string& name, MidiAssignmentConfig config);
     // controller + 130 x channel; -1 (with an error line) for a controller
     // outside 0..129 or a channel outside 0..15.
     static int32_t ControllerIndex(int32_t controller, int32_t channel);

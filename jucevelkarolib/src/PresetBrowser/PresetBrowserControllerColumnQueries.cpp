@@ -18,7 +18,7 @@ namespace
 
 constexpr const char* kFirstCharacteristic = "Vintage Factory";
 
-bool Contains(const std::vector<std::string>& names, const std::string& name)
+bool ColumnListContains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -74,7 +74,7 @@ void PresetBrowserController::GetSubtypeNames(const std::string& type, std::vect
     names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
     if (builtIn != taxonomy.end())
         for (const std::string& name : builtIn->second)
-            if (!Contains(names, name))
+            if (!ColumnListContains(names, name))
                 names.push_back(name);
 }
 
@@ -108,7 +108,7 @@ void PresetBrowserController::GetCharacteristicsByType(
     {
         std::vector<std::string>& listed = byType[type];
         for (const std::string& name : names)
-            if (!Contains(listed, name))
+            if (!ColumnListContains(listed, name))
                 listed.push_back(name);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "wrapperlib/interfaces/IParamListener.h"
-#include "wrapperlib/src/VST3/MidiAssignmentChange.h"
+#include "wrapperlib/interfaces/MidiAssignmentChange.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 

@@ -5,7 +5,7 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
-#include "wrapperlib/src/VST3/MidiAssignmentChange.h"
+#include "wrapperlib/interfaces/MidiAssignmentChange.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
