@@ -296,10 +296,26 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
 
 int32_t MidiConfigManager::DeleteConfig(const std::string& name)
 {
-    std::lock_guard<std::mutex> lock(mEditMutex);
-    (void)name;
-    // Only the built-in configuration exists, and it cannot be removed.
-    return -1;
+    int32_t index = -1;
+    bool wasCurrent = false;
+    {
+        std::lock_guard<std::mutex> lock(mEditMutex);
+        const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
+                                       [&name](const auto& c) { return c.mName == name; });
+        if (held == mConfigs.end())
+            return -1;
+        index = static_cast<int32_t>(held - mConfigs.begin());
+        mConfigs.erase(held);
+        wasCurrent = name == mCurrentConfigName;
+    }
+    // The current one gone, the empty configuration takes its place.
+    if (wasCurrent)
+    {
+        if (!HasConfig("Empty"))
+            AddOrReplaceConfig("Empty", MidiAssignmentConfig());
+        SetCurrentConfig("Empty");
+    }
+    return index;
 }
 
 void MidiConfigManager::SetAssignmentRelative(int32_t controller, int32_t channel, bool relative, bool)

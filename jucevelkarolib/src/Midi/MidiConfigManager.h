@@ -177,6 +177,9 @@ public:
     // changed.
     virtual bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel,
                                    bool controllerConfiguration, bool notify = true);
+    // Removes the named configuration from the list; the removed one current,
+    // "Empty" becomes current. The index it had; -1 when the list does not
+    // hold the name.
     virtual int32_t DeleteConfig(const std::string& name);
     virtual void SetAssignmentRelative(int32_t controller, int32_t channel, bool relative,
                                        bool controllerConfiguration);

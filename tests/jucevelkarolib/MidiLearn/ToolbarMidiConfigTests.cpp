@@ -69,7 +69,16 @@ protected:
     {
         if (!Build(std::string(WidgetTest::kMessagePopupXml) + kSavePopupXml + kToolbarXml))
             return nullptr;
+        Popup()->setVisible(false);
         return Widget<VelkaroToolbarMidiConfig>("MidiCfg");
+    }
+
+    // An edit of the working copy as the plug-in object makes it: the copy
+    // is marked, then the range of controller 7 on channel 0 changes.
+    void EditRange(float minimum)
+    {
+        mManager.OnCurrentConfigEdited(false);
+        mManager.SetAssignmentRange(7, 0, minimum, 0.9f);
     }
 
     std::string Label() const { return Component("Toolbar_MidiConfig_ConfigName")->GetText(); }
@@ -120,7 +129,7 @@ TEST_F(ToolbarMidiConfig, ShowsTheCurrentNameAndPublishesItsAssignments)
     EXPECT_EQ(records[1].mChannel, 2);
 
     // An edit marks the name; a range edit tells the selector.
-    mManager.SetAssignmentRange(7, 0, 0.1f, 0.9f);
+    EditRange(0.1f);
     EXPECT_EQ(Label(), "Live*");
     toolbar->HandleMenuChoice(VelkaroToolbarMidiConfig::kSave);
     EXPECT_EQ(Label(), "Live");
@@ -167,7 +176,7 @@ TEST_F(ToolbarMidiConfig, MenuEntriesFollowTheState)
         EXPECT_FALSE(entries[6].enabled);
     }
     AddConfigurations();
-    mManager.SetAssignmentRange(7, 0, 0.1f, 0.9f);
+    EditRange(0.1f);
     const auto entries = Entries(toolbar->BuildMenu());
     std::vector<MenuEntry> configs(entries.begin() + 8, entries.end());
     const auto names = mManager.GetConfigNames();
@@ -292,7 +301,7 @@ TEST_F(ToolbarMidiConfig, ChoosingAConfigurationRepublishesAndAsksAboutEdits)
     {
         SCOPED_TRACE(c.save ? "save" : "discard");
         ASSERT_TRUE(mManager.SetCurrentConfig("Live"));
-        mManager.SetAssignmentRange(7, 0, c.editedMinimum, 0.9f);
+        EditRange(c.editedMinimum);
         toolbar->ChooseConfig("Studio");
         EXPECT_EQ(mManager.GetCurrentConfigName(), "Live") << "nothing changes before the answer";
         ASSERT_TRUE(Popup()->isVisible());
@@ -305,7 +314,8 @@ TEST_F(ToolbarMidiConfig, ChoosingAConfigurationRepublishesAndAsksAboutEdits)
         bool relative = false;
         int32_t takeover = 0;
         mManager.GetAssignment(7, 0, param, minimum, maximum, relative, takeover, 0);
-        EXPECT_FLOAT_EQ(minimum, c.storedMinimum);
+        // Ranges are kept in MIDI steps.
+        EXPECT_NEAR(minimum, c.storedMinimum, 0.5f / 127.0f);
     }
 }
 
@@ -316,6 +326,7 @@ TEST_F(ToolbarMidiConfig, LeavingAnEditedReservedConfigurationAsksForAName)
     AddConfigurations();
     ASSERT_TRUE(mManager.AddOrReplaceConfig("Default", MidiAssignmentConfig()));
     ASSERT_TRUE(mManager.SetCurrentConfig("Default"));
+    ASSERT_EQ(mManager.GetCurrentConfigName(), "Default");
     bool ran = false;
     toolbar->OpenPopupSaveConfig([&ran] { ran = true; });
     ASSERT_TRUE(toolbar->GetSavePopup()->isVisible());
@@ -355,7 +366,9 @@ TEST_F(ToolbarMidiConfig, DeleteAsksThenRemovesTheCurrentConfiguration)
     toolbar->HandleMenuChoice(VelkaroToolbarMidiConfig::kDelete);
     Click(*Popup()->GetButton(0));
     EXPECT_FALSE(mManager.HasConfig("Live"));
-    EXPECT_NE(Label(), "Live");
+    EXPECT_EQ(mManager.GetCurrentConfigName(), "Empty");
+    EXPECT_EQ(Label(), "Empty");
+    EXPECT_TRUE(mManager.HasConfig("Studio"));
 }
 
 TEST_F(ToolbarMidiConfig, MenuButtonOpensTheMenuWithoutWaiting)

@@ -3,10 +3,10 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
+#include "wrapperlib/interfaces/MidiAssignmentChange.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
-#include "wrapperlib/interfaces/MidiAssignmentChange.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"

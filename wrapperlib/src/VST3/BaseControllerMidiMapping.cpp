@@ -2,10 +2,10 @@
 // (IMidiMapping), and the MIDI-learn state the GUI drives.
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "wrapperlib/interfaces/MidiAssignmentChange.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
-#include "wrapperlib/interfaces/MidiAssignmentChange.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
