@@ -155,8 +155,10 @@ void VelkaroToolbarMidiConfig::ComponentClicked(DeclarativeUI::SmartComponent* c
         const auto action = mAfterSaveAction;
         action();
     }
-    else if (component != mNameEditor)
-        LogError("gui", "assert fail  => false [ onSmartComponentClicked ] No widgets contains the event");
+    else if (component != mNameEditor && component != mSaveLabel && component != mSaveTitle)
+        LogError("gui", std::string("assert fail  => false\nat file : ") + __FILE__ + ":" +
+                            std::to_string(__LINE__) +
+                            "\n [ onSmartComponentClicked ] No widgets contains the event");
 }
 
 void VelkaroToolbarMidiConfig::ComponentBeingDeleted(DeclarativeUI::SmartComponent* component)
