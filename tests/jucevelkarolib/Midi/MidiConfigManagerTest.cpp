@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -158,6 +160,34 @@ TEST(MidiConfigManager, AudioThreadReadsWholeTablesWhileAssignmentsChange)
     audio.join();
     EXPECT_EQ(torn.load(), 0);
     EXPECT_FALSE(Read(manager, 1, 0).found);
+}
+
+TEST(MidiConfigManager, ConfigurationsAreStoredReplacedAndDeletedByName)
+{
+    MidiConfigManager manager;
+    EXPECT_FALSE(manager.AddOrReplaceConfig("", MidiAssignmentConfig())) << "a nameless configuration";
+    EXPECT_TRUE(manager.GetConfigNames().empty());
+
+    MidiAssignmentConfig a;
+    a.mAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
+    a.mModified = true;
+    ASSERT_TRUE(manager.AddOrReplaceConfig("A", a));
+    ASSERT_TRUE(manager.AddOrReplaceConfig(std::string(200, 'x'), MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("C", MidiAssignmentConfig()));
+    // Replacing keeps the place in the list; long names are cut to 127.
+    ASSERT_TRUE(manager.AddOrReplaceConfig("A", MidiAssignmentConfig()));
+    EXPECT_EQ(manager.GetConfigNames(), (std::vector<std::string>{"A", std::string(127, 'x'), "C"}));
+    ASSERT_TRUE(manager.SetCurrentConfig("A"));
+    EXPECT_FALSE(manager.IsCurrentConfigModified());
+    EXPECT_EQ(Read(manager, 7, 0).id, -1) << "the replacement holds no assignment";
+
+    EXPECT_EQ(manager.DeleteConfig("missing"), -1);
+    EXPECT_EQ(manager.DeleteConfig("C"), 2);
+    EXPECT_EQ(manager.GetCurrentConfigName(), "A") << "deleting another one keeps the current one";
+    EXPECT_EQ(manager.DeleteConfig("A"), 0);
+    EXPECT_FALSE(manager.HasConfig("A"));
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Empty");
+    EXPECT_TRUE(manager.HasConfig("Empty"));
 }
 
 } // namespace
