@@ -22,6 +22,7 @@
 #include "jucevelkarolib/src/actions/CopySelector.h"
 #include "jucevelkarolib/src/actions/DispatchActionFactories.h"
 #include "jucevelkarolib/src/actions/GroupDispatcher.h"
+#include "jucevelkarolib/src/actions/Layout.h"
 #include "jucevelkarolib/src/actions/LocalPresetManager.h"
 #include "jucevelkarolib/src/actions/ModulationManager.h"
 #include "jucevelkarolib/src/actions/MouseBoundsScroll.h"
@@ -100,6 +101,8 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     &Velkaro::JuceVelkaroLib::RegisterLocalPresetActionFactories,
     // View behaviour (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterComponentFlasherActionFactory,
+    // Layouts and animated layouts (jucevelkarolib/src/actions/).
+    &Velkaro::JuceVelkaroLib::RegisterLayoutActionFactories,
     // Dispatch and wiring (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterDispatchActionFactories,
     // Parameter blocks, copy, groups, bounded scrolling, envelope zoom
