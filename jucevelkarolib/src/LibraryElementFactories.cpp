@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
+#include "jucevelkarolib/src/actions/ComponentAnimator.h"
 #include "jucevelkarolib/src/actions/ComponentFlasher.h"
 #include "jucevelkarolib/src/actions/CopySelector.h"
 #include "jucevelkarolib/src/actions/DispatchActionFactories.h"
@@ -103,6 +104,7 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     &Velkaro::JuceVelkaroLib::RegisterComponentFlasherActionFactory,
     // Layouts and animated layouts (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterLayoutActionFactories,
+    &Velkaro::JuceVelkaroLib::RegisterComponentAnimatorActionFactory,
     // Dispatch and wiring (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterDispatchActionFactories,
     // Parameter blocks, copy, groups, bounded scrolling, envelope zoom

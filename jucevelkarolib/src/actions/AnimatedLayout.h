@@ -40,9 +40,9 @@ public:
     // period, at which it then ticks.
     int GetRequestedInterval() const noexcept { return mRequestedInterval; }
 
-private:
+protected:
+    // Interval 0 stands for the frame period.
     void StartTimerAt(int intervalMs);
-    void Tick();
 
     int mPendingWidth = -1;
     int mPendingHeight = -1;
@@ -50,6 +50,9 @@ private:
     int mStepCount = 10;
     int mRequestedInterval = -1;
     std::vector<MoveAnimation> mMoves;
+
+private:
+    void Tick();
 };
 
 } // namespace Velkaro::JuceVelkaroLib
