@@ -19,10 +19,12 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
+#include "jucevelkarolib/src/actions/ComponentAnimator.h"
 #include "jucevelkarolib/src/actions/ComponentFlasher.h"
 #include "jucevelkarolib/src/actions/CopySelector.h"
 #include "jucevelkarolib/src/actions/DispatchActionFactories.h"
 #include "jucevelkarolib/src/actions/GroupDispatcher.h"
+#include "jucevelkarolib/src/actions/Layout.h"
 #include "jucevelkarolib/src/actions/LocalPresetManager.h"
 #include "jucevelkarolib/src/actions/ModulationManager.h"
 #include "jucevelkarolib/src/actions/MouseBoundsScroll.h"
@@ -104,6 +106,9 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     &Velkaro::JuceVelkaroLib::RegisterLocalPresetActionFactories,
     // View behaviour (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterComponentFlasherActionFactory,
+    // Layouts and animated layouts (jucevelkarolib/src/actions/).
+    &Velkaro::JuceVelkaroLib::RegisterLayoutActionFactories,
+    &Velkaro::JuceVelkaroLib::RegisterComponentAnimatorActionFactory,
     // Dispatch and wiring (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterDispatchActionFactories,
     // Parameter blocks, copy, groups, bounded scrolling, envelope zoom

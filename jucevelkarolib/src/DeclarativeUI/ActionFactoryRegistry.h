@@ -35,6 +35,9 @@ public:
         // element's "src"/"signal" to its input and its output to
         // "dest"/"slot" (UIBuilder::BuildDiscreteConverter).
         kConverterWiring = 2u,
+        // The action arranges components: the builder keeps it in the
+        // layouts list of the actions section being built.
+        kLayout = 4u,
     };
 
     ActionFactoryRegistry();

@@ -94,6 +94,10 @@ public:
     {
         return mComponentLoadTimes;
     }
+    // The layouts made by the latest walk of an actions section (a nested
+    // "actions" element starts the list again); they stay registered as
+    // actions and are owned there.
+    const std::vector<ISmartComponentListener*>& GetLayouts() const noexcept { return mLayouts; }
     const std::map<std::string, std::uint32_t>& GetActionLoadTimes() const noexcept
     {
         return mActionLoadTimes;
@@ -379,6 +383,7 @@ private:
     std::string mLastError;
     std::map<std::string, std::uint32_t> mComponentLoadTimes;
     std::map<std::string, std::uint32_t> mActionLoadTimes;
+    std::vector<ISmartComponentListener*> mLayouts;
     ComponentFactoryRegistry* mComponentFactories = nullptr;
     ActionFactoryRegistry* mActionFactories = nullptr;
     ISmartComponentListener* mGlobalListener = nullptr;

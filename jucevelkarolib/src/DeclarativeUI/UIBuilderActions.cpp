@@ -52,6 +52,7 @@ bool UIBuilder::IsMainEditorOnlyComponent(const std::string& name)
 
 bool UIBuilder::BuildActionsNode(const Node& node)
 {
+    mLayouts.clear();
     UIBuilderUtils::PreprocessXmlNodeWith(
         node, mShared, [this](const Node& element) { HandleActionElement(element); },
         UIBuilderUtils::kPublishNumbers);
@@ -77,6 +78,7 @@ void UIBuilder::HandleActionElement(const Node& element)
     GetLogger().Log("gui", CLog::Notice, "[XML] Add actions ", elementName, " (", title, ")");
 
     std::unique_ptr<ISmartComponentListener> action;
+    bool isLayout = false;
     if (elementName == "connect")
         Connect(element);
     else if (elementName == "multi_connect")
@@ -91,6 +93,7 @@ void UIBuilder::HandleActionElement(const Node& element)
             (entry != nullptr && (entry->options & ActionFactoryRegistry::kNullAccepted) != 0);
         if (action == nullptr && !nullAccepted)
             ThrowCException("Actions - Node not existing " + elementName + " title = " + title, {kSource});
+        isLayout = entry != nullptr && (entry->options & ActionFactoryRegistry::kLayout) != 0;
         if (action != nullptr && entry != nullptr &&
             (entry->options & ActionFactoryRegistry::kConverterWiring) != 0)
             BuildDiscreteConverter(element, title, *action);
@@ -104,7 +107,11 @@ void UIBuilder::HandleActionElement(const Node& element)
     if (mShared.mActions.count(title) != 0)
         ThrowCException("ComponentListener " + title + " already found.", {kSource});
     if (action != nullptr)
+    {
+        if (isLayout)
+            mLayouts.push_back(action.get());
         mShared.mActions[title] = action.release(); // the builder's destructor deletes it
+    }
 }
 
 // ---- Converters ----
