@@ -521,9 +521,23 @@ def samples_manager_params():
 # The editor's own settings, which the engine never sees: the chosen GUI size
 # (one item per resolution of the GUI file). The editor keeps it among the
 # user's GUI preferences, never in presets or host states.
+# The routing editor of the global matrix "Modulations_Dst<d>_Src<s>_*" (the
+# engine's five performance sources by its six destinations, the first and
+# second modulation input of each global effect slot): the source and the
+# destination it shows, item 0 for none. Editor state only.
+MOD_SOURCES = ("Velocity", "Keyboard", "Aftertouch", "Pitch Wheel", "Mod Wheel")
+MOD_DESTINATIONS = ("FX1 Mod 1", "FX1 Mod 2", "FX2 Mod 1", "FX2 Mod 2", "FX3 Mod 1", "FX3 Mod 2")
+
+def routing_param(name, items):
+    texts = "".join('<item text="%s"/>' % text for text in ("None",) + items)
+    return ('<param name="%s" default_item="0" savedinpreset="0" savedinstate="0" notsetmodified="1" '
+            'automatable="0" transmittedtoprocessor="0">%s</param>' % (name, texts))
+
 def editor_params():
     return ['<param name="GUI Size" default_item="1" savedinpreset="0" savedinstate="0" '
-            'notsetmodified="1" transmittedtoprocessor="0"><item text="75%"/><item text="100%"/></param>']
+            'notsetmodified="1" transmittedtoprocessor="0"><item text="75%"/><item text="100%"/></param>',
+            routing_param("current-mod-src", MOD_SOURCES),
+            routing_param("current-mod-dest", MOD_DESTINATIONS)]
 
 # The macro side, which the engine never sees either: four macro knobs of
 # eight lines each (target, amount, range, shown base and result, and a

@@ -323,7 +323,14 @@ TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
     for (const KnobCase& c : kKnobCases)
         listed.insert(c.mKnob);
     for (const auto& [knob, parameter] : sliders)
+    {
+        // The routing editor's amounts act on a global effect slot's
+        // modulation inputs, which no effect of the Init preset takes; their
+        // routing is checked in ZamModMatrix.
+        if (knob.rfind("ModMatrix_", 0) == 0)
+            continue;
         EXPECT_EQ(listed.count(knob), 1u) << knob << " (" << parameter << ") has no case";
+    }
 
     // Two notes: each note flips the zone's alternating pan sign, so every
     // render starts with the same sign.
