@@ -1,10 +1,14 @@
 #include "HostRunner.h"
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -25,6 +29,25 @@ CScratchFolder::~CScratchFolder()
     std::error_code ignored;
     std::filesystem::remove_all(mPath, ignored);
 }
+
+namespace
+{
+// Far above the slowest host run of the sanitizer build on a loaded machine,
+// and below the time limit of one test.
+constexpr std::chrono::seconds kHostRunLimit{75};
+
+// The stacks of every thread of a running process, by the debugger when the
+// machine has one.
+std::string ThreadStacksOf(pid_t pid)
+{
+    int exitCode = 0;
+    const std::string stacks =
+        RunCommand("gdb -p " + std::to_string(pid) +
+                       " -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' 2>&1",
+                   exitCode);
+    return exitCode == 0 ? stacks : "(no debugger: " + stacks + ")";
+}
+} // namespace
 
 SHostRun RunHost(const CScratchFolder& scratch, const std::vector<std::string>& args)
 {
@@ -56,14 +79,37 @@ SHostRun RunHost(const CScratchFolder& scratch, const std::vector<std::string>& 
         _exit(127);
     }
 
+    // A host that hangs is stopped well before the test's own time limit,
+    // after its threads' stacks are kept: a hang seen once on a loaded
+    // machine then says where it waited.
+    const auto deadline = std::chrono::steady_clock::now() + kHostRunLimit;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
+    std::string hangReport;
+    for (;;)
     {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+        if (std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        hangReport = "\nThe test host did not finish within " +
+                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kHostRunLimit).count()) +
+                     " s; its threads:\n" + ThreadStacksOf(pid);
+        kill(pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        break;
     }
     SHostRun run;
     run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.mStdout = ReadWholeFile(outPath);
-    run.mStderr = ReadWholeFile(errPath);
+    run.mStderr = ReadWholeFile(errPath) + hangReport;
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return run;

@@ -703,6 +703,10 @@ private:
     // Set while this controller waits for another instance's pass.
     std::atomic<bool> mWaitingForUpdate{false};
     std::string mLastUpdateCounter = "0";
+    // The pass's thread is started, tested and joined by the thread that
+    // creates or destroys the controller and by the message thread's timer:
+    // always under this lock, so it is never joined twice.
+    std::mutex mScanThreadMutex;
     std::thread mScanThread;
 };
 

@@ -230,6 +230,7 @@ void PresetBrowserController::PopulateDatabase(bool populate, bool background, b
     }
     try
     {
+        std::lock_guard<std::mutex> threadLock(mScanThreadMutex);
         mScanThread = std::thread(&PresetBrowserController::RunUpdatePass, this, std::move(roots),
                                   std::move(instruments));
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
@@ -277,6 +278,7 @@ bool PresetBrowserController::WaitForDatabase(std::chrono::milliseconds timeout)
 
 void PresetBrowserController::StopScan()
 {
+    std::lock_guard<std::mutex> threadLock(mScanThreadMutex);
     if (mScanThread.joinable())
     {
         mCancelScan.store(true, std::memory_order_release);

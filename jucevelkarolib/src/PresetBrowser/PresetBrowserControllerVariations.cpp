@@ -374,13 +374,19 @@ void PresetBrowserController::OnDatabaseTimer()
     try
     {
         bool ownPassEnded = false;
+        bool ownPassRunning = false;
         {
-            std::lock_guard<std::mutex> lock(mIndexMutex);
-            ownPassEnded = mScanThread.joinable() && !mScanRunning;
+            std::lock_guard<std::mutex> threadLock(mScanThreadMutex);
+            {
+                std::lock_guard<std::mutex> lock(mIndexMutex);
+                ownPassEnded = mScanThread.joinable() && !mScanRunning;
+            }
+            if (ownPassEnded)
+                mScanThread.join();
+            ownPassRunning = mScanThread.joinable();
         }
         if (ownPassEnded)
         {
-            mScanThread.join();
             mDatabaseChanged.store(false);
             UpdateSmartFilledControllers(false);
             UpdateResults(true, true);
@@ -393,7 +399,7 @@ void PresetBrowserController::OnDatabaseTimer()
             UpdateResults(true, true);
             return;
         }
-        if (mScanThread.joinable())
+        if (ownPassRunning)
             return;
         std::string counter;
         uint64_t time = 0;

@@ -1,14 +1,19 @@
 // ctest-labels: tsan
 // Two browser controllers on one preset database, as two plug-in instances
 // of one host have: one pass at a time, the other waits for it and sees its
-// rows; a claim left behind is taken over; queries run while a pass writes.
+// rows; a claim left behind is taken over; queries run while a pass writes;
+// a pass restarted by the host while the message thread's timer collects the
+// ended one.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <juce_events/juce_events.h>
 
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetDatabaseFixture.h"
@@ -68,6 +73,38 @@ TEST_F(PresetDatabaseSharing, AClaimLeftBehindIsTakenOver)
     ASSERT_TRUE(second->WaitForDatabase(Velkaro::Testing::kWaitBound));
     EXPECT_TRUE(second->PresetNameExists("Init"));
     EXPECT_TRUE(first->PresetNameExists("Init"));
+    EXPECT_EQ(Shell("SELECT value FROM Status WHERE name = 'DBUpdate';"), "0");
+}
+
+// A plug-in instance's start hands the pass to the manager while the
+// message thread's timer already watches for its end: the host thread's
+// restart and the timer's collection of the ended pass must never both join
+// the pass's thread (which hung the host).
+TEST_F(PresetDatabaseSharing, APassRestartedWhileTheTimerCollectsTheEndedOneIsJoinedOnce)
+{
+    for (int i = 0; i < 6; ++i)
+        Write(true, "Basics", "Preset " + std::to_string(i));
+    // This thread is the message thread: the timer runs here, as in a host.
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    auto controller = MakeController();
+    for (int round = 0; round < 40; ++round)
+    {
+        std::atomic<bool> restarted{false};
+        controller->PopulateDatabase(true, true, false);
+        std::thread host(
+            [&]
+            {
+                // Lets the first pass end, so the timer may be joining it.
+                controller->WaitForDatabase(Velkaro::Testing::kWaitBound);
+                controller->PopulateDatabase(true, true, false);
+                restarted = true;
+            });
+        while (!restarted)
+            controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+        host.join();
+    }
+    ASSERT_TRUE(controller->WaitForDatabase(Velkaro::Testing::kWaitBound));
+    EXPECT_EQ(controller->GetPresetsOfInstrument(2, kOwnInstrument).size(), 6u);
     EXPECT_EQ(Shell("SELECT value FROM Status WHERE name = 'DBUpdate';"), "0");
 }
 

@@ -201,20 +201,15 @@ void BaseController::CreatePresetSide()
 void BaseController::CreatePresetBrowserController(const std::string& databasePath,
                                                    std::vector<std::string> instrumentNames)
 {
-    mPresetManager->SetPresetBrowserController(
-        mPresetManager->CreatePresetBrowserController(databasePath, std::move(instrumentNames)));
-    JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
-    browser.Initialise();
+    std::unique_ptr<JuceVelkaroLib::PresetBrowserController> browser =
+        mPresetManager->CreatePresetBrowserController(databasePath, std::move(instrumentNames));
     // The factory presets the product ships stay in its resources; the
-    // presets folder holds the user's own.
+    // presets folder holds the user's own. Both are known before the manager
+    // takes the controller and starts its one update pass over them.
     const std::string shipped = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
     if (!shipped.empty())
-        browser.SetShippedPresetsFolder(shipped + "Presets");
-    // The test programs of the framework and the GUI library do not check
-    // the preset files against the database.
-    const Resources& resources = *CSingleton<Resources>::GetInstance();
-    browser.PopulateDatabase(true, !(resources.IsWrapperTestHost() || resources.IsGuiLibraryTestHost()),
-                             false);
+        browser->SetShippedPresetsFolder(shipped + "Presets");
+    mPresetManager->SetPresetBrowserController(std::move(browser));
 }
 
 void BaseController::CreatePresetBrowser()
