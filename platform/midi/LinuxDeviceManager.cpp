@@ -44,8 +44,10 @@ bool UsbMidiDeviceManager::HasInstance() noexcept
     return gInstance != nullptr;
 }
 
-LinuxDeviceManager::LinuxDeviceManager(std::unique_ptr<IUsbBus> bus, PortNames inputNames, PortNames outputNames)
-    : mBus(std::move(bus)), mInputNames(inputNames ? std::move(inputNames) : SystemPortNames<juce::MidiInput>),
+LinuxDeviceManager::LinuxDeviceManager(std::unique_ptr<IUsbBus> bus, PortNames inputNames,
+                                       PortNames outputNames)
+    : mBus(std::move(bus)),
+      mInputNames(inputNames ? std::move(inputNames) : SystemPortNames<juce::MidiInput>),
       mOutputNames(outputNames ? std::move(outputNames) : SystemPortNames<juce::MidiOutput>)
 {
     std::string error;
@@ -122,7 +124,7 @@ std::string LinuxDeviceManager::FallbackProductName(std::uint16_t vendorId, std:
 }
 
 UsbMidiDeviceManager::PortIndices LinuxDeviceManager::GetPortIndices(std::uint16_t vendorId,
-                                                                       std::uint16_t productId)
+                                                                     std::uint16_t productId)
 {
     std::lock_guard<std::mutex> lock(mWatchLock);
     std::string manufacturer;
@@ -140,7 +142,8 @@ UsbMidiDeviceManager::PortIndices LinuxDeviceManager::GetPortIndices(std::uint16
     {
         if (outputs[j].find(product) == std::string::npos)
             continue;
-        const auto free = std::find_if(pairs.begin(), pairs.end(), [](const auto& pair) { return pair.second == -1; });
+        const auto free =
+            std::find_if(pairs.begin(), pairs.end(), [](const auto& pair) { return pair.second == -1; });
         if (free != pairs.end())
             free->second = static_cast<std::int64_t>(j);
     }

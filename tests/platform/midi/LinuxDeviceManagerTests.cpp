@@ -42,7 +42,8 @@ public:
     void DeviceArrived(std::uint16_t vendorId, std::uint16_t productId, bool synchronous) override
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        mHeard.push_back({"arrived", vendorId, productId, synchronous, std::this_thread::get_id() == mCaller});
+        mHeard.push_back(
+            {"arrived", vendorId, productId, synchronous, std::this_thread::get_id() == mCaller});
     }
     void DeviceLeft(std::uint16_t vendorId, std::uint16_t productId) override
     {
@@ -154,7 +155,11 @@ TEST(LinuxDeviceManager, PairsTheDevicesPortsByItsProductName)
          {"TestKeys 49 MIDI 1", fallback + " MIDI 1"},
          {fallback + " MIDI 1"},
          {{1, 0}}},
-        {"a device that is not on the bus", {{kVendor, 0x0777}, "Velkaro", "Gone"}, {"TestKeys 49 MIDI 1"}, {}, {}},
+        {"a device that is not on the bus",
+         {{kVendor, 0x0777}, "Velkaro", "Gone"},
+         {"TestKeys 49 MIDI 1"},
+         {},
+         {}},
     };
     for (const Case& c : cases)
     {
@@ -171,8 +176,8 @@ TEST(LinuxDeviceManager, ABusThatCannotOpenRunsNoThreadButWatchStillReports)
     bus->mOpenError = "no hot-plug";
     FakeUsbBus* fake = bus.get();
     fake->PlugIn(Keys());
-    LinuxDeviceManager manager(std::move(bus), [] { return std::vector<std::string>(); },
-                               [] { return std::vector<std::string>(); });
+    LinuxDeviceManager manager(
+        std::move(bus), [] { return std::vector<std::string>(); }, [] { return std::vector<std::string>(); });
     EXPECT_FALSE(manager.HasEventThread());
     EXPECT_EQ(fake->Loops(), 0);
     RecordingListener listener;
