@@ -17,7 +17,7 @@ namespace {
 using Velkaro::NKSHostNotifier;
 
 // Records every call it gets; answers the can-do and the messages as told.
-struct FakeHost
+struct NksFakeHost
 {
 	struct Call
 	{
@@ -34,19 +34,19 @@ struct FakeHost
 	std::vector<std::string> canDoAsked;
 	AEffect* effectSeen {nullptr};
 };
-FakeHost gHost;
+NksFakeHost gNksFakeHost;
 
-VstIntPtr fakeHostCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
+VstIntPtr nksFakeHostCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
-	gHost.effectSeen = effect;
+	gNksFakeHost.effectSeen = effect;
 	if (opcode == audioMasterCanDo)
 	{
-		gHost.canDoAsked.emplace_back (static_cast<const char*> (ptr));
-		return std::strcmp (static_cast<const char*> (ptr), "NIMKPIVendorSpecificCallbacks") == 0 ? gHost.canDoAnswer : 0;
+		gNksFakeHost.canDoAsked.emplace_back (static_cast<const char*> (ptr));
+		return std::strcmp (static_cast<const char*> (ptr), "NIMKPIVendorSpecificCallbacks") == 0 ? gNksFakeHost.canDoAnswer : 0;
 	}
 	const auto* bytes = static_cast<const std::uint8_t*> (ptr);
-	gHost.calls.push_back ({opcode, index, value, std::vector<std::uint8_t> (bytes, bytes + value), opt});
-	return gHost.messageAnswer;
+	gNksFakeHost.calls.push_back ({opcode, index, value, std::vector<std::uint8_t> (bytes, bytes + value), opt});
+	return gNksFakeHost.messageAnswer;
 }
 
 class NksHostMessages : public ::testing::Test
@@ -54,9 +54,9 @@ class NksHostMessages : public ::testing::Test
 protected:
 	void SetUp () override
 	{
-		gHost = FakeHost {};
+		gNksFakeHost = NksFakeHost {};
 		effect.flags = effFlagsHasEditor;
-		notifier.setEffect (&effect, &fakeHostCallback);
+		notifier.setEffect (&effect, &nksFakeHostCallback);
 	}
 
 	AEffect effect {};
@@ -69,17 +69,17 @@ TEST_F (NksHostMessages, EachMessageGoesOutAsOneVendorCallWithItsPayload)
 	EXPECT_TRUE (notifier.sendKeyState (61, false));
 	EXPECT_TRUE (notifier.sendKeyColour (62, 0x2A));
 	EXPECT_TRUE (notifier.sendByte (0x7F));
-	using Call = FakeHost::Call;
+	using Call = NksFakeHost::Call;
 	const std::vector<Call> expected {
 	    {35, 0x4B490013, 2, {60, 1}, 0.0f},
 	    {35, 0x4B490013, 2, {61, 0}, 0.0f},
 	    {35, 0x4B490014, 2, {62, 0x2A}, 0.0f},
 	    {35, 0x4B490016, 1, {0x7F}, 0.0f},
 	};
-	EXPECT_EQ (gHost.calls, expected);
-	EXPECT_EQ (gHost.effectSeen, &effect);
+	EXPECT_EQ (gNksFakeHost.calls, expected);
+	EXPECT_EQ (gNksFakeHost.effectSeen, &effect);
 	// The host is asked before every message; its answer is not kept.
-	EXPECT_EQ (gHost.canDoAsked, std::vector<std::string> (4, "NIMKPIVendorSpecificCallbacks"));
+	EXPECT_EQ (gNksFakeHost.canDoAsked, std::vector<std::string> (4, "NIMKPIVendorSpecificCallbacks"));
 }
 
 TEST_F (NksHostMessages, NothingIsSentUnlessTheHostTakesTheCallbacksAndAnswersOne)
@@ -103,25 +103,25 @@ TEST_F (NksHostMessages, NothingIsSentUnlessTheHostTakesTheCallbacksAndAnswersOn
 	};
 	for (const Case& c : cases)
 	{
-		gHost = FakeHost {};
-		gHost.canDoAnswer = c.canDo;
-		gHost.messageAnswer = c.answer;
+		gNksFakeHost = NksFakeHost {};
+		gNksFakeHost.canDoAnswer = c.canDo;
+		gNksFakeHost.messageAnswer = c.answer;
 		effect.flags = c.editor ? effFlagsHasEditor : 0;
 		EXPECT_EQ (notifier.sendKeyColour (1, 2), c.result) << c.what;
-		EXPECT_EQ (gHost.calls.size (), c.sent ? 1u : 0u) << c.what;
+		EXPECT_EQ (gNksFakeHost.calls.size (), c.sent ? 1u : 0u) << c.what;
 		EXPECT_EQ (notifier.hostSupportsNKSCallbacks (), c.canDo > 0 && c.editor) << c.what;
 	}
 
 	NKSHostNotifier empty;
-	gHost = FakeHost {};
+	gNksFakeHost = NksFakeHost {};
 	EXPECT_FALSE (empty.sendByte (1)) << "a notifier without effect or host";
 	EXPECT_FALSE (empty.hostSupportsNKSCallbacks ());
-	EXPECT_TRUE (gHost.calls.empty ());
-	EXPECT_TRUE (gHost.canDoAsked.empty ());
+	EXPECT_TRUE (gNksFakeHost.calls.empty ());
+	EXPECT_TRUE (gNksFakeHost.canDoAsked.empty ());
 }
 
 // Runs a set command and returns what it printed.
-std::string printedBy (NKSHostNotifier& notifier, int index, VstIntPtr size, void* ptr, VstIntPtr& result)
+std::string nksPrintedBy (NKSHostNotifier& notifier, int index, VstIntPtr size, void* ptr, VstIntPtr& result)
 {
 	testing::internal::CaptureStdout ();
 	result = notifier.handleVendorSpecific (index, size, ptr);
@@ -156,13 +156,13 @@ TEST_F (NksHostMessages, SetCommandsTakeOnlyTheirOwnSizeAndPrintWhatTheHostSaid)
 	{
 		std::int64_t data = c.data;
 		VstIntPtr result = -1;
-		const std::string printed = printedBy (notifier, c.index, c.size, c.nullPointer ? nullptr : &data, result);
+		const std::string printed = nksPrintedBy (notifier, c.index, c.size, c.nullPointer ? nullptr : &data, result);
 		EXPECT_EQ (result, c.result) << c.what;
 		EXPECT_EQ (printed, c.printed) << c.what;
 		EXPECT_EQ (notifier.takeViewSizeSet (), c.viewSizeSet) << c.what;
 		EXPECT_FALSE (notifier.takeViewSizeSet ()) << c.what << ": taking the flag clears it";
 	}
-	EXPECT_TRUE (gHost.calls.empty ()) << "answering the host sent it something";
+	EXPECT_TRUE (gNksFakeHost.calls.empty ()) << "answering the host sent it something";
 }
 
 TEST_F (NksHostMessages, EveryDescribedValueGivesItsSizeAndWhetherTheHostMaySetIt)
