@@ -28,6 +28,8 @@ LAYERS = [
     ("basictools", "basictools/"),
     ("ziptool", "ziptool/"),
     ("sndfile", "sndfile/"),
+    # MIDI ports and USB controllers: the one layer that sees ALSA and libusb.
+    ("platform-midi", "platform/midi/"),
     ("platform", "platform/"),
     ("dsplib", "dsplib/"),
     ("engine-fx", "engine/fx/"),
@@ -99,6 +101,7 @@ ALLOWED = {
     "ziptool": _LOW,
     "sndfile": _LOW,
     "platform": _LOW,
+    "platform-midi": _LOW,
     "dsplib": _PLATFORM | {"sndfile"},
     "engine-fx": _DSP,
     "engine-voices": _DSP | {"engine-fx"},
@@ -108,8 +111,8 @@ ALLOWED = {
     "gui-core": _GUI_BASE,
     **{family: _GUI_BASE | {"gui-core"} | set(GUI_FAMILIES[:rank]) for rank, family in enumerate(GUI_FAMILIES)},
     "gui-composition": _GUI_BASE | {"gui-core"} | set(GUI_FAMILIES),
-    "plugin": _GUI_BASE | {"ipc"} | _GUI_LIBRARY,
-    "product": _GUI_BASE | {"ipc", "plugin"} | _GUI_LIBRARY,
+    "plugin": _GUI_BASE | {"ipc", "platform-midi"} | _GUI_LIBRARY,
+    "product": _GUI_BASE | {"ipc", "plugin", "platform-midi"} | _GUI_LIBRARY,
 }
 
 # The engine is a library the plug-in loads at run time: these headers of it,
@@ -120,6 +123,14 @@ ENGINE_INTERFACE_HEADERS = {
     "engine/processor/ProcessorRecords.h",
 }
 ENGINE_INTERFACE_USERS = {"plugin", "product"}
+
+# System headers only one layer may include (first path part, or the whole
+# name): the MIDI layer keeps ALSA and libusb out of every other one.
+SYSTEM_HEADER_OWNERS = {
+    "alsa": "platform-midi",
+    "libusb.h": "platform-midi",
+    "libusb-1.0": "platform-midi",
+}
 
 # Single headers a layer may include against the table, each with its reason.
 EXCEPTIONS = {
@@ -269,6 +280,19 @@ def includes_of(relative, text):
     return found
 
 
+def match_header(relative, text, number):
+    """The header text of the include on a line (None when it cannot be read)."""
+    match = INCLUDE.match(text.splitlines()[number - 1])
+    found = INCLUDE_PATH.match(match.group(1).strip()) if match else None
+    return (found.group(1) or found.group(2)) if found else None
+
+
+def system_header_owner(header):
+    if header is None:
+        return None
+    return SYSTEM_HEADER_OWNERS.get(header) or SYSTEM_HEADER_OWNERS.get(header.split("/", 1)[0])
+
+
 def check_file(relative, text):
     """The include violations of one file, as 'file:line: reason' lines."""
     problems = []
@@ -280,6 +304,10 @@ def check_file(relative, text):
             problems.append(f"{relative}:{number}: {problem}")
             continue
         if header is None:
+            owner = system_header_owner(match_header(relative, text, number))
+            if owner is not None and owner != source_layer:
+                problems.append(f"{relative}:{number}: includes {match_header(relative, text, number)}: "
+                                f"only layer {owner} may use it")
             continue
         target_layer = layer_of(header)
         if target_layer == source_layer:

@@ -109,7 +109,7 @@ TEST(MidiDevicesIdentity, RepliesAreReadOnlyAfterTheirLengthAndFramingAreChecked
 
 TEST(MidiDevicesRegistry, WithoutADeviceTableNothingIsKnown)
 {
-    MidiDevices devices;
+    MidiDevices devices(nullptr);
     Recorder recorder;
     EXPECT_EQ(devices.FindDevice("TestKeys"), nullptr);
     EXPECT_EQ(devices.GetOutput("TestKeys"), nullptr);
@@ -117,14 +117,14 @@ TEST(MidiDevicesRegistry, WithoutADeviceTableNothingIsKnown)
     EXPECT_EQ(devices.RemoveMidiCallback(&recorder, "TestKeys"), nullptr);
     int changes = 0;
     devices.SetChangeHandler([&changes](const std::string&) { ++changes; });
-    devices.DeviceArrived(0x1234, 0x10);
+    devices.DeviceArrived(0x1234, 0x10, false);
     devices.DeviceLeft(0x1234, 0x10);
     EXPECT_EQ(changes, 0);
 }
 
 TEST(MidiDevicesRegistry, SubscriptionsMatchByNameAndUsbEventsFollowTheBus)
 {
-    MidiDevices devices;
+    MidiDevices devices(nullptr);
     devices.SetDeviceTable({TestKeys()});
     std::vector<std::string> changes;
     devices.SetChangeHandler([&changes](const std::string& name) { changes.push_back(name); });
@@ -152,7 +152,7 @@ TEST(MidiDevicesRegistry, SubscriptionsMatchByNameAndUsbEventsFollowTheBus)
     for (const auto& s : steps)
     {
         if (s.mArrive)
-            devices.DeviceArrived(s.mVendor, s.mProduct);
+            devices.DeviceArrived(s.mVendor, s.mProduct, false);
         else
             devices.DeviceLeft(s.mVendor, s.mProduct);
         EXPECT_EQ(record->mConnected, s.mConnected) << s.mProduct;

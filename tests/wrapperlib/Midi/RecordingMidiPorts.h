@@ -3,7 +3,7 @@
 // MIDI output ports for tests: a fixed list of port names, and ports that
 // record what is sent to them.
 
-#include "wrapperlib/src/Midi/MidiOutputPorts.h"
+#include "platform/midi/MidiOutputPorts.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +14,7 @@
 namespace Velkaro::Testing
 {
 
-class RecordingMidiPort : public WrapperLib::IMidiOutputPort
+class RecordingMidiPort : public Platform::IMidiOutputPort
 {
 public:
     void SendNow(const std::vector<std::vector<std::uint8_t>>& messages) override
@@ -33,13 +33,13 @@ private:
     std::vector<std::vector<std::vector<std::uint8_t>>> mSends;
 };
 
-class RecordingMidiPorts : public WrapperLib::MidiOutputPorts
+class RecordingMidiPorts : public Platform::MidiOutputPorts
 {
 public:
     explicit RecordingMidiPorts(std::vector<std::string> names) : mNames(std::move(names)) {}
 
     std::vector<std::string> GetOutputNames() const override { return mNames; }
-    std::shared_ptr<WrapperLib::IMidiOutputPort> Open(int index) const override
+    std::shared_ptr<Platform::IMidiOutputPort> Open(int index) const override
     {
         if (index < 0 || index >= static_cast<int>(mNames.size()))
             return nullptr;

@@ -1,8 +1,9 @@
 #include "wrapperlib/src/Midi/ActionSenderTable.h"
 
 #include "wrapperlib/interfaces/ParamValue.h"
-#include "wrapperlib/src/Midi/IMidiOutputPort.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
+
+#include "platform/midi/IMidiOutputPort.h"
 
 #include "basictools/Logger.h"
 

@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+namespace Velkaro::Platform
+{
+class IMidiOutputPort;
+}
+
 namespace Velkaro::WrapperLib
 {
 
-class IMidiOutputPort;
+using Platform::IMidiOutputPort;
 class ParamValue;
 class ParamDescriptor;
 

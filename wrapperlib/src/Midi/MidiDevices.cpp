@@ -5,6 +5,7 @@
 #include "wrapperlib/src/Midi/ActionSenderTable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Velkaro::WrapperLib
 {
@@ -37,6 +38,51 @@ MidiDevices::IdentityAnswer MidiDevices::ReadIdentityReply(const std::uint8_t* b
     return IdentityAnswer::Accepted;
 }
 
+MidiDevices::MidiDevices() : MidiDevices(Platform::UsbMidiDeviceManager::GetInstance()) {}
+
+MidiDevices::MidiDevices(Platform::UsbMidiDeviceManager* watcher) : mWatcher(watcher)
+{
+    if (mWatcher != nullptr)
+        mWatcher->AddListener(this);
+}
+
+MidiDevices::~MidiDevices()
+{
+    // Once this returns the watcher calls the registry no more.
+    if (mWatcher != nullptr)
+        mWatcher->RemoveListener(this);
+}
+
+bool MidiDevices::IsConnected(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (const MidiDeviceRecord& record : mDevices)
+        if (record.mName == name)
+            return record.mConnected;
+    return false;
+}
+
+void MidiDevices::SetPorts(const std::string& name, std::shared_ptr<juce::MidiInput> input,
+                           std::shared_ptr<juce::MidiOutput> output)
+{
+    std::shared_ptr<juce::MidiInput> oldInput;
+    std::shared_ptr<juce::MidiOutput> oldOutput;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (MidiDeviceRecord& record : mDevices)
+            if (record.mName == name)
+            {
+                oldInput = std::exchange(record.mInput, std::move(input));
+                oldOutput = std::exchange(record.mOutput, std::move(output));
+                break;
+            }
+    }
+    // Closed outside the lock: stopping an input waits for its thread, which
+    // may be delivering into the registry.
+    if (oldInput)
+        oldInput->stop();
+}
+
 void MidiDevices::SetDeviceTable(std::vector<MidiDeviceRecord> devices)
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -45,7 +91,9 @@ void MidiDevices::SetDeviceTable(std::vector<MidiDeviceRecord> devices)
 
 void MidiDevices::SetChangeHandler(std::function<void(const std::string&)> handler)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    // Waits for a call in progress: the old handler is not called once this
+    // returns.
+    std::lock_guard<std::mutex> lock(mHandlerMutex);
     mChangeHandler = std::move(handler);
 }
 
@@ -111,7 +159,7 @@ MidiDeviceRecord* MidiDevices::RemoveMidiCallback(juce::MidiInputCallback* callb
     return nullptr;
 }
 
-void MidiDevices::DeviceArrived(std::uint16_t vendorId, std::uint16_t productId)
+void MidiDevices::DeviceArrived(std::uint16_t vendorId, std::uint16_t productId, bool)
 {
     std::string changed;
     {
@@ -160,13 +208,9 @@ void MidiDevices::DeviceLeft(std::uint16_t vendorId, std::uint16_t productId)
 
 void MidiDevices::Changed(const std::string& name)
 {
-    std::function<void(const std::string&)> handler;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        handler = mChangeHandler;
-    }
-    if (handler)
-        handler(name);
+    std::lock_guard<std::mutex> lock(mHandlerMutex);
+    if (mChangeHandler)
+        mChangeHandler(name);
 }
 
 void MidiDevices::handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message)

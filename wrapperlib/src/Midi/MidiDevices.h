@@ -7,6 +7,14 @@
 // The known devices come from one data hook (SetDeviceTable); the product
 // ships none, so by default every look-up finds nothing and USB
 // notifications match nothing.
+//
+// One registry per process while someone holds a reference
+// (CRefCountedSingleton<MidiDevices>::Ref or DeferredRef); it listens to the
+// process-wide USB watcher from construction to destruction.
+
+#include "platform/midi/UsbMidiDeviceManager.h"
+
+#include "basictools/Singleton.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -40,7 +48,9 @@ struct MidiDeviceRecord
     std::vector<juce::MidiInputCallback*> mCallbacks;
 };
 
-class MidiDevices : public juce::MidiInputCallback
+class MidiDevices : public juce::MidiInputCallback,
+                    public Platform::UsbMidiDeviceManager::Listener,
+                    public CRefCountedSingleton<MidiDevices>
 {
 public:
     // The standard identity request to every device on a port.
@@ -65,8 +75,12 @@ public:
         return replyId == 0x7F || replyId == expected.mDeviceId;
     }
 
-    MidiDevices() = default;
-    ~MidiDevices() override = default;
+    // Listens to the process-wide USB watcher, made when there is none.
+    MidiDevices();
+    // Listens to that watcher (not owned, outlives the registry); none for
+    // null.
+    explicit MidiDevices(Platform::UsbMidiDeviceManager* watcher);
+    ~MidiDevices() override;
     MidiDevices(const MidiDevices&) = delete;
     MidiDevices& operator=(const MidiDevices&) = delete;
 
@@ -74,7 +88,8 @@ public:
     // vendor id (the USB notifications walk records of one vendor).
     void SetDeviceTable(std::vector<MidiDeviceRecord> devices);
     // Told the name of a device that arrived or left (on the thread that
-    // reported it); the detection listens here.
+    // reported it); the detection listens here. The handler must not set
+    // a handler itself.
     void SetChangeHandler(std::function<void(const std::string&)> handler);
 
     // Null when no record bears exactly that name. Message thread.
@@ -86,9 +101,17 @@ public:
     MidiDeviceRecord* AddMidiCallback(juce::MidiInputCallback* callback, const std::string& name);
     MidiDeviceRecord* RemoveMidiCallback(juce::MidiInputCallback* callback, const std::string& name);
 
-    // USB watcher thread.
-    void DeviceArrived(std::uint16_t vendorId, std::uint16_t productId);
-    void DeviceLeft(std::uint16_t vendorId, std::uint16_t productId);
+    // Whether the record of that name is on the bus; false for no record.
+    bool IsConnected(const std::string& name);
+    // The ports a detection opened for the device of that name (null for
+    // none); replaced as a whole, the old ones close when their last holder
+    // lets go.
+    void SetPorts(const std::string& name, std::shared_ptr<juce::MidiInput> input,
+                  std::shared_ptr<juce::MidiOutput> output);
+
+    // USB watcher thread (or Watch's caller when synchronous).
+    void DeviceArrived(std::uint16_t vendorId, std::uint16_t productId, bool synchronous) override;
+    void DeviceLeft(std::uint16_t vendorId, std::uint16_t productId) override;
 
     // MIDI input thread: hands a device input's messages to its subscribers.
     void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override;
@@ -96,9 +119,13 @@ public:
 private:
     void Changed(const std::string& name);
 
+    Platform::UsbMidiDeviceManager* mWatcher = nullptr;
     // Guards the records against the USB and MIDI input threads.
     std::mutex mMutex;
     std::vector<MidiDeviceRecord> mDevices;
+    // Held while the change handler is called or replaced; never together
+    // with mMutex.
+    std::mutex mHandlerMutex;
     std::function<void(const std::string&)> mChangeHandler;
 };
 

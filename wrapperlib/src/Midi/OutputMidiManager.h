@@ -9,10 +9,11 @@
 
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/Midi/ControllerDescription.h"
-#include "wrapperlib/src/Midi/IMidiOutputPort.h"
-#include "wrapperlib/src/Midi/MidiOutputPorts.h"
 
 #include "engine/processor/ProcessorRecords.h"
+
+#include "platform/midi/IMidiOutputPort.h"
+#include "platform/midi/MidiOutputPorts.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -36,6 +37,9 @@ class MidiConfigManager;
 
 namespace Velkaro::WrapperLib
 {
+
+using Platform::IMidiOutputPort;
+using Platform::MidiOutputPorts;
 
 class IParamManager;
 class InstrumentParamDescProxy;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Velkaro::WrapperLib
+namespace Velkaro::Platform
 {
 
 // An open MIDI output port. The port closes when the last holder lets go.
@@ -15,4 +15,4 @@ public:
     virtual void SendNow(const std::vector<std::vector<std::uint8_t>>& messages) = 0;
 };
 
-} // namespace Velkaro::WrapperLib
+} // namespace Velkaro::Platform

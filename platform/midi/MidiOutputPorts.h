@@ -1,12 +1,12 @@
 #pragma once
 
-#include "wrapperlib/src/Midi/IMidiOutputPort.h"
+#include "platform/midi/IMidiOutputPort.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace Velkaro::WrapperLib
+namespace Velkaro::Platform
 {
 
 // The system's MIDI output ports, through the GUI toolkit's MIDI classes
@@ -21,4 +21,4 @@ public:
     virtual std::shared_ptr<IMidiOutputPort> Open(int index) const;
 };
 
-} // namespace Velkaro::WrapperLib
+} // namespace Velkaro::Platform

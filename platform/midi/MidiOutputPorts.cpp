@@ -1,8 +1,8 @@
-#include "wrapperlib/src/Midi/MidiOutputPorts.h"
+#include "platform/midi/MidiOutputPorts.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-namespace Velkaro::WrapperLib
+namespace Velkaro::Platform
 {
 namespace
 {
@@ -50,4 +50,4 @@ std::shared_ptr<IMidiOutputPort> MidiOutputPorts::Open(int index) const
     return std::make_shared<ToolkitMidiOutputPort>(std::move(output));
 }
 
-} // namespace Velkaro::WrapperLib
+} // namespace Velkaro::Platform

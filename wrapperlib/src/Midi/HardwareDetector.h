@@ -1,0 +1,63 @@
+#pragma once
+
+// Finds the MIDI ports of the known USB controllers when they arrive and
+// closes them when they leave. The registry's changes reach it on the thread
+// that reported them (the USB watcher's); it hands each one to a worker of its
+// own, so neither the USB thread nor the GUI's message thread ever waits for
+// a detection (which takes up to half a second per try).
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Velkaro::WrapperLib
+{
+
+class MidiDevices;
+
+class HardwareDetector
+{
+public:
+    // Runs one detection for the named device on the worker: opens or closes
+    // its ports in the registry.
+    using Detection = std::function<void(MidiDevices& devices, const std::string& name)>;
+    // Told, on the worker, once a detection for that device has run.
+    using DetectedHandler = std::function<void(const std::string& name)>;
+
+    static constexpr int kNameTries = 5;
+    static constexpr std::chrono::milliseconds kRetryPause{100};
+
+    // Takes the registry's change handler until destroyed. The registry
+    // outlives the detector. Without a detection, DetectByName.
+    explicit HardwareDetector(MidiDevices& devices, Detection detection = {});
+    ~HardwareDetector();
+    HardwareDetector(const HardwareDetector&) = delete;
+    HardwareDetector& operator=(const HardwareDetector&) = delete;
+
+    void SetDetectedHandler(DetectedHandler handler);
+
+    // The detection by port name: a device that left gets its ports closed;
+    // one that arrived gets the first output and input whose names carry the
+    // device's name, tried kNameTries times kRetryPause apart while the
+    // system lists its ports.
+    static void DetectByName(MidiDevices& devices, const std::string& name);
+
+private:
+    void Post(const std::string& name);
+    void Work();
+
+    MidiDevices& mDevices;
+    Detection mDetection;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::deque<std::string> mPending;
+    DetectedHandler mDetected;
+    bool mStop = false;
+    std::thread mWorker;
+};
+
+} // namespace Velkaro::WrapperLib
