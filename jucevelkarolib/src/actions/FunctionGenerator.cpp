@@ -145,7 +145,11 @@ FunctionGenerator::Create(const Node* node, const std::string& name, Declarative
         settings.mMinVal = std::max(settings.mMinVal, 0.0f);
         settings.mMaxVal = std::min(settings.mMaxVal, 1.0f);
     }
-    return std::make_unique<FunctionGenerator>(name, shared.mGenerator, parameters.paramIds, settings);
+    // A single "param" is read as the current id, not as a list.
+    std::vector<std::uint32_t> ids = parameters.paramIds;
+    if (ids.empty() && parameters.currentParamId >= 0)
+        ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
+    return std::make_unique<FunctionGenerator>(name, shared.mGenerator, ids, settings);
 }
 
 void FunctionGenerator::UpdatePeriod()
