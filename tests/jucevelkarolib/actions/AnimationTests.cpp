@@ -304,7 +304,8 @@ TEST_F(AnimationTest, ATargetDestroyedFirstLeavesTheActionIdle)
 
 TEST_F(AnimationTest, CreationErrorsNameTheirCause)
 {
-    WriteFrames("logo_", 2);
+    // A stem no other test uses: the image manager remembers files found.
+    WriteFrames("lone_", 2);
     struct Case
     {
         const char* element;
@@ -325,8 +326,8 @@ TEST_F(AnimationTest, CreationErrorsNameTheirCause)
          "fade should be a button to have access to type on or off"},
         {R"(<animation title="fade" component="panel" time-ms="300" nb-step="4" type="blink"/>)",
          "Type not known for animation fade. Enabled are show or hide"},
-        {R"(<animation title="fade" component="panel" time-ms="300" nb-step="4" type="hide" img-path="logo_"/>)",
-         "Can't find image logo_3.png for animation. "},
+        {R"(<animation title="fade" component="panel" time-ms="300" nb-step="4" type="hide" img-path="lone_"/>)",
+         "Can't find image lone_3.png for animation. "},
         {R"(<animation title="fade" component="panel" time-ms="300" nb-step="1" type="hide"/>)",
          "nb-step must be at least 2"},
         {R"(<animation title="fade" component="panel" time-ms="300" nb-step="x" type="hide"/>)",
