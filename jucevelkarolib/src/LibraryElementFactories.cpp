@@ -19,11 +19,14 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
+#include "jucevelkarolib/src/actions/Animation.h"
 #include "jucevelkarolib/src/actions/ComponentAnimator.h"
 #include "jucevelkarolib/src/actions/ComponentFlasher.h"
 #include "jucevelkarolib/src/actions/CopySelector.h"
 #include "jucevelkarolib/src/actions/DispatchActionFactories.h"
+#include "jucevelkarolib/src/actions/FunctionGenerator.h"
 #include "jucevelkarolib/src/actions/GroupDispatcher.h"
+#include "jucevelkarolib/src/actions/KnobMover.h"
 #include "jucevelkarolib/src/actions/Layout.h"
 #include "jucevelkarolib/src/actions/LocalPresetManager.h"
 #include "jucevelkarolib/src/actions/ModulationManager.h"
@@ -109,6 +112,10 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     // Layouts and animated layouts (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterLayoutActionFactories,
     &Velkaro::JuceVelkaroLib::RegisterComponentAnimatorActionFactory,
+    // Animations and generators (jucevelkarolib/src/actions/).
+    &Velkaro::JuceVelkaroLib::RegisterAnimationActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterFunctionGeneratorActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterKnobMoverActionFactory,
     // Dispatch and wiring (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterDispatchActionFactories,
     // Parameter blocks, copy, groups, bounded scrolling, envelope zoom

@@ -38,6 +38,10 @@ public:
         // The action arranges components: the builder keeps it in the
         // layouts list of the actions section being built.
         kLayout = 4u,
+        // The action plays on one target: the builder checks the element's
+        // required "component" and that it names a built component (its
+        // own messages) before the factory runs.
+        kTargetComponent = 8u,
     };
 
     ActionFactoryRegistry();

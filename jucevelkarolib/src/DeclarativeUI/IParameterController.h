@@ -43,6 +43,9 @@ public:
     virtual const std::string& GetDisplayName() = 0;
     virtual std::string GetValueText() = 0;
     virtual void SetValue(bool notify, float value) = 0;
+    // A write no undo history records: a value a timer keeps producing (a
+    // generator's ticks) would otherwise bury every edit of the user's.
+    virtual void SetValueUnrecorded(bool notify, float value) { SetValue(notify, value); }
 
     // Descriptor properties passed on unchanged by the view.
     virtual bool GetDescriptorFlag() { return false; }

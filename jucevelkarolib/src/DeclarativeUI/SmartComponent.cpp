@@ -1054,6 +1054,17 @@ void SmartComponent::SetImage(const std::string& name, std::string path)
     mImages.emplace_back(name, std::move(path));
 }
 
+void SmartComponent::AssignImage(const std::string& name, const std::string& path)
+{
+    for (auto& image : mImages)
+        if (image.first == name)
+        {
+            image.second.assign(path);
+            return;
+        }
+    mImages.emplace_back(name, path);
+}
+
 bool SmartComponent::SetImageStrip(const std::string& name, const std::string& path)
 {
     if (path.empty())

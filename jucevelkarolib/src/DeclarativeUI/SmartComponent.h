@@ -291,6 +291,9 @@ public:
     const ImageList& GetImages() const noexcept { return mImages; }
     bool AddImage(const std::string& name, const std::string& path, bool search);
     void SetImage(const std::string& name, std::string path);
+    // Like SetImage, reusing the held path's storage: an animation swapping
+    // frames at every tick allocates nothing once each name exists.
+    void AssignImage(const std::string& name, const std::string& path);
     bool SetImageStrip(const std::string& name, const std::string& path);
     void RemoveImage(const std::string& name);
     bool HasImage(const std::string& name) const;

@@ -66,7 +66,11 @@ ComponentFlasher::Create(const Node* node, const std::string& name, DeclarativeU
 {
     if (node == nullptr)
         ThrowCException("No element for component-flasher " + name, {kSource});
-    ComponentFlasherAttributes attributes(FlasherNumber(node, "refresh-rate", 20, shared),
+    const std::uint32_t rate = FlasherNumber(node, "refresh-rate", 20, shared);
+    // The timer period is 1000 / rate: a rate of 0 has none.
+    if (rate == 0)
+        ThrowCException("Invalid refresh-rate in component-flasher " + name + ": it must be above 0", {kSource});
+    ComponentFlasherAttributes attributes(rate,
                                           FlasherNumber(node, "fade-in", 0, shared),
                                           FlasherNumber(node, "fade-out", 1000, shared));
     if (const auto* colour = node->first_attribute("flash-color"))
@@ -214,9 +218,14 @@ void ComponentFlasher::FinishFlash()
 {
     stopTimer();
     mStep = 0;
+    // Restored entries are released: a later finish while idle must not
+    // put back a colour the component has changed since.
     for (auto& [component, entry] : mEntries)
         if (entry.mActive)
+        {
             SetColourOf(*component, entry.mType, entry.mOriginalColour);
+            entry.mActive = false;
+        }
 }
 
 void ComponentFlasher::timerCallback()

@@ -54,6 +54,9 @@ TEST_F(ComponentFlasherTest, BadElementsAreRefused)
          "Unknown flash-type in component-flasher f: border"},
         {R"(<component-flasher title="f"><smartcomponent flash-type="bg-color"/></component-flasher>)",
          "title"},
+        {R"(<component-flasher title="f" refresh-rate="0"><smartcomponent title="box" flash-type="bg-color"/>
+            </component-flasher>)",
+         "Invalid refresh-rate in component-flasher f: it must be above 0"},
     };
     for (const auto& c : cases)
     {
@@ -118,6 +121,11 @@ TEST_F(ComponentFlasherTest, AColourChangedDuringAFlashIsKeptAndFinishRestores)
     flasher->FinishFlash();
     EXPECT_FALSE(flasher->isTimerRunning());
     EXPECT_EQ(label->GetTextColour().getARGB(), 0xFF000000u);
+    EXPECT_FALSE(flasher->GetEntries().at(label).mActive) << "restored entries are released";
+    // A second finish while idle leaves a colour set since alone.
+    label->SetTextColour(juce::Colour(0xFF00FF00u));
+    flasher->FinishFlash();
+    EXPECT_EQ(label->GetTextColour().getARGB(), 0xFF00FF00u);
 
     // One component alone; a destroyed one is forgotten.
     flasher->FlashComponent(label);

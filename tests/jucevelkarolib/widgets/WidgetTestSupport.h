@@ -98,6 +98,16 @@ public:
         if (mView != nullptr)
             mView->OnParameterChanged(mId);
     }
+    // A write outside the edit history: logged as "quiet 3 0.500".
+    void SetValueUnrecorded(bool, float value) override
+    {
+        mParameter->value = value;
+        char text[64];
+        std::snprintf(text, sizeof text, "quiet %u %.3f", mId, static_cast<double>(value));
+        mLog.push_back(text);
+        if (mView != nullptr)
+            mView->OnParameterChanged(mId);
+    }
     float GetDefaultValue() override { return mParameter->defaultValue; }
     const std::string& GetDescriptorText() override { return mParameter->description; }
     void BeginEdit() override { mLog.push_back("begin " + std::to_string(mId)); }

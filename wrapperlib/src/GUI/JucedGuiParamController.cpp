@@ -286,6 +286,20 @@ void JucedGuiParamController::SetValue(bool notify, float value)
         mView->OnParameterChanged(mParamId);
 }
 
+void JucedGuiParamController::SetValueUnrecorded(bool notify, float value)
+{
+    // Restored however the write ends: a history left off would lose every
+    // later edit's undo step.
+    struct Restore
+    {
+        BaseController& controller;
+        bool enabled;
+        ~Restore() { controller.SetUndoEnabled(enabled); }
+    } restore{mController, mController.IsUndoEnabled()};
+    mController.SetUndoEnabled(false);
+    SetValue(notify, value);
+}
+
 void JucedGuiParamController::SetData(const std::vector<std::uint8_t>& data, bool notify)
 {
     ParamValue value(data.data(), data.size());

@@ -70,6 +70,7 @@ public:
     const std::string& GetDisplayName() override;
     std::string GetValueText() override;
     void SetValue(bool notify, float value) override;
+    void SetValueUnrecorded(bool notify, float value) override;
     bool GetDescriptorFlag() override;
     int GetDescriptorInt() override;
     const std::string& GetDescriptorText() override;

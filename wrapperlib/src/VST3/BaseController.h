@@ -397,6 +397,7 @@ public:
     // Whether a change from this origin of this parameter is undoable.
     bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
     void SetUndoEnabled(bool enabled) { mUndoEnabled = enabled; }
+    bool IsUndoEnabled() const { return mUndoEnabled; }
     // The bracket around a preset load that records it as one change.
     void BeginPresetLoadRecord(std::int32_t part);
     void EndPresetLoadRecord();

@@ -136,6 +136,7 @@ public:
     int GetGhostFrameIndex() const noexcept { return mGhostFrameIndex; }
     int GetImageCount() const noexcept { return mImageCount; }
     int GetDiscreteCount() const noexcept { return mDiscreteCount; }
+    bool IsReversed() const noexcept { return mReverse; }
     bool IsEditing() const noexcept { return mEditing; }
     bool IsFineTuning() const noexcept { return mFineTuneActive; }
     bool IsValueEditorShown() const;
