@@ -41,6 +41,7 @@ struct Database::Api
     decltype(&sqlite3_column_text) columnText = nullptr;
     decltype(&sqlite3_column_bytes) columnBytes = nullptr;
     decltype(&sqlite3_column_name) columnName = nullptr;
+    decltype(&sqlite3_total_changes) totalChanges = nullptr;
 };
 
 namespace
@@ -152,7 +153,8 @@ bool Database::LoadLibrary()
         Bind(mLibrary, api.columnCount, "sqlite3_column_count") &&
         Bind(mLibrary, api.columnText, "sqlite3_column_text") &&
         Bind(mLibrary, api.columnBytes, "sqlite3_column_bytes") &&
-        Bind(mLibrary, api.columnName, "sqlite3_column_name");
+        Bind(mLibrary, api.columnName, "sqlite3_column_name") &&
+        Bind(mLibrary, api.totalChanges, "sqlite3_total_changes");
     if (!bound)
     {
         LogError(kDatabaseLogCategory, "SQLite library incomplete: " + mLibrary.GetLastError());
@@ -301,6 +303,16 @@ std::string Database::Quote(const std::string& text)
     return "'" + EscapeQuotes(text) + "'";
 }
 
+std::string Database::GetChangeStamp()
+{
+    if (!mLoaded || mConnection == nullptr)
+        return {};
+    std::string version;
+    if (execute("PRAGMA data_version", CollectSingleText, &version) != 0)
+        return {};
+    return version + "/" + std::to_string(mApi->totalChanges(mConnection));
+}
+
 int Database::execute(const std::string& sql, RowCallback callback, void* context)
 {
     return Run(sql, {}, callback, nullptr, context);
@@ -376,6 +388,10 @@ int Database::Run(const std::string& sql, const std::vector<Value>& values, RowC
                 message = api.errmsg(mConnection);
         }
         bool delivered = false;
+        // The column names hold from the first row of a run to the end of the
+        // statement: read once, not per row (each call takes the connection's
+        // lock). The sizes only for a sized callback.
+        bool namesRead = false;
         int attempt = 0;
         while (rc == SQLITE_OK)
         {
@@ -389,14 +405,20 @@ int Database::Run(const std::string& sql, const std::vector<Value>& values, RowC
                     continue;
                 const int count = api.columnCount(statement);
                 texts.assign(static_cast<std::size_t>(count), nullptr);
-                names.assign(static_cast<std::size_t>(count), nullptr);
+                if (!namesRead || names.size() != static_cast<std::size_t>(count))
+                {
+                    names.assign(static_cast<std::size_t>(count), nullptr);
+                    for (int c = 0; c < count; ++c)
+                        names[c] = const_cast<char*>(api.columnName(statement, c));
+                    namesRead = true;
+                }
                 sizes.assign(static_cast<std::size_t>(count), 0);
                 for (int c = 0; c < count; ++c)
                 {
                     texts[c] =
                         reinterpret_cast<char*>(const_cast<unsigned char*>(api.columnText(statement, c)));
-                    sizes[c] = api.columnBytes(statement, c);
-                    names[c] = const_cast<char*>(api.columnName(statement, c));
+                    if (sizedCallback != nullptr)
+                        sizes[c] = api.columnBytes(statement, c);
                 }
                 int stop = 0;
                 try
@@ -424,6 +446,7 @@ int Database::Run(const std::string& sql, const std::vector<Value>& values, RowC
             if (IsBusy(stepped) && !delivered && attempt < kBusyRetries)
             {
                 ++attempt;
+                namesRead = false;
                 api.reset(statement);
                 std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryPauseMs));
                 continue;

@@ -95,6 +95,11 @@ public:
     // sqlite3_wal_checkpoint_v2 on the main database (mode 0 passive, 1
     // full); kNoLibrary without a connection.
     int Checkpoint(int mode);
+    // Changes whenever a row of the file changed since the last call: the
+    // commits of other connections and this connection's own writes. Empty
+    // without a connection or when it cannot be read, which matches no
+    // earlier stamp.
+    std::string GetChangeStamp();
     // SQLite's message for the last failure of this connection.
     std::string GetLastErrorMessage() const;
 

@@ -108,13 +108,24 @@ void FilterSubtypesController::DetachView(IFilterColumnView* view)
 
 void FilterSubtypesController::LoadItems(const std::string& statement)
 {
-    SmartFilledController::LoadItems(statement);
     mSubtypesByType.clear();
     const std::size_t from = statement.find(" FROM ");
     if (from == std::string::npos)
+    {
+        SmartFilledController::LoadItems(statement);
         return;
+    }
+    // One statement gives both: the names are the first column's, in its
+    // order, each once.
     const std::string pairs = statement.substr(0, from) + " , t.name " + statement.substr(from);
-    for (const auto& row : RunRowQuery(pairs))
+    const std::vector<std::vector<std::string>> rows = RunRowQuery(pairs);
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (const auto& row : rows)
+        if (!row.empty() && !IsNull(row[0]) && seen.insert(row[0]).second)
+            names.push_back(row[0]);
+    LoadNames(std::move(names));
+    for (const auto& row : rows)
     {
         if (row.size() < 2 || IsNull(row[0]) || IsNull(row[1]))
             continue;
@@ -220,12 +231,14 @@ std::string FilterCharacteristicsController::BuildItemsQuery(const std::string& 
                                                              const std::string& alias,
                                                              const std::string& extraSelect) const
 {
-    return "SELECT DISTINCT " + alias + ".name, ct.name FROM (SELECT pi.Name AS pName, pi.key_id AS pKey " +
+    // The names are unique: each characteristic a listed preset carries
+    // comes once, without folding the link rows by name.
+    return "SELECT " + alias + ".name, ct.name FROM Characteristics " + alias +
+           " JOIN Characteristics_Types ct ON ct.key_id = " + alias + ".type_key WHERE " + alias +
+           ".key_id IN (SELECT pc.characteristic_key FROM (SELECT pi.Name AS pName, pi.key_id AS pKey " +
            extraSelect + " FROM Preset_Id pi " + joins + conditions +
-           ") AS res JOIN Preset_Characteristics pc ON res.pKey = pc.preset_key JOIN Characteristics " +
-           alias + " ON pc.characteristic_key = " + alias +
-           ".key_id JOIN Characteristics_Types ct ON ct.key_id = " + alias + ".type_key ORDER BY LOWER(" +
-           alias + ".name) ASC";
+           ") AS res JOIN Preset_Characteristics pc ON res.pKey = pc.preset_key) ORDER BY LOWER(" + alias +
+           ".name) ASC";
 }
 
 void FilterCharacteristicsController::LoadItems(const std::string& statement)
@@ -245,15 +258,31 @@ void FilterCharacteristicsController::LoadItems(const std::string& statement)
     SetMatchingNames(mItems);
 }
 
+void FilterCharacteristicsController::DetachView(IFilterColumnView* view)
+{
+    SmartFilledController::DetachView(view);
+    mGroupViews.erase(std::remove_if(mGroupViews.begin(), mGroupViews.end(),
+                                     [view](const auto& entry) { return entry.second == view; }),
+                      mGroupViews.end());
+}
+
 void FilterCharacteristicsController::AttachGroupView(const std::string& type, IFilterColumnView* view)
 {
-    for (auto& entry : mGroupViews)
-        if (entry.first == type)
+    for (auto it = mGroupViews.begin(); it != mGroupViews.end(); ++it)
+        if (it->first == type)
         {
-            entry.second = view;
-            return;
+            if (it->second != nullptr && it->second != view)
+                it->second->SetColumnController(nullptr);
+            mGroupViews.erase(it);
+            break;
         }
+    if (view == nullptr)
+        return;
     mGroupViews.emplace_back(type, view);
+    view->SetColumnController(this);
+    const auto names = mCharacteristicsByType.find(type);
+    view->SetItems(names != mCharacteristicsByType.end() ? names->second : std::vector<std::string>(), false,
+                   true);
 }
 
 void FilterCharacteristicsController::Refresh()

@@ -46,6 +46,10 @@ public:
     // One view per type, registered by the grouped types view.
     void RegisterGroupView(const std::string& type, IFilterColumnView* view);
     void ClearGroupViews() { mGroupViews.clear(); }
+    const std::vector<std::pair<std::string, IFilterColumnView*>>& GetGroupViews() const
+    {
+        return mGroupViews;
+    }
     const std::vector<std::pair<std::string, std::vector<std::string>>>& GetSubtypesByType() const
     {
         return mSubtypesByType;
@@ -79,13 +83,21 @@ class FilterCharacteristicsController : public SmartFilledController
 public:
     std::string BuildItemsQuery(const std::string& joins, const std::string& conditions,
                                 const std::string& alias, const std::string& extraSelect) const override;
+    void DetachView(IFilterColumnView* view) override;
     void LoadItems(const std::string& statement) override;
     void Refresh() override;
     void GetSqlCondition(const std::string& separator, std::string& condition,
                          std::string& joins) const override;
-    // The view of one characteristic type (null detaches it).
+    // The view of one characteristic type: it replaces the type's view
+    // before (whose back-pointer is cleared), points back at this column and
+    // shows the type's names from the last load (none for an unknown type).
+    // Null detaches the type's view.
     void AttachGroupView(const std::string& type, IFilterColumnView* view);
     void ClearGroupViews() { mGroupViews.clear(); }
+    const std::vector<std::pair<std::string, IFilterColumnView*>>& GetGroupViews() const
+    {
+        return mGroupViews;
+    }
     const std::map<std::string, std::vector<std::string>>& GetNamesByType() const
     {
         return mCharacteristicsByType;

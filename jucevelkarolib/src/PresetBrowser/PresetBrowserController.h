@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,7 @@ class FilterSubtypesController;
 class FilterTagsController;
 class FilterTypesController;
 class FilterVariationsController;
+class IFilterColumnView;
 class IPresetManager;
 class PacksController;
 class SmartFilledController;
@@ -351,7 +353,8 @@ public:
                                                bool withExclusion) const;
     virtual std::string GetExcludedInstrumentsCondition() const;
     static std::string BuildSearchFoundColumn(const std::string& searchText);
-    static std::string BuildResultSelect(const std::string& searchText);
+    // distinct: the rows are folded (needed while a join can repeat a preset).
+    static std::string BuildResultSelect(const std::string& searchText, bool distinct = true);
     std::string GetResultJoins() const;
     // A uniform permutation of [first, last).
     static void ShuffleResultRows(std::vector<PresetResultRow>::iterator first,
@@ -373,9 +376,26 @@ public:
     void ConfigureFilterColumns();
     // A column's selection changed: the results are run again.
     void OnFilterColumnChanged(SmartFilledController& column);
-    // Rebuilds the active-filter list from the columns' selections; nothing
-    // to rebuild while the browser shows none.
-    virtual void RebuildFilterViews() {}
+    // Rebuilds the active-filter list from the selections of the columns
+    // whose views are bound, in this order: types, each subtypes group,
+    // variations (while active), each characteristics group, packs,
+    // designers; one entry per selected name, whose action drops it from its
+    // column. The "Active Filters" view, when bound, shows the labels.
+    // Nothing while no browser view was attached.
+    virtual void RebuildFilterViews();
+    struct ActiveFilterEntry
+    {
+        std::string mLabel;
+        // The column that holds the name; the entry's action deselects it.
+        SmartFilledController* mColumn = nullptr;
+        void Remove() const;
+    };
+    const std::vector<ActiveFilterEntry>& GetActiveFilters() const { return mActiveFilters; }
+    IFilterColumnView* GetActiveFiltersView() const { return mActiveFiltersView; }
+    // Applies each column's highlight-matching flag to its views again
+    // (characteristics, types, subtypes, variations, designers, packs, the
+    // bank list; not the tags).
+    virtual void ApplyColumnStates();
     // Tells the open column which of its names still lead to presets under
     // the other columns' conditions (run after every result query).
     virtual void UpdateSmartFilledMatchingNames();
@@ -629,10 +649,15 @@ private:
     bool LoadFeaturedPresets(Database& database, const std::string& presetsRoot);
     void LoadDescriptions(Database& database, const std::string& resourcesFolder);
     void RunPassRepairs(Database& database, const std::vector<PresetFolderRoot>& roots);
-    // The filter columns' side of attaching and detaching the views: each
-    // column binds the views named after it (none yet).
+    // The filter columns' side of attaching and detaching the views: the
+    // browser's descendants named after a column ("Types Filter", "Home
+    // Types Filter", "Characteristics Styles Filter" ...) that are column
+    // views are bound to it; a missing one is skipped. Detaching forgets
+    // every view pointer without calling the views.
     void BindColumnViews(DeclarativeUI::SmartComponent& view);
     void DetachColumnViews();
+    std::vector<ActiveFilterEntry> mActiveFilters;
+    IFilterColumnView* mActiveFiltersView = nullptr;
     DeclarativeUI::SmartComponent* mPresetBrowserView = nullptr;
     DeclarativeUI::SmartComponent* mPlaylistView = nullptr;
     PresetDataId GetCurrentResultId() const;
@@ -655,6 +680,33 @@ private:
     std::mt19937 mRandomEngine{std::random_device{}()};
     std::string mVariationKeyId;
     std::string mLastFilterConditions;
+    // What the last result query leaves for the next keystroke of a search:
+    // a text that extends the last one (ASCII, no wildcard) is matched
+    // against the rows already listed instead of the whole library, as long
+    // as nothing else of the query and no row of the file changed.
+    struct SearchNarrowing
+    {
+        bool mValid = false;
+        // The statement without its search, and the file's change stamp.
+        std::string mSignature;
+        std::string mStamp;
+        // The search as matched: blanks dropped, A-Z lowered.
+        std::string mPattern;
+        // Per result row: what matched (1 name, 2 comment, 3 tag; 0
+        // without search).
+        std::vector<int8_t> mCategories;
+        // Comments and tag names, read once per change stamp when a row's
+        // name does not match.
+        std::string mSideStamp;
+        bool mCommentsRead = false;
+        bool mTagsRead = false;
+        std::unordered_map<int64_t, std::string> mComments;
+        std::unordered_map<int64_t, std::vector<std::string>> mTags;
+    };
+    SearchNarrowing mNarrowing;
+    // Narrows the rows for the options; false (nothing changed) when the
+    // whole query must run.
+    bool NarrowSearchResults(const std::string& signature, const std::string& stamp);
     // The project store before the playlists: their module points at them.
     std::unique_ptr<ProjectController> mProjectController;
     std::unique_ptr<PlaylistController> mPlaylistController;

@@ -179,13 +179,22 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
     load(c.mTypes, typesJoin + packsJoin, withInstruments, "t");
     load(c.mSubtypes, typesJoin + GetJoinFragment(JoinFragment::kSubtypes) + packsJoin, base, "st");
     load(c.mCharacteristics, packsJoin, withInstruments, "c");
-    load(c.mTags, GetJoinFragment(JoinFragment::kTags) + packsJoin, withInstruments, "Tags");
+    // The tags column joins the link rows itself: joined here too, they
+    // would only repeat each preset once per tag.
+    load(c.mTags, packsJoin, withInstruments, "Tags");
     load(c.mVariations, GetJoinFragment(JoinFragment::kVariations) + packsJoin, withInstruments, "v");
     load(c.mDesigners, GetJoinFragment(JoinFragment::kDesigners) + packsJoin, withInstruments, "sd");
-    load(c.mPacks, packsJoin, withInstruments, "p");
+    const std::string packsStatement = c.mPacks.BuildItemsQuery(packsJoin, withInstruments, "p", {});
+    std::vector<std::string> packNames = c.mPacks.RunNameQuery(packsStatement);
+    c.mPacks.LoadNames(packNames);
     const std::string userOnly = "(p.factory=0)";
-    load(c.mBankList, packsJoin,
-         mUserBanksOnly ? JoinConditions(withInstruments, {&userOnly}) : withInstruments, "p");
+    const std::string bankStatement = c.mBankList.BuildItemsQuery(
+        packsJoin, mUserBanksOnly ? JoinConditions(withInstruments, {&userOnly}) : withInstruments, "p", {});
+    // The bank list shows the same banks unless it keeps the user's only.
+    if (bankStatement == packsStatement)
+        c.mBankList.LoadNames(std::move(packNames));
+    else
+        c.mBankList.LoadItems(bankStatement);
     if (refilter)
         UpdateResults(true, true);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <unordered_map>
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -43,11 +44,22 @@ std::string ReadText(const char* text)
     return text != nullptr ? text : "";
 }
 
+// The rows of a result query and, with a search, what each one matched.
+struct ResultRowSink
+{
+    std::vector<PresetBrowserController::PresetResultRow>& mRows;
+    std::vector<int8_t>& mCategories;
+};
+
 int AddResultRow(void* context, int count, char** values, char**)
 {
     if (count != kResultColumns && count != kResultColumns + 1)
         return 0;
-    auto& rows = *static_cast<std::vector<PresetBrowserController::PresetResultRow>*>(context);
+    auto& sink = *static_cast<ResultRowSink*>(context);
+    auto& rows = sink.mRows;
+    const char* found = count > kResultColumns ? values[kResultColumns] : nullptr;
+    sink.mCategories.push_back(static_cast<int8_t>(
+        found != nullptr && found[0] >= '1' && found[0] <= '3' && found[1] == '\0' ? found[0] - '0' : 0));
     PresetBrowserController::PresetResultRow row;
     PresetDataId& id = row.mId;
     id.mName = ReadText(values[1]);
@@ -71,6 +83,58 @@ int AddResultRow(void* context, int count, char** values, char**)
     rows.push_back(std::move(row));
     return 0;
 }
+// The search as LIKE matches it: blanks and NUL dropped, A-Z lowered.
+std::string SearchPattern(const std::string& searchText)
+{
+    std::string pattern;
+    for (const char c : searchText)
+        if (c != ' ' && c != '\0')
+            pattern += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return pattern;
+}
+
+// A pattern whose LIKE '%...%' is a plain substring test, A-Z folded: ASCII
+// without wildcards. No byte of a longer UTF-8 character equals an ASCII
+// one, so the test may run on the bytes.
+bool IsPlainPattern(const std::string& pattern)
+{
+    for (const char c : pattern)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '%' || c == '_')
+            return false;
+    return !pattern.empty();
+}
+
+// REPLACE(text, ' ', '') LIKE '%' + pattern + '%' for a plain pattern.
+bool ContainsPattern(const std::string& text, const std::string& pattern)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (const char c : text)
+    {
+        if (c == '\0')
+            break;
+        if (c != ' ')
+            folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return folded.find(pattern) != std::string::npos;
+}
+
+int CollectKeyedText(void* context, int count, char** values, char**)
+{
+    if (count >= 2 && values[0] != nullptr && values[1] != nullptr)
+        static_cast<std::unordered_map<int64_t, std::string>*>(context)->emplace(ReadNumber(values[0]),
+                                                                                 values[1]);
+    return 0;
+}
+
+int CollectKeyedTexts(void* context, int count, char** values, char**)
+{
+    if (count >= 2 && values[0] != nullptr && values[1] != nullptr)
+        (*static_cast<std::unordered_map<int64_t, std::vector<std::string>>*>(context))[ReadNumber(values[0])]
+            .emplace_back(values[1]);
+    return 0;
+}
+
 } // namespace
 
 std::string PresetBrowserController::GetSortExpression(int32_t sortKey)
@@ -149,14 +213,19 @@ std::string PresetBrowserController::BuildSearchFoundColumn(const std::string& s
     // LIKE ignores the case of A-Z, the only letters LOWER changes: the
     // columns are matched as they are stored, which saves a copy of each
     // per row and keystroke.
+    // A tag is looked for among the preset's own tags: a join of the tags
+    // would repeat each preset once per tag, for DISTINCT to fold again.
     return ", CASE WHEN REPLACE(pi.name, ' ', '') LIKE " + pattern +
            " THEN 1 WHEN REPLACE(pi.comment, ' ', '') LIKE " + pattern +
-           " THEN 2 WHEN REPLACE(ta.name, ' ', '') LIKE " + pattern + " THEN 3 END search_found ";
+           " THEN 2 WHEN EXISTS (SELECT 1 FROM Preset_Tags spt JOIN Tags sta ON sta.key_id = spt.tag_key"
+           " WHERE spt.preset_key = pi.key_id AND REPLACE(sta.name, ' ', '') LIKE " +
+           pattern + ") THEN 3 END search_found ";
 }
 
-std::string PresetBrowserController::BuildResultSelect(const std::string& searchText)
+std::string PresetBrowserController::BuildResultSelect(const std::string& searchText, bool distinct)
 {
-    return "SELECT DISTINCT(pi.key_id), pi.name AS pName, t.name AS typeName, p.name AS pkName, pi.key_id AS "
+    return std::string(distinct ? "SELECT DISTINCT(pi.key_id)" : "SELECT (pi.key_id)") +
+           ", pi.name AS pName, t.name AS typeName, p.name AS pkName, pi.key_id AS "
            "pKey, "
            "pi.file_path AS pPath, sd.name AS sdName, p.name AS packName, st.name AS subtypeName, i.name AS "
            "iName, "
@@ -199,9 +268,10 @@ std::string PresetBrowserController::GetJoinFragment(JoinFragment fragment) cons
 std::string PresetBrowserController::GetResultJoins() const
 {
     std::string joins;
+    // No tags: the search column looks them up itself.
     for (const JoinFragment fragment :
          {JoinFragment::kTypes, JoinFragment::kSubtypes, JoinFragment::kInstruments, JoinFragment::kPacks,
-          JoinFragment::kVariations, JoinFragment::kDesigners, JoinFragment::kTags, JoinFragment::kFeatured})
+          JoinFragment::kVariations, JoinFragment::kDesigners, JoinFragment::kFeatured})
         joins += GetJoinFragment(fragment);
     return joins;
 }
@@ -283,8 +353,10 @@ std::string PresetBrowserController::BuildResultQuery(const ResultOptions& optio
                 firstWithDirection + ", " + second + (options.mSecondSortDescending ? " DESC " : " ASC ");
         }
     }
-    return BuildResultSelect(options.mSearchText) + GetResultJoins() + texts.mJoins + conditions.str() +
-           ordering + (options.mRecentlyOpenedOnly ? " LIMIT 100 " : "");
+    // Every join left is on a unique key (a preset's featured rows differ in
+    // their index): only a filter's link-table joins repeat a preset.
+    return BuildResultSelect(options.mSearchText, !texts.mJoins.empty()) + GetResultJoins() + texts.mJoins +
+           conditions.str() + ordering + (options.mRecentlyOpenedOnly ? " LIMIT 100 " : "");
 }
 
 void PresetBrowserController::filterPresetList(const std::string& searchText, bool favoritesOnly,
@@ -298,14 +370,108 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
     CTiming timing("Time to filterPresetList", CLog::Info, true);
     std::string conditions;
     const std::string statement = BuildResultQuery(mResultOptions, &conditions);
-    GetLogger().Log("database", CLog::Debug, "[Filter Query] ", statement);
-    mResultRows.clear();
+    ResultOptions unsearched = mResultOptions;
+    unsearched.mSearchText.clear();
+    std::string signature = BuildResultQuery(unsearched);
+    Database& database = mModel->GetDatabase();
+    std::string stamp = database.GetChangeStamp();
     mPendingIndex = -1;
-    mModel->GetDatabase().execute(statement, AddResultRow, &mResultRows);
-    if (mRandomOrder)
-        ShuffleResultRows(mResultRows.begin(), mResultRows.end(), mRandomEngine);
+    if (!NarrowSearchResults(signature, stamp))
+    {
+        GetLogger().Log("database", CLog::Debug, "[Filter Query] ", statement);
+        mResultRows.clear();
+        mNarrowing.mCategories.clear();
+        ResultRowSink sink{mResultRows, mNarrowing.mCategories};
+        const int code = database.execute(statement, AddResultRow, &sink);
+        if (mRandomOrder)
+            ShuffleResultRows(mResultRows.begin(), mResultRows.end(), mRandomEngine);
+        mNarrowing.mValid = code == 0 && !mRandomOrder && !mResultOptions.mRecentlyOpenedOnly &&
+                            mNarrowing.mCategories.size() == mResultRows.size();
+        mNarrowing.mSignature = std::move(signature);
+        mNarrowing.mStamp = std::move(stamp);
+        mNarrowing.mPattern = SearchPattern(mResultOptions.mSearchText);
+    }
     mLastFilterConditions = std::move(conditions);
     UpdateSmartFilledMatchingNames();
+}
+
+bool PresetBrowserController::NarrowSearchResults(const std::string& signature, const std::string& stamp)
+{
+    SearchNarrowing& n = mNarrowing;
+    const std::string pattern = SearchPattern(mResultOptions.mSearchText);
+    // The rows listed hold every row the longer text can match, in the
+    // order of the query (search column first) as long as what each row
+    // matched stays the same.
+    if (!n.mValid || mRandomOrder || mResultOptions.mRecentlyOpenedOnly || stamp.empty() ||
+        stamp != n.mStamp || signature != n.mSignature || !IsPlainPattern(pattern) ||
+        pattern.size() < n.mPattern.size() || pattern.compare(0, n.mPattern.size(), n.mPattern) != 0 ||
+        n.mCategories.size() != mResultRows.size())
+        return false;
+    Database& database = mModel->GetDatabase();
+    if (n.mSideStamp != stamp)
+    {
+        n.mSideStamp = stamp;
+        n.mCommentsRead = n.mTagsRead = false;
+        n.mComments.clear();
+        n.mTags.clear();
+    }
+    std::vector<int8_t> categories;
+    categories.reserve(mResultRows.size());
+    std::vector<size_t> kept;
+    kept.reserve(mResultRows.size());
+    for (size_t i = 0; i < mResultRows.size(); ++i)
+    {
+        const PresetResultRow& row = mResultRows[i];
+        int8_t category = 0;
+        if (ContainsPattern(row.mId.mName, pattern))
+            category = 1;
+        else
+        {
+            if (!n.mCommentsRead)
+            {
+                n.mCommentsRead = true;
+                if (database.execute("SELECT key_id, comment FROM Preset_Id", CollectKeyedText,
+                                     &n.mComments) != 0)
+                    return false;
+            }
+            const auto comment = n.mComments.find(row.mKey);
+            if (comment != n.mComments.end() && ContainsPattern(comment->second, pattern))
+                category = 2;
+            else
+            {
+                if (!n.mTagsRead)
+                {
+                    n.mTagsRead = true;
+                    if (database.execute("SELECT pt.preset_key, ta.name FROM Preset_Tags pt JOIN Tags ta ON "
+                                         "ta.key_id = pt.tag_key",
+                                         CollectKeyedTexts, &n.mTags) != 0)
+                        return false;
+                }
+                const auto tags = n.mTags.find(row.mKey);
+                if (tags != n.mTags.end())
+                    for (const std::string& tag : tags->second)
+                        if (ContainsPattern(tag, pattern))
+                            category = 3;
+            }
+        }
+        if (category == 0)
+            continue;
+        // From an unsearched list the order holds while all rows matched
+        // alike; from a search, while each row matched as before.
+        const int8_t before = n.mCategories[i];
+        if (before == 0 ? !categories.empty() && categories.front() != category : before != category)
+            return false;
+        categories.push_back(category);
+        kept.push_back(i);
+    }
+    std::vector<PresetResultRow> rows;
+    rows.reserve(kept.size());
+    for (const size_t i : kept)
+        rows.push_back(std::move(mResultRows[i]));
+    mResultRows = std::move(rows);
+    n.mCategories = std::move(categories);
+    n.mPattern = pattern;
+    return true;
 }
 
 void PresetBrowserController::ShuffleResultRows(std::vector<PresetResultRow>::iterator first,

@@ -46,10 +46,6 @@ void PresetBrowserController::SetPresetBrowser(DeclarativeUI::SmartComponent* vi
     BindColumnViews(*view);
 }
 
-void PresetBrowserController::BindColumnViews(DeclarativeUI::SmartComponent&) {}
-
-void PresetBrowserController::DetachColumnViews() {}
-
 void PresetBrowserController::SetColumn2Type(int32_t column, uint32_t content, bool update)
 {
     if (column != 2)

@@ -148,10 +148,15 @@ std::vector<std::vector<std::string>> SmartFilledController::RunRowQuery(const s
 
 void SmartFilledController::LoadItems(const std::string& statement)
 {
+    LoadNames(RunNameQuery(statement));
+}
+
+void SmartFilledController::LoadNames(std::vector<std::string> names)
+{
     mItems.clear();
     if (mHasAllEntry)
         mItems.push_back(kAllItemName);
-    for (std::string& name : RunNameQuery(statement))
+    for (std::string& name : names)
         mItems.push_back(std::move(name));
     OrderItems(mItems);
     SetMatchingNames(mItems);

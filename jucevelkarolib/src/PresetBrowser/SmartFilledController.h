@@ -92,6 +92,9 @@ public:
     // Runs an item statement and replaces the items; every item becomes
     // matching and selected names no longer listed are dropped.
     virtual void LoadItems(const std::string& statement);
+    // The part of the base LoadItems after its statement: names, in their
+    // order, become the items.
+    void LoadNames(std::vector<std::string> names);
     // Reorders freshly loaded items; the base keeps the statement's order.
     virtual void OrderItems(std::vector<std::string>& items);
     virtual std::string GetItemImagePath(const std::string& name) const;
@@ -152,6 +155,14 @@ public:
     // null unbinds. The second view gets the same items as the first.
     void BindView(IFilterColumnView* view);
     void BindSecondView(IFilterColumnView* view);
+    // Drops both view pointers without a call into the views (they may be
+    // on their way out).
+    void ForgetViews()
+    {
+        mView = nullptr;
+        mSecondView = nullptr;
+    }
+    bool IsHighlightMatching() const { return mHighlightMatching; }
     IFilterColumnView* GetView() const { return mView; }
     IFilterColumnView* GetSecondView() const { return mSecondView; }
 
@@ -180,14 +191,15 @@ public:
     // The condition of a selection none of whose names has a row.
     static constexpr const char* kNoMatchCondition = "(0=1)";
 
+    // Runs statement on the owner's database: the first value of each row
+    // (NULL skipped), in row order. Nothing without an owner.
+    std::vector<std::string> RunNameQuery(const std::string& statement) const;
+
 protected:
     bool IsEnabledName(const std::string& name) const;
     // The base scan over list: every enabled index, in increasing order.
     std::vector<int32_t> EnabledIndicesOf(const std::vector<std::string>& list) const;
     int32_t MoveCursorOver(const std::vector<std::string>& list, int32_t index, int32_t step) const;
-    // Runs statement on the owner's database: the first value of each row
-    // (NULL skipped), in row order. Nothing without an owner.
-    std::vector<std::string> RunNameQuery(const std::string& statement) const;
     std::vector<std::vector<std::string>> RunRowQuery(const std::string& statement) const;
     // The view steps of Refresh for one bound view.
     static void RefreshBoundView(IFilterColumnView* view, const std::vector<std::string>& items,

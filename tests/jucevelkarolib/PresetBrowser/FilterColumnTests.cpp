@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
 #include "jucevelkarolib/src/PresetBrowser/PacksController.h"
@@ -386,6 +387,149 @@ TEST_F(FilterColumnTest, ViewsGetTheItemsAndTheCursorAndUnbindBothWays)
         column.BindView(view.get());
     }
     EXPECT_EQ(view->mController, nullptr) << "a destroyed controller unbinds its view";
+}
+
+// A column view as the browser holds it: a named component of the browser.
+class BrowserColumnView : public DeclarativeUI::SmartComponent, public RecordingView
+{
+public:
+    explicit BrowserColumnView(const std::string& name) : SmartComponent(name) {}
+};
+
+// The browser with the named column views; names left out are not built.
+struct BrowserWithViews
+{
+    explicit BrowserWithViews(const std::set<std::string>& skipped)
+    {
+        DeclarativeUI::SmartComponent* panel = nullptr;
+        auto filters = std::make_unique<DeclarativeUI::SmartComponent>("Filters");
+        panel = filters.get();
+        mRoot.AttachComponent(std::move(filters));
+        for (const char* name :
+             {"Active Filters", "Packs Filter", "Types Filter", "Subtypes Filter", "Variations Filter",
+              "Designers Filter", "Characteristics Styles Filter", "Characteristics Genres Filter",
+              "Characteristics Characteristics Filter", "My Banks Filter", "Home Instruments Filter",
+              "Home Types Filter", "Home Designers Filter", "Home Banks Filter"})
+            if (skipped.count(name) == 0)
+            {
+                auto view = std::make_unique<BrowserColumnView>(name);
+                mViews[name] = view.get();
+                panel->AttachComponent(std::move(view));
+            }
+    }
+    BrowserColumnView* View(const std::string& name) const
+    {
+        const auto found = mViews.find(name);
+        return found != mViews.end() ? found->second : nullptr;
+    }
+    DeclarativeUI::SmartComponent mRoot{"Preset Browser"};
+    std::map<std::string, BrowserColumnView*> mViews;
+};
+
+TEST_F(FilterColumnTest, TheBrowserBindsItsNamedColumnViewsAndForgetsThemOnDetaching)
+{
+    BrowserWithViews browser({"Subtypes Filter", "Home Designers Filter"});
+    mBrowser.SetViewsAttached(true);
+    mBrowser.SetPresetBrowser(&browser.mRoot);
+    struct Binding
+    {
+        const char* mView;
+        SmartFilledController* mColumn;
+        bool mSecond;
+    };
+    const Binding bindings[] = {
+        {"Packs Filter", &mBrowser.GetPacksController(), false},
+        {"Types Filter", &mBrowser.GetFilterTypesController(), false},
+        {"Variations Filter", &mBrowser.GetFilterVariationsController(), false},
+        {"Designers Filter", &mBrowser.GetFilterDesignersController(), false},
+        {"My Banks Filter", &mBrowser.GetBankListController(), false},
+        {"Home Instruments Filter", &mBrowser.GetFilterVariationsController(), true},
+        {"Home Types Filter", &mBrowser.GetFilterTypesController(), true},
+        {"Home Banks Filter", &mBrowser.GetPacksController(), true},
+    };
+    for (const Binding& b : bindings)
+    {
+        BrowserColumnView* view = browser.View(b.mView);
+        EXPECT_EQ(b.mSecond ? b.mColumn->GetSecondView() : b.mColumn->GetView(), view) << b.mView;
+        EXPECT_EQ(view->mController, b.mColumn) << b.mView;
+        // The banks column's second view is filled with no items.
+        const bool emptied = std::string(b.mView) == "Home Banks Filter";
+        EXPECT_EQ(view->mItems, emptied ? Names{} : b.mColumn->GetItems()) << b.mView;
+    }
+    EXPECT_EQ(mBrowser.GetFilterSubtypesController().GetView(), nullptr) << "a missing view is skipped";
+    EXPECT_EQ(mBrowser.GetFilterDesignersController().GetSecondView(), nullptr);
+    FilterCharacteristicsController& characteristics = mBrowser.GetFilterCharacteristicsController();
+    ASSERT_EQ(characteristics.GetGroupViews().size(), 3u);
+    EXPECT_EQ(browser.View("Characteristics Styles Filter")->mItems, (Names{kDrop, "Analog", "Digital"}));
+    EXPECT_EQ(browser.View("Characteristics Genres Filter")->mItems, Names{"Ambient"});
+    EXPECT_EQ(browser.View("Characteristics Characteristics Filter")->mItems, Names{})
+        << "a group without names shows none";
+
+    // Bound again, a group keeps one view: the new one.
+    BrowserColumnView other("Characteristics Styles Filter");
+    characteristics.AttachGroupView("Styles", &other);
+    ASSERT_EQ(characteristics.GetGroupViews().size(), 3u);
+    EXPECT_EQ(characteristics.GetGroupViews().back().second, &other);
+    EXPECT_EQ(browser.View("Characteristics Styles Filter")->mController, nullptr);
+    EXPECT_EQ(other.mItems, (Names{kDrop, "Analog", "Digital"}));
+    characteristics.AttachGroupView("Styles", nullptr);
+    EXPECT_EQ(other.mController, nullptr);
+
+    mBrowser.SetViewsAttached(false);
+    for (const Binding& b : bindings)
+        EXPECT_EQ(b.mSecond ? b.mColumn->GetSecondView() : b.mColumn->GetView(), nullptr) << b.mView;
+    EXPECT_TRUE(characteristics.GetGroupViews().empty());
+    EXPECT_EQ(mBrowser.GetActiveFiltersView(), nullptr);
+    // Nothing reaches the views any more.
+    BrowserColumnView* packsView = browser.View("Packs Filter");
+    const Names shown = packsView->mItems;
+    const int captions = packsView->mCaptions;
+    mBrowser.UpdateSmartFilledControllers(false);
+    mBrowser.GetPacksController().SetSelectedItems({"Mine"}, true);
+    EXPECT_EQ(packsView->mItems, shown);
+    EXPECT_EQ(packsView->mCaptions, captions);
+}
+
+TEST_F(FilterColumnTest, ActiveFiltersListTheSelectionsOfBoundViewsAndDropThem)
+{
+    BrowserWithViews browser({});
+    mBrowser.SetViewsAttached(true);
+    // Before a browser view: nothing to rebuild.
+    mBrowser.GetFilterTypesController().SelectItem("Pad", false, false);
+    EXPECT_TRUE(mBrowser.GetActiveFilters().empty());
+    mBrowser.SetPresetBrowser(&browser.mRoot);
+    BrowserColumnView* active = browser.View("Active Filters");
+    EXPECT_EQ(mBrowser.GetActiveFiltersView(), active);
+    EXPECT_EQ(active->mItems, Names{"Pad"}) << "binding rebuilds the list";
+
+    mBrowser.GetPacksController().SelectItem("Mine", false, true);
+    mBrowser.GetFilterCharacteristicsController().SelectItem("Ambient", false, true);
+    mBrowser.GetFilterCharacteristicsController().SelectItem("Analog", false, true);
+    mBrowser.GetFilterDesignersController().SelectItem("Ann", false, true);
+    // In the list's order: types, subtypes groups, variations, characteristic
+    // groups, packs, designers.
+    const Names expected{"Pad", "Analog", "Ambient", "Mine", "Ann"};
+    EXPECT_EQ(active->mItems, expected);
+    ASSERT_EQ(mBrowser.GetActiveFilters().size(), expected.size());
+
+    // An entry's action drops its name and runs the results again.
+    mBrowser.GetActiveFilters()[3].Remove();
+    EXPECT_FALSE(mBrowser.GetPacksController().IsSelected("Mine"));
+    EXPECT_EQ(active->mItems, (Names{"Pad", "Analog", "Ambient", "Ann"}));
+    EXPECT_EQ(ResultNames(), Names{}) << "no preset is Pad, Analog, Ambient and Ann's";
+    mBrowser.GetActiveFilters()[1].Remove();
+    EXPECT_EQ(ResultNames(), Names{}) << "Beta is Analog only";
+    mBrowser.GetActiveFilters()[1].Remove();
+    EXPECT_EQ(ResultNames(), Names{"Beta"});
+
+    // Re-applying the columns' states keeps each flag and refreshes the views.
+    PacksController& packs = mBrowser.GetPacksController();
+    packs.SetHighlightMatching(false);
+    const int captions = browser.View("Packs Filter")->mCaptions;
+    mBrowser.ApplyColumnStates();
+    EXPECT_FALSE(packs.IsHighlightMatching());
+    EXPECT_TRUE(mBrowser.GetFilterTypesController().IsHighlightMatching());
+    EXPECT_GT(browser.View("Packs Filter")->mCaptions, captions);
 }
 
 TEST_F(FilterColumnTest, ConfigureKeepsDescriptionsAndTakesTheNewText)

@@ -308,3 +308,64 @@ TEST(ResultShuffle, IsTheReferencePermutationAndUniform)
 }
 
 } // namespace
+
+namespace
+{
+
+// Each keystroke of a search gives the rows its whole statement gives on the
+// file, whether the rows were narrowed from the keystroke before or queried
+// anew: a row that matches by its comment or a tag after matching by name,
+// the text typed over an empty search, a row written between keystrokes.
+TEST_F(ResultQueryTest, TypingASearchGivesTheRowsOfItsWholeStatement)
+{
+    Database& db = mBrowser.GetModel().GetDatabase();
+    ASSERT_EQ(db.execute("UPDATE Preset_Id SET comment = 'echo chamber' WHERE name = 'Alpha';"
+                         "INSERT INTO Tags (key_id, name) VALUES (2, 'Echoes');"
+                         "INSERT INTO Preset_Tags (preset_key, tag_key) VALUES (7, 2);"),
+              0);
+    const auto statementRows = [&]
+    {
+        return Reference("SELECT hex(pName) FROM (" + mBrowser.BuildResultQuery(mBrowser.GetResultOptions()) +
+                         ");");
+    };
+    const auto type = [&](const std::string& text)
+    { mBrowser.filterPresetList(text, false, false, false, false, false, 1, false, 3, false); };
+    struct Step
+    {
+        const char* mText;
+        const char* mWrite;
+    };
+    const Step steps[] = {
+        {"", nullptr},
+        {"e", nullptr},
+        {"ec", nullptr},
+        {"ech", nullptr},
+        {"ec ho", nullptr},
+        {"echoe", nullptr},
+        {"a", nullptr},
+        {"al", nullptr},
+        {"alp", "UPDATE Preset_Id SET name = 'Alpaca' WHERE name = 'Echo';"},
+        {"alpa", nullptr},
+        {"alpac", "INSERT INTO Preset_Id (key_id, name, pack, type_v2, sound_designer,"
+                  " instrument_key, file_path, time_last_save) VALUES (20, 'alpaca"
+                  " two', 1, 1, 1, 53, '/p/20', '0');"},
+        {"ALPACA", nullptr},
+        {"alpacat", nullptr},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.mWrite != nullptr)
+            ASSERT_EQ(RunSqliteShell(mPath, step.mWrite), "");
+        type(step.mText);
+        EXPECT_EQ(Names(), statementRows()) << '"' << step.mText << '"';
+    }
+    // A write of this connection is seen as well.
+    type("o");
+    ASSERT_EQ(db.execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE name = 'O''Brien'"), 0);
+    type("ob");
+    const std::vector<std::string> names = Names();
+    EXPECT_EQ(names, statementRows());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "O'Brien") == names.end());
+}
+
+} // namespace
