@@ -42,7 +42,8 @@ bool AnimationBool(const rapidxml::xml_node<char>& node, const char* name, bool 
 
 } // namespace
 
-Animation::Animation(const std::string& name, SmartComponent* component, const AnimationAttributes& attributes)
+Animation::Animation(const std::string& name, SmartComponent* component,
+                     const AnimationAttributes& attributes)
     : ISmartComponentListener(name), AnimationAttributes(attributes), mComponent(component)
 {
     if (mComponent != nullptr)
@@ -61,7 +62,8 @@ Animation::Animation(const std::string& name, SmartComponent* component, const A
                                  Start(mPendingVisible);
                          });
     RegisterSlot<void()>("CancelAnimation", DeclarativeUI::e_void_void, [this] { mCancelled = true; });
-    RegisterSlot<void()>("ResetAnimationCancelled", DeclarativeUI::e_void_void, [this] { mCancelled = false; });
+    RegisterSlot<void()>("ResetAnimationCancelled", DeclarativeUI::e_void_void,
+                         [this] { mCancelled = false; });
 }
 
 Animation::~Animation()
@@ -100,7 +102,8 @@ AnimationAttributes Animation::GetAnimationAttributes(const Node& node, const st
     {
         if (const auto* ext = node.first_attribute("img-ext"))
             attributes.mImgExt = "." + xml_tools::ValueOf(*ext);
-        attributes.mImgPath = UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*path), shared.mTextConstants);
+        attributes.mImgPath =
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*path), shared.mTextConstants);
         auto* images = CSingleton<VelkaroImageManager>::GetInstance();
         AnimationAttributes forward = attributes;
         forward.mReverse = false;
@@ -109,8 +112,7 @@ AnimationAttributes Animation::GetAnimationAttributes(const Node& node, const st
             const std::string file = FrameFile(forward, step);
             std::string found;
             if (!images->FindImageFile(file, found, false, false))
-                ThrowCException("Can't find image " + file + " for animation. ",
-                                {"GetAnimationAttributes"});
+                ThrowCException("Can't find image " + file + " for animation. ", {"GetAnimationAttributes"});
         }
     }
 
@@ -135,9 +137,10 @@ AnimationAttributes Animation::GetAnimationAttributes(const Node& node, const st
     return attributes;
 }
 
-std::unique_ptr<DeclarativeUI::ISmartComponentListener>
-Animation::Create(const Node* node, const std::string& name, SmartComponent* component,
-                  DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::ISmartComponentListener> Animation::Create(const Node* node,
+                                                                          const std::string& name,
+                                                                          SmartComponent* component,
+                                                                          DeclarativeUI::SShared& shared)
 {
     if (node == nullptr || component == nullptr)
         ThrowCException("No element or target for animation " + name, {"Create"});
@@ -286,9 +289,10 @@ void Animation::timerCallback()
     if (mRealTime)
     {
         const std::int64_t elapsed = AnimationClock::NowMs() - mStartTime;
-        step = mTimeMs <= 0 ? mNbStep
-                            : static_cast<std::int32_t>(static_cast<float>(mNbStep) * static_cast<float>(elapsed) /
-                                                        static_cast<float>(mTimeMs));
+        step = mTimeMs <= 0
+                   ? mNbStep
+                   : static_cast<std::int32_t>(static_cast<float>(mNbStep) * static_cast<float>(elapsed) /
+                                               static_cast<float>(mTimeMs));
         mStep = step;
     }
     if (step < 0 || step >= mNbStep)

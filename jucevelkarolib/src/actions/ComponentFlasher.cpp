@@ -69,9 +69,9 @@ ComponentFlasher::Create(const Node* node, const std::string& name, DeclarativeU
     const std::uint32_t rate = FlasherNumber(node, "refresh-rate", 20, shared);
     // The timer period is 1000 / rate: a rate of 0 has none.
     if (rate == 0)
-        ThrowCException("Invalid refresh-rate in component-flasher " + name + ": it must be above 0", {kSource});
-    ComponentFlasherAttributes attributes(rate,
-                                          FlasherNumber(node, "fade-in", 0, shared),
+        ThrowCException("Invalid refresh-rate in component-flasher " + name + ": it must be above 0",
+                        {kSource});
+    ComponentFlasherAttributes attributes(rate, FlasherNumber(node, "fade-in", 0, shared),
                                           FlasherNumber(node, "fade-out", 1000, shared));
     if (const auto* colour = node->first_attribute("flash-color"))
     {

@@ -30,9 +30,10 @@ struct ShapeName
 };
 
 constexpr ShapeName kShapeNames[] = {
-    {"square", SquareShape},   {"linear", LinearShape},       {"exponential", ExponentialShape},
-    {"sine", SineShape},       {"cosine", CosineShape},       {"pure-sine", PureSineShape},
-    {"pure-cosine", PureCosineShape}, {"random", RandomShape},
+    {"square", SquareShape},           {"linear", LinearShape},
+    {"exponential", ExponentialShape}, {"sine", SineShape},
+    {"cosine", CosineShape},           {"pure-sine", PureSineShape},
+    {"pure-cosine", PureCosineShape},  {"random", RandomShape},
 };
 
 const rapidxml::xml_attribute<char>* RequiredAttribute(const rapidxml::xml_node<char>& node, const char* name)
@@ -240,7 +241,8 @@ void FunctionGenerator::timerCallback()
     catch (const std::exception& error)
     {
         stopTimer();
-        GetLogger().Log("gui", CLog::Error, "[function-generator] ", GetListenerName(), " stopped: ", error.what());
+        GetLogger().Log("gui", CLog::Error, "[function-generator] ", GetListenerName(),
+                        " stopped: ", error.what());
     }
 }
 

@@ -119,9 +119,10 @@ KnobMover::~KnobMover()
         mTarget->RemoveListener(this);
 }
 
-std::unique_ptr<DeclarativeUI::ISmartComponentListener>
-KnobMover::Create(const Node* node, const std::string& name, SmartComponent* target,
-                  DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::ISmartComponentListener> KnobMover::Create(const Node* node,
+                                                                          const std::string& name,
+                                                                          SmartComponent* target,
+                                                                          DeclarativeUI::SShared& shared)
 {
     if (node == nullptr || target == nullptr)
         ThrowCException("No element or target for knob mover " + name, {kSource});
@@ -165,9 +166,8 @@ void KnobMover::GetComponents(const Node& node, DeclarativeUI::SShared& shared)
         const std::string element = xml_tools::NameOf(*child);
         if (element != "knob" && element != "smartcomponent")
             ThrowCException("[Fake Animator] Unknown node " + element, {kSource});
-        const std::string title =
-            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*MoverRequired(*child, "title")),
-                                             shared.mTextConstants);
+        const std::string title = UIBuilderUtils::ResolveConstants(
+            xml_tools::ValueOf(*MoverRequired(*child, "title")), shared.mTextConstants);
         SmartComponent* component = UIBuilderUtils::FindComponent(shared, title);
         if (component == nullptr)
             ThrowCException("The child component " + title + " has not been found.", {kSource});
@@ -206,7 +206,8 @@ float KnobMover::SliderValue(Slider* slider)
     if (positions > 0)
     {
         const int texts = controller->GetItemCount();
-        const int index = texts < 1 ? 0 : std::clamp(static_cast<int>(v * static_cast<float>(texts)), 0, texts - 1);
+        const int index =
+            texts < 1 ? 0 : std::clamp(static_cast<int>(v * static_cast<float>(texts)), 0, texts - 1);
         v = positions == 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(positions - 1);
     }
     return slider->IsReversed() ? 1.0f - v : v;

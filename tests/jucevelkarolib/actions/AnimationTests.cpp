@@ -58,7 +58,8 @@ protected:
     Animation* BuildAnimation(const std::string& attributes)
     {
         Reset();
-        if (!Build(kTargets, R"(<animation title="fade" component="panel" )" + attributes + "/>" + kSignalProbes))
+        if (!Build(kTargets,
+                   R"(<animation title="fade" component="panel" )" + attributes + "/>" + kSignalProbes))
             return nullptr;
         return ActionAs<Animation>("fade");
     }
@@ -71,8 +72,9 @@ protected:
             juce::Graphics(image).fillAll(juce::Colour(0xFF000000u | static_cast<juce::uint32>(i * 40)));
             juce::MemoryOutputStream stream;
             juce::PNGImageFormat().writeImageToStream(image, stream);
-            ToolkitTest::WriteFile(mResources / (stem + std::to_string(i) + ".png"),
-                                   std::string(static_cast<const char*>(stream.getData()), stream.getDataSize()));
+            ToolkitTest::WriteFile(
+                mResources / (stem + std::to_string(i) + ".png"),
+                std::string(static_cast<const char*>(stream.getData()), stream.getDataSize()));
         }
     }
 
@@ -147,8 +149,8 @@ TEST_F(AnimationTest, TheFirstChangeOnlyRecordsUnlessAskedAndEqualRequestsAreRef
 
 TEST_F(AnimationTest, TheCurveShapesTheInterpolatedOpacity)
 {
-    Animation* animation =
-        BuildAnimation(R"(time-ms="300" nb-step="4" type="show" alpha-begin="0.2" alpha-end="0.8" easing="InQuad")");
+    Animation* animation = BuildAnimation(
+        R"(time-ms="300" nb-step="4" type="show" alpha-begin="0.2" alpha-end="0.8" easing="InQuad")");
     ASSERT_NE(animation, nullptr) << mBuilder->GetLastError();
     SmartComponent* panel = Component("panel");
     panel->setVisible(false);
@@ -195,7 +197,8 @@ TEST_F(AnimationTest, FramesArePlayedAsTheBackgroundAndTheOwnOneComesBack)
 TEST_F(AnimationTest, TicksOfARunAllocateNothing)
 {
     WriteFrames("logo_", 6);
-    Animation* animation = BuildAnimation(R"(time-ms="500" nb-step="6" type="hide" img-path="logo_" alpha-fading="1")");
+    Animation* animation =
+        BuildAnimation(R"(time-ms="500" nb-step="6" type="hide" img-path="logo_" alpha-fading="1")");
     ASSERT_NE(animation, nullptr) << mBuilder->GetLastError();
     SmartComponent* panel = Component("panel");
     Prime(*panel);
@@ -222,7 +225,8 @@ TEST_F(AnimationTest, CancelSwallowsOneStartAndTheSignalModeWaitsForTrig)
     panel->setVisible(false);
     EXPECT_EQ(mJournal, (Journal{"started.Void"}));
 
-    animation = BuildAnimation(R"(time-ms="300" nb-step="4" type="hide" alpha-fading="1" trig-on-signal="1")");
+    animation =
+        BuildAnimation(R"(time-ms="300" nb-step="4" type="hide" alpha-fading="1" trig-on-signal="1")");
     ASSERT_NE(animation, nullptr) << mBuilder->GetLastError();
     panel = Component("panel");
     Prime(*panel);
@@ -239,9 +243,10 @@ TEST_F(AnimationTest, CancelSwallowsOneStartAndTheSignalModeWaitsForTrig)
 TEST_F(AnimationTest, AButtonRunFollowsItsToggleWithoutTouchingVisibility)
 {
     Reset();
-    ASSERT_TRUE(Build(kTargets, std::string(R"(<animation title="fade" component="btn" time-ms="300" nb-step="4"
+    ASSERT_TRUE(
+        Build(kTargets, std::string(R"(<animation title="fade" component="btn" time-ms="300" nb-step="4"
                                                 type="on" alpha-fading="1"/>)") +
-                                    kSignalProbes))
+                            kSignalProbes))
         << mBuilder->GetLastError();
     auto* animation = ActionAs<Animation>("fade");
     auto* button = dynamic_cast<Velkaro::JuceVelkaroLib::Button*>(Component("btn"));
@@ -276,7 +281,8 @@ TEST_F(AnimationTest, RealTimeRunsSkipStepsAndEndOnTime)
 
 TEST_F(AnimationTest, ALoopingHideHidesAtEachEndAndStartsAgain)
 {
-    Animation* animation = BuildAnimation(R"(time-ms="300" nb-step="2" type="hide" alpha-fading="1" loop="1")");
+    Animation* animation =
+        BuildAnimation(R"(time-ms="300" nb-step="2" type="hide" alpha-fading="1" loop="1")");
     ASSERT_NE(animation, nullptr) << mBuilder->GetLastError();
     SmartComponent* panel = Component("panel");
     Prime(*panel);
@@ -332,7 +338,8 @@ TEST_F(AnimationTest, CreationErrorsNameTheirCause)
          "nb-step must be at least 2"},
         {R"(<animation title="fade" component="panel" time-ms="300" nb-step="x" type="hide"/>)",
          "nb-step must be at least 2"},
-        {R"(<animation title="fade" component="panel" time-ms="300" nb-step="4" type="hide" loop="2"/>)", "loop"},
+        {R"(<animation title="fade" component="panel" time-ms="300" nb-step="4" type="hide" loop="2"/>)",
+         "loop"},
     };
     for (const Case& c : cases)
     {

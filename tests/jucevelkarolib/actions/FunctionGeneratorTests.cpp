@@ -68,12 +68,14 @@ TEST_F(FunctionGeneratorTest, CreationRefusesBadSettingsWithTheirMessages)
          "Invalid increment time for this action"},
         {R"(increment-time="100" function-time="1000" function-type="Linear")", "",
          "Invalid function type : Linear"},
-        {R"(increment-time="100" function-time="1000" function-type="linear" min-val="0.6" max-val="0.4")", "",
-         "Invalid range : min is higher than max"},
+        {R"(increment-time="100" function-time="1000" function-type="linear" min-val="0.6" max-val="0.4")",
+         "", "Invalid range : min is higher than max"},
         {R"(increment-time="100" function-time="1000" function-type="linear" min-val="0.2")", "",
          "Attribute (max-val) required not defined"},
-        {R"(function-time="1000" function-type="linear")", "", "Attribute (increment-time) required not defined"},
-        {R"(increment-time="100" function-time="1000")", "", "Attribute (function-type) required not defined"},
+        {R"(function-time="1000" function-type="linear")", "",
+         "Attribute (increment-time) required not defined"},
+        {R"(increment-time="100" function-time="1000")", "",
+         "Attribute (function-type) required not defined"},
         {R"(increment-time="100" function-time="1000" function-type="sine" reverse="yes")", "", "reverse"},
         {R"(increment-time="100" function-time="1000" function-type="sine")",
          R"(<multiple_params param="1"/><multiple_params param="2"/><multiple_params param="3"/>)",
@@ -82,10 +84,11 @@ TEST_F(FunctionGeneratorTest, CreationRefusesBadSettingsWithTheirMessages)
     for (const Case& c : cases)
     {
         EXPECT_EQ(BuildGenerator(c.attributes, c.children), nullptr) << c.attributes;
-        EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos)
-            << c.attributes << "\n" << mBuilder->GetLastError();
+        EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos) << c.attributes << "\n"
+                                                                             << mBuilder->GetLastError();
     }
-    FunctionGenerator* passing = BuildGenerator(R"(increment-time="500" function-time="1002" function-type="linear")");
+    FunctionGenerator* passing =
+        BuildGenerator(R"(increment-time="500" function-time="1002" function-type="linear")");
     ASSERT_NE(passing, nullptr) << mBuilder->GetLastError();
     EXPECT_EQ(passing->GetStepCount(), 2);
 }
@@ -137,8 +140,8 @@ TEST_F(FunctionGeneratorTest, PureCurvesKeepTheirOwnValueWhileTheParameterStaysI
 
 TEST_F(FunctionGeneratorTest, RandomValuesStayWithinTheRange)
 {
-    FunctionGenerator* generator =
-        BuildGenerator(R"(increment-time="100" function-time="400" function-type="random" min-val="0.3" max-val="0.6")");
+    FunctionGenerator* generator = BuildGenerator(
+        R"(increment-time="100" function-time="400" function-type="random" min-val="0.3" max-val="0.6")");
     ASSERT_NE(generator, nullptr) << mBuilder->GetLastError();
     for (float value : Ticks(*generator, 40))
     {
@@ -150,9 +153,9 @@ TEST_F(FunctionGeneratorTest, RandomValuesStayWithinTheRange)
 TEST_F(FunctionGeneratorTest, ASecondParameterSetsThePeriodAtEveryTick)
 {
     mTable.parameters[2].value = 1.0f;
-    FunctionGenerator* generator = BuildGenerator(
-        R"(increment-time="100" function-time="400" function-type="linear" max-time="1000")",
-        R"(<multiple_params param="1"/><multiple_params param="2"/>)");
+    FunctionGenerator* generator =
+        BuildGenerator(R"(increment-time="100" function-time="400" function-type="linear" max-time="1000")",
+                       R"(<multiple_params param="1"/><multiple_params param="2"/>)");
     ASSERT_NE(generator, nullptr) << mBuilder->GetLastError();
     // At 1 the period is one increment: the shape becomes the toggle.
     EXPECT_EQ(generator->GetFunctionTime(), 100);
@@ -174,9 +177,9 @@ TEST_F(FunctionGeneratorTest, ASecondParameterSetsThePeriodAtEveryTick)
 TEST_F(FunctionGeneratorTest, AMaximumTimeBelowTheIncrementNeverDividesByZero)
 {
     mTable.parameters[2].value = 0.0f;
-    FunctionGenerator* generator = BuildGenerator(
-        R"(increment-time="100" function-time="400" function-type="linear" max-time="10")",
-        R"(<multiple_params param="1"/><multiple_params param="2"/>)");
+    FunctionGenerator* generator =
+        BuildGenerator(R"(increment-time="100" function-time="400" function-type="linear" max-time="10")",
+                       R"(<multiple_params param="1"/><multiple_params param="2"/>)");
     ASSERT_NE(generator, nullptr) << mBuilder->GetLastError();
     for (float value : Ticks(*generator, 4))
         EXPECT_TRUE(std::isfinite(value));

@@ -56,8 +56,8 @@ protected:
     {
         Reset();
         const std::string actions =
-            R"(<knob-mover title="mover" component="overlay" time-ms="500" nb-step=")" + std::to_string(steps) +
-            R"(" type=")" + type + R"(">
+            R"(<knob-mover title="mover" component="overlay" time-ms="500" nb-step=")" +
+            std::to_string(steps) + R"(" type=")" + type + R"(">
                 <knob title="f1"/><knob title="f2"/><knob title="f3"/><smartcomponent title="label"/>
               </knob-mover>
               <probe title="last"/><probe title="ended"/>
