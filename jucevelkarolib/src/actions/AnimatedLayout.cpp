@@ -71,6 +71,12 @@ void AnimatedLayout::StartTimerAt(int intervalMs)
 
 void AnimatedLayout::ResizeLayout(SmartComponent*)
 {
+    PackItems([this](SmartComponent* component, int x, int y, int width, int height)
+              { SetComponentBounds(component, x, y, width, height); });
+}
+
+void AnimatedLayout::PackItems(const std::function<void(SmartComponent*, int, int, int, int)>& place)
+{
     if (mLayoutComponent == nullptr)
         return;
     const int width = mHorizontal ? GetPreferredWidth() : mLayoutComponent->getWidth();
@@ -95,11 +101,9 @@ void AnimatedLayout::ResizeLayout(SmartComponent*)
     {
         SmartComponent* component = mItems[i].mComponent;
         if (mHorizontal)
-            SetComponentBounds(component, pos, component->getY(), component->getWidth(),
-                               component->getHeight());
+            place(component, pos, component->getY(), component->getWidth(), component->getHeight());
         else
-            SetComponentBounds(component, component->getX(), pos, component->getWidth(),
-                               component->getHeight());
+            place(component, component->getX(), pos, component->getWidth(), component->getHeight());
         if (mLayoutComponent != nullptr && component->GetRequestedVisibility())
         {
             pos += MainOf(*component);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <juce_events/juce_events.h>
@@ -43,6 +44,10 @@ public:
 protected:
     // Interval 0 stands for the frame period.
     void StartTimerAt(int intervalMs);
+    // Sizes the layout's component (its main length the preferred one),
+    // records every item's attached bounds along the main axis, then hands
+    // each item to place at its position after the shown items before it.
+    void PackItems(const std::function<void(SmartComponent*, int, int, int, int)>& place);
 
     int mPendingWidth = -1;
     int mPendingHeight = -1;

@@ -108,43 +108,9 @@ int ComponentAnimator::GetPreferredWidth() const
 
 void ComponentAnimator::AnimateLayout()
 {
-    if (mLayoutComponent == nullptr)
-        return;
-    const int width = mLayoutComponent->getWidth();
-    const int height = mLayoutComponent->getHeight();
-    mLayoutComponent->VDrawable::SetSize(width, height);
-    int offset = 0;
-    for (const LayoutItem& item : mItems)
-    {
-        SmartComponent* component = item.mComponent;
-        if (mHorizontal)
-            RecordAttachedBounds(component, offset, component->getY(), component->getWidth(),
-                                 component->getHeight());
-        else
-            RecordAttachedBounds(component, component->getX(), offset, component->getWidth(),
-                                 component->getHeight());
-        if (component->GetRequestedVisibility() && component->getName() == "toolbarfile")
-            offset += MainOf(*component);
-    }
-    ResizeLayoutComponent(width, height);
-    int pos = 0;
-    for (std::size_t i = 0; i < mItems.size() && mLayoutComponent != nullptr; ++i)
-    {
-        SmartComponent* component = mItems[i].mComponent;
-        if (mHorizontal)
-            AnimateComponent(component, pos, component->getY(), component->getWidth(),
-                             component->getHeight());
-        else
-            AnimateComponent(component, component->getX(), pos, component->getWidth(),
-                             component->getHeight());
-        if (component->GetRequestedVisibility())
-        {
-            pos += MainOf(*component);
-            GetLogger().Log("gui", CLog::Info,
-                            mHorizontal ? "update width of layout " : "update height of layout ", pos,
-                            " by adding component ", component->getName().toStdString());
-        }
-    }
+    // The preferred sizes are the current ones: the component keeps its size.
+    PackItems([this](SmartComponent* component, int x, int y, int width, int height)
+              { AnimateComponent(component, x, y, width, height); });
 }
 
 void ComponentAnimator::AnimateComponent(SmartComponent* component, int x, int y, int width, int height)
