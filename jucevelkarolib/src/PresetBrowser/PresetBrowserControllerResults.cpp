@@ -44,6 +44,7 @@ void PresetBrowserController::SetPresetBrowser(DeclarativeUI::SmartComponent* vi
     mPresetBrowserView = view;
     mPlaylistView = view->FindChild("Playlist Filter", true, 0);
     BindColumnViews(*view);
+    BuildNavigationTree();
 }
 
 void PresetBrowserController::BindColumnViews(DeclarativeUI::SmartComponent&) {}
