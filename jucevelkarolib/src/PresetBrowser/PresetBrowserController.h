@@ -257,8 +257,10 @@ public:
     virtual std::pair<HardwareDisplayName, bool> SelectNextPreset(bool wrapInFilters);
     virtual bool SelectMultiFilter(bool, float) { return false; }
     virtual bool SelectHardwareFilter(int32_t filterIndex, int32_t snapshot);
-    // Empties the filter and the search text; a view below "Types" goes
-    // back to it. refresh: the results are refreshed too.
+    // Empties the search text and the selections of every column but the
+    // tags (the bank list's too with refresh) and rebuilds the filter
+    // views; refresh: the results are run again. The browse tree stays
+    // where it stands.
     virtual void ClearAllFilters(bool refresh);
     virtual void SetStartPage(int32_t) {}
     virtual std::string GetDisplayLabel(const HardwareDisplayName&) const { return "Preset"; }
@@ -325,9 +327,10 @@ public:
                                                          int32_t factoryKind, const std::string& type,
                                                          uint32_t instrument) const;
     virtual std::vector<PresetDataId> GetPresetsOfInstrument(int32_t mode, uint32_t instrument) const;
-    // The rows of the present search: the presets of the browser's
-    // instruments that the applied filter passes; and the applied type (none
-    // or one).
+    // The presets the keyboard browses: those of the browser's instruments
+    // that the types, subtypes and banks columns' selections and the
+    // favourites-only and user-presets-only switches pass; and the types
+    // column's selection.
     virtual std::vector<PresetDataId> GetResultIds() const;
     virtual std::set<std::string> GetSelectedTypes() const;
 
