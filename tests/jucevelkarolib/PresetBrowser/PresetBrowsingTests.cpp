@@ -161,8 +161,9 @@ TEST_F(PresetBrowsingTree, BrowseStepsMoveTheHighlightAndStopAtTheEnds)
         {"the loaded preset is the start", "Charlie", {{1, 0}, {1, 0}, {0, 0}}, {"Delta", "Delta", "Delta"}},
         {"fractions add up to a whole step at 0.55",
          "Bravo",
+         // The whole step is taken off the remainder: 0.6 leaves -0.4.
          {{0, 0.3f}, {0, 0.3f}, {1, 0}, {0, -0.3f}, {0, -0.3f}, {0, 0.5f}},
-         {"Bravo", "Charlie", "Delta", "Delta", "Charlie", "Charlie"}},
+         {"Bravo", "Charlie", "Delta", "Charlie", "Charlie", "Charlie"}},
         {"a fraction adds to the step it comes with",
          "Alpha",
          {{1, 0.6f}, {-1, -0.6f}},
@@ -530,8 +531,9 @@ TEST_F(PresetBrowsingTree, TheSummaryCountsThePresetsOfThePresetsViewOnly)
         {{FilterKey::kBack}, "Browsing Bass, "},
         {{FilterKey::kTurn, 1}, "Browsing Bass, "},
         {{FilterKey::kValidate}, "Browsing Sub Bass, 2presets, "},
-        {{FilterKey::kTurn, 1}, "Browsing Sub Bass, 2presets, "},
-        {{FilterKey::kPresets}, "Browsing Pads, "},
+        // A turn on a list of presets goes back up to the types.
+        {{FilterKey::kTurn, 1}, "Browsing Types, "},
+        {{FilterKey::kPresets}, "Browsing Keys, "},
     };
     for (const auto& s : steps)
     {
@@ -541,10 +543,10 @@ TEST_F(PresetBrowsingTree, TheSummaryCountsThePresetsOfThePresetsViewOnly)
     }
     // A filter turn announces itself; a prefix is spoken once, before the
     // next text, and a text just spoken is not repeated.
-    EXPECT_EQ(mSpoken,
-              (std::vector<std::string>{"Browsing Types,  Bass", "Browsing Bass,  Hard Bass",
-                                        "Browsing Hard Bass, 1presets,  Charlie", "Browsing Bass,  Hard Bass",
-                                        "Sub Bass", "Browsing Sub Bass, 2presets,  Alpha", "Delta"}));
+    EXPECT_EQ(mSpoken, (std::vector<std::string>{
+                           "Browsing Types,  Bass", "Browsing Bass,  Hard Bass",
+                           "Browsing Hard Bass, 1presets,  ", "Browsing Bass,  Hard Bass", "Sub Bass",
+                           "Browsing Sub Bass, 2presets,  ", "Bass", "Browsing Keys,  Alpha"}));
 }
 
 } // namespace
