@@ -192,6 +192,8 @@ public:
     // Tells the plug-in whether a controller keyboard browses filters (0) or
     // presets (1); nothing without a plug-in object that keeps that mode.
     virtual void SetHardwareFilterMode(float /*value*/) {}
+    // Tells the plug-in which category button the keyboard lit (0: none).
+    virtual void SetCategoryParameter(float /*category*/) {}
     // What the plug-in object answers for the GUI and the browser; the base
     // answers as a manager without one.
     virtual void SetSoundDesignActive(bool /*active*/) {}

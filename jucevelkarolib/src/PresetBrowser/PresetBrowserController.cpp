@@ -48,6 +48,7 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
         {
             mModel = std::make_unique<PresetBrowserModel>(mDatabasePath, mInstrumentNames);
             ConfigureFilterColumns();
+            PresetBrowserController::BuildNavigationTree();
             return;
         }
         catch (const DatabaseError& error)
@@ -68,6 +69,7 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
         throw;
     }
     ConfigureFilterColumns();
+    PresetBrowserController::BuildNavigationTree();
 }
 
 PresetBrowserController::~PresetBrowserController()
@@ -105,6 +107,8 @@ void PresetBrowserController::SetViewsAttached(bool attached)
         mPresetBrowserView = nullptr;
         mPlaylistView = nullptr;
         DetachColumnViews();
+        // The nodes' elements went with the views.
+        BuildNavigationTree();
     }
 }
 

@@ -25,6 +25,7 @@
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
+#include "jucevelkarolib/src/PresetBrowser/NavigationNode.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetIndexWriter.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetInfoFields.h"
@@ -176,34 +177,79 @@ public:
     // preset menu does (one undoable step).
     virtual void ValidateHighlighted();
 
-    // Filter browsing, the keyboard's second encoder and its buttons. The
-    // views, top down: "Types" lists the types of the offered presets;
-    // validating one filters the results by it and goes on to its subtypes
-    // (titled with the type; skipped when the type has fewer than two),
-    // where validating one filters by it too; the last view is the
-    // filtered presets themselves, titled with the type or subtype applied,
-    // where the encoder walks the presets and validate loads one. Every
-    // record is {view title, highlighted entry}.
+    // Filter browsing, the keyboard's second encoder and its buttons, walks
+    // the browse tree (BuildNavigationTree): "Instruments", "Types" with
+    // their subtypes, "My Library" and "My Banks". A level listing a filter
+    // column's enabled items selects the entered item in that column, which
+    // narrows the results; a level without children is a preset list,
+    // where the preset encoder (or, with mBrowsingPresetList, this one)
+    // walks the presets. Every record is {level name, entry it stands on}.
+    // In playlist mode the encoder moves between playlists instead.
     //
-    // Enters filter browsing on "Types", the applied type (else the first)
-    // highlighted.
+    // Enters filter browsing on "Types", the applied type (else the first
+    // enabled one) highlighted; nothing without a types level.
     virtual HardwareDisplayName ActivateFilterCategory();
-    // Moves the highlight of the present view as BrowsePresets moves its
-    // own (fractions, ends) and announces the record; before any view is
-    // entered the move starts on "Types".
+    // The filter encoder: steps the present level (the fractions add up to
+    // whole steps past 0.55 either way); the first turn enters "Types", a
+    // backward turn that cannot move leaves the level (on "Types" it ends
+    // navigation). Speaks and answers the browsing context.
     virtual HardwareDisplayName BrowseFilters(int32_t step, float fraction);
-    // Applies the highlighted entry and answers the record of the next
-    // view's highlight. The highlighted preset moves into the narrowed
-    // results (the loaded preset when it is one of them, else the first).
-    // Outside filter browsing nothing changes: the highlighted preset.
+    // The filter push: enters the entry the level stands on (applying its
+    // filter); in playlist mode loads the highlighted entry. Outside
+    // navigation it answers the highlighted preset.
     virtual HardwareDisplayName ValidateHighlightedFilter(bool);
-    // One view up, dropping the filter that led here; on "Types" every
-    // filter is cleared. Outside filter browsing it starts from the preset
-    // view of the applied filter, or does nothing when there is none.
+    // One level up: the filters are cleared and the level above is entered
+    // again, its own filter applied anew.
     virtual HardwareDisplayName BrowseBack(float);
-    // Leaves filter browsing (the filter stays applied) and answers the
-    // highlighted preset.
+    // Leaves filter browsing and the tree (the filter stays applied) and
+    // answers the highlighted preset, in playlist mode the selected entry.
     virtual HardwareDisplayName ActivateFilterPreset();
+    // The keyboard starts browsing: the tree is entered from the root (in
+    // playlist mode, unless browsing already runs, the playlist entry is
+    // answered) and "Browsing <title>, <name>" is spoken.
+    virtual HardwareDisplayName BeginBrowsing();
+    virtual bool CanBrowse() const { return true; }
+    // The category buttons: 1 to 8 select a type, 9 the multi presets'
+    // variation, the lit button again (current == requested) clears it.
+    // The results follow and the first result is loaded shortly after.
+    virtual void SelectCategory(int32_t current, int32_t requested);
+    // The library switches: the user's own presets, the liked and the
+    // recently played ones (the latter two clear the filters first).
+    void ShowUserPresets();
+    void ShowFavorites();
+    void ShowRecent();
+
+    // --- the browse tree ---------------------------------------------------
+    // Rebuilt from the active columns, with the attached browser's elements
+    // ("Instruments", "Types", "Recently Played", "Liked Sounds", "My
+    // Presets", "My Banks") as the nodes' view items. It ends navigation.
+    virtual void BuildNavigationTree();
+    void StepNavigationNode(int32_t steps, int32_t mode);
+    // Modes: 0 silent, 1 a push, 2 a sibling entered by previous or next,
+    // 3 an entry made while leaving (never descends on its own).
+    void EnterNavigationNode(int32_t mode, bool apply);
+    void LeaveNavigationNode();
+    void RefreshNavigationHighlight();
+    void ClickNavigationItem(NavigationNode& node);
+    // Replaces all filters by the current level's entry in its column.
+    void ApplyNavigationSelection();
+    // {level name, entry it stands on}; on a preset list with
+    // mBrowsingPresetList the highlighted preset, labelIsCurrent telling
+    // whether it is the loaded one. In playlist mode {playlist, entry}.
+    HardwareDisplayName GetBrowsingContext(bool* labelIsCurrent = nullptr);
+    NavigationNode& GetNavigationRoot() { return mNavigationRoot; }
+    NavigationNode* GetCurrentNavigationNode() const { return mCurrentNode; }
+    // Hooks of the navigation: a level entered (with its mode) and a step
+    // made; nothing here.
+    virtual void OnNavigationEntered(int32_t /*mode*/) {}
+    virtual void OnNavigationChanged() {}
+    // Set by the plug-in object while the keyboard browses a preset list:
+    // the filter encoder and push then step and load presets there.
+    bool mBrowsingPresetList = false;
+    // The product is an effect: the bank lists hold effect presets only.
+    void SetEffectProduct(bool effect) { mIsEffectProduct = effect; }
+    bool IsEffectProductBrowser() const { return mIsEffectProduct; }
+
     // Load the result before or after the loaded preset (the last or the
     // first one when the loaded preset is not a result), which becomes the
     // highlight; past an end of the list they go round to the other end
@@ -213,8 +259,10 @@ public:
     virtual std::pair<HardwareDisplayName, bool> SelectNextPreset(bool wrapInFilters);
     virtual bool SelectMultiFilter(bool, float) { return false; }
     virtual bool SelectHardwareFilter(int32_t filterIndex, int32_t snapshot);
-    // Empties the filter and the search text; a view below "Types" goes
-    // back to it. refresh: the results are refreshed too.
+    // Empties the search text and the selections of every column but the
+    // tags (the bank list's too with refresh) and rebuilds the filter
+    // views; refresh: the results are run again. The browse tree stays
+    // where it stands.
     virtual void ClearAllFilters(bool refresh);
     virtual void SetStartPage(int32_t) {}
     virtual std::string GetDisplayLabel(const HardwareDisplayName&) const { return "Preset"; }
@@ -222,8 +270,8 @@ public:
     // then the name.
     virtual std::string GetBrowseDisplayText(const HardwareDisplayName& record,
                                              const std::string& name) const;
-    // {pack, name} of the highlighted preset, or while filter browsing the
-    // record of the present view's highlight; empty when none is.
+    // {pack, name} of the highlighted preset, or while filter browsing in
+    // the tree its context (GetBrowsingContext); empty when none is.
     virtual HardwareDisplayName GetHighlightedDisplayName() const;
     // The two display lines of the loaded preset: its instrument's name,
     // then its own name.
@@ -281,9 +329,10 @@ public:
                                                          int32_t factoryKind, const std::string& type,
                                                          uint32_t instrument) const;
     virtual std::vector<PresetDataId> GetPresetsOfInstrument(int32_t mode, uint32_t instrument) const;
-    // The rows of the present search: the presets of the browser's
-    // instruments that the applied filter passes; and the applied type (none
-    // or one).
+    // The presets the keyboard browses: those of the browser's instruments
+    // that the types, subtypes and banks columns' selections and the
+    // favourites-only and user-presets-only switches pass; and the types
+    // column's selection.
     virtual std::vector<PresetDataId> GetResultIds() const;
     virtual std::set<std::string> GetSelectedTypes() const;
 
@@ -560,15 +609,6 @@ public:
     void OnResultFavoriteChanged(int32_t row, bool favorite);
 
 private:
-    // The views of filter browsing; kNone while the keyboard browses presets.
-    enum class FilterView
-    {
-        kNone,
-        kTypes,
-        kSubtypes,
-        kPresets
-    };
-
     // The spoken prefix becomes prefix (marked changed when it differs),
     // then name is spoken.
     void Announce(const std::string& prefix, const std::string& name);
@@ -587,17 +627,15 @@ private:
     bool MoveHighlightedPreset(const std::vector<PresetDataId>& results, int32_t move);
     // Every preset of the browser's instruments, unfiltered.
     std::vector<PresetDataId> GetOfferedPresets() const;
-    // The view filter browsing stands on (kNone once mFilterBrowsing was
-    // cleared from outside).
-    FilterView GetFilterView() const;
-    // The entries of the types view or the subtypes of type, ordered as
-    // the index orders names.
-    std::vector<std::string> GetFilterTypes() const;
-    std::vector<std::string> GetFilterSubtypes(const std::string& type) const;
-    std::vector<std::string> GetFilterEntries() const;
-    std::string GetFilterTitle() const;
-    // Enters view with highlight (kept when it is an entry, else the first).
-    HardwareDisplayName EnterFilterView(FilterView view, const std::string& highlight);
+    // The browser element named name, when a browser is attached.
+    juce::Component* FindNavigationViewItem(const std::string& name) const;
+    // The browsing context of the tree alone (see GetBrowsingContext).
+    HardwareDisplayName GetTreeContext(bool* labelIsCurrent) const;
+    // The filter encoder in playlist mode: between the playlists.
+    HardwareDisplayName StepPlaylistFilter(int32_t steps);
+    // The timed selection of validate: stopped when it runs, else started
+    // to load the highlighted preset 10 ms later.
+    void ToggleSelectionTimer();
     // After the filter narrowed: the highlighted preset is one of the results.
     void KeepHighlightInResults();
     // One indexed preset: its identity as stored and its file.
@@ -720,11 +758,10 @@ private:
     bool mUpdatingResults = false;
     float mBrowseAccumulator = 0.0f;
     std::string mSearchText;
-    FilterView mFilterView = FilterView::kNone;
-    // The highlighted entry of the types or subtypes view.
-    std::string mFilterHighlight;
-    std::string mAppliedType;
-    std::string mAppliedSubtype;
+    NavigationNode mNavigationRoot;
+    // The level navigation stands on; null outside the tree.
+    NavigationNode* mCurrentNode = nullptr;
+    bool mIsEffectProduct = IsEffectProduct();
     std::string mLoadedPresetName;
     std::optional<PresetDataId> mHighlightedPreset;
     std::optional<PresetDataId> mCurrentPreset;
@@ -761,5 +798,11 @@ private:
     std::mutex mScanThreadMutex;
     std::thread mScanThread;
 };
+
+// The names the preset information panel shows for the playlists'
+// selection: {playlist, file name of the entry's preset}; both empty
+// without a selection, "No preset" for a placeholder or an entry without
+// preset, an empty file name for an entry past its playlist's presets.
+std::pair<std::string, std::string> GetPlaylistSelectionNames(const PlaylistController& playlists);
 
 } // namespace Velkaro::JuceVelkaroLib

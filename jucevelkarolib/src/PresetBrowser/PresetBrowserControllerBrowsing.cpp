@@ -65,15 +65,17 @@ int32_t PresetBrowserController::CurrentPosition(const std::vector<PresetDataId>
 
 int32_t PresetBrowserController::TakeBrowseSteps(int32_t step, float fraction)
 {
+    // The whole step is taken off the remainder, not the remainder dropped:
+    // a slow turn makes as many steps as a fast one of the same angle.
     mBrowseAccumulator += fraction;
     if (mBrowseAccumulator >= kWholeStepFraction)
     {
-        mBrowseAccumulator = 0.0f;
+        mBrowseAccumulator -= 1.0f;
         return step + 1;
     }
     if (mBrowseAccumulator <= -kWholeStepFraction)
     {
-        mBrowseAccumulator = 0.0f;
+        mBrowseAccumulator += 1.0f;
         return step - 1;
     }
     return step;
@@ -112,21 +114,13 @@ HardwareDisplayName PresetBrowserController::BrowsePresets(int32_t step, float f
 
 HardwareDisplayName PresetBrowserController::GetHighlightedDisplayName() const
 {
-    const FilterView view = GetFilterView();
-    if (view == FilterView::kTypes || view == FilterView::kSubtypes)
-    {
-        const std::vector<std::string> entries = GetFilterEntries();
-        const bool listed = std::find(entries.begin(), entries.end(), mFilterHighlight) != entries.end();
-        return {GetFilterTitle(), listed ? mFilterHighlight : std::string()};
-    }
+    if (mFilterBrowsing && mCurrentNode != nullptr)
+        return GetTreeContext(nullptr);
     const std::vector<PresetDataId> results = GetResultIds();
     const int32_t position = HighlightedPosition(results);
     if (position < 0)
         return {};
-    const PresetDataId& highlighted = results[static_cast<std::size_t>(position)];
-    if (view == FilterView::kPresets)
-        return {GetFilterTitle(), highlighted.mName};
-    return BrowsedPresetRecord(highlighted);
+    return BrowsedPresetRecord(results[static_cast<std::size_t>(position)]);
 }
 
 bool PresetBrowserController::LoadBrowsedPreset(const PresetDataId& id)
@@ -191,6 +185,14 @@ std::pair<HardwareDisplayName, bool> PresetBrowserController::SelectPreviousPres
 std::pair<HardwareDisplayName, bool> PresetBrowserController::SelectNextPreset(bool wrapInFilters)
 {
     return StepLoadedPreset(1, wrapInFilters);
+}
+
+void PresetBrowserController::ToggleSelectionTimer()
+{
+    if (isTimerRunning(kSelectionTimer))
+        stopTimer(kSelectionTimer);
+    else
+        startTimer(kSelectionTimer, kFastSelectionMilliseconds);
 }
 
 void PresetBrowserController::SelectPresetWithTimeout(int32_t step, bool fast)

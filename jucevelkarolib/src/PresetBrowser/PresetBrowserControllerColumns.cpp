@@ -7,6 +7,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Timing.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
@@ -221,6 +222,19 @@ std::vector<std::string> PresetBrowserController::GetPackNames(int32_t kind) con
         condition = " p.factory = 0";
     else
         condition = exclusion;
+    // An effect lists the banks of effect presets only (of its variation
+    // once that is known): an instrument's banks are of no use to it.
+    if (mIsEffectProduct)
+    {
+        std::string effects;
+        for (const uint32_t id : GetEffectInstrumentIds())
+            effects += (effects.empty() ? "" : ",") + std::to_string(id);
+        condition +=
+            std::string(condition.empty() ? "" : " AND ") + " pi.instrument_key IN (" + effects + ")";
+        // The key is the database's own decimal text; anything else is no key.
+        if (!mVariationKeyId.empty() && mVariationKeyId.find_first_not_of("0123456789") == std::string::npos)
+            condition += " AND pi.instrument_variation_key_id = " + mVariationKeyId;
+    }
     std::vector<std::string> names;
     mModel->GetDatabase().execute(
         "SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN Preset_Id pi ON pi.pack = "

@@ -1,10 +1,12 @@
-// The browser controller's filter browsing for the controller keyboard: the
-// views of the preset types, of a type's subtypes and of the presets the
-// applied filter leaves, and the filter itself. Message thread only.
+// The browser controller's filters as the controller keyboard sees them:
+// clearing them, the category buttons, the library switches, and the spoken
+// context of a browse step. Message thread only.
 
 #include <algorithm>
 #include <utility>
 
+#include "jucevelkarolib/src/ITextToSpeechManager.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
 
@@ -14,68 +16,14 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-constexpr const char* kTypesFilterTitle = "Types";
-// A type with fewer subtypes than this has no subtypes view: its presets
-// follow at once, unnarrowed by the single subtype.
-constexpr std::size_t kFewestFilterSubtypes = 2;
-
-bool IsFilterEntry(const std::vector<std::string>& entries, const std::string& name)
-{
-    return std::find(entries.begin(), entries.end(), name) != entries.end();
-}
+// The types the category buttons 1 to 8 select; 9 selects the multi
+// presets' variation.
+constexpr const char* kCategoryTypes[] = {"Piano", "Electric Piano", "Organ",    "Pad",
+                                          "Bass",  "Synth Lead",     "Sequence", "Keys"};
+constexpr int32_t kMultiCategory = 9;
+constexpr const char* kMultiVariation = "Multi";
 
 } // namespace
-
-PresetBrowserController::FilterView PresetBrowserController::GetFilterView() const
-{
-    return mFilterBrowsing ? mFilterView : FilterView::kNone;
-}
-
-std::vector<std::string> PresetBrowserController::GetFilterTypes() const
-{
-    std::vector<std::string> types;
-    for (const PresetDataId& id : GetOfferedPresets())
-        if (!id.mType.empty())
-            types.push_back(id.mType);
-    return SortedDistinctNames(std::move(types));
-}
-
-std::vector<std::string> PresetBrowserController::GetFilterSubtypes(const std::string& type) const
-{
-    std::vector<std::string> subtypes;
-    for (const PresetDataId& id : GetOfferedPresets())
-        if (id.mType == type && !id.mSubtype.empty())
-            subtypes.push_back(id.mSubtype);
-    return SortedDistinctNames(std::move(subtypes));
-}
-
-std::vector<std::string> PresetBrowserController::GetFilterEntries() const
-{
-    switch (GetFilterView())
-    {
-    case FilterView::kTypes:
-        return GetFilterTypes();
-    case FilterView::kSubtypes:
-        return GetFilterSubtypes(mAppliedType);
-    default:
-        return {};
-    }
-}
-
-std::string PresetBrowserController::GetFilterTitle() const
-{
-    switch (GetFilterView())
-    {
-    case FilterView::kTypes:
-        return kTypesFilterTitle;
-    case FilterView::kSubtypes:
-        return mAppliedType;
-    case FilterView::kPresets:
-        return mAppliedSubtype.empty() ? mAppliedType : mAppliedSubtype;
-    default:
-        return {};
-    }
-}
 
 void PresetBrowserController::KeepHighlightInResults()
 {
@@ -91,127 +39,11 @@ void PresetBrowserController::KeepHighlightInResults()
         mHighlightedPreset.reset();
 }
 
-HardwareDisplayName PresetBrowserController::EnterFilterView(FilterView view, const std::string& highlight)
-{
-    mBrowseAccumulator = 0.0f;
-    mFilterView = view;
-    mFilterBrowsing = true;
-    KeepHighlightInResults();
-    if (view == FilterView::kPresets)
-        return GetHighlightedDisplayName();
-    const std::vector<std::string> entries = GetFilterEntries();
-    if (IsFilterEntry(entries, highlight))
-        mFilterHighlight = highlight;
-    else
-        mFilterHighlight = entries.empty() ? std::string() : entries.front();
-    return {GetFilterTitle(), mFilterHighlight};
-}
-
-HardwareDisplayName PresetBrowserController::ActivateFilterCategory()
-{
-    return EnterFilterView(FilterView::kTypes, mAppliedType);
-}
-
-HardwareDisplayName PresetBrowserController::BrowseFilters(int32_t step, float fraction)
-{
-    HardwareDisplayName record;
-    if (GetFilterView() == FilterView::kNone)
-    {
-        // The first turn enters the types and shows where it stands.
-        record = EnterFilterView(FilterView::kTypes, mAppliedType);
-    }
-    else if (GetFilterView() == FilterView::kPresets)
-    {
-        const int32_t move = TakeBrowseSteps(step, fraction);
-        record.title = GetFilterTitle();
-        if (MoveHighlightedPreset(GetResultIds(), move))
-            record.name = mHighlightedPreset->mName;
-    }
-    else
-    {
-        const int32_t move = TakeBrowseSteps(step, fraction);
-        const std::vector<std::string> entries = GetFilterEntries();
-        const auto found = std::find(entries.begin(), entries.end(), mFilterHighlight);
-        const int32_t from = found == entries.end() ? -1 : static_cast<int32_t>(found - entries.begin());
-        const int32_t to = StepWithinList(from, move, static_cast<int32_t>(entries.size()));
-        if (to >= 0)
-            mFilterHighlight = entries[static_cast<std::size_t>(to)];
-        record = {GetFilterTitle(),
-                  IsFilterEntry(entries, mFilterHighlight) ? mFilterHighlight : std::string()};
-    }
-    if (!record.name.empty())
-        GetBrowsingSummary(record);
-    return record;
-}
-
-HardwareDisplayName PresetBrowserController::ValidateHighlightedFilter(bool)
-{
-    const FilterView view = GetFilterView();
-    if (view == FilterView::kNone)
-        return GetHighlightedDisplayName();
-    if (view == FilterView::kPresets)
-    {
-        ValidateHighlighted();
-        return GetHighlightedDisplayName();
-    }
-    const HardwareDisplayName highlighted = GetHighlightedDisplayName();
-    if (highlighted.name.empty())
-        return highlighted;
-    if (view == FilterView::kSubtypes)
-    {
-        mAppliedSubtype = highlighted.name;
-        return EnterFilterView(FilterView::kPresets, {});
-    }
-    // A new type drops the subtype of the one before.
-    mAppliedType = highlighted.name;
-    mAppliedSubtype.clear();
-    if (GetFilterSubtypes(mAppliedType).size() >= kFewestFilterSubtypes)
-        return EnterFilterView(FilterView::kSubtypes, {});
-    return EnterFilterView(FilterView::kPresets, {});
-}
-
-HardwareDisplayName PresetBrowserController::BrowseBack(float)
-{
-    FilterView view = GetFilterView();
-    if (view == FilterView::kNone)
-    {
-        if (mAppliedType.empty())
-            return {};
-        // Browsing presets, the keyboard stands on the applied filter's
-        // presets.
-        view = FilterView::kPresets;
-    }
-    if (view == FilterView::kPresets && !mAppliedSubtype.empty())
-        return EnterFilterView(FilterView::kSubtypes, std::exchange(mAppliedSubtype, std::string()));
-    if (view == FilterView::kTypes)
-    {
-        ClearAllFilters(true);
-        return EnterFilterView(FilterView::kTypes, mFilterHighlight);
-    }
-    const std::string type = std::exchange(mAppliedType, std::string());
-    mAppliedSubtype.clear();
-    return EnterFilterView(FilterView::kTypes, type);
-}
-
-HardwareDisplayName PresetBrowserController::ActivateFilterPreset()
-{
-    mBrowseAccumulator = 0.0f;
-    mFilterView = FilterView::kNone;
-    mFilterHighlight.clear();
-    mFilterBrowsing = false;
-    return GetHighlightedDisplayName();
-}
-
 void PresetBrowserController::ClearAllFilters(bool refresh)
 {
     mSearchText.clear();
-    const std::string type = std::exchange(mAppliedType, std::string());
-    mAppliedSubtype.clear();
-    // The views below the types stand on the filter just dropped.
-    const FilterView view = GetFilterView();
-    if (view == FilterView::kSubtypes || view == FilterView::kPresets)
-        EnterFilterView(FilterView::kTypes, type);
     mResultOptions.mSearchText.clear();
+    // The tags keep their choice: no control of the keyboard reaches them.
     for (SmartFilledController* column :
          {static_cast<SmartFilledController*>(&GetPacksController()),
           static_cast<SmartFilledController*>(&GetFilterTypesController()),
@@ -230,9 +62,7 @@ void PresetBrowserController::ClearAllFilters(bool refresh)
 
 std::set<std::string> PresetBrowserController::GetSelectedTypes() const
 {
-    if (mAppliedType.empty())
-        return {};
-    return {mAppliedType};
+    return mFilterColumns->mTypes.GetSelection();
 }
 
 bool PresetBrowserController::SelectHardwareFilter(int32_t, int32_t)
@@ -242,11 +72,65 @@ bool PresetBrowserController::SelectHardwareFilter(int32_t, int32_t)
     return false;
 }
 
+void PresetBrowserController::SelectCategory(int32_t current, int32_t requested)
+{
+    // The lit button pressed again switches its category off.
+    const int32_t category = current != 0 && current == requested ? 0 : requested;
+    ClearAllFilters(false);
+    if (category >= 1 && category <= static_cast<int32_t>(std::size(kCategoryTypes)))
+        GetFilterTypesController().SetSelectedItems({kCategoryTypes[category - 1]}, false);
+    else if (category == kMultiCategory)
+        GetFilterVariationsController().SetSelectedItems({kMultiVariation}, false);
+    const std::set<std::string>& types = GetFilterTypesController().GetSelection();
+    const std::set<std::string>& variations = GetFilterVariationsController().GetSelection();
+    if (types.size() == 1)
+        GetTextToSpeechManager().Speak("Select " + *types.begin());
+    else if (variations.size() == 1)
+        GetTextToSpeechManager().Speak("Select " + *variations.begin());
+    UpdateResults(true, true);
+    RebuildFilterViews();
+    if (mPresetManager != nullptr)
+        mPresetManager->SetCategoryParameter(static_cast<float>(category));
+    mBrowseAccumulator = 0.0f;
+    KeepHighlightInResults();
+    ToggleSelectionTimer();
+}
+
+void PresetBrowserController::ShowUserPresets()
+{
+    mResultOptions.mUserPresetsOnly = true;
+    UpdateResults(true, true);
+}
+
+void PresetBrowserController::ShowFavorites()
+{
+    ClearAllFilters(false);
+    mResultOptions.mRecentlyOpenedOnly = false;
+    mResultOptions.mUserPresetsOnly = false;
+    mResultOptions.mFavoritesOnly = true;
+    UpdateResults(true, true);
+}
+
+void PresetBrowserController::ShowRecent()
+{
+    ClearAllFilters(false);
+    mResultOptions.mFavoritesOnly = false;
+    mResultOptions.mUserPresetsOnly = false;
+    mResultOptions.mRecentlyOpenedOnly = true;
+    UpdateResults(true, true);
+}
+
 void PresetBrowserController::GetBrowsingSummary(const HardwareDisplayName& record)
 {
     std::string prefix = "Browsing " + record.title + ", ";
-    if (GetFilterView() == FilterView::kPresets)
-        prefix += std::to_string(GetResultIds().size()) + "presets, ";
+    // On a list of presets the prefix counts them.
+    if (mCurrentNode != nullptr)
+    {
+        const int32_t kind = mCurrentNode->mKind;
+        if (kind == NavigationNode::kFinal || kind == NavigationNode::kUserPresets ||
+            kind == NavigationNode::kRecentlyPlayed || kind == NavigationNode::kLikedSounds)
+            prefix += std::to_string(GetResultIds().size()) + "presets, ";
+    }
     Announce(prefix, record.name);
 }
 

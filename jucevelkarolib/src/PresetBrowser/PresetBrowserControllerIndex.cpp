@@ -19,6 +19,7 @@
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -689,13 +690,23 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsOfInstrument(int32_
 
 std::vector<PresetDataId> PresetBrowserController::GetResultIds() const
 {
+    // The filters the keyboard reaches: the types, subtypes and banks
+    // columns and the library switches.
+    const std::set<std::string>& types = mFilterColumns->mTypes.GetSelection();
+    const std::set<std::string>& subtypes = mFilterColumns->mSubtypes.GetSelection();
+    const std::set<std::string>& packs = mFilterColumns->mPacks.GetSelection();
+    const bool favoritesOnly = mResultOptions.mFavoritesOnly;
+    const bool userOnly = mResultOptions.mUserPresetsOnly;
     std::vector<PresetDataId> ids = GetOfferedPresets();
-    if (mAppliedType.empty())
+    if (types.empty() && subtypes.empty() && packs.empty() && !favoritesOnly && !userOnly)
         return ids;
     ids.erase(std::remove_if(ids.begin(), ids.end(),
-                             [this](const PresetDataId& id) {
-                                 return id.mType != mAppliedType ||
-                                        (!mAppliedSubtype.empty() && id.mSubtype != mAppliedSubtype);
+                             [&](const PresetDataId& id)
+                             {
+                                 return (!types.empty() && types.count(id.mType) == 0) ||
+                                        (!subtypes.empty() && subtypes.count(id.mSubtype) == 0) ||
+                                        (!packs.empty() && packs.count(id.mPackName) == 0) ||
+                                        (favoritesOnly && !id.mIsFavorite) || (userOnly && id.mIsFactory);
                              }),
               ids.end());
     return ids;

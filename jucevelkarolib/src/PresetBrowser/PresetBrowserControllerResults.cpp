@@ -44,6 +44,7 @@ void PresetBrowserController::SetPresetBrowser(DeclarativeUI::SmartComponent* vi
     mPresetBrowserView = view;
     mPlaylistView = view->FindChild("Playlist Filter", true, 0);
     BindColumnViews(*view);
+    BuildNavigationTree();
 }
 
 void PresetBrowserController::SetColumn2Type(int32_t column, uint32_t content, bool update)

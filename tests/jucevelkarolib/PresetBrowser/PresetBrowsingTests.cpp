@@ -102,6 +102,8 @@ protected:
         mBrowser = &mManager.GetPresetBrowserController();
         ASSERT_TRUE(mBrowser->WaitForDatabase(Velkaro::Testing::kWaitBound));
         ASSERT_EQ(mBrowser->GetResultIds().size(), 4u);
+        // The filter columns list what the pass indexed.
+        mBrowser->UpdateSmartFilledControllers(false);
         mBrowser->SetTextToSpeechManager(std::make_unique<BrowsingSpeechRecorder>(mSpoken));
         mBrowser->mSpeechOn = true;
     }
@@ -159,8 +161,9 @@ TEST_F(PresetBrowsingTree, BrowseStepsMoveTheHighlightAndStopAtTheEnds)
         {"the loaded preset is the start", "Charlie", {{1, 0}, {1, 0}, {0, 0}}, {"Delta", "Delta", "Delta"}},
         {"fractions add up to a whole step at 0.55",
          "Bravo",
+         // The whole step is taken off the remainder: 0.6 leaves -0.4.
          {{0, 0.3f}, {0, 0.3f}, {1, 0}, {0, -0.3f}, {0, -0.3f}, {0, 0.5f}},
-         {"Bravo", "Charlie", "Delta", "Delta", "Charlie", "Charlie"}},
+         {"Bravo", "Charlie", "Delta", "Charlie", "Charlie", "Charlie"}},
         {"a fraction adds to the step it comes with",
          "Alpha",
          {{1, 0.6f}, {-1, -0.6f}},
@@ -356,21 +359,21 @@ TEST_F(PresetBrowsingTree, FilterControlsWalkTheViewsAndNarrowTheResults)
         bool filterBrowsing; // at the end
         std::vector<std::string> results;
     } cases[] = {
-        {"the types, stopping at both ends",
+        {"the types, stopping at the last one; back on the first ends navigation",
          "",
          {{{K::kCategory}, {"Types", "Bass"}},
           {{K::kTurn, 1}, {"Types", "Pad"}},
           {{K::kTurn, 1}, {"Types", "Pad"}},
           {{K::kTurn, -1}, {"Types", "Bass"}},
-          {{K::kTurn, -1}, {"Types", "Bass"}}},
+          {{K::kTurn, -1}, {}}},
          true,
          all},
-        {"fractions add up to a whole step",
+        {"fractions add up to whole steps, the remainder kept",
          "",
          {{{K::kCategory}, {"Types", "Bass"}},
           {{K::kTurn, 0, 0.3f}, {"Types", "Bass"}},
           {{K::kTurn, 0, 0.3f}, {"Types", "Pad"}},
-          {{K::kTurn, 0, -0.3f}, {"Types", "Pad"}}},
+          {{K::kTurn, 0, -0.3f}, {"Types", "Bass"}}},
          true,
          all},
         {"the first turn enters the types",
@@ -383,17 +386,22 @@ TEST_F(PresetBrowsingTree, FilterControlsWalkTheViewsAndNarrowTheResults)
          {{{K::kCategory}, {"Types", "Bass"}},
           {{K::kValidate}, {"Bass", "Hard Bass"}},
           {{K::kTurn, 1}, {"Bass", "Sub Bass"}},
-          {{K::kValidate}, {"Sub Bass", "Alpha"}},
-          {{K::kTurn, 1}, {"Sub Bass", "Delta"}},
-          {{K::kTurn, 1}, {"Sub Bass", "Delta"}},
-          {{K::kTurn, -1}, {"Sub Bass", "Alpha"}}},
+          {{K::kValidate}, {"Sub Bass", ""}}},
          true,
          {"Alpha", "Delta"}},
+        {"a turn on a list of presets goes back up to the types",
+         "",
+         {{{K::kCategory}, {"Types", "Bass"}},
+          {{K::kValidate}, {"Bass", "Hard Bass"}},
+          {{K::kValidate}, {"Hard Bass", ""}},
+          {{K::kTurn, 1}, {"Types", "Bass"}}},
+         true,
+         all},
         {"a type with one subtype shows its presets at once",
          "",
          {{{K::kCategory}, {"Types", "Bass"}},
           {{K::kTurn, 1}, {"Types", "Pad"}},
-          {{K::kValidate}, {"Pad", "Bravo"}}},
+          {{K::kValidate}, {"Bright Pad", ""}}},
          true,
          {"Bravo"}},
         {"the loaded preset stays highlighted when it passes the filter",
@@ -401,24 +409,25 @@ TEST_F(PresetBrowsingTree, FilterControlsWalkTheViewsAndNarrowTheResults)
          {{{K::kCategory}, {"Types", "Bass"}},
           {{K::kValidate}, {"Bass", "Hard Bass"}},
           {{K::kTurn, 1}, {"Bass", "Sub Bass"}},
-          {{K::kValidate}, {"Sub Bass", "Delta"}}},
-         true,
+          {{K::kValidate}, {"Sub Bass", ""}},
+          {{K::kPresets}, {"Pads", "Delta"}}},
+         false,
          {"Alpha", "Delta"}},
         {"a highlight the filter drops moves into the results",
          "Bravo",
          {{{K::kCategory}, {"Types", "Bass"}},
           {{K::kValidate}, {"Bass", "Hard Bass"}},
-          {{K::kValidate}, {"Hard Bass", "Charlie"}}},
-         true,
+          {{K::kValidate}, {"Hard Bass", ""}},
+          {{K::kPresets}, {"Keys", "Charlie"}}},
+         false,
          {"Charlie"}},
-        {"back goes up one view, dropping its filter, and clears at the top",
+        {"back goes up one level, applying the level above again",
          "",
          {{{K::kCategory}, {"Types", "Bass"}},
           {{K::kValidate}, {"Bass", "Hard Bass"}},
           {{K::kTurn, 1}, {"Bass", "Sub Bass"}},
-          {{K::kValidate}, {"Sub Bass", "Alpha"}},
-          {{K::kBack}, {"Bass", "Sub Bass"}},
-          {{K::kBack}, {"Types", "Bass"}},
+          {{K::kValidate}, {"Sub Bass", ""}},
+          {{K::kBack}, {"Bass", "Hard Bass"}},
           {{K::kBack}, {"Types", "Bass"}}},
          true,
          all},
@@ -426,7 +435,7 @@ TEST_F(PresetBrowsingTree, FilterControlsWalkTheViewsAndNarrowTheResults)
          "",
          {{{K::kCategory}, {"Types", "Bass"}},
           {{K::kValidate}, {"Bass", "Hard Bass"}},
-          {{K::kValidate}, {"Hard Bass", "Charlie"}},
+          {{K::kValidate}, {"Hard Bass", ""}},
           {{K::kBack}, {"Bass", "Hard Bass"}}},
          true,
          {"Alpha", "Charlie", "Delta"}},
@@ -434,7 +443,7 @@ TEST_F(PresetBrowsingTree, FilterControlsWalkTheViewsAndNarrowTheResults)
          "",
          {{{K::kCategory}, {"Types", "Bass"}},
           {{K::kTurn, 1}, {"Types", "Pad"}},
-          {{K::kValidate}, {"Pad", "Bravo"}},
+          {{K::kValidate}, {"Bright Pad", ""}},
           {{K::kPresets}, {"Pads", "Bravo"}},
           {{K::kCategory}, {"Types", "Pad"}}},
          true,
@@ -443,32 +452,19 @@ TEST_F(PresetBrowsingTree, FilterControlsWalkTheViewsAndNarrowTheResults)
          "",
          {{{K::kCategory}, {"Types", "Bass"}},
           {{K::kValidate}, {"Bass", "Hard Bass"}},
-          {{K::kValidate}, {"Hard Bass", "Charlie"}},
+          {{K::kValidate}, {"Hard Bass", ""}},
           {{K::kPresets}, {"Keys", "Charlie"}},
           {{K::kValidate}, {"Keys", "Charlie"}}},
          false,
          {"Charlie"}},
-        {"outside filter browsing back starts from the filter's presets",
-         "",
-         {{{K::kCategory}, {"Types", "Bass"}},
-          {{K::kValidate}, {"Bass", "Hard Bass"}},
-          {{K::kValidate}, {"Hard Bass", "Charlie"}},
-          {{K::kPresets}, {"Keys", "Charlie"}},
-          {{K::kBack}, {"Bass", "Hard Bass"}}},
-         true,
-         {"Alpha", "Charlie", "Delta"}},
-        {"with no filter and no highlight back and validate do nothing",
-         "",
-         {{{K::kBack}, {}}, {{K::kValidate}, {}}},
-         false,
-         all},
-        {"clearing below the types goes back to them",
+        {"with no filter and no highlight validate does nothing", "", {{{K::kValidate}, {}}}, false, all},
+        {"clearing keeps the level the tree stands on",
          "",
          {{{K::kCategory}, {"Types", "Bass"}},
           {{K::kValidate}, {"Bass", "Hard Bass"}},
           {{K::kTurn, 1}, {"Bass", "Sub Bass"}},
-          {{K::kValidate}, {"Sub Bass", "Alpha"}},
-          {{K::kClear}, {"Types", "Bass"}}},
+          {{K::kValidate}, {"Sub Bass", ""}},
+          {{K::kClear}, {"Sub Bass", ""}}},
          true,
          all},
     };
@@ -497,10 +493,14 @@ TEST_F(PresetBrowsingTree, TheFilterNarrowsWhatPresetStepsAndLoadsWalk)
                                     FilterPress{FilterKey::kTurn, 1}, FilterPress{FilterKey::kValidate}})
         PressFilterKey(*mBrowser, press);
     ASSERT_EQ(ResultNames(*mBrowser), (std::vector<std::string>{"Alpha", "Delta"}));
-    EXPECT_EQ(mBrowser->GetSelectedTypes(), std::set<std::string>{"Bass"});
+    EXPECT_TRUE(mBrowser->GetSelectedTypes().empty()) << "the subtype replaced the type";
 
-    // Validate on the presets' view loads the highlighted one.
+    // On a list of presets the filter push loads the highlighted one when
+    // the keyboard browses that list.
     EXPECT_EQ(mBrowser->BrowsePresets(5, 0.0f), (HardwareDisplayName{"Pads", "Delta"}));
+    EXPECT_EQ(mBrowser->ValidateHighlightedFilter(true), (HardwareDisplayName{"Sub Bass", ""}));
+    EXPECT_TRUE(mManager.mLoads.empty());
+    mBrowser->mBrowsingPresetList = true;
     EXPECT_EQ(mBrowser->ValidateHighlightedFilter(true), (HardwareDisplayName{"Sub Bass", "Delta"}));
     EXPECT_EQ(mManager.mLoads, std::vector<std::string>{"Delta@0"});
     // Next and previous go round, or stop, inside the narrowed results.
@@ -531,8 +531,9 @@ TEST_F(PresetBrowsingTree, TheSummaryCountsThePresetsOfThePresetsViewOnly)
         {{FilterKey::kBack}, "Browsing Bass, "},
         {{FilterKey::kTurn, 1}, "Browsing Bass, "},
         {{FilterKey::kValidate}, "Browsing Sub Bass, 2presets, "},
-        {{FilterKey::kTurn, 1}, "Browsing Sub Bass, 2presets, "},
-        {{FilterKey::kPresets}, "Browsing Pads, "},
+        // A turn on a list of presets goes back up to the types.
+        {{FilterKey::kTurn, 1}, "Browsing Types, "},
+        {{FilterKey::kPresets}, "Browsing Keys, "},
     };
     for (const auto& s : steps)
     {
@@ -542,10 +543,10 @@ TEST_F(PresetBrowsingTree, TheSummaryCountsThePresetsOfThePresetsViewOnly)
     }
     // A filter turn announces itself; a prefix is spoken once, before the
     // next text, and a text just spoken is not repeated.
-    EXPECT_EQ(mSpoken,
-              (std::vector<std::string>{"Browsing Types,  Bass", "Browsing Bass,  Hard Bass",
-                                        "Browsing Hard Bass, 1presets,  Charlie", "Browsing Bass,  Hard Bass",
-                                        "Sub Bass", "Browsing Sub Bass, 2presets,  Alpha", "Delta"}));
+    EXPECT_EQ(mSpoken, (std::vector<std::string>{
+                           "Browsing Types,  Bass", "Browsing Bass,  Hard Bass",
+                           "Browsing Hard Bass, 1presets,  ", "Browsing Bass,  Hard Bass", "Sub Bass",
+                           "Browsing Sub Bass, 2presets,  ", "Bass", "Browsing Keys,  Alpha"}));
 }
 
 } // namespace

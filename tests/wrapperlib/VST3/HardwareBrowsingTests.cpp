@@ -808,8 +808,9 @@ TEST_F(HardwareBrowsingTest, TheKeyboardBrowsesAndLoadsThePresetsOnDisk)
 }
 
 // The plug-in object's own browser filtering presets on disk by type: the
-// keyboard's filter controls walk the types and subtypes, the display
-// shows each view's title and entry, and back climbs out again.
+// keyboard's filter controls walk the browse tree's types and subtypes,
+// selecting them in the filter columns, the display shows each level's
+// name and entry, and back climbs out again.
 TEST_F(HardwareBrowsingTest, TheFilterControlsNarrowThePresetsOnDiskByType)
 {
     using namespace Velkaro::JuceVelkaroLib;
@@ -837,6 +838,8 @@ TEST_F(HardwareBrowsingTest, TheFilterControlsNarrowThePresetsOnDiskByType)
     mBrowser = nullptr;
     auto& browser = presets->GetPresetBrowserController();
     ASSERT_TRUE(browser.WaitForDatabase(Velkaro::Testing::kWaitBound));
+    // The columns list what the pass indexed (the database timer's work).
+    browser.UpdateSmartFilledControllers(false);
     browser.SetTextToSpeechManager(std::make_unique<BrowsingSpeech>(mSpoken));
     browser.mSpeechOn = true;
 
@@ -859,9 +862,9 @@ TEST_F(HardwareBrowsingTest, TheFilterControlsNarrowThePresetsOnDiskByType)
         {"turned down", BrowsingIds::kBrowseFilter, down, DisplayLines("Types", "Bass", true), 3},
         {"type validated", BrowsingIds::kValidateFilter, 1.0f, DisplayLines("Bass", "Hard Bass", true), 2},
         {"validate released", BrowsingIds::kValidateFilter, 0.0f, DisplayLines("Bass", "Hard Bass", true), 2},
-        {"subtype validated", BrowsingIds::kValidateFilter, 1.0f, DisplayLines("Hard Bass", "Cedar", true),
-         1},
-        {"", BrowsingIds::kValidateFilter, 0.0f, DisplayLines("Hard Bass", "Cedar", true), 1},
+        // A list of presets: the preset encoder walks it.
+        {"subtype validated", BrowsingIds::kValidateFilter, 1.0f, DisplayLines("Hard Bass", "", true), 1},
+        {"", BrowsingIds::kValidateFilter, 0.0f, DisplayLines("Hard Bass", "", true), 1},
         {"back to the subtypes", BrowsingIds::kBrowseBack, 1.0f, DisplayLines("Bass", "Hard Bass", true), 2},
         {"back released", BrowsingIds::kBrowseBack, 0.0f, DisplayLines("Bass", "Hard Bass", true), 2},
         {"back to the types", BrowsingIds::kBrowseBack, 1.0f, DisplayLines("Types", "Bass", true), 3},
@@ -873,9 +876,8 @@ TEST_F(HardwareBrowsingTest, TheFilterControlsNarrowThePresetsOnDiskByType)
         EXPECT_EQ(Shown(), s.shown);
         EXPECT_EQ(browser.GetResultIds().size(), s.results);
     }
-    // The presets' view counts them in its spoken context.
-    EXPECT_NE(std::find(mSpoken.begin(), mSpoken.end(), "Browsing Hard Bass, 1presets,  Cedar"),
-              mSpoken.end());
+    // A list of presets counts them in its spoken context.
+    EXPECT_NE(std::find(mSpoken.begin(), mSpoken.end(), "Browsing Hard Bass, 1presets,  "), mSpoken.end());
     EXPECT_TRUE(browser.mFilterBrowsing);
     Turn(BrowsingIds::kActiveFilterPreset, 1.0f);
     EXPECT_FALSE(browser.mFilterBrowsing);
