@@ -14,7 +14,6 @@
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
-#include "jucevelkarolib/src/Project/ProjectList.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -136,8 +135,7 @@ void PresetBrowserController::RefreshNavigationHighlight()
         HoverNavigationItem(node.mChildren[i]->mViewItem.getComponent(),
                             static_cast<int32_t>(i) == node.mCurrentIndex);
     if (node.mKind == NavigationNode::kProjectItem && mProjectController != nullptr)
-        if (ProjectList* list = mProjectController->GetListComponent())
-            list->HighlightItem(node.mCurrentIndex);
+        mProjectController->HighlightListItem(node.mCurrentIndex);
 }
 
 void PresetBrowserController::ClickNavigationItem(NavigationNode& node)
@@ -291,8 +289,7 @@ void PresetBrowserController::EnterNavigationNode(int32_t mode, bool apply)
         OnNavigationEntered(mode);
     if (mCurrentNode != nullptr && mCurrentNode->mKind == NavigationNode::kConcert &&
         mProjectController != nullptr)
-        if (ProjectList* list = mProjectController->GetListComponent())
-            list->LoadConcert(mCurrentNode->mCurrentIndex, chosen);
+        mProjectController->LoadConcertFromList(mCurrentNode->mCurrentIndex, chosen);
 }
 
 void PresetBrowserController::LeaveNavigationNode()

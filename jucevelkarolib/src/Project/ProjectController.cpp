@@ -86,6 +86,18 @@ ProjectList* ProjectController::GetListComponent() const
     return mProjectList;
 }
 
+void ProjectController::HighlightListItem(int index) const
+{
+    if (ProjectList* list = GetListComponent())
+        list->HighlightItem(index);
+}
+
+void ProjectController::LoadConcertFromList(int index, const std::string& name) const
+{
+    if (ProjectList* list = GetListComponent())
+        list->LoadConcert(index, name);
+}
+
 std::string ProjectController::GetProjectsFolder() const
 {
     return (fs::path(mResourcesFolder) / "projects").string();

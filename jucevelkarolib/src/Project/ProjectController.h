@@ -46,6 +46,10 @@ public:
     std::string GetCurrentProjectName() const { return mCurrentProjectName; }
     const std::string& GetItemWord() const { return mItemWord; }
     ProjectList* GetListComponent() const;
+    // For callers that browse the list without seeing its widget: each does
+    // nothing while no list is shown.
+    void HighlightListItem(int index) const;
+    void LoadConcertFromList(int index, const std::string& name) const;
     const std::string& GetResourcesFolder() const { return mResourcesFolder; }
     std::string GetProjectsFolder() const;
     std::string GetTemporaryFolder() const;
