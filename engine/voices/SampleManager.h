@@ -139,12 +139,15 @@ public:
             return;
         }
         mLoadingPath.assign(mRequestedPath.begin(), mRequestedPath.end());
+        // The flag is set before the command is queued: the worker may run the
+        // whole load (and clear the flag) before the push returns, and a flag
+        // set after that would stay set with no load running, holding every
+        // later request back for good.
+        mLoading[0].exchange(1, std::memory_order_acq_rel);
         if (mResources.PushToWorker(LoadCommand(this, &Manager::Load, 0u, mLoadingPath)))
-        {
-            mLoading[0].exchange(1, std::memory_order_acq_rel);
             mRequestState = 0;
-        }
-        // A full queue leaves the request pending for the next service.
+        else
+            mLoading[0].exchange(0, std::memory_order_acq_rel); // a full queue: the request waits
     }
 
     // Worker thread: reads the file, builds the record, publishes it. Never

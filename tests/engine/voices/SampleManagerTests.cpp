@@ -302,6 +302,39 @@ TEST_F(SampleManagerTest, RequestsDuringALoadLoadOnlyTheNewestAfterIt)
     EXPECT_EQ(manager.mLoads, 2);
 }
 
+// A manager that notes, as each load starts, whether the loading flag is
+// already up. A flag raised only after the command was queued could be
+// cleared by a worker that finished first and then stay up with no load
+// running: the zone would never load a sample again.
+class FlagCheckingManager : public SampleManager<SampleData>
+{
+public:
+    ~FlagCheckingManager() override { StopWorker(); }
+    void Load(std::uint32_t slot, const std::vector<char>& path) override
+    {
+        if (!IsLoading())
+            ++mStartedWithoutFlag;
+        SampleManager<SampleData>::Load(slot, path);
+    }
+    std::atomic<int> mStartedWithoutFlag{0};
+};
+
+TEST_F(SampleManagerTest, EveryLoadStartsWithTheLoadingFlagUpAndLaterRequestsStillLoad)
+{
+    const std::string a = Wav("a.wav", 1, 44100, 100);
+    const std::string b = Wav("b.wav", 1, 44100, 200);
+    FlagCheckingManager manager;
+    const SampleData* taken = nullptr;
+    for (int i = 0; i < 40; ++i)
+    {
+        manager.RequestLoad(Bytes(i % 2 == 0 ? a : b));
+        ASSERT_EQ(ServeUntilIdle(manager, taken), 1) << "load " << i;
+        ASSERT_EQ(taken->mNumFrames, i % 2 == 0 ? 100u : 200u);
+    }
+    EXPECT_EQ(manager.mStartedWithoutFlag, 0);
+    EXPECT_EQ(manager.GetFailedLoadCount(), 0u);
+}
+
 TEST_F(SampleManagerTest, RecordWithoutFramesIsNeverPublished)
 {
     SampleManager<CountedRecord> manager;
