@@ -533,11 +533,23 @@ def routing_param(name, items):
     return ('<param name="%s" default_item="0" savedinpreset="0" savedinstate="0" notsetmodified="1" '
             'automatable="0" transmittedtoprocessor="0">%s</param>' % (name, texts))
 
+# The zones' copy gesture: the zone a click armed or pasted into (item 0 for
+# none) and one flag per zone, on for the zone being copied. The copy
+# selector writes them, the zone copiers read them. Editor state only.
+ZONE_COUNT = 8
+
+def zone_copy_params():
+    zones = tuple("Zone %d" % zone for zone in range(1, ZONE_COUNT + 1))
+    flags = ['<param name="zone-copy-zone%d" default_item="0" savedinpreset="0" savedinstate="0" '
+             'notsetmodified="1" automatable="0" transmittedtoprocessor="0">'
+             '<item text="Off"/><item text="On"/></param>' % zone for zone in range(1, ZONE_COUNT + 1)]
+    return [routing_param("zone-copy-selected", zones)] + flags
+
 def editor_params():
     return ['<param name="GUI Size" default_item="1" savedinpreset="0" savedinstate="0" '
             'notsetmodified="1" transmittedtoprocessor="0"><item text="75%"/><item text="100%"/></param>',
             routing_param("current-mod-src", MOD_SOURCES),
-            routing_param("current-mod-dest", MOD_DESTINATIONS)]
+            routing_param("current-mod-dest", MOD_DESTINATIONS)] + zone_copy_params()
 
 # The macro side, which the engine never sees either: four macro knobs of
 # eight lines each (target, amount, range, shown base and result, and a
