@@ -282,10 +282,13 @@ function(tavorin_benchmark name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   tavorin_speed_up(${name})
   # The Release build runs every benchmark once, briefly, as a test: a smoke
-  # run that catches a benchmark that crashes, never a timing.
+  # run that catches a benchmark that crashes, never a timing. A benchmark
+  # that fixes its own measuring time (the plug-in's overhead) ignores the
+  # short flag, and on a machine loaded by the sanitizer builds it takes
+  # minutes, hence the bound.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     add_test(NAME "bench-smoke/${name}" COMMAND ${name} --benchmark_min_time=0.001)
-    set_tests_properties("bench-smoke/${name}" PROPERTIES LABELS "bench-smoke" TIMEOUT 120
+    set_tests_properties("bench-smoke/${name}" PROPERTIES LABELS "bench-smoke" TIMEOUT 360
                          ENVIRONMENT "TAVORIN_TEST=1")
   endif()
 endfunction()
