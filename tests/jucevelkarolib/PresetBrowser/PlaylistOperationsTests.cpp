@@ -1,0 +1,548 @@
+// The playlists' changes on a real database file: after every step the
+// sqlite3 program checks that the indices run without gaps and nothing is
+// left orphaned, and the model, the database, the concert file (read by
+// xmllint) and the preset files on disk agree. Failing statements and
+// folders that cannot be written change nothing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/Project/ProjectController.h"
+#include "tests/jucevelkarolib/PresetBrowser/PresetDatabaseFixture.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace Velkaro::JuceVelkaroLib;
+using Velkaro::Testing::RunCommand;
+using Velkaro::Testing::ShellQuote;
+
+// Names and notes the file, the statements and the shell must all carry.
+const std::string kAwkwardName = "A&<>\"' B";
+const std::string kAwkwardNotes = "first line\nsecond & 'third' <x>";
+
+PresetData MakePlaylistSource(const std::string& name, bool factory = false)
+{
+    PresetData preset;
+    preset.mId.mName = name;
+    preset.mId.mPackName = factory ? "Factory" : "Mine";
+    preset.mId.mIsFactory = factory;
+    preset.mId.mInstrumentId = 53;
+    preset.mId.mType = "Keys";
+    preset.mParameterValues = {{"Volume", 0.25f}};
+    return preset;
+}
+
+struct ExpectedPlaylist
+{
+    std::string mName;
+    std::vector<std::string> mEntries;
+    std::string mNotes;
+};
+
+class PlaylistOperations : public Velkaro::Testing::PresetDatabaseTree
+{
+public:
+    void SetUp() override
+    {
+        PresetDatabaseTree::SetUp();
+        mBrowser = std::make_unique<PresetBrowserController>(DatabasePath(), &mManager,
+                                                             std::vector<std::string>{"Tavorin"});
+        mBrowser->CreatePlaylistController();
+        mPlaylists = &mBrowser->GetPlaylistController();
+        mPlaylists->InitFromFile();
+    }
+
+    PlaylistController& Playlists() { return *mPlaylists; }
+    fs::path Folder() const { return mPlaylists->GetPlaylistFolder(); }
+    fs::path ConcertFile() const { return mPlaylists->GetConcertFile(); }
+
+    std::string Xpath(const std::string& expression) const
+    {
+        return RunCommand("xmllint --xpath " + ShellQuote(expression) + " " + ShellQuote(ConcertFile().string()) +
+                          " 2>&1");
+    }
+
+    // The indices of the instrument's playlists and of each playlist's
+    // entries run 0, 1, 2 ... and no row points at nothing.
+    void ExpectDatabaseSound()
+    {
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM (SELECT idx, ROW_NUMBER() OVER (ORDER BY idx) - 1 AS n FROM "
+                        "Playlists WHERE instrument_id = 53) WHERE idx != n;"),
+                  "0")
+            << "playlist indices with gaps";
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM (SELECT idx, ROW_NUMBER() OVER (PARTITION BY playlist_key ORDER BY "
+                        "idx) - 1 AS n FROM Preset_Playlists) WHERE idx != n;"),
+                  "0")
+            << "entry indices with gaps";
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key NOT IN (SELECT key_id FROM "
+                        "Preset_Id) OR playlist_key NOT IN (SELECT key_id FROM Playlists);"),
+                  "0")
+            << "entries of nothing";
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE substr(file_path, 1, " +
+                        std::to_string(Folder().string().size() + 1) + ") = '" + Folder().string() +
+                        "/' AND key_id NOT IN (SELECT preset_key FROM Preset_Playlists);"),
+                  "0")
+            << "playlist presets without an entry";
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key NOT IN (SELECT key_id FROM "
+                        "Preset_Id);"),
+                  "0");
+    }
+
+    // Model, database, file and disk hold expected.
+    void ExpectEverywhere(const std::vector<ExpectedPlaylist>& expected)
+    {
+        ExpectDatabaseSound();
+        const std::vector<PlaylistInfo>& model = Playlists().GetPlaylists();
+        ASSERT_EQ(model.size(), expected.size());
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Playlists WHERE instrument_id = 53;"), std::to_string(expected.size()));
+        EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuote(ConcertFile().string()) + " 2>&1"), "");
+        EXPECT_EQ(Xpath("count(/rootnode/playlist)"), std::to_string(expected.size()));
+        size_t rows = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE(expected[i].mName);
+            const std::string at = "/rootnode/playlist[" + std::to_string(i + 1) + "]";
+            EXPECT_EQ(model[i].mName, expected[i].mName);
+            EXPECT_EQ(model[i].mNotes, expected[i].mNotes);
+            EXPECT_EQ(Shell("SELECT hex(name) || '|' || hex(notes) FROM Playlists WHERE instrument_id = 53 AND idx = " +
+                            std::to_string(i) + ";"),
+                      Shell("SELECT hex(" + Quote(expected[i].mName) + ") || '|' || hex(" +
+                            Quote(expected[i].mNotes) + ");"));
+            EXPECT_EQ(Xpath("string(" + at + "/@name)"), expected[i].mName);
+            EXPECT_EQ(Xpath("string(" + at + "/@notes)"), expected[i].mNotes);
+            EXPECT_EQ(Xpath("count(" + at + "/preset)"), std::to_string(expected[i].mEntries.size()));
+            ASSERT_EQ(model[i].mEntries.size(), expected[i].mEntries.size());
+            rows += 1 + expected[i].mEntries.size();
+            for (size_t e = 0; e < expected[i].mEntries.size(); ++e)
+            {
+                const PlaylistCurrentPreset& entry = model[i].mEntries[e];
+                EXPECT_EQ(entry.mName, expected[i].mEntries[e]);
+                EXPECT_EQ(entry.mIndex, static_cast<int32_t>(e));
+                const fs::path file(entry.mFilePath);
+                EXPECT_TRUE(fs::is_regular_file(file)) << file;
+                EXPECT_EQ(file.parent_path().parent_path().parent_path().parent_path(), Folder() / model[i].mName)
+                    << "four levels below its playlist's folder";
+                const std::string preset = at + "/preset[" + std::to_string(e + 1) + "]";
+                EXPECT_EQ(Xpath("string(" + preset + "/@name)"), entry.mName);
+                EXPECT_EQ(Folder() / model[i].mName / Xpath("string(" + preset + "/@path)"), file);
+                EXPECT_EQ(Shell("SELECT pi.name FROM Preset_Playlists pp JOIN Preset_Id pi ON pi.key_id = "
+                                "pp.preset_key JOIN Playlists pl ON pl.key_id = pp.playlist_key WHERE pl.idx = " +
+                                std::to_string(i) + " AND pp.idx = " + std::to_string(e) + ";"),
+                          entry.mName);
+            }
+        }
+        EXPECT_EQ(Playlists().GetEntries().size(), rows);
+    }
+
+    static std::string Quote(const std::string& text) { return Database::Quote(text); }
+
+    std::unique_ptr<PresetBrowserController> mBrowser;
+    PlaylistController* mPlaylists = nullptr;
+};
+
+TEST_F(PlaylistOperations, ASequenceOfChangesKeepsDatabaseModelFileAndDiskInStep)
+{
+    auto add = [](std::vector<std::string> names, int32_t playlist, int32_t position)
+    {
+        return [=](PlaylistController& p)
+        {
+            std::vector<PresetData> presets;
+            for (const std::string& name : names)
+                presets.push_back(MakePlaylistSource(name));
+            p.AddPresetsToPlaylist(presets, playlist, position);
+        };
+    };
+    auto create = [](std::string name, int32_t index, bool unique, bool accepted)
+    {
+        return [=](PlaylistController& p) { EXPECT_EQ(p.CreatePlaylist(name, index, unique), accepted) << name; };
+    };
+    struct Step
+    {
+        const char* mWhat;
+        std::function<void(PlaylistController&)> mChange;
+        std::vector<ExpectedPlaylist> mExpected;
+    };
+    const std::string awkward = kAwkwardName;
+    const Step steps[] = {
+        {"the first playlist", create("Live", 0, false, true), {{"Live", {}}}},
+        {"an index past the end appends", create(awkward, 5, false, true), {{"Live", {}}, {awkward, {}}}},
+        {"a name taken but for case is refused", create("live", 0, false, false), {{"Live", {}}, {awkward, {}}}},
+        {"made unique instead", create("live", 0, true, true), {{"live (1)", {}}, {"Live", {}}, {awkward, {}}}},
+        {"a numbered name takes the next free number",
+         create("Live (7)", -1, true, true),
+         {{"live (1)", {}}, {"Live", {}}, {awkward, {}}, {"Live (2)", {}}}},
+        {"the scratch folders' names are no playlists",
+         [](PlaylistController& p)
+         {
+             for (const char* name : {"tmp", "TMP", "__TMP__", "__tmp__", "a/b", "..", "", " x", "plugin.concert.xml"})
+                 EXPECT_FALSE(p.CreatePlaylist(name, 0, false)) << name;
+         },
+         {{"live (1)", {}}, {"Live", {}}, {awkward, {}}, {"Live (2)", {}}}},
+        {"three presets appended",
+         add({"P1", "P2", "P3"}, 1, -1),
+         {{"live (1)", {}}, {"Live", {"P1", "P2", "P3"}}, {awkward, {}}, {"Live (2)", {}}}},
+        {"one inserted at 1",
+         add({"P4"}, 1, 1),
+         {{"live (1)", {}}, {"Live", {"P1", "P4", "P2", "P3"}}, {awkward, {}}, {"Live (2)", {}}}},
+        {"to the last playlist with -1",
+         add({"Q & <q>"}, -1, 99),
+         {{"live (1)", {}}, {"Live", {"P1", "P4", "P2", "P3"}}, {awkward, {}}, {"Live (2)", {"Q & <q>"}}}},
+        {"moved within its playlist",
+         [](PlaylistController& p) { p.MovePreset(1, 0, 1, 2); },
+         {{"live (1)", {}}, {"Live", {"P4", "P2", "P1", "P3"}}, {awkward, {}}, {"Live (2)", {"Q & <q>"}}}},
+        {"moved back to a negative index: the end",
+         [](PlaylistController& p) { p.MovePreset(1, 0, 1, -1); },
+         {{"live (1)", {}}, {"Live", {"P2", "P1", "P3", "P4"}}, {awkward, {}}, {"Live (2)", {"Q & <q>"}}}},
+        {"moved into another playlist",
+         [](PlaylistController& p) { p.MovePreset(1, 2, 2, 0); },
+         {{"live (1)", {}}, {"Live", {"P2", "P1", "P4"}}, {awkward, {"P3"}}, {"Live (2)", {"Q & <q>"}}}},
+        {"notes with line breaks and quotes",
+         [](PlaylistController& p)
+         {
+             p.SetPlaylistNotes(2, kAwkwardNotes);
+             p.SetPlaylistNotes(4, "no such playlist");
+         },
+         {{"live (1)", {}}, {"Live", {"P2", "P1", "P4"}}, {awkward, {"P3"}, kAwkwardNotes}, {"Live (2)", {"Q & <q>"}}}},
+        {"two deleted, in any order",
+         [](PlaylistController& p)
+         {
+             std::vector<int32_t> doomed{0, 3};
+             p.DeletePlaylists(doomed);
+         },
+         {{"Live", {"P2", "P1", "P4"}}, {awkward, {"P3"}, kAwkwardNotes}}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.mWhat);
+        step.mChange(Playlists());
+        ExpectEverywhere(step.mExpected);
+    }
+    EXPECT_FALSE(fs::exists(Folder() / "live (1)"));
+    EXPECT_FALSE(fs::exists(Folder() / "Live (2)"));
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Q & <q>';"), "0") << "its preset row went too";
+
+    // Read back from the file alone, the playlists come out the same.
+    ASSERT_EQ(Shell("DELETE FROM Preset_Playlists; DELETE FROM Playlists;"), "");
+    Playlists().InitFromFile();
+    ExpectEverywhere({{"Live", {"P2", "P1", "P4"}}, {awkward, {"P3"}, kAwkwardNotes}});
+}
+
+TEST_F(PlaylistOperations, APlaylistHoldsAtMostOneHundredAndTwentyEightEntries)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Full", 0, false));
+    ASSERT_TRUE(Playlists().CreatePlaylist("Other", 1, false));
+    std::vector<PresetData> many;
+    for (int i = 0; i < 127; ++i)
+        many.push_back(MakePlaylistSource("N" + std::to_string(i)));
+    Playlists().AddPresetsToPlaylist(many, 0, -1);
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("Other 1")}, 1, -1);
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void(PlaylistController&)> mChange;
+        size_t mFull;
+        size_t mOther;
+    };
+    const Case cases[] = {
+        {"two more are refused whole",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("X"), MakePlaylistSource("Y")}, 0, 0); },
+         127, 1},
+        {"one more fills it", [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("Z")}, 0, 0); },
+         128, 1},
+        {"a full playlist takes no more", [](PlaylistController& p)
+         { p.AddPresetsToPlaylist({MakePlaylistSource("W")}, 0, -1); }, 128, 1},
+        {"nor a moved entry", [](PlaylistController& p) { p.MovePreset(1, 0, 0, 0); }, 128, 1},
+        {"but gives one away", [](PlaylistController& p) { p.MovePreset(0, 0, 1, 0); }, 127, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        c.mChange(Playlists());
+        ExpectDatabaseSound();
+        ASSERT_EQ(Playlists().GetPlaylists().size(), 2u);
+        EXPECT_EQ(Playlists().GetPlaylists()[0].mEntries.size(), c.mFull);
+        EXPECT_EQ(Playlists().GetPlaylists()[1].mEntries.size(), c.mOther);
+        EXPECT_EQ(Xpath("count(/rootnode/playlist[1]/preset)"), std::to_string(c.mFull));
+    }
+    EXPECT_EQ(Playlists().GetPlaylists()[1].mEntries[0].mName, "Z");
+    size_t folders = 0;
+    for (const auto& item : fs::directory_iterator(Folder() / "Full"))
+        folders += item.is_directory() ? 1 : 0;
+    EXPECT_EQ(folders, 127u) << "no file of a refused preset is left";
+}
+
+TEST_F(PlaylistOperations, AFailingStatementOrAnUnwritableFolderChangesNothing)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("One", 0, false));
+    ASSERT_TRUE(Playlists().CreatePlaylist("Two", 1, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    const std::vector<ExpectedPlaylist> before{{"One", {"A", "B"}}, {"Two", {}}};
+    ExpectEverywhere(before);
+    const std::string rows = Shell("SELECT COUNT(*) FROM Preset_Id;");
+    const std::string file = Playlists().GetPlaylists()[0].mEntries[0].mFilePath;
+    struct Case
+    {
+        const char* mWhat;
+        const char* mTrigger; // a statement the database then refuses
+        std::function<void(PlaylistController&)> mChange;
+    };
+    const Case cases[] = {
+        {"an entry that cannot be inserted", "BEFORE INSERT ON Preset_Playlists",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("C")}, 0, 0); }},
+        {"indices that cannot be shifted", "BEFORE UPDATE ON Preset_Playlists",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("C")}, 0, 0); }},
+        {"a playlist that cannot be inserted", "BEFORE INSERT ON Playlists",
+         [](PlaylistController& p) { EXPECT_FALSE(p.CreatePlaylist("Three", 0, false)); }},
+        {"playlists that cannot move down", "BEFORE UPDATE ON Playlists",
+         [](PlaylistController& p) { EXPECT_FALSE(p.CreatePlaylist("Three", 0, false)); }},
+        {"a playlist that cannot be deleted", "BEFORE DELETE ON Playlists",
+         [](PlaylistController& p)
+         {
+             std::vector<int32_t> doomed{0};
+             p.DeletePlaylists(doomed);
+         }},
+        {"a preset row that cannot be deleted", "BEFORE DELETE ON Preset_Id",
+         [](PlaylistController& p)
+         {
+             std::vector<int32_t> doomed{0};
+             p.DeletePlaylists(doomed);
+         }},
+        {"a path that cannot be rewritten", "BEFORE UPDATE ON Preset_Id",
+         [](PlaylistController& p) { p.MovePreset(0, 0, 1, 0); }},
+        {"an entry that cannot move", "BEFORE UPDATE ON Preset_Playlists",
+         [](PlaylistController& p) { p.MovePreset(0, 0, 0, 1); }},
+        {"notes that cannot be stored", "BEFORE UPDATE ON Playlists",
+         [](PlaylistController& p) { p.SetPlaylistNotes(0, "x"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ASSERT_EQ(Shell(std::string("CREATE TRIGGER refuse ") + c.mTrigger +
+                        " BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                  "");
+        c.mChange(Playlists());
+        ASSERT_EQ(Shell("DROP TRIGGER refuse;"), "");
+        Playlists().LoadFromDatabase();
+        ExpectEverywhere(before);
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id;"), rows);
+        EXPECT_TRUE(fs::is_regular_file(file));
+        EXPECT_EQ(std::distance(fs::directory_iterator(Folder() / "One"), fs::directory_iterator()), 2);
+        EXPECT_TRUE(fs::is_empty(Folder() / "Two")) << "no copy is left behind";
+    }
+
+    // A playlist folder that is a file now: nothing can be written there.
+    fs::remove_all(Folder() / "Two");
+    std::ofstream(Folder() / "Two") << "in the way";
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("C")}, 1, 0);
+    Playlists().MovePreset(0, 0, 1, 0);
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id;"), rows);
+    ASSERT_EQ(Playlists().GetPlaylists().size(), 2u);
+    EXPECT_TRUE(Playlists().GetPlaylists()[1].mEntries.empty());
+    EXPECT_EQ(Playlists().GetPlaylists()[0].mEntries.size(), 2u);
+    EXPECT_TRUE(fs::is_regular_file(file));
+    // Nor can a playlist be made whose folder clashes but for case; a
+    // folder of exactly its name is taken over.
+    fs::create_directories(Folder() / "Stale");
+    EXPECT_FALSE(Playlists().CreatePlaylist("STALE", 2, false));
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Playlists;"), "2");
+    EXPECT_TRUE(Playlists().CreatePlaylist("Stale", 2, false));
+}
+
+TEST_F(PlaylistOperations, RemovalNeverReachesOutsideAPlaylistsOwnFolder)
+{
+    // Rows a broken or foreign database may hold: names that would make the
+    // playlist folder itself, or its parent, the folder to remove.
+    const fs::path outside = mRoot.GetPath() / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "keep") << "keep";
+    fs::create_directory_symlink(outside, Folder() / "Linked");
+    ASSERT_EQ(Shell("INSERT INTO Playlists (name, idx, instrument_id) VALUES ('.', 0, 53), ('..', 1, 53), "
+                    "('../../outside', 2, 53), ('', 3, 53), ('Linked', 4, 53);"),
+              "");
+    Playlists().LoadFromDatabase();
+    ASSERT_TRUE(fs::is_regular_file(ConcertFile()));
+    Playlists().DeleteAllPlaylists();
+    EXPECT_TRUE(Playlists().GetPlaylists().empty());
+    EXPECT_TRUE(fs::is_regular_file(ConcertFile())) << "the live file stays";
+    EXPECT_TRUE(fs::is_regular_file(outside / "keep"));
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Playlists;"), "0");
+}
+
+TEST_F(PlaylistOperations, TheSelectedEntryFollowsItsFileAndAVanishedOneLeavesNoneSelected)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Live", 0, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    const std::string b = Playlists().GetPlaylists()[0].mEntries[1].mFilePath;
+    ASSERT_TRUE(Playlists().SelectPresetByPath(b, true, true));
+    EXPECT_EQ(Playlists().GetSelectedEntry(), 2);
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("C")}, 0, 0);
+    EXPECT_EQ(Playlists().GetCurrentPresetInfo().mFilePath, b) << "an insertion before it moves it down";
+    EXPECT_EQ(Playlists().GetSelectedEntry(), 3);
+    ASSERT_TRUE(Playlists().CreatePlaylist("Other", 1, false));
+    Playlists().MovePreset(0, 2, 1, 0);
+    EXPECT_EQ(Playlists().GetSelectedEntry(), -1) << "its file moved: the old row would name another entry";
+    EXPECT_EQ(Playlists().GetCurrentPresetInfo().mFilePath, "");
+    EXPECT_FALSE(Playlists().SelectPresetByPath("", false, false));
+    EXPECT_FALSE(Playlists().SelectPresetByPath(b, false, false)) << "that path is gone";
+}
+
+TEST_F(PlaylistOperations, AnAddedPresetIsAPrivateUserCopyMarkedAsPlaylistPreset)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Live", 0, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("Grand", true)}, 0, 0);
+    ASSERT_EQ(Playlists().GetPlaylists()[0].mEntries.size(), 1u);
+    const fs::path file = Playlists().GetPlaylists()[0].mEntries[0].mFilePath;
+    EXPECT_EQ(file.parent_path().filename(), "User") << "the pack Factory becomes User";
+    EXPECT_EQ(file.parent_path().parent_path().filename(), "User");
+    const std::string folder = file.parent_path().parent_path().parent_path().filename().string();
+    EXPECT_EQ(folder.size(), 10u);
+    EXPECT_EQ(folder.find_first_not_of("0123456789abcdef"), std::string::npos);
+    PresetData copy;
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(file.string(), copy, false));
+    EXPECT_FALSE(copy.mId.mIsFactory);
+    EXPECT_EQ(copy.mId.mPlaylistPreset, 1);
+    EXPECT_EQ(copy.mId.mOriginalPackName, "Factory");
+    EXPECT_EQ(copy.mId.mOriginalPresetName, "Grand");
+}
+
+TEST_F(PlaylistOperations, TheFileIsTakenOverAsFarAsItCanBeAndOtherwiseBackedUp)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Keep", 0, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    const PlaylistInfo keep = Playlists().GetPlaylists()[0];
+    const auto relative = [&](size_t i)
+    { return fs::path(keep.mEntries[i].mFilePath).lexically_relative(Folder() / "Keep").string(); };
+    struct Case
+    {
+        const char* mWhat;
+        std::string mPlaylists; // the children of rootnode
+        std::vector<ExpectedPlaylist> mExpected;
+        bool mBackup;
+    };
+    const Case cases[] = {
+        {"entries of known presets",
+         "<playlist name=\"Keep\" notes=\"n\"><preset name=\"A\" path=\"" + relative(0) +
+             "\"/><preset path=\"" + relative(1) + "\"/></playlist>",
+         {{"Keep", {"A", "B"}, "n"}}, false},
+        {"names equal but for case: the second is dropped",
+         "<playlist name=\"Keep\"><preset path=\"" + relative(1) + "\"/></playlist><playlist name=\"KEEP\"/>",
+         {{"Keep", {"B"}}}, true},
+        {"paths that climb out or are absolute are dropped",
+         "<playlist name=\"Keep\"><preset path=\"../../../outside/x\"/><preset path=\"" + relative(0) +
+             "\"/><preset path=\"/etc/passwd\"/><preset path=\"" + relative(1) + "\"/></playlist>",
+         {{"Keep", {"A", "B"}}}, true},
+        {"a missing preset the database does not know is dropped",
+         "<playlist name=\"Keep\"><preset path=\"0123456789/User/Mine/Nothing\"/><preset path=\"" + relative(1) +
+             "\"/></playlist><other/>",
+         {{"Keep", {"B"}}}, true},
+        {"an empty rootnode empties the playlists", "", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        for (const auto& item : fs::directory_iterator(Folder()))
+            if (item.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0)
+                fs::remove(item.path());
+        const std::string text = "<?xml version=\"1.0\"?><rootnode>" + c.mPlaylists + "</rootnode>";
+        std::ofstream(ConcertFile(), std::ios::trunc) << text;
+        Playlists().InitFromFile();
+        ExpectEverywhere(c.mExpected);
+        std::vector<fs::path> backups;
+        for (const auto& item : fs::directory_iterator(Folder()))
+            if (item.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0)
+                backups.push_back(item.path());
+        ASSERT_EQ(backups.size(), c.mBackup ? 1u : 0u);
+        if (c.mBackup)
+        {
+            std::ifstream in(backups[0]);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+        }
+    }
+}
+
+TEST_F(PlaylistOperations, AnUnparsableFileIsBackedUpAndTheDatabaseKept)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Keep", 0, false));
+    const std::vector<std::string> broken = {"<rootnode><playlist name=\"x\">", "<rootnode><playlist/></rootnode>",
+                                             "<nothing/>"};
+    for (const std::string& text : broken)
+    {
+        SCOPED_TRACE(text);
+        std::ofstream(ConcertFile(), std::ios::trunc) << text;
+        Playlists().InitFromFile();
+        EXPECT_EQ(Shell("SELECT name FROM Playlists;"), "Keep");
+        bool found = false;
+        for (const auto& item : fs::directory_iterator(Folder()))
+            if (item.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0)
+            {
+                std::ifstream in(item.path());
+                found = found || std::string(std::istreambuf_iterator<char>(in), {}) == text;
+            }
+        EXPECT_TRUE(found) << "the unreadable file survives in a backup";
+    }
+    // Backups within one second keep distinct names.
+    const std::string first = PlaylistController::BackupFile(ConcertFile().string());
+    const std::string second = PlaylistController::BackupFile(ConcertFile().string());
+    EXPECT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(fs::exists(first) && fs::exists(second));
+}
+
+TEST_F(PlaylistOperations, InSinglePlaylistModeTheFilesPlaylistsMergeIntoTheFirst)
+{
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_TRUE(Playlists().CreatePlaylist(name, -1, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("a1"), MakePlaylistSource("a2")}, 0, -1);
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("b1")}, 1, -1);
+    Playlists().SetSinglePlaylistMode(true);
+    Playlists().InitFromFile();
+    ExpectEverywhere({{"A", {"a1", "a2", "b1"}}});
+    EXPECT_FALSE(fs::exists(Folder() / "B"));
+    EXPECT_FALSE(fs::exists(Folder() / "C"));
+}
+
+TEST_F(PlaylistOperations, CleaningKeepsOnlyThePresetRowsStillListed)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Live", 0, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    PlaylistInfo keep = Playlists().GetPlaylists()[0];
+    keep.mEntries[0].mFilePath = fs::path(keep.mEntries[0].mFilePath).lexically_relative(Folder() / "Live").string();
+    keep.mEntries.resize(1);
+    ASSERT_TRUE(Playlists().CleanMissingPresets({keep}));
+    EXPECT_TRUE(Playlists().GetPlaylists().empty());
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Playlists; SELECT COUNT(*) FROM Preset_Playlists; SELECT name FROM "
+                    "Preset_Id;"),
+              "0\n0\nA");
+    ASSERT_TRUE(Playlists().CreatePlaylist("Live", 0, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("C")}, 0, -1);
+    ASSERT_TRUE(Playlists().CleanMissingPresets({}));
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'C'; SELECT COUNT(*) FROM Playlists;"), "0\n0");
+}
+
+TEST(PlaylistUtilities, UniqueNamesReplaceEveryPercentByAHexDigit)
+{
+    const std::string a = PlaylistController::MakeUniqueName("%%%%%%%%%%");
+    const std::string b = PlaylistController::MakeUniqueName("%%%%%%%%%%");
+    EXPECT_EQ(a.size(), 10u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
+    const std::string c = PlaylistController::MakeUniqueName("a%b");
+    EXPECT_EQ(c.front(), 'a');
+    EXPECT_EQ(c.back(), 'b');
+    EXPECT_EQ(PlaylistController::MakeUniqueName("plain"), "plain");
+    EXPECT_EQ(PlaylistController::AppendSeparator(""), "/");
+    EXPECT_EQ(PlaylistController::AppendSeparator("a/"), "a//");
+}
+
+} // namespace
