@@ -546,3 +546,216 @@ TEST(PlaylistUtilities, UniqueNamesReplaceEveryPercentByAHexDigit)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PlaylistOperations, ANameMadeUniqueIsCutOnAWholeCharacter)
+{
+    // 85 three-byte characters: 255 bytes, the longest name there is.
+    std::string longest;
+    for (int i = 0; i < 85; ++i)
+        longest += "\xE2\x82\xAC";
+    ASSERT_TRUE(Playlists().CreatePlaylist(longest, 0, false));
+    ASSERT_TRUE(Playlists().CreatePlaylist(longest, 1, true));
+    const std::string made = Playlists().GetPlaylists()[1].mName;
+    EXPECT_LE(made.size(), 255u);
+    EXPECT_EQ(made.substr(made.size() - 4), " (1)");
+    const std::string kept = made.substr(0, made.size() - 4);
+    EXPECT_EQ(kept.size() % 3, 0u) << "no character split";
+    EXPECT_EQ(kept, longest.substr(0, kept.size()));
+    EXPECT_TRUE(fs::is_directory(Folder() / made));
+    ExpectDatabaseSound();
+}
+
+// Names the samples a preset uses and places imported ones in its folder.
+class SamplesManager : public IPresetManager
+{
+public:
+    void AddFilesToExport(PresetData&, std::vector<FileToExport>& files, bool) override
+    {
+        for (const fs::path& sample : mSamples)
+            files.push_back({sample.string(), "Samples/" + sample.filename().string(), ""});
+    }
+    void PrepareImportedFiles(PresetData& preset, std::vector<FileToImport>& files, bool) override
+    {
+        for (FileToImport& file : files)
+            file.mFilePath = mImportFolder + "/" + file.mFilePath;
+        preset.mStringValues["Sample"] = files.empty() ? "" : files[0].mFilePath;
+    }
+    std::string GetImportedFilesFolder() const override { return mImportFolder; }
+
+    std::vector<fs::path> mSamples;
+    std::string mImportFolder;
+};
+
+class PlaylistBundles : public Velkaro::Testing::PresetDatabaseTree
+{
+public:
+    void SetUp() override
+    {
+        PresetDatabaseTree::SetUp();
+        mSamplesManager.mPresetsRootFolder = mPresets.string();
+        mBrowser = std::make_unique<PresetBrowserController>(DatabasePath(), &mSamplesManager,
+                                                             std::vector<std::string>{"Tavorin"});
+        mBrowser->CreatePlaylistController();
+        // A folder as a bundle holds it: the concert file and one preset.
+        fs::create_directories(mFolder / "Live" / "0123456789" / "User" / "Mine");
+        PresetData preset = MakePlaylistSource("Pad");
+        ASSERT_TRUE(IPresetManager::WritePresetFile(PresetPath(), preset));
+        WriteConcert("<playlist name=\"Live\" notes=\"\"><preset name=\"Pad\" path=\"0123456789/User/Mine/Pad\"/>"
+                     "<preset name=\"Gone\" path=\"9999999999/User/Mine/Gone\"/></playlist>");
+    }
+    void WriteConcert(const std::string& playlists)
+    {
+        std::ofstream(mFolder / "plugin.concert.xml", std::ios::trunc)
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode>" << playlists << "</rootnode>";
+    }
+    std::string Concert() const
+    {
+        std::ifstream in(mFolder / "plugin.concert.xml");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string PresetPath() const { return (mFolder / "Live" / "0123456789" / "User" / "Mine" / "Pad").string(); }
+
+    SamplesManager mSamplesManager;
+    std::unique_ptr<PresetBrowserController> mBrowser;
+    fs::path mFolder = mRoot.GetPath() / "bundle";
+};
+
+TEST_F(PlaylistBundles, SamplesTravelBesideTheirPresetAndComeBackIntoTheUsersFolder)
+{
+    PlaylistController& playlists = mBrowser->GetPlaylistController();
+    const std::string untouched = Concert();
+    playlists.PrepareForExport(mFolder.string());
+    EXPECT_EQ(Concert(), untouched) << "no samples, nothing changes";
+
+    const fs::path samples = mRoot.GetPath() / "samples";
+    fs::create_directories(samples);
+    std::ofstream(samples / "kick.wav", std::ios::binary) << std::string("RIFF\0data", 9);
+    mSamplesManager.mSamples = {samples / "kick.wav", samples / "missing.wav"};
+    playlists.PrepareForExport(mFolder.string());
+    playlists.PrepareForExport(mFolder.string());
+    EXPECT_TRUE(fs::is_regular_file(PresetPath() + ".SampleExport"));
+    EXPECT_EQ(RunCommand("xmllint --xpath 'count(//preset[@samples=\"1\"])' " +
+                         ShellQuote((mFolder / "plugin.concert.xml").string())),
+              "1")
+        << "one marker, on the preset that has samples, however often it is prepared";
+    EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuote((mFolder / "plugin.concert.xml").string()) + " 2>&1"), "");
+
+    // Unpacked elsewhere: the samples go to this user's folder.
+    fs::remove_all(samples);
+    mSamplesManager.mSamples.clear();
+    mSamplesManager.mImportFolder = (mRoot.GetPath() / "imported").string();
+    playlists.PrepareForImport(mFolder.string());
+    const fs::path placed = mRoot.GetPath() / "imported" / "Samples" / "kick.wav";
+    ASSERT_TRUE(fs::is_regular_file(placed));
+    std::ifstream in(placed, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("RIFF\0data", 9));
+    EXPECT_FALSE(fs::exists(PresetPath() + ".SampleExport"));
+    EXPECT_EQ(Concert().find("samples"), std::string::npos);
+    PresetData repaired;
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(PresetPath(), repaired, false));
+    EXPECT_EQ(repaired.mStringValues["Sample"], placed.string());
+}
+
+TEST_F(PlaylistBundles, AnImportedFolderCannotLeadOutOfItself)
+{
+    PlaylistController& playlists = mBrowser->GetPlaylistController();
+    const fs::path victim = mRoot.GetPath() / "victim";
+    fs::create_directories(victim / "x" / "User" / "Mine");
+    PresetData preset = MakePlaylistSource("Pad");
+    ASSERT_TRUE(IPresetManager::WritePresetFile((victim / "x" / "User" / "Mine" / "Pad").string(), preset));
+    std::ofstream(victim / "x" / "User" / "Mine" / "Pad.SampleExport") << "not an archive";
+    const auto before = fs::last_write_time(victim / "x" / "User" / "Mine" / "Pad");
+    mSamplesManager.mImportFolder = (mRoot.GetPath() / "imported").string();
+    WriteConcert("<playlist name=\"Live\"><preset samples=\"1\" path=\"../../victim/x/User/Mine/Pad\"/>"
+                 "<preset samples=\"1\" path=\"" +
+                 (victim / "x" / "User" / "Mine" / "Pad").string() +
+                 "\"/></playlist><playlist name=\"..\"><preset samples=\"1\" path=\"victim/x/User/Mine/Pad\"/>"
+                 "</playlist>");
+    const std::string text = Concert();
+    playlists.PrepareForImport(mFolder.string());
+    EXPECT_EQ(Concert(), text);
+    EXPECT_TRUE(fs::exists(victim / "x" / "User" / "Mine" / "Pad.SampleExport"));
+    EXPECT_EQ(fs::last_write_time(victim / "x" / "User" / "Mine" / "Pad"), before);
+    EXPECT_FALSE(fs::exists(mRoot.GetPath() / "imported"));
+}
+
+// Keeps the float preferences it is given.
+class LegacyManager : public IPresetManager
+{
+public:
+    bool GetFloatPreference(const std::string& name, float& value) const override
+    {
+        const auto found = mPreferences.find(name);
+        if (found == mPreferences.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void SetFloatPreference(const std::string& name, bool, float value) override { mPreferences[name] = value; }
+    std::map<std::string, float> mPreferences;
+};
+
+TEST_F(PlaylistOperations, TheLegacyFileIsImportedOnceBackedUpAndRemoved)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("Before", 0, false));
+    const fs::path a = Write(false, "Mine", "Legacy A");
+    const fs::path b = Write(false, "Mine", "Legacy B");
+    const fs::path legacy = fs::path(ProjectController::GetUserDataFolder()) / "User" / "plugin.playlist.xml";
+    const std::string relativeA = a.string().substr(mPresets.string().size());
+    const std::string relativeB = b.string().substr(mPresets.string().size());
+    const std::string text = "<?xml version=\"1.0\"?><rootnode><playlist idx=\"0\" name=\"Old\"><item idx=\"0\" "
+                             "path=\"" +
+                             relativeA + "\"/><item idx=\"1\" path=\"" + relativeB +
+                             "\"/><item idx=\"2\" path=\"/../../x\"/></playlist><playlist idx=\"1\" name=\"Old\">"
+                             "<item idx=\"0\" path=\"" +
+                             relativeB + "\"/></playlist></rootnode>";
+    std::ofstream(legacy) << text;
+    ImportPlaylistLegacy importer(Playlists(), legacy.string(), "", mPresets.string());
+    EXPECT_FALSE(importer.Run(true, false)) << "not while an update is awaited";
+    EXPECT_FALSE(importer.Run(false, true)) << "not once done";
+    EXPECT_TRUE(fs::exists(legacy));
+    ASSERT_TRUE(importer.Run(false, false));
+    ExpectEverywhere({{"Old", {"Legacy A", "Legacy B"}}, {"Old (1)", {"Legacy B"}}});
+    EXPECT_FALSE(fs::exists(legacy));
+    bool legacyBackup = false;
+    bool concertBackup = false;
+    for (const auto& item : fs::directory_iterator(legacy.parent_path()))
+        legacyBackup = legacyBackup || item.path().filename().string().rfind("plugin.playlist.xml.bck_", 0) == 0;
+    for (const auto& item : fs::directory_iterator(Folder()))
+        concertBackup = concertBackup || item.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0;
+    EXPECT_TRUE(legacyBackup);
+    EXPECT_TRUE(concertBackup) << "the playlists it replaced survive";
+    EXPECT_TRUE(fs::is_regular_file(a)) << "entries are copies";
+
+    // The installed bundle's file is read when there is no own one, and
+    // never removed.
+    const fs::path bundle = mRoot.GetPath() / "bundle" / "plugin.playlist.xml";
+    fs::create_directories(bundle.parent_path());
+    std::ofstream(bundle) << text;
+    ASSERT_TRUE(ImportPlaylistLegacy(Playlists(), legacy.string(), bundle.string(), mPresets.string()).Run(false, false));
+    EXPECT_TRUE(fs::is_regular_file(bundle));
+    ExpectEverywhere({{"Old", {"Legacy A", "Legacy B"}}, {"Old (1)", {"Legacy B"}}});
+}
+
+TEST(PlaylistStartUp, TheLegacyStepsRunOnceAndThePlaylistsComeFromTheFile)
+{
+    Velkaro::Testing::TempRoot root("tavorin-playlist-start");
+    LegacyManager manager;
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+    browser.CreatePlaylistController();
+    PlaylistController& playlists = browser.GetPlaylistController();
+    browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
+    EXPECT_EQ(manager.mPreferences,
+              (std::map<std::string, float>{{ImportPlaylistLegacy::kDonePreference, 1.0f},
+                                            {ImportPlaylistLegacy::kMigratedPreference, 1.0f}}));
+    EXPECT_TRUE(playlists.IsSinglePlaylistMode());
+    EXPECT_TRUE(playlists.IsInitializedFromFile());
+    EXPECT_TRUE(browser.GetNavigationRoot().mChildren.empty() ||
+                browser.GetNavigationRoot().mChildren.back()->mName != PresetBrowserController::kMyPlaylistNode)
+        << "no projects, no node";
+}
+
+} // namespace
