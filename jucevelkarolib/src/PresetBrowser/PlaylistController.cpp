@@ -277,7 +277,7 @@ PlaylistCurrentPreset PlaylistController::GetCurrentPresetInfo() const
     const PlaylistPresetEntry& entry = mEntries[static_cast<size_t>(mSelectedEntry)];
     if (entry.mPlaceholder)
         return {};
-    return {mSelectedEntry, entry.mName, entry.mFilePath};
+    return {entry.mEntryIndex, entry.mName, entry.mFilePath};
 }
 
 void PlaylistController::LoadFromDatabase()

@@ -137,6 +137,8 @@ public:
     bool SelectByProgramNumber(int32_t n);
     // The entry whose file is path; -1 when none.
     int32_t FindPresetIndex(const std::string& path) const;
+    // The selected entry (its stored index, name and file); mIndex -1 and
+    // empty texts when no entry is selected.
     PlaylistCurrentPreset GetCurrentPresetInfo() const;
     // Reads the instrument's playlists and their entries from the database,
     // rewrites the concert file, tells the listeners and selects the entry

@@ -389,6 +389,7 @@ TEST_F(PlaylistOperations, TheSelectedEntryFollowsItsFileAndAVanishedOneLeavesNo
     Playlists().AddPresetsToPlaylist({MakePlaylistSource("C")}, 0, 0);
     EXPECT_EQ(Playlists().GetCurrentPresetInfo().mFilePath, b) << "an insertion before it moves it down";
     EXPECT_EQ(Playlists().GetSelectedEntry(), 3);
+    EXPECT_EQ(Playlists().GetCurrentPresetInfo().mIndex, 2) << "the entry's own index, not its row";
     ASSERT_TRUE(Playlists().CreatePlaylist("Other", 1, false));
     Playlists().MovePreset(0, 2, 1, 0);
     EXPECT_EQ(Playlists().GetSelectedEntry(), -1) << "its file moved: the old row would name another entry";
