@@ -760,3 +760,62 @@ TEST(PlaylistStartUp, TheLegacyStepsRunOnceAndThePlaylistsComeFromTheFile)
 }
 
 } // namespace
+
+namespace
+{
+
+// Takes every preset it is asked to load and keeps its float preferences.
+class LoadingManager : public LegacyManager
+{
+public:
+    bool Load(PresetData& preset, int) override
+    {
+        mLoads.push_back(preset.mId.mName);
+        return true;
+    }
+    std::vector<std::string> mLoads;
+};
+
+TEST(PlaylistSelection, AnEntryIsLoadedOnceAndMinusOneClearsTheSelection)
+{
+    Velkaro::Testing::TempRoot root("tavorin-playlist-selection");
+    LoadingManager manager;
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+    browser.CreatePlaylistController();
+    PlaylistController& playlists = browser.GetPlaylistController();
+    playlists.InitFromFile();
+    ASSERT_TRUE(playlists.CreatePlaylist("Live", 0, false));
+    playlists.AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    ASSERT_EQ(playlists.GetEntries().size(), 3u);
+    struct Step
+    {
+        int32_t mEntry;
+        bool mHighlightOnly;
+        std::vector<std::string> mLoads;
+        int32_t mSelected;
+    };
+    const Step steps[] = {
+        {1, false, {"A"}, 1},
+        {1, false, {"A"}, 1},         // the loaded entry again: not reloaded
+        {2, true, {"A"}, 2},          // highlighted only: nothing loaded
+        {1, false, {"A", "A"}, 1},    // back to A from B's row: loaded
+        {3, false, {"A", "A"}, 1},    // past the last row: refused
+        {-2, false, {"A", "A"}, 1},   // below -1: refused
+        {-1, false, {"A", "A"}, -1},  // clears the selection
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.mEntry);
+        playlists.SelectPreset(step.mEntry, step.mHighlightOnly, false);
+        EXPECT_EQ(manager.mLoads, step.mLoads);
+        EXPECT_EQ(playlists.GetSelectedEntry(), step.mSelected);
+    }
+    EXPECT_TRUE(playlists.IsPlaylistPresetAutosaveBypassed()) << "absent means bypassed";
+    playlists.SetPlaylistPresetAutosaveBypassed(false);
+    EXPECT_EQ(manager.mPreferences[PlaylistController::kAutosaveBypassPreference], 0.0f);
+    EXPECT_FALSE(playlists.IsPlaylistPresetAutosaveBypassed());
+    playlists.SetPlaylistPresetAutosaveBypassed(true);
+    EXPECT_TRUE(playlists.IsPlaylistPresetAutosaveBypassed());
+}
+
+} // namespace
