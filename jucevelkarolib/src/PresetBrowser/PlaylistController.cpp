@@ -425,6 +425,8 @@ bool ImportPlaylistLegacy::Run(bool updateAwaited, bool alreadyLoaded)
         PlaylistController::BackupFile(mPlaylists.GetConcertFile());
     if (!mPlaylists.CleanMissingPresets({}))
         return false;
+    if (mProjects != nullptr)
+        mProjects->CreateNewProject(kProjectName, false, true);
     int32_t imported = 0;
     for (const PlaylistInfo& playlist : legacy)
     {
@@ -446,6 +448,8 @@ bool ImportPlaylistLegacy::Run(bool updateAwaited, bool alreadyLoaded)
         ++imported;
     }
     mPlaylists.LoadFromDatabase();
+    if (mProjects != nullptr && imported > 0)
+        mProjects->SaveProject();
     if (own && !PlaylistController::BackupFile(mLegacyFile).empty())
         fs::remove(mLegacyFile, error);
     return imported > 0;

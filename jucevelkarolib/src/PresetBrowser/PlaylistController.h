@@ -14,6 +14,7 @@ namespace Velkaro::JuceVelkaroLib
 class IPresetManager;
 class PresetBrowserController;
 class PresetData;
+class ProjectController;
 
 // One playlist: its place, its name and its entries' files.
 // The current entry's record, and one entry of a playlist: its index as
@@ -269,13 +270,15 @@ public:
     static constexpr const char* kLegacyFileName = "plugin.playlist.xml";
     static constexpr const char* kProjectName = "Brimsel 3 Playlists";
 
+    // projects, when given, receives the project kProjectName that the
+    // imported playlists are saved into.
     ImportPlaylistLegacy(PlaylistController& playlists, std::string legacyFile, std::string bundleFile = {},
-                         std::string presetRoot = {})
+                         std::string presetRoot = {}, ProjectController* projects = nullptr)
         : mPlaylists(playlists), mLegacyFile(std::move(legacyFile)), mBundleFile(std::move(bundleFile)),
-          mPresetRoot(std::move(presetRoot))
+          mPresetRoot(std::move(presetRoot)), mProjects(projects)
     {
     }
-    // True when the legacy file was read and its playlists imported.
+    // True when the legacy file was read and at least one playlist imported.
     bool Run(bool updateAwaited, bool alreadyLoaded);
     // The legacy format: rootnode / playlist (idx, name) / item (idx, path),
     // all required. Throws CException for a missing attribute or a parse
@@ -287,6 +290,7 @@ private:
     std::string mLegacyFile;
     std::string mBundleFile;
     std::string mPresetRoot;
+    ProjectController* mProjects;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -50,8 +50,8 @@ std::string PresetInsideFolder(const std::string& folder, const std::string& pla
         const fs::path relative(part);
         if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())
             return {};
-        for (const fs::path& piece : relative)
-            if (piece == ".." || piece == ".")
+        for (const fs::path& component : relative)
+            if (component == ".." || component == ".")
                 return {};
     }
     return (fs::path(folder) / playlist / path).string();

@@ -475,8 +475,7 @@ void PresetBrowserController::ImportLegacyPlaylists()
                 const std::string root =
                     !mDatabasePath.empty() ? GetParentFolder(mDatabasePath)
                                            : (mPresetManager != nullptr ? mPresetManager->mPresetsRootFolder : "");
-                if (ImportPlaylistLegacy(playlists, own.string(), bundle, root).Run(false, false))
-                    projects.SaveProject();
+                ImportPlaylistLegacy(playlists, own.string(), bundle, root, &projects).Run(false, false);
                 mark(ImportPlaylistLegacy::kDonePreference);
             }
             bool migrated = false;
