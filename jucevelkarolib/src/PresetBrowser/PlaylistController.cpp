@@ -3,13 +3,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 #include <system_error>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/Project/ProjectController.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -38,14 +43,14 @@ bool WriteEmptyConcertFile(const std::string& path)
     return true;
 }
 
-struct PlaylistRows
+struct PlaylistTableRows
 {
     std::vector<std::vector<std::string>> mRows;
 };
 
-int CollectRows(void* context, int columns, char** values, char**)
+int CollectPlaylistTableRows(void* context, int columns, char** values, char**)
 {
-    auto& rows = static_cast<PlaylistRows*>(context)->mRows;
+    auto& rows = static_cast<PlaylistTableRows*>(context)->mRows;
     std::vector<std::string> row;
     for (int i = 0; i < columns; ++i)
         row.emplace_back(values[i] != nullptr ? values[i] : "");
@@ -77,16 +82,53 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
     if (error)
         LogError("gui", "PlaylistController: cannot make the playlist folder " + mPlaylistFolder + ": " +
                             error.message());
-    if (!mConcertFile.empty() && !fs::exists(mConcertFile, error) && !WriteEmptyConcertFile(mConcertFile))
+    // Every stored path is built from this folder: made canonical once, the
+    // paths match those the browser's index stores for the same files.
+    if (!error && !mPlaylistFolder.empty())
+    {
+        const fs::path canonical = fs::weakly_canonical(mPlaylistFolder, error);
+        if (!error)
+            mPlaylistFolder = canonical.string();
+        error.clear();
+    }
+    uint64_t playlists = 0;
+    mDatabase->execute("SELECT COUNT(*) FROM Playlists WHERE instrument_id = ?", {mInstrument}, CollectCount,
+                       &playlists);
+    if (!mConcertFile.empty() && playlists == 0 && !fs::exists(mConcertFile, error) &&
+        !WriteEmptyConcertFile(mConcertFile))
         LogError("gui", "PlaylistController: cannot write the playlist file " + mConcertFile);
 }
 
 PlaylistController::~PlaylistController() = default;
 
-void PlaylistController::SelectPreset(int32_t entry, bool highlightOnly, bool)
+bool PlaylistController::CreateUntitledPlaylist()
 {
-    if (mSelecting)
+    return CreatePlaylist("Untitled " + GetItemName(false), static_cast<int32_t>(mPlaylists.size()), true);
+}
+
+const PlaylistInfo& PlaylistController::GetPlaylist(int32_t index) const
+{
+    static const PlaylistInfo kEmpty;
+    if (index >= 0 && index < static_cast<int32_t>(mPlaylists.size()))
+        return mPlaylists[static_cast<size_t>(index)];
+    LogError("gui", "PlaylistController [ GetPlaylist ] [PlaylistController] Error : GetPlaylist() called with "
+                    "argument " +
+                        std::to_string(index) + " when there is only " + std::to_string(mPlaylists.size()) +
+                        " playlists.");
+    return kEmpty;
+}
+
+void PlaylistController::SelectPreset(int32_t entry, bool highlightOnly, bool skipAutosave)
+{
+    SelectEntry(entry, highlightOnly, skipAutosave, false);
+}
+
+void PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool skipAutosave, bool reload)
+{
+    if (mSelecting || entry < -1 || entry >= static_cast<int32_t>(mEntries.size()))
         return;
+    // Cleared on every way out: a throwing listener or load must not leave
+    // every later selection refused.
     struct Mark
     {
         bool& mFlag;
@@ -95,25 +137,96 @@ void PlaylistController::SelectPreset(int32_t entry, bool highlightOnly, bool)
     } mark(mSelecting);
     if (entry == -1)
     {
+        mSelectedEntry = -1;
         mHighlightedEntry = -1;
         for (IListener* listener : std::set<IListener*>(mListeners))
             listener->OnPlaylistEntryHighlighted(-1);
         return;
     }
-    if (entry < 0 || entry >= static_cast<int32_t>(mEntries.size()))
-        return;
+    const PlaylistPresetEntry& chosen = mEntries[static_cast<size_t>(entry)];
+    const std::string previous = GetCurrentPresetInfo().mFilePath;
+    const bool otherFile = reload || chosen.mPlaceholder || chosen.mFilePath != previous;
+    if (!skipAutosave && !highlightOnly && !chosen.mPlaceholder && otherFile && mSelectedEntry != -1 &&
+        mSelectedEntry != entry && !IsPlaylistPresetAutosaveBypassed())
+        AutosaveCurrentPreset();
     mSelectedEntry = entry;
     mHighlightedEntry = entry;
-    const PlaylistPresetEntry& chosen = mEntries[static_cast<size_t>(entry)];
     mLastLoadSucceeded = false;
     if (!highlightOnly && !chosen.mPlaceholder && mPresetManager != nullptr)
     {
-        PresetLoader& loader = mPresetManager->GetPresetLoader();
-        mLastLoadSucceeded = loader.InitPresetToLoad(0, chosen.mFilePath, 0, 0) == PresetLoader::kLoadable &&
-                             loader.LoadPendingPreset();
+        if (otherFile)
+        {
+            mPresetManager->BeginUndoablePresetChange(0);
+            PresetLoader& loader = mPresetManager->GetPresetLoader();
+            mLastLoadSucceeded = loader.InitPresetToLoad(0, chosen.mFilePath, 0, 0) == PresetLoader::kLoadable &&
+                                 loader.LoadPendingPreset();
+        }
+        else
+            mLastLoadSucceeded = true;
     }
     for (IListener* listener : std::set<IListener*>(mListeners))
         listener->OnPlaylistEntrySelected(entry);
+}
+
+bool PlaylistController::SelectPresetByPath(const std::string& path, bool highlightOnly, bool skipAutosave)
+{
+    const int32_t entry = FindPresetIndex(path);
+    if (path.empty() || entry < 0)
+        return false;
+    SelectPreset(entry, highlightOnly, skipAutosave);
+    return true;
+}
+
+bool PlaylistController::IsPlaylistPresetAutosaveBypassed() const
+{
+    float value = 1.0f;
+    if (mPresetManager == nullptr || !mPresetManager->GetFloatPreference(kAutosaveBypassPreference, value))
+        return true;
+    return value == 1.0f;
+}
+
+void PlaylistController::SetPlaylistPresetAutosaveBypassed(bool bypass)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->SetFloatPreference(kAutosaveBypassPreference, false, bypass ? 1.0f : 0.0f);
+}
+
+void PlaylistController::AutosaveCurrentPreset()
+{
+    if (mBrowser == nullptr || mBrowser->GetToolbarBrowser() == nullptr || mPresetManager == nullptr ||
+        !mPresetManager->IsModified())
+        return;
+    if (mSelectedEntry < 0 || mSelectedEntry >= static_cast<int32_t>(mEntries.size()) ||
+        mEntries[static_cast<size_t>(mSelectedEntry)].mPlaceholder)
+        return;
+    // The preset manager saves a playlist preset into the current entry's
+    // own file.
+    if (mPresetManager->SaveToFileFromFullPath(mPresetManager->GetCurrentPresetData(), 0, true, false))
+        MarkProjectModified(true);
+}
+
+void PlaylistController::MarkProjectModified(bool modified)
+{
+    if (mBrowser != nullptr)
+        mBrowser->GetProjectController().SetProjectModified(modified);
+}
+
+std::string PlaylistController::MakeUniqueName(const std::string& model)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::random_device device("/dev/urandom");
+    std::mt19937 engine(device());
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string name = model;
+    for (char& c : name)
+        if (c == '%')
+            c = kDigits[digit(engine)];
+    return name;
+}
+
+std::string PlaylistController::AppendSeparator(const std::string& path)
+{
+    return path + "/";
 }
 
 bool PlaylistController::SelectByProgramNumber(int32_t n)
@@ -141,7 +254,8 @@ bool PlaylistController::SelectByProgramNumber(int32_t n)
             continue;
         if (left-- == 0)
         {
-            SelectPreset(static_cast<int32_t>(i), false, false);
+            // A program change loads its preset even when it is the current one.
+            SelectEntry(static_cast<int32_t>(i), false, false, true);
             return mLastLoadSucceeded;
         }
     }
@@ -163,30 +277,65 @@ PlaylistCurrentPreset PlaylistController::GetCurrentPresetInfo() const
     const PlaylistPresetEntry& entry = mEntries[static_cast<size_t>(mSelectedEntry)];
     if (entry.mPlaceholder)
         return {};
-    return {mSelectedEntry, entry.mName, entry.mFilePath};
+    return {entry.mEntryIndex, entry.mName, entry.mFilePath};
 }
 
 void PlaylistController::LoadFromDatabase()
 {
-    PlaylistRows playlists;
-    mDatabase->execute(
-        "SELECT key_id, name, idx, notes FROM Playlists WHERE instrument_id = ? ORDER BY idx, key_id",
-        {mInstrument}, CollectRows, &playlists);
+    if (mSelecting || mLoadingFromFile)
+        return;
+    const std::string current = GetCurrentPresetInfo().mFilePath;
+    PlaylistTableRows playlists;
+    mDatabase->execute("SELECT key_id, name, idx, notes FROM Playlists WHERE instrument_id = ? ORDER BY idx, "
+                       "key_id",
+                       {mInstrument}, CollectPlaylistTableRows, &playlists);
     mPlaylists.clear();
     for (const auto& row : playlists.mRows)
     {
+        if (row.size() < 4)
+            continue;
         PlaylistInfo info;
-        info.mIndex = static_cast<int32_t>(mPlaylists.size());
+        info.mIndex = static_cast<int32_t>(std::strtol(row[2].c_str(), nullptr, 10));
         info.mName = row[1];
         info.mNotes = row[3];
-        std::vector<std::string> paths;
-        mDatabase->execute("SELECT pi.file_path FROM Preset_Playlists pp JOIN Preset_Id pi ON pi.key_id = "
-                           "pp.preset_key WHERE pp.playlist_key = ? ORDER BY pp.idx, pp.key_id",
-                           {std::int64_t{std::stoll(row[0].empty() ? "0" : row[0])}}, CollectTexts, &paths);
-        info.mFilePaths = std::move(paths);
+        PlaylistTableRows entries;
+        mDatabase->execute("SELECT pp.idx, pi.name, pi.file_path FROM Preset_Playlists pp JOIN Preset_Id pi ON "
+                           "pi.key_id = pp.preset_key WHERE pp.playlist_key = ? ORDER BY pp.idx, pp.key_id",
+                           {std::int64_t{std::strtoll(row[0].c_str(), nullptr, 10)}}, CollectPlaylistTableRows,
+                           &entries);
+        for (const auto& entry : entries.mRows)
+        {
+            if (entry.size() < 3 || entry[1].empty() || entry[2].empty())
+                continue;
+            info.mEntries.push_back(
+                {static_cast<int32_t>(std::strtol(entry[0].c_str(), nullptr, 10)), entry[1], entry[2]});
+            info.mFilePaths.push_back(entry[2]);
+        }
         mPlaylists.push_back(std::move(info));
     }
     RebuildEntries();
+    SaveToFile();
+    NotifyReloaded();
+    // The selected entry follows its file to its new row; a file no longer
+    // listed leaves nothing selected rather than some other entry.
+    if (!current.empty())
+    {
+        const int32_t row = FindPresetIndex(current);
+        if (row >= 0)
+            mSelectedEntry = row;
+        else
+        {
+            mSelectedEntry = -1;
+            mHighlightedEntry = -1;
+        }
+    }
+    MarkProjectModified(true);
+}
+
+void PlaylistController::NotifyReloaded()
+{
+    for (IListener* listener : std::set<IListener*>(mListeners))
+        listener->OnPlaylistsReloaded();
 }
 
 void PlaylistController::RebuildEntries()
@@ -200,13 +349,14 @@ void PlaylistController::RebuildEntries()
         header.mPlaylistName = playlist.mName;
         mEntries.push_back(header);
         int32_t number = 1;
-        for (const std::string& path : playlist.mFilePaths)
+        for (const PlaylistCurrentPreset& item : playlist.mEntries)
         {
             PlaylistPresetEntry entry;
             entry.mPlaylistIndex = playlist.mIndex;
             entry.mNumber = number++;
-            entry.mFilePath = path;
-            entry.mName = fs::path(path).filename().string();
+            entry.mEntryIndex = item.mIndex;
+            entry.mFilePath = item.mFilePath;
+            entry.mName = item.mName;
             mEntries.push_back(std::move(entry));
         }
     }
@@ -216,16 +366,93 @@ void PlaylistController::RebuildEntries()
         mHighlightedEntry = -1;
 }
 
+bool ImportPlaylistLegacy::ReadLegacyFile(const std::string& path, std::vector<PlaylistInfo>& playlists)
+{
+    playlists.clear();
+    auto document = std::make_unique<xml_tools::Document>();
+    std::string text;
+    xml_tools::Node* root = xml_tools::LoadRootNode(path, document, text, false);
+    if (root == nullptr)
+        return false;
+    for (xml_tools::Node* node = root->first_node("playlist"); node != nullptr; node = node->next_sibling("playlist"))
+    {
+        const xml_tools::Attribute* index = node->first_attribute("idx");
+        const xml_tools::Attribute* name = node->first_attribute("name");
+        UIBuilderUtils::CheckRequiredAttribute(index, __FILE__, __LINE__, "idx", "");
+        UIBuilderUtils::CheckRequiredAttribute(name, __FILE__, __LINE__, "name", "");
+        PlaylistInfo info;
+        info.mIndex = static_cast<int32_t>(std::strtol(xml_tools::ValueOf(*index).c_str(), nullptr, 10));
+        info.mName = xml_tools::ValueOf(*name);
+        for (xml_tools::Node* item = node->first_node("item"); item != nullptr; item = item->next_sibling("item"))
+        {
+            const xml_tools::Attribute* itemIndex = item->first_attribute("idx");
+            const xml_tools::Attribute* file = item->first_attribute("path");
+            UIBuilderUtils::CheckRequiredAttribute(itemIndex, __FILE__, __LINE__, "idx", "");
+            UIBuilderUtils::CheckRequiredAttribute(file, __FILE__, __LINE__, "path", "");
+            PlaylistCurrentPreset entry;
+            entry.mIndex = static_cast<int32_t>(std::strtol(xml_tools::ValueOf(*itemIndex).c_str(), nullptr, 10));
+            entry.mFilePath = xml_tools::ValueOf(*file);
+            info.mFilePaths.push_back(entry.mFilePath);
+            info.mEntries.push_back(std::move(entry));
+        }
+        playlists.push_back(std::move(info));
+    }
+    return true;
+}
+
 bool ImportPlaylistLegacy::Run(bool updateAwaited, bool alreadyLoaded)
 {
     if (updateAwaited || alreadyLoaded)
         return false;
     std::error_code error;
-    if (mLegacyFile.empty() || !fs::exists(mLegacyFile, error))
+    const bool own = !mLegacyFile.empty() && fs::is_regular_file(mLegacyFile, error);
+    const std::string file = own ? mLegacyFile : mBundleFile;
+    if (file.empty() || !fs::is_regular_file(file, error))
         return false;
-    LogWarning("gui", "ImportPlaylistLegacy: the playlists of " + mLegacyFile +
-                          " are not taken over by this build (" + mPlaylists.GetPlaylistFolder() + ")");
-    return false;
+    std::vector<PlaylistInfo> legacy;
+    try
+    {
+        if (!ReadLegacyFile(file, legacy))
+            throw std::runtime_error("Error on opening playlist XML file : " + file);
+    }
+    catch (const std::exception& failure)
+    {
+        LogError("gui", "[XML] Error on parse playlist file " + file + " : " + failure.what());
+        return false;
+    }
+    // The playlists about to be replaced survive in the backup.
+    if (fs::exists(mPlaylists.GetConcertFile(), error))
+        PlaylistController::BackupFile(mPlaylists.GetConcertFile());
+    if (!mPlaylists.CleanMissingPresets({}))
+        return false;
+    if (mProjects != nullptr)
+        mProjects->CreateNewProject(kProjectName, false, true);
+    int32_t imported = 0;
+    for (const PlaylistInfo& playlist : legacy)
+    {
+        const auto count = static_cast<int32_t>(mPlaylists.GetPlaylists().size());
+        if (!mPlaylists.CreatePlaylist(playlist.mName, playlist.mIndex, true))
+            continue;
+        const int32_t at = (playlist.mIndex >= 0 && playlist.mIndex < count) ? playlist.mIndex : count;
+        std::vector<std::string> paths;
+        for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+        {
+            // Read, never written: still no path may climb out of the root.
+            bool climbs = false;
+            for (const fs::path& part : fs::path(entry.mFilePath))
+                climbs = climbs || part == "..";
+            if (!climbs)
+                paths.push_back(mPresetRoot + entry.mFilePath);
+        }
+        mPlaylists.DropInConcert(paths, at, -1);
+        ++imported;
+    }
+    mPlaylists.LoadFromDatabase();
+    if (mProjects != nullptr && imported > 0)
+        mProjects->SaveProject();
+    if (own && !PlaylistController::BackupFile(mLegacyFile).empty())
+        fs::remove(mLegacyFile, error);
+    return imported > 0;
 }
 
 } // namespace Velkaro::JuceVelkaroLib

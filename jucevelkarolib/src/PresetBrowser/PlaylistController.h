@@ -13,14 +13,29 @@ namespace Velkaro::JuceVelkaroLib
 
 class IPresetManager;
 class PresetBrowserController;
+class PresetData;
+class ProjectController;
 
 // One playlist: its place, its name and its entries' files.
+// The current entry's record, and one entry of a playlist: its index as
+// stored (-1 when no entry is current), its preset's name and its file.
+struct PlaylistCurrentPreset
+{
+    int32_t mIndex = -1;
+    std::string mName;
+    std::string mFilePath;
+};
+
+// One playlist: its place, its name, its notes and its entries in index
+// order (mFilePaths holds the same entries' files, for the readers that
+// need no more).
 struct PlaylistInfo
 {
     int32_t mIndex = 0;
     std::string mName;
     std::string mNotes;
     std::vector<std::string> mFilePaths;
+    std::vector<PlaylistCurrentPreset> mEntries;
 };
 
 // One row of the flat entry list: a playlist's placeholder (its header) or
@@ -30,23 +45,22 @@ struct PlaylistPresetEntry
     bool mPlaceholder = false;
     int32_t mPlaylistIndex = 0;
     std::string mPlaylistName;
+    // Counts from 1 within the playlist; mEntryIndex is the index stored.
     int32_t mNumber = 0;
+    int32_t mEntryIndex = 0;
     std::string mFilePath;
     std::string mName;
 };
 
-// The current entry's record; all empty when none is current.
-struct PlaylistCurrentPreset
-{
-    int32_t mIndex = -1;
-    std::string mName;
-    std::string mFilePath;
-};
-
-// The playlists of the browser's instrument: read from the preset database
-// (its own connection on the browser's file), kept as playlists and as the
-// flat entry list the views show, and their file in the playlist folder.
-// Message thread only.
+// The playlists of the browser's instrument: kept in the preset database
+// (its own connection on the browser's file), mirrored into the concert file
+// of the playlist folder, and held in memory as playlists and as the flat
+// entry list the views show. Every change goes to the database first, in one
+// transaction whose statements are all checked (a failure rolls it back and
+// changes nothing), then the model is read back, the file rewritten and the
+// listeners told. Each entry's preset is a private copy in a folder of ten
+// hexadecimal digits inside its playlist's folder; no stored or read name
+// ever leads out of the playlist folder. Message thread only.
 class PlaylistController
 {
 public:
@@ -56,25 +70,47 @@ public:
         virtual ~IListener() = default;
         virtual void OnPlaylistEntryHighlighted(int32_t entry) = 0;
         virtual void OnPlaylistEntrySelected(int32_t entry) = 0;
+        // After every rebuild of the model from the database.
+        virtual void OnPlaylistsReloaded() {}
     };
 
     static constexpr const char* kConcertFileName = "plugin.concert.xml";
+    static constexpr const char* kAutosaveBypassPreference = "BypassPlaylistPresetAutosave";
+    static constexpr int32_t kMaxPresetsPerPlaylist = 128;
+    // Folders of the playlist folder that other operations use for their
+    // scratch work (a bundle being unpacked, a playlist being renamed): no
+    // playlist may take these names.
+    static constexpr const char* kUnpackFolderName = "tmp";
+    static constexpr const char* kRenameFolderName = "__TMP__";
+    static constexpr const char* kEntryFolderModel = "%%%%%%%%%%";
 
     // Throws CException without a browser controller. The playlist folder is
     // made when missing, and the concert file in it (an empty list of
-    // playlists) when missing; a folder or file that cannot be made is
-    // logged and the playlists stay empty.
+    // playlists) when missing and the database holds no playlists of the
+    // instrument either (they would be lost when the empty file is read); a
+    // folder or file that cannot be made is logged and the playlists stay
+    // empty.
     PlaylistController(IPresetManager* presetManager, PresetBrowserController* browser,
                        std::string playlistFolder, std::string concertFile, std::string instrument);
     virtual ~PlaylistController();
     PlaylistController(const PlaylistController&) = delete;
     PlaylistController& operator=(const PlaylistController&) = delete;
 
+    virtual bool HasFixedPlaylists() const { return false; }
+    virtual int GetMaxPlaylistCount() const { return -1; }
+    virtual int GetMaxPresetsPerPlaylist() const { return kMaxPresetsPerPlaylist; }
+    // The word the views use for an entry: "Song", "Songs".
+    virtual std::string GetItemName(bool plural) const { return plural ? "Songs" : "Song"; }
+    // "Untitled Song" (or a free variant of it) as the last playlist.
+    virtual bool CreateUntitledPlaylist();
+
     Database& GetDatabase() { return *mDatabase; }
     const std::string& GetInstrument() const { return mInstrument; }
     const std::string& GetPlaylistFolder() const { return mPlaylistFolder; }
     const std::string& GetConcertFile() const { return mConcertFile; }
     const std::vector<PlaylistInfo>& GetPlaylists() const { return mPlaylists; }
+    // The playlist at index; an empty record (logged) for any other index.
+    const PlaylistInfo& GetPlaylist(int32_t index) const;
     const std::vector<PlaylistPresetEntry>& GetEntries() const { return mEntries; }
     int32_t GetCurrentPlaylistIndex() const { return mCurrentPlaylist; }
     void SetCurrentPlaylistIndex(int32_t index) { mCurrentPlaylist = index; }
@@ -85,17 +121,31 @@ public:
     void RemoveListener(IListener* listener) { mListeners.erase(listener); }
 
     // Makes entry the selected one and, unless highlightOnly, loads its
-    // preset (placeholders are never loaded); -1 clears the highlight and
-    // loads nothing. An index outside the list changes nothing.
-    void SelectPreset(int32_t entry, bool highlightOnly, bool deferredSave);
+    // preset (placeholders are never loaded; the entry already loaded is not
+    // loaded again); -1 clears the selection and the highlight and loads
+    // nothing. An index outside the list, or a call from inside a selection,
+    // changes nothing. Before another entry is loaded, a modified current
+    // preset is saved in place unless skipAutosave or the preference
+    // kAutosaveBypassPreference (absent or 1) says not to.
+    void SelectPreset(int32_t entry, bool highlightOnly, bool skipAutosave);
+    // SelectPreset on the first entry whose file is path; false when none.
+    bool SelectPresetByPath(const std::string& path, bool highlightOnly, bool skipAutosave);
+    bool IsPlaylistPresetAutosaveBypassed() const;
+    void SetPlaylistPresetAutosaveBypassed(bool bypass);
     // A program change: loads the n-th preset (from 0) of the current
     // playlist and the ones after it, placeholders passed over; false when
     // there is no such preset or nothing could be loaded.
     bool SelectByProgramNumber(int32_t n);
     // The entry whose file is path; -1 when none.
     int32_t FindPresetIndex(const std::string& path) const;
+    // The selected entry (its stored index, name and file); mIndex -1 and
+    // empty texts when no entry is selected.
     PlaylistCurrentPreset GetCurrentPresetInfo() const;
-    // Reads the instrument's playlists and their entries from the database.
+    // Reads the instrument's playlists and their entries from the database,
+    // rewrites the concert file, tells the listeners and selects the entry
+    // of the file that was selected again (without loading it; none when the
+    // file is no longer listed). Nothing while a selection or the filling
+    // from the file runs.
     void LoadFromDatabase();
     // Takes the playlist presets at paths out of their playlist (the later
     // entries move up), out of the database and, with their entry folder in
@@ -103,8 +153,87 @@ public:
     // at the first path without key, playlist or index (logged; false).
     bool RemovePresetFromPlaylists(const std::vector<std::string>& paths);
 
+    // --- playlists ----------------------------------------------------------
+    // A new playlist at index (outside 0..count: last), its folder made.
+    // makeUnique replaces a taken name by the first free "name (n)". false,
+    // with nothing changed, for a name the item check refuses, a scratch
+    // folder's name, a name taken (case of A-Z ignored) or clashing with
+    // something in the playlist folder, a failing statement or a folder that
+    // cannot be made.
+    bool CreatePlaylist(const std::string& name, int32_t index, bool makeUnique);
+    // Deletes the playlists at these indices (sorted in place), their entries,
+    // their presets' rows and their folders; the later playlists move up.
+    void DeletePlaylists(std::vector<int32_t>& indices);
+    bool DeleteAllPlaylists();
+    void SetPlaylistNotes(int32_t index, const std::string& notes);
+    // Empties the model and removes every playlist of the instrument and all
+    // their entries from the database, with the rows of the presets that no
+    // playlist of keep lists any more (their full paths compared). Nothing
+    // on disk changes. false, with the database unchanged, when a statement
+    // fails.
+    bool CleanMissingPresets(const std::vector<PlaylistInfo>& keep);
+
+    // --- entries --------------------------------------------------------------
+    // Copies the presets into playlist playlistIndex (negative: the last one)
+    // from entry position on (outside 0..count: appended); nothing when the
+    // playlist would hold more than GetMaxPresetsPerPlaylist entries.
+    void AddPresetsToPlaylist(const std::vector<PresetData>& presets, int32_t playlistIndex, int32_t position);
+    // Reads the preset files and adds the readable ones.
+    void DropInConcert(const std::vector<std::string>& paths, int32_t playlistIndex, int32_t position);
+    // Moves one entry within its playlist or into another one (its files
+    // copied there first; toIndex outside the entries: last).
+    void MovePreset(int32_t fromPlaylist, int32_t fromIndex, int32_t toPlaylist, int32_t toIndex);
+
+    // --- bundles ------------------------------------------------------------------
+    // Around packing a copy of the playlist folder (folder holds its
+    // concert file and one folder per playlist): each preset's samples are
+    // stored beside it and its element marked, or, after unpacking, put in
+    // the user's samples folder again and the preset repaired.
+    void PrepareForExport(const std::string& folder);
+    void PrepareForImport(const std::string& folder);
+
+    // --- the concert file -------------------------------------------------------
+    bool SaveToFile();
+    static bool ParseFromFile(const std::string& path, std::vector<PlaylistInfo>& playlists);
+    // Copies the file to path + ".bck_" + a local time stamp (a further
+    // "_n" when that backup exists already); the backup's path, empty when
+    // nothing was copied.
+    static std::string BackupFile(const std::string& path);
+    // Makes the database's playlists those of the concert file.
+    void InitFromFile();
+    bool IsInitializedFromFile() const { return mInitializedFromFile; }
+    void SetSinglePlaylistMode(bool single) { mSinglePlaylistMode = single; }
+    bool IsSinglePlaylistMode() const { return mSinglePlaylistMode; }
+
+    // --- utilities -------------------------------------------------------------
+    // The model with every "%" replaced by a random lower-case hex digit.
+    static std::string MakeUniqueName(const std::string& model);
+    static std::string AppendSeparator(const std::string& path);
+    // Saves the current entry's preset in place when it has unsaved changes.
+    void AutosaveCurrentPreset();
+    // Whether name may become a playlist, and its folder under the playlist
+    // folder: the item check, no scratch name, and nothing of that name
+    // (case of A-Z ignored) in the folder unless it is that very folder.
+    bool IsUsablePlaylistName(const std::string& name) const;
+
 private:
+    // SelectPreset; reload loads the entry's preset even when it is loaded.
+    void SelectEntry(int32_t entry, bool highlightOnly, bool skipAutosave, bool reload);
     void RebuildEntries();
+    void NotifyReloaded();
+    // The Playlists key and name of the playlist at index; false when the
+    // statement fails or finds none.
+    bool FindPlaylistRow(int32_t index, int64_t& key, std::string& name);
+    // Filled by LoadFromFileIntoDB; true when anything was not taken over.
+    bool LoadFromFileIntoDB(const std::vector<PlaylistInfo>& playlists);
+    // The folder of the playlist named name; empty unless it is a strict
+    // child of the playlist folder.
+    std::string PlaylistFolderOf(const std::string& name) const;
+    // Removes folder with everything in it when it is a real folder (no
+    // link) strictly below within and holds no concert file; false
+    // otherwise or on failure.
+    bool RemoveStrictChild(const std::string& within, const std::string& folder) const;
+    void MarkProjectModified(bool modified);
 
     IPresetManager* mPresetManager;
     PresetBrowserController* mBrowser;
@@ -118,29 +247,50 @@ private:
     int32_t mSelectedEntry = -1;
     int32_t mHighlightedEntry = -1;
     bool mSelecting = false;
+    bool mInitializedFromFile = false;
+    bool mLoadingFromFile = false;
+    bool mSinglePlaylistMode = false;
     // Whether the last load SelectPreset asked for succeeded.
     bool mLastLoadSucceeded = false;
     std::set<IListener*> mListeners;
 };
 
-// The one-time import of the legacy playlist file into the database. Skipped
-// (false) while an update pass is awaited, once the preference
-// "LegacyPlaylistAlreadyLoaded" is set, and when there is no such file.
+// The one-time import of the legacy playlist file into the database: its
+// playlists replace the instrument's (the concert file is backed up first),
+// each entry a copy of the preset file its path names under the preset
+// root. Skipped (false) while an update pass is awaited and once the
+// preference kDonePreference is set. The per-user file is read first, then
+// the installed bundle's, which is never written or removed; the per-user
+// file is backed up and removed once imported.
 class ImportPlaylistLegacy
 {
 public:
     static constexpr const char* kDonePreference = "LegacyPlaylistAlreadyLoaded";
+    static constexpr const char* kMigratedPreference = "LegacyPlaylistGen7AlreadyLoaded";
     static constexpr const char* kLegacyFileName = "plugin.playlist.xml";
+    static constexpr const char* kProjectName = "Brimsel 3 Playlists";
 
-    ImportPlaylistLegacy(PlaylistController& playlists, std::string legacyFile)
-        : mPlaylists(playlists), mLegacyFile(std::move(legacyFile))
+    // projects, when given, receives the project kProjectName that the
+    // imported playlists are saved into.
+    ImportPlaylistLegacy(PlaylistController& playlists, std::string legacyFile, std::string bundleFile = {},
+                         std::string presetRoot = {}, ProjectController* projects = nullptr)
+        : mPlaylists(playlists), mLegacyFile(std::move(legacyFile)), mBundleFile(std::move(bundleFile)),
+          mPresetRoot(std::move(presetRoot)), mProjects(projects)
     {
     }
+    // True when the legacy file was read and at least one playlist imported.
     bool Run(bool updateAwaited, bool alreadyLoaded);
+    // The legacy format: rootnode / playlist (idx, name) / item (idx, path),
+    // all required. Throws CException for a missing attribute or a parse
+    // error; false when the file cannot be loaded or has no rootnode.
+    static bool ReadLegacyFile(const std::string& path, std::vector<PlaylistInfo>& playlists);
 
 private:
     PlaylistController& mPlaylists;
     std::string mLegacyFile;
+    std::string mBundleFile;
+    std::string mPresetRoot;
+    ProjectController* mProjects;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -551,6 +551,7 @@ public:
     // Timer 2, started by the end of every pass: the legacy playlist import.
     void ImportLegacyPlaylists();
     static constexpr int kLegacyImportTimer = 2;
+    static constexpr const char* kMyPlaylistNode = "My Playlist";
     static constexpr int kLegacyImportTimerMs = 20;
     // Attaches the preset browser view (a null one throws "Failed to load
     // preset browser"): its descendant "Playlist Filter" becomes the

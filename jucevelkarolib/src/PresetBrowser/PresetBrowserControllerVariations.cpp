@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XMLReader.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
@@ -19,6 +20,7 @@
 #include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/Project/ProjectController.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -444,10 +446,83 @@ void PresetBrowserController::ImportLegacyPlaylists()
         return;
     try
     {
-        ImportPlaylistLegacy(*mPlaylistController, (fs::path(mPlaylistController->GetPlaylistFolder()) /
-                                                    ImportPlaylistLegacy::kLegacyFileName)
-                                                       .string())
-            .Run(mWaitingForUpdate.load(), false);
+        PlaylistController& playlists = *mPlaylistController;
+        ProjectController& projects = GetProjectController();
+        float value = 0.0f;
+        const auto has = [&](const char* name)
+        { return mPresetManager != nullptr && mPresetManager->GetFloatPreference(name, value); };
+        const auto mark = [&](const char* name)
+        {
+            if (mPresetManager != nullptr)
+                mPresetManager->SetFloatPreference(name, false, 1.0f);
+        };
+        if (!mWaitingForUpdate.load())
+        {
+            if (!has(ImportPlaylistLegacy::kDonePreference))
+            {
+                // The per-user copy first; the installed bundle's is read
+                // only when there is none, and never written.
+                const fs::path user = fs::path(projects.GetResourcesFolder()) / "User";
+                fs::path own = user / ImportPlaylistLegacy::kLegacyFileName;
+                std::error_code error;
+                if (!fs::exists(own, error))
+                    own = user / "User" / ImportPlaylistLegacy::kLegacyFileName;
+                std::string bundle;
+                const std::string resources = Resources::GetInstance()->GetResourcesFolder();
+                if (!resources.empty())
+                    bundle = (fs::path(GetParentFolder(resources)) / "User" / ImportPlaylistLegacy::kLegacyFileName)
+                                 .string();
+                const std::string root =
+                    !mDatabasePath.empty() ? GetParentFolder(mDatabasePath)
+                                           : (mPresetManager != nullptr ? mPresetManager->mPresetsRootFolder : "");
+                ImportPlaylistLegacy(playlists, own.string(), bundle, root, &projects).Run(false, false);
+                mark(ImportPlaylistLegacy::kDonePreference);
+            }
+            bool migrated = false;
+            if (!has(ImportPlaylistLegacy::kMigratedPreference))
+            {
+                // From many playlists per instrument to one per project:
+                // each playlist becomes a project of its own.
+                if (projects.GetCurrentProjectName().empty() && projects.GetProjectList().empty())
+                {
+                    migrated = true;
+                    playlists.InitFromFile();
+                    projects.Init();
+                    const std::vector<PlaylistInfo> copied = playlists.GetPlaylists();
+                    for (const PlaylistInfo& playlist : copied)
+                        projects.SaveProjectAs(playlist.mName);
+                    for (size_t i = 0; i < copied.size(); ++i)
+                    {
+                        if (!projects.LoadProject(copied[i].mName, true, true, false))
+                            continue;
+                        std::vector<int32_t> others;
+                        for (size_t j = 0; j < copied.size(); ++j)
+                            if (j != i)
+                                others.push_back(static_cast<int32_t>(j));
+                        playlists.DeletePlaylists(others);
+                        projects.SaveProject();
+                    }
+                    playlists.SetSinglePlaylistMode(true);
+                }
+                mark(ImportPlaylistLegacy::kMigratedPreference);
+            }
+            if (!migrated)
+            {
+                playlists.SetSinglePlaylistMode(true);
+                playlists.InitFromFile();
+                projects.Init();
+            }
+        }
+        const std::vector<std::string> names = projects.GetProjectList();
+        const std::string last = mNavigationRoot.mChildren.empty() ? std::string()
+                                                                   : mNavigationRoot.mChildren.back()->mName;
+        if (!names.empty() && last != kMyPlaylistNode)
+        {
+            NavigationNode& node =
+                AddNavigationNode(mNavigationRoot, kMyPlaylistNode, NavigationNode::kProjectItem, nullptr, nullptr);
+            for (const std::string& name : names)
+                AddNavigationNode(node, name, NavigationNode::kConcert, nullptr, nullptr);
+        }
     }
     catch (const std::exception& error)
     {

@@ -1,0 +1,251 @@
+// A copy of the playlist folder around packing and unpacking: before a
+// playlist bundle or a project is packed, the samples each preset uses are
+// stored beside it ("<preset>.SampleExport", its element marked
+// samples="1"); after one is unpacked they are put in the user's folders
+// again and the presets repaired. Both work on the folder given only; what
+// they read there comes from outside, so no name or path in it may lead out
+// of it.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <system_error>
+
+#include "basictools/AtomicFile.h"
+#include "basictools/Log.h"
+#include "basictools/Paths.h"
+#include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/PresetArchive.h"
+#include "jucevelkarolib/src/Preset/PresetBundle.h"
+#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSampleExportSuffix = ".SampleExport";
+constexpr const char* kSamplesAttribute = "samples";
+
+std::string BundleLogPrefix(int line, const char* operation)
+{
+    return std::string("PlaylistControllerBundles:") + std::to_string(line) + " [ " + operation + " ] ";
+}
+
+// folder / playlist / path when both stay inside folder (no absolute part,
+// no "..", no backslash); empty otherwise.
+std::string PresetInsideFolder(const std::string& folder, const std::string& playlist, const std::string& path)
+{
+    for (const std::string& part : {playlist, path})
+    {
+        if (part.empty() || part.find('\\') != std::string::npos || part.find('\0') != std::string::npos)
+            return {};
+        const fs::path relative(part);
+        if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())
+            return {};
+        for (const fs::path& component : relative)
+            if (component == ".." || component == ".")
+                return {};
+    }
+    return (fs::path(folder) / playlist / path).string();
+}
+
+} // namespace
+
+void PlaylistController::PrepareForExport(const std::string& folder)
+{
+    const std::string file = (fs::path(folder) / kConcertFileName).string();
+    std::error_code error;
+    if (!fs::exists(file, error))
+    {
+        LogError("gui", BundleLogPrefix(__LINE__, "PrepareForExport") +
+                            "[PlaylistController::PrepareForExport] File not found : " + file);
+        return;
+    }
+    try
+    {
+        auto document = std::make_unique<xml_tools::Document>();
+        std::string text;
+        xml_tools::Node* root = xml_tools::LoadRootNode(file, document, text, false);
+        if (root == nullptr)
+        {
+            LogError("gui", BundleLogPrefix(__LINE__, "PrepareForExport") +
+                                "[PlaylistController::PrepareForExport] Error on opening playlist XML file : " + file);
+            return;
+        }
+        bool changed = false;
+        for (xml_tools::Node* playlist = root->first_node("playlist"); playlist != nullptr;
+             playlist = playlist->next_sibling("playlist"))
+        {
+            const xml_tools::Attribute* name = playlist->first_attribute("name");
+            UIBuilderUtils::CheckRequiredAttribute(name, __FILE__, __LINE__, "name", "");
+            for (xml_tools::Node* preset = playlist->first_node("preset"); preset != nullptr;
+                 preset = preset->next_sibling("preset"))
+            {
+                const xml_tools::Attribute* path = preset->first_attribute("path");
+                UIBuilderUtils::CheckRequiredAttribute(path, __FILE__, __LINE__, "path", "");
+                const std::string presetPath =
+                    PresetInsideFolder(folder, xml_tools::ValueOf(*name), xml_tools::ValueOf(*path));
+                PresetData data;
+                if (presetPath.empty() || !IPresetManager::ReadPresetFile(presetPath, data, true, true))
+                {
+                    LogError("internal", "Preset " + presetPath + " could not be read");
+                    continue;
+                }
+                std::vector<FileToExport> wanted;
+                if (mPresetManager != nullptr)
+                    mPresetManager->AddFilesToExport(data, wanted, false);
+                std::vector<FileToImport> records;
+                for (const FileToExport& source : wanted)
+                {
+                    if (!fs::exists(source.mSourcePath, error))
+                        LogError("preset", BundleLogPrefix(__LINE__, "PrepareForExport") +
+                                               "Couldn't find file to export: " + source.mSourcePath);
+                    std::ifstream in(source.mSourcePath, std::ios::binary);
+                    if (!in)
+                        continue;
+                    std::ostringstream content;
+                    content << in.rdbuf();
+                    if (!in.good() && !in.eof())
+                    {
+                        LogError("preset", BundleLogPrefix(__LINE__, "PrepareForExport") +
+                                               "Failed to read file for export: " + source.mSourcePath);
+                        continue;
+                    }
+                    FileToImport record;
+                    record.mFilePath = source.mBundlePath;
+                    record.mFileContent = content.str();
+                    records.push_back(std::move(record));
+                }
+                if (records.empty())
+                    continue;
+                if (!IPresetManager::WritePresetFile(presetPath, data))
+                {
+                    LogError("internal", "Preset " + presetPath + " could not be written");
+                    continue;
+                }
+                std::ostringstream side;
+                WriteFilesToImportToStream(side, records);
+                if (!side || !ReplaceFileContents(presetPath + kSampleExportSuffix, side.str()).empty())
+                    continue;
+                // One marker, however often the folder is prepared.
+                if (preset->first_attribute(kSamplesAttribute) == nullptr)
+                    xml_tools::AppendAttribute(document.get(), preset, kSamplesAttribute, "1");
+                changed = true;
+            }
+        }
+        if (changed && !xml_tools::SaveFile(file, document))
+            LogError("gui", BundleLogPrefix(__LINE__, "PrepareForExport") + " Failed to save playlist on file " + file);
+    }
+    catch (const std::exception& failure)
+    {
+        LogError("gui", BundleLogPrefix(__LINE__, "PrepareForExport") +
+                            "[PlaylistController::PrepareForExport] Error on parse playlist file '" + file +
+                            "' : " + failure.what());
+    }
+}
+
+void PlaylistController::PrepareForImport(const std::string& folder)
+{
+    const std::string file = (fs::path(folder) / kConcertFileName).string();
+    std::error_code error;
+    if (!fs::exists(file, error))
+    {
+        LogError("gui", BundleLogPrefix(__LINE__, "PrepareForImport") +
+                            "[PlaylistController::PrepareForImport] Playlist file not found : " + file);
+        return;
+    }
+    try
+    {
+        auto document = std::make_unique<xml_tools::Document>();
+        std::string text;
+        xml_tools::Node* root = xml_tools::LoadRootNode(file, document, text, false);
+        if (root == nullptr)
+        {
+            LogError("gui", BundleLogPrefix(__LINE__, "PrepareForImport") +
+                                "[PlaylistController::PrepareForImport] Playlist file could not be opened : " + file);
+            return;
+        }
+        const std::string filesFolder = mPresetManager != nullptr ? mPresetManager->GetImportedFilesFolder() : "";
+        bool changed = false;
+        for (xml_tools::Node* playlist = root->first_node("playlist"); playlist != nullptr;
+             playlist = playlist->next_sibling("playlist"))
+        {
+            const xml_tools::Attribute* name = playlist->first_attribute("name");
+            UIBuilderUtils::CheckRequiredAttribute(name, __FILE__, __LINE__, "name", "");
+            for (xml_tools::Node* preset = playlist->first_node("preset"); preset != nullptr;
+                 preset = preset->next_sibling("preset"))
+            {
+                xml_tools::Attribute* marker = preset->first_attribute(kSamplesAttribute);
+                if (marker == nullptr)
+                    continue;
+                const xml_tools::Attribute* path = preset->first_attribute("path");
+                UIBuilderUtils::CheckRequiredAttribute(path, __FILE__, __LINE__, "path", "");
+                const std::string presetPath =
+                    PresetInsideFolder(folder, xml_tools::ValueOf(*name), xml_tools::ValueOf(*path));
+                if (presetPath.empty())
+                {
+                    LogError("preset", BundleLogPrefix(__LINE__, "PrepareForImport") + "Preset " +
+                                           xml_tools::ValueOf(*path) + " lies outside " + folder);
+                    continue;
+                }
+                PresetData data;
+                if (!IPresetManager::ReadPresetFile(presetPath, data, true, true))
+                {
+                    LogError("internal", "Preset " + presetPath + " could not be read");
+                    continue;
+                }
+                std::ifstream in(presetPath + kSampleExportSuffix, std::ios::binary);
+                if (!in)
+                    continue;
+                std::vector<FileToImport> records;
+                ReadFilesToImportFromStream(records, in);
+                in.close();
+                if (mPresetManager != nullptr)
+                    mPresetManager->PrepareImportedFiles(data, records, false);
+                for (const FileToImport& record : records)
+                {
+                    if (fs::path(record.mFilePath).parent_path().empty())
+                    {
+                        LogError("preset", BundleLogPrefix(__LINE__, "PrepareForImport") + "Additional file: " +
+                                               record.mFilePath + " has an empty parent directory");
+                        continue;
+                    }
+                    // A destination never leaves the user's samples folder.
+                    const std::string target = PresetBundle::ResolveCarriedFilePath(record.mFilePath, filesFolder);
+                    std::error_code made;
+                    if (!target.empty())
+                        fs::create_directories(fs::path(target).parent_path(), made);
+                    if (target.empty() || made || !ReplaceFileContents(target, record.mFileContent).empty())
+                        LogError("preset", BundleLogPrefix(__LINE__, "PrepareForImport") +
+                                               "Couldn't import additional file: " + record.mFilePath);
+                }
+                if (!IPresetManager::WritePresetFile(presetPath, data))
+                {
+                    LogError("internal", "Preset " + presetPath + " could not be written");
+                    continue;
+                }
+                fs::remove(presetPath + kSampleExportSuffix, error);
+                preset->remove_attribute(marker);
+                changed = true;
+            }
+        }
+        if (changed && !xml_tools::SaveFile(file, document))
+            LogError("gui", BundleLogPrefix(__LINE__, "PrepareForImport") + " Failed to save playlist on file " + file);
+    }
+    catch (const std::exception& failure)
+    {
+        LogError("gui", BundleLogPrefix(__LINE__, "PrepareForImport") +
+                            "[PlaylistController::PrepareForImport] Playlist file could not be parsed : " + file +
+                            " : " + failure.what());
+    }
+}
+
+} // namespace Velkaro::JuceVelkaroLib
