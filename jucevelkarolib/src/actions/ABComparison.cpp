@@ -18,7 +18,7 @@ using DeclarativeUI::IParameterController;
 namespace
 {
 
-template <typename Entry> Entry* FindEntry(std::vector<Entry>& entries, std::uint32_t paramId)
+template <typename Entry> Entry* ABFindEntry(std::vector<Entry>& entries, std::uint32_t paramId)
 {
     const auto found = std::lower_bound(entries.begin(), entries.end(), paramId,
                                         [](const Entry& entry, std::uint32_t id) { return entry.id < id; });
@@ -26,13 +26,13 @@ template <typename Entry> Entry* FindEntry(std::vector<Entry>& entries, std::uin
 }
 
 // Restores a flag however the scope is left.
-class ScopedFlag
+class ABScopedFlag
 {
 public:
-    explicit ScopedFlag(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~ScopedFlag() { mFlag = false; }
-    ScopedFlag(const ScopedFlag&) = delete;
-    ScopedFlag& operator=(const ScopedFlag&) = delete;
+    explicit ABScopedFlag(bool& flag) : mFlag(flag) { mFlag = true; }
+    ~ABScopedFlag() { mFlag = false; }
+    ABScopedFlag(const ABScopedFlag&) = delete;
+    ABScopedFlag& operator=(const ABScopedFlag&) = delete;
 
 private:
     bool& mFlag;
@@ -143,12 +143,12 @@ WrapperLib::IUndoSystem* ABComparison::History() const
 
 ABComparison::ValueEntry* ABComparison::FindValue(std::uint32_t paramId)
 {
-    return FindEntry(mValues, paramId);
+    return ABFindEntry(mValues, paramId);
 }
 
 ABComparison::DataEntry* ABComparison::FindData(std::uint32_t paramId)
 {
-    return FindEntry(mData, paramId);
+    return ABFindEntry(mData, paramId);
 }
 
 bool ABComparison::GetStoredValue(std::uint32_t paramId, float& value) const
@@ -210,7 +210,7 @@ void ABComparison::ApplySwitch()
 {
     mStartSwitchingStates(1);
     {
-        ScopedFlag switching(mSwitching);
+        ABScopedFlag switching(mSwitching);
         for (ValueEntry& entry : mValues)
         {
             if (entry.stored != entry.current)

@@ -25,17 +25,17 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-constexpr int kFollowX = 0; // the probe follows the pointer sideways
-constexpr int kFollowY = 1; // the probe follows the pointer up and down
-constexpr int kNoProbe = 2; // knobs and draggable texts: the parent's origin
+constexpr int kDragFollowX = 0; // the probe follows the pointer sideways
+constexpr int kDragFollowY = 1; // the probe follows the pointer up and down
+constexpr int kDragNoProbe = 2; // knobs and draggable texts: the parent's origin
 
 // Rounds to the nearest integer, ties to even.
-int RoundEven(float value)
+int DragRoundEven(float value)
 {
     return static_cast<int>(std::nearbyint(value));
 }
 
-int AxisOf(Slider::SliderStyle style)
+int DragAxisOf(Slider::SliderStyle style)
 {
     switch (style)
     {
@@ -43,17 +43,17 @@ int AxisOf(Slider::SliderStyle style)
     case Slider::kVerticalBar:
     case Slider::kVerticalFaderAndBar:
     case Slider::kDraggableIcon:
-        return kFollowX;
+        return kDragFollowX;
     case Slider::kHorizontalFader:
     case Slider::kHorizontalBar:
     case Slider::kHorizontalFaderAndBar:
-        return kFollowY;
+        return kDragFollowY;
     default:
-        return kNoProbe;
+        return kDragNoProbe;
     }
 }
 
-template <typename T> void AddOnce(std::vector<juce::Component::SafePointer<T>>& list, T* item)
+template <typename T> void DragAddOnce(std::vector<juce::Component::SafePointer<T>>& list, T* item)
 {
     for (const auto& held : list)
         if (held.getComponent() == item)
@@ -61,7 +61,7 @@ template <typename T> void AddOnce(std::vector<juce::Component::SafePointer<T>>&
     list.emplace_back(item);
 }
 
-void LogClick(int line, const char* what, const SmartComponent& component, float value)
+void DragLogClick(int line, const char* what, const SmartComponent& component, float value)
 {
     CLog& log = GetLogger();
     if (log.IsEnabled("gui", CLog::Debug))
@@ -150,7 +150,7 @@ void ClickAndDragSelector::Press(SmartComponent* component)
     if (auto* button = dynamic_cast<Button*>(component))
     {
         mDragValue = button->GetToggleState() ? 1.0f : 0.0f;
-        LogClick(__LINE__, "Click on button ", *component, mDragValue);
+        DragLogClick(__LINE__, "Click on button ", *component, mDragValue);
     }
     else if (auto* slider = dynamic_cast<Slider*>(component))
     {
@@ -168,7 +168,7 @@ void ClickAndDragSelector::Press(SmartComponent* component)
         if (slider->IsReversed())
             v = 1.0f - v;
         mDragValue = v;
-        LogClick(__LINE__, "Click on slider ", *component, mDragValue);
+        DragLogClick(__LINE__, "Click on slider ", *component, mDragValue);
     }
     else if (auto* view = dynamic_cast<ISlider*>(component))
     {
@@ -177,13 +177,14 @@ void ClickAndDragSelector::Press(SmartComponent* component)
         if (view->mReverse)
             v = 1.0f - v;
         mDragValue = v;
-        LogClick(__LINE__, "Click on slider ", *component, mDragValue);
+        DragLogClick(__LINE__, "Click on slider ", *component, mDragValue);
     }
     else
         return;
     // A press handed on by a drag comes from a slider this gesture drives,
-    // not from a new gesture.
-    if (mGestureOrigin == nullptr)
+    // not from a new gesture. (A button released off itself reports no
+    // release, so a new press may come while a gesture seems open.)
+    if (!mHandingOver)
         mGestureOrigin = component;
 }
 
@@ -197,14 +198,14 @@ void ClickAndDragSelector::MouseDragged(SmartComponent* component, const juce::M
 juce::Component* ClickAndDragSelector::Probe(const juce::MouseEvent& event, int axis) const
 {
     SmartComponent* parent = mParent.getComponent();
-    if (axis == kNoProbe)
+    if (axis == kDragNoProbe)
         return parent->getComponentAt(juce::Point<int>(0, 0));
     const juce::MouseEvent relative = event.getEventRelativeTo(parent);
     const juce::Point<float> p = relative.position;
     const juce::Point<float> d = relative.mouseDownPosition;
-    const juce::Point<int> probe = axis == kFollowX
-                                       ? juce::Point<int>(RoundEven(p.x - d.x) + RoundEven(d.x), RoundEven(d.y))
-                                       : juce::Point<int>(RoundEven(d.x), RoundEven(p.y - d.y) + RoundEven(d.y));
+    const juce::Point<int> probe = axis == kDragFollowX
+                                       ? juce::Point<int>(DragRoundEven(p.x - d.x) + DragRoundEven(d.x), DragRoundEven(d.y))
+                                       : juce::Point<int>(DragRoundEven(d.x), DragRoundEven(p.y - d.y) + DragRoundEven(d.y));
     return parent->getComponentAt(probe);
 }
 
@@ -244,7 +245,7 @@ void ClickAndDragSelector::DragPlainSlider(Slider& origin, juce::Component* unde
         target = dynamic_cast<Slider*>(under);
         if (target == nullptr)
         {
-            target = dynamic_cast<Slider*>(Probe(event, AxisOf(origin.GetStyle())));
+            target = dynamic_cast<Slider*>(Probe(event, DragAxisOf(origin.GetStyle())));
             if (target == nullptr)
                 target = mCurrentSlider.getComponent();
         }
@@ -265,12 +266,13 @@ void ClickAndDragSelector::DragPlainSlider(Slider& origin, juce::Component* unde
         target->SetNoJumpOnPress(false);
         // As if pressed where the pointer is, in the target's own
         // coordinates, whatever its place against the first slider.
+        const juce::ScopedValueSetter<bool> handingOver(mHandingOver, true);
         target->mouseDown(event.getEventRelativeTo(target));
     }
     if (held == nullptr)
         return;
     if (target != &origin && target != mCurrentSlider.getComponent())
-        AddOnce(mTouchedSliders, target);
+        DragAddOnce(mTouchedSliders, target);
     mCurrentSlider = target;
 }
 
@@ -284,7 +286,7 @@ void ClickAndDragSelector::DragSliderView(ISlider& origin, juce::Component* unde
         target = dynamic_cast<ISlider*>(under);
         if (target == nullptr)
         {
-            const int axis = origin.mDragDirection == ISlider::Horizontal ? kFollowY : kFollowX;
+            const int axis = origin.mDragDirection == ISlider::Horizontal ? kDragFollowY : kDragFollowX;
             target = dynamic_cast<ISlider*>(Probe(event, axis));
             if (target == nullptr)
                 target = mCurrentISlider.getComponent();
@@ -304,14 +306,17 @@ void ClickAndDragSelector::DragSliderView(ISlider& origin, juce::Component* unde
     if (mSwitched && held != nullptr)
     {
         origin.SetDragLocked(true);
-        target->mouseDown(event.getEventRelativeTo(target));
+        {
+            const juce::ScopedValueSetter<bool> handingOver(mHandingOver, true);
+            target->mouseDown(event.getEventRelativeTo(target));
+        }
         if (held != nullptr)
             target->SetOwnsMouseGesture(false);
     }
     if (held == nullptr)
         return;
     if (target != &origin && target != mCurrentISlider.getComponent())
-        AddOnce(mTouchedISliders, target);
+        DragAddOnce(mTouchedISliders, target);
     mCurrentISlider = target;
 }
 

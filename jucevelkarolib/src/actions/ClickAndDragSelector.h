@@ -76,6 +76,8 @@ private:
     bool mSwitched = false;
     float mDragValue = -1.0f;
     bool mBusy = false;
+    // Set while a drag hands its press to another slider.
+    bool mHandingOver = false;
     // The listed component the gesture began on.
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mGestureOrigin;
     juce::Component::SafePointer<Slider> mCurrentSlider;

@@ -25,7 +25,7 @@ namespace
 using Node = rapidxml::xml_node<char>;
 
 // The decimal integer the text begins with; 0 when it begins with none.
-int LeadingCount(const Node& node, const char* attribute)
+int EnvLeadingCount(const Node& node, const char* attribute)
 {
     const auto* found = node.first_attribute(attribute);
     if (found == nullptr)
@@ -38,7 +38,7 @@ int LeadingCount(const Node& node, const char* attribute)
     return static_cast<int>(value);
 }
 
-std::vector<std::uint32_t> BoundIds(const Node& node, const std::string& name, DeclarativeUI::SShared& shared)
+std::vector<std::uint32_t> EnvBoundIds(const Node& node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     const auto attributes = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(node, name, shared);
     if (!attributes.paramIds.empty())
@@ -50,7 +50,7 @@ std::vector<std::uint32_t> BoundIds(const Node& node, const std::string& name, D
 
 // Position of the id among the bindings, -1 when it is not bound. The
 // binding's own look-up logs a miss, and a miss is ordinary here.
-int PositionOf(const IViewControlled& view, std::uint32_t paramId)
+int EnvPositionOf(const IViewControlled& view, std::uint32_t paramId)
 {
     for (std::size_t i = 0; i < view.GetBindingCount(); ++i)
         if (view.GetBinding(i).paramId == paramId)
@@ -58,26 +58,26 @@ int PositionOf(const IViewControlled& view, std::uint32_t paramId)
     return -1;
 }
 
-IParameterController* ControllerAt(const IViewControlled& view, int position)
+IParameterController* EnvControllerAt(const IViewControlled& view, int position)
 {
     if (position < 0 || static_cast<std::size_t>(position) >= view.GetBindingCount())
         return nullptr;
     return view.GetBinding(static_cast<std::size_t>(position)).controller.get();
 }
 
-int DiscreteIndexAt(const IViewControlled& view, int position)
+int EnvDiscreteIndexAt(const IViewControlled& view, int position)
 {
-    IParameterController* controller = ControllerAt(view, position);
+    IParameterController* controller = EnvControllerAt(view, position);
     return controller == nullptr ? 0 : controller->GetItemIndex();
 }
 
-float ValueAt(const IViewControlled& view, int position)
+float EnvValueAt(const IViewControlled& view, int position)
 {
-    IParameterController* controller = ControllerAt(view, position);
+    IParameterController* controller = EnvControllerAt(view, position);
     return controller == nullptr ? 0.0f : controller->GetValue();
 }
 
-void SetShown(SmartComponent* component, bool visible)
+void EnvSetShown(SmartComponent* component, bool visible)
 {
     if (component == nullptr)
         return;
@@ -89,7 +89,7 @@ void SetShown(SmartComponent* component, bool visible)
 
 // The component a child names through attribute, searched below the GUI's
 // root. A child without the attribute is a fault of the description.
-SmartComponent* NamedComponent(const Node& child, const char* attribute, bool resolve,
+SmartComponent* EnvNamedComponent(const Node& child, const char* attribute, bool resolve,
                                DeclarativeUI::SShared& shared, const std::string& owner,
                                const std::string& missingPrefix)
 {
@@ -123,8 +123,8 @@ EnvelopePanelManager::Create(const Node* node, const std::string& name, Declarat
 {
     if (node == nullptr)
         ThrowCException("No element for envelopepanelmanager " + name, {kSource});
-    const std::vector<std::uint32_t> ids = BoundIds(*node, name, shared);
-    const int count = LeadingCount(*node, "nb-env");
+    const std::vector<std::uint32_t> ids = EnvBoundIds(*node, name, shared);
+    const int count = EnvLeadingCount(*node, "nb-env");
     auto action = std::make_unique<EnvelopePanelManager>(name, shared.mGenerator, ids, count);
     if (ids.size() != static_cast<std::size_t>(count) + 1)
         ThrowCException("[Envelope Panel Manager] Wrong number of parameters, expected : " +
@@ -135,7 +135,7 @@ EnvelopePanelManager::Create(const Node* node, const std::string& name, Declarat
         if (xml_tools::NameOf(*child) != "panel")
             continue;
         SmartComponent* panel =
-            NamedComponent(*child, "name", false, shared, "[Envelope Panel Manager]", "[Env Panel Manager]");
+            EnvNamedComponent(*child, "name", false, shared, "[Envelope Panel Manager]", "[Env Panel Manager]");
         if (action->mPanels.size() >= kMaxPanels)
             ThrowCException("[Envelope Panel Manager] Trying to have more than 3 panels.", {kSource});
         action->AddPanel(panel);
@@ -156,29 +156,29 @@ void EnvelopePanelManager::InitAfterAllGUILoaded(juce::Component*)
 
 void EnvelopePanelManager::Apply(std::uint32_t paramId)
 {
-    const int position = PositionOf(*this, paramId);
+    const int position = EnvPositionOf(*this, paramId);
     if (position < 0)
         return;
     int choice = 0;
     if (position == 0)
     {
-        const int selected = DiscreteIndexAt(*this, 0);
+        const int selected = EnvDiscreteIndexAt(*this, 0);
         // A selector past the envelopes has no mode parameter to follow.
         if (selected > mEnvelopeCount || static_cast<std::size_t>(selected) >= GetBindingCount())
             return;
         mCurrentEnvelope = selected - 1;
-        choice = DiscreteIndexAt(*this, selected);
+        choice = EnvDiscreteIndexAt(*this, selected);
     }
     else
     {
         if (position > mEnvelopeCount || position != mCurrentEnvelope + 1)
             return;
-        choice = DiscreteIndexAt(*this, position);
+        choice = EnvDiscreteIndexAt(*this, position);
     }
     if (mPanels.size() != kMaxPanels)
         return;
     for (std::size_t i = 0; i < kMaxPanels; ++i)
-        SetShown(mPanels[i], choice == static_cast<int>(i));
+        EnvSetShown(mPanels[i], choice == static_cast<int>(i));
     mCurrentPanel = choice;
 }
 
@@ -195,8 +195,8 @@ MsegPanelManager::Create(const Node* node, const std::string& name, DeclarativeU
 {
     if (node == nullptr)
         ThrowCException("No element for msegpanelmanager " + name, {kSource});
-    const std::vector<std::uint32_t> ids = BoundIds(*node, name, shared);
-    const int count = LeadingCount(*node, "nb-envs");
+    const std::vector<std::uint32_t> ids = EnvBoundIds(*node, name, shared);
+    const int count = EnvLeadingCount(*node, "nb-envs");
     auto action = std::make_unique<MsegPanelManager>(name, shared.mGenerator, ids, count);
     if (ids.size() != static_cast<std::size_t>(count) + 1)
         ThrowCException("[Envelope Panel Manager] Wrong number of parameters, expected : " +
@@ -208,7 +208,7 @@ MsegPanelManager::Create(const Node* node, const std::string& name, DeclarativeU
         if (kind != "panel" && kind != "presets")
             continue;
         SmartComponent* component =
-            NamedComponent(*child, "name", false, shared, "[Mseg Panel Manager]", "[Mseg Panel Manager]");
+            EnvNamedComponent(*child, "name", false, shared, "[Mseg Panel Manager]", "[Mseg Panel Manager]");
         if (kind == "panel")
         {
             if (action->mPanels.size() >= kMaxPanels)
@@ -238,33 +238,33 @@ void MsegPanelManager::InitAfterAllGUILoaded(juce::Component*)
 
 void MsegPanelManager::Apply(std::uint32_t paramId)
 {
-    const int position = PositionOf(*this, paramId);
+    const int position = EnvPositionOf(*this, paramId);
     if (position < 0)
         return;
     float value = 0.0f;
     if (position == 0)
     {
-        const int selected = DiscreteIndexAt(*this, 0);
+        const int selected = EnvDiscreteIndexAt(*this, 0);
         if (selected > mEnvelopeCount || static_cast<std::size_t>(selected) >= GetBindingCount())
             return;
         mCurrentEnvelope = selected - 1;
-        value = selected == 0 ? 0.0f : ValueAt(*this, selected);
+        value = selected == 0 ? 0.0f : EnvValueAt(*this, selected);
     }
     else
     {
         if (position > mEnvelopeCount || position != mCurrentEnvelope + 1)
             return;
-        value = ValueAt(*this, position);
+        value = EnvValueAt(*this, position);
     }
     if (mPanels.size() != kMaxPanels)
         return;
     const bool on = value > 0.0f;
-    SetShown(mPanels[0], !on);
+    EnvSetShown(mPanels[0], !on);
     if (!mPresets.empty())
-        SetShown(mPresets[0], !on);
-    SetShown(mPanels[1], on);
+        EnvSetShown(mPresets[0], !on);
+    EnvSetShown(mPanels[1], on);
     if (mPresets.size() == kMaxPanels)
-        SetShown(mPresets[1], on);
+        EnvSetShown(mPresets[1], on);
     mShowSecond = on;
 }
 
@@ -282,7 +282,7 @@ EnvelopeTabbedGroup::Create(const Node* node, const std::string& name, Declarati
 {
     if (node == nullptr)
         ThrowCException("No element for env_tabbed_group " + name, {kSource});
-    const std::vector<std::uint32_t> ids = BoundIds(*node, name, shared);
+    const std::vector<std::uint32_t> ids = EnvBoundIds(*node, name, shared);
     bool synced = true;
     if (const auto* attribute = node->first_attribute("synced-param"))
         synced = xml_tools::GetBool(attribute, name);
@@ -297,7 +297,7 @@ EnvelopeTabbedGroup::Create(const Node* node, const std::string& name, Declarati
         if (xml_tools::NameOf(*child) != "envelope")
             continue;
         SmartComponent* page =
-            NamedComponent(*child, "component", true, shared, "[EnvTabbedGroup]", "[EnvTabbedGroup]");
+            EnvNamedComponent(*child, "component", true, shared, "[EnvTabbedGroup]", "[EnvTabbedGroup]");
         if (action->mPages.size() < kMaxPages)
             action->AddPage(page);
     }
@@ -320,15 +320,15 @@ void EnvelopeTabbedGroup::InitAfterAllGUILoaded(juce::Component*)
 void EnvelopeTabbedGroup::ShowPage(std::size_t index, bool visible)
 {
     if (index < mPages.size())
-        SetShown(mPages[index], visible);
+        EnvSetShown(mPages[index], visible);
 }
 
 void EnvelopeTabbedGroup::Apply(std::uint32_t paramId)
 {
-    const int position = PositionOf(*this, paramId);
+    const int position = EnvPositionOf(*this, paramId);
     if (position == 0)
     {
-        const int choice = DiscreteIndexAt(*this, 0);
+        const int choice = EnvDiscreteIndexAt(*this, 0);
         if (choice >= 2 && mSynced)
         {
             if (choice != 2)
@@ -348,7 +348,7 @@ void EnvelopeTabbedGroup::Apply(std::uint32_t paramId)
     }
     if (mSynced && position == 1)
     {
-        mSyncOn = ValueAt(*this, 1) >= 0.5f;
+        mSyncOn = EnvValueAt(*this, 1) >= 0.5f;
         if (mCurrentPage < 2)
             return;
         ShowPage(2, !mSyncOn);

@@ -24,7 +24,7 @@ namespace
 
 using Node = rapidxml::xml_node<char>;
 
-float StepNumber(const Node& step, const char* name, const DeclarativeUI::SShared& shared)
+float AnimatorStepNumber(const Node& step, const char* name, const DeclarativeUI::SShared& shared)
 {
     const auto* attribute = step.first_attribute(name);
     if (attribute == nullptr)
@@ -33,7 +33,7 @@ float StepNumber(const Node& step, const char* name, const DeclarativeUI::SShare
         UIBuilderUtils::EvaluateExpression(xml_tools::ValueOf(*attribute), shared.mNumericConstants));
 }
 
-bool StepFlag(const Node& step, const char* name, bool fallback)
+bool AnimatorStepFlag(const Node& step, const char* name, bool fallback)
 {
     const auto* attribute = step.first_attribute(name);
     if (attribute == nullptr)
@@ -43,7 +43,7 @@ bool StepFlag(const Node& step, const char* name, bool fallback)
 
 // One coordinate of a move: from a to b by the eased proportion, never
 // past b.
-int Interpolate(float from, float to, float eased)
+int AnimatorInterpolate(float from, float to, float eased)
 {
     const int a = static_cast<int>(from);
     const int b = static_cast<int>(to);
@@ -144,16 +144,16 @@ MultipleStepComponentAnimator::Create(const Node* node, const std::string& name,
             parsed.mTimeMs = std::strtof(xml_tools::ValueOf(*time).c_str(), nullptr);
             if (const auto* easing = step->first_attribute("easing"))
                 parsed.mEasing = EasingTypeFromName(xml_tools::ValueOf(*easing));
-            parsed.mInitialX = StepNumber(*step, "initial-pos-x", shared);
-            parsed.mInitialY = StepNumber(*step, "initial-pos-y", shared);
-            parsed.mInitialWidth = StepNumber(*step, "initial-width", shared);
-            parsed.mInitialHeight = StepNumber(*step, "initial-height", shared);
-            parsed.mFinalX = StepNumber(*step, "final-pos-x", shared);
-            parsed.mFinalY = StepNumber(*step, "final-pos-y", shared);
-            parsed.mFinalWidth = StepNumber(*step, "final-width", shared);
-            parsed.mFinalHeight = StepNumber(*step, "final-height", shared);
-            parsed.mToFront = StepFlag(*step, "to-front", false);
-            parsed.mDrawAsImage = StepFlag(*step, "draw-as-image", true);
+            parsed.mInitialX = AnimatorStepNumber(*step, "initial-pos-x", shared);
+            parsed.mInitialY = AnimatorStepNumber(*step, "initial-pos-y", shared);
+            parsed.mInitialWidth = AnimatorStepNumber(*step, "initial-width", shared);
+            parsed.mInitialHeight = AnimatorStepNumber(*step, "initial-height", shared);
+            parsed.mFinalX = AnimatorStepNumber(*step, "final-pos-x", shared);
+            parsed.mFinalY = AnimatorStepNumber(*step, "final-pos-y", shared);
+            parsed.mFinalWidth = AnimatorStepNumber(*step, "final-width", shared);
+            parsed.mFinalHeight = AnimatorStepNumber(*step, "final-height", shared);
+            parsed.mToFront = AnimatorStepFlag(*step, "to-front", false);
+            parsed.mDrawAsImage = AnimatorStepFlag(*step, "draw-as-image", true);
             animator->AddStep(component, parsed);
         }
         if (child->first_attribute("init-step") != nullptr)
@@ -351,10 +351,10 @@ void MultipleStepComponentAnimator::Advance(SmartComponent* component, RunState&
             duration == 0 ? 1.0f : std::min(1.0f, static_cast<float>(run.mElapsedMs / static_cast<double>(duration)));
         const float e = ApplyEasing(run.mEasing, t);
         const juce::Rectangle<float> moved(
-            static_cast<float>(Interpolate(run.mFrom.getX(), run.mTo.getX(), e)),
-            static_cast<float>(Interpolate(run.mFrom.getY(), run.mTo.getY(), e)),
-            static_cast<float>(Interpolate(run.mFrom.getWidth(), run.mTo.getWidth(), e)),
-            static_cast<float>(Interpolate(run.mFrom.getHeight(), run.mTo.getHeight(), e)));
+            static_cast<float>(AnimatorInterpolate(run.mFrom.getX(), run.mTo.getX(), e)),
+            static_cast<float>(AnimatorInterpolate(run.mFrom.getY(), run.mTo.getY(), e)),
+            static_cast<float>(AnimatorInterpolate(run.mFrom.getWidth(), run.mTo.getWidth(), e)),
+            static_cast<float>(AnimatorInterpolate(run.mFrom.getHeight(), run.mTo.getHeight(), e)));
         Place(component, moved);
         component->repaint();
     }

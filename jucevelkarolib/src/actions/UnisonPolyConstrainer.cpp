@@ -21,14 +21,14 @@ using DeclarativeUI::IParameterController;
 namespace
 {
 
-constexpr std::size_t kPolyMode = 0;
-constexpr std::size_t kUnisonVoices = 1;
-constexpr std::size_t kPolyVoices = 2;
-constexpr std::size_t kUnisonSwitch = 3;
+constexpr std::size_t kUnisonPolyModeAt = 0;
+constexpr std::size_t kUnisonVoicesAt = 1;
+constexpr std::size_t kUnisonPolyVoicesAt = 2;
+constexpr std::size_t kUnisonSwitchAt = 3;
 
 // A text that begins with a decimal integer (blanks and a sign allowed
 // before it); false for any other text or a number out of the int range.
-bool LeadingInteger(const std::string& text, int& value)
+bool UnisonLeadingInteger(const std::string& text, int& value)
 {
     errno = 0;
     char* end = nullptr;
@@ -57,13 +57,13 @@ UnisonPolyConstrainer::UnisonPolyConstrainer(const std::string& name,
                                 std::to_string(GetBinding(i).paramId) + " does not exist.",
                             {kSource});
     RegisterSignal("DisableItem", DeclarativeUI::e_void_int_int, &mDisableItem);
-    IParameterController* unison = GetBinding(kUnisonVoices).controller.get();
+    IParameterController* unison = GetBinding(kUnisonVoicesAt).controller.get();
     if (!unison->IsDiscrete())
         ThrowCException("[UnisonPolyConstrainer] Unison voices parameter must be discrete.", {kSource});
     for (const std::string& text : unison->GetItemNames())
     {
         int count = 0;
-        if (!LeadingInteger(text, count))
+        if (!UnisonLeadingInteger(text, count))
             ThrowCException("[UnisonPolyConstrainer] Error converting unison voices parameter list to number, "
                             "ensure strings can be cast to integers.",
                             {kSource});
@@ -94,7 +94,7 @@ UnisonPolyConstrainer::Create(const Node* node, const std::string& name, Declara
         {
             const std::size_t comma = text.find(',', start);
             int count = 0;
-            if (!LeadingInteger(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+            if (!UnisonLeadingInteger(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
                                 count))
                 count = 0;
             counts.push_back(count);
@@ -154,7 +154,7 @@ void UnisonPolyConstrainer::WritePolyPosition(std::size_t position)
     // the user's choice: the requested count must survive it.
     mWritingPoly = true;
     DeclarativeUI::GuardGuiCallback("SetParamValue", GetListenerName(),
-                                    [&] { SetParamValue(GetBinding(kPolyVoices).paramId, false, value); });
+                                    [&] { SetParamValue(GetBinding(kUnisonPolyVoicesAt).paramId, false, value); });
     mWritingPoly = false;
 }
 
@@ -170,25 +170,25 @@ void UnisonPolyConstrainer::Apply(std::uint32_t paramId)
     if (position == kParameterCount)
         return;
     IParameterController* controller = GetBinding(position).controller.get();
-    const bool fromSwitch = position == kUnisonSwitch;
+    const bool fromSwitch = position == kUnisonSwitchAt;
     switch (position)
     {
-    case kPolyMode:
+    case kUnisonPolyModeAt:
     {
         const float v = controller->GetValue();
         mPolyActive = mInvertPolyMode ? v < 0.5f : v > 0.0f;
         break;
     }
-    case kUnisonVoices:
+    case kUnisonVoicesAt:
         mUnisonVoices = ListEntry(mUnisonVoiceCounts, controller->GetItemIndex());
         break;
-    case kPolyVoices:
+    case kUnisonPolyVoicesAt:
         if (mWritingPoly)
             return;
         mPolyVoices = mRequestedPolyVoices = ListEntry(mPolyVoiceCounts, controller->GetItemIndex());
         mAwaitingPolyVoices = false;
         break;
-    case kUnisonSwitch:
+    case kUnisonSwitchAt:
         mUnisonOn = controller->GetValue() > 0.5f;
         if (!IsLoading() && !mUnisonOn && !mAwaitingPolyVoices && mRequestedPolyVoices != mPolyVoices)
         {

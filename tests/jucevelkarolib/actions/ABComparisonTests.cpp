@@ -18,6 +18,8 @@ namespace
 {
 
 using namespace ActionTest;
+using WidgetTest::GestureLog;
+using WidgetTest::WidgetParam;
 using Velkaro::JuceVelkaroLib::ABComparison;
 namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
 
@@ -115,11 +117,11 @@ public:
     mutable StepHistory mHistory;
 };
 
-constexpr std::uint32_t kInternal0 = 0x80000000u;
-constexpr std::uint32_t kInternal1 = 0x80000001u;
-constexpr std::uint32_t kView = 9;
+constexpr std::uint32_t kABInternal0 = 0x80000000u;
+constexpr std::uint32_t kABInternal1 = 0x80000001u;
+constexpr std::uint32_t kABView = 9;
 
-std::vector<std::uint8_t> Bytes(const std::string& text)
+std::vector<std::uint8_t> ABBytes(const std::string& text)
 {
     return {text.begin(), text.end()};
 }
@@ -140,18 +142,18 @@ protected:
         p[1].value = 0.5f;
         p[2] = WidgetParam{"d2"};
         p[2].isData = true;
-        p[2].data = Bytes("ab");
+        p[2].data = ABBytes("ab");
         p[3] = WidgetParam{"meter"};
         p[3].meter = true;
         p[4] = WidgetParam{"bypass"};
         p[4].bypass = true;
         p[5] = WidgetParam{"p5"};
-        p[kInternal0] = WidgetParam{"i0"};
-        p[kInternal0].value = 0.25f;
-        p[kInternal1] = WidgetParam{"i1"};
-        p[kInternal1].isData = true;
-        p[kInternal1].data = Bytes("xyz");
-        p[kView] = WidgetParam{"view"};
+        p[kABInternal0] = WidgetParam{"i0"};
+        p[kABInternal0].value = 0.25f;
+        p[kABInternal1] = WidgetParam{"i1"};
+        p[kABInternal1].isData = true;
+        p[kABInternal1].data = ABBytes("xyz");
+        p[kABView] = WidgetParam{"view"};
     }
 
     static std::string Declared(const std::string& lastInternal = "-2147483647", bool withView = true)
@@ -185,7 +187,7 @@ protected:
     void Edit(std::uint32_t id, float value) { mBuilder->Change(id, value); }
     void EditData(std::uint32_t id, const std::string& text)
     {
-        mTable.parameters[id].data = Bytes(text);
+        mTable.parameters[id].data = ABBytes(text);
         mBuilder->Notify(id);
     }
     std::string Data(std::uint32_t id) const
@@ -209,11 +211,11 @@ TEST_F(ABComparisonTest, TheSetIsTheSlotsParametersLessMetersAndBypassWithTheVie
     // 0, 1, 5 and internal 0 hold values; 2 and internal 1 data.
     EXPECT_EQ(ab->GetValueCount(), 4u);
     EXPECT_EQ(ab->GetDataCount(), 2u);
-    EXPECT_EQ(ab->GetABViewParamId(), kView);
+    EXPECT_EQ(ab->GetABViewParamId(), kABView);
     float stored = -1.0f;
     EXPECT_FALSE(ab->GetStoredValue(3, stored));
     EXPECT_FALSE(ab->GetStoredValue(4, stored));
-    EXPECT_FALSE(ab->GetStoredValue(kView, stored));
+    EXPECT_FALSE(ab->GetStoredValue(kABView, stored));
     // After the build both versions are the loaded sound, as one step.
     ASSERT_TRUE(ab->GetStoredValue(0, stored));
     EXPECT_FLOAT_EQ(stored, 0.1f);
@@ -223,7 +225,7 @@ TEST_F(ABComparisonTest, TheSetIsTheSlotsParametersLessMetersAndBypassWithTheVie
     // takes part.
     ab = BuildAB(Declared("1"));
     ASSERT_NE(ab, nullptr) << mBuilder->GetLastError();
-    EXPECT_FALSE(ab->GetStoredValue(kInternal0, stored));
+    EXPECT_FALSE(ab->GetStoredValue(kABInternal0, stored));
     EXPECT_EQ(ab->GetDataCount(), 1u);
 }
 
@@ -233,7 +235,7 @@ TEST_F(ABComparisonTest, ASwitchWritesTheOtherVersionBetweenItsSignalsAndKeepsEa
     ASSERT_NE(ab, nullptr) << mBuilder->GetLastError();
     // Version B: three edits, one of them a longer block of data.
     Edit(0, 0.9f);
-    Edit(kInternal0, 0.75f);
+    Edit(kABInternal0, 0.75f);
     EditData(2, "longer-data");
     Edit(3, 0.6f); // the meter moves on its own
     mTable.log.clear();
@@ -244,7 +246,7 @@ TEST_F(ABComparisonTest, ASwitchWritesTheOtherVersionBetweenItsSignalsAndKeepsEa
     EXPECT_EQ(mTable.log, expected);
     EXPECT_EQ(Data(2), "ab");
     EXPECT_FLOAT_EQ(Value(3), 0.6f);
-    EXPECT_FLOAT_EQ(Value(kView), 0.0f) << "a plain switch leaves ABView alone";
+    EXPECT_FLOAT_EQ(Value(kABView), 0.0f) << "a plain switch leaves ABView alone";
     std::vector<std::uint8_t> kept;
     ASSERT_TRUE(ab->GetStoredData(2, kept));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "longer-data");
@@ -256,7 +258,7 @@ TEST_F(ABComparisonTest, ASwitchWritesTheOtherVersionBetweenItsSignalsAndKeepsEa
     Switch(*ab);
     EXPECT_EQ(Data(2), "longer-data");
     EXPECT_FLOAT_EQ(Value(0), 0.9f);
-    EXPECT_FLOAT_EQ(Value(kInternal0), 0.75f);
+    EXPECT_FLOAT_EQ(Value(kABInternal0), 0.75f);
     EXPECT_EQ(std::count(mTable.log.begin(), mTable.log.end(), "set 1 0.500"), 0)
         << "an unchanged parameter is not written";
 }
@@ -273,13 +275,13 @@ TEST_F(ABComparisonTest, UndoAndRedoOfASwitchFlipTheViewAndAddNoStep)
     mPresets.mHistory.Undo();
     EXPECT_FLOAT_EQ(Value(0), 0.9f);
     EXPECT_EQ(Data(2), "longer-data");
-    EXPECT_FLOAT_EQ(Value(kView), 1.0f);
+    EXPECT_FLOAT_EQ(Value(kABView), 1.0f);
     EXPECT_EQ(mPresets.mHistory.mSteps.size(), 2u);
 
     mPresets.mHistory.Redo();
     EXPECT_FLOAT_EQ(Value(0), 0.1f);
     EXPECT_EQ(Data(2), "ab");
-    EXPECT_FLOAT_EQ(Value(kView), 0.0f);
+    EXPECT_FLOAT_EQ(Value(kABView), 0.0f);
     EXPECT_EQ(mPresets.mHistory.mSteps.size(), 2u);
     EXPECT_TRUE(mPresets.mHistory.IsEnabled());
 }

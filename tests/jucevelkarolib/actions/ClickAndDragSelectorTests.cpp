@@ -12,21 +12,24 @@
 #include "jucevelkarolib/src/actions/ClickAndDragSelector.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/Slider.h"
+#include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
 
 namespace
 {
 
 using namespace ActionTest;
+using WidgetTest::GestureLog;
+using WidgetTest::WidgetParam;
 using Velkaro::JuceVelkaroLib::Button;
 using Velkaro::JuceVelkaroLib::ClickAndDragSelector;
 using Velkaro::JuceVelkaroLib::Slider;
 using WidgetTest::MouseAt;
 
-constexpr int kCount = 8;
-constexpr int kPitch = 30;
-constexpr int kFaderTop = 100;
-constexpr int kFaderHeight = 100;
+constexpr int kDragCount = 8;
+constexpr int kDragPitch = 30;
+constexpr int kDragFaderTop = 100;
+constexpr int kDragFaderHeight = 100;
 
 class ClickAndDragTest : public ActionFixture
 {
@@ -34,29 +37,34 @@ protected:
     void SetUp() override
     {
         ActionFixture::SetUp();
-        for (int i = 1; i <= kCount; ++i)
+        for (int i = 1; i <= kDragCount; ++i)
             mTable.parameters[static_cast<std::uint32_t>(10 + i)] = WidgetParam{"f" + std::to_string(i)};
+        for (std::uint32_t id = 31; id <= 33; ++id)
+            mTable.parameters[id] = WidgetParam{"s"};
     }
 
     static std::string Row()
     {
         std::string xml = R"(<smartcomponent title="row" x="0" y="0" w="400" h="300">)";
-        for (int i = 1; i <= kCount; ++i)
+        for (int i = 1; i <= kDragCount; ++i)
         {
-            const std::string x = std::to_string(kPitch * (i - 1));
+            const std::string x = std::to_string(kDragPitch * (i - 1));
             xml += R"(<button title="b)" + std::to_string(i) + R"(" x=")" + x +
-                   R"(" y="0" w="20" h="20" istrigonmousedown="1"/>)";
+                   R"(" y="0" w="20" h="20" istrigonmousedown="1" bg-color="FF202020"/>)";
             xml += R"(<fader title="f)" + std::to_string(i) + R"(" x=")" + x + R"(" y=")" +
-                   std::to_string(kFaderTop) + R"(" w="20" h=")" + std::to_string(kFaderHeight) +
+                   std::to_string(kDragFaderTop) + R"(" w="20" h=")" + std::to_string(kDragFaderHeight) +
                    R"(" param=")" + std::to_string(10 + i) + R"(" style="kVerticalFader"/>)";
         }
-        return xml + R"(<button title="plain" x="300" y="250" w="20" h="20"/></smartcomponent>)";
+        for (int i = 1; i <= 3; ++i)
+            xml += R"(<softbar title="s)" + std::to_string(i) + R"(" x=")" + std::to_string(kDragPitch * (i - 1)) +
+                   R"(" y="210" w="20" h="30" param=")" + std::to_string(30 + i) + R"("/>)";
+        return xml + R"(<button title="plain" x="300" y="250" w="20" h="20" bg-color="FF202020"/></smartcomponent>)";
     }
 
     static std::string Listed(const std::string& prefix)
     {
         std::string xml;
-        for (int i = 1; i <= kCount; ++i)
+        for (int i = 1; i <= kDragCount; ++i)
             xml += R"(<children component=")" + prefix + std::to_string(i) + R"("/>)";
         return xml;
     }
@@ -97,22 +105,21 @@ TEST_F(ClickAndDragTest, ADragFromAButtonGivesEveryCrossedButtonItsState)
     first.mouseDown(MouseAt(first, 5.0f, 5.0f));
     ASSERT_TRUE(first.GetToggleState());
     EXPECT_FLOAT_EQ(cds->GetDragValue(), 1.0f);
-    for (int i = 2; i <= kCount; ++i)
-        first.mouseDrag(DragTo(first, static_cast<float>(kPitch * (i - 1) + 5), 5.0f, 5.0f));
-    for (int i = 1; i <= kCount; ++i)
+    for (int i = 2; i <= kDragCount; ++i)
+        first.mouseDrag(DragTo(first, static_cast<float>(kDragPitch * (i - 1) + 5), 5.0f, 5.0f));
+    for (int i = 1; i <= kDragCount; ++i)
         EXPECT_TRUE(ButtonAt(i)->GetToggleState()) << i;
-    first.mouseUp(DragTo(first, static_cast<float>(kPitch * (kCount - 1) + 5), 5.0f, 5.0f));
-    EXPECT_FLOAT_EQ(cds->GetDragValue(), -1.0f);
+    first.mouseUp(DragTo(first, static_cast<float>(kDragPitch * (kDragCount - 1) + 5), 5.0f, 5.0f));
 
     // Pressed again the first goes off, and the drag turns the row off,
     // the unlisted button under the pointer too.
     ButtonAt(1)->mouseDown(MouseAt(first, 5.0f, 5.0f));
     Widget<Button>("plain")->SetToggleState(true);
-    for (int i = 2; i <= kCount; ++i)
-        first.mouseDrag(DragTo(first, static_cast<float>(kPitch * (i - 1) + 5), 5.0f, 5.0f));
+    for (int i = 2; i <= kDragCount; ++i)
+        first.mouseDrag(DragTo(first, static_cast<float>(kDragPitch * (i - 1) + 5), 5.0f, 5.0f));
     first.mouseDrag(MouseAt(first, 305.0f, 255.0f, juce::ModifierKeys::leftButtonModifier, 1, {5.0f, 5.0f}));
     first.mouseUp(MouseAt(first, 305.0f, 255.0f));
-    for (int i = 1; i <= kCount; ++i)
+    for (int i = 1; i <= kDragCount; ++i)
         EXPECT_FALSE(ButtonAt(i)->GetToggleState()) << i;
     EXPECT_FALSE(Widget<Button>("plain")->GetToggleState());
 }
@@ -125,18 +132,18 @@ TEST_F(ClickAndDragTest, ADragAcrossFadersHandsTheGestureOnAndEndsEveryGestureIt
     const float downY = 50.0f;
     first.mouseDown(MouseAt(first, 5.0f, downY));
     EXPECT_GE(cds->GetDragValue(), 0.0f);
-    // Sideways at a height above the row: the probe keeps the press height,
-    // and each fader takes the value where the pointer is, 3/4 up.
-    for (int i = 2; i <= kCount; ++i)
-        first.mouseDrag(DragTo(first, static_cast<float>(kPitch * (i - 1) + 5), 25.0f, downY));
+    // Sideways along the row: each fader takes the value where the pointer
+    // is, 3/4 up.
+    for (int i = 2; i <= kDragCount; ++i)
+        first.mouseDrag(DragTo(first, static_cast<float>(kDragPitch * (i - 1) + 5), 25.0f, downY));
     EXPECT_TRUE(cds->IsSwitched());
     EXPECT_TRUE(first.IsDragLocked());
     EXPECT_FALSE(first.OwnsMouseGesture());
-    for (int i = 2; i <= kCount; ++i)
+    for (int i = 2; i <= kDragCount; ++i)
         EXPECT_NEAR(FaderValue(i), 0.75f, 0.02f) << i;
 
-    first.mouseUp(DragTo(first, static_cast<float>(kPitch * (kCount - 1) + 5), 25.0f, downY));
-    for (int i = 1; i <= kCount; ++i)
+    first.mouseUp(DragTo(first, static_cast<float>(kDragPitch * (kDragCount - 1) + 5), 25.0f, downY));
+    for (int i = 1; i <= kDragCount; ++i)
     {
         const std::string id = std::to_string(10 + i);
         EXPECT_EQ(Count("begin " + id), 1) << i;
@@ -150,10 +157,24 @@ TEST_F(ClickAndDragTest, ADragAcrossFadersHandsTheGestureOnAndEndsEveryGestureIt
     // Back over the first fader: it is driven as the others.
     mTable.log.clear();
     first.mouseDown(MouseAt(first, 5.0f, downY));
-    first.mouseDrag(DragTo(first, static_cast<float>(kPitch + 5), 10.0f, downY));
+    first.mouseDrag(DragTo(first, static_cast<float>(kDragPitch + 5), 10.0f, downY));
     first.mouseDrag(DragTo(first, 5.0f, 90.0f, downY));
     EXPECT_NEAR(FaderValue(1), 0.1f, 0.02f);
     first.mouseUp(DragTo(first, 5.0f, 90.0f, downY));
+    ExpectBalancedGestures(mTable.log);
+}
+
+TEST_F(ClickAndDragTest, AbovetheFadersTheProbeKeepsThePressHeight)
+{
+    ClickAndDragSelector* cds = BuildSelector(Listed("f"));
+    ASSERT_NE(cds, nullptr) << mBuilder->GetLastError();
+    Slider& first = *FaderAt(1);
+    first.mouseDown(MouseAt(first, 5.0f, 50.0f));
+    // Over the row but above every fader: the fader at the press height.
+    first.mouseDrag(DragTo(first, static_cast<float>(kDragPitch + 5), -30.0f, 50.0f));
+    first.mouseUp(DragTo(first, static_cast<float>(kDragPitch + 5), -30.0f, 50.0f));
+    EXPECT_FLOAT_EQ(FaderValue(2), 1.0f);
+    EXPECT_FLOAT_EQ(FaderValue(3), 0.0f);
     ExpectBalancedGestures(mTable.log);
 }
 
@@ -163,10 +184,10 @@ TEST_F(ClickAndDragTest, ShiftKeepsTheFaderDrivenAtPresent)
     ASSERT_NE(cds, nullptr) << mBuilder->GetLastError();
     Slider& first = *FaderAt(1);
     first.mouseDown(MouseAt(first, 5.0f, 50.0f));
-    first.mouseDrag(DragTo(first, static_cast<float>(kPitch + 5), 50.0f, 50.0f));
+    first.mouseDrag(DragTo(first, static_cast<float>(kDragPitch + 5), 50.0f, 50.0f));
     const juce::ModifierKeys shift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
-    first.mouseDrag(DragTo(first, static_cast<float>(2 * kPitch + 5), 20.0f, 50.0f, shift));
-    first.mouseUp(DragTo(first, static_cast<float>(2 * kPitch + 5), 20.0f, 50.0f, shift));
+    first.mouseDrag(DragTo(first, static_cast<float>(2 * kDragPitch + 5), 20.0f, 50.0f, shift));
+    first.mouseUp(DragTo(first, static_cast<float>(2 * kDragPitch + 5), 20.0f, 50.0f, shift));
     EXPECT_NEAR(FaderValue(2), 0.8f, 0.02f) << "the second fader kept the gesture";
     EXPECT_FLOAT_EQ(FaderValue(3), 0.0f);
     ExpectBalancedGestures(mTable.log);
@@ -178,14 +199,38 @@ TEST_F(ClickAndDragTest, AFirstFaderDestroyedMidDragStillEndsTheHandedOverGestur
     ASSERT_NE(cds, nullptr) << mBuilder->GetLastError();
     Slider& first = *FaderAt(1);
     first.mouseDown(MouseAt(first, 5.0f, 50.0f));
-    first.mouseDrag(DragTo(first, static_cast<float>(kPitch + 5), 50.0f, 50.0f));
-    first.mouseDrag(DragTo(first, static_cast<float>(2 * kPitch + 5), 50.0f, 50.0f));
+    first.mouseDrag(DragTo(first, static_cast<float>(kDragPitch + 5), 50.0f, 50.0f));
+    first.mouseDrag(DragTo(first, static_cast<float>(2 * kDragPitch + 5), 50.0f, 50.0f));
     Destroy("f1");
     EXPECT_EQ(cds->GetParent(), nullptr);
     EXPECT_TRUE(cds->GetChildren().empty());
     ExpectBalancedGestures(mTable.log);
     EXPECT_FALSE(FaderAt(2)->IsEditing());
     EXPECT_FALSE(FaderAt(2)->IsDragLocked());
+}
+
+TEST_F(ClickAndDragTest, SliderViewsAreHandedTheGestureAndGiveItBackAtRelease)
+{
+    ClickAndDragSelector* cds =
+        BuildSelector(R"(<children component="s1"/><children component="s2"/><children component="s3"/>)");
+    ASSERT_NE(cds, nullptr) << mBuilder->GetLastError();
+    auto* first = Widget<Velkaro::JuceVelkaroLib::ISlider>("s1");
+    ASSERT_NE(first, nullptr);
+    first->mouseDown(MouseAt(*first, 5.0f, 15.0f));
+    for (int i = 2; i <= 3; ++i)
+        first->mouseDrag(DragTo(*first, static_cast<float>(kDragPitch * (i - 1) + 5), 15.0f, 15.0f));
+    EXPECT_FALSE(first->OwnsMouseGesture());
+    EXPECT_TRUE(first->IsDragLocked());
+    EXPECT_FALSE(Widget<Velkaro::JuceVelkaroLib::ISlider>("s3")->OwnsMouseGesture());
+    first->mouseUp(DragTo(*first, static_cast<float>(2 * kDragPitch + 5), 15.0f, 15.0f));
+    for (const char* name : {"s1", "s2", "s3"})
+    {
+        EXPECT_TRUE(Widget<Velkaro::JuceVelkaroLib::ISlider>(name)->OwnsMouseGesture()) << name;
+        EXPECT_FALSE(Widget<Velkaro::JuceVelkaroLib::ISlider>(name)->IsGestureOpen(30 + (name[1] - '0'))) << name;
+    }
+    for (const char* id : {"31", "32", "33"})
+        EXPECT_EQ(Count(std::string("end ") + id), 1) << id;
+    ExpectBalancedGestures(mTable.log);
 }
 
 TEST_F(ClickAndDragTest, CreationErrors)

@@ -15,6 +15,8 @@ namespace
 {
 
 using namespace ActionTest;
+using WidgetTest::GestureLog;
+using WidgetTest::WidgetParam;
 using Velkaro::JuceVelkaroLib::UnisonPolyConstrainer;
 namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
 
@@ -25,13 +27,13 @@ public:
     bool mLoading = false;
 };
 
-constexpr std::uint32_t kMode = 1;
-constexpr std::uint32_t kUnison = 2;
-constexpr std::uint32_t kPoly = 3;
-constexpr std::uint32_t kSwitch = 4;
+constexpr std::uint32_t kUnisonMode = 1;
+constexpr std::uint32_t kUnisonCount = 2;
+constexpr std::uint32_t kUnisonPoly = 3;
+constexpr std::uint32_t kUnisonSwitch = 4;
 
 // Normalised value of discrete index i of n values (the middle of its step).
-float IndexValue(int i, int n)
+float UnisonIndexValue(int i, int n)
 {
     return (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
 }
@@ -42,11 +44,11 @@ protected:
     void SetUp() override
     {
         ActionFixture::SetUp();
-        mTable.parameters[kMode] = WidgetParam{"mode"};
-        mTable.parameters[kUnison] = WidgetParam{"unison", {"1", "2", "3", "4", "0", "64"}};
-        mTable.parameters[kPoly] = WidgetParam{"poly", {"1", "2", "3", "4", "5", "6", "7", "8", "16", "32"}};
-        mTable.parameters[kSwitch] = WidgetParam{"switch"};
-        mTable.parameters[kSwitch].value = 1.0f;
+        mTable.parameters[kUnisonMode] = WidgetParam{"mode"};
+        mTable.parameters[kUnisonCount] = WidgetParam{"unison", {"1", "2", "3", "4", "0", "64"}};
+        mTable.parameters[kUnisonPoly] = WidgetParam{"poly", {"1", "2", "3", "4", "5", "6", "7", "8", "16", "32"}};
+        mTable.parameters[kUnisonSwitch] = WidgetParam{"switch"};
+        mTable.parameters[kUnisonSwitch].value = 1.0f;
     }
 
     UnisonPolyConstrainer* BuildConstrainer(const std::string& attributes = "", int params = 4)
@@ -116,25 +118,25 @@ TEST_F(UnisonPolyTest, UnisonLowersThePolyCountAndGivesTheRequestedOneBack)
 {
     UnisonPolyConstrainer* upc = BuildConstrainer();
     ASSERT_NE(upc, nullptr) << mBuilder->GetLastError();
-    Set(kMode, 1.0f);
-    Set(kPoly, IndexValue(8, 10)); // 16 voices
-    Set(kUnison, IndexValue(3, 6)); // 4 unison voices
+    Set(kUnisonMode, 1.0f);
+    Set(kUnisonPoly, UnisonIndexValue(8, 10)); // 16 voices
+    Set(kUnisonCount, UnisonIndexValue(3, 6)); // 4 unison voices
     EXPECT_EQ(upc->GetPolyVoices(), 8);
     EXPECT_EQ(upc->GetRequestedPolyVoices(), 16) << "the echo of the write is not the user's choice";
-    EXPECT_FLOAT_EQ(mTable.parameters[kPoly].value, 7.0f / 9.0f);
+    EXPECT_FLOAT_EQ(mTable.parameters[kUnisonPoly].value, 7.0f / 9.0f);
     EXPECT_EQ(Disabled(), (std::vector<int>{8, 9}));
 
-    Set(kSwitch, 0.0f);
+    Set(kUnisonSwitch, 0.0f);
     EXPECT_EQ(upc->GetPolyVoices(), 16);
-    EXPECT_FLOAT_EQ(mTable.parameters[kPoly].value, 8.0f / 9.0f);
+    EXPECT_FLOAT_EQ(mTable.parameters[kUnisonPoly].value, 8.0f / 9.0f);
     EXPECT_TRUE(Disabled().empty());
     EXPECT_EQ(mDisabled.size(), 10u);
 
     // 64 unison voices leave only the smallest entry.
-    Set(kSwitch, 1.0f);
-    Set(kUnison, IndexValue(5, 6));
+    Set(kUnisonSwitch, 1.0f);
+    Set(kUnisonCount, UnisonIndexValue(5, 6));
     EXPECT_EQ(upc->GetPolyVoices(), 1);
-    EXPECT_FLOAT_EQ(mTable.parameters[kPoly].value, 0.0f);
+    EXPECT_FLOAT_EQ(mTable.parameters[kUnisonPoly].value, 0.0f);
     EXPECT_EQ(Disabled(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
@@ -142,13 +144,13 @@ TEST_F(UnisonPolyTest, WithPolyModeOffOnlyTheSwitchEvaluates)
 {
     UnisonPolyConstrainer* upc = BuildConstrainer("invert-poly-mode=\"1\"");
     ASSERT_NE(upc, nullptr) << mBuilder->GetLastError();
-    Set(kMode, 0.5f); // inverted: exactly 0.5 is inactive
+    Set(kUnisonMode, 0.5f); // inverted: exactly 0.5 is inactive
     EXPECT_FALSE(upc->IsPolyActive());
-    Set(kPoly, IndexValue(9, 10));
-    Set(kUnison, IndexValue(3, 6));
+    Set(kUnisonPoly, UnisonIndexValue(9, 10));
+    Set(kUnisonCount, UnisonIndexValue(3, 6));
     EXPECT_TRUE(mDisabled.empty());
     EXPECT_EQ(upc->GetPolyVoices(), 32);
-    Set(kSwitch, 1.0f);
+    Set(kUnisonSwitch, 1.0f);
     EXPECT_EQ(upc->GetPolyVoices(), 8);
     EXPECT_EQ(Disabled(), (std::vector<int>{8, 9}));
 }
@@ -157,15 +159,15 @@ TEST_F(UnisonPolyTest, WhileAPresetLoadsTheSwitchGivesNothingBack)
 {
     UnisonPolyConstrainer* upc = BuildConstrainer();
     ASSERT_NE(upc, nullptr) << mBuilder->GetLastError();
-    Set(kMode, 1.0f);
-    Set(kPoly, IndexValue(8, 10));
-    Set(kUnison, IndexValue(3, 6));
+    Set(kUnisonMode, 1.0f);
+    Set(kUnisonPoly, UnisonIndexValue(8, 10));
+    Set(kUnisonCount, UnisonIndexValue(3, 6));
     ASSERT_EQ(upc->GetPolyVoices(), 8);
     mPresets.mLoading = true;
-    const float written = mTable.parameters[kPoly].value;
-    Set(kSwitch, 0.0f);
+    const float written = mTable.parameters[kUnisonPoly].value;
+    Set(kUnisonSwitch, 0.0f);
     EXPECT_EQ(upc->GetPolyVoices(), 8);
-    EXPECT_FLOAT_EQ(mTable.parameters[kPoly].value, written);
+    EXPECT_FLOAT_EQ(mTable.parameters[kUnisonPoly].value, written);
     EXPECT_TRUE(Disabled().empty());
     EXPECT_EQ(mDisabled.size(), 10u);
 }
@@ -175,7 +177,7 @@ TEST_F(UnisonPolyTest, ThePolyListIsSortedAndAnIndexPastItReadsItsLastEntry)
     UnisonPolyConstrainer* upc = BuildConstrainer("poly-voices=\"8,2,4\"");
     ASSERT_NE(upc, nullptr) << mBuilder->GetLastError();
     EXPECT_EQ(upc->GetPolyVoiceCounts(), (std::vector<int>{2, 4, 8}));
-    Set(kPoly, IndexValue(9, 10)); // the parameter has ten values, the list three
+    Set(kUnisonPoly, UnisonIndexValue(9, 10)); // the parameter has ten values, the list three
     EXPECT_EQ(upc->GetPolyVoices(), 8);
 }
 
@@ -192,10 +194,10 @@ TEST_F(UnisonPolyTest, CreationErrors)
     EXPECT_NE(BuildError(panel, declare(3, "")).find("needs four parameters"), std::string::npos);
     EXPECT_NE(BuildError(panel, declare(4, "poly-voices=\"\"")).find("poly-voices lists no voice count"),
               std::string::npos);
-    mTable.parameters[kUnison].items = {"1", "two"};
+    mTable.parameters[kUnisonCount].items = {"1", "two"};
     EXPECT_NE(BuildError(panel, declare(4, "")).find("[UnisonPolyConstrainer] Error converting unison voices"),
               std::string::npos);
-    mTable.parameters[kUnison].items.clear();
+    mTable.parameters[kUnisonCount].items.clear();
     EXPECT_NE(BuildError(panel, declare(4, "")).find("[UnisonPolyConstrainer] Unison voices parameter must be discrete."),
               std::string::npos);
 }
