@@ -60,7 +60,8 @@ private:
 class InstrumentGenerator : public IParameterControllerGenerator
 {
 public:
-    InstrumentGenerator() : mValues(kValueCount + 1, 0.0f), mData(kDataCount, std::vector<std::uint8_t>(kDataBytes, 1))
+    InstrumentGenerator()
+        : mValues(kValueCount + 1, 0.0f), mData(kDataCount, std::vector<std::uint8_t>(kDataBytes, 1))
     {
     }
     std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t id, SmartComponent*,
@@ -68,8 +69,8 @@ public:
     {
         if (id >= kValueCount && id < kValueCount + kDataCount)
             return std::make_unique<DataController>(mData[id - kValueCount]);
-        return std::make_unique<Velkaro::Bench::BenchValueController>(mValues[id < kValueCount ? id : kValueCount],
-                                                                      "p");
+        return std::make_unique<Velkaro::Bench::BenchValueController>(
+            mValues[id < kValueCount ? id : kValueCount], "p");
     }
     std::vector<float> mValues;
     std::vector<std::vector<std::uint8_t>> mData;
@@ -115,8 +116,8 @@ juce::MouseEvent EventOn(juce::Component& component, float x, float y, float dow
 {
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y},
                             juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, juce::Time::getCurrentTime(), {5.0f, downY}, juce::Time::getCurrentTime(), 1,
-                            false);
+                            &component, juce::Time::getCurrentTime(), {5.0f, downY},
+                            juce::Time::getCurrentTime(), 1, false);
 }
 
 void BM_ClickAndDragEventOver64Faders(benchmark::State& state)
@@ -127,6 +128,8 @@ void BM_ClickAndDragEventOver64Faders(benchmark::State& state)
     FaderGenerator generator;
     SmartComponent row("row");
     row.setBounds(0, 0, kFaders * kPitch, 120);
+    // Hit tests find only visible components.
+    row.setVisible(true);
     Slider::SSliderAttribute attributes;
     attributes.style = Slider::kVerticalFader;
     std::vector<std::unique_ptr<Slider>> faders;
@@ -146,9 +149,14 @@ void BM_ClickAndDragEventOver64Faders(benchmark::State& state)
     {
         // Sideways across the row and back, each event over another fader.
         step = (step + 1) % kFaders;
-        first.mouseDrag(EventOn(first, static_cast<float>(step * kPitch + 5), 20.0f + static_cast<float>(step), 50.0f));
+        first.mouseDrag(
+            EventOn(first, static_cast<float>(step * kPitch + 5), 20.0f + static_cast<float>(step), 50.0f));
     }
     first.mouseUp(EventOn(first, 5.0f, 50.0f, 50.0f));
+    // A run long enough to cross the row drove every fader.
+    for (int i = 1; i < kFaders && state.iterations() >= kFaders; ++i)
+        if (generator.mValues[i] <= 0.0f)
+            state.SkipWithError("a fader was not driven");
     for (auto& fader : faders)
         row.removeChildComponent(fader.get());
 }

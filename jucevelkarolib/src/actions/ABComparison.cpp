@@ -45,9 +45,10 @@ ABComparison::ABComparison(const std::string& name, DeclarativeUI::IParameterCon
     : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name), mGenerator(generator)
 {
     RegisterSignal("StartSwitchingStates", DeclarativeUI::e_void_int, &mStartSwitchingStates);
-    RegisterSlot<void()>("SwitchStates", DeclarativeUI::e_void_void,
-                         [this]
-                         { DeclarativeUI::GuardGuiCallback("SwitchStates", GetListenerName(), [this] { SwitchStates(); }); });
+    RegisterSlot<void()>(
+        "SwitchStates", DeclarativeUI::e_void_void,
+        [this]
+        { DeclarativeUI::GuardGuiCallback("SwitchStates", GetListenerName(), [this] { SwitchStates(); }); });
     RegisterSlot<void()>("DuplicateState", DeclarativeUI::e_void_void,
                          [this]
                          {
@@ -88,7 +89,8 @@ std::vector<std::uint32_t> ABComparison::ComparedIds(DeclarativeUI::IParameterCo
     {
         for (std::uint64_t id = first; id <= last; ++id)
         {
-            const auto controller = generator.CreateParameterController(static_cast<std::uint32_t>(id), nullptr, nullptr);
+            const auto controller =
+                generator.CreateParameterController(static_cast<std::uint32_t>(id), nullptr, nullptr);
             if (controller != nullptr && controller->IsNotMeterValue() && !controller->IsBypass())
                 ids.push_back(static_cast<std::uint32_t>(id));
         }
@@ -126,10 +128,12 @@ ABComparison::Create(const Node* node, const std::string& name, DeclarativeUI::S
             haveView = true, view = id;
     }
     if (!haveVst || !haveInternal || !haveView)
-        ThrowCException("[AB Comparison] last VST, last Internal, AB View, and preset loading params must be defined.",
-                        {kSource});
+        ThrowCException(
+            "[AB Comparison] last VST, last Internal, AB View, and preset loading params must be defined.",
+            {kSource});
     if (shared.mGenerator == nullptr)
-        ThrowCException("Init failed, ParameterController Generator is null for component " + name, {kSource});
+        ThrowCException("Init failed, ParameterController Generator is null for component " + name,
+                        {kSource});
     std::vector<std::uint32_t> ids = ComparedIds(*shared.mGenerator, lastVst, lastInternal);
     ids.push_back(view);
     return std::make_unique<ABComparison>(name, shared.mGenerator, ids);

@@ -65,8 +65,9 @@ void DragLogClick(int line, const char* what, const SmartComponent& component, f
 {
     CLog& log = GetLogger();
     if (log.IsEnabled("gui", CLog::Debug))
-        log.Log("gui", CLog::Debug, ClickAndDragSelector::kSource, ":", line, " [ ", "onSmartComponentClicked",
-                " ] ", what, component.getName().toStdString(), " on the ClickAndDragSelector : ", value);
+        log.Log("gui", CLog::Debug, ClickAndDragSelector::kSource, ":", line, " [ ",
+                "onSmartComponentClicked", " ] ", what, component.getName().toStdString(),
+                " on the ClickAndDragSelector : ", value);
 }
 
 } // namespace
@@ -95,10 +96,11 @@ ClickAndDragSelector::Create(const Node* node, const std::string& name, Declarat
     const auto* parentAttribute = node->first_attribute("parent-name");
     UIBuilderUtils::CheckRequiredAttribute(parentAttribute, kSource, __LINE__, "parent-name", "");
     const std::string written = xml_tools::ValueOf(*parentAttribute);
-    SmartComponent* parent =
-        UIBuilderUtils::FindComponent(shared, UIBuilderUtils::ResolveConstants(written, shared.mTextConstants));
+    SmartComponent* parent = UIBuilderUtils::FindComponent(
+        shared, UIBuilderUtils::ResolveConstants(written, shared.mTextConstants));
     if (parent == nullptr)
-        ThrowCException("Parentcomponent " + written + " not found for ClickAndDragSelector " + name, {"Create"});
+        ThrowCException("Parentcomponent " + written + " not found for ClickAndDragSelector " + name,
+                        {"Create"});
     auto selector = std::make_unique<ClickAndDragSelector>(name, parent);
     UIBuilderUtils::PreprocessXmlNode(
         *node, shared, "children",
@@ -110,7 +112,8 @@ ClickAndDragSelector::Create(const Node* node, const std::string& name, Declarat
                 UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*component), shared.mTextConstants);
             SmartComponent* found = parent->FindChild(childName, true, 0);
             if (found == nullptr)
-                ThrowCException("Child component " + childName + " not found for ClickAndDragSelector " + name,
+                ThrowCException("Child component " + childName + " not found for ClickAndDragSelector " +
+                                    name,
                                 {"operator()"});
             selector->AddChild(found);
         },
@@ -203,9 +206,10 @@ juce::Component* ClickAndDragSelector::Probe(const juce::MouseEvent& event, int 
     const juce::MouseEvent relative = event.getEventRelativeTo(parent);
     const juce::Point<float> p = relative.position;
     const juce::Point<float> d = relative.mouseDownPosition;
-    const juce::Point<int> probe = axis == kDragFollowX
-                                       ? juce::Point<int>(DragRoundEven(p.x - d.x) + DragRoundEven(d.x), DragRoundEven(d.y))
-                                       : juce::Point<int>(DragRoundEven(d.x), DragRoundEven(p.y - d.y) + DragRoundEven(d.y));
+    const juce::Point<int> probe =
+        axis == kDragFollowX
+            ? juce::Point<int>(DragRoundEven(p.x - d.x) + DragRoundEven(d.x), DragRoundEven(d.y))
+            : juce::Point<int>(DragRoundEven(d.x), DragRoundEven(p.y - d.y) + DragRoundEven(d.y));
     return parent->getComponentAt(probe);
 }
 
@@ -216,7 +220,8 @@ void ClickAndDragSelector::Drag(SmartComponent* origin, const juce::MouseEvent& 
     // spread.
     if (parent == nullptr || origin == nullptr || mDragValue < 0.0f)
         return;
-    const juce::Point<int> corner = parent->getLocalPoint(origin->getParentComponent(), origin->getPosition());
+    const juce::Point<int> corner =
+        parent->getLocalPoint(origin->getParentComponent(), origin->getPosition());
     juce::Component* under = parent->getComponentAt(corner + event.getPosition());
 
     if (auto* button = dynamic_cast<Button*>(under))
@@ -235,7 +240,8 @@ void ClickAndDragSelector::Drag(SmartComponent* origin, const juce::MouseEvent& 
         DragSliderView(*view, under, event);
 }
 
-void ClickAndDragSelector::DragPlainSlider(Slider& origin, juce::Component* under, const juce::MouseEvent& event)
+void ClickAndDragSelector::DragPlainSlider(Slider& origin, juce::Component* under,
+                                           const juce::MouseEvent& event)
 {
     Slider* target = nullptr;
     if (event.mods.isShiftDown())
@@ -276,7 +282,8 @@ void ClickAndDragSelector::DragPlainSlider(Slider& origin, juce::Component* unde
     mCurrentSlider = target;
 }
 
-void ClickAndDragSelector::DragSliderView(ISlider& origin, juce::Component* under, const juce::MouseEvent& event)
+void ClickAndDragSelector::DragSliderView(ISlider& origin, juce::Component* under,
+                                          const juce::MouseEvent& event)
 {
     ISlider* target = nullptr;
     if (event.mods.isShiftDown())
@@ -395,7 +402,8 @@ void ClickAndDragSelector::AbandonGesture()
 void ClickAndDragSelector::ComponentBeingDeleted(SmartComponent* component)
 {
     if (component != nullptr && component == mGestureOrigin.getComponent())
-        DeclarativeUI::GuardGuiCallback("ComponentBeingDeleted", GetListenerName(), [this] { AbandonGesture(); });
+        DeclarativeUI::GuardGuiCallback("ComponentBeingDeleted", GetListenerName(),
+                                        [this] { AbandonGesture(); });
     mParent = nullptr;
     mChildren.clear();
 }

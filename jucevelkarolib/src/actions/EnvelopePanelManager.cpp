@@ -38,7 +38,8 @@ int EnvLeadingCount(const Node& node, const char* attribute)
     return static_cast<int>(value);
 }
 
-std::vector<std::uint32_t> EnvBoundIds(const Node& node, const std::string& name, DeclarativeUI::SShared& shared)
+std::vector<std::uint32_t> EnvBoundIds(const Node& node, const std::string& name,
+                                       DeclarativeUI::SShared& shared)
 {
     const auto attributes = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(node, name, shared);
     if (!attributes.paramIds.empty())
@@ -90,12 +91,13 @@ void EnvSetShown(SmartComponent* component, bool visible)
 // The component a child names through attribute, searched below the GUI's
 // root. A child without the attribute is a fault of the description.
 SmartComponent* EnvNamedComponent(const Node& child, const char* attribute, bool resolve,
-                               DeclarativeUI::SShared& shared, const std::string& owner,
-                               const std::string& missingPrefix)
+                                  DeclarativeUI::SShared& shared, const std::string& owner,
+                                  const std::string& missingPrefix)
 {
     const auto* found = child.first_attribute(attribute);
     if (found == nullptr)
-        ThrowCException(owner + " " + xml_tools::NameOf(child) + " without its \"" + attribute + "\" attribute.",
+        ThrowCException(owner + " " + xml_tools::NameOf(child) + " without its \"" + attribute +
+                            "\" attribute.",
                         {"Create"});
     std::string name = xml_tools::ValueOf(*found);
     if (resolve)
@@ -114,7 +116,8 @@ SmartComponent* EnvNamedComponent(const Node& child, const char* attribute, bool
 EnvelopePanelManager::EnvelopePanelManager(const std::string& name,
                                            DeclarativeUI::IParameterControllerGenerator* generator,
                                            const std::vector<std::uint32_t>& paramIds, int envelopeCount)
-    : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name), mEnvelopeCount(envelopeCount)
+    : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name),
+      mEnvelopeCount(envelopeCount)
 {
 }
 
@@ -134,8 +137,8 @@ EnvelopePanelManager::Create(const Node* node, const std::string& name, Declarat
     {
         if (xml_tools::NameOf(*child) != "panel")
             continue;
-        SmartComponent* panel =
-            EnvNamedComponent(*child, "name", false, shared, "[Envelope Panel Manager]", "[Env Panel Manager]");
+        SmartComponent* panel = EnvNamedComponent(*child, "name", false, shared, "[Envelope Panel Manager]",
+                                                  "[Env Panel Manager]");
         if (action->mPanels.size() >= kMaxPanels)
             ThrowCException("[Envelope Panel Manager] Trying to have more than 3 panels.", {kSource});
         action->AddPanel(panel);
@@ -184,9 +187,11 @@ void EnvelopePanelManager::Apply(std::uint32_t paramId)
 
 // ---------------------------------------------------------------- MsegPanelManager
 
-MsegPanelManager::MsegPanelManager(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+MsegPanelManager::MsegPanelManager(const std::string& name,
+                                   DeclarativeUI::IParameterControllerGenerator* generator,
                                    const std::vector<std::uint32_t>& paramIds, int envelopeCount)
-    : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name), mEnvelopeCount(envelopeCount)
+    : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name),
+      mEnvelopeCount(envelopeCount)
 {
 }
 

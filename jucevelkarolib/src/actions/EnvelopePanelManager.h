@@ -30,7 +30,8 @@ class SmartComponent;
 // "envelopepanelmanager": a selector parameter chooses the envelope on
 // display (index - 1), and that envelope's mode parameter (three values)
 // chooses which of three panels is visible.
-class EnvelopePanelManager : public DeclarativeUI::IViewControlled, public DeclarativeUI::ISmartComponentListener
+class EnvelopePanelManager : public DeclarativeUI::IViewControlled,
+                             public DeclarativeUI::ISmartComponentListener
 {
 public:
     using Node = rapidxml::xml_node<char>;
@@ -98,7 +99,8 @@ private:
 // "env_tabbed_group": one discrete parameter chooses one of three pages;
 // with the sync switch bound, its third value shows page 2 (sync off) or
 // page 3 (sync on).
-class EnvelopeTabbedGroup : public DeclarativeUI::IViewControlled, public DeclarativeUI::ISmartComponentListener
+class EnvelopeTabbedGroup : public DeclarativeUI::IViewControlled,
+                            public DeclarativeUI::ISmartComponentListener
 {
 public:
     using Node = rapidxml::xml_node<char>;

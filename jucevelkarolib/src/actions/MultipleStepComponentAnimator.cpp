@@ -55,9 +55,9 @@ int AnimatorInterpolate(float from, float to, float eased)
 
 } // namespace
 
-MultipleStepComponentAnimator::MultipleStepComponentAnimator(const std::string& name, SmartComponent* root,
-                                                             DeclarativeUI::IParameterControllerGenerator* generator,
-                                                             const std::vector<std::uint32_t>& paramIds)
+MultipleStepComponentAnimator::MultipleStepComponentAnimator(
+    const std::string& name, SmartComponent* root, DeclarativeUI::IParameterControllerGenerator* generator,
+    const std::vector<std::uint32_t>& paramIds)
     : ISmartComponentListener(name),
       IViewControlled(generator, paramIds.empty() ? std::vector<std::uint32_t>{kNoParam} : paramIds, nullptr),
       mRoot(root)
@@ -77,18 +77,18 @@ void MultipleStepComponentAnimator::RegisterSignals()
     RegisterSignal("mscompanim_isrunning", DeclarativeUI::e_void_int, &mIsRunningSignal);
     RegisterSignal("mscompanim_ended", DeclarativeUI::e_void_void, &mEndedSignal);
     RegisterSignal("mscompanim_direction", DeclarativeUI::e_void_int, &mDirectionSignal);
-    RegisterSlot<void(int)>("animate", DeclarativeUI::e_void_int,
-                            [this](int direction)
-                            {
-                                DeclarativeUI::GuardGuiCallback("animate", GetListenerName(),
-                                                                [&] { Animate(direction); });
-                            });
-    RegisterSlot<void()>("animateVoid", DeclarativeUI::e_void_void,
-                         [this] { DeclarativeUI::GuardGuiCallback("animateVoid", GetListenerName(), [&] { Animate(1); }); });
+    RegisterSlot<void(int)>(
+        "animate", DeclarativeUI::e_void_int,
+        [this](int direction)
+        { DeclarativeUI::GuardGuiCallback("animate", GetListenerName(), [&] { Animate(direction); }); });
+    RegisterSlot<void()>(
+        "animateVoid", DeclarativeUI::e_void_void,
+        [this] { DeclarativeUI::GuardGuiCallback("animateVoid", GetListenerName(), [&] { Animate(1); }); });
 }
 
 std::unique_ptr<DeclarativeUI::ISmartComponentListener>
-MultipleStepComponentAnimator::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+MultipleStepComponentAnimator::Create(const Node* node, const std::string& name,
+                                      DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         ThrowCException("No element for ms-component-animator " + name, {kSource});
@@ -100,7 +100,8 @@ MultipleStepComponentAnimator::Create(const Node* node, const std::string& name,
         if (root == nullptr)
             ThrowCException("The Animator root component " + text + " has not been found.", {kSource});
     }
-    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param");
+    const auto parameters =
+        DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param");
     std::uint32_t disableId = kNoParam;
     std::uint32_t positionId = kNoParam;
     std::vector<std::uint32_t> ids = parameters.paramIds;
@@ -117,13 +118,15 @@ MultipleStepComponentAnimator::Create(const Node* node, const std::string& name,
     }
     else
     {
-        disableId = parameters.currentParamId >= 0 ? static_cast<std::uint32_t>(parameters.currentParamId) : kNoParam;
+        disableId =
+            parameters.currentParamId >= 0 ? static_cast<std::uint32_t>(parameters.currentParamId) : kNoParam;
         ids.push_back(disableId);
     }
     auto animator = std::make_unique<MultipleStepComponentAnimator>(name, root, shared.mGenerator, ids);
     animator->SetParamRoles(disableId, positionId);
     animator->RegisterSignals();
-    animator->SetOneWay(UIBuilderUtils::GetAttributeBool("is-one-way", node, nullptr, false, shared.mNumericConstants));
+    animator->SetOneWay(
+        UIBuilderUtils::GetAttributeBool("is-one-way", node, nullptr, false, shared.mNumericConstants));
     for (const Node* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
         if (xml_tools::NameOf(*child) != "smartcomponent")
@@ -157,8 +160,9 @@ MultipleStepComponentAnimator::Create(const Node* node, const std::string& name,
             animator->AddStep(component, parsed);
         }
         if (child->first_attribute("init-step") != nullptr)
-            animator->SetInitialStep(component, static_cast<std::size_t>(UIBuilderUtils::GetAttributeUInt(
-                                                    "init-step", child, nullptr, 0, shared.mNumericConstants)));
+            animator->SetInitialStep(component,
+                                     static_cast<std::size_t>(UIBuilderUtils::GetAttributeUInt(
+                                         "init-step", child, nullptr, 0, shared.mNumericConstants)));
     }
     return animator;
 }
@@ -177,7 +181,8 @@ void MultipleStepComponentAnimator::SetInitialStep(SmartComponent* component, st
         mInitialSteps[component] = index;
 }
 
-juce::Rectangle<float> MultipleStepComponentAnimator::Scaled(float x, float y, float width, float height) const
+juce::Rectangle<float> MultipleStepComponentAnimator::Scaled(float x, float y, float width,
+                                                             float height) const
 {
     const float w = mRoot != nullptr ? static_cast<float>(mRoot->getWidth()) : 0.0f;
     const float h = mRoot != nullptr ? static_cast<float>(mRoot->getHeight()) : 0.0f;
@@ -201,30 +206,31 @@ void MultipleStepComponentAnimator::SetDrawnAsImage(SmartComponent* component, b
 
 void MultipleStepComponentAnimator::InitAfterAllGUILoaded(juce::Component*)
 {
-    DeclarativeUI::GuardGuiCallback("InitAfterAllGUILoaded", GetListenerName(),
-                                    [this]
-                                    {
-                                        for (const auto& [component, index] : mInitialSteps)
-                                        {
-                                            const auto found = mSteps.find(component);
-                                            if (found == mSteps.end() || index >= found->second.size())
-                                                continue;
-                                            const AnimationStep& s = found->second[index];
-                                            Place(component, Scaled(s.mInitialX, s.mInitialY, s.mInitialWidth,
-                                                                    s.mInitialHeight));
-                                        }
-                                        if (mPositionParamId == kNoParam)
-                                            return;
-                                        const bool disabled = mDisabled;
-                                        mDisabled = true;
-                                        ApplyParameter(mPositionParamId);
-                                        mDisabled = disabled;
-                                    });
+    DeclarativeUI::GuardGuiCallback(
+        "InitAfterAllGUILoaded", GetListenerName(),
+        [this]
+        {
+            for (const auto& [component, index] : mInitialSteps)
+            {
+                const auto found = mSteps.find(component);
+                if (found == mSteps.end() || index >= found->second.size())
+                    continue;
+                const AnimationStep& s = found->second[index];
+                Place(component, Scaled(s.mInitialX, s.mInitialY, s.mInitialWidth, s.mInitialHeight));
+            }
+            if (mPositionParamId == kNoParam)
+                return;
+            const bool disabled = mDisabled;
+            mDisabled = true;
+            ApplyParameter(mPositionParamId);
+            mDisabled = disabled;
+        });
 }
 
 void MultipleStepComponentAnimator::OnParameterChanged(std::uint32_t paramId)
 {
-    DeclarativeUI::GuardGuiCallback("OnParameterChanged", GetListenerName(), [&] { ApplyParameter(paramId); });
+    DeclarativeUI::GuardGuiCallback("OnParameterChanged", GetListenerName(),
+                                    [&] { ApplyParameter(paramId); });
 }
 
 void MultipleStepComponentAnimator::ApplyParameter(std::uint32_t paramId)
@@ -284,8 +290,9 @@ void MultipleStepComponentAnimator::Start(SmartComponent* component, int directi
         const AnimationStep& s = direction != 0 ? steps.back() : steps.front();
         if (s.mToFront)
             component->toFront(false);
-        Place(component, direction != 0 ? Scaled(s.mFinalX, s.mFinalY, s.mFinalWidth, s.mFinalHeight)
-                                        : Scaled(s.mInitialX, s.mInitialY, s.mInitialWidth, s.mInitialHeight));
+        Place(component, direction != 0
+                             ? Scaled(s.mFinalX, s.mFinalY, s.mFinalWidth, s.mFinalHeight)
+                             : Scaled(s.mInitialX, s.mInitialY, s.mInitialWidth, s.mInitialHeight));
         return;
     }
     const auto run = mRuns.find(component);
@@ -316,7 +323,8 @@ void MultipleStepComponentAnimator::SetUpStepAfter(SmartComponent* component, in
     if (i >= 0 && i < static_cast<int>(steps.size()))
     {
         const AnimationStep& s = steps[static_cast<std::size_t>(i)];
-        const juce::Rectangle<float> initial = Scaled(s.mInitialX, s.mInitialY, s.mInitialWidth, s.mInitialHeight);
+        const juce::Rectangle<float> initial =
+            Scaled(s.mInitialX, s.mInitialY, s.mInitialWidth, s.mInitialHeight);
         const juce::Rectangle<float> final = Scaled(s.mFinalX, s.mFinalY, s.mFinalWidth, s.mFinalHeight);
         state.mFrom = direction != 0 ? initial : final;
         state.mTo = direction != 0 ? final : initial;
@@ -348,7 +356,9 @@ void MultipleStepComponentAnimator::Advance(SmartComponent* component, RunState&
     {
         const int duration = static_cast<int>(run.mDurationMs);
         const float t =
-            duration == 0 ? 1.0f : std::min(1.0f, static_cast<float>(run.mElapsedMs / static_cast<double>(duration)));
+            duration == 0
+                ? 1.0f
+                : std::min(1.0f, static_cast<float>(run.mElapsedMs / static_cast<double>(duration)));
         const float e = ApplyEasing(run.mEasing, t);
         const juce::Rectangle<float> moved(
             static_cast<float>(AnimatorInterpolate(run.mFrom.getX(), run.mTo.getX(), e)),

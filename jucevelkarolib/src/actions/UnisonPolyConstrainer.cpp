@@ -47,10 +47,11 @@ UnisonPolyConstrainer::UnisonPolyConstrainer(const std::string& name,
     : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr), mGenerator(generator)
 {
     if (GetBindingCount() < kParameterCount)
-        ThrowCException("[UnisonPolyConstrainer] " + name +
-                            " needs four parameters (poly mode, unison voices, poly voices, unison switch), got " +
-                            std::to_string(GetBindingCount()) + ".",
-                        {kSource});
+        ThrowCException(
+            "[UnisonPolyConstrainer] " + name +
+                " needs four parameters (poly mode, unison voices, poly voices, unison switch), got " +
+                std::to_string(GetBindingCount()) + ".",
+            {kSource});
     for (std::size_t i = 0; i < kParameterCount; ++i)
         if (GetBinding(i).controller == nullptr)
             ThrowCException("[UnisonPolyConstrainer] " + name + ": parameter " +
@@ -64,9 +65,10 @@ UnisonPolyConstrainer::UnisonPolyConstrainer(const std::string& name,
     {
         int count = 0;
         if (!UnisonLeadingInteger(text, count))
-            ThrowCException("[UnisonPolyConstrainer] Error converting unison voices parameter list to number, "
-                            "ensure strings can be cast to integers.",
-                            {kSource});
+            ThrowCException(
+                "[UnisonPolyConstrainer] Error converting unison voices parameter list to number, "
+                "ensure strings can be cast to integers.",
+                {kSource});
         mUnisonVoiceCounts.push_back(count);
     }
 }
@@ -87,15 +89,17 @@ UnisonPolyConstrainer::Create(const Node* node, const std::string& name, Declara
     {
         const std::string text = xml_tools::ValueOf(*list);
         if (text.empty())
-            ThrowCException("[UnisonPolyConstrainer] " + name + ": poly-voices lists no voice count.", {kSource});
+            ThrowCException("[UnisonPolyConstrainer] " + name + ": poly-voices lists no voice count.",
+                            {kSource});
         std::vector<int> counts;
         std::size_t start = 0;
         while (true)
         {
             const std::size_t comma = text.find(',', start);
             int count = 0;
-            if (!UnisonLeadingInteger(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
-                                count))
+            if (!UnisonLeadingInteger(
+                    text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+                    count))
                 count = 0;
             counts.push_back(count);
             if (comma == std::string::npos)
@@ -110,7 +114,8 @@ UnisonPolyConstrainer::Create(const Node* node, const std::string& name, Declara
 void UnisonPolyConstrainer::SetPolyVoiceCounts(std::vector<int> counts)
 {
     if (counts.empty())
-        ThrowCException("[UnisonPolyConstrainer] " + GetListenerName() + ": poly-voices lists no voice count.",
+        ThrowCException("[UnisonPolyConstrainer] " + GetListenerName() +
+                            ": poly-voices lists no voice count.",
                         {kSource});
     std::sort(counts.begin(), counts.end());
     mPolyVoiceCounts = std::move(counts);
@@ -153,8 +158,9 @@ void UnisonPolyConstrainer::WritePolyPosition(std::size_t position)
     // The parameter's echo reports the count just written, which is not
     // the user's choice: the requested count must survive it.
     mWritingPoly = true;
-    DeclarativeUI::GuardGuiCallback("SetParamValue", GetListenerName(),
-                                    [&] { SetParamValue(GetBinding(kUnisonPolyVoicesAt).paramId, false, value); });
+    DeclarativeUI::GuardGuiCallback(
+        "SetParamValue", GetListenerName(),
+        [&] { SetParamValue(GetBinding(kUnisonPolyVoicesAt).paramId, false, value); });
     mWritingPoly = false;
 }
 

@@ -18,9 +18,9 @@ namespace
 {
 
 using namespace ActionTest;
+using Velkaro::JuceVelkaroLib::ABComparison;
 using WidgetTest::GestureLog;
 using WidgetTest::WidgetParam;
-using Velkaro::JuceVelkaroLib::ABComparison;
 namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
 
 // A history of function steps with a position: undo and redo run the
@@ -49,8 +49,9 @@ public:
     }
     void PurgeChangesOwnedBy(const void* owner) override
     {
-        mSteps.erase(std::remove_if(mSteps.begin(), mSteps.end(), [&](const Step& s) { return s.owner == owner; }),
-                     mSteps.end());
+        mSteps.erase(
+            std::remove_if(mSteps.begin(), mSteps.end(), [&](const Step& s) { return s.owner == owner; }),
+            mSteps.end());
         mPosition = std::min(mPosition, mSteps.size());
     }
     bool IsEnabled() const override { return mEnabled; }
@@ -241,8 +242,8 @@ TEST_F(ABComparisonTest, ASwitchWritesTheOtherVersionBetweenItsSignalsAndKeepsEa
     mTable.log.clear();
 
     Switch(*ab);
-    const GestureLog expected = {"switching 1",    "set 0 0.100",    "set 2147483648 0.250",
-                                 "data 2 ab",      "data 2147483649 xyz", "switching 0"};
+    const GestureLog expected = {"switching 1", "set 0 0.100",         "set 2147483648 0.250",
+                                 "data 2 ab",   "data 2147483649 xyz", "switching 0"};
     EXPECT_EQ(mTable.log, expected);
     EXPECT_EQ(Data(2), "ab");
     EXPECT_FLOAT_EQ(Value(3), 0.6f);
@@ -346,8 +347,10 @@ TEST_F(ABComparisonTest, TheStepsGoWithTheAction)
 
 TEST_F(ABComparisonTest, TheThreeDeclaredParametersAreRequired)
 {
-    EXPECT_NE(BuildError(R"(<smartcomponent title="panel" x="0" y="0" w="10" h="10"/>)", Declared("-2147483647", false))
-                  .find("[AB Comparison] last VST, last Internal, AB View, and preset loading params must be defined."),
+    EXPECT_NE(BuildError(R"(<smartcomponent title="panel" x="0" y="0" w="10" h="10"/>)",
+                         Declared("-2147483647", false))
+                  .find("[AB Comparison] last VST, last Internal, AB View, and preset loading params must be "
+                        "defined."),
               std::string::npos);
 }
 

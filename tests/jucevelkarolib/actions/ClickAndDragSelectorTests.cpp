@@ -19,12 +19,12 @@ namespace
 {
 
 using namespace ActionTest;
-using WidgetTest::GestureLog;
-using WidgetTest::WidgetParam;
 using Velkaro::JuceVelkaroLib::Button;
 using Velkaro::JuceVelkaroLib::ClickAndDragSelector;
 using Velkaro::JuceVelkaroLib::Slider;
+using WidgetTest::GestureLog;
 using WidgetTest::MouseAt;
+using WidgetTest::WidgetParam;
 
 constexpr int kDragCount = 8;
 constexpr int kDragPitch = 30;
@@ -56,9 +56,11 @@ protected:
                    R"(" param=")" + std::to_string(10 + i) + R"(" style="kVerticalFader"/>)";
         }
         for (int i = 1; i <= 3; ++i)
-            xml += R"(<softbar title="s)" + std::to_string(i) + R"(" x=")" + std::to_string(kDragPitch * (i - 1)) +
-                   R"(" y="210" w="20" h="30" param=")" + std::to_string(30 + i) + R"("/>)";
-        return xml + R"(<button title="plain" x="300" y="250" w="20" h="20" bg-color="FF202020"/></smartcomponent>)";
+            xml += R"(<softbar title="s)" + std::to_string(i) + R"(" x=")" +
+                   std::to_string(kDragPitch * (i - 1)) + R"(" y="210" w="20" h="30" param=")" +
+                   std::to_string(30 + i) + R"("/>)";
+        return xml +
+               R"(<button title="plain" x="300" y="250" w="20" h="20" bg-color="FF202020"/></smartcomponent>)";
     }
 
     static std::string Listed(const std::string& prefix)
@@ -185,7 +187,8 @@ TEST_F(ClickAndDragTest, ShiftKeepsTheFaderDrivenAtPresent)
     Slider& first = *FaderAt(1);
     first.mouseDown(MouseAt(first, 5.0f, 50.0f));
     first.mouseDrag(DragTo(first, static_cast<float>(kDragPitch + 5), 50.0f, 50.0f));
-    const juce::ModifierKeys shift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    const juce::ModifierKeys shift(juce::ModifierKeys::leftButtonModifier |
+                                   juce::ModifierKeys::shiftModifier);
     first.mouseDrag(DragTo(first, static_cast<float>(2 * kDragPitch + 5), 20.0f, 50.0f, shift));
     first.mouseUp(DragTo(first, static_cast<float>(2 * kDragPitch + 5), 20.0f, 50.0f, shift));
     EXPECT_NEAR(FaderValue(2), 0.8f, 0.02f) << "the second fader kept the gesture";
@@ -226,7 +229,8 @@ TEST_F(ClickAndDragTest, SliderViewsAreHandedTheGestureAndGiveItBackAtRelease)
     for (const char* name : {"s1", "s2", "s3"})
     {
         EXPECT_TRUE(Widget<Velkaro::JuceVelkaroLib::ISlider>(name)->OwnsMouseGesture()) << name;
-        EXPECT_FALSE(Widget<Velkaro::JuceVelkaroLib::ISlider>(name)->IsGestureOpen(30 + (name[1] - '0'))) << name;
+        EXPECT_FALSE(Widget<Velkaro::JuceVelkaroLib::ISlider>(name)->IsGestureOpen(30 + (name[1] - '0')))
+            << name;
     }
     for (const char* id : {"31", "32", "33"})
         EXPECT_EQ(Count(std::string("end ") + id), 1) << id;
@@ -251,7 +255,8 @@ TEST_F(ClickAndDragTest, CreationErrors)
          "Button plain should be trigonmousedown to be used on ClickAndDragSelector"},
     };
     for (const auto& c : cases)
-        EXPECT_NE(BuildError(Row(), c.actions).find(c.message), std::string::npos) << BuildError(Row(), c.actions);
+        EXPECT_NE(BuildError(Row(), c.actions).find(c.message), std::string::npos)
+            << BuildError(Row(), c.actions);
 }
 
 } // namespace

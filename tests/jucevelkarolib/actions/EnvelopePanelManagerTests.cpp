@@ -14,11 +14,11 @@ namespace
 {
 
 using namespace ActionTest;
-using WidgetTest::GestureLog;
-using WidgetTest::WidgetParam;
 using Velkaro::JuceVelkaroLib::EnvelopePanelManager;
 using Velkaro::JuceVelkaroLib::EnvelopeTabbedGroup;
 using Velkaro::JuceVelkaroLib::MsegPanelManager;
+using WidgetTest::GestureLog;
+using WidgetTest::WidgetParam;
 
 constexpr const char* kEnvPanels = R"(<smartcomponent title="holder" x="0" y="0" w="200" h="200">
       <smartcomponent title="p0" x="0" y="0" w="10" h="10"/>
@@ -73,8 +73,9 @@ protected:
 
 TEST_F(EnvelopePanelTest, TheDisplayedEnvelopesModeChoosesThePanel)
 {
-    ASSERT_TRUE(BuildActions(R"(<envelopepanelmanager title="epm" nb-env="3">)" + Params(1, 4) +
-                             R"(<panel name="p0"/><panel name="p1"/><panel name="p2"/></envelopepanelmanager>)"))
+    ASSERT_TRUE(
+        BuildActions(R"(<envelopepanelmanager title="epm" nb-env="3">)" + Params(1, 4) +
+                     R"(<panel name="p0"/><panel name="p1"/><panel name="p2"/></envelopepanelmanager>)"))
         << mBuilder->GetLastError();
     auto* epm = ActionAs<EnvelopePanelManager>("epm");
     ASSERT_NE(epm, nullptr);
@@ -84,12 +85,12 @@ TEST_F(EnvelopePanelTest, TheDisplayedEnvelopesModeChoosesThePanel)
         float value;
         std::string shown;
     } steps[] = {
-        {4, EnvIndexValue(1, 4), "p0 p3 pre0"},       // envelope 3 is not on display
-        {1, EnvIndexValue(3, 5), "p1 p3 pre0"},       // envelope 3, mode b
-        {2, EnvIndexValue(2, 4), "p1 p3 pre0"},       // envelope 1 changes nothing
-        {4, EnvIndexValue(3, 4), "p3 pre0"},          // mode d hides all three
-        {1, EnvIndexValue(1, 5), "p2 p3 pre0"},       // envelope 1, mode c
-        {1, EnvIndexValue(4, 5), "p2 p3 pre0"},       // past the envelopes: unchanged
+        {4, EnvIndexValue(1, 4), "p0 p3 pre0"}, // envelope 3 is not on display
+        {1, EnvIndexValue(3, 5), "p1 p3 pre0"}, // envelope 3, mode b
+        {2, EnvIndexValue(2, 4), "p1 p3 pre0"}, // envelope 1 changes nothing
+        {4, EnvIndexValue(3, 4), "p3 pre0"},    // mode d hides all three
+        {1, EnvIndexValue(1, 5), "p2 p3 pre0"}, // envelope 1, mode c
+        {1, EnvIndexValue(4, 5), "p2 p3 pre0"}, // past the envelopes: unchanged
     };
     for (const auto& step : steps)
     {
@@ -102,8 +103,9 @@ TEST_F(EnvelopePanelTest, TheDisplayedEnvelopesModeChoosesThePanel)
 TEST_F(EnvelopePanelTest, MsegPanelsFollowTheEnvelopeOnOffValue)
 {
     mTable.parameters[3].items.clear();
-    ASSERT_TRUE(BuildActions(R"(<msegpanelmanager title="mpm" nb-envs="2">)" + Params(1, 3) +
-                             R"(<panel name="p0"/><panel name="p1"/><presets name="pre0"/></msegpanelmanager>)"))
+    ASSERT_TRUE(
+        BuildActions(R"(<msegpanelmanager title="mpm" nb-envs="2">)" + Params(1, 3) +
+                     R"(<panel name="p0"/><panel name="p1"/><presets name="pre0"/></msegpanelmanager>)"))
         << mBuilder->GetLastError();
     mBuilder->Change(1, EnvIndexValue(2, 5));
     mBuilder->Change(3, 0.0f);
@@ -115,9 +117,10 @@ TEST_F(EnvelopePanelTest, MsegPanelsFollowTheEnvelopeOnOffValue)
 
 TEST_F(EnvelopePanelTest, ASyncedGroupSplitsItsThirdPage)
 {
-    ASSERT_TRUE(BuildActions(R"(<env_tabbed_group title="etg"><multiple_params param="2"/>)"
-                             R"(<multiple_params param="5"/><envelope component="p0"/><envelope component="p1"/>)"
-                             R"(<envelope component="p2"/><envelope component="p3"/></env_tabbed_group>)"))
+    ASSERT_TRUE(
+        BuildActions(R"(<env_tabbed_group title="etg"><multiple_params param="2"/>)"
+                     R"(<multiple_params param="5"/><envelope component="p0"/><envelope component="p1"/>)"
+                     R"(<envelope component="p2"/><envelope component="p3"/></env_tabbed_group>)"))
         << mBuilder->GetLastError();
     auto* group = ActionAs<EnvelopeTabbedGroup>("etg");
     ASSERT_NE(group, nullptr);
@@ -171,7 +174,8 @@ TEST_F(EnvelopePanelTest, CreationErrors)
          "[EnvTabbedGroup] Component ghost does not exist."},
     };
     for (const auto& c : cases)
-        EXPECT_NE(BuildError(kEnvPanels, c.actions).find(c.message), std::string::npos) << BuildError(kEnvPanels, c.actions);
+        EXPECT_NE(BuildError(kEnvPanels, c.actions).find(c.message), std::string::npos)
+            << BuildError(kEnvPanels, c.actions);
 }
 
 } // namespace

@@ -17,10 +17,10 @@ namespace
 {
 
 using namespace ActionTest;
-using WidgetTest::GestureLog;
-using WidgetTest::WidgetParam;
 using Velkaro::JuceVelkaroLib::AnimationClock;
 using Velkaro::JuceVelkaroLib::MultipleStepComponentAnimator;
+using WidgetTest::GestureLog;
+using WidgetTest::WidgetParam;
 namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
 
 std::int64_t gStepAnimatorNowMs = 1000;
@@ -62,7 +62,8 @@ protected:
         ActionFixture::TearDown();
     }
 
-    MultipleStepComponentAnimator* BuildAnimator(const std::string& attributes = "", const std::string& params = "")
+    MultipleStepComponentAnimator* BuildAnimator(const std::string& attributes = "",
+                                                 const std::string& params = "")
     {
         Reset();
         if (!Build(R"(<smartcomponent title="box" x="5" y="5" w="10" h="10"/>)",
@@ -202,7 +203,8 @@ TEST_F(StepAnimatorTest, CreationErrors)
          "required 0 or 1"},
     };
     for (const auto& c : cases)
-        EXPECT_NE(BuildError(box, c.actions).find(c.message), std::string::npos) << BuildError(box, c.actions);
+        EXPECT_NE(BuildError(box, c.actions).find(c.message), std::string::npos)
+            << BuildError(box, c.actions);
 }
 
 } // namespace

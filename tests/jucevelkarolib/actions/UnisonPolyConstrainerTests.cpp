@@ -15,9 +15,9 @@ namespace
 {
 
 using namespace ActionTest;
+using Velkaro::JuceVelkaroLib::UnisonPolyConstrainer;
 using WidgetTest::GestureLog;
 using WidgetTest::WidgetParam;
-using Velkaro::JuceVelkaroLib::UnisonPolyConstrainer;
 namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
 
 class LoadingPresets : public Velkaro::JuceVelkaroLib::IPresetManager
@@ -46,7 +46,8 @@ protected:
         ActionFixture::SetUp();
         mTable.parameters[kUnisonMode] = WidgetParam{"mode"};
         mTable.parameters[kUnisonCount] = WidgetParam{"unison", {"1", "2", "3", "4", "0", "64"}};
-        mTable.parameters[kUnisonPoly] = WidgetParam{"poly", {"1", "2", "3", "4", "5", "6", "7", "8", "16", "32"}};
+        mTable.parameters[kUnisonPoly] =
+            WidgetParam{"poly", {"1", "2", "3", "4", "5", "6", "7", "8", "16", "32"}};
         mTable.parameters[kUnisonSwitch] = WidgetParam{"switch"};
         mTable.parameters[kUnisonSwitch].value = 1.0f;
     }
@@ -59,7 +60,8 @@ protected:
         for (int id = 1; id <= params; ++id)
             list += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
         if (!Build(R"(<smartcomponent title="panel" x="0" y="0" w="10" h="10"/>)",
-                   R"(<unisonpolyconstrainer title="upc" )" + attributes + ">" + list + "</unisonpolyconstrainer>"))
+                   R"(<unisonpolyconstrainer title="upc" )" + attributes + ">" + list +
+                       "</unisonpolyconstrainer>"))
             return nullptr;
         auto* action = ActionAs<UnisonPolyConstrainer>("upc");
         UI::SignalSlotEntry entry;
@@ -99,12 +101,10 @@ TEST_F(UnisonPolyTest, TheBudgetForEachUnisonCount)
         std::size_t position;
         int limit;
     } cases[] = {
-        {1, 9, 32}, // the whole list
-        {2, 8, 16},
-        {3, 7, 8}, // 32 / 3 = 10 lies between 8 and 16
-        {4, 7, 8},
-        {0, 9, 32}, // no unison voices: no division, the whole list
-        {64, 0, 1}, // below the smallest entry: the smallest
+        {1, 9, 32},             // the whole list
+        {2, 8, 16}, {3, 7, 8},  // 32 / 3 = 10 lies between 8 and 16
+        {4, 7, 8},  {0, 9, 32}, // no unison voices: no division, the whole list
+        {64, 0, 1},             // below the smallest entry: the smallest
     };
     for (const auto& c : cases)
     {
@@ -189,16 +189,19 @@ TEST_F(UnisonPolyTest, CreationErrors)
         std::string list;
         for (int id = 1; id <= params; ++id)
             list += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
-        return R"(<unisonpolyconstrainer title="upc" )" + attributes + ">" + list + "</unisonpolyconstrainer>";
+        return R"(<unisonpolyconstrainer title="upc" )" + attributes + ">" + list +
+               "</unisonpolyconstrainer>";
     };
     EXPECT_NE(BuildError(panel, declare(3, "")).find("needs four parameters"), std::string::npos);
     EXPECT_NE(BuildError(panel, declare(4, "poly-voices=\"\"")).find("poly-voices lists no voice count"),
               std::string::npos);
     mTable.parameters[kUnisonCount].items = {"1", "two"};
-    EXPECT_NE(BuildError(panel, declare(4, "")).find("[UnisonPolyConstrainer] Error converting unison voices"),
-              std::string::npos);
+    EXPECT_NE(
+        BuildError(panel, declare(4, "")).find("[UnisonPolyConstrainer] Error converting unison voices"),
+        std::string::npos);
     mTable.parameters[kUnisonCount].items.clear();
-    EXPECT_NE(BuildError(panel, declare(4, "")).find("[UnisonPolyConstrainer] Unison voices parameter must be discrete."),
+    EXPECT_NE(BuildError(panel, declare(4, ""))
+                  .find("[UnisonPolyConstrainer] Unison voices parameter must be discrete."),
               std::string::npos);
 }
 
