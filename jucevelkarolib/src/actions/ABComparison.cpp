@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/actions/ABComparison.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
@@ -110,32 +111,32 @@ ABComparison::Create(const Node* node, const std::string& name, DeclarativeUI::S
     if (node == nullptr)
         ThrowCException("No element for abcomparison " + name, {kSource});
     const auto attributes = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    bool haveVst = false;
-    bool haveInternal = false;
-    bool haveView = false;
-    std::uint32_t lastVst = 0;
-    std::uint32_t lastInternal = 0;
-    std::uint32_t view = 0;
-    for (std::size_t i = 0; i < attributes.paramIds.size() && i < attributes.paramNames.size(); ++i)
+    std::optional<std::uint32_t> lastVst;
+    std::optional<std::uint32_t> lastInternal;
+    std::optional<std::uint32_t> view;
+    // A declaration without its title leaves the names shorter than the
+    // ids; then no name could be paired with its id.
+    if (attributes.paramNames.size() != attributes.paramIds.size())
+        ThrowCException("[AB Comparison] " + name + ": every declared parameter needs its title.", {kSource});
+    for (std::size_t i = 0; i < attributes.paramIds.size(); ++i)
     {
         const std::string& declared = attributes.paramNames[i];
-        const std::uint32_t id = attributes.paramIds[i];
         if (declared == "LastVSTParam")
-            haveVst = true, lastVst = id;
+            lastVst = attributes.paramIds[i];
         else if (declared == "LastInternalParam")
-            haveInternal = true, lastInternal = id;
+            lastInternal = attributes.paramIds[i];
         else if (declared == "ABView")
-            haveView = true, view = id;
+            view = attributes.paramIds[i];
     }
-    if (!haveVst || !haveInternal || !haveView)
+    if (!lastVst || !lastInternal || !view)
         ThrowCException(
             "[AB Comparison] last VST, last Internal, AB View, and preset loading params must be defined.",
             {kSource});
     if (shared.mGenerator == nullptr)
         ThrowCException("Init failed, ParameterController Generator is null for component " + name,
                         {kSource});
-    std::vector<std::uint32_t> ids = ComparedIds(*shared.mGenerator, lastVst, lastInternal);
-    ids.push_back(view);
+    std::vector<std::uint32_t> ids = ComparedIds(*shared.mGenerator, *lastVst, *lastInternal);
+    ids.push_back(*view);
     return std::make_unique<ABComparison>(name, shared.mGenerator, ids);
 }
 

@@ -107,7 +107,9 @@ MultipleStepComponentAnimator::Create(const Node* node, const std::string& name,
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (!ids.empty())
     {
-        for (std::size_t i = 0; i < ids.size() && i < parameters.paramNames.size(); ++i)
+        // Names pair with ids only when every declaration has its title.
+        const bool paired = parameters.paramNames.size() == ids.size();
+        for (std::size_t i = 0; paired && i < ids.size(); ++i)
         {
             const std::string& declared = parameters.paramNames[i];
             if (declared.find("Disable") != std::string::npos)

@@ -345,13 +345,23 @@ TEST_F(ABComparisonTest, TheStepsGoWithTheAction)
     EXPECT_TRUE(mPresets.mHistory.mSteps.empty()) << "no step may call a destroyed action";
 }
 
-TEST_F(ABComparisonTest, TheThreeDeclaredParametersAreRequired)
+TEST_F(ABComparisonTest, DeclarationErrors)
 {
-    EXPECT_NE(BuildError(R"(<smartcomponent title="panel" x="0" y="0" w="10" h="10"/>)",
-                         Declared("-2147483647", false))
-                  .find("[AB Comparison] last VST, last Internal, AB View, and preset loading params must be "
-                        "defined."),
-              std::string::npos);
+    const std::string panel = R"(<smartcomponent title="panel" x="0" y="0" w="10" h="10"/>)";
+    std::string untitled = Declared();
+    untitled.insert(untitled.find("</abcomparison>"), R"(<multiple_params param="1"/>)");
+    const struct
+    {
+        std::string declared;
+        std::string message;
+    } cases[] = {
+        {Declared("-2147483647", false),
+         "[AB Comparison] last VST, last Internal, AB View, and preset loading params must be defined."},
+        {untitled, "[AB Comparison] ab: every declared parameter needs its title."},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(BuildError(panel, c.declared).find(c.message), std::string::npos)
+            << BuildError(panel, c.declared);
 }
 
 } // namespace
