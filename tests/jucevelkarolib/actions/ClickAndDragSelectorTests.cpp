@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -235,6 +236,29 @@ TEST_F(ClickAndDragTest, SliderViewsAreHandedTheGestureAndGiveItBackAtRelease)
     for (const char* id : {"31", "32", "33"})
         EXPECT_EQ(Count(std::string("end ") + id), 1) << id;
     ExpectBalancedGestures(mTable.log);
+}
+
+// The flag the selector clears and sets: setting it ends what the widget
+// still holds open, once, for both slider kinds.
+TEST_F(ClickAndDragTest, HandingTheGestureBackEndsTheEditGestureLeftOpen)
+{
+    ASSERT_NE(BuildSelector(""), nullptr) << mBuilder->GetLastError();
+    for (const auto& [name, id] : {std::pair<std::string, std::string>{"f1", "11"}, {"s1", "31"}})
+    {
+        auto* widget = Component(name);
+        auto* controlled = dynamic_cast<IViewControlled*>(widget);
+        ASSERT_NE(controlled, nullptr) << name;
+        mTable.log.clear();
+        widget->mouseDown(MouseAt(*widget, 5.0f, 10.0f));
+        controlled->SetOwnsMouseGesture(false);
+        EXPECT_EQ(Count("end " + id), 0) << name;
+        controlled->SetOwnsMouseGesture(true);
+        controlled->SetOwnsMouseGesture(true);
+        EXPECT_EQ(Count("begin " + id), 1) << name;
+        EXPECT_EQ(Count("end " + id), 1) << name;
+        widget->mouseUp(MouseAt(*widget, 5.0f, 10.0f));
+        EXPECT_EQ(Count("end " + id), 1) << "the release finds nothing left to end: " << name;
+    }
 }
 
 TEST_F(ClickAndDragTest, CreationErrors)
