@@ -19,11 +19,14 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
+#include "jucevelkarolib/src/actions/ABComparison.h"
 #include "jucevelkarolib/src/actions/Animation.h"
+#include "jucevelkarolib/src/actions/ClickAndDragSelector.h"
 #include "jucevelkarolib/src/actions/ComponentAnimator.h"
 #include "jucevelkarolib/src/actions/ComponentFlasher.h"
 #include "jucevelkarolib/src/actions/CopySelector.h"
 #include "jucevelkarolib/src/actions/DispatchActionFactories.h"
+#include "jucevelkarolib/src/actions/EnvelopePanelManager.h"
 #include "jucevelkarolib/src/actions/FunctionGenerator.h"
 #include "jucevelkarolib/src/actions/GroupDispatcher.h"
 #include "jucevelkarolib/src/actions/KnobMover.h"
@@ -32,9 +35,11 @@
 #include "jucevelkarolib/src/actions/ModulationManager.h"
 #include "jucevelkarolib/src/actions/MouseBoundsScroll.h"
 #include "jucevelkarolib/src/actions/MultiEnvAutoZoom.h"
+#include "jucevelkarolib/src/actions/MultipleStepComponentAnimator.h"
 #include "jucevelkarolib/src/actions/ParamBlockModifier.h"
 #include "jucevelkarolib/src/actions/ParamBlockSelector.h"
 #include "jucevelkarolib/src/actions/TabbedGroup.h"
+#include "jucevelkarolib/src/actions/UnisonPolyConstrainer.h"
 #include "jucevelkarolib/src/actions/ViewLinkedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
@@ -109,9 +114,14 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     &Velkaro::JuceVelkaroLib::RegisterLocalPresetActionFactories,
     // View behaviour (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterComponentFlasherActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterClickAndDragSelectorActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterEnvelopePanelActionFactories,
+    &Velkaro::JuceVelkaroLib::RegisterUnisonPolyConstrainerActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterABComparisonActionFactory,
     // Layouts and animated layouts (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterLayoutActionFactories,
     &Velkaro::JuceVelkaroLib::RegisterComponentAnimatorActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterMultipleStepComponentAnimatorActionFactory,
     // Animations and generators (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterAnimationActionFactory,
     &Velkaro::JuceVelkaroLib::RegisterFunctionGeneratorActionFactory,

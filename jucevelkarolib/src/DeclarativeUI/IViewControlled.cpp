@@ -6,6 +6,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
@@ -69,6 +70,13 @@ IViewControlled::~IViewControlled()
 SmartComponent* IViewControlled::GetOwner() const
 {
     return mOwner != nullptr ? mOwnerSmart : nullptr;
+}
+
+void IViewControlled::SetOwnsMouseGesture(bool owns)
+{
+    mOwnsMouseGesture = owns;
+    if (owns)
+        GuardGuiCallback("EndHandedOverGestures", OwnerName(), [this] { EndHandedOverGestures(); });
 }
 
 std::string IViewControlled::OwnerName() const

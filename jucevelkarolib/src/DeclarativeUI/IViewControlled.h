@@ -132,7 +132,20 @@ public:
     // Null once the owner is destroyed.
     SmartComponent* GetOwner() const;
 
+    // Whether the pointer gesture the widget receives is its own (true from
+    // creation). An action that hands one gesture from widget to widget (a
+    // drag across a row of sliders) clears it while the gesture belongs to
+    // another widget and sets it again once the gesture is over. Setting it
+    // ends whatever edit gestures the widget still holds open
+    // (EndHandedOverGestures): every gesture a hand-over began also ends,
+    // even when the release never reaches the widget.
+    void SetOwnsMouseGesture(bool owns);
+    bool OwnsMouseGesture() const noexcept { return mOwnsMouseGesture; }
+
 protected:
+    // Ends the edit gestures the widget has open; a binding that opens none
+    // has nothing to do.
+    virtual void EndHandedOverGestures() {}
     // The owner's name, empty without owner.
     std::string OwnerName() const;
     // The signals widgets emit; null until a connection asked for them.
@@ -170,6 +183,7 @@ private:
     std::int64_t mMacroParamId = -1;
     bool mShowParamTooltip = true;
     bool mParamTooltipPopup = false;
+    bool mOwnsMouseGesture = true;
     IParameterControllerGenerator* mGenerator = nullptr;
     juce::Component::SafePointer<juce::Component> mOwner;
     SmartComponent* mOwnerSmart = nullptr;

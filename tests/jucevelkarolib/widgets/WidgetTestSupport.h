@@ -48,6 +48,8 @@ struct WidgetParam
     bool allowsDoubleClickReset = true;
     bool takesClicks = false;
     bool midiAssignable = false;
+    bool meter = false;
+    bool bypass = false;
 };
 
 class WidgetController : public IParameterController
@@ -125,6 +127,8 @@ public:
     bool OnControlClicked(bool, bool) override { return mParameter->takesClicks; }
     bool AllowsDoubleClickReset() override { return mParameter->allowsDoubleClickReset; }
     bool IsMidiAssignable() override { return mParameter->midiAssignable; }
+    bool IsNotMeterValue() override { return !mParameter->meter; }
+    bool IsBypass() override { return mParameter->bypass; }
 
 private:
     std::uint32_t mId;

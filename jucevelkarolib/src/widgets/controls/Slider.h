@@ -144,7 +144,12 @@ public:
     float GetInnerWidth() const noexcept { return mInnerWidth; }
     // Locked, a drag leaves the value alone (an owner edits it instead).
     void SetDragLocked(bool locked) noexcept { mDragLocked = locked; }
+    bool IsDragLocked() const noexcept { return mDragLocked; }
     void SetUnboundedDrag(bool on) noexcept { mUnboundedDrag = on; }
+    // Set (the default), a press near the value's position keeps the value;
+    // clear, every press moves the value to the pointer.
+    void SetNoJumpOnPress(bool on) noexcept { mJumpOutsideCursorOnly = on; }
+    bool IsNoJumpOnPress() const noexcept { return mJumpOutsideCursorOnly; }
     // The slider's one edit gesture on its parameter, for an owner that edits
     // it: opened only while none is open, closed only while one is.
     void OpenGesture();
@@ -152,6 +157,7 @@ public:
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
+    void EndHandedOverGestures() override { CloseGesture(); }
     void Init(const SSliderAttribute& attributes);
     // The discrete count of the current parameter; a continuous one with a
     // discrete value offset throws.

@@ -253,6 +253,9 @@ public:
     float AxisLocal(const juce::MouseEvent& event) const;
     float AxisLocalOf(const juce::MouseEvent& event) const { return AxisLocal(event); }
 
+protected:
+    void EndHandedOverGestures() override { EndEditGesture(); }
+
 private:
     friend class ISliderTimerReset;
     void RegisterSliderSlots();
