@@ -740,3 +740,29 @@ TEST_F(TutorialFixture, TheTextDisplayStacksTheStepsTexts)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(TutorialFactories, TheLibraryListsTheTutorialElements)
+{
+    using namespace Velkaro::JuceVelkaroLib::DeclarativeUI;
+    ComponentFactoryRegistry components;
+    RegisterLibraryComponentFactories(components);
+    for (const char* name : {"tuto_focus_component", "tuto-list", "tuto_text_display"})
+        EXPECT_NE(components.Find(name), nullptr) << name;
+    ActionFactoryRegistry actions;
+    RegisterLibraryActionFactories(actions);
+    const auto* entry = actions.Find("tuto_action");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->options, ActionFactoryRegistry::kNullAccepted);
+    SShared shared;
+    const std::string xml = "<tuto_action title=\"Tutorial\"/>";
+    std::string text = xml;
+    rapidxml::xml_document<char> document;
+    document.parse<0>(text.data());
+    EXPECT_EQ(entry->factory(document.first_node(), "Tutorial", shared), nullptr)
+        << "without a preset manager no tutorial can run: nothing is made";
+}
+
+} // namespace
