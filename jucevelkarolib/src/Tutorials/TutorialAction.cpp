@@ -338,11 +338,13 @@ void TutorialAction::OnParameterChanged(std::uint32_t paramId)
             });
 }
 
-bool TutorialAction::IsBound(std::uint32_t paramId) const
+bool TutorialAction::IsWritable(std::uint32_t paramId) const
 {
+    // A binding without controller stands for an id no parameter answers
+    // for: there is nothing to write.
     for (std::size_t i = 0; i < GetBindingCount(); ++i)
         if (GetBinding(i).paramId == paramId)
-            return true;
+            return GetBinding(i).controller != nullptr;
     return false;
 }
 

@@ -214,7 +214,7 @@ private:
     void LoadPreset(const std::string& preset);
     void ApplyParamSetting(const TutorialParamSetting& setting);
     void CallSlot(const TutorialSlotCall& call);
-    bool IsBound(std::uint32_t paramId) const;
+    bool IsWritable(std::uint32_t paramId) const;
     int FindHelpTutorial() const;
 
     std::vector<Tutorial> mTutorials;

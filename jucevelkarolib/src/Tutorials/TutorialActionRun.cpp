@@ -329,7 +329,7 @@ void TutorialAction::LoadPreset(const std::string& preset)
 void TutorialAction::ApplyParamSetting(const TutorialParamSetting& setting)
 {
     // A tutorial read by a reload may name a parameter bound since.
-    if (!IsBound(setting.mParamId))
+    if (!IsWritable(setting.mParamId))
         return;
     float x = setting.mValue;
     if (setting.mMapped)

@@ -672,6 +672,29 @@ TEST_F(TutorialFixture, AFailingStepIsLoggedAndClosesTheTutorial)
     EXPECT_TRUE(mBuilder->CheckTutorialsAreValid()) << "the action is named Tutorial: nothing to check";
 }
 
+TEST_F(TutorialFixture, PreviousIsOfferedOnlyWhenEveryStepEndsWithNext)
+{
+    for (const bool allNext : {true, false})
+    {
+        const std::string last = allNext ? R"(<screen cond="next"/>)" : R"(<screen cond="mouseUp" listeners="a"/>)";
+        ASSERT_TRUE(BuildFolder({{"A", R"(<screen cond="next"/><screen cond="next"/>)"}, {"B", last}}))
+            << mBuilder->GetLastError();
+        TutorialAction& tuto = Tuto();
+        EXPECT_EQ(tuto.AllStepsAreNext(), allNext);
+        tuto.StartTutorial(0);
+        EXPECT_FALSE(Component("tuto_TextBox_Prev")->isVisible()) << "never on the first step";
+        auto* popup = Component("MessagePopup");
+        popup->Show("");
+        tuto.ShowCurrentStep(1);
+        EXPECT_EQ(Component("tuto_TextBox_Prev")->isVisible(), allNext);
+        EXPECT_FALSE(popup->isVisible()) << "a popup left open is hidden by the next step";
+        tuto.ShowCurrentStep(0);
+        EXPECT_EQ(tuto.GetStepIndex(), 0u) << "Previous goes back";
+        tuto.ShowCurrentStep(0);
+        EXPECT_FALSE(tuto.IsRunning()) << "back from the first step closes";
+    }
+}
+
 // ---- The builder's check and the widgets -------------------------------------------
 
 TEST_F(TutorialFixture, TheBuildersCheckWalksEveryStepOfEveryTutorial)
