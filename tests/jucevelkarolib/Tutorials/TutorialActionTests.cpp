@@ -465,8 +465,13 @@ TEST_F(TutorialFixture, TheModifiedPresetWarningGuardsEveryStartThatLoadsAPreset
     ActionTest::CallSlot<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>(tuto, "LoadTutoHelp");
     EXPECT_FALSE(tuto.IsRunning()) << "the help replaces the preset too: it waits for the user";
     mManager.SetModified(false);
+    ASSERT_TRUE(SignalConnector(&tuto, ActionAs<ActionTest::Probe>("probe")).Connect("TutoHelpLaunched", "Void"));
+    TakeJournal();
     ActionTest::CallSlot<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>(tuto, "LoadTutoHelp");
     EXPECT_EQ(tuto.GetRunningTutorialIndex(), 2);
+    EXPECT_EQ(TakeJournal(), (ActionTest::Journal{"probe.Void"}));
+    ActionTest::CallSlot<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>(tuto, "LoadTutoHelp");
+    EXPECT_TRUE(TakeJournal().empty()) << "the help that runs is not started again";
     ActionTest::CallSlot<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>(tuto, "CloseTutoHelp");
     EXPECT_FALSE(tuto.IsRunning());
 }
