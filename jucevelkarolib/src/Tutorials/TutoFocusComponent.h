@@ -48,7 +48,10 @@ public:
     void UpdateFocus();
 
     DeclarativeUI::SmartComponent* GetFocusedComponent() const noexcept { return mFocused; }
-    const std::vector<DeclarativeUI::SmartComponent*>& GetFramedComponents() const noexcept { return mFramed; }
+    const std::vector<DeclarativeUI::SmartComponent*>& GetFramedComponents() const noexcept
+    {
+        return mFramed;
+    }
     bool IsSplit() const noexcept { return mSplit; }
     const std::vector<TutorialZone>& GetZones() const noexcept { return mZones; }
     std::vector<DeclarativeUI::SmartComponent*> GetTrackedWindows() const;

@@ -50,7 +50,8 @@ void TutoListComponent::InitAfterAllGUILoaded(juce::Component*)
     if (textBox == nullptr)
     {
         if (mShared.mSlotIndex == 0)
-            ThrowCException(std::string(TutorialAction::kTextBoxName) + " in gui-tuto.xml not found .", {kTutoListSource});
+            ThrowCException(std::string(TutorialAction::kTextBoxName) + " in gui-tuto.xml not found .",
+                            {kTutoListSource});
         return;
     }
     FindButton(*textBox, TutorialAction::kStepCounterName);

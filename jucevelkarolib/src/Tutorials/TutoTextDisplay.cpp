@@ -103,7 +103,8 @@ void TutoTextDisplay::Paint(juce::Graphics& g)
         if (item.mStyle == TutorialTextStyle::kImage)
         {
             if (const auto image = GetImage(TutoImageKey(item)); image != nullptr && image->isValid())
-                g.drawImage(*image, area.toFloat(), juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yTop);
+                g.drawImage(*image, area.toFloat(),
+                            juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yTop);
             continue;
         }
         const juce::Font font = GetFont().withHeight(FontHeightOf(item.mStyle));

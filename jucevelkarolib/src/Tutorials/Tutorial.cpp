@@ -66,8 +66,8 @@ bool TutorialTextStyleFromName(const std::string& name, TutorialTextStyle& out)
 
 bool Tutorial::LoadsAPreset() const
 {
-    return !mPreset.empty() ||
-           std::any_of(mSteps.begin(), mSteps.end(), [](const TutorialStep& step) { return !step.mPreset.empty(); });
+    return !mPreset.empty() || std::any_of(mSteps.begin(), mSteps.end(),
+                                           [](const TutorialStep& step) { return !step.mPreset.empty(); });
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -39,8 +39,9 @@ namespace
 
 constexpr const char* kFirstStartPopupName = "First Start MessagePopup";
 constexpr const char* kPresetToolbarName = "ToolbarPreset";
-constexpr const char* kWelcomeMessage = "Hello! Thank you for installing this Velkaro plugin. Would you like to "
-                                        "take a quick tour of some of its features?";
+constexpr const char* kWelcomeMessage =
+    "Hello! Thank you for installing this Velkaro plugin. Would you like to "
+    "take a quick tour of some of its features?";
 
 // The host names whose item texts carry a version or a maker: the routing
 // help is written once per host.
@@ -53,7 +54,8 @@ template <typename T> T* FindTutorialWidget(const SShared& shared, const std::st
 
 } // namespace
 
-TutorialAction::TutorialAction(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+TutorialAction::TutorialAction(const std::string& name,
+                               DeclarativeUI::IParameterControllerGenerator* generator,
                                const std::vector<std::uint32_t>& paramIds, IPresetManager* presetManager,
                                SShared& shared, Settings settings)
     : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr),
@@ -67,19 +69,19 @@ TutorialAction::TutorialAction(const std::string& name, DeclarativeUI::IParamete
     RegisterSignal("TutoLaunchedVoid", e_void_void, &mTutoLaunchedVoid);
     RegisterSignal("TutoHelpLaunched", e_void_void, &mTutoHelpLaunched);
     RegisterSignal("TutoClosedVoid", e_void_void, &mTutoClosedVoid);
-    RegisterSlot<void()>(kGoToNextSlot, e_void_void,
-                         [this]
-                         {
-                             Guarded(kGoToNextSlot,
-                                     [this]
-                                     {
-                                         const TutorialStep* step = GetCurrentStep();
-                                         if (step == nullptr || step->mCondition != TutorialCondition::kSignal)
-                                             return;
-                                         StartStepTimer(step->mWaitingTime == 0 ? kSignalStepDelayMs
-                                                                                : step->mWaitingTime);
-                                     });
-                         });
+    RegisterSlot<void()>(
+        kGoToNextSlot, e_void_void,
+        [this]
+        {
+            Guarded(kGoToNextSlot,
+                    [this]
+                    {
+                        const TutorialStep* step = GetCurrentStep();
+                        if (step == nullptr || step->mCondition != TutorialCondition::kSignal)
+                            return;
+                        StartStepTimer(step->mWaitingTime == 0 ? kSignalStepDelayMs : step->mWaitingTime);
+                    });
+        });
     RegisterSlot<void()>("LoadTutoHelp", e_void_void,
                          [this]
                          {
@@ -113,8 +115,10 @@ TutorialAction::~TutorialAction()
     ReleaseListenedComponents();
 }
 
-std::unique_ptr<DeclarativeUI::ISmartComponentListener>
-TutorialAction::Create(const Node* node, const std::string& name, IPresetManager* presetManager, SShared& shared)
+std::unique_ptr<DeclarativeUI::ISmartComponentListener> TutorialAction::Create(const Node* node,
+                                                                               const std::string& name,
+                                                                               IPresetManager* presetManager,
+                                                                               SShared& shared)
 {
     if (node == nullptr)
         ThrowCException("No element for tuto_action " + name, {kSource});
@@ -127,7 +131,8 @@ TutorialAction::Create(const Node* node, const std::string& name, IPresetManager
         float existing = 0.0f;
         if (!presetManager->GetFloatPreference(kLaunchPreference, existing))
             presetManager->SetFloatPreference(kLaunchPreference, false,
-                                              node->first_attribute("launch-first-time") != nullptr ? 1.0f : 0.0f);
+                                              node->first_attribute("launch-first-time") != nullptr ? 1.0f
+                                                                                                    : 0.0f);
     }
     if (const auto* folder = node->first_attribute("tuto-folder"))
         settings.mFolder = resources + "/" + xml_tools::ValueOf(*folder);
@@ -139,8 +144,9 @@ TutorialAction::Create(const Node* node, const std::string& name, IPresetManager
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 
-    std::int32_t own = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param")
-                           .currentParamId;
+    std::int32_t own =
+        DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param")
+            .currentParamId;
     if (own == -1 && shared.mSlotIndex != 0)
         own = 0;
     ids.insert(ids.begin(), static_cast<std::uint32_t>(own));
@@ -239,7 +245,8 @@ void TutorialAction::FindWidgets()
     };
     mFocusComponent = require(FindTutorialWidget<TutoFocusComponent>(mShared, name + "_Focus"),
                               "TutoFocusComponent " + name + "_Focus not found .");
-    mMainPanel = require(UIBuilderUtils::FindComponent(mShared, name + "_Main"), "Tuto_ " + name + " not found .");
+    mMainPanel =
+        require(UIBuilderUtils::FindComponent(mShared, name + "_Main"), "Tuto_ " + name + " not found .");
     mTutoList = require(FindTutorialWidget<TutoListComponent>(mShared, kListName), "Tuto_List not found .");
     mTextDisplay = require(FindTutorialWidget<TutoTextDisplay>(mShared, name + "_TextDisplay"),
                            "TutoTextDisplay " + name + "_TextDisplay not found.");
@@ -266,7 +273,8 @@ void TutorialAction::InitAfterAllGUILoaded(juce::Component* rootView)
             mFocusComponent->CollectTargets(*root);
     }
     float launch = 0.0f;
-    if (mPresetManager != nullptr && mPresetManager->GetFloatPreference(kLaunchPreference, launch) && launch > 0.0f)
+    if (mPresetManager != nullptr && mPresetManager->GetFloatPreference(kLaunchPreference, launch) &&
+        launch > 0.0f)
         ShowFirstStartInvitation();
 }
 
@@ -288,7 +296,8 @@ void TutorialAction::ShowFirstStartInvitation()
             return true;
         },
         true, true);
-    popup->SetButton(1, "No", [] { return true; }, true, true);
+    popup->SetButton(
+        1, "No", [] { return true; }, true, true);
     SmartComponent* parent = popup->GetParentSmartComponent();
     if (parent == nullptr)
         return;
@@ -356,15 +365,17 @@ void RegisterTutorialActionFactory(DeclarativeUI::ActionFactoryRegistry& registr
     // preferences, presets or history to run a tutorial with: nothing is made.
     registry.Add(
         TutorialAction::kElementName,
-        [](const TutorialAction::Node* node, const std::string& name, SShared& shared)
-            -> std::unique_ptr<DeclarativeUI::ISmartComponentListener>
+        [](const TutorialAction::Node* node, const std::string& name,
+           SShared& shared) -> std::unique_ptr<DeclarativeUI::ISmartComponentListener>
         {
-            IPresetManager* manager = shared.mGenerator != nullptr ? shared.mGenerator->GetPresetManager() : nullptr;
+            IPresetManager* manager =
+                shared.mGenerator != nullptr ? shared.mGenerator->GetPresetManager() : nullptr;
             if (manager == nullptr)
                 manager = shared.mPresetManager;
             if (manager == nullptr)
             {
-                GetLogger().Log("gui", CLog::Warning, "[Tutorials] ", name, " needs a preset manager: left out");
+                GetLogger().Log("gui", CLog::Warning, "[Tutorials] ", name,
+                                " needs a preset manager: left out");
                 return nullptr;
             }
             return TutorialAction::Create(node, name, manager, shared);

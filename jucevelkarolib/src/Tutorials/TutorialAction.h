@@ -101,9 +101,10 @@ public:
 
     // The factory of "tuto_action". Reading errors of the element's own
     // attributes throw; a bad tutorial file is logged and left out.
-    static std::unique_ptr<DeclarativeUI::ISmartComponentListener>
-    Create(const Node* node, const std::string& name, IPresetManager* presetManager,
-           DeclarativeUI::SShared& shared);
+    static std::unique_ptr<DeclarativeUI::ISmartComponentListener> Create(const Node* node,
+                                                                          const std::string& name,
+                                                                          IPresetManager* presetManager,
+                                                                          DeclarativeUI::SShared& shared);
 
     // ---- Tutorial files.
 
@@ -116,8 +117,8 @@ public:
     // skipped; a file that fails to parse or holds a bad step is logged and
     // skipped, and nothing of it (flags, parameters) is kept.
     static void GetTutosAndParams(std::vector<TutorialFile> files, std::vector<Tutorial>& tutorials,
-                                  bool& allStepsAreNext, bool& hasCategory, std::vector<std::uint32_t>& paramIds,
-                                  DeclarativeUI::SShared& shared);
+                                  bool& allStepsAreNext, bool& hasCategory,
+                                  std::vector<std::uint32_t>& paramIds, DeclarativeUI::SShared& shared);
     // Reads a "set" or "set_on_close" element into a step. Errors throw.
     static void ReadStepSettings(const Node& node, std::vector<std::uint32_t>& paramIds,
                                  DeclarativeUI::SShared& shared, TutorialStep& step);

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 #include <climits>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -36,9 +36,9 @@ namespace
 using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
 
-constexpr const char* kMissingPresetMessage =
-    " Tutorials - A preset must be specified. Please add a node  : <loadpreset path=\"your_preset_path\" /> or "
-    "use the Tuto Editor.";
+constexpr const char* kMissingPresetMessage = " Tutorials - A preset must be specified. Please add a node  : "
+                                              "<loadpreset path=\"your_preset_path\" /> or "
+                                              "use the Tuto Editor.";
 
 // A decimal integer as the files write them: leading blanks and a sign, then
 // digits up to the first other character; no digits read as 0.
@@ -57,8 +57,10 @@ std::string TutorialStepError(std::size_t step, const std::string& name, const s
 TutorialSlotCall ReadTutorialSlotCall(const Node& node, const SShared& shared)
 {
     TutorialSlotCall call;
-    call.mDestination = UIBuilderUtils::GetRequiredAttributeString("dest", &node, nullptr, shared.mTextConstants, "set");
-    call.mSlot = UIBuilderUtils::GetRequiredAttributeString("slot", &node, nullptr, shared.mTextConstants, "set");
+    call.mDestination =
+        UIBuilderUtils::GetRequiredAttributeString("dest", &node, nullptr, shared.mTextConstants, "set");
+    call.mSlot =
+        UIBuilderUtils::GetRequiredAttributeString("slot", &node, nullptr, shared.mTextConstants, "set");
     call.mValue = UIBuilderUtils::GetAttributeString("value", &node, nullptr, shared.mTextConstants, "");
     return call;
 }
@@ -71,13 +73,14 @@ int TutorialHideOf(const Node& node, const SShared& shared)
 // Reads one "screen" element into the pending step. hasPreset turns true
 // when the screen names a preset.
 void ReadTutorialScreen(const Node& screen, const Tutorial& tutorial, std::size_t stepNumber,
-                std::vector<std::uint32_t>& paramIds, SShared& shared, TutorialStep& step, bool& hasPreset,
-                bool& allStepsAreNext)
+                        std::vector<std::uint32_t>& paramIds, SShared& shared, TutorialStep& step,
+                        bool& hasPreset, bool& allStepsAreNext)
 {
     if (const Attribute* cond = screen.first_attribute("cond"))
         if (!TutorialConditionFromName(xml_tools::ValueOf(*cond), step.mCondition))
-            ThrowCException(TutorialStepError(stepNumber, tutorial.mName, "The specified condition is unknown\n"),
-                            {TutorialAction::kSource});
+            ThrowCException(
+                TutorialStepError(stepNumber, tutorial.mName, "The specified condition is unknown\n"),
+                {TutorialAction::kSource});
 
     step.mTitle = tutorial.mName;
     if (const Attribute* title = screen.first_attribute("title"))
@@ -87,7 +90,8 @@ void ReadTutorialScreen(const Node& screen, const Tutorial& tutorial, std::size_
     }
     if (screen.first_attribute("preset") != nullptr)
     {
-        step.mPreset = UIBuilderUtils::GetAttributeString("preset", &screen, nullptr, shared.mTextConstants, "");
+        step.mPreset =
+            UIBuilderUtils::GetAttributeString("preset", &screen, nullptr, shared.mTextConstants, "");
         hasPreset = true;
     }
     if (const Attribute* text = screen.first_attribute("text"))
@@ -100,7 +104,8 @@ void ReadTutorialScreen(const Node& screen, const Tutorial& tutorial, std::size_
     if (const Attribute* focus = screen.first_attribute("focus"))
     {
         step.mFocus = xml_tools::ValueOf(*focus);
-        GetLogger().Log("gui", CLog::Notice, "[Tutorials] use of deprecated focus attribute on ", tutorial.mName);
+        GetLogger().Log("gui", CLog::Notice, "[Tutorials] use of deprecated focus attribute on ",
+                        tutorial.mName);
     }
     if (const Attribute* listeners = screen.first_attribute("listeners"))
         step.mListeners = xml_tools::ValueOf(*listeners);
@@ -120,10 +125,10 @@ void ReadTutorialScreen(const Node& screen, const Tutorial& tutorial, std::size_
     }
     if (step.mCondition == TutorialCondition::kSignal)
     {
-        step.mSignalSource =
-            UIBuilderUtils::GetRequiredAttributeString("src", &screen, nullptr, shared.mTextConstants, step.mTitle);
-        step.mSignalName =
-            UIBuilderUtils::GetRequiredAttributeString("signal", &screen, nullptr, shared.mTextConstants, step.mTitle);
+        step.mSignalSource = UIBuilderUtils::GetRequiredAttributeString("src", &screen, nullptr,
+                                                                        shared.mTextConstants, step.mTitle);
+        step.mSignalName = UIBuilderUtils::GetRequiredAttributeString("signal", &screen, nullptr,
+                                                                      shared.mTextConstants, step.mTitle);
     }
     if (const Attribute* visible = screen.first_attribute("forcefocuscompvisible"))
         step.mForceFocusVisible = xml_tools::GetBool(visible, "screen");
@@ -136,7 +141,8 @@ void ReadTutorialScreen(const Node& screen, const Tutorial& tutorial, std::size_
         if (childName == "body")
         {
             const Attribute* styleAttribute = child->first_attribute("style");
-            const std::string styleName = styleAttribute != nullptr ? xml_tools::ValueOf(*styleAttribute) : "";
+            const std::string styleName =
+                styleAttribute != nullptr ? xml_tools::ValueOf(*styleAttribute) : "";
             if (styleName == "image")
             {
                 step.mTexts.push_back({TutorialTextStyle::kImage,
@@ -147,9 +153,8 @@ void ReadTutorialScreen(const Node& screen, const Tutorial& tutorial, std::size_
             TutorialTextStyle style = TutorialTextStyle::kBody;
             if (!TutorialTextStyleFromName(styleName, style))
                 throw std::out_of_range("unordered_map::at: key not found");
-            step.mTexts.push_back(
-                {style, UIBuilderUtils::GetRequiredAttributeString("text", child, nullptr, shared.mTextConstants,
-                                                                   step.mTitle)});
+            step.mTexts.push_back({style, UIBuilderUtils::GetRequiredAttributeString(
+                                              "text", child, nullptr, shared.mTextConstants, step.mTitle)});
         }
         else if (childName == "signal")
             step.mSlotCalls.push_back(ReadTutorialSlotCall(*child, shared));
@@ -180,10 +185,11 @@ void ReadTutorialScreen(const Node& screen, const Tutorial& tutorial, std::size_
         break;
     default:
         if (!step.mForceToNext && step.mFocus.empty() && step.mListeners.empty())
-            ThrowCException(TutorialStepError(stepNumber, tutorial.mName,
-                                      "A condition has been specified to go to the next step but no listeners.\n"
-                                      "Change components to listeners."),
-                            {TutorialAction::kSource});
+            ThrowCException(
+                TutorialStepError(stepNumber, tutorial.mName,
+                                  "A condition has been specified to go to the next step but no listeners.\n"
+                                  "Change components to listeners."),
+                {TutorialAction::kSource});
         allStepsAreNext = false;
         break;
     }
@@ -236,7 +242,8 @@ bool ReadTutorialFile(Tutorial& tutorial, bool& allStepsAreNext, bool& hasCatego
         }
         else if (name == "screen")
         {
-            ReadTutorialScreen(*child, tutorial, completed, paramIds, shared, pending, hasPreset, allStepsAreNext);
+            ReadTutorialScreen(*child, tutorial, completed, paramIds, shared, pending, hasPreset,
+                               allStepsAreNext);
             ++completed;
         }
     }
@@ -256,7 +263,8 @@ std::vector<TutorialAction::TutorialFile> TutorialAction::ListTutorialFiles(cons
     if (folder.empty() || !fs::is_directory(folder, error))
         return files;
     std::set<std::string> seen;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error),
+         end;
          !error && it != end; it.increment(error))
     {
         const std::string path = it->path().string();
@@ -297,7 +305,8 @@ void TutorialAction::GetTutosAndParams(std::vector<TutorialFile> files, std::vec
             const std::string reason = failure.what();
             if (reason.find("expected element name") != std::string::npos)
                 GetLogger().Log("gui", CLog::Error,
-                                " Error parsing the XML document, you might have too many closing brackets ", path);
+                                " Error parsing the XML document, you might have too many closing brackets ",
+                                path);
             GetLogger().Log("gui", CLog::Error, "[Tutorials] ", path, " left out: ", reason);
             continue;
         }
@@ -342,8 +351,8 @@ void TutorialAction::ReadStepSettings(const Node& node, std::vector<std::uint32_
         if (childName == "signal")
             step.mSlotCalls.push_back(ReadTutorialSlotCall(*child, shared));
         else if (childName == "loadpreset")
-            step.mPreset =
-                UIBuilderUtils::GetRequiredAttributeString("path", child, nullptr, shared.mTextConstants, "set");
+            step.mPreset = UIBuilderUtils::GetRequiredAttributeString("path", child, nullptr,
+                                                                      shared.mTextConstants, "set");
     }
 }
 

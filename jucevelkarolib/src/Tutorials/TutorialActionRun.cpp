@@ -40,14 +40,15 @@ namespace
 
 constexpr const char* kWarningPopupName = "MessagePopup";
 constexpr const char* kPresetLibraryButtonName = "Toolbar_Preset_Lib";
-constexpr const char* kWarningMessage = "Launching tutorial will override your current preset. Make sure you have "
-                                        "saved your modifications before continuing.";
+constexpr const char* kWarningMessage =
+    "Launching tutorial will override your current preset. Make sure you have "
+    "saved your modifications before continuing.";
 
 // The names under which the pre-action signals are registered, by
 // FunctionType code.
 constexpr const char* kPreActionTypeNames[DeclarativeUI::kFunctionTypeCount] = {
-    "void",          "int",    "int_int",       "int_float",  "string",    "string_string",
-    "string_int",    "string_int_int", "double", "double_double", "double_int"};
+    "void",           "int",    "int_int",       "int_float", "string", "string_string", "string_int",
+    "string_int_int", "double", "double_double", "double_int"};
 
 // Splits at every separator; empty pieces are kept.
 std::vector<std::string> TutorialSplit(const std::string& text, char separator)
@@ -66,7 +67,8 @@ std::vector<std::string> TutorialSplit(const std::string& text, char separator)
 
 // The argument of a slot call: a missing piece is an error the file must
 // mend, never a read past the pieces.
-const std::string& TutorialPiece(const std::vector<std::string>& pieces, std::size_t number, const std::string& slot)
+const std::string& TutorialPiece(const std::vector<std::string>& pieces, std::size_t number,
+                                 const std::string& slot)
 {
     if (number > pieces.size())
         throw std::invalid_argument("Tutorial slot call " + slot + " needs " + std::to_string(number) +
@@ -130,15 +132,18 @@ void TutorialAction::ShouldOverrideCurrentPresetAndLoadTuto(int index)
             auto* self = dynamic_cast<TutorialAction*>(UIBuilderUtils::FindAction(*shared, actionName));
             if (self == nullptr)
                 return true;
-            if (auto* library = dynamic_cast<Button*>(UIBuilderUtils::FindComponent(*shared, kPresetLibraryButtonName)))
+            if (auto* library =
+                    dynamic_cast<Button*>(UIBuilderUtils::FindComponent(*shared, kPresetLibraryButtonName)))
                 library->SetToggleState(false);
             const int found = self->FindTutorialByPath(path);
             if (found >= 0)
-                self->Guarded("StartTutorial", [self, found] { self->StartTutorial(static_cast<std::size_t>(found)); });
+                self->Guarded("StartTutorial",
+                              [self, found] { self->StartTutorial(static_cast<std::size_t>(found)); });
             return true;
         },
         true, true);
-    popup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    popup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     popup->Show("");
 }
 
@@ -159,7 +164,8 @@ void TutorialAction::StartTutorial(std::size_t index)
         if (FindHelpTutorial() == static_cast<int>(index))
             mTutoHelpLaunched();
         LoadPreset(tutorial.mPreset);
-        if (mMainPanel != nullptr && mFocusComponent != nullptr && mTutoList != nullptr && mTitleComponent != nullptr)
+        if (mMainPanel != nullptr && mFocusComponent != nullptr && mTutoList != nullptr &&
+            mTitleComponent != nullptr)
         {
             mFocusComponent->setVisible(true);
             mFocusComponent->setWantsKeyboardFocus(true);
@@ -189,7 +195,8 @@ void TutorialAction::StartTutorial(std::size_t index)
 
 void TutorialAction::ShowCurrentStep(int forward)
 {
-    if (mFocusComponent == nullptr || mMainPanel == nullptr || mTutoList == nullptr || mTextViewport == nullptr)
+    if (mFocusComponent == nullptr || mMainPanel == nullptr || mTutoList == nullptr ||
+        mTextViewport == nullptr)
         return;
     mTextViewport->SetViewPosition(0, 0);
     DisconnectStepSignal();
@@ -217,8 +224,7 @@ void TutorialAction::ShowCurrentStep(int forward)
 
     RunStepActions(step);
 
-    std::vector<TutorialZone> zones = step.mZones;
-    mFocusComponent->SetZones(zones);
+    mFocusComponent->SetZones(step.mZones);
 
     if (!step.mFocus.empty())
     {
@@ -378,38 +384,39 @@ void TutorialAction::CallSlot(const TutorialSlotCall& call)
             emit.template operator()<DeclarativeUI::e_void_int>(std::stoi(TutorialPiece(pieces, 1, slot)));
             break;
         case DeclarativeUI::e_void_int_int:
-            emit.template operator()<DeclarativeUI::e_void_int_int>(std::stoi(TutorialPiece(pieces, 1, slot)),
-                                                                     std::stoi(TutorialPiece(pieces, 2, slot)));
+            emit.template operator()<DeclarativeUI::e_void_int_int>(
+                std::stoi(TutorialPiece(pieces, 1, slot)), std::stoi(TutorialPiece(pieces, 2, slot)));
             break;
         case DeclarativeUI::e_void_int_float:
-            emit.template operator()<DeclarativeUI::e_void_int_float>(std::stoi(TutorialPiece(pieces, 1, slot)),
-                                                                       std::stof(TutorialPiece(pieces, 2, slot)));
+            emit.template operator()<DeclarativeUI::e_void_int_float>(
+                std::stoi(TutorialPiece(pieces, 1, slot)), std::stof(TutorialPiece(pieces, 2, slot)));
             break;
         case DeclarativeUI::e_void_string:
             emit.template operator()<DeclarativeUI::e_void_string>(call.mValue);
             break;
         case DeclarativeUI::e_void_string_string:
             emit.template operator()<DeclarativeUI::e_void_string_string>(TutorialPiece(pieces, 1, slot),
-                                                                           TutorialPiece(pieces, 2, slot));
+                                                                          TutorialPiece(pieces, 2, slot));
             break;
         case DeclarativeUI::e_void_string_int:
-            emit.template operator()<DeclarativeUI::e_void_string_int>(TutorialPiece(pieces, 1, slot),
-                                                                        std::stoi(TutorialPiece(pieces, 2, slot)));
+            emit.template operator()<DeclarativeUI::e_void_string_int>(
+                TutorialPiece(pieces, 1, slot), std::stoi(TutorialPiece(pieces, 2, slot)));
             break;
         case DeclarativeUI::e_void_string_int_int:
             emit.template operator()<DeclarativeUI::e_void_string_int_int>(
-                TutorialPiece(pieces, 1, slot), std::stoi(TutorialPiece(pieces, 2, slot)), std::stoi(TutorialPiece(pieces, 3, slot)));
+                TutorialPiece(pieces, 1, slot), std::stoi(TutorialPiece(pieces, 2, slot)),
+                std::stoi(TutorialPiece(pieces, 3, slot)));
             break;
         case DeclarativeUI::e_void_double:
             emit.template operator()<DeclarativeUI::e_void_double>(std::stod(TutorialPiece(pieces, 1, slot)));
             break;
         case DeclarativeUI::e_void_double_double:
-            emit.template operator()<DeclarativeUI::e_void_double_double>(std::stod(TutorialPiece(pieces, 1, slot)),
-                                                                           std::stod(TutorialPiece(pieces, 2, slot)));
+            emit.template operator()<DeclarativeUI::e_void_double_double>(
+                std::stod(TutorialPiece(pieces, 1, slot)), std::stod(TutorialPiece(pieces, 2, slot)));
             break;
         case DeclarativeUI::e_void_double_int:
-            emit.template operator()<DeclarativeUI::e_void_double_int>(std::stod(TutorialPiece(pieces, 1, slot)),
-                                                                        std::stoi(TutorialPiece(pieces, 2, slot)));
+            emit.template operator()<DeclarativeUI::e_void_double_int>(
+                std::stod(TutorialPiece(pieces, 1, slot)), std::stoi(TutorialPiece(pieces, 2, slot)));
             break;
         }
     }
@@ -462,15 +469,16 @@ bool TutorialAction::RegisterSignalImpl(const std::string& name)
     {
         if (typeName != kPreActionTypeNames[type])
             continue;
-        return DeclarativeUI::VisitFunctionType(
-            type,
-            [&]<FunctionType Type>()
-            {
-                auto signal = std::make_shared<DeclarativeUI::SignalOf<Type>>();
-                const bool registered = RegisterSignal(name, Type, signal.get());
-                mPreActionSignals[Type] = std::move(signal);
-                return registered;
-            });
+        return DeclarativeUI::VisitFunctionType(type,
+                                                [&]<FunctionType Type>()
+                                                {
+                                                    auto signal =
+                                                        std::make_shared<DeclarativeUI::SignalOf<Type>>();
+                                                    const bool registered =
+                                                        RegisterSignal(name, Type, signal.get());
+                                                    mPreActionSignals[Type] = std::move(signal);
+                                                    return registered;
+                                                });
     }
     return false;
 }
@@ -537,7 +545,8 @@ void TutorialAction::ComponentClicked(SmartComponent* component, const juce::Mou
             {
                 const TutorialStep* step = GetCurrentStep();
                 if (step != nullptr && component != nullptr && component->isShowing() &&
-                    step->mCondition == TutorialCondition::kMouseClick && step->mParamId == TutorialStep::kNoParam)
+                    step->mCondition == TutorialCondition::kMouseClick &&
+                    step->mParamId == TutorialStep::kNoParam)
                     OnStepConditionMet();
             });
 }
@@ -565,7 +574,8 @@ void TutorialAction::MouseReleased(SmartComponent*, const juce::MouseEvent&)
                     OnStepConditionMet();
                 // Read again: the first test may have moved the tutorial on.
                 step = GetCurrentStep();
-                if (mDragInProgress && step != nullptr && step->mCondition == TutorialCondition::kMouseDragged &&
+                if (mDragInProgress && step != nullptr &&
+                    step->mCondition == TutorialCondition::kMouseDragged &&
                     static_cast<std::int64_t>(step->mParamId) == mParamChangedDuringDrag)
                     OnStepConditionMet();
             });

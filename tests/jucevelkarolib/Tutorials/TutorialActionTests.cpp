@@ -135,7 +135,8 @@ protected:
             preset.mId.mPackName = "Mine";
             preset.mId.mInstrumentId = 53;
             preset.mParameterValues = {{"Cutoff", 0.5f}};
-            ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile((presets / name).string(), preset));
+            ASSERT_TRUE(
+                Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile((presets / name).string(), preset));
         }
         mManager.SetPresetBrowserController(std::make_unique<PresetBrowserController>(
             (presets / "db.db3").string(), &mManager, std::vector<std::string>{"Tavorin"}));
@@ -252,7 +253,8 @@ struct ReadCase
 TEST_F(TutorialFixture, AFileWithABadStepIsLoggedAndLeftOut)
 {
     const ReadCase cases[] = {
-        {"unknown condition", R"(<screen cond="mouseclick" listeners="a"/>)", "The specified condition is unknown"},
+        {"unknown condition", R"(<screen cond="mouseclick" listeners="a"/>)",
+         "The specified condition is unknown"},
         {"nothing ends the step", R"(<screen title="t"/>)", "but no listeners"},
         {"next needs no listener", R"(<screen cond="next"/>)", ""},
         {"forced step needs no listener", R"(<screen cond="mouseUp" force-to-next="0"/>)", ""},
@@ -260,7 +262,8 @@ TEST_F(TutorialFixture, AFileWithABadStepIsLoggedAndLeftOut)
          "Mandatory Attribute h not found in zone node."},
         {"hidden zone still needs x", R"(<screen cond="next"><zone hide="1" y="1" w="1" h="1"/></screen>)",
          "Mandatory Attribute x not found"},
-        {"unknown text style", R"(<screen cond="next"><body style="big" text="x"/></screen>)", "key not found"},
+        {"unknown text style", R"(<screen cond="next"><body style="big" text="x"/></screen>)",
+         "key not found"},
         {"signal step without source", R"(<screen cond="signal" signal="Void" listeners="a"/>)",
          "Attribute (src) required not defined"},
         {"bad boolean", R"(<screen cond="next" forcefocuscompvisible="yes"/>)", "required 0 or 1"},
@@ -353,7 +356,8 @@ TEST_F(TutorialFixture, SlotCallsPassTheirArgumentsByTheSlotsType)
     EXPECT_THROW(Tuto().RunStepActions(unknown), Velkaro::CException);
     TakeJournal();
     Tuto().RunStepActions(TutorialStep{.mSlotCalls = {{"probe", "Int", "4"}}});
-    EXPECT_EQ(TakeJournal(), (ActionTest::Journal{"probe.Int 4"})) << "a failed call leaves nothing connected";
+    EXPECT_EQ(TakeJournal(), (ActionTest::Journal{"probe.Int 4"}))
+        << "a failed call leaves nothing connected";
 }
 
 // ---- Running -------------------------------------------------------------------
@@ -390,12 +394,14 @@ TEST_F(TutorialFixture, StartingShowsTheFirstStepAndEveryStopClosesWhatRan)
               (std::vector<Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent*>{
                   Component("a"), Component("b"), Component("c")}))
         << "listeners and components are framed, unknown names skipped";
-    EXPECT_EQ(tuto.GetListenedComponents(),
-              (std::set<Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent*>{Component("a"), Component("b")}));
+    EXPECT_EQ(
+        tuto.GetListenedComponents(),
+        (std::set<Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent*>{Component("a"), Component("b")}));
     EXPECT_FALSE(Component("tuto_TextBox_Next")->isVisible());
 
     tuto.StartTutorial(1);
-    EXPECT_EQ(TakeJournal(), (ActionTest::Journal{"probe.String closed", "probe.Int 0", "probe.Int 1", "probe.Void"}));
+    EXPECT_EQ(TakeJournal(),
+              (ActionTest::Journal{"probe.String closed", "probe.Int 0", "probe.Int 1", "probe.Void"}));
     EXPECT_FLOAT_EQ(Value(kCutoff), 0.25f) << "the close actions of the tutorial that ran";
     EXPECT_TRUE(tuto.GetListenedComponents().empty());
     tuto.ShowCurrentStep(1);
@@ -465,7 +471,8 @@ TEST_F(TutorialFixture, TheModifiedPresetWarningGuardsEveryStartThatLoadsAPreset
     ActionTest::CallSlot<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>(tuto, "LoadTutoHelp");
     EXPECT_FALSE(tuto.IsRunning()) << "the help replaces the preset too: it waits for the user";
     mManager.SetModified(false);
-    ASSERT_TRUE(SignalConnector(&tuto, ActionAs<ActionTest::Probe>("probe")).Connect("TutoHelpLaunched", "Void"));
+    ASSERT_TRUE(
+        SignalConnector(&tuto, ActionAs<ActionTest::Probe>("probe")).Connect("TutoHelpLaunched", "Void"));
     TakeJournal();
     ActionTest::CallSlot<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>(tuto, "LoadTutoHelp");
     EXPECT_EQ(tuto.GetRunningTutorialIndex(), 2);
@@ -512,7 +519,8 @@ TEST_F(TutorialFixture, TheFirstStartInvitationIsShownOnce)
     EXPECT_EQ(mManager.mSaves, 1);
 
     ASSERT_TRUE(BuildTutorials("param=\"7\" launch-first-time=\"\"")) << mBuilder->GetLastError();
-    EXPECT_NE(Component("First Start MessagePopup Title")->GetText(), "Welcome") << "an existing preference stays";
+    EXPECT_NE(Component("First Start MessagePopup Title")->GetText(), "Welcome")
+        << "an existing preference stays";
     EXPECT_EQ(mManager.mSaves, 1);
 }
 
@@ -553,7 +561,8 @@ TEST_F(TutorialFixture, EachConditionEndsItsStepOnlyByItsOwnEvent)
         {"press for a click", R"(cond="mouseClick")", Event::kDown, false},
         {"drag that moves the parameter", R"(cond="mouseDragged" param="5")", Event::kDragCutoffUp, true},
         {"drag that moves another", R"(cond="mouseDragged" param="5")", Event::kDragShapeUp, false},
-        {"drag that moves another last", R"(cond="mouseDragged" param="5")", Event::kDragCutoffShapeUp, false},
+        {"drag that moves another last", R"(cond="mouseDragged" param="5")", Event::kDragCutoffShapeUp,
+         false},
         {"the parameter changes", R"(cond="paramChangedOnly" param="5")", Event::kCutoff, true},
         {"another parameter changes", R"(cond="paramChangedOnly" param="5")", Event::kShape, false},
         {"the source's signal", R"(cond="signal" src="probe" signal="Void")", Event::kSignal, true},
@@ -619,7 +628,8 @@ TEST_F(TutorialFixture, EachConditionEndsItsStepOnlyByItsOwnEvent)
 
 TEST_F(TutorialFixture, TheStepTimerFollowsTheClockAndEndsWithTheTutorial)
 {
-    ASSERT_TRUE(BuildFolder({{"T", R"(<screen cond="mouseDown" listeners="a" force-to-next="1" waiting-time="800"/>
+    ASSERT_TRUE(
+        BuildFolder({{"T", R"(<screen cond="mouseDown" listeners="a" force-to-next="1" waiting-time="800"/>
                                      <screen cond="mouseDown" listeners="a"/>
                                      <screen cond="next" waiting-time="1500"/>
                                      <screen cond="next"/><screen cond="next"/>)"}}))
@@ -681,7 +691,8 @@ TEST_F(TutorialFixture, PreviousIsOfferedOnlyWhenEveryStepEndsWithNext)
 {
     for (const bool allNext : {true, false})
     {
-        const std::string last = allNext ? R"(<screen cond="next"/>)" : R"(<screen cond="mouseUp" listeners="a"/>)";
+        const std::string last =
+            allNext ? R"(<screen cond="next"/>)" : R"(<screen cond="mouseUp" listeners="a"/>)";
         ASSERT_TRUE(BuildFolder({{"A", R"(<screen cond="next"/><screen cond="next"/>)"}, {"B", last}}))
             << mBuilder->GetLastError();
         TutorialAction& tuto = Tuto();
@@ -705,7 +716,8 @@ TEST_F(TutorialFixture, PreviousIsOfferedOnlyWhenEveryStepEndsWithNext)
 TEST_F(TutorialFixture, TheBuildersCheckWalksEveryStepOfEveryTutorial)
 {
     const std::string good = R"(<loadpreset path="Intro"/><screen cond="next"/><screen cond="next"/>)";
-    const std::string bad = R"(<loadpreset path="Intro"/><screen cond="next"/><screen cond="next" focus="gone"/>)";
+    const std::string bad =
+        R"(<loadpreset path="Intro"/><screen cond="next"/><screen cond="next" focus="gone"/>)";
     const std::pair<std::vector<std::pair<std::string, std::string>>, const char*> cases[] = {
         {{{"A", good}, {"B", good}}, ""},
         {{{"A", good}, {"B", bad}, {"C", good}}, "[XML] Fail to load tutorial B"},
@@ -716,13 +728,16 @@ TEST_F(TutorialFixture, TheBuildersCheckWalksEveryStepOfEveryTutorial)
         const std::string folder = "checked" + std::to_string(++counter);
         fs::create_directories(mResources / folder);
         for (const auto& [name, content] : files)
-            ToolkitTest::WriteFile(mResources / folder / (name + ".xml"), "<rootnode>" + content + "</rootnode>");
+            ToolkitTest::WriteFile(mResources / folder / (name + ".xml"),
+                                   "<rootnode>" + content + "</rootnode>");
         Reset();
         std::string gui = mGui;
-        for (std::size_t at = gui.find("Tutorial_"); at != std::string::npos; at = gui.find("Tutorial_", at + 16))
+        for (std::size_t at = gui.find("Tutorial_"); at != std::string::npos;
+             at = gui.find("Tutorial_", at + 16))
             gui.replace(at, 9, "TutorialAction_");
         ASSERT_TRUE(Build(gui, "<probe title=\"probe\"/><tuto_action title=\"TutorialAction\" param=\"7\" "
-                                "tuto-folder=\"" + folder + "\"/>"))
+                               "tuto-folder=\"" +
+                                   folder + "\"/>"))
             << mBuilder->GetLastError();
         UsePresetBrowser();
         EXPECT_EQ(mBuilder->CheckTutorialsAreValid(), std::string(error).empty()) << error;

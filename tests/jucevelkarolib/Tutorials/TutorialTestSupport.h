@@ -106,11 +106,21 @@ inline std::string MessagePopupXml(const std::string& prefix, int y)
     const std::string name = prefix + "MessagePopup";
     return "<message-popup title=\"" + name + "\" x=\"100\" y=\"" + std::to_string(y) +
            "\" w=\"300\" h=\"150\">"
-           "<button title=\"" + name + " Title\" x=\"0\" y=\"0\" w=\"300\" h=\"20\"/>"
-           "<smartcomponent title=\"" + name + " Message\" x=\"0\" y=\"30\" w=\"300\" h=\"60\"/>"
-           "<button title=\"" + name + " Buttons 1\" x=\"0\" y=\"100\" w=\"90\" h=\"20\"/>"
-           "<button title=\"" + name + " Buttons 2\" x=\"100\" y=\"100\" w=\"90\" h=\"20\"/>"
-           "<button title=\"" + name + " Buttons 3\" x=\"200\" y=\"100\" w=\"90\" h=\"20\"/>"
+           "<button title=\"" +
+           name +
+           " Title\" x=\"0\" y=\"0\" w=\"300\" h=\"20\"/>"
+           "<smartcomponent title=\"" +
+           name +
+           " Message\" x=\"0\" y=\"30\" w=\"300\" h=\"60\"/>"
+           "<button title=\"" +
+           name +
+           " Buttons 1\" x=\"0\" y=\"100\" w=\"90\" h=\"20\"/>"
+           "<button title=\"" +
+           name +
+           " Buttons 2\" x=\"100\" y=\"100\" w=\"90\" h=\"20\"/>"
+           "<button title=\"" +
+           name +
+           " Buttons 3\" x=\"200\" y=\"100\" w=\"90\" h=\"20\"/>"
            "</message-popup>";
 }
 
