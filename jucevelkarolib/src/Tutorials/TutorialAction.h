@@ -159,8 +159,9 @@ public:
     // forward 1: the next step, anything else: the previous one; past either
     // end the tutorial closes.
     void ShowCurrentStep(int forward) override;
-    // Harmless when nothing runs: then nothing but the undo recording is
-    // touched.
+    // Harmless when nothing runs: the close actions are left out then, but
+    // undo recording is switched on and the stop signals go out all the same.
+    // What failed on the way is thrown once the tutorial is closed.
     void StopTutorial() override;
     int GetRunningTutorialIndex() const noexcept { return mRunningTutorialIndex; }
     bool IsRunning() const noexcept { return mRunningTutorialIndex != -1; }
