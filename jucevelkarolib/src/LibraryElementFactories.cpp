@@ -19,6 +19,8 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
+#include "jucevelkarolib/src/Tutorials/TutorialAction.h"
+#include "jucevelkarolib/src/Tutorials/TutorialFactories.h"
 #include "jucevelkarolib/src/actions/ABComparison.h"
 #include "jucevelkarolib/src/actions/Animation.h"
 #include "jucevelkarolib/src/actions/ClickAndDragSelector.h"
@@ -105,6 +107,9 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     // Preset browser views (jucevelkarolib/src/PresetBrowser/).
     &Velkaro::JuceVelkaroLib::RegisterPresetSavePopupFactory,
     &Velkaro::JuceVelkaroLib::RegisterBrowserToolbarPresetFactory,
+
+    // Tutorials (jucevelkarolib/src/Tutorials/).
+    &Velkaro::JuceVelkaroLib::RegisterTutorialComponentFactories,
 });
 
 constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
@@ -139,6 +144,8 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     &Velkaro::JuceVelkaroLib::RegisterMultiEnvAutoZoomActionFactory,
     // Modulation routing (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterModulationManagerActionFactory,
+    // Guided tutorials (jucevelkarolib/src/Tutorials/).
+    &Velkaro::JuceVelkaroLib::RegisterTutorialActionFactory,
 });
 
 } // namespace

@@ -74,6 +74,9 @@ LAYERS = [
     ("gui-samples", "jucevelkarolib/src/widgets/samples/"),
     ("gui-sample-browser", "jucevelkarolib/src/SampleBrowser/"),
     ("gui-midi-learn", "jucevelkarolib/src/MidiLearn/"),
+    # The guided tutorials drive widgets of most families (popups, the text
+    # viewport, the preset toolbar and browser) and no family uses them.
+    ("gui-tutorials", "jucevelkarolib/src/Tutorials/"),
     # Folders of the library still without a family entry (those whose code
     # has not arrived yet): above every family.
     ("gui-families", "jucevelkarolib/src/"),
@@ -93,7 +96,7 @@ GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "g
                 "gui-preset-browser", "gui-projects", "gui-actions", "gui-debug", "gui-info", "gui-cables", "gui-curves",
                 "gui-filter-screens", "gui-deprecated", "gui-envelopes", "gui-signals", "gui-keyboard",
                 "gui-samples", "gui-widget-actions", "gui-sample-browser", "gui-midi-learn",
-                "gui-families"]
+                "gui-tutorials", "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
 
 ALLOWED = {

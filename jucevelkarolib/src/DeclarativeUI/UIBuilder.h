@@ -81,6 +81,14 @@ public:
     void SetLastError(std::string error) { mLastError = std::move(error); }
     const std::string& GetGuiFile() const noexcept { return mGuiFile; }
 
+    // Runs every tutorial of the action named "TutorialAction" through all
+    // its steps, so that a tutorial naming a missing component or signal
+    // fails here rather than in front of the user. True without such an
+    // action. The first failing tutorial ends the check: its name goes to
+    // GetLastError ("[XML] Fail to load tutorial " + name) and no tutorial
+    // is left running. Never throws.
+    bool CheckTutorialsAreValid();
+
     // Owner flags, set before the build: bit value 2 makes unknown
     // parameter names an error, bit value 4 records the element names met.
     void SetBuildFlags(std::uint64_t flags) noexcept;

@@ -11,6 +11,8 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/ConverterWiring.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/ITutorialRunner.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
@@ -27,8 +29,6 @@ namespace
 
 using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
-
-constexpr const char* kTutorialAction = "tuto_action";
 
 std::int64_t UIBuilderActionsNowMicroseconds()
 {
@@ -91,8 +91,7 @@ void UIBuilder::HandleActionElement(const Node& element)
         action = entry != nullptr ? entry->factory(&element, title, mShared)
                                   : CreateCustomListener(element, title);
         const bool nullAccepted =
-            elementName == kTutorialAction ||
-            (entry != nullptr && (entry->options & ActionFactoryRegistry::kNullAccepted) != 0);
+            entry != nullptr && (entry->options & ActionFactoryRegistry::kNullAccepted) != 0;
         if (action == nullptr && !nullAccepted)
             ThrowCException("Actions - Node not existing " + elementName + " title = " + title, {kSource});
         isLayout = entry != nullptr && (entry->options & ActionFactoryRegistry::kLayout) != 0;
@@ -114,6 +113,50 @@ void UIBuilder::HandleActionElement(const Node& element)
             mLayouts.push_back(action.get());
         mShared.mActions[title] = action.release(); // the builder's destructor deletes it
     }
+}
+
+// ---- Tutorials ----
+
+bool UIBuilder::CheckTutorialsAreValid()
+{
+    auto* runner = dynamic_cast<ITutorialRunner*>(UIBuilderUtils::FindAction(mShared, "TutorialAction"));
+    if (runner == nullptr)
+        return true;
+    std::vector<std::string> names;
+    try
+    {
+        names = runner->GetTutorialNames();
+    }
+    catch (const std::exception& error)
+    {
+        mLastError = std::string("[XML] Fail to load tutorials: ") + error.what();
+        return false;
+    }
+    for (std::size_t index = 0; index < names.size(); ++index)
+    {
+        try
+        {
+            runner->StartTutorial(index);
+            const std::size_t steps = runner->GetTutorialStepCount(index);
+            for (std::size_t step = 0; step < steps; ++step)
+                runner->ShowCurrentStep(1);
+        }
+        catch (const std::exception& error)
+        {
+            mLastError = "[XML] Fail to load tutorial " + names[index];
+            GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "CheckTutorialsAreValid"),
+                            mLastError, "\n[LOG] ## reason = ", error.what());
+            try
+            {
+                runner->StopTutorial();
+            }
+            catch (const std::exception&)
+            {
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---- Converters ----

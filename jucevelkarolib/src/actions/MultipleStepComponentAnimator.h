@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/Signals.h"
 #include "jucevelkarolib/src/DeclarativeUI/Slots.h"
 #include "jucevelkarolib/src/actions/EasingCurves.h"
+#include "jucevelkarolib/src/actions/ITutorialFollower.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -62,6 +63,7 @@ class MultipleStepComponentAnimator : public DeclarativeUI::ISmartComponentListe
                                       public DeclarativeUI::Slots,
                                       public DeclarativeUI::Signals,
                                       public DeclarativeUI::IViewControlled,
+                                      public ITutorialFollower,
                                       public juce::Timer
 {
 public:
@@ -104,7 +106,7 @@ public:
     }
     void SetOneWay(bool oneWay) noexcept { mOneWay = oneWay; }
     // The tutorial action's mark while a tutorial runs: requests jump.
-    void SetTutorialRunning(bool running) noexcept { mTutorialRunning = running; }
+    void SetTutorialRunning(bool running) noexcept override { mTutorialRunning = running; }
 
     // The slot "animate": 0 backward, 1 forward, 2 and above forward.
     void Animate(int direction);
