@@ -430,10 +430,13 @@ TEST_F(LearnList, TheRowMenuSetsTheModeDeletesAndHandsThePairToAnotherParameter)
     // A menu answered after its row changed does nothing.
     list->HandleRowMenuChoice(3, 7, 0, MidiAssignmentResultList::kDelete);
     EXPECT_EQ(list->GetRowCount(), 2);
-    list->AddToSelection(1);
+    ASSERT_EQ(list->GetSelection(), (std::vector<int>{0})) << "the rebuilt row was selected";
     list->HandleRowMenuChoice(4, 8, 1, MidiAssignmentResultList::kDelete);
     EXPECT_EQ(Rows(*list), (std::vector<std::string>{"1||Drive|SCN"}));
     EXPECT_EQ(PairOf(4), "-1/-1");
+    EXPECT_EQ(list->GetSelection(), (std::vector<int>{0}));
+    list->HandleRowMenuChoice(5, 7, 0, MidiAssignmentResultList::kDelete);
+    EXPECT_EQ(list->GetRowCount(), 0);
     EXPECT_TRUE(list->GetSelection().empty());
 }
 
