@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -491,6 +492,31 @@ TEST_F(LearnList, TheAssignFromListMenuNumbersTheAssignableParametersOnly)
         entries.push_back(std::to_string(it.getItem().itemID) + " " + it.getItem().text.toStdString());
     EXPECT_EQ(entries, (std::vector<std::string>{"1 Filter Cutoff", "2 Drive", "3 Resonance"}));
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{3, 5, 4}));
+}
+
+TEST_F(LearnList, TheButtonTheRowsAndTheChannelSelectorOpenTheirMenusWithoutWaiting)
+{
+    auto* list = BuildList();
+    ASSERT_NE(list, nullptr) << mBuilder->GetLastError();
+    ShowConfiguration({{7, 0, 3}});
+    mManager.mAssignable = {3, 4};
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    const auto opensAMenu = [this](const std::function<void()>& click)
+    {
+        click();
+        Pump(20);
+        const bool shown = juce::PopupMenu::dismissAllActiveMenus();
+        Pump(20);
+        return shown;
+    };
+    EXPECT_TRUE(opensAMenu([this] { MidiLearnTest::Click(*Component("Midi Assign From List")); }));
+    EXPECT_TRUE(opensAMenu([list] { ClickRow(*list, 0, juce::ModifierKeys::rightButtonModifier); }));
+    EXPECT_TRUE(opensAMenu([list] { MidiLearnTest::Click(*list->GetRows()[0].mChannelSelector); }));
+    // Dismissed menus change nothing.
+    EXPECT_EQ(mManager.GetMidiLearnParam(), -1);
+    EXPECT_EQ(PairOf(3), "7/0");
+    EXPECT_EQ(Rows(*list), (std::vector<std::string>{"1||Filter Cutoff|SCN"}));
 }
 
 TEST_F(LearnList, TheButtonAndEverySliderAttributeAreRequired)
