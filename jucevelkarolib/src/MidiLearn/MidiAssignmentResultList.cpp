@@ -31,7 +31,7 @@ constexpr int kLearnListCentredLeft = 33;
 constexpr int kLearnListRowMenuWidth = 200;
 constexpr float kLearnListSliderResync = 0.01f;
 
-struct LearnListColumnSpec
+struct LearnListColumnDef
 {
     const char* label;
     float width;
@@ -40,7 +40,7 @@ struct LearnListColumnSpec
 
 // Channel, controller, parameter, range minimum, range maximum: the list and
 // its header always have exactly these.
-constexpr LearnListColumnSpec kLearnListColumns[MidiAssignmentResultList::kColumnCount] = {
+constexpr LearnListColumnDef kLearnListColumns[MidiAssignmentResultList::kColumnCount] = {
     {"Ch", 0.1f, kLearnListCentred},          {"CC", 0.1f, kLearnListCentred},
     {"Control", 0.4f, kLearnListCentredLeft}, {"Min", 0.2f, kLearnListCentred},
     {"Max", 0.2f, kLearnListCentred},
@@ -49,14 +49,14 @@ constexpr LearnListColumnSpec kLearnListColumns[MidiAssignmentResultList::kColum
 std::vector<SResultListColumn> LearnListColumns(bool header)
 {
     std::vector<SResultListColumn> columns;
-    for (const LearnListColumnSpec& spec : kLearnListColumns)
+    for (const LearnListColumnDef& def : kLearnListColumns)
     {
         SResultListColumn column;
         // The list draws no titles of its own: the header shows them.
-        column.title = header ? spec.label : "";
-        column.widthFraction = spec.width;
+        column.title = header ? def.label : "";
+        column.widthFraction = def.width;
         column.marginFraction = 0.0f;
-        column.justification = header ? kLearnListCentred : spec.listJustification;
+        column.justification = header ? kLearnListCentred : def.listJustification;
         columns.push_back(column);
     }
     return columns;
