@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 
@@ -37,6 +38,15 @@ public:
     virtual std::int32_t GetAssignmentDataParamId() = 0;
     // A parameter's name; empty for an unknown id.
     virtual std::string GetParamNameForId(std::uint32_t paramId) = 0;
+    // The parameters a controller may be learned for: those of the loaded
+    // instrument slots (part 0: every slot, in slot order; part n: slot n)
+    // whose description makes them MIDI-assignable, in description order.
+    // None by default.
+    virtual std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t part)
+    {
+        (void)part;
+        return {};
+    }
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -55,6 +56,24 @@ void MidiConfigManager::FreeRetiredTables()
     // unreachable.
     if (mReadersInFlight.load(std::memory_order_seq_cst) == 0)
         mRetired.clear();
+}
+
+template <typename Tell> void MidiConfigManager::TellListeners(Tell&& tell)
+{
+    std::vector<IListener*> listeners;
+    {
+        std::lock_guard<std::mutex> lock(mEditMutex);
+        listeners = mListeners;
+    }
+    for (IListener* listener : listeners)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mEditMutex);
+            if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+                continue;
+        }
+        tell(*listener);
+    }
 }
 
 bool MidiConfigManager::GetAssignment(int32_t controller, int32_t channel, int32_t& paramId, float& minimum,
@@ -252,9 +271,12 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
 {
     GetLogger().Log("midi", CLog::Info, "MidiConfigManager::SetMIDICCAssigned [CC ", controller, ",Ch",
                     channel, "]");
-    std::vector<IListener*> toTell;
-    int32_t removedController = -1;
-    int32_t removedChannel = -1;
+    // -1 stands for no parameter in the table, and internal parameters
+    // (bit 31) are never assigned: such an id would match every free entry.
+    if (static_cast<int32_t>(paramId) < 0)
+        return false;
+    // The controllers that lost their parameter: (parameter, key).
+    std::vector<std::pair<int32_t, uint32_t>> removed;
     {
         std::lock_guard<std::mutex> lock(mEditMutex);
         auto next = std::make_unique<MidiAssignmentConfig>(*mEditable);
@@ -266,31 +288,50 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
         {
             if (previous == table.end() || previous->mFromConfiguration)
                 return false;
-            const auto key = static_cast<uint32_t>(previous - table.begin());
-            removedController = static_cast<int32_t>(key % MidiAssignmentConfig::kControllersPerChannel);
-            removedChannel = static_cast<int32_t>(key / MidiAssignmentConfig::kControllersPerChannel);
+            removed.emplace_back(static_cast<int32_t>(paramId),
+                                 static_cast<uint32_t>(previous - table.begin()));
             *previous = MidiAssignment{};
         }
         else
         {
             if (!MidiAssignmentConfig::IsValidKey(controller, channel))
                 return false;
-            if (previous != table.end())
+            const uint32_t key = MidiAssignmentConfig::Key(controller, channel);
+            if (previous != table.end() && static_cast<uint32_t>(previous - table.begin()) != key)
+            {
+                removed.emplace_back(static_cast<int32_t>(paramId),
+                                     static_cast<uint32_t>(previous - table.begin()));
                 *previous = MidiAssignment{};
-            MidiAssignment& entry = table[MidiAssignmentConfig::Key(controller, channel)];
+            }
+            MidiAssignment& entry = table[key];
+            if (entry.mParamId >= 0 && entry.mParamId != static_cast<int32_t>(paramId))
+                removed.emplace_back(entry.mParamId, key);
             entry = MidiAssignment{};
             entry.mParamId = static_cast<int32_t>(paramId);
+            ResetTakeoverStateOf(key);
         }
+        for (const auto& gone : removed)
+            ResetTakeoverStateOf(gone.second);
         next->mModified = true;
         *mEditable = *next;
         Publish(std::move(next));
-        if (notify)
-            toTell = mListeners;
     }
-    if (controller == -1)
-        for (IListener* listener : toTell)
-            listener->OnMidiAssignmentRemoved(static_cast<int32_t>(paramId), removedController,
-                                              removedChannel);
+    if (!notify)
+        return true;
+    for (const auto& gone : removed)
+    {
+        const auto lostController =
+            static_cast<int32_t>(gone.second % MidiAssignmentConfig::kControllersPerChannel);
+        const auto lostChannel =
+            static_cast<int32_t>(gone.second / MidiAssignmentConfig::kControllersPerChannel);
+        TellListeners([&](IListener& listener)
+                      { listener.OnMidiAssignmentRemoved(gone.first, lostController, lostChannel); });
+    }
+    if (controller != -1)
+        TellListeners(
+            [&](IListener& listener) {
+                listener.OnMidiAssignmentMade(static_cast<int32_t>(paramId), controller, channel, 0.0f, 1.0f);
+            });
     return true;
 }
 
@@ -322,18 +363,21 @@ void MidiConfigManager::SetAssignmentRelative(int32_t controller, int32_t channe
 {
     if (!MidiAssignmentConfig::IsValidKey(controller, channel))
         return;
-    std::lock_guard<std::mutex> lock(mEditMutex);
-    auto next = std::make_unique<MidiAssignmentConfig>(*mEditable);
-    next->mAssignments[MidiAssignmentConfig::Key(controller, channel)].mRelative = relative;
-    *mEditable = *next;
-    Publish(std::move(next));
+    {
+        std::lock_guard<std::mutex> lock(mEditMutex);
+        auto next = std::make_unique<MidiAssignmentConfig>(*mEditable);
+        next->mAssignments[MidiAssignmentConfig::Key(controller, channel)].mRelative = relative;
+        *mEditable = *next;
+        Publish(std::move(next));
+    }
+    // Without the mark the edit would never reach the list or a file.
+    OnCurrentConfigEdited(false);
 }
 
 void MidiConfigManager::SetAssignmentRange(int32_t controller, int32_t channel, float minimum, float maximum)
 {
     if (!MidiAssignmentConfig::IsValidKey(controller, channel))
         return;
-    std::vector<IListener*> toTell;
     float storedMin = 0.0f;
     float storedMax = 1.0f;
     {
@@ -347,10 +391,12 @@ void MidiConfigManager::SetAssignmentRange(int32_t controller, int32_t channel, 
         current.mMinimum = storedMin = step(minimum);
         current.mMaximum = storedMax = step(maximum);
         Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));
-        toTell = mListeners;
     }
-    for (IListener* listener : toTell)
-        listener->OnMidiAssignmentRangeChanged(controller, channel, storedMin, storedMax);
+    // Marked before the listeners hear of it, so that they show the edited
+    // state (and the new "User" name of an edited reserved configuration).
+    OnCurrentConfigEdited(false);
+    TellListeners([&](IListener& listener)
+                  { listener.OnMidiAssignmentRangeChanged(controller, channel, storedMin, storedMax); });
 }
 
 void MidiConfigManager::SetAssignmentTakeoverMode(int32_t controller, int32_t channel, int32_t mode)
@@ -475,8 +521,24 @@ bool MidiConfigManager::GetControllerForParam(uint32_t paramId, int32_t& control
 void MidiConfigManager::SetLearnTarget(int32_t paramId)
 {
     mLearnTarget = paramId;
-    for (IListener* listener : mListeners)
-        listener->OnMidiLearnTargetChanged(paramId);
+    TellListeners([paramId](IListener& listener) { listener.OnMidiLearnTargetChanged(paramId); });
+}
+
+void MidiConfigManager::NotifyCurrentConfigChanged()
+{
+    TellListeners([](IListener& listener) { listener.OnCurrentConfigChanged(); });
+}
+
+void MidiConfigManager::ResetTakeoverStateOf(uint32_t key) noexcept
+{
+    if (key >= MidiAssignmentConfig::kAssignableCount)
+        return;
+    for (auto& table : mTakeover)
+    {
+        table[key].mLastIncoming.store(-1.0f, std::memory_order_relaxed);
+        table[key].mLastApplied.store(-1.0f, std::memory_order_relaxed);
+        table[key].mPickedUp.store(0, std::memory_order_relaxed);
+    }
 }
 
 void MidiConfigManager::AddListener(IListener* listener)

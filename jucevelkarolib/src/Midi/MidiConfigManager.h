@@ -79,12 +79,25 @@ struct MidiAssignmentConfig
 class MidiConfigManager
 {
 public:
-    // Told about learn-target changes, removed assignments and range edits.
+    // Told about learn-target changes, assignments made and removed, range
+    // edits and a replaced current configuration. Calls arrive on the thread
+    // of the change (the host may learn a controller off the message thread).
     class IListener
     {
     public:
         virtual ~IListener() = default;
+        // The current configuration was replaced (chosen, reloaded, deleted):
+        // everything shown of it must be read again.
+        virtual void OnCurrentConfigChanged() {}
         virtual void OnMidiLearnTargetChanged(int32_t paramId) { (void)paramId; }
+        // A parameter took a controller, with a full range.
+        virtual void OnMidiAssignmentMade(int32_t paramId, int32_t controller, int32_t channel, float minimum,
+                                          float maximum)
+        {
+            (void)paramId, (void)controller, (void)channel, (void)minimum, (void)maximum;
+        }
+        // A controller lost its parameter: unlearned, or taken over by
+        // another parameter, or left behind when its parameter moved.
         virtual void OnMidiAssignmentRemoved(int32_t paramId, int32_t controller, int32_t channel)
         {
             (void)paramId, (void)controller, (void)channel;
@@ -173,14 +186,19 @@ public:
     // A copy of the current configuration (or the hardware controller's).
     virtual MidiAssignmentConfig GetConfig(bool controllerConfiguration) const;
     // controller -1 removes the parameter's assignment; otherwise the
-    // parameter takes the key, losing any previous key. True when anything
-    // changed.
+    // parameter takes the key, losing any previous key (and a parameter that
+    // held the key loses it). True when anything changed. With notify the
+    // listeners hear of every controller that lost its parameter, then of
+    // the assignment made. The takeover memory of each controller touched
+    // starts afresh.
     virtual bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel,
                                    bool controllerConfiguration, bool notify = true);
     // Removes the named configuration from the list; the removed one current,
     // "Empty" becomes current. The index it had; -1 when the list does not
     // hold the name.
     virtual int32_t DeleteConfig(const std::string& name);
+    // Both mark the working copy edited (OnCurrentConfigEdited); a range
+    // edit of an assigned controller is told to the listeners.
     virtual void SetAssignmentRelative(int32_t controller, int32_t channel, bool relative,
                                        bool controllerConfiguration);
     void SetAssignmentRange(int32_t controller, int32_t channel, float minimum, float maximum);
@@ -220,8 +238,16 @@ public:
 
     void AddListener(IListener* listener);
     void RemoveListener(IListener* listener);
+    // Tells every listener that the current configuration was replaced; the
+    // one who replaced it calls it.
+    void NotifyCurrentConfigChanged();
 
 private:
+    // Calls tell on every listener, each still registered at its turn, outside
+    // the edit lock (a listener may read the manager or leave the set).
+    template <typename Tell> void TellListeners(Tell&& tell);
+    void ResetTakeoverStateOf(uint32_t key) noexcept;
+
     void Publish(std::unique_ptr<MidiAssignmentConfig> next);
     // Publishes the current controller configuration (null: none).
     void PublishController(std::unique_ptr<MidiAssignmentConfig> next);

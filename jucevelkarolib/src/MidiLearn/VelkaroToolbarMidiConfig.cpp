@@ -268,6 +268,8 @@ void VelkaroToolbarMidiConfig::PublishAssignments()
     ForEachAssignment([this](std::int32_t paramId, std::int32_t controller, std::int32_t channel,
                              float minimum, float maximum, bool relative)
                       { WriteAssignment(paramId, controller, channel, minimum, maximum, relative); });
+    // The views of the whole configuration (the learn list) read it again.
+    mAssignmentManager->NotifyCurrentConfigChanged();
 }
 
 void VelkaroToolbarMidiConfig::ClearAssignmentsDisplay()

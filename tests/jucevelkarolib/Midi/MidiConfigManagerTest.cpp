@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace
 {
 
+using Velkaro::JuceVelkaroLib::MidiAssignment;
 using Velkaro::JuceVelkaroLib::MidiAssignmentConfig;
 using Velkaro::JuceVelkaroLib::MidiConfigManager;
 
@@ -188,6 +190,157 @@ TEST(MidiConfigManager, ConfigurationsAreStoredReplacedAndDeletedByName)
     EXPECT_FALSE(manager.HasConfig("A"));
     EXPECT_EQ(manager.GetCurrentConfigName(), "Empty");
     EXPECT_TRUE(manager.HasConfig("Empty"));
+}
+
+// Every notification as a line: "made 3 7 0 0.00 1.00", "removed 3 7 0",
+// "range 7 0 0.25 0.75", "target 3", "config".
+struct RecordingListener final : MidiConfigManager::IListener
+{
+    void OnCurrentConfigChanged() override { log.push_back("config"); }
+    void OnMidiLearnTargetChanged(int32_t paramId) override
+    {
+        log.push_back("target " + std::to_string(paramId));
+    }
+    void OnMidiAssignmentMade(int32_t paramId, int32_t controller, int32_t channel, float minimum,
+                              float maximum) override
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "made %d %d %d %.2f %.2f", paramId, controller, channel,
+                      static_cast<double>(minimum), static_cast<double>(maximum));
+        log.push_back(text);
+    }
+    void OnMidiAssignmentRemoved(int32_t paramId, int32_t controller, int32_t channel) override
+    {
+        log.push_back("removed " + std::to_string(paramId) + " " + std::to_string(controller) + " " +
+                      std::to_string(channel));
+    }
+    void OnMidiAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum,
+                                      float maximum) override
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "range %d %d %.2f %.2f", controller, channel,
+                      static_cast<double>(minimum), static_cast<double>(maximum));
+        log.push_back(text);
+    }
+    std::vector<std::string> log;
+};
+
+TEST(MidiConfigManager, ListenersHearOfEveryControllerThatGainsOrLosesItsParameter)
+{
+    struct Step
+    {
+        uint32_t paramId;
+        int32_t controller;
+        int32_t channel;
+        bool changed;
+        std::vector<std::string> told;
+    };
+    // Parameter 3 learns controller 7, moves to 10, loses 10 to parameter 4,
+    // which is then unlearned; the ids no parameter can have are refused.
+    const Step steps[] = {
+        {3, 7, 0, true, {"made 3 7 0 0.00 1.00"}},
+        {3, 10, 0, true, {"removed 3 7 0", "made 3 10 0 0.00 1.00"}},
+        {4, 10, 0, true, {"removed 3 10 0", "made 4 10 0 0.00 1.00"}},
+        {4, 10, 0, true, {"made 4 10 0 0.00 1.00"}},
+        {4, -1, -1, true, {"removed 4 10 0"}},
+        {4, -1, -1, false, {}},
+        {0xFFFFFFFFu, -1, -1, false, {}},
+        {0xFFFFFFFFu, 1, 0, false, {}},
+        {0x80000005u, 1, 0, false, {}},
+        {5, 130, 0, false, {}},
+    };
+    MidiConfigManager manager;
+    RecordingListener listener;
+    manager.AddListener(&listener);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(std::to_string(step.paramId) + " -> " + std::to_string(step.controller));
+        listener.log.clear();
+        EXPECT_EQ(manager.SetMIDICCAssigned(step.paramId, step.controller, step.channel, false),
+                  step.changed);
+        EXPECT_EQ(listener.log, step.told);
+    }
+    EXPECT_FALSE(Read(manager, 1, 0).found) << "a refused id takes no controller";
+    EXPECT_FALSE(Read(manager, 0, 0).found) << "unlearning no parameter frees no controller";
+
+    // Without notify nobody hears of it.
+    listener.log.clear();
+    ASSERT_TRUE(manager.SetMIDICCAssigned(6, 2, 0, false, false));
+    EXPECT_TRUE(listener.log.empty());
+    manager.NotifyCurrentConfigChanged();
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"config"}));
+    manager.RemoveListener(&listener);
+    manager.NotifyCurrentConfigChanged();
+    EXPECT_EQ(listener.log.size(), 1u);
+}
+
+TEST(MidiConfigManager, RangeAndModeEditsMarkTheWorkingCopyBeforeTheListenersHear)
+{
+    MidiConfigManager manager;
+    MidiAssignmentConfig reserved;
+    reserved.mAssignments[MidiAssignmentConfig::Key(7, 0)].mParamId = 3;
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Default", reserved));
+    ASSERT_TRUE(manager.SetCurrentConfig("Default"));
+    ASSERT_FALSE(manager.IsCurrentConfigModified());
+
+    struct NameOnRange final : MidiConfigManager::IListener
+    {
+        explicit NameOnRange(MidiConfigManager& m) : manager(m) {}
+        void OnMidiAssignmentRangeChanged(int32_t, int32_t, float, float) override
+        {
+            seen = manager.GetCurrentConfigName() + (manager.IsCurrentConfigModified() ? "*" : "");
+        }
+        MidiConfigManager& manager;
+        std::string seen;
+    } listener(manager);
+    manager.AddListener(&listener);
+    manager.SetAssignmentRange(7, 0, 0.25f, 0.75f);
+    EXPECT_EQ(listener.seen, "User1*") << "the edited reserved configuration is renamed first";
+    manager.RemoveListener(&listener);
+
+    // A mode edit reaches the list at the next commit.
+    manager.SetAssignmentRelative(7, 0, true, false);
+    manager.CommitCurrentConfig();
+    ASSERT_TRUE(manager.HasConfig("User1"));
+    ASSERT_TRUE(manager.SetCurrentConfig("Default"));
+    EXPECT_FALSE(manager.GetConfig(false).mAssignments[MidiAssignmentConfig::Key(7, 0)].mRelative)
+        << "the reserved configuration stays as it was";
+    ASSERT_TRUE(manager.SetCurrentConfig("User1"));
+    const MidiAssignment kept = manager.GetConfig(false).mAssignments[MidiAssignmentConfig::Key(7, 0)];
+    EXPECT_TRUE(kept.mRelative);
+    EXPECT_NEAR(kept.mMinimum, 0.25f, 1.0f / 127.0f);
+}
+
+TEST(MidiConfigManager, AListenerThatLeavesDuringANotificationIsNotCalledAfterwards)
+{
+    MidiConfigManager manager;
+    RecordingListener second;
+    // Told first (listeners are told in the order they came), it removes the
+    // one told after it.
+    struct Remover final : MidiConfigManager::IListener
+    {
+        void OnCurrentConfigChanged() override { manager->RemoveListener(other); }
+        MidiConfigManager* manager = nullptr;
+        MidiConfigManager::IListener* other = nullptr;
+    } first;
+    first.manager = &manager;
+    first.other = &second;
+    manager.AddListener(&first);
+    manager.AddListener(&second);
+    manager.NotifyCurrentConfigChanged();
+    EXPECT_TRUE(second.log.empty());
+}
+
+TEST(MidiConfigManager, ANewAssignmentStartsWithoutPickup)
+{
+    MidiConfigManager manager;
+    const uint32_t key = 2 + 130 * 3;
+    float value = 0.5f;
+    ASSERT_TRUE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.5f));
+    ASSERT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 1);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(9, 2, 3, false));
+    EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 0);
+    EXPECT_EQ(manager.GetTakeoverState(0, key).mLastIncoming.load(), -1.0f);
 }
 
 } // namespace

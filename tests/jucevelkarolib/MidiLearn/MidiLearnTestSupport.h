@@ -37,9 +37,11 @@ public:
     std::int32_t GetMidiLearnOnParamId() override { return kLearnOnParam; }
     std::int32_t GetAssignmentDataParamId() override { return mDataParam; }
     std::string GetParamNameForId(std::uint32_t paramId) override { return "P" + std::to_string(paramId); }
+    std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t) override { return mAssignable; }
 
     bool mLearnOn = false;
     std::int32_t mDataParam = kDataParam;
+    std::vector<std::uint32_t> mAssignable;
 };
 
 // The assignment records written into the data parameter, in order.

@@ -319,6 +319,28 @@ TEST_F(ToolbarMidiConfig, ChoosingAConfigurationRepublishesAndAsksAboutEdits)
     }
 }
 
+// The views of the whole configuration (the learn list) hear of every
+// replaced current configuration, after the assignments were republished.
+TEST_F(ToolbarMidiConfig, ChoosingAndDeletingTellTheViewsOfTheWholeConfiguration)
+{
+    struct Views final : Velkaro::JuceVelkaroLib::MidiConfigManager::IListener
+    {
+        explicit Views(FakeAssignmentManager& m) : manager(m) {}
+        void OnCurrentConfigChanged() override { shown.push_back(manager.GetCurrentConfigName()); }
+        FakeAssignmentManager& manager;
+        std::vector<std::string> shown;
+    };
+    AddConfigurations();
+    Views views(mManager);
+    mManager.AddListener(&views);
+    auto* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    toolbar->ChooseConfig("Studio");
+    toolbar->DeleteCurrentConfig();
+    mManager.RemoveListener(&views);
+    EXPECT_EQ(views.shown, (std::vector<std::string>{"Live", "Studio", "Empty"}));
+}
+
 TEST_F(ToolbarMidiConfig, LeavingAnEditedReservedConfigurationAsksForAName)
 {
     auto* toolbar = BuildToolbar();

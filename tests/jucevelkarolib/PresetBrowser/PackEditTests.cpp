@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using namespace Velkaro::JuceVelkaroLib;
 using Velkaro::Testing::PresetDatabaseTree;
 
-const std::string kDrop = "'); DROP TABLE Preset_Id; --";
+const std::string kPackDrop = "'); DROP TABLE Preset_Id; --";
 
 class SoundDesignManager : public IPresetManager
 {
@@ -122,8 +122,8 @@ TEST_F(PackEditTest, RenameRefusesProtectedTakenAndPathNamesChangingNothing)
 
 TEST_F(PackEditTest, RenameTakesHostileNamesAsTextAndRollsBackWhenTheFolderIsTaken)
 {
-    ASSERT_TRUE(Column().RenamePack("it's", kDrop).mChanged);
-    EXPECT_TRUE(fs::exists(UserFolder(kDrop) / "Quoted"));
+    ASSERT_TRUE(Column().RenamePack("it's", kPackDrop).mChanged);
+    EXPECT_TRUE(fs::exists(UserFolder(kPackDrop) / "Quoted"));
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM Packs WHERE name = '''); DROP TABLE Preset_Id; --';"), "1");
     EXPECT_EQ(Shell("PRAGMA integrity_check; SELECT COUNT(*) FROM sqlite_master WHERE type='table';"),
               "ok\n22");

@@ -12,6 +12,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -221,6 +222,35 @@ TEST_F(ZamMidiMapping, TheAssignmentManagerInterfaceAnswersFromThePluginsParamet
 
     EXPECT_EQ(manager.GetParamNameForId(cutoff), "Global Filter Cutoff");
     EXPECT_EQ(manager.GetParamNameForId(0xFFFFFFF0u), "");
+}
+
+// The learn list deletes and lists through the same interface.
+TEST_F(ZamMidiMapping, DeletingAConfigurationDropsTheLearnSelection)
+{
+    JuceVelkaroLib::IMidiAssignmentManager& manager = *mController->GetMidiAssignmentManager();
+    const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Mine", JuceVelkaroLib::MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.SetCurrentConfig("Mine"));
+    manager.SetMidiLearnParam(static_cast<std::int32_t>(cutoff));
+    ASSERT_EQ(manager.GetMidiLearnParam(), static_cast<std::int32_t>(cutoff));
+    EXPECT_GE(manager.DeleteConfig("Mine"), 0);
+    EXPECT_EQ(manager.GetMidiLearnParam(), -1);
+    EXPECT_EQ(manager.GetCurrentConfigName(), "Empty");
+}
+
+TEST_F(ZamMidiMapping, TheAssignableParametersAreTheHostParametersMarkedAssignable)
+{
+    JuceVelkaroLib::IMidiAssignmentManager& manager = *mController->GetMidiAssignmentManager();
+    const std::vector<std::uint32_t> ids = manager.GetMidiAssignableParamIds(0);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), IdOf("GlobalParams_FilterFreq")), ids.end());
+    for (const std::uint32_t id : ids)
+    {
+        EXPECT_FALSE(WrapperLib::ParameterIds::IsInternal(id)) << id;
+        EXPECT_TRUE(mController->GetDescriptorProxy().GetDescriptor(id).HasAllFlags(
+            WrapperLib::ParamDescriptor::kMidiAssignable))
+            << id;
+    }
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << "slot order, then description order";
 }
 
 TEST_F(ZamMidiMapping, AssignmentsArePublishedAndTheHostIsToldToReadTheRoutingAgain)

@@ -566,6 +566,9 @@ public:
     std::int32_t GetMidiLearnOnParamId() override;
     std::int32_t GetAssignmentDataParamId() override;
     std::string GetParamNameForId(std::uint32_t paramId) override;
+    std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t part) override;
+    // A deleted configuration takes the learn selection with it.
+    std::int32_t DeleteConfig(const std::string& name) override;
     // Ids of "MIDI Assign" and "ParamIdMidiAssignmentChanged"; throw
     // std::out_of_range when slot 0 has none.
     std::uint32_t GetMidiAssignParamId();

@@ -216,6 +216,29 @@ std::string BaseController::GetParamNameForId(std::uint32_t paramId)
     return param != nullptr ? param->GetName() : std::string();
 }
 
+std::vector<std::uint32_t> BaseController::GetMidiAssignableParamIds(std::int32_t part)
+{
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        if ((part > 0 && slot != static_cast<std::uint32_t>(part)) || !mDescProxy.IsSlotMapped(slot))
+            continue;
+        // Internal parameters are never assignable: only the host-visible ones.
+        const auto& descriptors = mDescProxy.GetInstrumentParamDesc(slot).GetVstDescriptors();
+        for (std::uint32_t index = 0; index < descriptors.size(); ++index)
+            if (!descriptors[index].mName.empty() &&
+                descriptors[index].HasAllFlags(ParamDescriptor::kMidiAssignable))
+                ids.push_back(slot * ParameterIds::kSlotStride + index);
+    }
+    return ids;
+}
+
+std::int32_t BaseController::DeleteConfig(const std::string& name)
+{
+    ClearMidiLearnSelection();
+    return MidiConfigManager::DeleteConfig(name);
+}
+
 std::int32_t BaseController::GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
                                                           bool otherConfiguration) const
 {
