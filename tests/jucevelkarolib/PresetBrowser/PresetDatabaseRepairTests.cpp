@@ -23,6 +23,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using Velkaro::JuceVelkaroLib::Database;
 using Velkaro::JuceVelkaroLib::InstrumentVariationMap;
 using Velkaro::JuceVelkaroLib::IPresetManager;
 using Velkaro::JuceVelkaroLib::PlaylistController;
