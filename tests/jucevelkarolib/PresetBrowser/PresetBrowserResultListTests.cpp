@@ -1,0 +1,337 @@
+// The preset result list built from GUI XML over the browser controller's
+// results: its column choice, the favourite zone before each name, loading
+// through the controller, dragging the selected presets out (up to 128),
+// the keys it hands on and its signals.
+
+#include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
+
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+
+namespace BuilderTest
+{
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::PresetBrowserResultList;
+using Velkaro::JuceVelkaroLib::ResultList;
+using Velkaro::JuceVelkaroLib::SBrowserRow;
+using Columns = PresetBrowserResultList::ColumnsToDisplay;
+using TextList = std::vector<std::string>;
+
+const char* const kListSettings =
+    R"(title-color="FFFFFFFF" header-color="FF202020" bar-color="FF808080" font="Velkaro.ttf" fontsize-title="12"
+       fontsize="12" scrollbar-width="6" row-height="20" bg-hover-color="FF303030" bg-active-color="FF505050"
+       text-hover-color="FFEEEEEE" text-active-color="FFFFFF00" text-color-grey="FF999999" padding-x="0.05")";
+
+// Holds the GUI so that rows can be dragged out of the list.
+struct DragHost : juce::Component, juce::DragAndDropContainer
+{
+};
+
+struct FavoriteJournal : PresetBrowserResultList::IListener
+{
+    void OnRowActivated(int row, int how) override
+    {
+        mHeard.push_back("activated " + std::to_string(row) + " " + std::to_string(how));
+    }
+    void OnDeleteRequested(const std::vector<int>&) override {}
+    void OnCustomEvent(int, int, bool) override {}
+    void OnSelectionChanged(const std::vector<int>&) override {}
+    void OnRowHovered(int) override {}
+    void OnFavoriteToggled(int row, SBrowserRow& record) override
+    {
+        mHeard.push_back("favorite " + std::to_string(row) + (record.mIsFavorite ? " on" : " off"));
+    }
+    TextList mHeard;
+};
+
+std::string ListElement(const std::string& title, const std::string& attributes)
+{
+    return std::string("<zoomablecomponent title=\"") + title + " view\" attached_comp=\"" + title +
+           R"(" x="0" y="0" w="400" h="100" show-scrollbar="0"><)" + Views::kResultListElement + " title=\"" + title +
+           R"(" check-bounds="0" x="0" y="0" w="400" h="100" )" + kListSettings + " " + attributes +
+           "/></zoomablecomponent>";
+}
+
+class PresetBrowserResultListTest : public PresetBrowserViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        PresetBrowserViewFixture::SetUp();
+        mHost.setBounds(0, 0, 600, 400);
+        mHost.addAndMakeVisible(*mRoot);
+    }
+    void TearDown() override
+    {
+        mHost.removeChildComponent(mRoot.get());
+        PresetBrowserViewFixture::TearDown();
+    }
+
+    // The list of the GUI filled with the controller's results, as the
+    // browser fills it.
+    PresetBrowserResultList* BuildList(const std::string& attributes = "")
+    {
+        if (!BuildBody(ListElement("results", attributes) + R"(<textbox title="searchbar" x="0" y="300" w="100" h="20"/>)"))
+        {
+            ADD_FAILURE() << mBuilder->GetLastError();
+            return nullptr;
+        }
+        auto* list = dynamic_cast<PresetBrowserResultList*>(Component("results"));
+        mController->UpdateResults(true, true);
+        std::vector<SBrowserRow> rows;
+        for (const auto& result : mController->GetResultRows())
+            rows.emplace_back(result, result.mId.mPackName, result.mId.mSoundDesigner);
+        list->SetRows(rows);
+        return list;
+    }
+
+    static void Release(PresetBrowserResultList& list, int row, int x,
+                        juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        const float y = (static_cast<float>(row) + 0.5f) * static_cast<float>(list.GetRowHeight());
+        list.mouseDown(MouseAt(list, {static_cast<float>(x), y}, mods));
+        list.mouseUp(MouseAt(list, {static_cast<float>(x), y}, mods.withoutMouseButtons()));
+    }
+
+    // Presses on row pressed and drags 15 pixels down.
+    static void Drag(PresetBrowserResultList& list, int pressed)
+    {
+        const float y = (static_cast<float>(pressed) + 0.5f) * static_cast<float>(list.GetRowHeight());
+        const juce::Point<float> down(10.0f, y);
+        const juce::Point<float> moved(10.0f, y + 15.0f);
+        list.mouseDown(MouseAt(list, down));
+        list.mouseDrag(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), moved,
+                                        juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &list,
+                                        &list, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1,
+                                        true));
+    }
+
+    int ClicksCounted() const
+    {
+        return static_cast<int>(std::count(mManager.mEvents.begin(), mManager.mEvents.end(), "Preset=Clicked"));
+    }
+
+    DragHost mHost;
+};
+
+TEST_F(PresetBrowserResultListTest, TheElementChoosesOneTwoOrThreeColumns)
+{
+    const struct
+    {
+        const char* attributes;
+        Columns columns;
+        std::vector<float> widths;
+        int justification;
+    } cases[] = {
+        {"", Columns::ThreeColumns, {0.36f, 0.30f, 0.30f}, juce::Justification::centredLeft},
+        {R"(display-only-two-columns="0")", Columns::ThreeColumns, {0.36f, 0.30f, 0.30f},
+         juce::Justification::centredLeft},
+        {R"(display-only-two-columns="1")", Columns::TwoColumns, {0.61f, 0.35f}, juce::Justification::centredLeft},
+        {R"(display-only-preset-name="1" display-only-two-columns="1")", Columns::PresetNameOnly, {1.0f},
+         juce::Justification::centred},
+        {R"(display-only-preset-name="0" display-only-two-columns="1")", Columns::TwoColumns, {0.61f, 0.35f},
+         juce::Justification::centredLeft},
+    };
+    std::string body;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        body += ListElement("list" + std::to_string(i), cases[i].attributes);
+    ASSERT_TRUE(BuildBody(body)) << mBuilder->GetLastError();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].attributes);
+        auto* list = dynamic_cast<PresetBrowserResultList*>(Component("list" + std::to_string(i)));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetColumnsToDisplay(), cases[i].columns);
+        ASSERT_EQ(list->GetColumns().size(), cases[i].widths.size());
+        for (std::size_t c = 0; c < cases[i].widths.size(); ++c)
+            EXPECT_FLOAT_EQ(list->GetColumns()[c].widthFraction, cases[i].widths[c]) << c;
+        EXPECT_EQ(list->GetColumns()[0].justification, cases[i].justification);
+        EXPECT_EQ(list->GetColumnTextWidth(0), list->GetColumns()[0].textWidth - list->GetRowHeight())
+            << "room for the markers";
+        EXPECT_EQ(list->GetColumnTextWidth(5), 0);
+    }
+}
+
+TEST_F(PresetBrowserResultListTest, WithoutABrowserControllerNoListIsBuilt)
+{
+    ViewTestManager bare;
+    mBuilder->GetShared().mPresetManager = &bare;
+    EXPECT_FALSE(BuildBody(ListElement("results", "")));
+    EXPECT_NE(mBuilder->GetLastError().find(Views::kNoController), std::string::npos) << mBuilder->GetLastError();
+}
+
+TEST_F(PresetBrowserResultListTest, AClickBeforeTheNameTogglesTheFavouriteAndNoOtherClickDoes)
+{
+    PresetBrowserResultList* list = BuildList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRows().GetRows().size(), 6u);
+    FavoriteJournal journal;
+    list->AddFavoriteListener(&journal);
+    const auto& first = list->GetColumns()[0];
+    ASSERT_LT(first.pixelX + 1, first.textX);
+    const struct
+    {
+        const char* what;
+        int x;
+        bool toggles;
+    } cases[] = {
+        {"at the column's start", first.pixelX, false},
+        {"one pixel inside", first.pixelX + 1, true},
+        {"one pixel before the name", first.textX - 1, true},
+        {"at the name's start", first.textX, false},
+        {"on the name", first.textX + 20, false},
+    };
+    bool favorite = false;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Apart enough not to make a double click of two cases.
+        juce::Thread::sleep(ResultList::kDoubleClickMs + 20);
+        journal.mHeard.clear();
+        const int clicks = ClicksCounted();
+        Release(*list, 2, c.x);
+        list->timerCallback(ResultList::kClickTimer);
+        if (c.toggles)
+            favorite = !favorite;
+        EXPECT_EQ(list->GetRows().GetRows()[2].mIsFavorite, favorite);
+        EXPECT_EQ(journal.mHeard, c.toggles ? TextList{std::string("favorite 2") + (favorite ? " on" : " off")}
+                                            : TextList{"activated 2 1"});
+        EXPECT_EQ(ClicksCounted(), clicks + (c.toggles ? 0 : 1)) << "only an activation loads through the controller";
+    }
+    list->RemoveFavoriteListener(&journal);
+}
+
+TEST_F(PresetBrowserResultListTest, DraggingOffersTheSelectedPresetsUpTo128)
+{
+    PresetBrowserResultList* list = BuildList();
+    ASSERT_NE(list, nullptr);
+    Listen(*list, Views::kStartDraggingPreset);
+    Listen(*list, Views::kStartDraggingPresetList);
+    Listen(*list, Views::kPresetDropped);
+    // One preset of the results has its file; the others have none.
+    const auto& results = mController->GetResultRows();
+    Velkaro::JuceVelkaroLib::PresetData data;
+    data.mId = results[0].mId;
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(results[0].mPath, data));
+
+    mHeard.clear();
+    Drag(*list, 0);
+    EXPECT_EQ(mHeard, (TextList{"StartDraggingPresetList(1)", "StartDraggingPreset()"}));
+    EXPECT_EQ(list->GetSelectedCount(), 1);
+    EXPECT_EQ(list->GetSingleSelectedPreset(), results[0].mPath);
+    ASSERT_EQ(list->GetSelectedPresets().size(), 1u);
+    EXPECT_EQ(list->GetSelectedPresets().front().mId.mName, results[0].mId.mName);
+    mHeard.clear();
+    list->mouseUp(MouseAt(*list, {10.0f, 25.0f}));
+    EXPECT_EQ(mHeard, TextList{"PresetDropped()"});
+    EXPECT_FALSE(list->IsRowDragStarted());
+
+    list->SetSelection({0, 1, 2}, false);
+    mHeard.clear();
+    Drag(*list, 1);
+    EXPECT_EQ(mHeard, TextList{"StartDraggingPresetList(3)"});
+    EXPECT_EQ(list->GetSingleSelectedPreset(), "");
+    EXPECT_EQ(list->GetSelectedPresets().size(), 1u) << "the rows without a readable file are left out";
+    EXPECT_EQ(list->GetDraggedPresets().size(), 1u) << "taken when the drag began";
+    list->mouseUp(MouseAt(*list, {10.0f, 25.0f}));
+
+    // 128 rows can be dragged, 129 cannot.
+    std::vector<SBrowserRow> many;
+    for (int i = 0; i < 140; ++i)
+    {
+        SBrowserRow row;
+        row.mPresetName = "p" + std::to_string(i);
+        many.push_back(row);
+    }
+    list->SetRows(many);
+    for (const int selected : {128, 129})
+    {
+        SCOPED_TRACE(selected);
+        std::vector<int> rows;
+        for (int i = 0; i < selected; ++i)
+            rows.push_back(i);
+        list->SetSelection(rows, false);
+        mHeard.clear();
+        Drag(*list, 1);
+        EXPECT_EQ(mHeard, selected == 128 ? TextList{"StartDraggingPresetList(128)"} : TextList{});
+        list->mouseUp(MouseAt(*list, {10.0f, 25.0f}));
+    }
+}
+
+TEST_F(PresetBrowserResultListTest, EscapeAndTabLeaveTheListAsTheirModifiersSay)
+{
+    PresetBrowserResultList* list = BuildList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetSearchBar(), nullptr);
+    Listen(*list, Views::kEscapePressed);
+    const struct
+    {
+        const char* what;
+        juce::KeyPress key;
+        bool handled;
+        TextList heard;
+    } cases[] = {
+        {"Escape", juce::KeyPress(juce::KeyPress::escapeKey), false, {"EscapePressed()"}},
+        {"Shift+Escape", juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0), false, {}},
+        {"Tab", juce::KeyPress(juce::KeyPress::tabKey), true, {}},
+        {"Shift+Tab", juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0), true, {}},
+        {"Ctrl+Tab", juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier, 0), false, {}},
+        {"Down", juce::KeyPress(juce::KeyPress::downKey), true, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mHeard.clear();
+        EXPECT_EQ(list->keyPressed(c.key), c.handled);
+        EXPECT_EQ(mHeard, c.heard);
+    }
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{0}) << "Down went to the list";
+}
+
+TEST_F(PresetBrowserResultListTest, OnlyPlaylistEntriesAreAcceptedAndOnlyAfterTheyEntered)
+{
+    PresetBrowserResultList* list = BuildList();
+    ASSERT_NE(list, nullptr);
+    juce::Component source;
+    const juce::DragAndDropTarget::SourceDetails playlist(juce::var(Views::kPlaylistPresetsDrag), &source, {});
+    const juce::DragAndDropTarget::SourceDetails rows(juce::var(Views::kRowPresetDrag), &source, {});
+    EXPECT_TRUE(list->isInterestedInDragSource(playlist));
+    EXPECT_FALSE(list->isInterestedInDragSource(rows));
+    list->itemDropped(playlist);
+    EXPECT_FALSE(list->IsDragEntered());
+    list->itemDragEnter(playlist);
+    EXPECT_TRUE(list->IsDragEntered());
+    list->itemDropped(rows);
+    EXPECT_TRUE(list->IsDragEntered()) << "another drag leaves the entry as it was";
+    list->itemDropped(playlist);
+    EXPECT_FALSE(list->IsDragEntered());
+}
+
+TEST_F(PresetBrowserResultListTest, TheRecommendationSlotSignalsAndShowsTheSelectionAtTheTop)
+{
+    PresetBrowserResultList* list = BuildList();
+    ASSERT_NE(list, nullptr);
+    Listen(*list, Views::kOpenRecommendation);
+    Listen(*list, "ListChanged");
+    CallSlot<UI::e_void_void>(*list, Views::kOpenRecommendation);
+    EXPECT_EQ(mHeard, TextList{"OpenRecommendation()"});
+    ASSERT_NE(list->GetZoomable(), nullptr);
+    EXPECT_EQ(list->GetZoomable()->GetViewport().getViewPositionY(), 0);
+
+    list->SetSelection({4}, false);
+    CallSlot<UI::e_void_void>(*list, Views::kOpenRecommendation);
+    // Seven rows of 20 in a view of 100: row 4 can come no higher than 40.
+    EXPECT_EQ(list->GetZoomable()->GetViewport().getViewPositionY(), 40);
+    mHeard.clear();
+    list->SetRows({});
+    EXPECT_EQ(mHeard, TextList{"ListChanged()"});
+}
+
+} // namespace
+} // namespace BuilderTest
