@@ -53,8 +53,8 @@ struct FavoriteJournal : PresetBrowserResultList::IListener
 std::string ListElement(const std::string& title, const std::string& attributes)
 {
     return std::string("<zoomablecomponent title=\"") + title + " view\" attached_comp=\"" + title +
-           R"(" x="0" y="0" w="400" h="100" show-scrollbar="0"><)" + Views::kResultListElement + " title=\"" + title +
-           R"(" check-bounds="0" x="0" y="0" w="400" h="100" )" + kListSettings + " " + attributes +
+           R"(" x="0" y="0" w="400" h="100" show-scrollbar="0"><)" + Views::kResultListElement + " title=\"" +
+           title + R"(" check-bounds="0" x="0" y="0" w="400" h="100" )" + kListSettings + " " + attributes +
            "/></zoomablecomponent>";
 }
 
@@ -77,7 +77,8 @@ protected:
     // browser fills it.
     PresetBrowserResultList* BuildList(const std::string& attributes = "")
     {
-        if (!BuildBody(ListElement("results", attributes) + R"(<textbox title="searchbar" x="0" y="300" w="100" h="20"/>)"))
+        if (!BuildBody(ListElement("results", attributes) +
+                       R"(<textbox title="searchbar" x="0" y="300" w="100" h="20"/>)"))
         {
             ADD_FAILURE() << mBuilder->GetLastError();
             return nullptr;
@@ -107,14 +108,15 @@ protected:
         const juce::Point<float> moved(10.0f, y + 15.0f);
         list.mouseDown(MouseAt(list, down));
         list.mouseDrag(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), moved,
-                                        juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &list,
-                                        &list, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1,
-                                        true));
+                                        juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                        &list, &list, juce::Time::getCurrentTime(), down,
+                                        juce::Time::getCurrentTime(), 1, true));
     }
 
     int ClicksCounted() const
     {
-        return static_cast<int>(std::count(mManager.mEvents.begin(), mManager.mEvents.end(), "Preset=Clicked"));
+        return static_cast<int>(
+            std::count(mManager.mEvents.begin(), mManager.mEvents.end(), "Preset=Clicked"));
     }
 
     DragHost mHost;
@@ -130,12 +132,21 @@ TEST_F(PresetBrowserResultListTest, TheElementChoosesOneTwoOrThreeColumns)
         int justification;
     } cases[] = {
         {"", Columns::ThreeColumns, {0.36f, 0.30f, 0.30f}, juce::Justification::centredLeft},
-        {R"(display-only-two-columns="0")", Columns::ThreeColumns, {0.36f, 0.30f, 0.30f},
+        {R"(display-only-two-columns="0")",
+         Columns::ThreeColumns,
+         {0.36f, 0.30f, 0.30f},
          juce::Justification::centredLeft},
-        {R"(display-only-two-columns="1")", Columns::TwoColumns, {0.61f, 0.35f}, juce::Justification::centredLeft},
-        {R"(display-only-preset-name="1" display-only-two-columns="1")", Columns::PresetNameOnly, {1.0f},
+        {R"(display-only-two-columns="1")",
+         Columns::TwoColumns,
+         {0.61f, 0.35f},
+         juce::Justification::centredLeft},
+        {R"(display-only-preset-name="1" display-only-two-columns="1")",
+         Columns::PresetNameOnly,
+         {1.0f},
          juce::Justification::centred},
-        {R"(display-only-preset-name="0" display-only-two-columns="1")", Columns::TwoColumns, {0.61f, 0.35f},
+        {R"(display-only-preset-name="0" display-only-two-columns="1")",
+         Columns::TwoColumns,
+         {0.61f, 0.35f},
          juce::Justification::centredLeft},
     };
     std::string body;
@@ -163,7 +174,8 @@ TEST_F(PresetBrowserResultListTest, WithoutABrowserControllerNoListIsBuilt)
     ViewTestManager bare;
     mBuilder->GetShared().mPresetManager = &bare;
     EXPECT_FALSE(BuildBody(ListElement("results", "")));
-    EXPECT_NE(mBuilder->GetLastError().find(Views::kNoController), std::string::npos) << mBuilder->GetLastError();
+    EXPECT_NE(mBuilder->GetLastError().find(Views::kNoController), std::string::npos)
+        << mBuilder->GetLastError();
 }
 
 TEST_F(PresetBrowserResultListTest, AClickBeforeTheNameTogglesTheFavouriteAndNoOtherClickDoes)
@@ -200,9 +212,11 @@ TEST_F(PresetBrowserResultListTest, AClickBeforeTheNameTogglesTheFavouriteAndNoO
         if (c.toggles)
             favorite = !favorite;
         EXPECT_EQ(list->GetRows().GetRows()[2].mIsFavorite, favorite);
-        EXPECT_EQ(journal.mHeard, c.toggles ? TextList{std::string("favorite 2") + (favorite ? " on" : " off")}
-                                            : TextList{"activated 2 1"});
-        EXPECT_EQ(ClicksCounted(), clicks + (c.toggles ? 0 : 1)) << "only an activation loads through the controller";
+        EXPECT_EQ(journal.mHeard, c.toggles
+                                      ? TextList{std::string("favorite 2") + (favorite ? " on" : " off")}
+                                      : TextList{"activated 2 1"});
+        EXPECT_EQ(ClicksCounted(), clicks + (c.toggles ? 0 : 1))
+            << "only an activation loads through the controller";
     }
     list->RemoveFavoriteListener(&journal);
 }
@@ -278,7 +292,10 @@ TEST_F(PresetBrowserResultListTest, EscapeAndTabLeaveTheListAsTheirModifiersSay)
         TextList heard;
     } cases[] = {
         {"Escape", juce::KeyPress(juce::KeyPress::escapeKey), false, {"EscapePressed()"}},
-        {"Shift+Escape", juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0), false, {}},
+        {"Shift+Escape",
+         juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0),
+         false,
+         {}},
         {"Tab", juce::KeyPress(juce::KeyPress::tabKey), true, {}},
         {"Shift+Tab", juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0), true, {}},
         {"Ctrl+Tab", juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier, 0), false, {}},
@@ -299,7 +316,8 @@ TEST_F(PresetBrowserResultListTest, OnlyPlaylistEntriesAreAcceptedAndOnlyAfterTh
     PresetBrowserResultList* list = BuildList();
     ASSERT_NE(list, nullptr);
     juce::Component source;
-    const juce::DragAndDropTarget::SourceDetails playlist(juce::var(Views::kPlaylistPresetsDrag), &source, {});
+    const juce::DragAndDropTarget::SourceDetails playlist(juce::var(Views::kPlaylistPresetsDrag), &source,
+                                                          {});
     const juce::DragAndDropTarget::SourceDetails rows(juce::var(Views::kRowPresetDrag), &source, {});
     EXPECT_TRUE(list->isInterestedInDragSource(playlist));
     EXPECT_FALSE(list->isInterestedInDragSource(rows));

@@ -61,11 +61,12 @@ protected:
     void FillDatabase()
     {
         Velkaro::JuceVelkaroLib::Database& db = mController->GetModel().GetDatabase();
-        ASSERT_EQ(db.execute("INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Factory', 1),"
-                             " (2, 'Basics', 1), (3, 'Mine', 0), (4, 'Zed''s', 0);"
-                             "INSERT INTO Types_V2 (key_id, name) VALUES (1, 'Bass'), (2, 'Pad'), (3, 'Keys');"
-                             "INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann'), (2, 'Bob');"),
-                  0);
+        ASSERT_EQ(
+            db.execute("INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Factory', 1),"
+                       " (2, 'Basics', 1), (3, 'Mine', 0), (4, 'Zed''s', 0);"
+                       "INSERT INTO Types_V2 (key_id, name) VALUES (1, 'Bass'), (2, 'Pad'), (3, 'Keys');"
+                       "INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann'), (2, 'Bob');"),
+            0);
         struct Row
         {
             const char* mName;
@@ -78,12 +79,13 @@ protected:
         int64_t key = 1;
         for (const Row& r : rows)
         {
-            ASSERT_EQ(db.execute("INSERT INTO Preset_Id (key_id, name, pack, type_v2, subtype_v2, sound_designer,"
-                                 " instrument_key, favorite, hide_in_browser, time_last_open, file_path, mode,"
-                                 " time_last_save) VALUES (?,?,?,?,0,?,53,0,0,0,?,0,'0')",
-                                 {key, std::string(r.mName), r.mPack, r.mType, r.mDesigner,
-                                  (mDataRoot.GetPath() / r.mName).string()}),
-                      0);
+            ASSERT_EQ(
+                db.execute("INSERT INTO Preset_Id (key_id, name, pack, type_v2, subtype_v2, sound_designer,"
+                           " instrument_key, favorite, hide_in_browser, time_last_open, file_path, mode,"
+                           " time_last_save) VALUES (?,?,?,?,0,?,53,0,0,0,?,0,'0')",
+                           {key, std::string(r.mName), r.mPack, r.mType, r.mDesigner,
+                            (mDataRoot.GetPath() / r.mName).string()}),
+                0);
             ++key;
         }
     }
@@ -118,21 +120,25 @@ protected:
         switch (entry.type)
         {
         case UI::e_void_void:
-            mConnections.push_back(boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)->connect(
-                [this, name] { mHeard.push_back(name + "()"); }));
+            mConnections.push_back(boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
+                                       ->connect([this, name] { mHeard.push_back(name + "()"); }));
             break;
         case UI::e_void_int:
-            mConnections.push_back(boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)->connect(
-                [this, name](int v) { mHeard.push_back(name + "(" + std::to_string(v) + ")"); }));
+            mConnections.push_back(
+                boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
+                    ->connect([this, name](int v)
+                              { mHeard.push_back(name + "(" + std::to_string(v) + ")"); }));
             break;
         case UI::e_void_string:
-            mConnections.push_back(boost::any_cast<UI::SignalOf<UI::e_void_string>*>(entry.value)->connect(
-                [this, name](const std::string& v) { mHeard.push_back(name + "(" + v + ")"); }));
+            mConnections.push_back(boost::any_cast<UI::SignalOf<UI::e_void_string>*>(entry.value)
+                                       ->connect([this, name](const std::string& v)
+                                                 { mHeard.push_back(name + "(" + v + ")"); }));
             break;
         case UI::e_void_string_int:
-            mConnections.push_back(boost::any_cast<UI::SignalOf<UI::e_void_string_int>*>(entry.value)->connect(
-                [this, name](const std::string& v, int i)
-                { mHeard.push_back(name + "(" + v + "," + std::to_string(i) + ")"); }));
+            mConnections.push_back(
+                boost::any_cast<UI::SignalOf<UI::e_void_string_int>*>(entry.value)
+                    ->connect([this, name](const std::string& v, int i)
+                              { mHeard.push_back(name + "(" + v + "," + std::to_string(i) + ")"); }));
             break;
         default:
             FAIL() << "no journal for the type of " << name;
@@ -147,13 +153,14 @@ protected:
         boost::any_cast<UI::SlotFunctionOf<Type>>(entry.value)(std::forward<Args>(args)...);
     }
 
-    static juce::MouseEvent MouseAt(juce::Component& component, juce::Point<float> position,
-                                    juce::ModifierKeys mods = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                                    int clicks = 1)
+    static juce::MouseEvent
+    MouseAt(juce::Component& component, juce::Point<float> position,
+            juce::ModifierKeys mods = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+            int clicks = 1)
     {
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, mods, 0.0f, 0.0f, 0.0f,
-                                0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(), position,
-                                juce::Time::getCurrentTime(), clicks, false);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, mods, 0.0f, 0.0f,
+                                0.0f, 0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(),
+                                position, juce::Time::getCurrentTime(), clicks, false);
     }
 
     // A press and release in the middle of the component.

@@ -38,7 +38,8 @@ std::string SBrowserRows::GetText(int row, int column) const
 PresetBrowserResultList::PresetBrowserResultList(const std::string& name, PresetBrowserController& controller,
                                                  const SResultListInfos& infos, ColumnsToDisplay columns)
     : RowStoreHolder([this] { OnRowsChanged(); }), ResultList(name, infos, mStore), mController(controller),
-      mColumnsToDisplay(columns), mTextHoverColour(infos.textHoverColour), mTextActiveColour(infos.textActiveColour)
+      mColumnsToDisplay(columns), mTextHoverColour(infos.textHoverColour),
+      mTextActiveColour(infos.textActiveColour)
 {
     SetRowsDraggable(true);
     SetPopupClickActivates(true);
@@ -80,7 +81,8 @@ PresetBrowserResultList::ColumnsToDisplay PresetBrowserResultList::ReadColumnsTo
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     if (UIBuilderUtils::FindAttribute("display-only-preset-name", node, style) != nullptr &&
-        UIBuilderUtils::GetAttributeBool("display-only-preset-name", node, style, false, shared.mNumericConstants))
+        UIBuilderUtils::GetAttributeBool("display-only-preset-name", node, style, false,
+                                         shared.mNumericConstants))
         return ColumnsToDisplay::PresetNameOnly;
     if (UIBuilderUtils::FindAttribute("display-only-two-columns", node, style) != nullptr)
         return UIBuilderUtils::GetAttributeBool("display-only-two-columns", node, style, false,
@@ -97,8 +99,8 @@ std::unique_ptr<UI::SmartComponent> PresetBrowserResultList::Create(const Node* 
     const ColumnsToDisplay columns = ReadColumnsToDisplay(node, shared);
     if (shared.mPresetManager == nullptr || !shared.mPresetManager->HasPresetBrowserController())
         throw std::runtime_error(Names::kNoController);
-    return std::make_unique<PresetBrowserResultList>(name, shared.mPresetManager->GetPresetBrowserController(),
-                                                     infos, columns);
+    return std::make_unique<PresetBrowserResultList>(
+        name, shared.mPresetManager->GetPresetBrowserController(), infos, columns);
 }
 
 // ---------------------------------------------------------------- rows
@@ -124,7 +126,8 @@ int PresetBrowserResultList::GetColumnTextWidth(int column)
 const PresetBrowserController::PresetResultRow* PresetBrowserResultList::ResultOf(int row) const
 {
     const auto& results = mController.GetResultRows();
-    return row >= 0 && row < static_cast<int>(results.size()) ? &results[static_cast<std::size_t>(row)] : nullptr;
+    return row >= 0 && row < static_cast<int>(results.size()) ? &results[static_cast<std::size_t>(row)]
+                                                              : nullptr;
 }
 
 bool PresetBrowserResultList::IsInFavoriteZone(int x) const
@@ -161,15 +164,15 @@ void PresetBrowserResultList::Paint(juce::Graphics& g)
     for (int i = GetFirstVisibleRow(); i < last && i < static_cast<int>(rows.size()); ++i)
     {
         const SBrowserRow& row = rows[static_cast<std::size_t>(i)];
-        const juce::Colour colour = IsSelected(i) ? mTextActiveColour
+        const juce::Colour colour = IsSelected(i)                                      ? mTextActiveColour
                                     : (i == GetHoverRow() || i == GetHighlightedRow()) ? mTextHoverColour
-                                                                                        : GetTextColour();
+                                                                                       : GetTextColour();
         const int top = i * rowHeight;
         if (row.mIsFeatured)
         {
             g.setColour(colour);
-            const int x = static_cast<int>(static_cast<float>(first.pixelX + first.pixelWidth - rowHeight / 2) +
-                                           renderScale * -40.0f);
+            const int x = static_cast<int>(
+                static_cast<float>(first.pixelX + first.pixelWidth - rowHeight / 2) + renderScale * -40.0f);
             g.drawText(juce::String::fromUTF8(kFeaturedGlyph), x, top, rowHeight, rowHeight,
                        juce::Justification::centred, false);
         }
@@ -213,7 +216,8 @@ void PresetBrowserResultList::ActivateSelectedRow(int how)
         SBrowserRow& record = mStore.GetRows()[static_cast<std::size_t>(row)];
         record.mIsFavorite = !record.mIsFavorite;
         repaint();
-        for (IListener* listener : std::vector<IListener*>(mFavoriteListeners.begin(), mFavoriteListeners.end()))
+        for (IListener* listener :
+             std::vector<IListener*>(mFavoriteListeners.begin(), mFavoriteListeners.end()))
             if (mFavoriteListeners.count(listener) != 0)
                 listener->OnFavoriteToggled(row, record);
         mController.OnResultFavoriteChanged(row, record.mIsFavorite);
@@ -232,26 +236,25 @@ void PresetBrowserResultList::NotifyRowActivated(int row, int how)
 bool PresetBrowserResultList::keyPressed(const juce::KeyPress& key)
 {
     bool handled = false;
-    UI::GuardGuiCallback("keyPressed", this,
-                         [&]
-                         {
-                             const juce::ModifierKeys mods = key.getModifiers();
-                             const bool plain = !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown() &&
-                                                !mods.isCommandDown();
-                             const bool shiftOnly = mods.isShiftDown() && !mods.isCtrlDown() &&
-                                                    !mods.isAltDown() && !mods.isCommandDown() &&
-                                                    !mods.isAnyMouseButtonDown();
-                             if (mSearchBar != nullptr && key.getKeyCode() == juce::KeyPress::tabKey &&
-                                 (plain || shiftOnly))
-                             {
-                                 mSearchBar->grabKeyboardFocus();
-                                 handled = true;
-                                 return;
-                             }
-                             if (key.getKeyCode() == juce::KeyPress::escapeKey && plain)
-                                 mEscapePressed();
-                             handled = ResultList::keyPressed(key);
-                         });
+    UI::GuardGuiCallback(
+        "keyPressed", this,
+        [&]
+        {
+            const juce::ModifierKeys mods = key.getModifiers();
+            const bool plain =
+                !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown() && !mods.isCommandDown();
+            const bool shiftOnly = mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown() &&
+                                   !mods.isCommandDown() && !mods.isAnyMouseButtonDown();
+            if (mSearchBar != nullptr && key.getKeyCode() == juce::KeyPress::tabKey && (plain || shiftOnly))
+            {
+                mSearchBar->grabKeyboardFocus();
+                handled = true;
+                return;
+            }
+            if (key.getKeyCode() == juce::KeyPress::escapeKey && plain)
+                mEscapePressed();
+            handled = ResultList::keyPressed(key);
+        });
     return handled;
 }
 
@@ -390,8 +393,9 @@ bool PresetBrowserResultList::RegisterSignalImpl(const std::string& name)
 bool PresetBrowserResultList::RegisterSlotImpl(const std::string& name)
 {
     if (name == Names::kOpenRecommendation)
-        return RegisterSlot<void()>(name, UI::e_void_void,
-                                    [this] { UI::GuardGuiCallback("OpenRecommendation", this, [&] { OpenRecommendation(); }); });
+        return RegisterSlot<void()>(
+            name, UI::e_void_void,
+            [this] { UI::GuardGuiCallback("OpenRecommendation", this, [&] { OpenRecommendation(); }); });
     return ResultList::RegisterSlotImpl(name);
 }
 

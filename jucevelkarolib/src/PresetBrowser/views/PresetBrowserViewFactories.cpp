@@ -2,6 +2,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/PresetBrowser/views/ActiveFiltersComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
@@ -18,10 +19,12 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     const unsigned mainOnly = ComponentFactoryRegistry::kPlaceholderOutsideMainEditor;
     registry.Add(
         Names::kSimpleFilledElement,
-        [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+        [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
+           DeclarativeUI::SShared& shared)
         { return SimpleFilledComponent::Create(node, name, shared.mPresetManager, shared); },
         mainOnly);
     registry.Add(Names::kSmartFilledElement, &SmartFilledComponent::Create, mainOnly);
+    registry.Add(Names::kActiveFiltersElement, &ActiveFiltersComponent::Create, mainOnly);
     registry.Add(Names::kResultListElement, &PresetBrowserResultList::Create, mainOnly);
 }
 

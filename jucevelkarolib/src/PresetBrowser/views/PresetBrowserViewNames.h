@@ -11,6 +11,7 @@ namespace Velkaro::JuceVelkaroLib::PresetBrowserViewNames
 // ---- GUI XML elements.
 inline constexpr const char* kSimpleFilledElement = "simplefilledcomponent";
 inline constexpr const char* kSmartFilledElement = "smartfilledcomponent";
+inline constexpr const char* kActiveFiltersElement = "activefilterscomponent";
 inline constexpr const char* kResultListElement = "presetbrowserresultlist";
 
 // ---- Children, made by a view after its own name or found by name.
@@ -19,6 +20,7 @@ inline constexpr const char* kTitleInfix = " title ";
 inline constexpr const char* kListenerSuffix = "_Listener";
 inline constexpr const char* kMessagePopup = "MessagePopup";
 inline constexpr const char* kSearchBar = "searchbar";
+inline constexpr const char* kActiveFilters = "Active Filters";
 // The item of a column where a new name is typed.
 inline constexpr const char* kAddItemName = " + ";
 

@@ -90,8 +90,8 @@ std::string WiredColourText(juce::Colour colour)
 
 // ---------------------------------------------------------------- settings
 
-SimpleFilledComponent::SFilledComponentData SimpleFilledComponent::ReadFilledComponentData(const Node* node,
-                                                                                           UI::SShared& shared)
+SimpleFilledComponent::SFilledComponentData
+SimpleFilledComponent::ReadFilledComponentData(const Node* node, UI::SShared& shared)
 {
     SFilledComponentData d;
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
@@ -113,7 +113,8 @@ SimpleFilledComponent::SFilledComponentData SimpleFilledComponent::ReadFilledCom
         const auto* attribute = UIBuilderUtils::FindAttribute(name, node, style);
         if (attribute == nullptr)
             return false;
-        const std::string value = UIBuilderUtils::GetAttributeString(name, node, style, shared.mTextConstants, "");
+        const std::string value =
+            UIBuilderUtils::GetAttributeString(name, node, style, shared.mTextConstants, "");
         return UIBuilderUtils::EvaluateExpression(value, numbers) > 0.0;
     };
 
@@ -159,7 +160,8 @@ SimpleFilledComponent::SFilledComponentData SimpleFilledComponent::ReadFilledCom
     d.mDynamicWidth = boolean("dynamic-width", false);
     d.mTitleOutOfElement = boolean("display-title-out-of-element", false);
     d.mTitleBounds = text("title-bounds", "");
-    d.mTitleFontSizeRatio = UIBuilderUtils::GetAttributeFloat("title-fontsize-ratio", node, style, 1.0f, numbers);
+    d.mTitleFontSizeRatio =
+        UIBuilderUtils::GetAttributeFloat("title-fontsize-ratio", node, style, 1.0f, numbers);
     if (const auto* justification = UIBuilderUtils::FindAttribute("title-justification", node, style))
         d.mTitleJustification = GetJustificationFromAttribute(
             std::string(justification->value(), justification->value_size()), std::string(node->name()));
@@ -213,15 +215,17 @@ void SimpleFilledComponent::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     SmartComponent::InitAfterAllGUILoaded(rootView);
     auto* root = dynamic_cast<SmartComponent*>(rootView);
-    mMessagePopup =
-        root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(Names::kMessagePopup, true, 0)) : nullptr;
+    mMessagePopup = root != nullptr
+                        ? dynamic_cast<MessagePopup*>(root->FindChild(Names::kMessagePopup, true, 0))
+                        : nullptr;
     if (mMessagePopup == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + Names::kMessagePopup + " not found");
     if (mScrollStart != -1 && !mShowAll)
         EmitPagingState();
     mInitialWidth = static_cast<float>(getWidth());
     mInitialWidthKnown = true;
-    for (juce::Component* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+    for (juce::Component* parent = getParentComponent(); parent != nullptr;
+         parent = parent->getParentComponent())
         if (auto* zoomable = dynamic_cast<ZoomableComponent*>(parent))
         {
             mZoomable = zoomable;
@@ -237,8 +241,9 @@ void SimpleFilledComponent::SetItemTextLimits(int maximumLength, std::string all
 
 EditableButton* SimpleFilledComponent::GetItem(int index) const
 {
-    return index >= 0 && index < static_cast<int>(mItems.size()) ? mItems[static_cast<std::size_t>(index)].get()
-                                                                  : nullptr;
+    return index >= 0 && index < static_cast<int>(mItems.size())
+               ? mItems[static_cast<std::size_t>(index)].get()
+               : nullptr;
 }
 
 float SimpleFilledComponent::BorderThicknessPixels() const
@@ -265,8 +270,8 @@ void SimpleFilledComponent::SetItemCount(int count)
     mItems.reserve(static_cast<std::size_t>(count));
     for (int i = before; i < count; ++i)
     {
-        auto item = std::make_unique<EditableButton>(getName().toStdString() + Names::kItemInfix + std::to_string(i),
-                                                     false);
+        auto item = std::make_unique<EditableButton>(
+            getName().toStdString() + Names::kItemInfix + std::to_string(i), false);
         const int height = static_cast<int>(static_cast<float>(mData.mItemHeight) * mScale);
         item->setSize(height, height);
         juce::Font font = GetFont();
@@ -283,8 +288,8 @@ void SimpleFilledComponent::SetItemCount(int count)
     if (mData.mSeparator && n > 0)
         for (int k = before / n; k < count / n; ++k)
         {
-            auto separator =
-                std::make_unique<SmartComponent>(getName().toStdString() + Names::kItemInfix + std::to_string(k));
+            auto separator = std::make_unique<SmartComponent>(getName().toStdString() + Names::kItemInfix +
+                                                              std::to_string(k));
             separator->setSize(getWidth(), std::max(1, static_cast<int>(2.0f * mScale)));
             separator->SetBackgroundColour(mData.mSeparatorColour);
             addChildComponent(separator.get());
@@ -304,6 +309,8 @@ void SimpleFilledComponent::SetItemCount(int count)
             for (std::size_t a = 0; a < item.GetAttachedComponentCount(); ++a)
                 if (SmartComponent* attached = item.GetAttachedComponent(static_cast<unsigned>(a)))
                     attached->setVisible(false);
+            if (SmartComponent* title = GetItemTitle(i))
+                title->setVisible(false);
         }
     mUsedCount = count;
     EmitIsEmpty();
@@ -418,7 +425,8 @@ void SimpleFilledComponent::UpdateItem(int index)
         item.setVisible(used);
         item.SetToggleState(selected);
         const bool lit = selected || matching;
-        ApplyItemTextColours(item, lit ? GetTextColour() : GetTextColour().withAlpha(static_cast<juce::uint8>(0x66)));
+        ApplyItemTextColours(item, lit ? GetTextColour()
+                                       : GetTextColour().withAlpha(static_cast<juce::uint8>(0x66)));
         if (item.isEnabled() != lit)
             item.setEnabled(lit);
         item.SetBackgroundColour(ItemBackgroundColour(index, selected));
@@ -451,12 +459,49 @@ void SimpleFilledComponent::UpdateItem(int index)
             item.RemoveImage("bg-image-hover");
         }
     }
+    if (mData.mTitleOutOfElement && mTitleBounds.has_value())
+        UpdateItemTitle(index, name, selected, matching);
     DecorateItem(item, name, selected, matching);
     item.repaint();
     mUpdatingItem = false;
 }
 
 void SimpleFilledComponent::DecorateItem(EditableButton&, const std::string&, bool, bool) {}
+
+void SimpleFilledComponent::UpdateItemTitle(int index, const std::string& name, bool selected, bool matching)
+{
+    EditableButton& item = *mItems[static_cast<std::size_t>(index)];
+    if (mTitles.size() <= static_cast<std::size_t>(index))
+        mTitles.resize(static_cast<std::size_t>(index) + 1);
+    std::unique_ptr<SmartComponent>& title = mTitles[static_cast<std::size_t>(index)];
+    if (title == nullptr)
+    {
+        title = std::make_unique<SmartComponent>(std::string());
+        // Clicks go to what lies under the title.
+        title->setInterceptsMouseClicks(false, false);
+        title->SetTextMultiline(true);
+        title->SetJustification(juce::Justification(mData.mTitleJustification));
+        juce::Font font = item.GetFont();
+        font.setHeight(font.getHeight() * mData.mTitleFontSizeRatio);
+        title->SetFont(font);
+        title->SetDisabledTextColour(item.GetDisabledTextColour());
+        addAndMakeVisible(title.get());
+    }
+    // A reused item carries another name: its title follows.
+    title->setName(getName() + Names::kTitleInfix + name);
+    title->SetText(name);
+    title->SetTextColour(selected ? mData.mTextColourActive : GetTextColour());
+    title->setEnabled(!item.IsDisabledInTree());
+    title->setVisible(matching && item.isVisible());
+    PlaceItemDecorations(index);
+}
+
+DeclarativeUI::SmartComponent* SimpleFilledComponent::GetItemTitle(int index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < mTitles.size()
+               ? mTitles[static_cast<std::size_t>(index)].get()
+               : nullptr;
+}
 
 // ---------------------------------------------------------------- layout
 
@@ -494,8 +539,8 @@ void SimpleFilledComponent::Relayout()
                 item.setVisible(false);
                 continue;
             }
-            if (!item.isVisible() && mData.mNotMatching != NotMatching::kHide)
-                item.setVisible(true);
+            // Visibility is UpdateItem's: an item it hid (shown-selected-only,
+            // the lone last element) stays hidden here.
             int w = NeededItemWidth(item);
             if (item.GetText() == AddItemName())
                 w = std::max(w, item.getWidth());
@@ -510,7 +555,8 @@ void SimpleFilledComponent::Relayout()
                 ++flowRows;
                 x = 0;
             }
-            const juce::Rectangle<int> cell(x, static_cast<int>(static_cast<float>(flowRows - 1) * (hf + gap)), w, h);
+            const juce::Rectangle<int> cell(
+                x, static_cast<int>(static_cast<float>(flowRows - 1) * (hf + gap)), w, h);
             item.setBounds(cell);
             mCells[static_cast<std::size_t>(i)] = cell;
             if (mData.mCross && !last)
@@ -548,9 +594,9 @@ void SimpleFilledComponent::Relayout()
                 ++rowCounter;
             }
             const int width = mData.mDynamicWidth ? std::min(cw, NeededItemWidth(item)) : cw;
-            const juce::Rectangle<int> cell(static_cast<int>(static_cast<float>(column) * (static_cast<float>(cw) + gap)),
-                                            static_cast<int>(static_cast<float>(row) * hf + static_cast<float>(row) * gap),
-                                            width, h);
+            const juce::Rectangle<int> cell(
+                static_cast<int>(static_cast<float>(column) * (static_cast<float>(cw) + gap)),
+                static_cast<int>(static_cast<float>(row) * hf + static_cast<float>(row) * gap), width, h);
             item.setBounds(cell);
             mCells[static_cast<std::size_t>(i)] = cell;
             item.SetCornerSize(GetCornerSize());
@@ -626,10 +672,19 @@ void SimpleFilledComponent::PlaceItemDecorations(int index)
         const auto& [ex, ey, ew, eh] = *mElementBounds;
         item->setBounds(cell.getX() + static_cast<int>(static_cast<float>(ex) * s),
                         cell.getY() + static_cast<int>(static_cast<float>(ey) * s),
-                        static_cast<int>(static_cast<float>(ew) * s), static_cast<int>(static_cast<float>(eh) * s));
+                        static_cast<int>(static_cast<float>(ew) * s),
+                        static_cast<int>(static_cast<float>(eh) * s));
         item->SetCornerSize(200.0f);
         item->SetBorderThickness(2.0f * s * BorderThicknessPixels());
         item->SetBorderOffset(s * GetBorderOffset());
+    }
+    if (SmartComponent* title = GetItemTitle(index); title != nullptr && mTitleBounds.has_value())
+    {
+        const auto& [tx, ty, tw, th] = *mTitleBounds;
+        title->setBounds(item->getX() + static_cast<int>(static_cast<float>(tx) * s),
+                         item->getY() + static_cast<int>(static_cast<float>(ty) * s),
+                         static_cast<int>(static_cast<float>(tw) * s),
+                         static_cast<int>(static_cast<float>(th) * s));
     }
 }
 
@@ -650,7 +705,8 @@ void SimpleFilledComponent::UpdateChildBounds()
     PlaceSeparators();
 }
 
-std::string SimpleFilledComponent::GetItemImagePath(const std::string& name, bool hover, bool tryDefault) const
+std::string SimpleFilledComponent::GetItemImagePath(const std::string& name, bool hover,
+                                                    bool tryDefault) const
 {
     const std::string key = hover ? name + "_hover" : name;
     if (const auto cached = mImageCache.find(key); cached != mImageCache.end())
@@ -778,7 +834,8 @@ void SimpleFilledComponent::AddName(const std::string& name)
 
 juce::Colour SimpleFilledComponent::ItemBackgroundColour(int, bool selected) const
 {
-    return mData.mNotMatching == NotMatching::kObscure && selected ? mData.mItemActiveColour : mData.mItemBgColour;
+    return mData.mNotMatching == NotMatching::kObscure && selected ? mData.mItemActiveColour
+                                                                   : mData.mItemBgColour;
 }
 
 void SimpleFilledComponent::UpdateListenersColour()
@@ -803,7 +860,8 @@ void SimpleFilledComponent::MouseDoubleClicked(UI::SmartComponent* component, co
 
 void SimpleFilledComponent::OnComponentClicked(UI::SmartComponent* source, const juce::MouseEvent& event)
 {
-    if (mData.mLastElement && mUsedCount > 0 && source == mItems[static_cast<std::size_t>(mUsedCount - 1)].get())
+    if (mData.mLastElement && mUsedCount > 0 &&
+        source == mItems[static_cast<std::size_t>(mUsedCount - 1)].get())
     {
         Emit(mSignals.mLastAdditionalElementClicked);
         return;
@@ -844,9 +902,9 @@ void SimpleFilledComponent::SetHoveredItem(int index)
         return;
     const auto event = [](juce::Component& component)
     {
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.0f,
-                                0.0f, 0.0f, 0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(), {},
-                                juce::Time::getCurrentTime(), 0, false);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(),
+                                0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
+                                juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
     };
     EditableButton& item = *mItems[static_cast<std::size_t>(index)];
     item.SetForcedHover(true);
@@ -969,8 +1027,7 @@ bool SimpleFilledComponent::RegisterSignalImpl(const std::string& name)
 
 bool SimpleFilledComponent::RegisterSlotImpl(const std::string& name)
 {
-    const auto guarded = [this](const char* what, auto body)
-    { UI::GuardGuiCallback(what, this, body); };
+    const auto guarded = [this](const char* what, auto body) { UI::GuardGuiCallback(what, this, body); };
     if (name == Names::kFillWithNames)
         return RegisterSlot<void(const std::string&)>(name, UI::e_void_string,
                                                       [this, guarded](const std::string& text)
@@ -978,30 +1035,36 @@ bool SimpleFilledComponent::RegisterSlotImpl(const std::string& name)
                                                           guarded(Names::kFillWithNames,
                                                                   [&]
                                                                   {
-                                                                      const auto names = SplitWiredNames(text);
+                                                                      const auto names =
+                                                                          SplitWiredNames(text);
                                                                       SetItems(names, false, true);
                                                                       SetSelectedNames(names, false);
                                                                   });
                                                       });
     if (name == Names::kSelectedNamesSlot)
         return RegisterSlot<void(const std::string&)>(
-            name, UI::e_void_string, [this, guarded](const std::string& text)
+            name, UI::e_void_string,
+            [this, guarded](const std::string& text)
             { guarded(Names::kSelectedNamesSlot, [&] { SetSelectedNames(SplitWiredNames(text), false); }); });
     if (name == Names::kClearSelection)
         return RegisterSlot<void()>(name, UI::e_void_void,
-                                    [this, guarded] { guarded(Names::kClearSelection, [&] { ClearSelection(); }); });
+                                    [this, guarded]
+                                    { guarded(Names::kClearSelection, [&] { ClearSelection(); }); });
     if (name == Names::kSetTextColorActive)
         return RegisterSlot<void(const std::string&)>(
-            name, UI::e_void_string, [this, guarded](const std::string& text)
+            name, UI::e_void_string,
+            [this, guarded](const std::string& text)
             { guarded(Names::kSetTextColorActive, [&] { SetTextColorActive(text); }); });
     if (name == Names::kScrollPrevious)
         return RegisterSlot<void()>(name, UI::e_void_void,
-                                    [this, guarded] { guarded(Names::kScrollPrevious, [&] { ScrollPrevious(); }); });
+                                    [this, guarded]
+                                    { guarded(Names::kScrollPrevious, [&] { ScrollPrevious(); }); });
     if (name == Names::kScrollNext)
         return RegisterSlot<void()>(name, UI::e_void_void,
                                     [this, guarded] { guarded(Names::kScrollNext, [&] { ScrollNext(); }); });
     if (name == Names::kShowAll)
-        return RegisterSlot<void(int)>(name, UI::e_void_int, [this, guarded](int value)
+        return RegisterSlot<void(int)>(name, UI::e_void_int,
+                                       [this, guarded](int value)
                                        { guarded(Names::kShowAll, [&] { ShowAll(value); }); });
     return SmartComponent::RegisterSlotImpl(name);
 }

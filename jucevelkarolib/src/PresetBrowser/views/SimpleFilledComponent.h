@@ -38,7 +38,8 @@ std::string WiredColourText(juce::Colour colour);
 //
 // The base of the browser's filter columns (SmartFilledComponent), which
 // answer from their filter controller instead. GUI message thread only.
-class SimpleFilledComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class SimpleFilledComponent : public DeclarativeUI::SmartComponent,
+                              public DeclarativeUI::ISmartComponentListener
 {
 public:
     enum class NotMatching : int
@@ -125,7 +126,8 @@ public:
     virtual bool IsItemDisabled(const std::string& name) const;
     virtual void AddName(const std::string& name);
     virtual void OnComponentClicked(DeclarativeUI::SmartComponent* source, const juce::MouseEvent& event);
-    virtual void OnComponentDoubleClicked(DeclarativeUI::SmartComponent* source, const juce::MouseEvent& event);
+    virtual void OnComponentDoubleClicked(DeclarativeUI::SmartComponent* source,
+                                          const juce::MouseEvent& event);
     virtual void SetItems(const std::vector<std::string>& names, bool collect, bool clearPending);
     virtual void SetItemCount(int count);
     // Throws std::out_of_range for an index past the made buttons.
@@ -150,6 +152,9 @@ public:
     void PlaceSeparators();
     void ApplyItemStyle(EditableButton& item);
     int GetItemIndex(const std::string& text) const;
+    // The title drawn outside item index ("display-title-out-of-element"),
+    // named after the column, " title " and the item's name; null when none.
+    DeclarativeUI::SmartComponent* GetItemTitle(int index) const;
 
     // ---- Paging: the grid window moves by one page of "max-rows" rows.
     void ScrollPrevious();
@@ -195,7 +200,9 @@ protected:
     // The cell each item was last laid out in: decorations are placed from
     // there, so placing them again does not move the item further.
     std::vector<juce::Rectangle<int>> mCells;
-    std::vector<std::unique_ptr<IDrawable>> mTemplates;
+    // The titles of the items, by item index; the column owns them so that
+    // they go with the items they describe.
+    std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>> mTitles;
     int mUsedCount = 0;
     float mScale = 1.0f;
     float mInitialWidth = 0.0f;
@@ -240,6 +247,7 @@ private:
     int LastPageStart() const;
     void EmitPagingState();
     void ApplyItemTextColours(EditableButton& item, juce::Colour offColour);
+    void UpdateItemTitle(int index, const std::string& name, bool selected, bool matching);
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -83,7 +83,8 @@ void SmartFilledComponent::AddName(const std::string& name)
         if (!(mController->HasAllEntry() && item == SmartFilledController::kAllItemName))
             items.push_back(item);
     items.push_back(name);
-    std::vector<std::string> selection(mController->GetSelection().begin(), mController->GetSelection().end());
+    std::vector<std::string> selection(mController->GetSelection().begin(),
+                                       mController->GetSelection().end());
     selection.push_back(name);
     mController->LoadNames(std::move(items));
     mController->SetSelectedItems(selection, false);
@@ -128,7 +129,7 @@ juce::Colour SmartFilledComponent::ItemBackgroundColour(int index, bool selected
 {
     if (mController != nullptr && mController->GetCursorIndex() == index)
         return mData.mItemHoverColour.getARGB() == kUnsetColourArgb ? juce::Colour(0x66FFFFFFu)
-                                                                     : mData.mItemHoverColour;
+                                                                    : mData.mItemHoverColour;
     return SimpleFilledComponent::ItemBackgroundColour(index, selected);
 }
 
