@@ -127,7 +127,8 @@ TEST_F(FilterColumnViewTest, GridCellsShareTheWidthAndTheGapTakesTheRest)
          93,
          2 * 20 + 3 * 10},
         {R"(item-h="20" elem-by-row="1" padding="0")", 2, {0, 0}, {0, 21}, 300, 40},
-        {R"(item-h="20" elem-by-row="2" padding="0" bottom-padding="1")", 2, {0, 150}, {0, 0}, 150, 20 + 10},
+                // The gap is one pixel at least, which the second cell makes up.
+        {R"(item-h="20" elem-by-row="2" padding="0" bottom-padding="1")", 2, {0, 151}, {0, 0}, 149, 20 + 10},
     };
     for (const auto& c : cases)
     {
@@ -327,7 +328,9 @@ TEST_F(FilterColumnViewTest, ElementPlacementStartsFromTheCellEveryTime)
         << mBuilder->GetLastError();
     SimpleFilledComponent* column = Plain("cells");
     column->SetItems({"a", "b", "c"}, false, true);
-    const juce::Rectangle<int> expected[] = {{5, 3, 40, 10}, {155, 3, 40, 10}, {5, 23, 40, 10}};
+        // Cells of 149 with a gap of 2 (one pixel at least, plus the rest),
+    // between the rows too.
+    const juce::Rectangle<int> expected[] = {{5, 3, 40, 10}, {156, 3, 40, 10}, {5, 25, 40, 10}};
     for (int round = 0; round < 3; ++round)
     {
         SCOPED_TRACE(round);
@@ -480,7 +483,7 @@ TEST_F(FilterColumnViewTest, ColumnAndControllerForgetEachOtherWhicheverGoesFirs
     AttachBrowser();
     SmartFilledComponent* loose = Smart("Loose");
     {
-        Velkaro::JuceVelkaroLib::FilterTypesController column;
+        Velkaro::JuceVelkaroLib::SmartFilledController column;
         column.LoadNames({"x", "y"});
         column.BindView(loose);
         EXPECT_EQ(loose->GetController(), &column);
@@ -602,16 +605,18 @@ TEST_F(FilterColumnViewTest, ActiveFiltersListTheSelectionsAndAClickDropsOne)
     auto* active =
         dynamic_cast<Velkaro::JuceVelkaroLib::ActiveFiltersComponent*>(Component(Views::kActiveFilters));
     ASSERT_NE(active, nullptr);
+    active->SetItems({"Pad"}, false, true);
     Click(*active->GetItem(0));
     EXPECT_FALSE(active->IsBound()) << "inert before the browser is attached";
+    EXPECT_EQ(Shown(*active), (NamesList{"Pad", "Clear all"}));
     AttachBrowser();
     ASSERT_TRUE(active->IsBound());
     Listen(*active, Views::kIsEmpty);
     EXPECT_EQ(Shown(*active), NamesList{}) << "no filter: the last element hides too";
 
     Click(*Smart("Types Filter")->GetItem(2));
-    Click(*Smart("Packs Filter")->GetItem(2));
-    EXPECT_EQ(Shown(*active), (NamesList{"Pad", "Mine", "Clear all"}));
+    Click(*Smart("Packs Filter")->GetItem(1));
+    EXPECT_EQ(Shown(*active), (NamesList{"Pad", "Basics", "Clear all"}));
     EXPECT_EQ(Toggled(*active), NamesList{}) << "drawn as filters, not as a selection";
     for (int i = 0; i < 2; ++i)
     {
@@ -628,6 +633,7 @@ TEST_F(FilterColumnViewTest, ActiveFiltersListTheSelectionsAndAClickDropsOne)
     Click(*active->GetItem(0));
     EXPECT_TRUE(mController->GetFilterTypesController().GetSelection().empty());
     EXPECT_EQ(Shown(*active), NamesList{});
+    ASSERT_FALSE(mHeard.empty());
     EXPECT_EQ(mHeard.back(), "IsEmpty(1)");
 }
 
@@ -649,7 +655,7 @@ TEST_F(FilterColumnViewTest, TitlesOutsideTheItemsFollowTheirNames)
         juce::uint32 colour;
     } cases[] = {
         {0, "titled title a", {0, 20, 60, 10}, column->GetTextColour().getARGB()},
-        {1, "titled title b", {150, 20, 60, 10}, 0xFFFF0000u},
+        {1, "titled title b", {151, 20, 60, 10}, 0xFFFF0000u},
     };
     for (const auto& c : cases)
     {

@@ -100,12 +100,12 @@ protected:
         list.mouseUp(MouseAt(list, {static_cast<float>(x), y}, mods.withoutMouseButtons()));
     }
 
-    // Presses on row pressed and drags 15 pixels down.
+    // Presses on row pressed and drags 15 pixels along it.
     static void Drag(PresetBrowserResultList& list, int pressed)
     {
         const float y = (static_cast<float>(pressed) + 0.5f) * static_cast<float>(list.GetRowHeight());
         const juce::Point<float> down(10.0f, y);
-        const juce::Point<float> moved(10.0f, y + 15.0f);
+        const juce::Point<float> moved(25.0f, y);
         list.mouseDown(MouseAt(list, down));
         list.mouseDrag(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), moved,
                                         juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,

@@ -272,6 +272,8 @@ void SimpleFilledComponent::SetItemCount(int count)
     {
         auto item = std::make_unique<EditableButton>(
             getName().toStdString() + Names::kItemInfix + std::to_string(i), false);
+        // Items are toggles: a click switches them, the selection is theirs.
+        item->SetToggle(true);
         const int height = static_cast<int>(static_cast<float>(mData.mItemHeight) * mScale);
         item->setSize(height, height);
         juce::Font font = GetFont();
@@ -337,8 +339,10 @@ void SimpleFilledComponent::ApplyItemStyle(EditableButton& item)
     item.UpdateAfterChildrenLoading();
     ButtonToggleAttributes toggle;
     toggle.mIsToggle = true;
+    // On the press, so that a click reaches the column with the new state.
+    // Ctrl is the multi-selection key here, never a popup-menu click: the
+    // column itself tells popup-menu clicks apart.
     toggle.mClickOnPress = true;
-    toggle.mLeftClickOnly = true;
     toggle.mBgColourActive = mData.mItemActiveColour;
     toggle.mTextColourActive = mData.mTextColourActive;
     toggle.mTextColourHover = mData.mTextColourHover;
@@ -727,9 +731,12 @@ std::string SimpleFilledComponent::GetItemImagePath(const std::string& name, boo
 
 std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
 {
+    // Only the items in use: a button kept hidden for reuse keeps its last
+    // name and state, which are no selection.
     std::set<std::string> names;
-    for (const auto& item : mItems)
+    for (int i = 0; i < mUsedCount; ++i)
     {
+        const EditableButton* item = mItems[static_cast<std::size_t>(i)].get();
         const std::string name = item->GetText();
         if (name == AddItemName() || (mData.mLastElement && name == mData.mLastElementName))
             continue;
@@ -742,8 +749,8 @@ std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
 std::vector<std::string> SimpleFilledComponent::GetItemNames() const
 {
     std::vector<std::string> names;
-    for (const auto& item : mItems)
-        names.push_back(item->GetText());
+    for (int i = 0; i < mUsedCount; ++i)
+        names.push_back(mItems[static_cast<std::size_t>(i)]->GetText());
     return names;
 }
 
@@ -760,17 +767,18 @@ bool SimpleFilledComponent::IsSelected(const std::string& name) const
 
 bool SimpleFilledComponent::IsItemDisabled(const std::string& name) const
 {
-    for (const auto& item : mItems)
-        if (item->GetText() == name && item->IsDisabledInTree())
+    for (int i = 0; i < mUsedCount; ++i)
+        if (mItems[static_cast<std::size_t>(i)]->GetText() == name &&
+            mItems[static_cast<std::size_t>(i)]->IsDisabledInTree())
             return true;
     return false;
 }
 
 int SimpleFilledComponent::GetItemIndex(const std::string& text) const
 {
-    for (std::size_t i = 0; i < mItems.size(); ++i)
-        if (mItems[i]->GetText() == text)
-            return static_cast<int>(i);
+    for (int i = 0; i < mUsedCount; ++i)
+        if (mItems[static_cast<std::size_t>(i)]->GetText() == text)
+            return i;
     return -1;
 }
 
@@ -821,7 +829,11 @@ void SimpleFilledComponent::AddNames(const std::vector<std::string>& names, bool
 
 void SimpleFilledComponent::AddName(const std::string& name)
 {
+    // The names in use, without the last element, which SetItems appends
+    // again.
     std::vector<std::string> names = GetItemNames();
+    if (mData.mLastElement && !names.empty())
+        names.pop_back();
     if (!names.empty() && names.back() == AddItemName())
     {
     }
@@ -866,11 +878,15 @@ void SimpleFilledComponent::OnComponentClicked(UI::SmartComponent* source, const
         Emit(mSignals.mLastAdditionalElementClicked);
         return;
     }
-    // A popup-menu click leaves the item's state as it was (the item does
-    // not toggle on it either): it belongs to a context menu, not to the
-    // selection.
+    // A popup-menu click belongs to a context menu, not to the selection:
+    // the item that toggled on the press shows the selection again.
     if (event.mods.isPopupMenu())
+    {
+        for (int i = 0; i < mUsedCount; ++i)
+            if (mItems[static_cast<std::size_t>(i)].get() == source)
+                UpdateItem(i);
         return;
+    }
     const bool commandHeld =
         event.mods.isCommandDown() || juce::ModifierKeys::getCurrentModifiers().isCommandDown();
     const bool multi = mMultiSelectionAllowed && mData.mMultipleSelectionUsingCommand && commandHeld;
