@@ -127,7 +127,7 @@ TEST_F(FilterColumnViewTest, GridCellsShareTheWidthAndTheGapTakesTheRest)
          93,
          2 * 20 + 3 * 10},
         {R"(item-h="20" elem-by-row="1" padding="0")", 2, {0, 0}, {0, 21}, 300, 40},
-                // The gap is one pixel at least, which the second cell makes up.
+        // The gap is one pixel at least, which the second cell makes up.
         {R"(item-h="20" elem-by-row="2" padding="0" bottom-padding="1")", 2, {0, 151}, {0, 0}, 149, 20 + 10},
     };
     for (const auto& c : cases)
@@ -328,7 +328,7 @@ TEST_F(FilterColumnViewTest, ElementPlacementStartsFromTheCellEveryTime)
         << mBuilder->GetLastError();
     SimpleFilledComponent* column = Plain("cells");
     column->SetItems({"a", "b", "c"}, false, true);
-        // Cells of 149 with a gap of 2 (one pixel at least, plus the rest),
+    // Cells of 149 with a gap of 2 (one pixel at least, plus the rest),
     // between the rows too.
     const juce::Rectangle<int> expected[] = {{5, 3, 40, 10}, {156, 3, 40, 10}, {5, 25, 40, 10}};
     for (int round = 0; round < 3; ++round)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/PresetBrowser/views/DropPresetComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
@@ -349,6 +350,134 @@ TEST_F(PresetBrowserResultListTest, TheRecommendationSlotSignalsAndShowsTheSelec
     mHeard.clear();
     list->SetRows({});
     EXPECT_EQ(mHeard, TextList{"ListChanged()"});
+}
+
+class DropPresetTest : public PresetBrowserResultListTest
+{
+protected:
+    // The result list with two drop targets: one for slot 2, one drag-only.
+    PresetBrowserResultList* BuildWithTargets()
+    {
+        const std::string targets =
+            std::string("<") + Views::kDropPresetElement +
+            R"( title="part" x="0" y="200" w="50" h="50" slot="2" fg-color="FF111111" fg_drag_color="80FF0000"/>)" +
+            "<" + Views::kDropPresetElement +
+            R"( title="any" x="60" y="200" w="50" h="50" drag_only="false" fg_drag_color="FF00FF00"/>)" +
+            "<" + Views::kDropPresetElement + R"( title="plain" x="120" y="200" w="50" h="50"/>)";
+        if (!BuildBody(ListElement("results", "") + targets))
+        {
+            ADD_FAILURE() << mBuilder->GetLastError();
+            return nullptr;
+        }
+        auto* list = dynamic_cast<PresetBrowserResultList*>(Component("results"));
+        mController->UpdateResults(true, true);
+        std::vector<SBrowserRow> rows;
+        for (const auto& result : mController->GetResultRows())
+            rows.emplace_back(result, "", "");
+        list->SetRows(rows);
+        return list;
+    }
+    Velkaro::JuceVelkaroLib::DropPresetComponent* Target(const std::string& name) const
+    {
+        return dynamic_cast<Velkaro::JuceVelkaroLib::DropPresetComponent*>(Component(name));
+    }
+};
+
+TEST_F(DropPresetTest, TheElementGivesTheSlotTheModeAndTheColour)
+{
+    ASSERT_NE(BuildWithTargets(), nullptr);
+    const struct
+    {
+        const char* name;
+        unsigned slot;
+        bool dragOnly;
+        juce::uint32 colour;
+    } cases[] = {
+        {"part", 2, false, 0x80FF0000u},
+        {"any", 0, true, 0xFF00FF00u}, // drag_only="false" is there: drag-only all the same
+        {"plain", 0, false, 0x00FFFFFFu},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(Target(c.name), nullptr);
+        EXPECT_EQ(Target(c.name)->GetSlot(), c.slot);
+        EXPECT_EQ(Target(c.name)->IsDragOnly(), c.dragOnly);
+        EXPECT_EQ(Target(c.name)->GetDragColour().getARGB(), c.colour);
+    }
+}
+
+TEST_F(DropPresetTest, OnePresetDropsOnASlotAndSeveralOnlyEnterADragOnlyTarget)
+{
+    PresetBrowserResultList* list = BuildWithTargets();
+    ASSERT_NE(list, nullptr);
+    auto* part = Target("part");
+    auto* any = Target("any");
+    for (auto* target : {part, any})
+        for (const char* signal : {Views::kSlotToLoad, Views::kDragEnter, Views::kDragExit,
+                                   Views::kDragIsOver, Views::kDragEnteredOnDragOnly})
+            Listen(*target, signal);
+    const juce::DragAndDropTarget::SourceDetails fromList(juce::var(Views::kRowPresetDrag), list, {});
+    juce::Component stranger;
+    EXPECT_FALSE(part->isInterestedInDragSource({juce::var(Views::kRowPresetDrag), &stranger, {}}))
+        << "only a preset drag source";
+
+    list->SetSelection({0, 1}, false);
+    Drag(*list, 0);
+    EXPECT_FALSE(part->isInterestedInDragSource(fromList)) << "two presets for one slot";
+    EXPECT_TRUE(any->isInterestedInDragSource(fromList));
+    mHeard.clear();
+    any->itemDragEnter(fromList);
+    any->itemDropped(fromList);
+    EXPECT_EQ(mHeard, (TextList{"DragEnter()", "DragIsOver(1)", "DragEnteredOnDragOnly(1)"}))
+        << "and no drop";
+    EXPECT_EQ(any->GetCurrentColour().getARGB(), 0x00FFFFFFu) << "drag-only targets keep their colour";
+    list->mouseUp(MouseAt(*list, {25.0f, 10.0f}));
+
+    list->SetSelection({}, false);
+    Drag(*list, 1);
+    ASSERT_TRUE(part->isInterestedInDragSource(fromList));
+    mHeard.clear();
+    part->itemDragEnter(fromList);
+    EXPECT_EQ(part->GetCurrentColour().getARGB(), 0x80FF0000u);
+    part->itemDragExit(fromList);
+    EXPECT_EQ(part->GetCurrentColour().getARGB(), 0xFF111111u) << "the rest colour";
+    part->itemDragEnter(fromList);
+    part->itemDropped(fromList);
+    const std::string path = mController->GetResultRows()[1].mPath;
+    EXPECT_EQ(mHeard, (TextList{"DragEnter()", "DragIsOver(1)", "DragExit()", "DragIsOver(0)", "DragEnter()",
+                                "DragIsOver(1)", "SlotToLoad(" + path + ",2)"}));
+    EXPECT_EQ(part->GetCurrentColour().getARGB(), 0xFF111111u);
+    list->mouseUp(MouseAt(*list, {25.0f, 30.0f}));
+}
+
+TEST_F(DropPresetTest, AStartingDragFlashesTheHighlightWhichFadesInTenthsOfItsAlpha)
+{
+    ASSERT_NE(BuildWithTargets(), nullptr);
+    auto* part = Target("part");
+    CallSlot<UI::e_void_void>(*part, Views::kStartDraggingPreset);
+    ASSERT_TRUE(part->IsFading());
+    std::vector<int> alphas;
+    for (int tick = 0; tick < 11; ++tick)
+    {
+        part->TickFade();
+        alphas.push_back(part->GetCurrentColour().getAlpha());
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{128, 115, 102, 89, 77, 64, 51, 38, 25, 12, 0}));
+    EXPECT_TRUE(part->IsFading());
+    part->TickFade();
+    EXPECT_FALSE(part->IsFading()) << "the fade ends after alpha 0";
+
+    part->OnStartDraggingPreset();
+    part->TickFade();
+    part->TickFade();
+    part->OnStartDraggingPreset();
+    part->TickFade();
+    EXPECT_EQ(part->GetCurrentColour().getAlpha(), 128) << "a second start begins again at the full colour";
+
+    auto* any = Target("any");
+    any->OnStartDraggingPreset();
+    EXPECT_FALSE(any->IsFading()) << "drag-only targets never flash";
 }
 
 } // namespace

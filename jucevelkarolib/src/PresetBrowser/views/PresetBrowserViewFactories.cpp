@@ -3,6 +3,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/PresetBrowser/views/ActiveFiltersComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/DropPresetComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
@@ -25,6 +26,7 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
         mainOnly);
     registry.Add(Names::kSmartFilledElement, &SmartFilledComponent::Create, mainOnly);
     registry.Add(Names::kActiveFiltersElement, &ActiveFiltersComponent::Create, mainOnly);
+    registry.Add(Names::kDropPresetElement, &DropPresetComponent::Create, mainOnly);
     registry.Add(Names::kResultListElement, &PresetBrowserResultList::Create, mainOnly);
 }
 

@@ -12,6 +12,7 @@ namespace Velkaro::JuceVelkaroLib::PresetBrowserViewNames
 inline constexpr const char* kSimpleFilledElement = "simplefilledcomponent";
 inline constexpr const char* kSmartFilledElement = "smartfilledcomponent";
 inline constexpr const char* kActiveFiltersElement = "activefilterscomponent";
+inline constexpr const char* kDropPresetElement = "droppresetcomponent";
 inline constexpr const char* kResultListElement = "presetbrowserresultlist";
 
 // ---- Children, made by a view after its own name or found by name.
@@ -51,6 +52,13 @@ inline constexpr const char* kStartDraggingPresetList = "StartDraggingPresetList
 inline constexpr const char* kPresetDropped = "PresetDropped";
 inline constexpr const char* kOpenRecommendation = "OpenRecommendation";
 inline constexpr const char* kEscapePressed = "EscapePressed";
+
+// ---- Drop target signals (its slot is kStartDraggingPreset).
+inline constexpr const char* kSlotToLoad = "SlotToLoad";
+inline constexpr const char* kDragEnteredOnDragOnly = "DragEnteredOnDragOnly";
+inline constexpr const char* kDragEnter = "DragEnter";
+inline constexpr const char* kDragExit = "DragExit";
+inline constexpr const char* kDragIsOver = "DragIsOver";
 
 // ---- Drag descriptions.
 inline constexpr const char* kRowPresetDrag = "ROW_PRESET_DRAG";
