@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/ActiveFiltersComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SmartFilledVariants.h"
 
 namespace BuilderTest
 {
@@ -674,6 +675,61 @@ TEST_F(FilterColumnViewTest, TitlesOutsideTheItemsFollowTheirNames)
     column->SetItems({"c"}, false, true);
     EXPECT_EQ(column->GetItemTitle(0)->getName().toStdString(), "titled title c");
     EXPECT_FALSE(column->GetItemTitle(1)->isVisible()) << "a hidden item's title hides too";
+}
+
+TEST_F(FilterColumnViewTest, OutsideTheMainEditorTheElementsArePlainComponents)
+{
+    mBuilder.reset();
+    mRoot = std::make_unique<SmartComponent>("root");
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 1);
+    mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+    // No controller either: the views are not made, so nothing asks for one.
+    ASSERT_TRUE(BuildBody(Column(Views::kSmartFilledElement, "Types Filter", R"(item-h="20")") +
+                          Column(Views::kActiveFiltersElement, Views::kActiveFilters, R"(item-h="20")")))
+        << mBuilder->GetLastError();
+    for (const char* name : {"Types Filter", Views::kActiveFilters})
+    {
+        ASSERT_NE(Component(name), nullptr) << name;
+        EXPECT_EQ(dynamic_cast<SimpleFilledComponent*>(Component(name)), nullptr) << name;
+    }
+}
+
+TEST_F(FilterColumnViewTest, IconItemsShowTheImageTheirNameIsAndImageItemsTheControllers)
+{
+    const std::string folder = (mResources / "packs").string() + "/";
+    fs::create_directories(folder);
+    fs::copy_file(mResources / "bitmap" / "swatch.png", folder + "Basics.png");
+    ASSERT_TRUE(BuildBody(
+        Column(Views::kSmartFilledIconElement, "icons", R"(item-h="20")") +
+        Column(
+            Views::kSmartFilledWithImageElement, "Packs Filter",
+            R"(item-h="80" elem-by-row="4" image-horizontal-padding="5" image-top-padding="4" image-path=")" +
+                folder + R"(")")))
+        << mBuilder->GetLastError();
+    SimpleFilledComponent* icons = Plain("icons");
+    const std::string swatch = (mResources / "bitmap" / "swatch.png").string();
+    icons->SetItems({swatch, (mResources / "missing.png").string()}, false, true);
+    EXPECT_TRUE(icons->GetItem(0)->HasImage("bg-image"));
+    EXPECT_FALSE(icons->GetItem(1)->HasImage("bg-image"));
+    icons->SetItems({(mResources / "missing.png").string()}, false, true);
+    EXPECT_FALSE(icons->GetItem(0)->HasImage("bg-image")) << "an item whose name is no file loses its image";
+
+    auto* packs = dynamic_cast<Velkaro::JuceVelkaroLib::SmartFilledWithImage*>(Component("Packs Filter"));
+    ASSERT_NE(packs, nullptr);
+    packs->SetItems({"Basics"}, false, true);
+    EXPECT_EQ(packs->GetItemImage(0), nullptr) << "no controller, no images";
+    AttachBrowser();
+    ASSERT_EQ(Shown(*packs), (NamesList{"Factory", "Basics", "Mine", "Zed's"}));
+    EXPECT_EQ(packs->GetItemImage(0), nullptr) << "no image for that pack";
+    UI::SmartComponent* image = packs->GetItemImage(1);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getName().toStdString(), "Packs Filter image Basics");
+    EXPECT_TRUE(image->HasImage("bg-image"));
+    // A cell of (300 - 3 one-pixel gaps) / 4 = 74, less 5 on each side.
+    EXPECT_EQ(image->getBounds(), juce::Rectangle<int>(5, 4, 64, 64));
+
+    packs->SetItems({"Mine", "Factory"}, false, true);
+    EXPECT_EQ(packs->GetItem(1)->GetAttachedComponentCount(), 0u) << "the image of the former name went";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SmartFilledVariants.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -25,6 +26,8 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
         { return SimpleFilledComponent::Create(node, name, shared.mPresetManager, shared); },
         mainOnly);
     registry.Add(Names::kSmartFilledElement, &SmartFilledComponent::Create, mainOnly);
+    registry.Add(Names::kSmartFilledIconElement, &SmartFilledIcon::Create, mainOnly);
+    registry.Add(Names::kSmartFilledWithImageElement, &SmartFilledWithImage::Create, mainOnly);
     registry.Add(Names::kActiveFiltersElement, &ActiveFiltersComponent::Create, mainOnly);
     registry.Add(Names::kDropPresetElement, &DropPresetComponent::Create, mainOnly);
     registry.Add(Names::kResultListElement, &PresetBrowserResultList::Create, mainOnly);

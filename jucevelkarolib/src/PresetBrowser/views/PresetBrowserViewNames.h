@@ -11,6 +11,8 @@ namespace Velkaro::JuceVelkaroLib::PresetBrowserViewNames
 // ---- GUI XML elements.
 inline constexpr const char* kSimpleFilledElement = "simplefilledcomponent";
 inline constexpr const char* kSmartFilledElement = "smartfilledcomponent";
+inline constexpr const char* kSmartFilledIconElement = "smartfilledicon";
+inline constexpr const char* kSmartFilledWithImageElement = "smartfilledwithimage";
 inline constexpr const char* kActiveFiltersElement = "activefilterscomponent";
 inline constexpr const char* kDropPresetElement = "droppresetcomponent";
 inline constexpr const char* kResultListElement = "presetbrowserresultlist";
