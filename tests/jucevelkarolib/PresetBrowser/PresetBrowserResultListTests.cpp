@@ -11,6 +11,8 @@
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/views/DropPresetComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
 namespace BuilderTest
@@ -19,6 +21,7 @@ namespace
 {
 
 using Velkaro::JuceVelkaroLib::PresetBrowserResultList;
+using Velkaro::JuceVelkaroLib::PresetBrowserResultListHeader;
 using Velkaro::JuceVelkaroLib::ResultList;
 using Velkaro::JuceVelkaroLib::SBrowserRow;
 using Columns = PresetBrowserResultList::ColumnsToDisplay;
@@ -478,6 +481,136 @@ TEST_F(DropPresetTest, AStartingDragFlashesTheHighlightWhichFadesInTenthsOfItsAl
     auto* any = Target("any");
     any->OnStartDraggingPreset();
     EXPECT_FALSE(any->IsFading()) << "drag-only targets never flash";
+}
+
+struct HeaderJournal : PresetBrowserResultListHeader::IListener
+{
+    void OnItemChosen(int column, int item, bool flag) override
+    {
+        mHeard.push_back("item " + std::to_string(column) + " " + std::to_string(item) +
+                         (flag ? " 1" : " 0"));
+    }
+    void OnSortChanged(int column, int item, bool) override
+    {
+        mHeard.push_back("sort " + std::to_string(column) + " " + std::to_string(item));
+    }
+    void OnFavoritesButtonToggled(bool state, bool refresh) override
+    {
+        mHeard.push_back(std::string("favorites ") + (state ? "on" : "off") + (refresh ? " refresh" : ""));
+    }
+    void OnFeaturedButtonToggled(bool state, bool refresh) override
+    {
+        mHeard.push_back(std::string("featured ") + (state ? "on" : "off") + (refresh ? " refresh" : ""));
+    }
+    TextList mHeard;
+};
+
+std::string HeaderElement(const std::string& attributes, const std::string& favorites = "button")
+{
+    return std::string("<") + Views::kResultListHeaderElement +
+           R"( title="PRL Header" x="0" y="0" w="400" h="30" )" + kListSettings + " " + attributes + ">" +
+           "<" + favorites + R"( title="PRL Header Favorites Button" x="0" y="0" w="20" h="20"/>)" +
+           R"(<button title="PRL Header Featured Button" x="0" y="0" w="20" h="20"/>)" + "</" +
+           Views::kResultListHeaderElement + ">";
+}
+
+class PresetBrowserResultListHeaderTest : public PresetBrowserViewFixture
+{
+protected:
+    PresetBrowserResultListHeader* Header() const
+    {
+        return dynamic_cast<PresetBrowserResultListHeader*>(Component("PRL Header"));
+    }
+};
+
+TEST_F(PresetBrowserResultListHeaderTest, TwoOrThreeColumnsWithTheirLabels)
+{
+    for (const bool two : {false, true})
+    {
+        SCOPED_TRACE(two);
+        ASSERT_TRUE(BuildBody(HeaderElement(two ? R"(display-only-two-columns="1")" : "")))
+            << mBuilder->GetLastError();
+        PresetBrowserResultListHeader* header = Header();
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->IsTwoColumns(), two);
+        std::vector<TextList> labels;
+        for (const auto& column : header->GetColumns())
+            labels.push_back(column.items);
+        const std::vector<TextList> expected =
+            two ? std::vector<TextList>{{"NAME"}, {"TYPE"}}
+                : std::vector<TextList>{{"NAME"}, {"TYPE"}, {"DESIGNER", "BANK"}};
+        EXPECT_EQ(labels, expected);
+        // Over the list's favourite marker: the middle of the space before
+        // the names, less half the button.
+        const auto& first = header->GetColumns()[0];
+        EXPECT_EQ(header->GetFavoritesButton()->getX(), first.pixelX + (first.textX - first.pixelX) / 2 - 10);
+        EXPECT_EQ(header->GetFeaturedButton()->getX(), first.pixelX + first.pixelWidth - 10 - 40);
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 0);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mBuilder->GetShared().mPresetManager = &mManager;
+    }
+}
+
+TEST_F(PresetBrowserResultListHeaderTest, AHeaderWithoutItsFavouritesButtonIsNotBuilt)
+{
+    EXPECT_FALSE(BuildBody(HeaderElement("", "smartcomponent")));
+    EXPECT_NE(mBuilder->GetLastError().find("PRL component is missing : PRL Header Favorites Button"),
+              std::string::npos)
+        << mBuilder->GetLastError();
+}
+
+TEST_F(PresetBrowserResultListHeaderTest, TheButtonsSwitchTheControllersOrderAndTellTheListeners)
+{
+    ASSERT_TRUE(BuildBody(HeaderElement(""))) << mBuilder->GetLastError();
+    PresetBrowserResultListHeader* header = Header();
+    HeaderJournal journal;
+    header->AddFilterListener(&journal);
+    Click(*header->GetFavoritesButton());
+    EXPECT_EQ(journal.mHeard, TextList{"favorites on refresh"}) << "and no sort";
+    EXPECT_TRUE(mController->GetResultOptions().mFavoritesFirst);
+    Click(*header->GetFeaturedButton());
+    Click(*header->GetFavoritesButton());
+    EXPECT_EQ(journal.mHeard,
+              (TextList{"favorites on refresh", "featured on refresh", "favorites off refresh"}));
+    EXPECT_FALSE(mController->GetResultOptions().mFavoritesFirst);
+    EXPECT_TRUE(mController->GetResultOptions().mFeaturedOrder);
+
+    journal.mHeard.clear();
+    header->ResetColumns(1);
+    EXPECT_EQ(journal.mHeard, TextList{"item 2 1 0"});
+    EXPECT_EQ(header->GetColumns()[2].title, "BANK");
+    EXPECT_EQ(header->GetSelectedColumn(), 0);
+    header->RemoveFilterListener(&journal);
+}
+
+TEST_F(PresetBrowserResultListHeaderTest, TheCountsReadAsTheBrowserShowsThem)
+{
+    ASSERT_TRUE(BuildBody(HeaderElement(""))) << mBuilder->GetLastError();
+    PresetBrowserResultListHeader* header = Header();
+    Listen(*header, Views::kNumSelectedText);
+    Listen(*header, Views::kNumSelectedShowResultsText);
+    const struct
+    {
+        int selected;
+        int results;
+        const char* text;
+    } cases[] = {
+        {0, 0, "0 preset"},
+        {1, 1, "1 preset"},
+        {1, 2, "2 presets"},
+        {2, 5, "5 presets ( 2 selected )"},
+    };
+    for (const auto& c : cases)
+    {
+        mHeard.clear();
+        header->SetResultCounts(c.selected, c.results);
+        EXPECT_EQ(header->GetCountText(), c.text);
+        EXPECT_EQ(mHeard,
+                  (TextList{std::string("NumSelectedText(") + c.text + ")",
+                            "NumSelectedShowResultsText(Show results (" + std::to_string(c.results) + "))"}));
+    }
 }
 
 } // namespace

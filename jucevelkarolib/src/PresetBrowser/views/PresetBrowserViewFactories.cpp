@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/ActiveFiltersComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/DropPresetComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
@@ -31,6 +32,7 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     registry.Add(Names::kActiveFiltersElement, &ActiveFiltersComponent::Create, mainOnly);
     registry.Add(Names::kDropPresetElement, &DropPresetComponent::Create, mainOnly);
     registry.Add(Names::kResultListElement, &PresetBrowserResultList::Create, mainOnly);
+    registry.Add(Names::kResultListHeaderElement, &PresetBrowserResultListHeader::Create, mainOnly);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -16,6 +16,7 @@ inline constexpr const char* kSmartFilledWithImageElement = "smartfilledwithimag
 inline constexpr const char* kActiveFiltersElement = "activefilterscomponent";
 inline constexpr const char* kDropPresetElement = "droppresetcomponent";
 inline constexpr const char* kResultListElement = "presetbrowserresultlist";
+inline constexpr const char* kResultListHeaderElement = "presetbrowserresultlistheader";
 
 // ---- Children, made by a view after its own name or found by name.
 inline constexpr const char* kItemInfix = " filters button ";
@@ -54,6 +55,10 @@ inline constexpr const char* kStartDraggingPresetList = "StartDraggingPresetList
 inline constexpr const char* kPresetDropped = "PresetDropped";
 inline constexpr const char* kOpenRecommendation = "OpenRecommendation";
 inline constexpr const char* kEscapePressed = "EscapePressed";
+
+// ---- Result list header signals.
+inline constexpr const char* kNumSelectedText = "NumSelectedText";
+inline constexpr const char* kNumSelectedShowResultsText = "NumSelectedShowResultsText";
 
 // ---- Drop target signals (its slot is kStartDraggingPreset).
 inline constexpr const char* kSlotToLoad = "SlotToLoad";
