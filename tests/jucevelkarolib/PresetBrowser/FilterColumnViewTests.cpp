@@ -732,5 +732,55 @@ TEST_F(FilterColumnViewTest, IconItemsShowTheImageTheirNameIsAndImageItemsTheCon
     EXPECT_EQ(packs->GetItem(1)->GetAttachedComponentCount(), 0u) << "the image of the former name went";
 }
 
+TEST_F(FilterColumnViewTest, AWiderColumnScalesItsItems)
+{
+    ASSERT_TRUE(BuildBody(
+        Column(Views::kSimpleFilledElement, "scaled", R"(item-h="20" elem-by-row="3" padding="10")")))
+        << mBuilder->GetLastError();
+    SimpleFilledComponent* column = Plain("scaled");
+    column->SetItems({"a", "b", "c", "d"}, false, true);
+    ASSERT_FLOAT_EQ(column->GetScaleFactor(), 1.0f);
+    column->setSize(600, column->getHeight());
+    EXPECT_FLOAT_EQ(column->GetScaleFactor(), 2.0f);
+    EXPECT_EQ(column->GetItem(0)->getHeight(), 40);
+    // (600 - 2 x 20) / 3 = 186, the gap (600 - 558) / 2 = 21.
+    EXPECT_EQ(column->GetItem(1)->getX(), 207);
+    EXPECT_EQ(column->GetItem(3)->getY(), 40 + 21);
+    EXPECT_EQ(column->getHeight(), 2 * (2 * 20 + 3 * 10));
+}
+
+TEST_F(FilterColumnViewTest, ItemImagesFallBackOnTheDefaultAndOnlyFoundOnesAreKept)
+{
+    const std::string folder = (mResources / "images").string() + "/";
+    fs::create_directories(folder + "hover");
+    fs::copy_file(mResources / "bitmap" / "swatch.png", folder + "Bass.png");
+    fs::copy_file(mResources / "bitmap" / "swatch.png", folder + "default.png");
+    fs::copy_file(mResources / "bitmap" / "swatch.png", folder + "hover/Bass.png");
+    ASSERT_TRUE(BuildBody(
+        Column(Views::kSimpleFilledElement, "images", R"(item-h="20" image-path=")" + folder + R"(")")))
+        << mBuilder->GetLastError();
+    SimpleFilledComponent* column = Plain("images");
+    const struct
+    {
+        const char* name;
+        bool hover;
+        bool tryDefault;
+        std::string found;
+    } cases[] = {
+        {"Bass", false, true, folder + "Bass.png"},
+        {"Bass", true, false, folder + "hover/Bass.png"},
+        {"Pad", false, false, ""},
+        {"Pad", false, true, folder + "default.png"},
+        {"Keys", true, true, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(column->GetItemImagePath(c.name, c.hover, c.tryDefault), c.found) << c.name << c.hover;
+    fs::remove(folder + "default.png");
+    fs::copy_file(mResources / "bitmap" / "swatch.png", folder + "hover/default.png");
+    EXPECT_EQ(column->GetItemImagePath("Pad", false, false), folder + "default.png") << "kept once found";
+    EXPECT_EQ(column->GetItemImagePath("Keys", true, true), folder + "hover/default.png")
+        << "a miss is not kept";
+}
+
 } // namespace
 } // namespace BuilderTest
