@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledVariants.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace BuilderTest
 {
@@ -780,6 +781,28 @@ TEST_F(FilterColumnViewTest, ItemImagesFallBackOnTheDefaultAndOnlyFoundOnesAreKe
     EXPECT_EQ(column->GetItemImagePath("Pad", false, false), folder + "default.png") << "kept once found";
     EXPECT_EQ(column->GetItemImagePath("Keys", true, true), folder + "hover/default.png")
         << "a miss is not kept";
+}
+
+TEST_F(FilterColumnViewTest, TheTypesTitlesAreButtonsThatSelectTheirType)
+{
+    ASSERT_TRUE(BuildBody(
+        Column(Views::kSmartFilledElement, Views::kTypesFilter,
+               R"(item-h="20" elem-by-row="3" display-title-out-of-element="1" title-bounds="0,20,60,10")")))
+        << mBuilder->GetLastError();
+    SmartFilledComponent* types = Smart(Views::kTypesFilter);
+    AttachBrowser();
+    auto* title = dynamic_cast<Velkaro::JuceVelkaroLib::Button*>(types->GetItemTitle(2));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getName().toStdString(), "Types Filter title Pad");
+    EXPECT_LT(title->getWidth(), 60) << "as wide as the name";
+    Listen(*types, Views::kElementClicked);
+    Click(*title);
+    EXPECT_EQ(mController->GetFilterTypesController().GetSelection(), (std::set<std::string>{"Pad"}));
+    EXPECT_TRUE(title->GetToggleState());
+    EXPECT_EQ(Toggled(*types), NamesList{"Pad"});
+    EXPECT_EQ(mHeard, NamesList{"ElementClicked()"});
+    Click(*types->GetItem(0));
+    EXPECT_FALSE(title->GetToggleState()) << "the title shows the selection";
 }
 
 } // namespace

@@ -25,6 +25,7 @@ inline constexpr const char* kListenerSuffix = "_Listener";
 inline constexpr const char* kMessagePopup = "MessagePopup";
 inline constexpr const char* kSearchBar = "searchbar";
 inline constexpr const char* kActiveFilters = "Active Filters";
+inline constexpr const char* kTypesFilter = "Types Filter";
 // The item of a column where a new name is typed.
 inline constexpr const char* kAddItemName = " + ";
 

@@ -202,6 +202,9 @@ SimpleFilledComponent::~SimpleFilledComponent()
 {
     for (auto& item : mItems)
         item->RemoveListener(this);
+    for (auto& title : mTitles)
+        if (title != nullptr)
+            title->RemoveListener(this);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -478,23 +481,53 @@ void SimpleFilledComponent::UpdateItemTitle(int index, const std::string& name, 
     if (mTitles.size() <= static_cast<std::size_t>(index))
         mTitles.resize(static_cast<std::size_t>(index) + 1);
     std::unique_ptr<SmartComponent>& title = mTitles[static_cast<std::size_t>(index)];
+    // The types column's titles are the types themselves: buttons that
+    // select them. Elsewhere a title only labels its item.
+    const bool clickable = getName() == Names::kTypesFilter;
     if (title == nullptr)
     {
-        title = std::make_unique<SmartComponent>(std::string());
-        // Clicks go to what lies under the title.
-        title->setInterceptsMouseClicks(false, false);
-        title->SetTextMultiline(true);
-        title->SetJustification(juce::Justification(mData.mTitleJustification));
         juce::Font font = item.GetFont();
         font.setHeight(font.getHeight() * mData.mTitleFontSizeRatio);
+        if (clickable)
+        {
+            auto button = std::make_unique<Button>(std::string(), true);
+            const juce::Colour active = Or(mData.mBorderColourActive, mData.mTextColourActive);
+            ButtonToggleAttributes toggle;
+            toggle.mIsToggle = true;
+            toggle.mClickOnPress = true;
+            toggle.mBgColourActive = mData.mItemActiveColour;
+            toggle.mTextColourActive = mData.mTextColourActive;
+            toggle.mTextColourHover = mData.mTextColourHover;
+            toggle.mBorderColourActive = active;
+            toggle.mBorderColourHover = active.withAlpha(static_cast<juce::uint8>(0x99));
+            button->SetTextColour(GetTextColour());
+            button->SetBackgroundColour(mData.mItemBgColour);
+            button->UpdateAfterChildrenLoading();
+            button->SetToggleAttributes(toggle);
+            button->SetBorder(true);
+            button->SetBorderThickness(mScale * BorderThicknessPixels());
+            button->AddListener(this);
+            title = std::move(button);
+        }
+        else
+        {
+            title = std::make_unique<SmartComponent>(std::string());
+            // Clicks go to what lies under the title.
+            title->setInterceptsMouseClicks(false, false);
+            title->SetTextMultiline(true);
+            title->SetDisabledTextColour(item.GetDisabledTextColour());
+        }
+        title->SetJustification(juce::Justification(mData.mTitleJustification));
         title->SetFont(font);
-        title->SetDisabledTextColour(item.GetDisabledTextColour());
         addAndMakeVisible(title.get());
     }
     // A reused item carries another name: its title follows.
     title->setName(getName() + Names::kTitleInfix + name);
     title->SetText(name);
-    title->SetTextColour(selected ? mData.mTextColourActive : GetTextColour());
+    if (auto* button = dynamic_cast<Button*>(title.get()))
+        button->SetToggleState(selected);
+    else
+        title->SetTextColour(selected ? mData.mTextColourActive : GetTextColour());
     title->setEnabled(!item.IsDisabledInTree());
     title->setVisible(matching && item.isVisible());
     PlaceItemDecorations(index);
@@ -685,9 +718,14 @@ void SimpleFilledComponent::PlaceItemDecorations(int index)
     if (SmartComponent* title = GetItemTitle(index); title != nullptr && mTitleBounds.has_value())
     {
         const auto& [tx, ty, tw, th] = *mTitleBounds;
+        // A type's title is as wide as its name.
+        const int width = getName() == Names::kTypesFilter
+                              ? static_cast<int>(std::ceil(
+                                    title->GetFont().getStringWidthFloat(juce::String(title->GetText())))) +
+                                    20
+                              : static_cast<int>(static_cast<float>(tw) * s);
         title->setBounds(item->getX() + static_cast<int>(static_cast<float>(tx) * s),
-                         item->getY() + static_cast<int>(static_cast<float>(ty) * s),
-                         static_cast<int>(static_cast<float>(tw) * s),
+                         item->getY() + static_cast<int>(static_cast<float>(ty) * s), width,
                          static_cast<int>(static_cast<float>(th) * s));
     }
 }
