@@ -209,11 +209,6 @@ SimpleFilledComponent::~SimpleFilledComponent()
 
 // ---------------------------------------------------------------- set-up
 
-void SimpleFilledComponent::UpdateAfterChildrenLoading()
-{
-    SmartComponent::UpdateAfterChildrenLoading();
-}
-
 void SimpleFilledComponent::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     SmartComponent::InitAfterAllGUILoaded(rootView);

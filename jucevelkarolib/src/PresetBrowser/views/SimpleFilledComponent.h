@@ -109,7 +109,6 @@ public:
     static SFilledComponentData ReadFilledComponentData(const Node* node, DeclarativeUI::SShared& shared);
 
     // ---- SmartComponent.
-    void UpdateAfterChildrenLoading() override;
     // Throws when the GUI has no "MessagePopup".
     void InitAfterAllGUILoaded(juce::Component* rootView) override;
     void UpdateChildBounds() override;
