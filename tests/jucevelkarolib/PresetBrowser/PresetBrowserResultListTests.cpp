@@ -339,14 +339,17 @@ TEST_F(PresetBrowserResultListTest, TheRecommendationSlotSignalsAndShowsTheSelec
 {
     PresetBrowserResultList* list = BuildList();
     ASSERT_NE(list, nullptr);
+    Listen(*list, PresetBrowserResultList::kNewTooltipMessage);
     Listen(*list, Views::kOpenRecommendation);
     Listen(*list, "ListChanged");
     CallSlot<UI::e_void_void>(*list, Views::kOpenRecommendation);
-    EXPECT_EQ(mHeard, TextList{"OpenRecommendation()"});
+    EXPECT_EQ(mHeard, (TextList{"NewTooltipMessage()", "OpenRecommendation()"}))
+        << "the tooltip is cleared first";
     ASSERT_NE(list->GetZoomable(), nullptr);
     EXPECT_EQ(list->GetZoomable()->GetViewport().getViewPositionY(), 0);
 
     list->SetSelection({4}, false);
+    mHeard.clear();
     CallSlot<UI::e_void_void>(*list, Views::kOpenRecommendation);
     // Seven rows of 20 in a view of 100: row 4 can come no higher than 40.
     EXPECT_EQ(list->GetZoomable()->GetViewport().getViewPositionY(), 40);

@@ -8,6 +8,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/SignalSlotEntry.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
@@ -364,6 +365,10 @@ void PresetBrowserResultList::itemDropped(const SourceDetails& details)
 
 void PresetBrowserResultList::OpenRecommendation()
 {
+    // The tooltip the list showed goes.
+    UI::SignalSlotEntry tooltip;
+    if (GetSignal(kNewTooltipMessage, tooltip))
+        (*boost::any_cast<UI::SignalOf<UI::e_void_string>*>(tooltip.value))(std::string());
     mOpenRecommendation();
     ZoomableComponent* zoomable = GetZoomable();
     if (GetSelection().empty() || zoomable == nullptr)

@@ -92,6 +92,7 @@ public:
     };
 
     static constexpr const char* kIconFont = "Velkaro.ttf";
+    static constexpr const char* kNewTooltipMessage = "NewTooltipMessage";
     static constexpr const char* kFeaturedGlyph = "\xEE\xA4\x80";
     static constexpr const char* kFavoriteGlyph = "\xEE\xA8\xBD";
     static constexpr const char* kFavoriteOutlineGlyph = "\xEE\xA8\xBC";
