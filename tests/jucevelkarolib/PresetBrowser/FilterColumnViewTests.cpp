@@ -637,6 +637,13 @@ TEST_F(FilterColumnViewTest, ActiveFiltersListTheSelectionsAndAClickDropsOne)
     EXPECT_EQ(Shown(*active), NamesList{});
     ASSERT_FALSE(mHeard.empty());
     EXPECT_EQ(mHeard.back(), "IsEmpty(1)");
+
+    // The GUI going first leaves the controller with no pointer to the strip.
+    mBuilder.reset();
+    mRoot.reset();
+    EXPECT_EQ(mController->GetActiveFiltersView(), nullptr);
+    mController->GetFilterTypesController().SelectItem("Pad", false, true);
+    EXPECT_TRUE(mController->GetActiveFilters().empty()) << "nothing to show the filters on";
 }
 
 TEST_F(FilterColumnViewTest, TitlesOutsideTheItemsFollowTheirNames)

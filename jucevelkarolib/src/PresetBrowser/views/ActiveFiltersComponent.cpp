@@ -22,7 +22,14 @@ ActiveFiltersComponent::ActiveFiltersComponent(const std::string& name, const SF
     SetOneItemIsEmpty(true);
 }
 
-ActiveFiltersComponent::~ActiveFiltersComponent() = default;
+ActiveFiltersComponent::~ActiveFiltersComponent()
+{
+    // The controller keeps a plain pointer to the strip it fills: the strip
+    // goes with the browser's views, so the controller lets go of them all
+    // rather than keep one that dangles.
+    if (IsBound())
+        mController.SetViewsAttached(false);
+}
 
 std::unique_ptr<UI::SmartComponent> ActiveFiltersComponent::Create(const Node* node, const std::string& name,
                                                                    UI::SShared& shared)
