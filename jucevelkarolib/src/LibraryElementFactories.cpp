@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/Preset/PresetMultiLoaderComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewFactories.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/Tutorials/TutorialFactories.h"
@@ -106,6 +107,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
 
     // Preset browser views (jucevelkarolib/src/PresetBrowser/).
     &Velkaro::JuceVelkaroLib::RegisterPresetSavePopupFactory,
+    &Velkaro::JuceVelkaroLib::RegisterPresetBrowserComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterBrowserToolbarPresetFactory,
 
     // Tutorials (jucevelkarolib/src/Tutorials/).

@@ -52,6 +52,9 @@ LAYERS = [
     ("gui-controls", "jucevelkarolib/src/widgets/controls/"),
     ("gui-dialogs", "jucevelkarolib/src/dialogs/"),
     ("gui-presets", "jucevelkarolib/src/Preset/"),
+    # The preset browser's views: above the lists and zoomable views they
+    # are built from, beside the browser controller they drive.
+    ("gui-preset-browser-views", "jucevelkarolib/src/PresetBrowser/views/"),
     ("gui-preset-browser", "jucevelkarolib/src/PresetBrowser/"),
     ("gui-projects", "jucevelkarolib/src/Project/"),
     # The actions that drive widgets of the families above the actions
@@ -96,7 +99,7 @@ GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "g
                 "gui-preset-browser", "gui-projects", "gui-actions", "gui-debug", "gui-info", "gui-cables", "gui-curves",
                 "gui-filter-screens", "gui-deprecated", "gui-envelopes", "gui-signals", "gui-keyboard",
                 "gui-samples", "gui-widget-actions", "gui-sample-browser", "gui-midi-learn",
-                "gui-tutorials", "gui-families"]
+                "gui-tutorials", "gui-preset-browser-views", "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
 
 ALLOWED = {
@@ -114,6 +117,9 @@ ALLOWED = {
     "gui-core": _GUI_BASE,
     **{family: _GUI_BASE | {"gui-core"} | set(GUI_FAMILIES[:rank]) for rank, family in enumerate(GUI_FAMILIES)},
     "gui-composition": _GUI_BASE | {"gui-core"} | set(GUI_FAMILIES),
+    # Only the families the views are made of, not every family before it.
+    "gui-preset-browser-views": _GUI_BASE | {"gui-core", "gui-controls", "gui-dialogs", "gui-presets",
+                                             "gui-preset-browser", "gui-projects", "gui-info"},
     "plugin": _GUI_BASE | {"ipc", "platform-midi"} | _GUI_LIBRARY,
     "product": _GUI_BASE | {"ipc", "plugin", "platform-midi"} | _GUI_LIBRARY,
 }

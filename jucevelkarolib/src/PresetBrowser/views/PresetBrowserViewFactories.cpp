@@ -1,0 +1,38 @@
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewFactories.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/PresetBrowser/views/ActiveFiltersComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/DropPresetComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SmartFilledVariants.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace Names = PresetBrowserViewNames;
+using DeclarativeUI::ComponentFactoryRegistry;
+
+void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
+{
+    const unsigned mainOnly = ComponentFactoryRegistry::kPlaceholderOutsideMainEditor;
+    registry.Add(
+        Names::kSimpleFilledElement,
+        [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
+           DeclarativeUI::SShared& shared)
+        { return SimpleFilledComponent::Create(node, name, shared.mPresetManager, shared); },
+        mainOnly);
+    registry.Add(Names::kSmartFilledElement, &SmartFilledComponent::Create, mainOnly);
+    registry.Add(Names::kSmartFilledIconElement, &SmartFilledIcon::Create, mainOnly);
+    registry.Add(Names::kSmartFilledWithImageElement, &SmartFilledWithImage::Create, mainOnly);
+    registry.Add(Names::kActiveFiltersElement, &ActiveFiltersComponent::Create, mainOnly);
+    registry.Add(Names::kDropPresetElement, &DropPresetComponent::Create, mainOnly);
+    registry.Add(Names::kResultListElement, &PresetBrowserResultList::Create, mainOnly);
+    registry.Add(Names::kResultListHeaderElement, &PresetBrowserResultListHeader::Create, mainOnly);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,78 @@
+#pragma once
+
+// Every name the preset browser's views and their GUI XML share: element
+// names, the names of children the views make or look for, signal and slot
+// names and drag descriptions. The code and the fixture GUIs of the tests
+// both read them from here, so a renamed signal cannot leave a GUI behind.
+
+namespace Velkaro::JuceVelkaroLib::PresetBrowserViewNames
+{
+
+// ---- GUI XML elements.
+inline constexpr const char* kSimpleFilledElement = "simplefilledcomponent";
+inline constexpr const char* kSmartFilledElement = "smartfilledcomponent";
+inline constexpr const char* kSmartFilledIconElement = "smartfilledicon";
+inline constexpr const char* kSmartFilledWithImageElement = "smartfilledwithimage";
+inline constexpr const char* kActiveFiltersElement = "activefilterscomponent";
+inline constexpr const char* kDropPresetElement = "droppresetcomponent";
+inline constexpr const char* kResultListElement = "presetbrowserresultlist";
+inline constexpr const char* kResultListHeaderElement = "presetbrowserresultlistheader";
+
+// ---- Children, made by a view after its own name or found by name.
+inline constexpr const char* kItemInfix = " filters button ";
+inline constexpr const char* kTitleInfix = " title ";
+inline constexpr const char* kListenerSuffix = "_Listener";
+inline constexpr const char* kMessagePopup = "MessagePopup";
+inline constexpr const char* kSearchBar = "searchbar";
+inline constexpr const char* kActiveFilters = "Active Filters";
+inline constexpr const char* kTypesFilter = "Types Filter";
+// The item of a column where a new name is typed.
+inline constexpr const char* kAddItemName = " + ";
+
+// ---- Filter column signals.
+inline constexpr const char* kUpdateListenersColor = "UpdateListenersColor";
+inline constexpr const char* kIsEmpty = "IsEmpty";
+inline constexpr const char* kReorganized = "Reorganized";
+inline constexpr const char* kElementClicked = "ElementClicked";
+inline constexpr const char* kLastAdditionalElementClicked = "LastAdditionalElementClicked";
+inline constexpr const char* kAddOrRemoveNames = "AddOrRemoveNames";
+inline constexpr const char* kSelectedNamesSignal = "SelectedNames";
+inline constexpr const char* kDisablePrevious = "DisablePrevious";
+inline constexpr const char* kDisableNext = "DisableNext";
+inline constexpr const char* kComponentChanged = "ComponentChanged";
+
+// ---- Filter column slots.
+inline constexpr const char* kFillWithNames = "FillWithNames";
+inline constexpr const char* kSelectedNamesSlot = "SelectedNames";
+inline constexpr const char* kClearSelection = "ClearSelection";
+inline constexpr const char* kSetTextColorActive = "SetTextColorActive";
+inline constexpr const char* kScrollPrevious = "ScrollPrevious";
+inline constexpr const char* kScrollNext = "ScrollNext";
+inline constexpr const char* kShowAll = "ShowAll";
+
+// ---- Result list signals and slot.
+inline constexpr const char* kStartDraggingPreset = "StartDraggingPreset";
+inline constexpr const char* kStartDraggingPresetList = "StartDraggingPresetList";
+inline constexpr const char* kPresetDropped = "PresetDropped";
+inline constexpr const char* kOpenRecommendation = "OpenRecommendation";
+inline constexpr const char* kEscapePressed = "EscapePressed";
+
+// ---- Result list header signals.
+inline constexpr const char* kNumSelectedText = "NumSelectedText";
+inline constexpr const char* kNumSelectedShowResultsText = "NumSelectedShowResultsText";
+
+// ---- Drop target signals (its slot is kStartDraggingPreset).
+inline constexpr const char* kSlotToLoad = "SlotToLoad";
+inline constexpr const char* kDragEnteredOnDragOnly = "DragEnteredOnDragOnly";
+inline constexpr const char* kDragEnter = "DragEnter";
+inline constexpr const char* kDragExit = "DragExit";
+inline constexpr const char* kDragIsOver = "DragIsOver";
+
+// ---- Drag descriptions.
+inline constexpr const char* kRowPresetDrag = "ROW_PRESET_DRAG";
+inline constexpr const char* kPlaylistPresetsDrag = "DRAG_PRESETS_FROM_PLAYLISTS";
+
+// ---- Messages.
+inline constexpr const char* kNoController = "The preset Browser Controller hasn't been created yet";
+
+} // namespace Velkaro::JuceVelkaroLib::PresetBrowserViewNames

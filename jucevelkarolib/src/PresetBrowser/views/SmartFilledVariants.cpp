@@ -1,0 +1,124 @@
+#include "jucevelkarolib/src/PresetBrowser/views/SmartFilledVariants.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace UI = DeclarativeUI;
+
+// ---------------------------------------------------------------- icons
+
+SmartFilledIcon::~SmartFilledIcon() = default;
+
+std::unique_ptr<UI::SmartComponent> SmartFilledIcon::Create(const Node* node, const std::string& name,
+                                                            UI::SShared& shared)
+{
+    return std::make_unique<SmartFilledIcon>(name, ReadFilledComponentData(node, shared));
+}
+
+void SmartFilledIcon::DecorateItem(EditableButton& item, const std::string& name, bool, bool)
+{
+    if (item.GetBackgroundImagePath() == name)
+        return;
+    std::error_code error;
+    const auto status = std::filesystem::status(name, error);
+    if (!error && status.type() != std::filesystem::file_type::not_found &&
+        item.AddImage("bg-image", name, false))
+        return;
+    item.RemoveImage("bg-image");
+}
+
+// ---------------------------------------------------------------- images
+
+SmartFilledWithImage::SmartFilledWithImage(const std::string& name, const SFilledComponentData& data,
+                                           int horizontalPadding, int topPadding, int corner)
+    : SmartFilledComponent(name, data), mImageHorizontalPadding(horizontalPadding),
+      mImageTopPadding(topPadding), mImageCorner(corner)
+{
+}
+
+SmartFilledWithImage::~SmartFilledWithImage() = default;
+
+std::unique_ptr<UI::SmartComponent> SmartFilledWithImage::Create(const Node* node, const std::string& name,
+                                                                 UI::SShared& shared)
+{
+    const SFilledComponentData data = ReadFilledComponentData(node, shared);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    const auto integer = [&](const char* attribute, int fallback)
+    { return UIBuilderUtils::GetAttributeInt(attribute, node, style, fallback, shared.mNumericConstants); };
+    return std::make_unique<SmartFilledWithImage>(name, data, integer("image-horizontal-padding", 15),
+                                                  integer("image-top-padding", 15),
+                                                  integer("image-corner", 0));
+}
+
+std::string SmartFilledWithImage::ImageName(const EditableButton& item) const
+{
+    return getName().toStdString() + kImageInfix + item.GetText();
+}
+
+juce::Rectangle<int> SmartFilledWithImage::ImageBounds(const EditableButton& item) const
+{
+    const int inset = static_cast<int>(static_cast<float>(mImageHorizontalPadding) * mScale);
+    const int top = static_cast<int>(static_cast<float>(mImageTopPadding) * mScale);
+    const int side = std::max(0, item.getWidth() - 2 * inset);
+    return {inset, top, side, side};
+}
+
+UI::SmartComponent* SmartFilledWithImage::GetItemImage(int index) const
+{
+    EditableButton* item = GetItem(index);
+    return item != nullptr ? item->FindChild(ImageName(*item), false, 0) : nullptr;
+}
+
+void SmartFilledWithImage::PlaceItemDecorations(int index)
+{
+    if (UI::SmartComponent* image = GetItemImage(index))
+        image->setBounds(ImageBounds(*GetItem(index)));
+}
+
+void SmartFilledWithImage::DecorateItem(EditableButton& item, const std::string& name, bool, bool matching)
+{
+    // The text goes below the image.
+    item.SetTextY(static_cast<int>(static_cast<float>(item.getHeight()) * 0.375f));
+    const std::string imageName = ImageName(item);
+    // Images of the names the item showed before go.
+    for (std::size_t i = item.GetAttachedComponentCount(); i-- > 0;)
+        if (UI::SmartComponent* attached = item.GetAttachedComponent(static_cast<unsigned>(i));
+            attached != nullptr && attached->getName().toStdString() != imageName)
+        {
+            attached->RemoveListener(this);
+            item.RemoveAttachedComponent(attached);
+        }
+    const std::string path =
+        GetController() != nullptr ? GetController()->GetItemImagePath(name) : std::string();
+    if (path.empty())
+        return;
+    UI::SmartComponent* image = item.FindChild(imageName, false, 0);
+    if (image == nullptr)
+    {
+        auto created = std::make_unique<UI::SmartComponent>(imageName);
+        created->setInterceptsMouseClicks(false, false);
+        created->SetDisableColour(item.GetDisableColour());
+        created->setEnabled(!item.IsDisabledInTree());
+        created->setBounds(ImageBounds(item));
+        if (mImageCorner > 0)
+        {
+            created->SetRoundedCorners(VDrawable::kTop);
+            created->SetCornerSize(static_cast<float>(mImageCorner) * mScale);
+        }
+        image = created.get();
+        item.addAndMakeVisible(image);
+        item.AttachComponent(std::move(created));
+    }
+    image->SetImage("bg-image", path);
+    image->setVisible(matching);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+// A filter column whose item names are image files: each item shows the
+// image its name points to, and none when no file is there.
+class SmartFilledIcon : public SmartFilledComponent
+{
+public:
+    using SmartFilledComponent::SmartFilledComponent;
+    ~SmartFilledIcon() override;
+
+    // The factory of the element "smartfilledicon".
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
+                                                                 DeclarativeUI::SShared& shared);
+
+    void DecorateItem(EditableButton& item, const std::string& name, bool selected, bool matching) override;
+};
+
+// A filter column whose items carry a square image above their text, the
+// image the filter controller gives for the item's name ("image-horizontal-
+// padding" and "image-top-padding" inset it, "image-corner" rounds its top
+// corners; unscaled pixels). An item keeps one image, named after the
+// column, " image " and its present name; a reused item drops the image
+// of its former name. Without a controller no item shows an image.
+class SmartFilledWithImage : public SmartFilledComponent
+{
+public:
+    static constexpr const char* kImageInfix = " image ";
+
+    SmartFilledWithImage(const std::string& name, const SFilledComponentData& data, int horizontalPadding,
+                         int topPadding, int corner);
+    ~SmartFilledWithImage() override;
+
+    // The factory of the element "smartfilledwithimage".
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
+                                                                 DeclarativeUI::SShared& shared);
+
+    void PlaceItemDecorations(int index) override;
+    void DecorateItem(EditableButton& item, const std::string& name, bool selected, bool matching) override;
+
+    // The image of item index; null when it shows none.
+    DeclarativeUI::SmartComponent* GetItemImage(int index) const;
+
+private:
+    std::string ImageName(const EditableButton& item) const;
+    // The square in the item's own coordinates.
+    juce::Rectangle<int> ImageBounds(const EditableButton& item) const;
+
+    int mImageHorizontalPadding;
+    int mImageTopPadding;
+    int mImageCorner;
+};
+
+} // namespace Velkaro::JuceVelkaroLib
