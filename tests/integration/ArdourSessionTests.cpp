@@ -40,6 +40,40 @@ std::string RunInHome(const CScratchFolder& home, const std::string& command, in
     return RunCommand(InHome(home, command), exitCode);
 }
 
+// Ardour 7's Lua session tool, after an export, now and then aborts on its
+// own heap check ("corrupted size vs. prev_size", "double free or
+// corruption", "munmap_chunk(): invalid pointer") while it destroys the
+// export's channels: about one run in four, with its own synth on the track
+// and no plug-in of ours loaded at all. Such a run says nothing about the
+// plug-in, so it is run again from the start (redo() puts back what the
+// step needs), a few times at most; any other failure stands at once.
+bool IsTheHostsOwnHeapAbort(int exitCode, const std::string& output)
+{
+    if (exitCode != 134)
+        return false;
+    for (const char* message : {"corrupted size vs. prev_size", "double free or corruption", "munmap_chunk()",
+                                "free(): invalid", "malloc(): ", "corrupted double-linked list"})
+        if (output.find(message) != std::string::npos)
+            return true;
+    return false;
+}
+
+template <typename Redo>
+std::string RunLuaStep(const CScratchFolder& home, const std::string& command, int& exitCode, Redo&& redo)
+{
+    constexpr int kAttempts = 5;
+    std::string output;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt)
+    {
+        output = RunInHome(home, command, exitCode);
+        if (!IsTheHostsOwnHeapAbort(exitCode, output))
+            break;
+        if (attempt < kAttempts)
+            redo();
+    }
+    return output;
+}
+
 // The user's Ardour set-up: the dummy backend shown, the note generator among
 // the user's scripts, the bundle in the user's VST3 folder and in Ardour's
 // plug-in cache (the session tool itself does not scan).
@@ -122,10 +156,10 @@ TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
 
     const fs::path session = home / "session";
     const std::string scripts = (fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour").string();
-    output = RunInHome(home,
-                       std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" + session.string() +
-                           "' session before",
-                       code);
+    output = RunLuaStep(home,
+                        std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" + session.string() +
+                            "' session before",
+                        code, [&] { fs::remove_all(session); });
     ASSERT_EQ(code, 0) << output;
     ASSERT_NE(output.find("session built"), std::string::npos) << output;
     const fs::path stateOnly = home / "state-only";
@@ -133,10 +167,10 @@ TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
     DropTheHostsParameterValues(stateOnly / "session.ardour");
     for (const fs::path& folder : {session, stateOnly})
     {
-        output = RunInHome(home,
-                           std::string(kLuaSession) + " '" + scripts + "/ReopenSession.lua' '" +
-                               folder.string() + "' session after",
-                           code);
+        output = RunLuaStep(home,
+                            std::string(kLuaSession) + " '" + scripts + "/ReopenSession.lua' '" +
+                                folder.string() + "' session after",
+                            code, [&] { fs::remove(folder / "after.wav"); });
         ASSERT_EQ(code, 0) << output;
         ASSERT_NE(output.find("session exported"), std::string::npos) << output;
     }

@@ -97,6 +97,15 @@ public:
 
     bool IsReady() const { return mReady; }
     Vst::IAudioProcessor& Processor() { return *mProcessor; }
+    // What a host does when it flushes its plug-ins (after an export, say):
+    // off and on again, from its audio thread, in the middle of the stream.
+    void Reactivate()
+    {
+        mProcessor->setProcessing(false);
+        mComponent->setActive(false);
+        mComponent->setActive(true);
+        mProcessor->setProcessing(true);
+    }
 
 private:
     void* mModule = nullptr;
@@ -241,4 +250,40 @@ TEST_F(PluginProcess, BlockLoopAllocatesNothing)
     EXPECT_EQ(count.GetCount(), 0u);
 }
 
+// Host blocks of every size around the engine's, then a flush in the middle
+// of a sounding chord, as hosts do after an export: the instrument goes on
+// playing in bounds, and (under the address sanitizer) writes only inside
+// the buffers it is given, its own start-up block included.
+TEST_F(PluginProcess, AFlushInMidStreamKeepsTheOutputInBoundsAndSounding)
+{
+    HostedPlugin plugin;
+    ASSERT_TRUE(plugin.IsReady());
+    BlockRig rig;
+    for (int16 pitch : {48, 55, 60, 64})
+        rig.Note(true, pitch);
+    for (const int32 frames : {kBlock, 100, 1, 333, kBlock})
+    {
+        rig.data.numSamples = frames;
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(std::isfinite(rig.Run(plugin.Processor(), true))) << frames;
+        plugin.Reactivate();
+    }
+    rig.data.numSamples = kBlock;
+    float peak = 0.0f;
+    for (int i = 0; i < 200; ++i)
+    {
+        if (i % 50 == 0)
+            for (int16 pitch : {48, 55, 60, 64})
+            {
+                rig.Note(false, pitch);
+                rig.Note(true, pitch);
+            }
+        peak = std::max(peak, rig.Run(plugin.Processor(), true));
+    }
+    EXPECT_TRUE(std::isfinite(peak));
+    EXPECT_GT(peak, 0.01f) << "the chord sounds after the flushes";
+    EXPECT_LE(peak, 4.0f);
+}
+
 } // namespace
+
