@@ -157,8 +157,8 @@ TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
     const fs::path session = home / "session";
     const std::string scripts = (fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour").string();
     output = RunLuaStep(home,
-                        std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" + session.string() +
-                            "' session before",
+                        std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" +
+                            session.string() + "' session before",
                         code, [&] { fs::remove_all(session); });
     ASSERT_EQ(code, 0) << output;
     ASSERT_NE(output.find("session built"), std::string::npos) << output;

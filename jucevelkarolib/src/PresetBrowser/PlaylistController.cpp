@@ -111,10 +111,11 @@ const PlaylistInfo& PlaylistController::GetPlaylist(int32_t index) const
     static const PlaylistInfo kEmpty;
     if (index >= 0 && index < static_cast<int32_t>(mPlaylists.size()))
         return mPlaylists[static_cast<size_t>(index)];
-    LogError("gui", "PlaylistController [ GetPlaylist ] [PlaylistController] Error : GetPlaylist() called with "
-                    "argument " +
-                        std::to_string(index) + " when there is only " + std::to_string(mPlaylists.size()) +
-                        " playlists.");
+    LogError("gui",
+             "PlaylistController [ GetPlaylist ] [PlaylistController] Error : GetPlaylist() called with "
+             "argument " +
+                 std::to_string(index) + " when there is only " + std::to_string(mPlaylists.size()) +
+                 " playlists.");
     return kEmpty;
 }
 
@@ -158,8 +159,9 @@ void PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
         {
             mPresetManager->BeginUndoablePresetChange(0);
             PresetLoader& loader = mPresetManager->GetPresetLoader();
-            mLastLoadSucceeded = loader.InitPresetToLoad(0, chosen.mFilePath, 0, 0) == PresetLoader::kLoadable &&
-                                 loader.LoadPendingPreset();
+            mLastLoadSucceeded =
+                loader.InitPresetToLoad(0, chosen.mFilePath, 0, 0) == PresetLoader::kLoadable &&
+                loader.LoadPendingPreset();
         }
         else
             mLastLoadSucceeded = true;
@@ -299,10 +301,10 @@ void PlaylistController::LoadFromDatabase()
         info.mName = row[1];
         info.mNotes = row[3];
         PlaylistTableRows entries;
-        mDatabase->execute("SELECT pp.idx, pi.name, pi.file_path FROM Preset_Playlists pp JOIN Preset_Id pi ON "
-                           "pi.key_id = pp.preset_key WHERE pp.playlist_key = ? ORDER BY pp.idx, pp.key_id",
-                           {std::int64_t{std::strtoll(row[0].c_str(), nullptr, 10)}}, CollectPlaylistTableRows,
-                           &entries);
+        mDatabase->execute(
+            "SELECT pp.idx, pi.name, pi.file_path FROM Preset_Playlists pp JOIN Preset_Id pi ON "
+            "pi.key_id = pp.preset_key WHERE pp.playlist_key = ? ORDER BY pp.idx, pp.key_id",
+            {std::int64_t{std::strtoll(row[0].c_str(), nullptr, 10)}}, CollectPlaylistTableRows, &entries);
         for (const auto& entry : entries.mRows)
         {
             if (entry.size() < 3 || entry[1].empty() || entry[2].empty())
@@ -374,7 +376,8 @@ bool ImportPlaylistLegacy::ReadLegacyFile(const std::string& path, std::vector<P
     xml_tools::Node* root = xml_tools::LoadRootNode(path, document, text, false);
     if (root == nullptr)
         return false;
-    for (xml_tools::Node* node = root->first_node("playlist"); node != nullptr; node = node->next_sibling("playlist"))
+    for (xml_tools::Node* node = root->first_node("playlist"); node != nullptr;
+         node = node->next_sibling("playlist"))
     {
         const xml_tools::Attribute* index = node->first_attribute("idx");
         const xml_tools::Attribute* name = node->first_attribute("name");
@@ -383,14 +386,16 @@ bool ImportPlaylistLegacy::ReadLegacyFile(const std::string& path, std::vector<P
         PlaylistInfo info;
         info.mIndex = static_cast<int32_t>(std::strtol(xml_tools::ValueOf(*index).c_str(), nullptr, 10));
         info.mName = xml_tools::ValueOf(*name);
-        for (xml_tools::Node* item = node->first_node("item"); item != nullptr; item = item->next_sibling("item"))
+        for (xml_tools::Node* item = node->first_node("item"); item != nullptr;
+             item = item->next_sibling("item"))
         {
             const xml_tools::Attribute* itemIndex = item->first_attribute("idx");
             const xml_tools::Attribute* file = item->first_attribute("path");
             UIBuilderUtils::CheckRequiredAttribute(itemIndex, __FILE__, __LINE__, "idx", "");
             UIBuilderUtils::CheckRequiredAttribute(file, __FILE__, __LINE__, "path", "");
             PlaylistCurrentPreset entry;
-            entry.mIndex = static_cast<int32_t>(std::strtol(xml_tools::ValueOf(*itemIndex).c_str(), nullptr, 10));
+            entry.mIndex =
+                static_cast<int32_t>(std::strtol(xml_tools::ValueOf(*itemIndex).c_str(), nullptr, 10));
             entry.mFilePath = xml_tools::ValueOf(*file);
             info.mFilePaths.push_back(entry.mFilePath);
             info.mEntries.push_back(std::move(entry));

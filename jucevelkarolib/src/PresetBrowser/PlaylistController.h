@@ -177,7 +177,8 @@ public:
     // Copies the presets into playlist playlistIndex (negative: the last one)
     // from entry position on (outside 0..count: appended); nothing when the
     // playlist would hold more than GetMaxPresetsPerPlaylist entries.
-    void AddPresetsToPlaylist(const std::vector<PresetData>& presets, int32_t playlistIndex, int32_t position);
+    void AddPresetsToPlaylist(const std::vector<PresetData>& presets, int32_t playlistIndex,
+                              int32_t position);
     // Reads the preset files and adds the readable ones.
     void DropInConcert(const std::vector<std::string>& paths, int32_t playlistIndex, int32_t position);
     // Moves one entry within its playlist or into another one (its files

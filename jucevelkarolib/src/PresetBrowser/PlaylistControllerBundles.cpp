@@ -41,7 +41,8 @@ std::string BundleLogPrefix(int line, const char* operation)
 
 // folder / playlist / path when both stay inside folder (no absolute part,
 // no "..", no backslash); empty otherwise.
-std::string PresetInsideFolder(const std::string& folder, const std::string& playlist, const std::string& path)
+std::string PresetInsideFolder(const std::string& folder, const std::string& playlist,
+                               const std::string& path)
 {
     for (const std::string& part : {playlist, path})
     {
@@ -76,8 +77,10 @@ void PlaylistController::PrepareForExport(const std::string& folder)
         xml_tools::Node* root = xml_tools::LoadRootNode(file, document, text, false);
         if (root == nullptr)
         {
-            LogError("gui", BundleLogPrefix(__LINE__, "PrepareForExport") +
-                                "[PlaylistController::PrepareForExport] Error on opening playlist XML file : " + file);
+            LogError(
+                "gui",
+                BundleLogPrefix(__LINE__, "PrepareForExport") +
+                    "[PlaylistController::PrepareForExport] Error on opening playlist XML file : " + file);
             return;
         }
         bool changed = false;
@@ -142,7 +145,8 @@ void PlaylistController::PrepareForExport(const std::string& folder)
             }
         }
         if (changed && !xml_tools::SaveFile(file, document))
-            LogError("gui", BundleLogPrefix(__LINE__, "PrepareForExport") + " Failed to save playlist on file " + file);
+            LogError("gui", BundleLogPrefix(__LINE__, "PrepareForExport") +
+                                " Failed to save playlist on file " + file);
     }
     catch (const std::exception& failure)
     {
@@ -169,11 +173,14 @@ void PlaylistController::PrepareForImport(const std::string& folder)
         xml_tools::Node* root = xml_tools::LoadRootNode(file, document, text, false);
         if (root == nullptr)
         {
-            LogError("gui", BundleLogPrefix(__LINE__, "PrepareForImport") +
-                                "[PlaylistController::PrepareForImport] Playlist file could not be opened : " + file);
+            LogError(
+                "gui",
+                BundleLogPrefix(__LINE__, "PrepareForImport") +
+                    "[PlaylistController::PrepareForImport] Playlist file could not be opened : " + file);
             return;
         }
-        const std::string filesFolder = mPresetManager != nullptr ? mPresetManager->GetImportedFilesFolder() : "";
+        const std::string filesFolder =
+            mPresetManager != nullptr ? mPresetManager->GetImportedFilesFolder() : "";
         bool changed = false;
         for (xml_tools::Node* playlist = root->first_node("playlist"); playlist != nullptr;
              playlist = playlist->next_sibling("playlist"))
@@ -214,12 +221,14 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                 {
                     if (fs::path(record.mFilePath).parent_path().empty())
                     {
-                        LogError("preset", BundleLogPrefix(__LINE__, "PrepareForImport") + "Additional file: " +
-                                               record.mFilePath + " has an empty parent directory");
+                        LogError("preset", BundleLogPrefix(__LINE__, "PrepareForImport") +
+                                               "Additional file: " + record.mFilePath +
+                                               " has an empty parent directory");
                         continue;
                     }
                     // A destination never leaves the user's samples folder.
-                    const std::string target = PresetBundle::ResolveCarriedFilePath(record.mFilePath, filesFolder);
+                    const std::string target =
+                        PresetBundle::ResolveCarriedFilePath(record.mFilePath, filesFolder);
                     std::error_code made;
                     if (!target.empty())
                         fs::create_directories(fs::path(target).parent_path(), made);
@@ -238,13 +247,14 @@ void PlaylistController::PrepareForImport(const std::string& folder)
             }
         }
         if (changed && !xml_tools::SaveFile(file, document))
-            LogError("gui", BundleLogPrefix(__LINE__, "PrepareForImport") + " Failed to save playlist on file " + file);
+            LogError("gui", BundleLogPrefix(__LINE__, "PrepareForImport") +
+                                " Failed to save playlist on file " + file);
     }
     catch (const std::exception& failure)
     {
         LogError("gui", BundleLogPrefix(__LINE__, "PrepareForImport") +
-                            "[PlaylistController::PrepareForImport] Playlist file could not be parsed : " + file +
-                            " : " + failure.what());
+                            "[PlaylistController::PrepareForImport] Playlist file could not be parsed : " +
+                            file + " : " + failure.what());
     }
 }
 

@@ -84,8 +84,9 @@ bool PlaylistController::SaveToFile()
     }
     if (mConcertFile.empty())
     {
-        LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "SaveToFile") +
-                                           " Cannot save playlist to file because mPlaylistXmlFilePath is empty");
+        LogError(kConcertFileCategory,
+                 ConcertFileLogPrefix(__LINE__, "SaveToFile") +
+                     " Cannot save playlist to file because mPlaylistXmlFilePath is empty");
         return false;
     }
     try
@@ -94,8 +95,8 @@ bool PlaylistController::SaveToFile()
         xml_tools::Node* root = xml_tools::CreateDocument(document);
         if (root == nullptr)
         {
-            LogError(kConcertFileCategory,
-                     ConcertFileLogPrefix(__LINE__, "SaveToFile") + " Error on opening playlist XML document.");
+            LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "SaveToFile") +
+                                               " Error on opening playlist XML document.");
             return false;
         }
         for (const PlaylistInfo& playlist : mPlaylists)
@@ -114,8 +115,8 @@ bool PlaylistController::SaveToFile()
             mInitializedFromFile = true;
             return true;
         }
-        LogError(kConcertFileCategory,
-                 ConcertFileLogPrefix(__LINE__, "SaveToFile") + " Failed to save playlist on file " + mConcertFile);
+        LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "SaveToFile") +
+                                           " Failed to save playlist on file " + mConcertFile);
     }
     catch (const std::exception& error)
     {
@@ -125,8 +126,8 @@ bool PlaylistController::SaveToFile()
     }
     catch (...)
     {
-        LogError(kConcertFileCategory,
-                 ConcertFileLogPrefix(__LINE__, "SaveToFile") + "[XML] Error on write playlist file " + mConcertFile);
+        LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "SaveToFile") +
+                                           "[XML] Error on write playlist file " + mConcertFile);
     }
     return false;
 }
@@ -137,7 +138,8 @@ bool PlaylistController::ParseFromFile(const std::string& path, std::vector<Play
     std::error_code error;
     if (path.empty() || !fs::exists(path, error))
     {
-        LogInfo(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "ParseFromFile") + " File not found : " + path);
+        LogInfo(kConcertFileCategory,
+                ConcertFileLogPrefix(__LINE__, "ParseFromFile") + " File not found : " + path);
         return false;
     }
     try
@@ -147,8 +149,8 @@ bool PlaylistController::ParseFromFile(const std::string& path, std::vector<Play
         xml_tools::Node* root = xml_tools::LoadRootNode(path, document, text, false);
         if (root == nullptr)
         {
-            LogError(kConcertFileCategory,
-                     ConcertFileLogPrefix(__LINE__, "ParseFromFile") + " Error on opening playlist XML file : " + path);
+            LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "ParseFromFile") +
+                                               " Error on opening playlist XML file : " + path);
             // A file that is there but holds no playlists the reader knows
             // is kept aside before any later save replaces it.
             BackupFile(path);
@@ -185,7 +187,8 @@ bool PlaylistController::ParseFromFile(const std::string& path, std::vector<Play
                 else
                 {
                     const size_t slash = entry.mFilePath.find_last_of('/');
-                    entry.mName = slash == std::string::npos ? entry.mFilePath : entry.mFilePath.substr(slash + 1);
+                    entry.mName =
+                        slash == std::string::npos ? entry.mFilePath : entry.mFilePath.substr(slash + 1);
                 }
                 info.mFilePaths.push_back(entry.mFilePath);
                 info.mEntries.push_back(std::move(entry));
@@ -197,12 +200,13 @@ bool PlaylistController::ParseFromFile(const std::string& path, std::vector<Play
     catch (const std::exception& failure)
     {
         LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "ParseFromFile") +
-                                           "[XML] Error on parse playlist file " + path + " : " + failure.what());
+                                           "[XML] Error on parse playlist file " + path + " : " +
+                                           failure.what());
     }
     catch (...)
     {
-        LogError(kConcertFileCategory,
-                 ConcertFileLogPrefix(__LINE__, "ParseFromFile") + "[XML] Error on parse playlist file " + path);
+        LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "ParseFromFile") +
+                                           "[XML] Error on parse playlist file " + path);
     }
     // Whatever made it unreadable, the file is kept aside: the next save
     // would otherwise replace the user's only copy.
@@ -231,8 +235,8 @@ std::string PlaylistController::BackupFile(const std::string& path)
     catch (const std::exception& failure)
     {
         LogError(kConcertFileCategory, ConcertFileLogPrefix(__LINE__, "BackupFile") +
-                                           "[XML] Error on backup playlist file " + path + " to " + backup + " : " +
-                                           failure.what());
+                                           "[XML] Error on backup playlist file " + path + " to " + backup +
+                                           " : " + failure.what());
     }
     return {};
 }
@@ -353,15 +357,17 @@ bool PlaylistController::LoadFromFileIntoDB(const std::vector<PlaylistInfo>& pla
             {
                 std::error_code error;
                 PresetData preset;
-                if (!fs::is_regular_file(full, error) || !IPresetManager::ReadPresetFile(full, preset, true, true))
+                if (!fs::is_regular_file(full, error) ||
+                    !IPresetManager::ReadPresetFile(full, preset, true, true))
                 {
                     LogError("internal", "Preset file " + full + " not found or couldn't be read.");
                     failed = true;
                     continue;
                 }
-                const int64_t added = transaction.Begun() ? PresetIndexWriter(database).AddOrUpdatePresetFromData(
-                                                                preset.mId, full, IPresetManager::GetCurrentTimeSeconds())
-                                                          : -1;
+                const int64_t added = transaction.Begun()
+                                          ? PresetIndexWriter(database).AddOrUpdatePresetFromData(
+                                                preset.mId, full, IPresetManager::GetCurrentTimeSeconds())
+                                          : -1;
                 if (added <= 0)
                 {
                     LogError("internal", "Adding Preset file " + full + " to db failed.");
@@ -371,12 +377,14 @@ bool PlaylistController::LoadFromFileIntoDB(const std::vector<PlaylistInfo>& pla
                 presetKey = std::to_string(added);
             }
             if (!transaction.Begun() ||
-                database.execute("INSERT OR REPLACE INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES "
-                                 "(?, ?, ?)",
-                                 {std::strtoll(presetKey.c_str(), nullptr, 10), playlistKey, entryIndex}) != 0 ||
+                database.execute(
+                    "INSERT OR REPLACE INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES "
+                    "(?, ?, ?)",
+                    {std::strtoll(presetKey.c_str(), nullptr, 10), playlistKey, entryIndex}) != 0 ||
                 transaction.Commit() != 0)
             {
-                LogError("internal", "Preset file " + full + " could not be added to playlist " + playlist.mName);
+                LogError("internal",
+                         "Preset file " + full + " could not be added to playlist " + playlist.mName);
                 failed = true;
                 continue;
             }

@@ -120,8 +120,8 @@ bool DeletePlaylistPresets(Database& database, const std::string& selectKeys,
         if (database.execute(std::string("DELETE FROM ") + table +
                              " WHERE preset_key IN (SELECT key FROM temp.PlaylistDoomedPresets)") != 0)
             return false;
-    return database.execute("DELETE FROM Preset_Id WHERE key_id IN (SELECT key FROM temp.PlaylistDoomedPresets)") ==
-               0 &&
+    return database.execute(
+               "DELETE FROM Preset_Id WHERE key_id IN (SELECT key FROM temp.PlaylistDoomedPresets)") == 0 &&
            database.execute("DELETE FROM temp.PlaylistDoomedPresets") == 0;
 }
 
@@ -189,7 +189,8 @@ bool PlaylistController::RemoveStrictChild(const std::string& within, const std:
     }
     fs::remove_all(resolved, error);
     if (error)
-        LogError(kEntriesCategory, "The folder " + resolved.string() + " was not removed: " + error.message());
+        LogError(kEntriesCategory,
+                 "The folder " + resolved.string() + " was not removed: " + error.message());
     return !error;
 }
 
@@ -212,7 +213,8 @@ bool PlaylistController::CreatePlaylist(const std::string& requested, int32_t in
     count = static_cast<uint64_t>(PlaylistNumberOf(counted));
     if (GetMaxPlaylistCount() >= 1 && count >= static_cast<uint64_t>(GetMaxPlaylistCount()))
         return false;
-    const int64_t at = (index >= 0 && static_cast<uint64_t>(index) < count) ? index : static_cast<int64_t>(count);
+    const int64_t at =
+        (index >= 0 && static_cast<uint64_t>(index) < count) ? index : static_cast<int64_t>(count);
 
     const auto taken = [&](const std::string& name, bool& failed)
     {
@@ -265,8 +267,8 @@ bool PlaylistController::CreatePlaylist(const std::string& requested, int32_t in
         fs::create_directories(folder, error);
         if (error)
         {
-            LogError(kEntriesCategory, "The playlist folder " + folder.string() + " cannot be made: " +
-                                           error.message());
+            LogError(kEntriesCategory,
+                     "The playlist folder " + folder.string() + " cannot be made: " + error.message());
             return false;
         }
     }
@@ -295,10 +297,11 @@ void PlaylistController::DeletePlaylists(std::vector<int32_t>& indices)
         // A preset some other playlist still lists keeps its row.
         const bool done =
             transaction.Begun() &&
-            DeletePlaylistPresets(database,
-                                  "SELECT preset_key FROM Preset_Playlists WHERE playlist_key = ? AND preset_key "
-                                  "NOT IN (SELECT preset_key FROM Preset_Playlists WHERE playlist_key != ?)",
-                                  {key, key}) &&
+            DeletePlaylistPresets(
+                database,
+                "SELECT preset_key FROM Preset_Playlists WHERE playlist_key = ? AND preset_key "
+                "NOT IN (SELECT preset_key FROM Preset_Playlists WHERE playlist_key != ?)",
+                {key, key}) &&
             database.execute("DELETE FROM Preset_Playlists WHERE playlist_key = ?", {key}) == 0 &&
             database.execute("DELETE FROM Playlists WHERE key_id = ?", {key}) == 0 &&
             database.execute("UPDATE Playlists SET idx = idx - 1 WHERE instrument_id = ? AND idx >= ?",
@@ -348,28 +351,30 @@ bool PlaylistController::CleanMissingPresets(const std::vector<PlaylistInfo>& ke
     DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
     // The kept paths go through a table of their own: bound one by one, any
     // number of them, and no text ever spliced into the statement.
-    bool done = transaction.Begun() &&
-                database.execute("CREATE TEMP TABLE IF NOT EXISTS PlaylistKeptPaths (path TEXT PRIMARY KEY)") ==
-                    0 &&
-                database.execute("DELETE FROM temp.PlaylistKeptPaths") == 0;
+    bool done =
+        transaction.Begun() &&
+        database.execute("CREATE TEMP TABLE IF NOT EXISTS PlaylistKeptPaths (path TEXT PRIMARY KEY)") == 0 &&
+        database.execute("DELETE FROM temp.PlaylistKeptPaths") == 0;
     for (const PlaylistInfo& playlist : keep)
         for (const PlaylistCurrentPreset& entry : playlist.mEntries)
             done = done && database.execute("INSERT OR IGNORE INTO temp.PlaylistKeptPaths (path) VALUES (?)",
                                             {(fs::path(mPlaylistFolder) / playlist.mName / entry.mFilePath)
                                                  .lexically_normal()
                                                  .string()}) == 0;
-    done = done &&
-           DeletePlaylistPresets(database,
-                                 "SELECT pp.preset_key FROM Preset_Playlists pp JOIN Playlists pl ON pl.key_id = "
-                                 "pp.playlist_key JOIN Preset_Id pi ON pi.key_id = pp.preset_key WHERE "
-                                 "pl.instrument_id = ? AND pi.file_path NOT IN (SELECT path FROM "
-                                 "temp.PlaylistKeptPaths)",
-                                 {mInstrument}) &&
-           database.execute("DELETE FROM Preset_Playlists WHERE playlist_key IN (SELECT key_id FROM Playlists "
-                            "WHERE instrument_id = ?)",
-                            {mInstrument}) == 0 &&
-           database.execute("DELETE FROM Playlists WHERE instrument_id = ?", {mInstrument}) == 0 &&
-           database.execute("DELETE FROM temp.PlaylistKeptPaths") == 0 && transaction.Commit() == 0;
+    done =
+        done &&
+        DeletePlaylistPresets(
+            database,
+            "SELECT pp.preset_key FROM Preset_Playlists pp JOIN Playlists pl ON pl.key_id = "
+            "pp.playlist_key JOIN Preset_Id pi ON pi.key_id = pp.preset_key WHERE "
+            "pl.instrument_id = ? AND pi.file_path NOT IN (SELECT path FROM "
+            "temp.PlaylistKeptPaths)",
+            {mInstrument}) &&
+        database.execute("DELETE FROM Preset_Playlists WHERE playlist_key IN (SELECT key_id FROM Playlists "
+                         "WHERE instrument_id = ?)",
+                         {mInstrument}) == 0 &&
+        database.execute("DELETE FROM Playlists WHERE instrument_id = ?", {mInstrument}) == 0 &&
+        database.execute("DELETE FROM temp.PlaylistKeptPaths") == 0 && transaction.Commit() == 0;
     if (!done)
         LogError(kEntriesCategory, "The playlists could not be cleared from the database");
     return done;
@@ -394,11 +399,13 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
     Database& database = *mDatabase;
     PlaylistOperationRows counts;
     if (folder.empty() ||
-        database.execute("SELECT COALESCE(MAX(idx) + 1, 0), COUNT(*) FROM Preset_Playlists WHERE playlist_key = ?",
-                         {key}, CollectPlaylistOperationRows, &counts) != 0 ||
+        database.execute(
+            "SELECT COALESCE(MAX(idx) + 1, 0), COUNT(*) FROM Preset_Playlists WHERE playlist_key = ?", {key},
+            CollectPlaylistOperationRows, &counts) != 0 ||
         counts.mRows.size() != 1 || counts.mRows[0].size() != 2)
     {
-        LogError(kEntriesCategory, "Could not find playlist preset indexes for playlist " + name + " in database.");
+        LogError(kEntriesCategory,
+                 "Could not find playlist preset indexes for playlist " + name + " in database.");
         return;
     }
     const int64_t count = PlaylistNumberOf(counts.mRows[0][0]);
@@ -406,8 +413,9 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
     int64_t at = (position >= 0 && position <= count) ? position : count;
     if (held + static_cast<int64_t>(presets.size()) > GetMaxPresetsPerPlaylist())
     {
-        LogError(kEntriesCategory, "Presets could not be inserted into playlist " + name +
-                                       " because it would exceed the maximum number of presets inside a playlist");
+        LogError(kEntriesCategory,
+                 "Presets could not be inserted into playlist " + name +
+                     " because it would exceed the maximum number of presets inside a playlist");
         return;
     }
     for (const PresetData& preset : presets)
@@ -430,7 +438,8 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
         }
         catch (const std::exception& failure)
         {
-            LogError(kEntriesCategory, std::string("Preset ") + path + " could not be written: " + failure.what());
+            LogError(kEntriesCategory,
+                     std::string("Preset ") + path + " could not be written: " + failure.what());
         }
         if (!written)
         {
@@ -439,18 +448,20 @@ void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pre
             continue;
         }
         DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
-        const int64_t presetKey =
-            transaction.Begun() ? PresetIndexWriter(database).AddOrUpdatePresetFromData(
-                                      copy.mId, path, IPresetManager::GetCurrentTimeSeconds())
-                                : -1;
+        const int64_t presetKey = transaction.Begun()
+                                      ? PresetIndexWriter(database).AddOrUpdatePresetFromData(
+                                            copy.mId, path, IPresetManager::GetCurrentTimeSeconds())
+                                      : -1;
         const char* failure = nullptr;
         if (presetKey <= 0)
             failure = " was written but could not be added to database";
-        else if (database.execute("UPDATE Preset_Playlists SET idx = idx + 1 WHERE playlist_key = ? AND idx >= ?",
-                                  {key, at}) != 0)
+        else if (database.execute(
+                     "UPDATE Preset_Playlists SET idx = idx + 1 WHERE playlist_key = ? AND idx >= ?",
+                     {key, at}) != 0)
             failure = " was written but could not be added to playlist database (index shifting failed)";
-        else if (database.execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
-                                  {presetKey, key, at}) != 0 ||
+        else if (database.execute(
+                     "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
+                     {presetKey, key, at}) != 0 ||
                  transaction.Commit() != 0)
             failure = " was written but could not be added to playlist database";
         if (failure != nullptr)
@@ -478,14 +489,15 @@ void PlaylistController::DropInConcert(const std::vector<std::string>& paths, in
             continue;
         }
         if (mPresetManager != nullptr)
-            mPresetManager->IncrementUsageStatistic("Preset",
-                                                    "[DropInConcert] " + PresetDataId::ToShortString(preset.mId));
+            mPresetManager->IncrementUsageStatistic("Preset", "[DropInConcert] " +
+                                                                  PresetDataId::ToShortString(preset.mId));
         presets.push_back(std::move(preset));
     }
     AddPresetsToPlaylist(presets, playlistIndex, position);
 }
 
-void PlaylistController::MovePreset(int32_t fromPlaylist, int32_t fromIndex, int32_t toPlaylist, int32_t toIndex)
+void PlaylistController::MovePreset(int32_t fromPlaylist, int32_t fromIndex, int32_t toPlaylist,
+                                    int32_t toIndex)
 {
     int64_t sourceKey = 0;
     int64_t targetKey = 0;
@@ -503,8 +515,9 @@ void PlaylistController::MovePreset(int32_t fromPlaylist, int32_t fromIndex, int
         return;
     Database& database = *mDatabase;
     PlaylistOperationRows counts;
-    if (database.execute("SELECT COALESCE(MAX(idx) + 1, 0), COUNT(*) FROM Preset_Playlists WHERE playlist_key = ?",
-                         {targetKey}, CollectPlaylistOperationRows, &counts) != 0 ||
+    if (database.execute(
+            "SELECT COALESCE(MAX(idx) + 1, 0), COUNT(*) FROM Preset_Playlists WHERE playlist_key = ?",
+            {targetKey}, CollectPlaylistOperationRows, &counts) != 0 ||
         counts.mRows.size() != 1 || counts.mRows[0].size() != 2)
         return;
     const int64_t n = PlaylistNumberOf(counts.mRows[0][0]) - (same ? 1 : 0);
@@ -525,12 +538,13 @@ void PlaylistController::MovePreset(int32_t fromPlaylist, int32_t fromIndex, int
         if (!transaction.Begun())
             return;
         const bool shifted =
-            fromIndex < to ? database.execute("UPDATE Preset_Playlists SET idx = idx - 1 WHERE playlist_key = ? AND "
-                                              "idx > ? AND idx <= ?",
-                                              {sourceKey, int64_t{fromIndex}, to}) == 0
-                           : database.execute("UPDATE Preset_Playlists SET idx = idx + 1 WHERE playlist_key = ? AND "
-                                              "idx >= ? AND idx < ?",
-                                              {sourceKey, to, int64_t{fromIndex}}) == 0;
+            fromIndex < to
+                ? database.execute("UPDATE Preset_Playlists SET idx = idx - 1 WHERE playlist_key = ? AND "
+                                   "idx > ? AND idx <= ?",
+                                   {sourceKey, int64_t{fromIndex}, to}) == 0
+                : database.execute("UPDATE Preset_Playlists SET idx = idx + 1 WHERE playlist_key = ? AND "
+                                   "idx >= ? AND idx < ?",
+                                   {sourceKey, to, int64_t{fromIndex}}) == 0;
         if (shifted &&
             database.execute("UPDATE Preset_Playlists SET idx = ? WHERE key_id = ?", {to, entryKey}) == 0 &&
             transaction.Commit() == 0)
@@ -554,8 +568,8 @@ void PlaylistController::MovePreset(int32_t fromPlaylist, int32_t fromIndex, int
     if (own.parent_path() != fs::path(sourceFolder) || path.compare(0, ownPrefix.size(), ownPrefix) != 0 ||
         !fs::is_directory(own, error) || fs::is_symlink(own, error))
     {
-        LogError(kEntriesCategory, "Failed to copy preset in playlists: " + path + " is not an entry of " +
-                                       sourceFolder);
+        LogError(kEntriesCategory,
+                 "Failed to copy preset in playlists: " + path + " is not an entry of " + sourceFolder);
         return;
     }
     fs::path target = fs::path(targetFolder) / own.filename();
@@ -566,8 +580,9 @@ void PlaylistController::MovePreset(int32_t fromPlaylist, int32_t fromIndex, int
     fs::copy(own, target, fs::copy_options::recursive, error);
     if (error)
     {
-        LogError(kEntriesCategory, "Failed to copy preset in playlists: " + own.string() + " cannot be copied to " +
-                                       target.string() + " because :" + error.message());
+        LogError(kEntriesCategory, "Failed to copy preset in playlists: " + own.string() +
+                                       " cannot be copied to " + target.string() +
+                                       " because :" + error.message());
         RemoveStrictChild(targetFolder, target.string());
         return;
     }

@@ -470,11 +470,13 @@ void PresetBrowserController::ImportLegacyPlaylists()
                 std::string bundle;
                 const std::string resources = Resources::GetInstance()->GetResourcesFolder();
                 if (!resources.empty())
-                    bundle = (fs::path(GetParentFolder(resources)) / "User" / ImportPlaylistLegacy::kLegacyFileName)
+                    bundle = (fs::path(GetParentFolder(resources)) / "User" /
+                              ImportPlaylistLegacy::kLegacyFileName)
                                  .string();
                 const std::string root =
-                    !mDatabasePath.empty() ? GetParentFolder(mDatabasePath)
-                                           : (mPresetManager != nullptr ? mPresetManager->mPresetsRootFolder : "");
+                    !mDatabasePath.empty()
+                        ? GetParentFolder(mDatabasePath)
+                        : (mPresetManager != nullptr ? mPresetManager->mPresetsRootFolder : "");
                 ImportPlaylistLegacy(playlists, own.string(), bundle, root, &projects).Run(false, false);
                 mark(ImportPlaylistLegacy::kDonePreference);
             }
@@ -514,12 +516,12 @@ void PresetBrowserController::ImportLegacyPlaylists()
             }
         }
         const std::vector<std::string> names = projects.GetProjectList();
-        const std::string last = mNavigationRoot.mChildren.empty() ? std::string()
-                                                                   : mNavigationRoot.mChildren.back()->mName;
+        const std::string last =
+            mNavigationRoot.mChildren.empty() ? std::string() : mNavigationRoot.mChildren.back()->mName;
         if (!names.empty() && last != kMyPlaylistNode)
         {
-            NavigationNode& node =
-                AddNavigationNode(mNavigationRoot, kMyPlaylistNode, NavigationNode::kProjectItem, nullptr, nullptr);
+            NavigationNode& node = AddNavigationNode(mNavigationRoot, kMyPlaylistNode,
+                                                     NavigationNode::kProjectItem, nullptr, nullptr);
             for (const std::string& name : names)
                 AddNavigationNode(node, name, NavigationNode::kConcert, nullptr, nullptr);
         }

@@ -69,8 +69,8 @@ public:
 
     std::string Xpath(const std::string& expression) const
     {
-        return RunCommand("xmllint --xpath " + ShellQuote(expression) + " " + ShellQuote(ConcertFile().string()) +
-                          " 2>&1");
+        return RunCommand("xmllint --xpath " + ShellQuote(expression) + " " +
+                          ShellQuote(ConcertFile().string()) + " 2>&1");
     }
 
     // The indices of the instrument's playlists and of each playlist's
@@ -81,9 +81,10 @@ public:
                         "Playlists WHERE instrument_id = 53) WHERE idx != n;"),
                   "0")
             << "playlist indices with gaps";
-        EXPECT_EQ(Shell("SELECT COUNT(*) FROM (SELECT idx, ROW_NUMBER() OVER (PARTITION BY playlist_key ORDER BY "
-                        "idx) - 1 AS n FROM Preset_Playlists) WHERE idx != n;"),
-                  "0")
+        EXPECT_EQ(
+            Shell("SELECT COUNT(*) FROM (SELECT idx, ROW_NUMBER() OVER (PARTITION BY playlist_key ORDER BY "
+                  "idx) - 1 AS n FROM Preset_Playlists) WHERE idx != n;"),
+            "0")
             << "entry indices with gaps";
         EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key NOT IN (SELECT key_id FROM "
                         "Preset_Id) OR playlist_key NOT IN (SELECT key_id FROM Playlists);"),
@@ -94,9 +95,10 @@ public:
                         "/' AND key_id NOT IN (SELECT preset_key FROM Preset_Playlists);"),
                   "0")
             << "playlist presets without an entry";
-        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key NOT IN (SELECT key_id FROM "
-                        "Preset_Id);"),
-                  "0");
+        EXPECT_EQ(
+            Shell("SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key NOT IN (SELECT key_id FROM "
+                  "Preset_Id);"),
+            "0");
     }
 
     // Model, database, file and disk hold expected.
@@ -105,7 +107,8 @@ public:
         ExpectDatabaseSound();
         const std::vector<PlaylistInfo>& model = Playlists().GetPlaylists();
         ASSERT_EQ(model.size(), expected.size());
-        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Playlists WHERE instrument_id = 53;"), std::to_string(expected.size()));
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Playlists WHERE instrument_id = 53;"),
+                  std::to_string(expected.size()));
         EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuote(ConcertFile().string()) + " 2>&1"), "");
         EXPECT_EQ(Xpath("count(/rootnode/playlist)"), std::to_string(expected.size()));
         size_t rows = 0;
@@ -115,7 +118,8 @@ public:
             const std::string at = "/rootnode/playlist[" + std::to_string(i + 1) + "]";
             EXPECT_EQ(model[i].mName, expected[i].mName);
             EXPECT_EQ(model[i].mNotes, expected[i].mNotes);
-            EXPECT_EQ(Shell("SELECT hex(name) || '|' || hex(notes) FROM Playlists WHERE instrument_id = 53 AND idx = " +
+            EXPECT_EQ(Shell("SELECT hex(name) || '|' || hex(notes) FROM Playlists WHERE instrument_id = 53 "
+                            "AND idx = " +
                             std::to_string(i) + ";"),
                       Shell("SELECT hex(" + Quote(expected[i].mName) + ") || '|' || hex(" +
                             Quote(expected[i].mNotes) + ");"));
@@ -131,15 +135,17 @@ public:
                 EXPECT_EQ(entry.mIndex, static_cast<int32_t>(e));
                 const fs::path file(entry.mFilePath);
                 EXPECT_TRUE(fs::is_regular_file(file)) << file;
-                EXPECT_EQ(file.parent_path().parent_path().parent_path().parent_path(), Folder() / model[i].mName)
+                EXPECT_EQ(file.parent_path().parent_path().parent_path().parent_path(),
+                          Folder() / model[i].mName)
                     << "four levels below its playlist's folder";
                 const std::string preset = at + "/preset[" + std::to_string(e + 1) + "]";
                 EXPECT_EQ(Xpath("string(" + preset + "/@name)"), entry.mName);
                 EXPECT_EQ(Folder() / model[i].mName / Xpath("string(" + preset + "/@path)"), file);
-                EXPECT_EQ(Shell("SELECT pi.name FROM Preset_Playlists pp JOIN Preset_Id pi ON pi.key_id = "
-                                "pp.preset_key JOIN Playlists pl ON pl.key_id = pp.playlist_key WHERE pl.idx = " +
-                                std::to_string(i) + " AND pp.idx = " + std::to_string(e) + ";"),
-                          entry.mName);
+                EXPECT_EQ(
+                    Shell("SELECT pi.name FROM Preset_Playlists pp JOIN Preset_Id pi ON pi.key_id = "
+                          "pp.preset_key JOIN Playlists pl ON pl.key_id = pp.playlist_key WHERE pl.idx = " +
+                          std::to_string(i) + " AND pp.idx = " + std::to_string(e) + ";"),
+                    entry.mName);
             }
         }
         EXPECT_EQ(Playlists().GetEntries().size(), rows);
@@ -165,7 +171,8 @@ TEST_F(PlaylistOperations, ASequenceOfChangesKeepsDatabaseModelFileAndDiskInStep
     };
     auto create = [](std::string name, int32_t index, bool unique, bool accepted)
     {
-        return [=](PlaylistController& p) { EXPECT_EQ(p.CreatePlaylist(name, index, unique), accepted) << name; };
+        return [=](PlaylistController& p)
+        { EXPECT_EQ(p.CreatePlaylist(name, index, unique), accepted) << name; };
     };
     struct Step
     {
@@ -177,15 +184,20 @@ TEST_F(PlaylistOperations, ASequenceOfChangesKeepsDatabaseModelFileAndDiskInStep
     const Step steps[] = {
         {"the first playlist", create("Live", 0, false, true), {{"Live", {}}}},
         {"an index past the end appends", create(awkward, 5, false, true), {{"Live", {}}, {awkward, {}}}},
-        {"a name taken but for case is refused", create("live", 0, false, false), {{"Live", {}}, {awkward, {}}}},
-        {"made unique instead", create("live", 0, true, true), {{"live (1)", {}}, {"Live", {}}, {awkward, {}}}},
+        {"a name taken but for case is refused",
+         create("live", 0, false, false),
+         {{"Live", {}}, {awkward, {}}}},
+        {"made unique instead",
+         create("live", 0, true, true),
+         {{"live (1)", {}}, {"Live", {}}, {awkward, {}}}},
         {"a numbered name takes the next free number",
          create("Live (7)", -1, true, true),
          {{"live (1)", {}}, {"Live", {}}, {awkward, {}}, {"Live (2)", {}}}},
         {"the scratch folders' names are no playlists",
          [](PlaylistController& p)
          {
-             for (const char* name : {"tmp", "TMP", "__TMP__", "__tmp__", "a/b", "..", "", " x", "plugin.concert.xml"})
+             for (const char* name :
+                  {"tmp", "TMP", "__TMP__", "__tmp__", "a/b", "..", "", " x", "plugin.concert.xml"})
                  EXPECT_FALSE(p.CreatePlaylist(name, 0, false)) << name;
          },
          {{"live (1)", {}}, {"Live", {}}, {awkward, {}}, {"Live (2)", {}}}},
@@ -213,7 +225,10 @@ TEST_F(PlaylistOperations, ASequenceOfChangesKeepsDatabaseModelFileAndDiskInStep
              p.SetPlaylistNotes(2, kAwkwardNotes);
              p.SetPlaylistNotes(4, "no such playlist");
          },
-         {{"live (1)", {}}, {"Live", {"P2", "P1", "P4"}}, {awkward, {"P3"}, kAwkwardNotes}, {"Live (2)", {"Q & <q>"}}}},
+         {{"live (1)", {}},
+          {"Live", {"P2", "P1", "P4"}},
+          {awkward, {"P3"}, kAwkwardNotes},
+          {"Live (2)", {"Q & <q>"}}}},
         {"two deleted, in any order",
          [](PlaylistController& p)
          {
@@ -230,7 +245,8 @@ TEST_F(PlaylistOperations, ASequenceOfChangesKeepsDatabaseModelFileAndDiskInStep
     }
     EXPECT_FALSE(fs::exists(Folder() / "live (1)"));
     EXPECT_FALSE(fs::exists(Folder() / "Live (2)"));
-    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Q & <q>';"), "0") << "its preset row went too";
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Q & <q>';"), "0")
+        << "its preset row went too";
 
     // Read back from the file alone, the playlists come out the same.
     ASSERT_EQ(Shell("DELETE FROM Preset_Playlists; DELETE FROM Playlists;"), "");
@@ -256,12 +272,14 @@ TEST_F(PlaylistOperations, APlaylistHoldsAtMostOneHundredAndTwentyEightEntries)
     };
     const Case cases[] = {
         {"two more are refused whole",
-         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("X"), MakePlaylistSource("Y")}, 0, 0); },
+         [](PlaylistController& p) {
+             p.AddPresetsToPlaylist({MakePlaylistSource("X"), MakePlaylistSource("Y")}, 0, 0);
+         },
          127, 1},
-        {"one more fills it", [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("Z")}, 0, 0); },
-         128, 1},
-        {"a full playlist takes no more", [](PlaylistController& p)
-         { p.AddPresetsToPlaylist({MakePlaylistSource("W")}, 0, -1); }, 128, 1},
+        {"one more fills it",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("Z")}, 0, 0); }, 128, 1},
+        {"a full playlist takes no more",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("W")}, 0, -1); }, 128, 1},
         {"nor a moved entry", [](PlaylistController& p) { p.MovePreset(1, 0, 0, 0); }, 128, 1},
         {"but gives one away", [](PlaylistController& p) { p.MovePreset(0, 0, 1, 0); }, 127, 2},
     };
@@ -435,18 +453,22 @@ TEST_F(PlaylistOperations, TheFileIsTakenOverAsFarAsItCanBeAndOtherwiseBackedUp)
         {"entries of known presets",
          "<playlist name=\"Keep\" notes=\"n\"><preset name=\"A\" path=\"" + relative(0) +
              "\"/><preset path=\"" + relative(1) + "\"/></playlist>",
-         {{"Keep", {"A", "B"}, "n"}}, false},
+         {{"Keep", {"A", "B"}, "n"}},
+         false},
         {"names equal but for case: the second is dropped",
          "<playlist name=\"Keep\"><preset path=\"" + relative(1) + "\"/></playlist><playlist name=\"KEEP\"/>",
-         {{"Keep", {"B"}}}, true},
+         {{"Keep", {"B"}}},
+         true},
         {"paths that climb out or are absolute are dropped",
          "<playlist name=\"Keep\"><preset path=\"../../../outside/x\"/><preset path=\"" + relative(0) +
              "\"/><preset path=\"/etc/passwd\"/><preset path=\"" + relative(1) + "\"/></playlist>",
-         {{"Keep", {"A", "B"}}}, true},
+         {{"Keep", {"A", "B"}}},
+         true},
         {"a missing preset the database does not know is dropped",
-         "<playlist name=\"Keep\"><preset path=\"0123456789/User/Mine/Nothing\"/><preset path=\"" + relative(1) +
-             "\"/></playlist><other/>",
-         {{"Keep", {"B"}}}, true},
+         "<playlist name=\"Keep\"><preset path=\"0123456789/User/Mine/Nothing\"/><preset path=\"" +
+             relative(1) + "\"/></playlist><other/>",
+         {{"Keep", {"B"}}},
+         true},
         {"an empty rootnode empties the playlists", "", {}, false},
     };
     for (const Case& c : cases)
@@ -475,8 +497,8 @@ TEST_F(PlaylistOperations, TheFileIsTakenOverAsFarAsItCanBeAndOtherwiseBackedUp)
 TEST_F(PlaylistOperations, AnUnparsableFileIsBackedUpAndTheDatabaseKept)
 {
     ASSERT_TRUE(Playlists().CreatePlaylist("Keep", 0, false));
-    const std::vector<std::string> broken = {"<rootnode><playlist name=\"x\">", "<rootnode><playlist/></rootnode>",
-                                             "<nothing/>"};
+    const std::vector<std::string> broken = {"<rootnode><playlist name=\"x\">",
+                                             "<rootnode><playlist/></rootnode>", "<nothing/>"};
     for (const std::string& text : broken)
     {
         SCOPED_TRACE(text);
@@ -518,7 +540,8 @@ TEST_F(PlaylistOperations, CleaningKeepsOnlyThePresetRowsStillListed)
     ASSERT_TRUE(Playlists().CreatePlaylist("Live", 0, false));
     Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
     PlaylistInfo keep = Playlists().GetPlaylists()[0];
-    keep.mEntries[0].mFilePath = fs::path(keep.mEntries[0].mFilePath).lexically_relative(Folder() / "Live").string();
+    keep.mEntries[0].mFilePath =
+        fs::path(keep.mEntries[0].mFilePath).lexically_relative(Folder() / "Live").string();
     keep.mEntries.resize(1);
     ASSERT_TRUE(Playlists().CleanMissingPresets({keep}));
     EXPECT_TRUE(Playlists().GetPlaylists().empty());
@@ -528,7 +551,8 @@ TEST_F(PlaylistOperations, CleaningKeepsOnlyThePresetRowsStillListed)
     ASSERT_TRUE(Playlists().CreatePlaylist("Live", 0, false));
     Playlists().AddPresetsToPlaylist({MakePlaylistSource("C")}, 0, -1);
     ASSERT_TRUE(Playlists().CleanMissingPresets({}));
-    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'C'; SELECT COUNT(*) FROM Playlists;"), "0\n0");
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'C'; SELECT COUNT(*) FROM Playlists;"),
+              "0\n0");
 }
 
 TEST(PlaylistUtilities, UniqueNamesReplaceEveryPercentByAHexDigit)
@@ -604,8 +628,9 @@ public:
         fs::create_directories(mFolder / "Live" / "0123456789" / "User" / "Mine");
         PresetData preset = MakePlaylistSource("Pad");
         ASSERT_TRUE(IPresetManager::WritePresetFile(PresetPath(), preset));
-        WriteConcert("<playlist name=\"Live\" notes=\"\"><preset name=\"Pad\" path=\"0123456789/User/Mine/Pad\"/>"
-                     "<preset name=\"Gone\" path=\"9999999999/User/Mine/Gone\"/></playlist>");
+        WriteConcert(
+            "<playlist name=\"Live\" notes=\"\"><preset name=\"Pad\" path=\"0123456789/User/Mine/Pad\"/>"
+            "<preset name=\"Gone\" path=\"9999999999/User/Mine/Gone\"/></playlist>");
     }
     void WriteConcert(const std::string& playlists)
     {
@@ -617,7 +642,10 @@ public:
         std::ifstream in(mFolder / "plugin.concert.xml");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string PresetPath() const { return (mFolder / "Live" / "0123456789" / "User" / "Mine" / "Pad").string(); }
+    std::string PresetPath() const
+    {
+        return (mFolder / "Live" / "0123456789" / "User" / "Mine" / "Pad").string();
+    }
 
     SamplesManager mSamplesManager;
     std::unique_ptr<PresetBrowserController> mBrowser;
@@ -642,7 +670,8 @@ TEST_F(PlaylistBundles, SamplesTravelBesideTheirPresetAndComeBackIntoTheUsersFol
                          ShellQuote((mFolder / "plugin.concert.xml").string())),
               "1")
         << "one marker, on the preset that has samples, however often it is prepared";
-    EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuote((mFolder / "plugin.concert.xml").string()) + " 2>&1"), "");
+    EXPECT_EQ(
+        RunCommand("xmllint --noout " + ShellQuote((mFolder / "plugin.concert.xml").string()) + " 2>&1"), "");
 
     // Unpacked elsewhere: the samples go to this user's folder.
     fs::remove_all(samples);
@@ -670,11 +699,12 @@ TEST_F(PlaylistBundles, AnImportedFolderCannotLeadOutOfItself)
     std::ofstream(victim / "x" / "User" / "Mine" / "Pad.SampleExport") << "not an archive";
     const auto before = fs::last_write_time(victim / "x" / "User" / "Mine" / "Pad");
     mSamplesManager.mImportFolder = (mRoot.GetPath() / "imported").string();
-    WriteConcert("<playlist name=\"Live\"><preset samples=\"1\" path=\"../../victim/x/User/Mine/Pad\"/>"
-                 "<preset samples=\"1\" path=\"" +
-                 (victim / "x" / "User" / "Mine" / "Pad").string() +
-                 "\"/></playlist><playlist name=\"..\"><preset samples=\"1\" path=\"victim/x/User/Mine/Pad\"/>"
-                 "</playlist>");
+    WriteConcert(
+        "<playlist name=\"Live\"><preset samples=\"1\" path=\"../../victim/x/User/Mine/Pad\"/>"
+        "<preset samples=\"1\" path=\"" +
+        (victim / "x" / "User" / "Mine" / "Pad").string() +
+        "\"/></playlist><playlist name=\"..\"><preset samples=\"1\" path=\"victim/x/User/Mine/Pad\"/>"
+        "</playlist>");
     const std::string text = Concert();
     playlists.PrepareForImport(mFolder.string());
     EXPECT_EQ(Concert(), text);
@@ -695,7 +725,10 @@ public:
         value = found->second;
         return true;
     }
-    void SetFloatPreference(const std::string& name, bool, float value) override { mPreferences[name] = value; }
+    void SetFloatPreference(const std::string& name, bool, float value) override
+    {
+        mPreferences[name] = value;
+    }
     std::map<std::string, float> mPreferences;
 };
 
@@ -707,12 +740,13 @@ TEST_F(PlaylistOperations, TheLegacyFileIsImportedOnceBackedUpAndRemoved)
     const fs::path legacy = fs::path(ProjectController::GetUserDataFolder()) / "User" / "plugin.playlist.xml";
     const std::string relativeA = a.string().substr(mPresets.string().size());
     const std::string relativeB = b.string().substr(mPresets.string().size());
-    const std::string text = "<?xml version=\"1.0\"?><rootnode><playlist idx=\"0\" name=\"Old\"><item idx=\"0\" "
-                             "path=\"" +
-                             relativeA + "\"/><item idx=\"1\" path=\"" + relativeB +
-                             "\"/><item idx=\"2\" path=\"/../../x\"/></playlist><playlist idx=\"1\" name=\"Old\">"
-                             "<item idx=\"0\" path=\"" +
-                             relativeB + "\"/></playlist></rootnode>";
+    const std::string text =
+        "<?xml version=\"1.0\"?><rootnode><playlist idx=\"0\" name=\"Old\"><item idx=\"0\" "
+        "path=\"" +
+        relativeA + "\"/><item idx=\"1\" path=\"" + relativeB +
+        "\"/><item idx=\"2\" path=\"/../../x\"/></playlist><playlist idx=\"1\" name=\"Old\">"
+        "<item idx=\"0\" path=\"" +
+        relativeB + "\"/></playlist></rootnode>";
     std::ofstream(legacy) << text;
     ImportPlaylistLegacy importer(Playlists(), legacy.string(), "", mPresets.string());
     EXPECT_FALSE(importer.Run(true, false)) << "not while an update is awaited";
@@ -724,9 +758,11 @@ TEST_F(PlaylistOperations, TheLegacyFileIsImportedOnceBackedUpAndRemoved)
     bool legacyBackup = false;
     bool concertBackup = false;
     for (const auto& item : fs::directory_iterator(legacy.parent_path()))
-        legacyBackup = legacyBackup || item.path().filename().string().rfind("plugin.playlist.xml.bck_", 0) == 0;
+        legacyBackup =
+            legacyBackup || item.path().filename().string().rfind("plugin.playlist.xml.bck_", 0) == 0;
     for (const auto& item : fs::directory_iterator(Folder()))
-        concertBackup = concertBackup || item.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0;
+        concertBackup =
+            concertBackup || item.path().filename().string().rfind("plugin.concert.xml.bck_", 0) == 0;
     EXPECT_TRUE(legacyBackup);
     EXPECT_TRUE(concertBackup) << "the playlists it replaced survive";
     EXPECT_TRUE(fs::is_regular_file(a)) << "entries are copies";
@@ -736,7 +772,8 @@ TEST_F(PlaylistOperations, TheLegacyFileIsImportedOnceBackedUpAndRemoved)
     const fs::path bundle = mRoot.GetPath() / "bundle" / "plugin.playlist.xml";
     fs::create_directories(bundle.parent_path());
     std::ofstream(bundle) << text;
-    ASSERT_TRUE(ImportPlaylistLegacy(Playlists(), legacy.string(), bundle.string(), mPresets.string()).Run(false, false));
+    ASSERT_TRUE(ImportPlaylistLegacy(Playlists(), legacy.string(), bundle.string(), mPresets.string())
+                    .Run(false, false));
     EXPECT_TRUE(fs::is_regular_file(bundle));
     ExpectEverywhere({{"Old", {"Legacy A", "Legacy B"}}, {"Old (1)", {"Legacy B"}}});
 }
@@ -755,7 +792,8 @@ TEST(PlaylistStartUp, TheLegacyStepsRunOnceAndThePlaylistsComeFromTheFile)
     EXPECT_TRUE(playlists.IsSinglePlaylistMode());
     EXPECT_TRUE(playlists.IsInitializedFromFile());
     EXPECT_TRUE(browser.GetNavigationRoot().mChildren.empty() ||
-                browser.GetNavigationRoot().mChildren.back()->mName != PresetBrowserController::kMyPlaylistNode)
+                browser.GetNavigationRoot().mChildren.back()->mName !=
+                    PresetBrowserController::kMyPlaylistNode)
         << "no projects, no node";
 }
 
@@ -795,13 +833,12 @@ TEST(PlaylistSelection, AnEntryIsLoadedOnceAndMinusOneClearsTheSelection)
         int32_t mSelected;
     };
     const Step steps[] = {
-        {1, false, {"A"}, 1},
-        {1, false, {"A"}, 1},         // the loaded entry again: not reloaded
-        {2, true, {"A"}, 2},          // highlighted only: nothing loaded
-        {1, false, {"A", "A"}, 1},    // back to A from B's row: loaded
-        {3, false, {"A", "A"}, 1},    // past the last row: refused
-        {-2, false, {"A", "A"}, 1},   // below -1: refused
-        {-1, false, {"A", "A"}, -1},  // clears the selection
+        {1, false, {"A"}, 1},        {1, false, {"A"}, 1}, // the loaded entry again: not reloaded
+        {2, true, {"A"}, 2},                               // highlighted only: nothing loaded
+        {1, false, {"A", "A"}, 1},                         // back to A from B's row: loaded
+        {3, false, {"A", "A"}, 1},                         // past the last row: refused
+        {-2, false, {"A", "A"}, 1},                        // below -1: refused
+        {-1, false, {"A", "A"}, -1},                       // clears the selection
     };
     for (const Step& step : steps)
     {

@@ -9,7 +9,6 @@
 #include "jucevelkarolib/src/widgets/keyboard/CopyIcon.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 
-
 #include "pluginterfaces/gui/iplugview.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -77,13 +76,15 @@ TEST_F(ZamZoneCopy, AZonePastedOntoAnotherCarriesItsParametersAndSampleAsOneUndo
 
     // Controls across a zone's block (its filter first, its sample player
     // further on), among them the sample start, which a new sample resets.
-    const char* controls[] = {"Owned_FilterFreq", "Simpler_Start", "Simpler_Slot1_Transpose", "Simpler_MainVolume"};
+    const char* controls[] = {"Owned_FilterFreq", "Simpler_Start", "Simpler_Slot1_Transpose",
+                              "Simpler_MainVolume"};
     const float copied[] = {0.25f, 0.4f, 0.75f, 0.3f};
     for (std::size_t i = 0; i < std::size(controls); ++i)
         Set(Zone(2, controls[i]), copied[i]);
-    const std::string path = std::filesystem::weakly_canonical(std::string(TAVORIN_SOURCE_DIR) +
-                                                               "/resources/Samples/Factory/Waveforms/Sine.wav")
-                                 .string();
+    const std::string path =
+        std::filesystem::weakly_canonical(std::string(TAVORIN_SOURCE_DIR) +
+                                          "/resources/Samples/Factory/Waveforms/Sine.wav")
+            .string();
     WrapperLib::ParamValue data(path.data(), path.size());
     mController->SetParamValue(2, IdOf(Zone(2, "SamplePath")), data);
     Set(Zone(2, "Simpler_Start"), 0.4f); // the new sample reset it
