@@ -408,6 +408,9 @@ bool MidiConfigManager::SetCurrentConfig(const std::string& name)
         std::find_if(mConfigs.begin(), mConfigs.end(), [&name](const auto& c) { return c.mName == name; });
     if (held == mConfigs.end())
         return false;
+    // Another configuration's controllers start from no remembered position.
+    if (name != mCurrentConfigName)
+        ResetTakeoverState();
     mCurrentConfigName = name;
     *mEditable = *held;
     Publish(std::make_unique<MidiAssignmentConfig>(*mEditable));

@@ -568,6 +568,9 @@ bool VelkaroToolbarMidiConfig::DeleteCurrentConfig()
 {
     ClearAssignmentsDisplay();
     mAssignmentManager->DeleteConfig(mAssignmentManager->GetCurrentConfigName());
+    // The manager falls back on "Empty"; the toolbar goes on with "Default".
+    ClearAssignmentsDisplay();
+    mAssignmentManager->SetCurrentConfig(kReservedDefault);
     UpdateConfigNameLabel();
     PublishAssignments();
     return true;

@@ -136,6 +136,24 @@ TEST(MidiConfigManager, ResetForgetsThePickup)
     EXPECT_FALSE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.1f));
 }
 
+// Choosing another configuration forgets every pickup; choosing the one
+// already current keeps them (its edits are dropped, its controllers not).
+TEST(MidiConfigManager, ChoosingAnotherConfigurationForgetsThePickups)
+{
+    MidiConfigManager manager;
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Live", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.AddOrReplaceConfig("Studio", MidiAssignmentConfig()));
+    ASSERT_TRUE(manager.SetCurrentConfig("Live"));
+    const uint32_t key = 2 + 130 * 3;
+    float value = 0.5f;
+    ASSERT_TRUE(manager.ApplyTakeover(1, 2, 3, 1, value, 0.5f));
+    ASSERT_TRUE(manager.SetCurrentConfig("Live"));
+    EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 1) << "the same configuration again";
+    ASSERT_TRUE(manager.SetCurrentConfig("Studio"));
+    EXPECT_EQ(manager.GetTakeoverState(1, key).mPickedUp.load(), 0);
+    EXPECT_EQ(manager.GetTakeoverState(1, key).mLastIncoming.load(), -1.0f);
+}
+
 // The audio side reads while learning goes on: every read sees one whole
 // table (an assignment is either absent or complete with its range).
 TEST(MidiConfigManager, AudioThreadReadsWholeTablesWhileAssignmentsChange)

@@ -331,6 +331,7 @@ TEST_F(ToolbarMidiConfig, ChoosingAndDeletingTellTheViewsOfTheWholeConfiguration
         std::vector<std::string> shown;
     };
     AddConfigurations();
+    ASSERT_TRUE(mManager.AddOrReplaceConfig("Default", MidiAssignmentConfig()));
     Views views(mManager);
     mManager.AddListener(&views);
     auto* toolbar = BuildToolbar();
@@ -338,7 +339,9 @@ TEST_F(ToolbarMidiConfig, ChoosingAndDeletingTellTheViewsOfTheWholeConfiguration
     toolbar->ChooseConfig("Studio");
     toolbar->DeleteCurrentConfig();
     mManager.RemoveListener(&views);
-    EXPECT_EQ(views.shown, (std::vector<std::string>{"Live", "Studio", "Empty"}));
+    // A deleted configuration leaves "Default" current, not the manager's "Empty".
+    EXPECT_EQ(views.shown, (std::vector<std::string>{"Live", "Studio", "Default"}));
+    EXPECT_FALSE(mManager.HasConfig("Studio"));
 }
 
 TEST_F(ToolbarMidiConfig, LeavingAnEditedReservedConfigurationAsksForAName)
