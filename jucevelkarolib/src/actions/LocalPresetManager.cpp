@@ -91,6 +91,13 @@ long long LocalPresetLeadingInteger(const std::string& text)
 
 // The longest leading decimal number of the text, independent of the C
 // locale; 0 when there is none.
+// A preset file is text anyone may edit: what it gives a value parameter is
+// brought into the normalised range (NaN and below 0 to 0, above 1 to 1).
+float LocalPresetNormalised(float value)
+{
+    return value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
 float LocalPresetLeadingFloat(const std::string& text)
 {
     std::size_t i = 0;
@@ -761,7 +768,7 @@ bool LocalPresetManager::LoadPreset(std::size_t index, std::size_t target)
         written[position] = true;
         if (!controller->IsData())
         {
-            SetParamValue(id, true, LocalPresetLeadingFloat(record.value));
+            SetParamValue(id, true, LocalPresetNormalised(LocalPresetLeadingFloat(record.value)));
             continue;
         }
         std::vector<std::uint8_t> bytes;
@@ -782,7 +789,7 @@ bool LocalPresetManager::LoadPreset(std::size_t index, std::size_t target)
         const std::uint32_t id = mParamList[position].id;
         IParameterController* controller = BoundController(id);
         if (controller != nullptr && !controller->IsData())
-            SetParamValue(id, true, controller->GetDefaultValue());
+            SetParamValue(id, true, LocalPresetNormalised(controller->GetDefaultValue()));
     }
 
     mParamList.clear();

@@ -784,7 +784,7 @@ float ModulationManager::OwnValue(std::size_t position)
 void ModulationManager::SetOwn(std::size_t position, bool notify, float value)
 {
     // A destination's neutral amount comes from outside: keep it normalised.
-    SetParamValue(GetParamIdAt(position), notify, std::clamp(value, 0.0f, 1.0f));
+    SetParamValue(GetParamIdAt(position), notify, (value >= 0.0f ? std::min(value, 1.0f) : 0.0f));
 }
 
 bool ModulationManager::SidechainCheck() const

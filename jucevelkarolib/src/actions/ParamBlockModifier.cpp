@@ -28,7 +28,7 @@ namespace
 // inside it.
 float BlockModifierNormalised(float value)
 {
-    return std::clamp(value, 0.0f, 1.0f);
+    return value >= 0.0f ? std::min(value, 1.0f) : 0.0f; // NaN too goes to 0
 }
 
 // The slots run from connected signals, which must not see an exception.

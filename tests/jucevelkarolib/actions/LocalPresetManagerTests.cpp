@@ -545,4 +545,22 @@ TEST_F(LocalPresetManagerTest, ControlledBlocksRefuseUnknownParametersAndAmbiguo
                    "/Velkaro/Tavorin/x");
 }
 
+TEST_F(LocalPresetManagerTest, LoadedValuesStayNormalised)
+{
+    LocalPresetManager* manager = BuildManager();
+    ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
+    const struct
+    {
+        const char* text;
+        float value;
+    } cases[] = {{"1.5", 1.0f}, {"-3", 0.0f}, {"nan", 0.0f}, {"inf", 1.0f}, {"0.25", 0.25f}};
+    for (const auto& c : cases)
+    {
+        Write("User/Case.xml", LpmPresetFile("User", 1, std::string(R"(<param value=")") + c.text + "\"/>"));
+        manager->ScanPresets();
+        ASSERT_TRUE(manager->LoadPreset(0, 0)) << c.text;
+        EXPECT_FLOAT_EQ(Value(1), c.value) << c.text;
+    }
+}
+
 } // namespace

@@ -674,6 +674,14 @@ TEST_F(ModulationManagerTest, EmptyPiecesAndEmptyElementsKeepTheIndicesInOrder)
         EXPECT_EQ(dests[i].dest == nullptr, expected[i].component == nullptr) << i;
         EXPECT_EQ(dests[i].groups[0], expected[i].group) << "select-only entries have no group; " << i;
     }
+
+    // Destination 1 has no entry, so its neutral amount is 0.5 rather than
+    // the modulable buttons' 0.
+    const int cell = static_cast<int>(Cell(kFirstAmount, 2, 1));
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(*manager, "SrcAmountChanged", cell, 0.5f)));
+    EXPECT_EQ(OffColour(2), kDefaultColour);
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(*manager, "SrcAmountChanged", cell, 0.0f)));
+    EXPECT_EQ(OffColour(2), kAssignedColour);
 }
 
 TEST_F(ModulationManagerTest, MemberSlotAndSignalDeclarationsAreCheckedInReadingOrder)
