@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "basictools/Exception.h"
+#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -18,6 +20,27 @@ namespace Velkaro::JuceVelkaroLib
 
 using DeclarativeUI::SmartComponent;
 
+namespace
+{
+
+// Clicks, parameter notifications and "PasteDone" come from the toolkit and
+// from connected signals, which must not see an exception.
+template <typename Body> void CopySelectorGuarded(const std::string& name, const char* operation, Body&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(CopySelector::kSource, __LINE__, operation), name, ": ",
+                        error.what());
+    }
+}
+
+} // namespace
+
 CopySelector::CopySelector(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                            const std::vector<std::uint32_t>& paramIds, std::uint32_t componentCount,
                            bool showOnCopy)
@@ -25,9 +48,16 @@ CopySelector::CopySelector(const std::string& name, DeclarativeUI::IParameterCon
       mParamIds(paramIds), mComponentCount(componentCount), mLinkFlags(componentCount, false),
       mShowOnCopy(showOnCopy)
 {
-    RegisterSlot<void()>("PasteDone", DeclarativeUI::e_void_void, [this] { PasteDone(); });
+    RegisterSlot<void()>("PasteDone", DeclarativeUI::e_void_void,
+                         [this]
+                         { CopySelectorGuarded(GetListenerName(), "PasteDone", [this] { PasteDone(); }); });
     RegisterSignal("TrigCopy", DeclarativeUI::e_void_void, &mTrigCopy);
     RegisterSignal("TrigPaste", DeclarativeUI::e_void_void, &mTrigPaste);
+    // A link flag set before the editor opened (a preset, the host) counts
+    // from the start, not only from its next change.
+    for (std::size_t position = static_cast<std::size_t>(componentCount) + 1;
+         position <= 2 * static_cast<std::size_t>(componentCount) && position < mParamIds.size(); ++position)
+        OnParameterChanged(mParamIds[position]);
 }
 
 CopySelector::~CopySelector()
@@ -146,7 +176,8 @@ void CopySelector::SelectIndex(std::uint32_t slot)
     if (!mParamIds.empty())
     {
         const int items = GetParamItemCount(mParamIds[0]);
-        SetListParam(0, items > 1 ? static_cast<float>(slot) / static_cast<float>(items - 1) : 0.0f);
+        SetListParam(0, items > 1 ? std::min(static_cast<float>(slot) / static_cast<float>(items - 1), 1.0f)
+                                  : 0.0f);
     }
     mCurrentIndex = slot;
     const auto icons = static_cast<std::uint32_t>(mIcons.size());
@@ -187,8 +218,15 @@ void CopySelector::Flash(CopyIcon& icon)
 
 void CopySelector::ComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
+    CopySelectorGuarded(GetListenerName(), "ComponentClicked", [&] { IconClicked(component); });
+}
+
+void CopySelector::IconClicked(SmartComponent* component)
+{
     auto* icon = dynamic_cast<CopyIcon*>(component);
-    if (icon == nullptr || icon->GetIndex() < 0)
+    // An icon numbered outside the row stands for no slot: it would select
+    // past the selection parameter and flash or hide no icon.
+    if (icon == nullptr || icon->GetIndex() < 1 || static_cast<std::size_t>(icon->GetIndex()) > mIcons.size())
         return;
     const auto slot = static_cast<std::uint32_t>(icon->GetIndex());
     SelectIndex(slot);
@@ -226,7 +264,10 @@ void CopySelector::PasteDone()
     CloseOpenTransaction();
     const std::uint32_t slot = mCurrentIndex;
     const bool linked = IsLinked(slot);
-    for (std::size_t i = 0; i < mIcons.size(); ++i)
+    // No icon selected (or one past the row): there is no paste to show, and
+    // the icons are left as they are; the selector still returns to copying.
+    const bool named = slot >= 1 && slot <= mIcons.size();
+    for (std::size_t i = 0; named && i < mIcons.size(); ++i)
     {
         CopyIcon* icon = IconAt(i);
         if (icon == nullptr)
@@ -252,6 +293,11 @@ void CopySelector::ComponentBeingDeleted(SmartComponent*)
 }
 
 void CopySelector::OnParameterChanged(std::uint32_t paramId)
+{
+    CopySelectorGuarded(GetListenerName(), "OnParameterChanged", [&] { ReadLinkFlag(paramId); });
+}
+
+void CopySelector::ReadLinkFlag(std::uint32_t paramId)
 {
     const auto found = std::find(mParamIds.begin(), mParamIds.end(), paramId);
     if (found == mParamIds.end())

@@ -86,6 +86,8 @@ public:
     }
 
 private:
+    void IconClicked(DeclarativeUI::SmartComponent* component);
+    void ReadLinkFlag(std::uint32_t paramId);
     WrapperLib::IUndoSystem* UndoSystem();
     void CloseOpenTransaction();
     void SetListParam(std::size_t position, float value);

@@ -17,7 +17,6 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
-#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -28,7 +27,6 @@
 using Velkaro::ThrowCException;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::IParameterController;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::IViewControlled;
-using Velkaro::JuceVelkaroLib::DeclarativeUI::ParametersAttributes;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
 namespace Velkaro::JuceVelkaroLib
@@ -93,6 +91,13 @@ long long LocalPresetLeadingInteger(const std::string& text)
 
 // The longest leading decimal number of the text, independent of the C
 // locale; 0 when there is none.
+// A preset file is text anyone may edit: what it gives a value parameter is
+// brought into the normalised range (NaN and below 0 to 0, above 1 to 1).
+float LocalPresetNormalised(float value)
+{
+    return value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
 float LocalPresetLeadingFloat(const std::string& text)
 {
     std::size_t i = 0;
@@ -204,15 +209,17 @@ bool LocalPresetReadBool(const Node& node, const Node* style, const char* attrib
     return xml_tools::GetBoolWithConstants(attribute, name, context.mNumericConstants);
 }
 
-std::uint32_t LocalPresetResolveParam(const Node& element, const Attribute* attribute,
-                                      const std::string& name, DeclarativeUI::SShared& context)
+// A name the plug-in does not know is refused: passed on, it would bind (and
+// save into every preset) a parameter that does not exist.
+std::uint32_t LocalPresetResolveParam(const std::string& parameterName, const std::string& name,
+                                      DeclarativeUI::SShared& context)
 {
-    const ParametersAttributes read =
-        ParametersAttributes::ReadParamIdAttribute(element, name, attribute, context);
-    if (read.currentParamId < 0)
-        ThrowCException("Local Preset Manager : parameter " + read.paramText + " not found.",
+    bool internal = false;
+    const std::int32_t id = context.mGetParamId ? context.mGetParamId(name, parameterName, internal) : -1;
+    if (id < 0)
+        ThrowCException("Local Preset Manager : parameter " + parameterName + " not found.",
                         {LocalPresetManager::kSource});
-    return static_cast<std::uint32_t>(read.currentParamId);
+    return static_cast<std::uint32_t>(id);
 }
 
 void LocalPresetAppendBoundIds(IViewControlled& controlled, std::vector<std::uint32_t>& ids)
@@ -288,9 +295,11 @@ LocalPresetManager::LocalPresetManager(const std::string& name,
                          [this]
                          {
                              const std::size_t count = GetPresetCount();
+                             if (count == 0)
+                                 return;
                              const std::size_t index =
                                  mCurrentPresetIdx == 0 ? count - 1 : mCurrentPresetIdx - 1;
-                             LoadPreset(index, mCurrentTarget);
+                             LoadGuarded(index, "LoadPrevious");
                          });
     RegisterSlot<void()>("LoadNext", DeclarativeUI::e_void_void,
                          [this]
@@ -298,13 +307,13 @@ LocalPresetManager::LocalPresetManager(const std::string& name,
                              const std::size_t count = GetPresetCount();
                              if (count == 0)
                                  return;
-                             LoadPreset((mCurrentPresetIdx + 1) % count, mCurrentTarget);
+                             LoadGuarded((mCurrentPresetIdx + 1) % count, "LoadNext");
                          });
     RegisterSlot<void(int)>("LoadIdx", DeclarativeUI::e_void_int,
                             [this](int index)
                             {
                                 if (index >= 0 && static_cast<std::size_t>(index) < GetPresetCount())
-                                    LoadPreset(static_cast<std::size_t>(index), mCurrentTarget);
+                                    LoadGuarded(static_cast<std::size_t>(index), "LoadIdx");
                             });
 }
 
@@ -339,8 +348,7 @@ LocalPresetManager::Create(const Node* node, const std::string& name, Declarativ
                 "preset-name-param", &block, nullptr, context.mTextConstants, "");
             if (!nameParam.empty())
             {
-                const std::uint32_t id =
-                    LocalPresetResolveParam(block, block.first_attribute("preset-name-param"), name, context);
+                const std::uint32_t id = LocalPresetResolveParam(nameParam, name, context);
                 ids.push_back(id);
                 nameParamIds.push_back(static_cast<std::int32_t>(id));
             }
@@ -351,25 +359,26 @@ LocalPresetManager::Create(const Node* node, const std::string& name, Declarativ
                 block, context, "controlled",
                 [&](const Node& controlled)
                 {
-                    const Attribute* byName = controlled.first_attribute("name");
-                    const Attribute* byParam = controlled.first_attribute("param");
-                    if (byName != nullptr && byParam != nullptr)
+                    // An empty value (after the constants) counts as not given.
+                    const std::string componentName = UIBuilderUtils::GetAttributeString(
+                        "name", &controlled, nullptr, context.mTextConstants, "");
+                    const std::string paramName = UIBuilderUtils::GetAttributeString(
+                        "param", &controlled, nullptr, context.mTextConstants, "");
+                    if (!componentName.empty() && !paramName.empty())
                         ThrowCException(name + ": controlled can't have both 'name' and 'param' attribute.",
-                                        {kSource});
-                    if (byName == nullptr && byParam == nullptr)
+                                        {"LocalPresetManager", 718});
+                    if (componentName.empty() && paramName.empty())
                         ThrowCException(name + ": controlled requires either 'name' or 'param' attribute.",
-                                        {kSource});
-                    if (byParam != nullptr)
+                                        {"LocalPresetManager", 715});
+                    if (!paramName.empty())
                     {
                         TargetEntry entry;
-                        const std::uint32_t id = LocalPresetResolveParam(controlled, byParam, name, context);
+                        const std::uint32_t id = LocalPresetResolveParam(paramName, name, context);
                         entry.paramId = static_cast<std::int32_t>(id);
                         ids.push_back(id);
                         target.push_back(entry);
                         return;
                     }
-                    const std::string componentName = UIBuilderUtils::GetAttributeString(
-                        "name", &controlled, nullptr, context.mTextConstants, "");
                     if (SmartComponent* component = UIBuilderUtils::FindComponent(context, componentName))
                     {
                         const Attribute* recursive = controlled.first_attribute("recursive");
@@ -759,7 +768,7 @@ bool LocalPresetManager::LoadPreset(std::size_t index, std::size_t target)
         written[position] = true;
         if (!controller->IsData())
         {
-            SetParamValue(id, true, LocalPresetLeadingFloat(record.value));
+            SetParamValue(id, true, LocalPresetNormalised(LocalPresetLeadingFloat(record.value)));
             continue;
         }
         std::vector<std::uint8_t> bytes;
@@ -780,7 +789,7 @@ bool LocalPresetManager::LoadPreset(std::size_t index, std::size_t target)
         const std::uint32_t id = mParamList[position].id;
         IParameterController* controller = BoundController(id);
         if (controller != nullptr && !controller->IsData())
-            SetParamValue(id, true, controller->GetDefaultValue());
+            SetParamValue(id, true, LocalPresetNormalised(controller->GetDefaultValue()));
     }
 
     mParamList.clear();
@@ -953,19 +962,39 @@ std::string LocalPresetManager::GetPresetNameParam(std::size_t target)
 
 void LocalPresetManager::OnParameterChanged(std::uint32_t paramId)
 {
-    if (paramId == kNoParamId || mGuiHandlers.empty())
-        return;
-    const auto found =
-        std::find(mPresetNameParamIds.begin(), mPresetNameParamIds.end(), static_cast<std::int32_t>(paramId));
-    if (found == mPresetNameParamIds.end())
-        return;
-    const auto block = static_cast<std::size_t>(found - mPresetNameParamIds.begin());
-    const std::string name = GetPresetNameParam(block);
-    // A handler may unlink itself (or another) while being told.
-    const std::vector<GuiHandler*> handlers = mGuiHandlers;
-    for (GuiHandler* handler : handlers)
-        if (std::find(mGuiHandlers.begin(), mGuiHandlers.end(), handler) != mGuiHandlers.end())
-            handler->OnPresetChanged(block, name);
+    // Called from the parameters' notifications: nothing may leave it.
+    try
+    {
+        if (paramId == kNoParamId || mGuiHandlers.empty())
+            return;
+        const auto found = std::find(mPresetNameParamIds.begin(), mPresetNameParamIds.end(),
+                                     static_cast<std::int32_t>(paramId));
+        if (found == mPresetNameParamIds.end())
+            return;
+        const auto block = static_cast<std::size_t>(found - mPresetNameParamIds.begin());
+        const std::string name = GetPresetNameParam(block);
+        // A handler may unlink itself (or another) while being told.
+        const std::vector<GuiHandler*> handlers = mGuiHandlers;
+        for (GuiHandler* handler : handlers)
+            if (std::find(mGuiHandlers.begin(), mGuiHandlers.end(), handler) != mGuiHandlers.end())
+                handler->OnPresetChanged(block, name);
+    }
+    catch (const std::exception& error)
+    {
+        LogError(__LINE__, "OnParameterChanged", error.what());
+    }
+}
+
+void LocalPresetManager::LoadGuarded(std::size_t index, const char* slot)
+{
+    try
+    {
+        LoadPreset(index, mCurrentTarget);
+    }
+    catch (const std::exception& error)
+    {
+        LogError(__LINE__, slot, error.what());
+    }
 }
 
 void LocalPresetManager::LogError(int line, const char* operation, const std::string& message)

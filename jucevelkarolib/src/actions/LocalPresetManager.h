@@ -121,6 +121,7 @@ public:
     const std::string& GetRootPath() const noexcept { return mRootPath; }
     const std::string& GetUserRootPath() const noexcept { return mUserRootPath; }
     std::size_t GetTargetCount() const noexcept { return mTargets.size(); }
+    const std::vector<std::vector<TargetEntry>>& GetTargets() const noexcept { return mTargets; }
     std::int32_t GetErrorCode() const noexcept { return mErrorCode; }
     std::size_t GetCurrentTarget() const noexcept { return mCurrentTarget; }
     std::size_t GetCurrentPresetIdx() const noexcept { return mCurrentPresetIdx; }
@@ -139,6 +140,8 @@ private:
     // user's path when neither exists.
     std::string UserPresetPath(const std::string& name, bool* inBundle) const;
     void LogError(int line, const char* operation, const std::string& message);
+    // A slot's load: a failure is logged, never thrown back to the caller.
+    void LoadGuarded(std::size_t index, const char* slot);
 
     std::string mName;
     std::vector<std::vector<TargetEntry>> mTargets;

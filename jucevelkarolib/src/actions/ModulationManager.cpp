@@ -33,9 +33,10 @@ namespace
 using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
 
-constexpr std::uint64_t kModGroupMax = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
 constexpr const char* kModValueSignal = "ParameterValueChangedWithParamId";
 
+// Doubled, leading and trailing separators give no piece; pieces keep their
+// blanks.
 std::vector<std::string> SplitModList(const std::string& text, char separator)
 {
     std::vector<std::string> items;
@@ -43,7 +44,9 @@ std::vector<std::string> SplitModList(const std::string& text, char separator)
     for (;;)
     {
         const std::size_t at = text.find(separator, start);
-        items.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        std::string item = text.substr(start, at == std::string::npos ? std::string::npos : at - start);
+        if (!item.empty())
+            items.push_back(std::move(item));
         if (at == std::string::npos)
             return items;
         start = at + 1;
@@ -61,6 +64,13 @@ SmartComponent* ModComponentNamed(const DeclarativeUI::SShared& shared, const st
     return found == shared.mComponents.end() ? nullptr : found->second;
 }
 
+// A name may stand in the table with no component behind it: that one is
+// found, but binds nothing.
+bool ModComponentKnown(const DeclarativeUI::SShared& shared, const std::string& name)
+{
+    return shared.mComponents.count(name) != 0;
+}
+
 const Attribute* NextModAttribute(const Attribute* attribute)
 {
     return attribute == nullptr ? nullptr : attribute->next_attribute(attribute->name());
@@ -70,11 +80,10 @@ const Attribute* NextModAttribute(const Attribute* attribute)
 IViewControlled* ModSourceControl(const DeclarativeUI::SShared& shared, const std::string& name,
                                   const std::string& kind, const std::string& value)
 {
-    SmartComponent* component = ModComponentNamed(shared, value);
-    if (component == nullptr)
+    if (!ModComponentKnown(shared, value))
         ThrowCException(name + ": " + kind + " Component " + value + " not found.",
                         {ModulationManager::kSource});
-    auto* controlled = dynamic_cast<IViewControlled*>(component);
+    auto* controlled = dynamic_cast<IViewControlled*>(ModComponentNamed(shared, value));
     if (controlled == nullptr)
         ThrowCException(name + ": " + kind + " Component " + value + " doesn't control a parameter.",
                         {ModulationManager::kSource});
@@ -86,10 +95,9 @@ void AddModSource(const Node& node, ModulationManagerAttributes& attributes, con
 {
     ModSrcEntry base;
     base.index = attributes.mNbSrcs;
-    base.scAmountParamIndex = static_cast<std::int32_t>(UIBuilderUtils::GetAttributeUInt(
-        "sc-amount-param-index", &node, nullptr, 0, shared.mNumericConstants, kModGroupMax));
-    base.group = static_cast<std::int32_t>(
-        UIBuilderUtils::GetAttributeUInt("group", &node, nullptr, 0, shared.mNumericConstants, kModGroupMax));
+    base.scAmountParamIndex =
+        UIBuilderUtils::GetAttributeInt("sc-amount-param-index", &node, nullptr, 0, shared.mNumericConstants);
+    base.group = UIBuilderUtils::GetAttributeInt("group", &node, nullptr, 0, shared.mNumericConstants);
     const Attribute* title = node.first_attribute("title");
     const Attribute* amount = node.first_attribute("amount");
     const Attribute* scAmount = node.first_attribute("sc-amount");
@@ -102,11 +110,10 @@ void AddModSource(const Node& node, ModulationManagerAttributes& attributes, con
         if (title != nullptr)
         {
             const std::string value = ResolvedModValue(*title, shared);
-            SmartComponent* component = ModComponentNamed(shared, value);
-            if (component == nullptr)
+            if (!ModComponentKnown(shared, value))
                 ThrowCException(name + ": src: Component " + value + " not found.",
                                 {ModulationManager::kSource});
-            entry.button = dynamic_cast<ButtonControlled*>(component);
+            entry.button = dynamic_cast<ButtonControlled*>(ModComponentNamed(shared, value));
             if (entry.button == nullptr)
                 ThrowCException(name + ": src: Component " + value + " not a buttoncontrolled.",
                                 {ModulationManager::kSource});
@@ -114,10 +121,10 @@ void AddModSource(const Node& node, ModulationManagerAttributes& attributes, con
         if (amount != nullptr)
         {
             const std::string value = ResolvedModValue(*amount, shared);
-            SmartComponent* component = ModComponentNamed(shared, value);
-            if (component == nullptr)
+            if (!ModComponentKnown(shared, value))
                 ThrowCException(name + ": Amount Component " + value + " not found.",
                                 {ModulationManager::kSource});
+            SmartComponent* component = ModComponentNamed(shared, value);
             if (dynamic_cast<IViewControlled*>(component) == nullptr)
                 ThrowCException(name + ": Amount Component " + value + " doesn't control a parameter.",
                                 {ModulationManager::kSource});
@@ -145,9 +152,8 @@ void AddModDestination(const Node& node, ModulationManagerAttributes& attributes
                        DeclarativeUI::SShared& shared)
 {
     const std::size_t index = attributes.mNbDests;
-    bool onlyOneSrc = false;
-    if (const Attribute* only = node.first_attribute("only-one-src"))
-        onlyOneSrc = xml_tools::GetBoolWithConstants(only, "dest", shared.mNumericConstants);
+    const bool onlyOneSrc =
+        UIBuilderUtils::GetAttributeBool("only-one-src", &node, nullptr, false, shared.mNumericConstants);
     const Attribute* select = node.first_attribute("select");
     const auto selectComponent = [&](const Attribute& attribute)
     {
@@ -162,9 +168,9 @@ void AddModDestination(const Node& node, ModulationManagerAttributes& attributes
     {
         for (const std::string& item : SplitModList(ResolvedModValue(*title, shared), ';'))
         {
-            SmartComponent* component = ModComponentNamed(shared, item);
-            if (component == nullptr)
+            if (!ModComponentKnown(shared, item))
                 ThrowCException(name + ": Component " + item + " not found.", {ModulationManager::kSource});
+            SmartComponent* component = ModComponentNamed(shared, item);
             auto* controlled = dynamic_cast<IViewControlled*>(component);
             if (controlled == nullptr)
                 ThrowCException(name + ": Component " + item + " doesn't control a parameter.",
@@ -181,17 +187,16 @@ void AddModDestination(const Node& node, ModulationManagerAttributes& attributes
             entry.controlled = controlled;
             entry.dest = dest;
             entry.onlyOneSrc = onlyOneSrc;
-            const std::string groups =
-                UIBuilderUtils::GetAttributeString("group", &node, nullptr, shared.mTextConstants, "");
-            if (!groups.empty())
-            {
-                const std::vector<std::string> parts = SplitModList(groups, ',');
-                if (parts.size() > 3)
-                    ThrowCException(name + ": dests are currently limited to " + "3" + " groups maximum.",
-                                    {ModulationManager::kSource});
-                for (std::size_t i = 0; i < parts.size(); ++i)
-                    entry.groups[i] = std::atoi(parts[i].c_str());
-            }
+            // Group numbers are plain leading integers ("2x" is 2, "x" is 0),
+            // never expressions.
+            const std::vector<std::string> parts = SplitModList(
+                UIBuilderUtils::GetAttributeString("group", &node, nullptr, shared.mTextConstants, ""), ',');
+            if (parts.size() > std::size(entry.groups))
+                ThrowCException(name + ": dests are currently limited to " +
+                                    std::to_string(std::size(entry.groups)) + " groups maximum.",
+                                {ModulationManager::kSource});
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                entry.groups[i] = std::atoi(parts[i].c_str());
             if (select != nullptr)
             {
                 entry.select = selectComponent(*select);
@@ -214,15 +219,17 @@ void AddModMisc(const Node& node, ModulationManagerAttributes& attributes, const
                 DeclarativeUI::SShared& shared)
 {
     const std::string title =
-        UIBuilderUtils::GetRequiredAttributeString("title", &node, nullptr, shared.mTextConstants, name);
-    const auto group = static_cast<std::int32_t>(UIBuilderUtils::GetRequiredAttributeUInt(
-        "group", &node, nullptr, shared.mNumericConstants, kModGroupMax, name));
+        UIBuilderUtils::GetRequiredAttributeString("title", &node, nullptr, shared.mTextConstants, "misc");
     SmartComponent* component = ModComponentNamed(shared, title);
     if (component == nullptr)
-        ThrowCException(name + ": misc: Component " + title + " not found.", {ModulationManager::kSource});
+        ThrowCException(name + ": src: Component " + title + " not found.", {ModulationManager::kSource});
+    // An expression over the constants; a negative group is a group too.
+    const int group = UIBuilderUtils::GetRequiredAttributeInt(
+        "group", &node, nullptr, shared.mNumericConstants, std::numeric_limits<int>::max(), "misc");
     attributes.mMiscs.push_back({group, component});
 }
 
+// The raw text: constants may only stand inside a piece's expression.
 std::vector<int> ModGroupList(const std::string& text, const DeclarativeUI::SShared& shared)
 {
     std::vector<int> groups;
@@ -230,6 +237,14 @@ std::vector<int> ModGroupList(const std::string& text, const DeclarativeUI::SSha
         groups.push_back(
             static_cast<int>(UIBuilderUtils::EvaluateExpression(item, shared.mNumericConstants)));
     return groups;
+}
+
+std::string RawModGroups(const Node& node, const char* attributeName, const std::string& title)
+{
+    const Attribute* attribute = node.first_attribute(attributeName);
+    UIBuilderUtils::CheckRequiredAttribute(attribute, ModulationManager::kSource, __LINE__, attributeName,
+                                           title);
+    return xml_tools::ValueOf(*attribute);
 }
 
 bool InModGroups(const std::vector<int>& groups, std::int32_t group)
@@ -245,6 +260,23 @@ void ConnectModValueSignal(SmartComponent* component, ModulationManager& manager
         ThrowCException(message, {ModulationManager::kSource});
 }
 
+// Slots, notifications and timers run from the toolkit's and the
+// parameters' callbacks, which must not see an exception: a failure there is
+// logged and the call ends.
+template <typename Body> void ModGuarded(const std::string& manager, const char* operation, Body&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(ModulationManager::kSource, __LINE__, operation),
+                        manager, ": ", error.what());
+    }
+}
+
 SmartComponent* ModOwnerOf(IViewControlled* controlled)
 {
     return controlled == nullptr ? nullptr : controlled->GetOwner();
@@ -254,6 +286,25 @@ SmartComponent* ModOwnerOf(IViewControlled* controlled)
 
 // ---------------------------------------------------------------------------
 // Building
+
+void ModulationManager::AddAllSrcAndDst(const Node& node, ModulationManagerAttributes& attributes,
+                                        const std::string& name, DeclarativeUI::SShared& shared)
+{
+    // Other children ("slot", "signal", ...) are read once the manager exists.
+    UIBuilderUtils::PreprocessXmlNodeWith(
+        node, shared,
+        [&](const Node& child)
+        {
+            const std::string childName = xml_tools::NameOf(child);
+            if (childName == "src")
+                AddModSource(child, attributes, name, shared);
+            else if (childName == "dest")
+                AddModDestination(child, attributes, name, shared);
+            else if (childName == "misc")
+                AddModMisc(child, attributes, name, shared);
+        },
+        0u);
+}
 
 const std::vector<std::string>& ModulationManager::ExpectedNames()
 {
@@ -300,28 +351,12 @@ ModulationManager::Create(const Node* node, const std::string& name, Declarative
     readBool("signal-assigned-to-dst", attributes.mSignalAssignedToDst);
     readBool("allow-rm-popup", attributes.mAllowRmPopup);
 
-    const auto readChildren = [&](const Node& parent)
-    {
-        UIBuilderUtils::PreprocessXmlNodeWith(
-            parent, shared,
-            [&](const Node& child)
-            {
-                const std::string childName = xml_tools::NameOf(child);
-                if (childName == "src")
-                    AddModSource(child, attributes, name, shared);
-                else if (childName == "dest")
-                    AddModDestination(child, attributes, name, shared);
-                else if (childName == "misc")
-                    AddModMisc(child, attributes, name, shared);
-            },
-            0u);
-    };
-    readChildren(*node);
+    AddAllSrcAndDst(*node, attributes, name, shared);
     if (style != nullptr)
     {
         const std::size_t ownDests = attributes.mNbDests;
         const std::size_t ownSrcs = attributes.mNbSrcs;
-        readChildren(*style);
+        AddAllSrcAndDst(*style, attributes, name, shared);
         if (ownDests > 0 && attributes.mNbDests > ownDests)
             ThrowCException(name +
                                 ": can't have dest nodes in the predefined-style if there are dests in the "
@@ -346,7 +381,7 @@ ModulationManager::Create(const Node* node, const std::string& name, Declarative
                                                               shared.mTextConstants, name);
         };
         const std::string title = required("title");
-        const std::vector<int> groups = ModGroupList(required("transfer-to-group"), shared);
+        const std::vector<int> groups = ModGroupList(RawModGroups(*slot, "transfer-to-group", title), shared);
         const std::string slotName = required("slot");
         const std::string type = required("type");
         SlotType slotType = SlotType::kVoid;
@@ -367,11 +402,12 @@ ModulationManager::Create(const Node* node, const std::string& name, Declarative
                                                               shared.mTextConstants, name);
         };
         const std::string title = required("title");
-        const std::vector<int> groups = ModGroupList(required("from-group"), shared);
+        const std::vector<int> groups = ModGroupList(RawModGroups(*signal, "from-group", title), shared);
         const std::string signalName = required("signal");
-        if (required("type") != "int")
-            ThrowCException(name + ": signal \"type\" only supports \"int\".", {kSource});
+        const std::string type = required("type");
         const std::string combine = required("combine");
+        if (type != "int")
+            ThrowCException(name + ": signal \"type\" only supports \"int\".", {kSource});
         if (combine != "Or" && combine != "And")
             ThrowCException(name + ": signal \"combine\" method must be \"Or\" or \"And\".", {kSource});
         manager->AddSignalToTransfer(title, groups, signalName, SlotType::kInt, combine);
@@ -402,16 +438,21 @@ ModulationManager::ModulationManager(const std::string& name,
     RegisterSlot<void()>("NotifyFocusedSrc", DeclarativeUI::e_void_void,
                          [this]
                          {
-                             if (mHoveredSrc != -1)
-                                 mFocusedSrcSignal(static_cast<int>(mHoveredSrc + 1));
-                             else
-                                 mFocusedSrcSignal(static_cast<int>(mCurrentSrc + 1));
+                             ModGuarded(GetListenerName(), "NotifyFocusedSrc",
+                                        [this] {
+                                            mFocusedSrcSignal(static_cast<int>(
+                                                (mHoveredSrc != -1 ? mHoveredSrc : mCurrentSrc) + 1));
+                                        });
                          });
     RegisterSlot<void()>("UnselectModSrc", DeclarativeUI::e_void_void,
                          [this]
                          {
-                             if (IsBound(kCurrentSrc))
-                                 SetOwn(kCurrentSrc, true, 0.0f);
+                             ModGuarded(GetListenerName(), "UnselectModSrc",
+                                        [this]
+                                        {
+                                            if (IsBound(kCurrentSrc))
+                                                SetOwn(kCurrentSrc, true, 0.0f);
+                                        });
                          });
     const std::size_t cells = mNbSrcs * mNbDests;
     const auto cellOf = [this, cells](std::int32_t first, int id, std::size_t& src, std::size_t& dest)
@@ -427,40 +468,50 @@ ModulationManager::ModulationManager(const std::string& name,
         "SrcAmountChanged", DeclarativeUI::e_void_int_float,
         [this, cellOf](int id, float value)
         {
-            std::size_t src = 0;
-            std::size_t dest = 0;
-            if (!cellOf(mFirstAmountId, id, src, dest))
-                return;
-            const float neutral = NeutralAmountOf(dest);
-            const bool assigned = value != neutral;
-            if (mUseSrcColors)
-                for (const ModSrcEntry& entry : mSrcs)
-                    if (entry.index == src && entry.button != nullptr)
-                        ColourSource(*entry.button, assigned ? mSrcColorAssigned : mSrcColorDefault);
-            if (mSignalAssignedToDst && static_cast<std::int64_t>(dest) == mCurrentDest)
-            {
-                if (!SidechainCheck())
-                    mSrcAssignedSignal(assigned ? 1 : 0, static_cast<int>(src));
-                else
-                    NotifySrcsAssignedToDest(dest, neutral);
-            }
+            ModGuarded(GetListenerName(), "SrcAmountChanged",
+                       [&]
+                       {
+                           std::size_t src = 0;
+                           std::size_t dest = 0;
+                           if (!cellOf(mFirstAmountId, id, src, dest))
+                               return;
+                           const float neutral = NeutralAmountOf(dest);
+                           const bool assigned = value != neutral;
+                           if (mUseSrcColors)
+                               for (const ModSrcEntry& entry : mSrcs)
+                                   if (entry.index == src && entry.button != nullptr)
+                                       ColourSource(*entry.button,
+                                                    assigned ? mSrcColorAssigned : mSrcColorDefault);
+                           if (mSignalAssignedToDst && static_cast<std::int64_t>(dest) == mCurrentDest)
+                           {
+                               if (!SidechainCheck())
+                                   mSrcAssignedSignal(assigned ? 1 : 0, static_cast<int>(src));
+                               else
+                                   NotifySrcsAssignedToDest(dest, neutral);
+                           }
+                       });
         });
-    const auto sidechainSlot = [this, cellOf](std::int32_t ModulationManager::*first)
+    const auto sidechainSlot = [this, cellOf](std::int32_t ModulationManager::*first, const char* slot)
     {
-        return [this, cellOf, first](int id, float)
+        return [this, cellOf, first, slot](int id, float)
         {
-            std::size_t src = 0;
-            std::size_t dest = 0;
-            if (!cellOf(this->*first, id, src, dest))
-                return;
-            if (mSignalAssignedToDst && static_cast<std::int64_t>(dest) == mCurrentDest)
-                NotifySrcsAssignedToDest(dest, NeutralAmountOf(dest));
+            ModGuarded(GetListenerName(), slot,
+                       [&]
+                       {
+                           std::size_t src = 0;
+                           std::size_t dest = 0;
+                           if (!cellOf(this->*first, id, src, dest))
+                               return;
+                           if (mSignalAssignedToDst && static_cast<std::int64_t>(dest) == mCurrentDest)
+                               NotifySrcsAssignedToDest(dest, NeutralAmountOf(dest));
+                       });
         };
     };
-    RegisterSlot<void(int, float)>("SrcSCAmountChanged", DeclarativeUI::e_void_int_float,
-                                   sidechainSlot(&ModulationManager::mFirstSidechainAmountId));
+    RegisterSlot<void(int, float)>(
+        "SrcSCAmountChanged", DeclarativeUI::e_void_int_float,
+        sidechainSlot(&ModulationManager::mFirstSidechainAmountId, "SrcSCAmountChanged"));
     RegisterSlot<void(int, float)>("SrcSCChanged", DeclarativeUI::e_void_int_float,
-                                   sidechainSlot(&ModulationManager::mFirstSidechainId));
+                                   sidechainSlot(&ModulationManager::mFirstSidechainId, "SrcSCChanged"));
     if (mSignalAssignedToDst)
         RegisterSignal("SrcAssignedToCurrentDst", DeclarativeUI::e_void_int_int, &mSrcAssignedSignal);
 
@@ -616,17 +667,22 @@ void ModulationManager::AddSlotToTransfer(const std::string& title, const std::v
     switch (type)
     {
     case SlotType::kVoid:
-        RegisterSlot<void()>(title, DeclarativeUI::e_void_void,
-                             [this, transfer] { LiveRelay(*transfer).CallChildren(); });
+        RegisterSlot<void()>(
+            title, DeclarativeUI::e_void_void,
+            [this, transfer]
+            { ModGuarded(GetListenerName(), "transfer", [&] { LiveRelay(*transfer).CallChildren(); }); });
         break;
     case SlotType::kInt:
-        RegisterSlot<void(int)>(title, DeclarativeUI::e_void_int,
-                                [this, transfer](int v) { LiveRelay(*transfer).CallChildren(v); });
+        RegisterSlot<void(int)>(
+            title, DeclarativeUI::e_void_int,
+            [this, transfer](int v)
+            { ModGuarded(GetListenerName(), "transfer", [&] { LiveRelay(*transfer).CallChildren(v); }); });
         break;
     case SlotType::kString:
-        RegisterSlot<void(const std::string&)>(title, DeclarativeUI::e_void_string,
-                                               [this, transfer](const std::string& v)
-                                               { LiveRelay(*transfer).CallChildren(v); });
+        RegisterSlot<void(const std::string&)>(
+            title, DeclarativeUI::e_void_string,
+            [this, transfer](const std::string& v)
+            { ModGuarded(GetListenerName(), "transfer", [&] { LiveRelay(*transfer).CallChildren(v); }); });
         break;
     }
 }
@@ -641,7 +697,9 @@ void ModulationManager::AddSignalToTransfer(const std::string& title, const std:
         transfer = std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>>();
     auto* emitted = transfer.get();
     RegisterSignal(title, DeclarativeUI::e_void_int, emitted);
-    RegisterSlot<void(int)>(title, DeclarativeUI::e_void_int, [emitted](int v) { (*emitted)(v); });
+    RegisterSlot<void(int)>(title, DeclarativeUI::e_void_int,
+                            [this, emitted](int v)
+                            { ModGuarded(GetListenerName(), "transfer signal", [&] { (*emitted)(v); }); });
     SignalDispatcher& dispatcher = mInternalDispatchers.emplace_back(
         GetListenerName() + "_internal_dispatcher", combine, static_cast<std::int32_t>(sources.size()),
         std::vector<std::string>{});
@@ -725,7 +783,8 @@ float ModulationManager::OwnValue(std::size_t position)
 
 void ModulationManager::SetOwn(std::size_t position, bool notify, float value)
 {
-    SetParamValue(GetParamIdAt(position), notify, value);
+    // A destination's neutral amount comes from outside: keep it normalised.
+    SetParamValue(GetParamIdAt(position), notify, (value >= 0.0f ? std::min(value, 1.0f) : 0.0f));
 }
 
 bool ModulationManager::SidechainCheck() const
@@ -743,31 +802,35 @@ void ModulationManager::ColourSource(ButtonControlled& button, juce::Colour colo
 
 void ModulationManager::OnParameterChanged(std::uint32_t paramId)
 {
-    if (paramId == GetParamIdAt(kCurrentSrc))
-    {
-        mCurrentSrc = ItemOf(kCurrentSrc);
-        ShowSource(mCurrentSrc, -1);
-        int focused = 0;
-        if (mCurrentSrc != -1)
-        {
-            if (mCurrentDest != -1 && IsBound(kCurrentDest))
-                SetOwn(kCurrentDest, true, 0.0f);
-            focused = static_cast<int>(mCurrentSrc + 1);
-        }
-        mFocusedSrcSignal(focused);
-    }
-    else if (IsBound(kCurrentDest) && paramId == GetParamIdAt(kCurrentDest))
-    {
-        mCurrentDest = ItemOf(kCurrentDest);
-        ShowDestination(mCurrentDest);
-        if (mCurrentDest != -1)
-        {
-            mHoveredDest = -1;
-            stopTimer(kDestHoverTimer);
-            if (mCurrentSrc != -1)
-                SetOwn(kCurrentSrc, true, 0.0f);
-        }
-    }
+    ModGuarded(GetListenerName(), "OnParameterChanged",
+               [&]
+               {
+                   if (paramId == GetParamIdAt(kCurrentSrc))
+                   {
+                       mCurrentSrc = ItemOf(kCurrentSrc);
+                       ShowSource(mCurrentSrc, -1);
+                       int focused = 0;
+                       if (mCurrentSrc != -1)
+                       {
+                           if (mCurrentDest != -1 && IsBound(kCurrentDest))
+                               SetOwn(kCurrentDest, true, 0.0f);
+                           focused = static_cast<int>(mCurrentSrc + 1);
+                       }
+                       mFocusedSrcSignal(focused);
+                   }
+                   else if (IsBound(kCurrentDest) && paramId == GetParamIdAt(kCurrentDest))
+                   {
+                       mCurrentDest = ItemOf(kCurrentDest);
+                       ShowDestination(mCurrentDest);
+                       if (mCurrentDest != -1)
+                       {
+                           mHoveredDest = -1;
+                           stopTimer(kDestHoverTimer);
+                           if (mCurrentSrc != -1)
+                               SetOwn(kCurrentSrc, true, 0.0f);
+                       }
+                   }
+               });
 }
 
 void ModulationManager::ShowSource(std::int64_t src, std::int64_t dest)
@@ -876,129 +939,145 @@ void ModulationManager::NotifySrcsAssignedToDest(std::size_t dest, float neutral
 
 void ModulationManager::MouseEntered(SmartComponent* component, const juce::MouseEvent&)
 {
-    if (component == nullptr)
-        return;
-    for (const ModSrcEntry& entry : mSrcs)
-        if (entry.button != nullptr && entry.button == component)
-        {
-            mHoveredSrc = static_cast<std::int64_t>(entry.index);
-            startTimer(kSrcHoverTimer, kHoverTimerMs);
-            return;
-        }
-    for (const ModSrcEntry& entry : mSrcs)
-        if (entry.amount == component)
-        {
-            if (mCurrentDest == -1)
-                return;
-            mHoveredSrc = static_cast<std::int64_t>(entry.index);
-            mHoveredDest = mCurrentDest;
-            startTimer(kSrcOnDestTimer, kHoverTimerMs);
-            return;
-        }
-    if (mCurrentDest != -1)
-        return;
-    for (const ModDestEntry& entry : mDests)
-        if (entry.component == component || entry.select == component)
-        {
-            mHoveredDest = static_cast<std::int64_t>(entry.index);
-            startTimer(kDestHoverTimer, kHoverTimerMs);
-            return;
-        }
+    ModGuarded(GetListenerName(), "MouseEntered",
+               [&]
+               {
+                   if (component == nullptr)
+                       return;
+                   for (const ModSrcEntry& entry : mSrcs)
+                       if (entry.button != nullptr && entry.button == component)
+                       {
+                           mHoveredSrc = static_cast<std::int64_t>(entry.index);
+                           startTimer(kSrcHoverTimer, kHoverTimerMs);
+                           return;
+                       }
+                   for (const ModSrcEntry& entry : mSrcs)
+                       if (entry.amount == component)
+                       {
+                           if (mCurrentDest == -1)
+                               return;
+                           mHoveredSrc = static_cast<std::int64_t>(entry.index);
+                           mHoveredDest = mCurrentDest;
+                           startTimer(kSrcOnDestTimer, kHoverTimerMs);
+                           return;
+                       }
+                   if (mCurrentDest != -1)
+                       return;
+                   for (const ModDestEntry& entry : mDests)
+                       if (entry.component == component || entry.select == component)
+                       {
+                           mHoveredDest = static_cast<std::int64_t>(entry.index);
+                           startTimer(kDestHoverTimer, kHoverTimerMs);
+                           return;
+                       }
+               });
 }
 
 void ModulationManager::MouseExited(SmartComponent* component, const juce::MouseEvent&)
 {
-    if (component == nullptr)
-        return;
-    for (const ModSrcEntry& entry : mSrcs)
-        if (entry.button != nullptr && entry.button == component)
-        {
-            if (mHoveredSrc != -1)
-            {
-                mHoveredSrc = -1;
-                startTimer(kSrcHoverTimer, kHoverTimerMs);
-            }
-            return;
-        }
-    for (const ModSrcEntry& entry : mSrcs)
-        if (entry.amount == component)
-        {
-            mHoveredSrc = -1;
-            startTimer(kSrcHoverTimer, kHoverTimerMs);
-            return;
-        }
-    if (mCurrentDest != -1)
-        return;
-    for (const ModDestEntry& entry : mDests)
-        if (entry.component == component || entry.select == component)
-        {
-            if (mHoveredDest != -1)
-            {
-                mHoveredDest = -1;
-                startTimer(kDestHoverTimer, kHoverTimerMs);
-            }
-            return;
-        }
+    ModGuarded(GetListenerName(), "MouseExited",
+               [&]
+               {
+                   if (component == nullptr)
+                       return;
+                   for (const ModSrcEntry& entry : mSrcs)
+                       if (entry.button != nullptr && entry.button == component)
+                       {
+                           if (mHoveredSrc != -1)
+                           {
+                               mHoveredSrc = -1;
+                               startTimer(kSrcHoverTimer, kHoverTimerMs);
+                           }
+                           return;
+                       }
+                   for (const ModSrcEntry& entry : mSrcs)
+                       if (entry.amount == component)
+                       {
+                           mHoveredSrc = -1;
+                           startTimer(kSrcHoverTimer, kHoverTimerMs);
+                           return;
+                       }
+                   if (mCurrentDest != -1)
+                       return;
+                   for (const ModDestEntry& entry : mDests)
+                       if (entry.component == component || entry.select == component)
+                       {
+                           if (mHoveredDest != -1)
+                           {
+                               mHoveredDest = -1;
+                               startTimer(kDestHoverTimer, kHoverTimerMs);
+                           }
+                           return;
+                       }
+               });
 }
 
 void ModulationManager::timerCallback(int timerId)
 {
-    stopTimer(timerId);
-    switch (timerId)
-    {
-    case kSrcHoverTimer:
-        if (mHoveredSrc == -1)
-        {
-            mFocusedSrcSignal(static_cast<int>(mCurrentSrc + 1));
-            OnParameterChanged(GetParamIdAt(kCurrentSrc));
-        }
-        else
-        {
-            mFocusedSrcSignal(static_cast<int>(mHoveredSrc + 1));
-            ShowSource(mHoveredSrc, -1);
-        }
-        break;
-    case kDestHoverTimer:
-        ShowDestination(mCurrentDest != -1 ? mCurrentDest : mHoveredDest);
-        break;
-    case kSrcOnDestTimer:
-        if (mHoveredSrc != -1 && mHoveredDest != -1)
-        {
-            mFocusedSrcSignal(static_cast<int>(mHoveredSrc + 1));
-            ShowSource(mHoveredSrc, mHoveredDest);
-        }
-        break;
-    default:
-        break;
-    }
+    ModGuarded(GetListenerName(), "timerCallback",
+               [&]
+               {
+                   stopTimer(timerId);
+                   switch (timerId)
+                   {
+                   case kSrcHoverTimer:
+                       if (mHoveredSrc == -1)
+                       {
+                           mFocusedSrcSignal(static_cast<int>(mCurrentSrc + 1));
+                           OnParameterChanged(GetParamIdAt(kCurrentSrc));
+                       }
+                       else
+                       {
+                           mFocusedSrcSignal(static_cast<int>(mHoveredSrc + 1));
+                           ShowSource(mHoveredSrc, -1);
+                       }
+                       break;
+                   case kDestHoverTimer:
+                       ShowDestination(mCurrentDest != -1 ? mCurrentDest : mHoveredDest);
+                       break;
+                   case kSrcOnDestTimer:
+                       if (mHoveredSrc != -1 && mHoveredDest != -1)
+                       {
+                           mFocusedSrcSignal(static_cast<int>(mHoveredSrc + 1));
+                           ShowSource(mHoveredSrc, mHoveredDest);
+                       }
+                       break;
+                   default:
+                       break;
+                   }
+               });
 }
 
 void ModulationManager::ComponentClicked(SmartComponent* component, const juce::MouseEvent& event)
 {
-    if (component == nullptr)
-        return;
-    const auto dest =
-        std::find_if(mDests.begin(), mDests.end(),
-                     [component](const ModDestEntry& entry) { return entry.component == component; });
-    if (dest != mDests.end())
-    {
-        if (!dest->onlyOneSrc || mCurrentSrc == -1 || mNbSrcs == 0)
-            return;
-        const float neutral = NeutralAmountOf(dest->index);
-        for (std::size_t t = 0; t < mNbSrcs; ++t)
-            if (static_cast<std::int64_t>(t) != mCurrentSrc &&
-                PointOwn(kFirstAmount, CellId(mFirstAmountId, t, dest->index)))
-                SetOwn(kFirstAmount, false, neutral);
-        return;
-    }
-    // A popup click is the right button, or the left one with control held.
-    if (!mAllowRmPopup || !(event.mods.isRightButtonDown() || event.mods.isCtrlDown()))
-        return;
-    const auto select =
-        std::find_if(mDests.begin(), mDests.end(),
-                     [component](const ModDestEntry& entry) { return entry.select == component; });
-    if (select != mDests.end())
-        RunRemovalPopup(select->index, *component);
+    ModGuarded(GetListenerName(), "ComponentClicked",
+               [&]
+               {
+                   if (component == nullptr)
+                       return;
+                   const auto dest = std::find_if(mDests.begin(), mDests.end(),
+                                                  [component](const ModDestEntry& entry)
+                                                  { return entry.component == component; });
+                   if (dest != mDests.end())
+                   {
+                       if (!dest->onlyOneSrc || mCurrentSrc == -1 || mNbSrcs == 0)
+                           return;
+                       const float neutral = NeutralAmountOf(dest->index);
+                       for (std::size_t t = 0; t < mNbSrcs; ++t)
+                           if (static_cast<std::int64_t>(t) != mCurrentSrc &&
+                               PointOwn(kFirstAmount, CellId(mFirstAmountId, t, dest->index)))
+                               SetOwn(kFirstAmount, false, neutral);
+                       return;
+                   }
+                   // A popup click is the right button, or the left one with control held.
+                   if (!mAllowRmPopup || !(event.mods.isRightButtonDown() || event.mods.isCtrlDown()))
+                       return;
+                   const auto select = std::find_if(mDests.begin(), mDests.end(),
+                                                    [component](const ModDestEntry& entry)
+                                                    { return entry.select == component; });
+                   if (select != mDests.end())
+                       RunRemovalPopup(select->index, *component);
+               });
 }
 
 ModulationManager::RemovalMenu ModulationManager::BuildRemovalMenu(std::size_t dest,
@@ -1051,10 +1130,14 @@ std::function<void(int)> ModulationManager::RemovalMenuCallback(std::size_t dest
         if (!stillSelects)
             return;
         const auto r = static_cast<std::size_t>(result);
-        if (sources.size() > 1 && r == sources.size() + 1)
-            manager.ClearSources(dest, sources);
-        else if (r <= sources.size())
-            manager.ClearSources(dest, {sources[r - 1]});
+        ModGuarded(manager.GetListenerName(), "RemovalMenu",
+                   [&]
+                   {
+                       if (sources.size() > 1 && r == sources.size() + 1)
+                           manager.ClearSources(dest, sources);
+                       else if (r <= sources.size())
+                           manager.ClearSources(dest, {sources[r - 1]});
+                   });
     };
 }
 

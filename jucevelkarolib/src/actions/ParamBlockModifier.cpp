@@ -20,6 +20,34 @@ namespace Velkaro::JuceVelkaroLib
 
 using DeclarativeUI::IParameterController;
 
+namespace
+{
+
+// A controller may hand back a value outside the normalised range (a
+// default out of its mapping, a host-written value); what is written stays
+// inside it.
+float BlockModifierNormalised(float value)
+{
+    return value >= 0.0f ? std::min(value, 1.0f) : 0.0f; // NaN too goes to 0
+}
+
+// The slots run from connected signals, which must not see an exception.
+template <typename Body> void BlockModifierGuarded(const std::string& name, const char* slot, Body&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(ParamBlockModifier::kSource, __LINE__, slot), name,
+                        ": ", error.what());
+    }
+}
+
+} // namespace
+
 ParamBlockModifier::ParamBlockModifier(const std::string& name,
                                        DeclarativeUI::IParameterControllerGenerator* generator,
                                        std::vector<std::uint32_t> paramIds, std::vector<Block> blocks,
@@ -34,15 +62,24 @@ ParamBlockModifier::ParamBlockModifier(const std::string& name,
         mBlockBase.push_back(base);
         base += count * static_cast<std::size_t>(block.size);
     }
-    RegisterSlot<void(int)>("ResetBlock", DeclarativeUI::e_void_int,
-                            [this](int index) { ResetBlock(index); });
+    RegisterSlot<void(int)>(
+        "ResetBlock", DeclarativeUI::e_void_int,
+        [this](int index)
+        { BlockModifierGuarded(GetListenerName(), "ResetBlock", [&] { ResetBlock(index); }); });
     RegisterSlot<void(int, int)>("CutPasteBlock", DeclarativeUI::e_void_int_int,
-                                 [this](int source, int destination) { CutPasteBlock(source, destination); });
+                                 [this](int source, int destination) {
+                                     BlockModifierGuarded(GetListenerName(), "CutPasteBlock",
+                                                          [&] { CutPasteBlock(source, destination); });
+                                 });
     RegisterSlot<void(int, int)>("CopyPasteBlock", DeclarativeUI::e_void_int_int,
-                                 [this](int source, int destination)
-                                 { CopyPasteBlock(source, destination); });
-    RegisterSlot<void(int, int)>("SwapBlock", DeclarativeUI::e_void_int_int,
-                                 [this](int left, int right) { SwapBlock(left, right); });
+                                 [this](int source, int destination) {
+                                     BlockModifierGuarded(GetListenerName(), "CopyPasteBlock",
+                                                          [&] { CopyPasteBlock(source, destination); });
+                                 });
+    RegisterSlot<void(int, int)>(
+        "SwapBlock", DeclarativeUI::e_void_int_int,
+        [this](int left, int right)
+        { BlockModifierGuarded(GetListenerName(), "SwapBlock", [&] { SwapBlock(left, right); }); });
 }
 
 ParamBlockModifier::~ParamBlockModifier()
@@ -174,7 +211,7 @@ void ParamBlockModifier::Reset(IParameterController& controller)
     if (controller.IsData())
         controller.SetData({}, true);
     else
-        controller.SetValue(true, controller.GetDefaultValue());
+        controller.SetValue(true, BlockModifierNormalised(controller.GetDefaultValue()));
 }
 
 void ParamBlockModifier::ResetBlock(int index)
@@ -204,7 +241,7 @@ void ParamBlockModifier::Paste(int source, int destination, bool cut)
                 if (from->IsData())
                     to->SetData(from->GetData(), true);
                 else
-                    to->SetValue(true, from->GetValue());
+                    to->SetValue(true, BlockModifierNormalised(from->GetValue()));
             }
             if (cut && from != nullptr)
                 Reset(*from);
@@ -257,6 +294,7 @@ void ParamBlockModifier::SwapBlock(int left, int right)
     {
         const Block& block = mBlocks[b];
         std::vector<std::pair<IParameterController*, float>> values;
+        values.reserve(2 * static_cast<std::size_t>(std::max(block.size, 0)));
         std::vector<std::pair<IParameterController*, std::vector<std::uint8_t>>> data;
         for (std::int32_t t = 0; t < block.size; ++t)
         {
@@ -279,7 +317,7 @@ void ParamBlockModifier::SwapBlock(int left, int right)
             }
         }
         for (auto& [controller, value] : values)
-            controller->SetValue(false, value);
+            controller->SetValue(false, BlockModifierNormalised(value));
         for (auto& [controller, bytes] : data)
             controller->SetData(bytes, false);
     }

@@ -242,8 +242,9 @@ std::string ParamBlockSelector::BadParameterMessage(const std::string& targetNam
     {
         const Block& block = mBlocks[i];
         const auto next = static_cast<std::uint32_t>(static_cast<std::int64_t>(block.firstId) + block.size);
+        // Each range ends its own line; the next one follows as "  or ...".
         if (i > 0)
-            ranges += "\n  or ";
+            ranges += "  or ";
         ranges += "between " + ParamName(block.firstId) + " (id " + std::to_string(block.firstId) + ") and " +
                   ParamName(next) + " (id " + std::to_string(next) + ").\n";
     }
@@ -282,7 +283,7 @@ void ParamBlockSelector::AddTarget(const std::string& targetName, DeclarativeUI:
             matched = b;
         }
         if (matched == mBlocks.size())
-            ThrowCException(BadParameterMessage(targetName, id), {kSource});
+            ThrowCException(BadParameterMessage(targetName, id), {"ParamBlockSelector", 68});
         target.blocks.push_back(matched);
     }
     mTargets.push_back(std::move(target));
@@ -308,7 +309,18 @@ void ParamBlockSelector::OnParameterChanged(std::uint32_t paramId)
         return;
     if (mMaxIndex >= 0 && index > mMaxIndex)
         return;
-    SelectBlockIndex(static_cast<std::uint32_t>(index));
+    // Reached from the parameter's notification, which must not see an
+    // exception from a re-pointed view.
+    try
+    {
+        SelectBlockIndex(static_cast<std::uint32_t>(index));
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(kSource, __LINE__, "OnParameterChanged"),
+                        GetListenerName(), ": ", error.what());
+    }
 }
 
 void ParamBlockSelector::SelectBlockIndex(std::uint32_t index)

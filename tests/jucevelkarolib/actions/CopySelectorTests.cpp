@@ -186,4 +186,111 @@ TEST_F(CopySelectorTest, ADestroyedIconMakesTheRowForgotten)
     selector->PasteDone();
 }
 
+TEST_F(CopySelectorTest, PasteDoneFlashesThePastedIconsAndHidesTheOthers)
+{
+    const struct
+    {
+        std::string attributes;
+        std::vector<std::uint32_t> linkParams; // set before the paste
+        int stateThree;                        // icon in display state 3, 0: none
+        std::vector<bool> flashing;
+        std::vector<bool> visible;
+    } cases[] = {
+        // Into icon 3, not linked: only 3 flashes; 4 is in state 3 and stays.
+        {R"(show-on-copy="1")", {}, 4, {false, false, true, false}, {false, false, true, true}},
+        // Icon 3 linked with 1: every linked icon flashes and none is hidden.
+        {R"(show-on-copy="1")", {6, 8}, 0, {true, false, true, false}, {true, false, true, false}},
+        // Without show-on-copy nothing is hidden.
+        {"", {}, 0, {false, false, true, false}, {true, true, true, true}},
+    };
+    for (const auto& c : cases)
+    {
+        for (std::uint32_t id = 6; id <= 9; ++id)
+            mTable.parameters[id].value = 0.0f;
+        CopySelector* selector = BuildWith(c.attributes, AllIcons());
+        ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+        for (std::uint32_t id : c.linkParams)
+            mBuilder->Change(id, 1.0f);
+        if (c.stateThree != 0)
+            Widget<CopyIcon>("icon" + std::to_string(c.stateThree))->UpdateStatus(c.stateThree - 1, 3);
+        Click("icon2", *selector);
+        Click("icon3", *selector);
+        for (int i = 1; i <= 4; ++i)
+            Widget<CopyIcon>("icon" + std::to_string(i))->stopTimer();
+        selector->PasteDone();
+        for (int i = 1; i <= 4; ++i)
+        {
+            auto* icon = Widget<CopyIcon>("icon" + std::to_string(i));
+            EXPECT_EQ(icon->isTimerRunning(), c.flashing[static_cast<std::size_t>(i - 1)])
+                << c.attributes << " icon " << i;
+            EXPECT_EQ(icon->isVisible(), c.visible[static_cast<std::size_t>(i - 1)])
+                << c.attributes << " icon " << i;
+        }
+        EXPECT_EQ(selector->GetState(), CopySelector::State::kIdle);
+    }
+}
+
+TEST_F(CopySelectorTest, ResetToFirstIndexZeroKeepsTheDestinationSelected)
+{
+    CopySelector* selector = BuildWith(R"(reset-to-first-index="0")", AllIcons());
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    Click("icon1", *selector);
+    Click("icon3", *selector);
+    selector->PasteDone();
+    EXPECT_EQ(selector->GetCurrentIndex(), 3u);
+    EXPECT_FLOAT_EQ(mTable.parameters[1].value, 0.75f);
+    EXPECT_EQ(PerIcon(), (std::vector<float>{0, 0, 1, 0}));
+    EXPECT_EQ(selector->GetState(), CopySelector::State::kIdle);
+}
+
+TEST_F(CopySelectorTest, ATransactionTheSelectorDidNotOpenIsLeftOpen)
+{
+    CopySelector* selector = BuildWith("", AllIcons());
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    Click("icon1", *selector);
+    mPresets.mUndo.BeginTransaction("someone else's", true);
+    mTable.log.clear();
+    Click("icon2", *selector);
+    EXPECT_FALSE(selector->IsTransactionOpen());
+    selector->PasteDone();
+    EXPECT_TRUE(mPresets.mUndo.IsTransactionOpen());
+    EXPECT_EQ(std::count(mTable.log.begin(), mTable.log.end(), std::string("undo end")), 0);
+}
+
+TEST_F(CopySelectorTest, SelectionsOutsideTheRowAreIgnored)
+{
+    CopySelector* selector = BuildWith(R"(show-on-copy="1")", AllIcons());
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    // "PasteDone" with nothing selected only returns to copying.
+    for (int i = 1; i <= 4; ++i)
+        Widget<CopyIcon>("icon" + std::to_string(i))->setVisible(true);
+    selector->PasteDone();
+    for (int i = 1; i <= 4; ++i)
+    {
+        EXPECT_FALSE(Widget<CopyIcon>("icon" + std::to_string(i))->IsFlashing()) << i;
+        EXPECT_TRUE(Widget<CopyIcon>("icon" + std::to_string(i))->isVisible()) << i;
+    }
+    EXPECT_EQ(selector->GetState(), CopySelector::State::kIdle);
+    selector->SelectIndex(7);
+    EXPECT_FLOAT_EQ(mTable.parameters[1].value, 1.0f) << "the selection parameter stays normalised";
+
+    // A row of three whose last icon is numbered 4: its clicks name no slot.
+    selector =
+        BuildWith("", R"(<component name="icon1"/><component name="icon2"/><component name="icon4"/>)");
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    mTable.log.clear();
+    Click("icon4", *selector);
+    EXPECT_TRUE(mTable.log.empty()) << mTable.log.front();
+    EXPECT_EQ(selector->GetState(), CopySelector::State::kIdle);
+}
+
+TEST_F(CopySelectorTest, LinkFlagsSetBeforeTheEditorOpenedCount)
+{
+    mTable.parameters[8].value = 1.0f;
+    CopySelector* selector = BuildWith("", AllIcons());
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    EXPECT_TRUE(selector->IsLinked(3));
+    EXPECT_FALSE(selector->IsLinked(2));
+}
+
 } // namespace

@@ -448,4 +448,119 @@ TEST_F(LocalPresetManagerTest, PrioritaryParameterOfEachComponentStandsFirst)
     EXPECT_EQ(ids(), (std::vector<std::uint32_t>{16, 12, 10, 11, 13, 14, 15, 17}));
 }
 
+TEST_F(LocalPresetManagerTest, ControlledBlocksMakeTargetsAndBindEveryIdInTheOrderMet)
+{
+    const std::string components =
+        R"(<paramtext title="a" param="1" x="0" y="0" w="80" h="20"/>)"
+        R"(<smartcomponent title="box" x="100" y="0" w="200" h="100">)"
+        R"(<paramtext title="c" param="3" x="0" y="0" w="80" h="20"/>)"
+        R"(<smartcomponent title="inner" x="0" y="30" w="100" h="60">)"
+        R"(<paramtext title="d" param="2" x="0" y="0" w="80" h="20"/></smartcomponent></smartcomponent>)";
+    using Entry = std::pair<std::string, std::int32_t>; // view name or "", param id
+    const struct
+    {
+        std::string blocks;
+        std::vector<std::vector<Entry>> targets;
+        std::vector<std::int32_t> nameParams;
+        std::vector<std::uint32_t> bound;
+    } cases[] = {
+        // An empty block is still a target; a view named twice counts twice.
+        {R"(<controlled-block/><controlled-block preset-name-param="9"><controlled name="a"/>)"
+         R"(<controlled param="3"/><controlled name="a"/></controlled-block>)",
+         {{}, {{"a", -1}, {"", 3}, {"a", -1}}},
+         {-1, 9},
+         {9, 1, 3, 1}},
+        // Recursive: every nested view that binds, in child order.
+        {R"(<controlled-block><controlled name="box" recursive="1"/></controlled-block>)",
+         {{{"c", -1}, {"d", -1}}},
+         {-1},
+         {3, 2}},
+        // Not recursive, a container binding nothing adds nothing; an
+        // unknown name neither.
+        {R"(<controlled-block><controlled name="box"/><controlled name="nobody"/><controlled param="2"/>)"
+         R"(</controlled-block>)",
+         {{{"", 2}}},
+         {-1},
+         {2}},
+        // An empty value counts as not given.
+        {R"(<controlled-block><controlled name="" param="1"/></controlled-block>)", {{{"", 1}}}, {-1}, {1}},
+    };
+    for (const auto& c : cases)
+    {
+        Rebuild();
+        ASSERT_TRUE(Build(components, R"(<localpresetmanager title="lpm" extension="xml" path=")" + mFolder +
+                                          "\">" + c.blocks + "</localpresetmanager>"))
+            << c.blocks << "\n"
+            << mBuilder->GetLastError();
+        auto* manager = dynamic_cast<LocalPresetManager*>(mBuilder->GetShared().mActions.at("lpm"));
+        ASSERT_NE(manager, nullptr);
+        std::vector<std::vector<Entry>> targets;
+        for (const auto& target : manager->GetTargets())
+        {
+            auto& entries = targets.emplace_back();
+            for (const auto& entry : target)
+            {
+                auto* component = dynamic_cast<juce::Component*>(entry.component);
+                entries.emplace_back(component != nullptr ? component->getName().toStdString() : "",
+                                     entry.paramId);
+            }
+        }
+        EXPECT_EQ(targets, c.targets) << c.blocks;
+        EXPECT_EQ(manager->GetPresetNameParamIds(), c.nameParams) << c.blocks;
+        std::vector<std::uint32_t> bound;
+        for (std::size_t i = 0; i < manager->GetBindingCount(); ++i)
+            bound.push_back(manager->GetBinding(i).paramId);
+        EXPECT_EQ(bound, c.bound) << c.blocks;
+    }
+}
+
+TEST_F(LocalPresetManagerTest, ControlledBlocksRefuseUnknownParametersAndAmbiguousEntries)
+{
+    const struct
+    {
+        std::string block;
+        std::string message;
+    } cases[] = {
+        {R"(<controlled-block><controlled param="nope"/></controlled-block>)",
+         "Local Preset Manager : parameter nope not found."},
+        {R"(<controlled-block><controlled param="12abc"/></controlled-block>)",
+         "Local Preset Manager : parameter 12abc not found."},
+        {R"(<controlled-block preset-name-param="nope"><controlled param="1"/></controlled-block>)",
+         "Local Preset Manager : parameter nope not found."},
+        {R"(<controlled-block><controlled name="" param=""/></controlled-block>)",
+         "m: controlled requires either 'name' or 'param' attribute.(LocalPresetManager:715)"},
+        {R"(<controlled-block><controlled name="a" param="1"/></controlled-block>)",
+         "m: controlled can't have both 'name' and 'param' attribute.(LocalPresetManager:718)"},
+        {R"(<controlled-block><controlled name="a" recursive="2"/></controlled-block>)", "recursive"},
+    };
+    for (const auto& c : cases)
+    {
+        Rebuild();
+        EXPECT_FALSE(Build(R"(<paramtext title="a" param="1" x="0" y="0" w="80" h="20"/>)",
+                           R"(<localpresetmanager title="m" extension="xml" path="x">)" + c.block +
+                               "</localpresetmanager>"));
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+    fs::remove_all(CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() +
+                   "/Velkaro/Tavorin/x");
+}
+
+TEST_F(LocalPresetManagerTest, LoadedValuesStayNormalised)
+{
+    LocalPresetManager* manager = BuildManager();
+    ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
+    const struct
+    {
+        const char* text;
+        float value;
+    } cases[] = {{"1.5", 1.0f}, {"-3", 0.0f}, {"nan", 0.0f}, {"inf", 1.0f}, {"0.25", 0.25f}};
+    for (const auto& c : cases)
+    {
+        Write("User/Case.xml", LpmPresetFile("User", 1, std::string(R"(<param value=")") + c.text + "\"/>"));
+        manager->ScanPresets();
+        ASSERT_TRUE(manager->LoadPreset(0, 0)) << c.text;
+        EXPECT_FLOAT_EQ(Value(1), c.value) << c.text;
+    }
+}
+
 } // namespace

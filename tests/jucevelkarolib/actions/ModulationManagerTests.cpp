@@ -587,4 +587,290 @@ TEST_F(ModulationManagerTest, DestinationTitlesSplitAndSelectsPairInOrder)
     EXPECT_EQ(ShownAmount(2), Cell(kFirstAmount, 3, 2));
 }
 
+// The sources src0..src4 as plain title elements, for declarations that vary
+// only the destinations.
+std::string PlainSources(int from = 0)
+{
+    std::string xml;
+    for (int s = from; s < kSrcs; ++s)
+        xml += R"(<src title="src)" + std::to_string(s) + R"("/>)";
+    return xml;
+}
+
+std::string PlainDests(int from)
+{
+    std::string xml;
+    for (int d = from; d < kDests; ++d)
+        xml += R"(<dest title="dst)" + std::to_string(d) + R"("/>)";
+    return xml;
+}
+
+TEST_F(ModulationManagerTest, DestinationGroupsAreLeadingIntegersPaddedToThree)
+{
+    const struct
+    {
+        const char* group;
+        std::vector<int> groups;
+    } cases[] = {
+        {R"( group="1,2")", {1, 2, 0}},    {"", {0, 0, 0}},
+        {R"( group="")", {0, 0, 0}},       {R"( group="x")", {0, 0, 0}},
+        {R"( group="2x")", {2, 0, 0}},     {R"( group=",,3,")", {3, 0, 0}},
+        {R"( group="-4, 5")", {-4, 5, 0}}, {R"( group="1,,2,,3,")", {1, 2, 3}},
+    };
+    for (const auto& c : cases)
+    {
+        Reset();
+        const std::string children =
+            PlainSources() + R"(<dest title="dst0")" + c.group + "/>" + PlainDests(1);
+        ASSERT_TRUE(Build(Components(), Manager("", false, children))) << c.group << mBuilder->GetLastError();
+        const auto& entry = ActionAs<ModulationManager>("mm")->GetDests().front();
+        EXPECT_EQ((std::vector<int>{entry.groups[0], entry.groups[1], entry.groups[2]}), c.groups) << c.group;
+    }
+}
+
+TEST_F(ModulationManagerTest, EmptyPiecesAndEmptyElementsKeepTheIndicesInOrder)
+{
+    // Source 0 has only a knob, source 1 nothing; destination 0 names two
+    // components between empty pieces and three selects, destination 1
+    // nothing, destination 2 a select alone.
+    const std::string children =
+        R"(<src amount="amt0" group="-2"/><src/>)" + PlainSources(2) +
+        R"(<dest title=";dst0;;dst1;" select="sel0" select="sel1" select="sel2" group="4"/>)"
+        R"(<dest/><dest select="sel3"/>)" +
+        PlainDests(3);
+    Reset();
+    ASSERT_TRUE(Build(Components(), Manager("", false, children))) << mBuilder->GetLastError();
+    auto* manager = ActionAs<ModulationManager>("mm");
+    ASSERT_NE(manager, nullptr);
+
+    const auto& srcs = manager->GetSrcs();
+    ASSERT_EQ(srcs.size(), 4u) << "the empty source makes no entry";
+    EXPECT_EQ(srcs[0].index, 0u);
+    EXPECT_EQ(srcs[0].button, nullptr);
+    EXPECT_EQ(srcs[0].amount, Component("amt0"));
+    EXPECT_EQ(srcs[0].group, -2) << "a source group is a signed expression";
+    EXPECT_EQ(srcs[1].index, 2u) << "the empty source still took index 1";
+    EXPECT_EQ(srcs[1].button, Component("src2"));
+
+    const struct
+    {
+        std::size_t index;
+        SmartComponent* component;
+        SmartComponent* select;
+        int group;
+    } expected[] = {
+        {0, Component("dst0"), Component("sel0"), 4}, {0, Component("dst1"), Component("sel1"), 4},
+        {0, nullptr, Component("sel2"), 0},           {2, nullptr, Component("sel3"), 0},
+        {3, Component("dst3"), nullptr, 0},           {4, Component("dst4"), nullptr, 0},
+        {5, Component("dst5"), nullptr, 0},
+    };
+    const auto& dests = manager->GetDests();
+    ASSERT_EQ(dests.size(), std::size(expected));
+    for (std::size_t i = 0; i < dests.size(); ++i)
+    {
+        EXPECT_EQ(dests[i].index, expected[i].index) << i;
+        EXPECT_EQ(dests[i].component, expected[i].component) << i;
+        EXPECT_EQ(dests[i].select, expected[i].select) << i;
+        EXPECT_EQ(dests[i].dest == nullptr, expected[i].component == nullptr) << i;
+        EXPECT_EQ(dests[i].groups[0], expected[i].group) << "select-only entries have no group; " << i;
+    }
+
+    // Destination 1 has no entry, so its neutral amount is 0.5 rather than
+    // the modulable buttons' 0.
+    const int cell = static_cast<int>(Cell(kFirstAmount, 2, 1));
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(*manager, "SrcAmountChanged", cell, 0.5f)));
+    EXPECT_EQ(OffColour(2), kDefaultColour);
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(*manager, "SrcAmountChanged", cell, 0.0f)));
+    EXPECT_EQ(OffColour(2), kAssignedColour);
+}
+
+TEST_F(ModulationManagerTest, MemberSlotAndSignalDeclarationsAreCheckedInReadingOrder)
+{
+    const std::string sources = Children();
+    const struct
+    {
+        std::string children;
+        const char* message;
+    } cases[] = {
+        {R"(<misc title="nobody" group="1"/>)", "mm: src: Component nobody not found."},
+        {R"(<misc group="1"/>)", "misc: Attribute (title) required not defined"},
+        {R"(<misc title="label"/>)", "misc: Attribute (group) required not defined"},
+        {R"(<slot title="t" slot="x" type="void"/>)",
+         "t: Attribute (transfer-to-group) required not defined"},
+        {R"(<signal title="t" signal="x" type="int" combine="Or"/>)",
+         "t: Attribute (from-group) required not defined"},
+        {R"(<slot transfer-to-group="1" slot="x" type="void"/>)",
+         "mm: Attribute (title) required not defined"},
+        {R"(<slot title="t" transfer-to-group="1" slot="x" type="Int"/>)",
+         "mm: slot \"type\" must be \"string\", \"int\" or \"void\"."},
+        {R"(<slot title="t" transfer-to-group="1" slot="x" type="VOID"/>)",
+         "mm: slot \"type\" must be \"string\", \"int\" or \"void\"."},
+        {R"(<signal title="t" from-group="1" signal="x" type="int" combine="or"/>)",
+         "mm: signal \"combine\" method must be \"Or\" or \"And\"."},
+        // Every attribute is read before the type is judged.
+        {R"(<signal title="t" from-group="1" signal="x" type="void"/>)",
+         "mm: Attribute (combine) required not defined"},
+        {R"(<signal title="t" from-group="1" signal="x" type="void" combine="or"/>)",
+         "mm: signal \"type\" only supports \"int\"."},
+        {R"(<slot title="t" transfer-to-group="1, 2 +" slot="x" type="void"/>)", "expression"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string error = BuildError(Components(), Manager("", false, sources + c.children));
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.message << "\n got: " << error;
+    }
+    const struct
+    {
+        std::string src;
+        const char* message;
+    } controls[] = {
+        {R"(<src title="src0" sc-amount="nobody"/>)", "mm: sc-amount Component nobody not found."},
+        {R"(<src title="src0" sidechain="label"/>)",
+         "mm: sidechain Component label doesn't control a parameter."},
+        {R"(<src title="src0" activated="nobody"/>)", "mm: activated Component nobody not found."},
+        {R"(<src title="src0" amount="nobody"/>)", "mm: Amount Component nobody not found."},
+    };
+    for (const auto& c : controls)
+    {
+        const std::string error =
+            BuildError(Components(),
+                       Manager("", false, c.src + PlainSources(1) + sources.substr(sources.find("<dest"))));
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.message << "\n got: " << error;
+    }
+}
+
+TEST_F(ModulationManagerTest, GroupListsAreEvaluatedPieceByPieceAndMayBeEmpty)
+{
+    const std::string children =
+        PlainSources() + PlainDests(0) +
+        R"(<misc title="label" group="1 - 3"/><misc title="amt1" group="2"/>)" +
+        R"(<slot title="None" transfer-to-group="" slot="SetEnabled" type="int"/>)"
+        R"(<slot title="Minus" transfer-to-group="-1.5,,7" slot="SetEnabled" type="int"/>)"
+        R"(<slot title="Two" transfer-to-group="2.7" slot="SetEnabled" type="int"/>)"
+        R"(<slot title="MinusTwo" transfer-to-group="-2" slot="SetEnabled" type="int"/>)";
+    Reset();
+    ASSERT_TRUE(Build(Components(), Manager("", false, children))) << mBuilder->GetLastError();
+    auto* manager = ActionAs<ModulationManager>("mm");
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int>(*manager, "None", 0))) << "registered, reaching nobody";
+    EXPECT_TRUE(Component("label")->isEnabled());
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int>(*manager, "Minus", 0)));
+    EXPECT_TRUE(Component("label")->isEnabled()) << "-1.5 is group -1, not -2";
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int>(*manager, "Two", 0)));
+    EXPECT_FALSE(Component("amt1")->isEnabled()) << "2.7 is group 2";
+    EXPECT_TRUE(Component("label")->isEnabled());
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int>(*manager, "MinusTwo", 0)));
+    EXPECT_FALSE(Component("label")->isEnabled()) << "the misc group 1 - 3";
+}
+
+// Two misc members (the knobs amt0 and amt1) in group 7 feed one combined
+// signal; the test fires their value signals itself.
+class ModulationCombineTest : public ModulationManagerTest
+{
+protected:
+    void BuildCombined(const char* combine)
+    {
+        const std::string children =
+            Children() + R"(<misc title="amt0" group="7"/><misc title="amt1" group="7"/>)" +
+            R"(<signal title="Both" from-group="7" signal="DiscreteParameterValueChanged" type="int" combine=")" +
+            combine + R"("/>)";
+        Reset();
+        ASSERT_TRUE(Build(Components(), Manager("", false, children))) << mBuilder->GetLastError();
+        auto* manager = ActionAs<ModulationManager>("mm");
+        ASSERT_NE(manager, nullptr);
+        ASSERT_TRUE(DeclarativeUI::SignalConnector(manager, ActionAs<Probe>("p")).Connect("Both", "Int"));
+        mJournal.clear();
+    }
+
+    void Emit(const char* member, int value)
+    {
+        DeclarativeUI::SignalSlotEntry entry;
+        ASSERT_TRUE(Component(member)->GetSignal("DiscreteParameterValueChanged", entry)) << member;
+        (*boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>*>(entry.value))(value);
+    }
+};
+
+TEST_F(ModulationCombineTest, CombinedSignalsEmitOnlyWhenTheResultChanges)
+{
+    const struct
+    {
+        const char* combine;
+        std::vector<std::pair<const char*, int>> emissions;
+        Journal expected;
+    } cases[] = {
+        {"Or",
+         {{"amt0", 0}, {"amt1", 1}, {"amt1", 2}, {"amt1", 0}, {"amt0", -3}},
+         {"p.Int 0", "p.Int 1", "p.Int 0"}},
+        {"And", {{"amt0", 1}, {"amt1", 1}, {"amt1", 5}, {"amt0", -1}}, {"p.Int 0", "p.Int 1", "p.Int 0"}},
+    };
+    for (const auto& c : cases)
+    {
+        BuildCombined(c.combine);
+        for (const auto& [member, value] : c.emissions)
+            Emit(member, value);
+        EXPECT_EQ(TakeJournal(), c.expected) << c.combine;
+    }
+}
+
+TEST_F(ModulationManagerTest, AmountFeedbackReadsOnlyItsOwnBlock)
+{
+    ModulationManager* manager = BuildManager();
+    ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
+    SelectDest(2);
+    mJournal.clear();
+    const int first = static_cast<int>(kFirstAmount);
+    const struct
+    {
+        int id;
+        float value;
+        int colouredSource; // -1: none
+        Journal journal;
+    } cases[] = {
+        {first - 1, 0.7f, -1, {}},
+        {first + kSrcs * kDests, 0.7f, -1, {}},
+        // Destination 2, source 1: the current destination reports it.
+        {static_cast<int>(Cell(kFirstAmount, 1, 2)), 0.7f, 1, {"p.IntInt 1 1"}},
+        // Another destination colours but stays silent.
+        {static_cast<int>(Cell(kFirstAmount, 3, 4)), 0.7f, 3, {}},
+    };
+    for (const auto& c : cases)
+    {
+        for (int s = 0; s < kSrcs; ++s)
+            Widget<ButtonControlled>("src" + std::to_string(s))
+                ->SetTextColours(juce::Colours::black, juce::Colours::black, juce::Colours::black);
+        EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(*manager, "SrcAmountChanged", c.id, c.value)));
+        for (int s = 0; s < kSrcs; ++s)
+            EXPECT_EQ(OffColour(s), s == c.colouredSource ? kAssignedColour : 0xFF000000u)
+                << c.id << " " << s;
+        EXPECT_EQ(TakeJournal(), c.journal) << c.id;
+    }
+    // The modulable buttons' neutral amount is 0: exactly 0 is the default colour.
+    EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(
+        *manager, "SrcAmountChanged", static_cast<int>(Cell(kFirstAmount, 1, 2)), 0.0f)));
+    EXPECT_EQ(OffColour(1), kDefaultColour);
+    EXPECT_EQ(TakeJournal(), (Journal{"p.IntInt 0 1"}));
+}
+
+TEST_F(ModulationManagerTest, SidechainChangesReportEverySourceOfTheCurrentDestinationOnly)
+{
+    ModulationManager* manager = BuildManager("", true);
+    ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
+    SelectDest(2);
+    mJournal.clear();
+    for (const char* slot : {"SrcSCChanged", "SrcSCAmountChanged"})
+    {
+        const std::uint32_t first =
+            std::string(slot) == "SrcSCChanged" ? kFirstSidechain : kFirstSidechainAmount;
+        EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(*manager, slot,
+                                                               static_cast<int>(Cell(first, 0, 3)), 0.5f)));
+        EXPECT_TRUE(TakeJournal().empty()) << slot << ": another destination";
+        EXPECT_TRUE(
+            (CallSlot<DeclarativeUI::e_void_int_float>(*manager, slot, static_cast<int>(first) - 1, 0.5f)));
+        EXPECT_TRUE(TakeJournal().empty()) << slot << ": below the block";
+        EXPECT_TRUE((CallSlot<DeclarativeUI::e_void_int_float>(*manager, slot,
+                                                               static_cast<int>(Cell(first, 4, 2)), 0.5f)));
+        EXPECT_EQ(TakeJournal().size(), static_cast<std::size_t>(kSrcs)) << slot << ": every source";
+    }
+}
+
 } // namespace

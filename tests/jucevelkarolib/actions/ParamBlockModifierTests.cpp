@@ -1,9 +1,11 @@
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/actions/ParamBlockModifier.h"
+#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -150,6 +152,88 @@ TEST_F(ParamBlockModifierTest, PasteSignalsExistOnlyWhenAskedForAndFrameACopy)
     EXPECT_TRUE(seen.empty());
     modifier->CopyPasteBlock(0, 1);
     EXPECT_EQ(seen, (std::vector<std::string>{"before", "after"}));
+}
+
+TEST_F(ParamBlockModifierTest, RefusedIndicesAreLoggedWithTheirValues)
+{
+    ParamBlockModifier* modifier = BuildWith();
+    ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
+    declarativeui_test::LogCapture log;
+    std::vector<std::string> seen;
+    UI::SignalSlotEntry entry;
+    for (const char* name : {"BeforePaste", "AfterPaste"})
+    {
+        ASSERT_TRUE(modifier->GetSignal(name, entry));
+        boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
+            ->connect([&seen, name] { seen.push_back(name); });
+    }
+    const struct
+    {
+        std::function<void()> call;
+        std::string line;
+    } cases[] = {
+        {[&] { modifier->ResetBlock(-1); }, "Trying to reset slot: -1 whereas mMaxIndex=3"},
+        {[&] { modifier->ResetBlock(4); }, "Trying to reset slot: 4 whereas mMaxIndex=3"},
+        {[&] { modifier->CopyPasteBlock(2, 2); }, "inSrcIdx: 2must be different than inDestIdx:2"},
+        {[&] { modifier->CutPasteBlock(1, 1); }, "inSrcIdx: 1must be different than inDestIdx:1"},
+        {[&] { modifier->SwapBlock(3, 3); }, "inLIdx: 3must be different than inRIdx:3"},
+        {[&] { modifier->CopyPasteBlock(0, 4); }, "4 whereas mMaxIndex=3"},
+        {[&] { modifier->SwapBlock(-2, 0); }, "-2 whereas mMaxIndex=3"},
+    };
+    for (const auto& c : cases)
+    {
+        log.Clear();
+        mTable.log.clear();
+        c.call();
+        EXPECT_EQ(log.Count("gui", "error", c.line), 1u) << c.line;
+        EXPECT_TRUE(mTable.log.empty()) << c.line;
+    }
+    EXPECT_TRUE(seen.empty()) << "a refused copy frames nothing";
+}
+
+TEST_F(ParamBlockModifierTest, WrittenValuesStayNormalised)
+{
+    // Block 0 holds values outside 0..1, and the defaults are outside too.
+    mTable.parameters[10].value = 1.7f;
+    mTable.parameters[11].value = -0.4f;
+    mTable.parameters[10].defaultValue = -2.0f;
+    mTable.parameters[11].defaultValue = 3.0f;
+    ParamBlockModifier* modifier = BuildWith();
+    ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
+    const struct
+    {
+        std::function<void()> call;
+        std::vector<std::pair<std::uint32_t, float>> expected;
+    } cases[] = {
+        {[&] { modifier->CopyPasteBlock(0, 1); }, {{20, 1.0f}, {21, 0.0f}}},
+        {[&] { modifier->SwapBlock(0, 2); }, {{30, 1.0f}, {31, 0.0f}, {10, 0.30f}}},
+        {[&] { modifier->ResetBlock(2); }, {{30, 0.5f}}},
+        {[&] { modifier->CutPasteBlock(1, 3); }, {{40, 1.0f}, {41, 0.0f}}},
+    };
+    for (const auto& c : cases)
+    {
+        c.call();
+        for (const auto& [id, value] : c.expected)
+            EXPECT_FLOAT_EQ(Value(id), value) << id;
+    }
+    mTable.parameters[10].value = 0.9f;
+    modifier->ResetBlock(0);
+    EXPECT_FLOAT_EQ(Value(10), 0.0f) << "a default below 0";
+    EXPECT_FLOAT_EQ(Value(11), 1.0f) << "a default above 1";
+}
+
+TEST_F(ParamBlockModifierTest, SwapExchangesValuesAndBytesButNotIgnoredParameters)
+{
+    ParamBlockModifier* modifier = BuildWith(
+        R"(<swap_ignore block-start-param="BLOCK_IDX0"><multiple_params param="BLOCK_IDX1"/></swap_ignore>)");
+    ASSERT_NE(modifier, nullptr) << mBuilder->GetLastError();
+    modifier->SwapBlock(1, 3);
+    EXPECT_FLOAT_EQ(Value(20), 0.40f);
+    EXPECT_FLOAT_EQ(Value(40), 0.20f);
+    EXPECT_FLOAT_EQ(Value(21), 0.21f) << "swap_ignore";
+    EXPECT_FLOAT_EQ(Value(41), 0.41f) << "swap_ignore";
+    EXPECT_EQ(Byte(23), 'e');
+    EXPECT_EQ(Byte(43), 'c');
 }
 
 } // namespace

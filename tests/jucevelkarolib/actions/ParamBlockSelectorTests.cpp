@@ -205,4 +205,40 @@ TEST_F(ParamBlockSelectorTest, LimitsAndTheNoneItem)
     EXPECT_EQ(IdOf("a"), 30u) << "block 3 is beyond max-block";
 }
 
+TEST_F(ParamBlockSelectorTest, EachParameterMovesByItsOwnStrideForwardAndBack)
+{
+    ASSERT_TRUE(BuildWith(R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" )"
+                          R"(block-start-param="1BLOCK_IDX00"><smartcomponent title="a"/>)"
+                          R"(<smartcomponent title="e"/></param_block_selector>)"))
+        << mBuilder->GetLastError();
+    const struct
+    {
+        int item;
+        std::uint32_t a;
+        std::uint32_t e;
+    } moves[] = {{2, 30, 1300}, {3, 40, 1400}, {1, 20, 1200}, {0, 10, 1100}, {4, 50, 1500}};
+    for (const auto& m : moves)
+    {
+        Choose(m.item);
+        EXPECT_EQ(Selector()->GetCurrentIndex(), m.item);
+        EXPECT_EQ(IdOf("a"), m.a) << m.item;
+        EXPECT_EQ(IdOf("e"), m.e) << m.item;
+    }
+}
+
+TEST_F(ParamBlockSelectorTest, BadParameterListsEveryTargetRangeOnALineOfItsOwn)
+{
+    EXPECT_FALSE(BuildWith(R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" )"
+                           R"(block-start-param="1BLOCK_IDX00"><smartcomponent title="stray"/>)"
+                           R"(</param_block_selector>)"));
+    EXPECT_NE(mBuilder->GetLastError().find(
+                  "ParamBlockSelector 's': Bad parameter in target \"stray\":\n  Got param outside (id 5).\n"
+                  "  But expected a param between p10 (id 10) and p20 (id 20).\n"
+                  "  or between q1100 (id 1100) and q1200 (id 1200).\n"
+                  "  You might want to add \"stray\" to the exclude list, or check the block-start-param "
+                  "attributes.\n(ParamBlockSelector:68)"),
+              std::string::npos)
+        << mBuilder->GetLastError();
+}
+
 } // namespace
