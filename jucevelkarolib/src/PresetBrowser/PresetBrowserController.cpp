@@ -76,10 +76,14 @@ PresetBrowserController::~PresetBrowserController()
 {
     // The worker writes through this object: it is stopped and joined
     // before anything goes.
+    {
+        const std::lock_guard<std::recursive_mutex> timers(mTimerCallbackMutex);
+        mTimersStopped = true;
+        stopTimer(kSelectionTimer);
+        stopTimer(kDatabaseTimer);
+        stopTimer(kLegacyImportTimer);
+    }
     StopScan();
-    stopTimer(kSelectionTimer);
-    stopTimer(kDatabaseTimer);
-    stopTimer(kLegacyImportTimer);
     // The playlists' own connection goes before the file may.
     mPlaylistController.reset();
     mProjectController.reset();

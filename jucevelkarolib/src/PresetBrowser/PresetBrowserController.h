@@ -797,6 +797,12 @@ private:
     // creates or destroys the controller and by the message thread's timer:
     // always under this lock, so it is never joined twice.
     std::mutex mScanThreadMutex;
+    // Held by every timer callback and by the destructor while it stops the
+    // timers: an instance torn down off the thread that runs its timers (a
+    // host thread that is not the message thread) waits for a callback
+    // already running, and a late one sees mTimersStopped and does nothing.
+    std::recursive_mutex mTimerCallbackMutex;
+    bool mTimersStopped = false;
     std::thread mScanThread;
 };
 

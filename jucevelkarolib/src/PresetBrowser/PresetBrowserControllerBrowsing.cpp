@@ -205,6 +205,9 @@ void PresetBrowserController::SelectPresetWithTimeout(int32_t step, bool fast)
 
 void PresetBrowserController::timerCallback(int timerId)
 {
+    const std::lock_guard<std::recursive_mutex> timers(mTimerCallbackMutex);
+    if (mTimersStopped)
+        return;
     if (timerId == kDatabaseTimer)
     {
         OnDatabaseTimer();
