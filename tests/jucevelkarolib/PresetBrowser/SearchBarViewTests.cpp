@@ -96,7 +96,7 @@ protected:
                               R"(" x="0" y="0" w="300" h="30" editable="1" refresh-delay="30"/>)" +
                               SearchBoxElement(boxAttributes) + ResultListElement() + "<" +
                               Views::kSmartFilledElement +
-                              R"( title="Packs Filter" x="0" y="400" w="300" h="20" item-h="20"/>)"))
+                              R"( title="Packs Filter" x="300" y="100" w="300" h="20" item-h="20"/>)"))
             << mBuilder->GetLastError();
         mBar = dynamic_cast<SmartSearchBarPresetBrowser*>(Component(Views::kSearchBar));
         ASSERT_NE(mBar, nullptr);
@@ -263,6 +263,14 @@ TEST_F(SearchBarViewTest, BuildFailsWithoutTheBox)
                            R"( title="searchbar" x="0" y="0" w="300" h="30"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find("Mandatory component SearchResultDialog not found."), std::string::npos)
         << mBuilder->GetLastError();
+}
+
+TEST_F(SearchBarViewTest, TheBarIsNotBuiltWithoutTheController)
+{
+    mBuilder->GetShared().mPresetManager = nullptr;
+    EXPECT_FALSE(BuildBody(std::string("<") + Views::kPresetSearchBarElement +
+                           R"( title="x" x="0" y="0" w="300" h="30"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find(Views::kNoController), std::string::npos) << mBuilder->GetLastError();
 }
 
 TEST_F(SearchBarViewTest, BuildFailsWithoutTheBoxRows)
