@@ -458,6 +458,32 @@ TEST_F(SearchSuggestionKeysTest, AClickIntoTheBarReopensTheBoxAtOnce)
     EXPECT_EQ(mBox->GetSuggestionCount(), 7);
 }
 
+TEST_F(SearchSuggestionKeysTest, LosingTheFocusClosesTheBox)
+{
+    mBar->textEditorFocusLost(mBar->GetEditor());
+    EXPECT_FALSE(mBox->IsShown());
+    Click(*mBar);
+    ASSERT_TRUE(mBox->IsShown());
+    Press(Key(juce::KeyPress::downKey));
+    // Only a click elsewhere closes the box; any focus loss drops the highlight.
+    mBox->focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_TRUE(mBox->IsShown());
+    EXPECT_EQ(mBox->GetHighlight(), -1);
+    mBox->focusLost(juce::Component::focusChangedByMouseClick);
+    EXPECT_FALSE(mBox->IsShown());
+}
+
+TEST_F(SearchBarViewTest, ResultWidthAttributeWidensTheBox)
+{
+    BuildSearch(R"(search-result-width="250")");
+    EXPECT_EQ(mBox->GetSearchResultWidth(), 250);
+    EXPECT_EQ(mBox->GetItemActiveTextColour().getARGB(), kItemActiveText);
+    Type("ba");
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(mBox->IsShown());
+    EXPECT_EQ(mBox->getWidth(), 250);
+}
+
 TEST_F(SearchSuggestionKeysTest, KeysBeforeTheBoxIsFoundGoToTheEditor)
 {
     SmartSearchBarPresetBrowser lone("lone", {}, *mController, mRoot.get());

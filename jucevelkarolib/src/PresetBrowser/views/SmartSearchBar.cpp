@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
@@ -77,7 +78,9 @@ std::unique_ptr<UI::SmartComponent> SmartSearchBar::Create(const Node* node, con
 void SmartSearchBar::RestartSearchTimer()
 {
     stopTimer();
-    startTimer(mRefreshDelayMs);
+    // A delay of 0 or less (a "refresh-delay" that is no number) searches
+    // at the next tick.
+    startTimer(mRefreshDelayMs < 1 ? 1 : mRefreshDelayMs);
 }
 
 void SmartSearchBar::NotifyTextChanged()
