@@ -31,14 +31,14 @@ using Velkaro::JuceVelkaroLib::SearchResultComponent;
 using Velkaro::JuceVelkaroLib::SearchResultDialog;
 using Velkaro::JuceVelkaroLib::SmartSearchBar;
 using Velkaro::JuceVelkaroLib::SmartSearchBarPresetBrowser;
-using Names = std::vector<std::string>;
+using SearchNames = std::vector<std::string>;
 
-constexpr juce::uint32 kBoxBackground = 0xFF111111u;
-constexpr juce::uint32 kBoxText = 0xFF222222u;
-constexpr juce::uint32 kBoxHover = 0xFF3333FFu;
-constexpr juce::uint32 kItemBackground = 0xFF101010u;
-constexpr juce::uint32 kItemText = 0xFFCCCCCCu;
-constexpr juce::uint32 kItemActiveText = 0xFFFF0000u;
+constexpr juce::uint32 kSearchBoxBackground = 0xFF111111u;
+constexpr juce::uint32 kSearchBoxText = 0xFF222222u;
+constexpr juce::uint32 kSearchBoxHover = 0xFF3333FFu;
+constexpr juce::uint32 kSearchItemBackground = 0xFF101010u;
+constexpr juce::uint32 kSearchItemText = 0xFFCCCCCCu;
+constexpr juce::uint32 kSearchItemActiveText = 0xFFFF0000u;
 
 // The six zones of the box, each 50 high with its result container.
 std::string SearchBoxElement(const std::string& extra)
@@ -59,16 +59,16 @@ std::string SearchBoxElement(const std::string& extra)
         y += 50;
     }
     std::ostringstream colours;
-    colours << std::hex << std::uppercase << " bg-color=\"" << kBoxBackground << "\" text-color=\"" << kBoxText
-            << "\" hover-color=\"" << kBoxHover << "\" item-bg-color=\"" << kItemBackground
-            << "\" item-text-color=\"" << kItemText << "\" item-text-color-active=\"" << kItemActiveText << "\"";
+    colours << std::hex << std::uppercase << " bg-color=\"" << kSearchBoxBackground << "\" text-color=\"" << kSearchBoxText
+            << "\" hover-color=\"" << kSearchBoxHover << "\" item-bg-color=\"" << kSearchItemBackground
+            << "\" item-text-color=\"" << kSearchItemText << "\" item-text-color-active=\"" << kSearchItemActiveText << "\"";
     return std::string("<smartcomponent title=\"holder\" x=\"0\" y=\"100\" w=\"300\" h=\"300\"><") +
            Views::kSearchResultDialogElement + " title=\"" + Views::kSearchResultDialog +
            "\" x=\"0\" y=\"0\" w=\"300\" h=\"300\"" + colours.str() + " " + extra + ">" + zones + "</" +
            Views::kSearchResultDialogElement + "></smartcomponent>";
 }
 
-std::string ResultListElement()
+std::string SearchResultListElement()
 {
     return std::string(R"(<zoomablecomponent title="PRL view" attached_comp="PRL Body" x="300" y="0" w="300" h="100")"
                        R"( show-scrollbar="0"><)") +
@@ -80,7 +80,7 @@ std::string ResultListElement()
            R"( padding-x="0.05"/></zoomablecomponent>)";
 }
 
-juce::KeyPress Key(int code, int modifiers = 0)
+juce::KeyPress SearchKey(int code, int modifiers = 0)
 {
     return juce::KeyPress(code, juce::ModifierKeys(modifiers), 0);
 }
@@ -94,7 +94,7 @@ protected:
     {
         ASSERT_TRUE(BuildBody(std::string("<") + Views::kPresetSearchBarElement + " title=\"" + Views::kSearchBar +
                               R"(" x="0" y="0" w="300" h="30" editable="1" refresh-delay="30"/>)" +
-                              SearchBoxElement(boxAttributes) + ResultListElement() + "<" +
+                              SearchBoxElement(boxAttributes) + SearchResultListElement() + "<" +
                               Views::kSmartFilledElement +
                               R"( title="Packs Filter" x="300" y="100" w="300" h="20" item-h="20"/>)"))
             << mBuilder->GetLastError();
@@ -132,22 +132,22 @@ protected:
             [&] { return std::count(mHeard.begin() + static_cast<long>(heard), mHeard.end(), "SearchChanged()") > 0; });
     }
 
-    Names Shown() const
+    SearchNames Shown() const
     {
-        Names names;
+        SearchNames names;
         for (int i = 0; i < mBox->GetSuggestionCount(); ++i)
             names.push_back(mBox->GetSuggestion(i)->GetText());
         return names;
     }
 
-    Names Selection(Velkaro::JuceVelkaroLib::SmartFilledController& column) const
+    SearchNames Selection(Velkaro::JuceVelkaroLib::SmartFilledController& column) const
     {
         return {column.GetSelection().begin(), column.GetSelection().end()};
     }
 
     // Adds presets of the given types (their rows made when missing) and
     // reloads the columns.
-    void AddTypedPresets(const Names& types)
+    void AddTypedPresets(const SearchNames& types)
     {
         Velkaro::JuceVelkaroLib::Database& db = mController->GetModel().GetDatabase();
         int64_t key = 100;
@@ -167,7 +167,7 @@ protected:
     }
 
     // Characteristics of one type, all carried by the first preset.
-    void AddCharacteristics(const Names& names)
+    void AddCharacteristics(const SearchNames& names)
     {
         Velkaro::JuceVelkaroLib::Database& db = mController->GetModel().GetDatabase();
         ASSERT_EQ(db.execute("INSERT OR IGNORE INTO Characteristics_Types (key_id, name) VALUES (1, 'Mood')"), 0);
@@ -195,9 +195,9 @@ TEST_F(SearchBarViewTest, ABurstOfKeysIsSearchedOnceAfterThePause)
     Type("bas");
     ASSERT_TRUE(Settle());
     dialog_test::PumpMessages(80);
-    EXPECT_EQ(mHeard, (Names{"SearchChanged()", "SearchChangedString(bas)"}));
+    EXPECT_EQ(mHeard, (SearchNames{"SearchChanged()", "SearchChangedString(bas)"}));
     EXPECT_TRUE(mBox->IsShown());
-    EXPECT_EQ(Shown(), (Names{"Bass", "Basics"}));
+    EXPECT_EQ(Shown(), (SearchNames{"Bass", "Basics"}));
     // The box opens under the bar, as wide as it.
     EXPECT_EQ(mBox->getBounds().getTopLeft(), juce::Point<int>(0, 30));
     EXPECT_EQ(mBox->getWidth(), 300);
@@ -206,9 +206,9 @@ TEST_F(SearchBarViewTest, ABurstOfKeysIsSearchedOnceAfterThePause)
     // Emptied with backspace, the search fires again and the box closes.
     mHeard.clear();
     for (int i = 0; i < 3; ++i)
-        Press(Key(juce::KeyPress::backspaceKey));
+        Press(SearchKey(juce::KeyPress::backspaceKey));
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(mHeard, (Names{"SearchChanged()", "SearchChangedString()"}));
+    EXPECT_EQ(mHeard, (SearchNames{"SearchChanged()", "SearchChangedString()"}));
     EXPECT_FALSE(mBox->IsShown());
     EXPECT_FALSE(mBox->isVisible());
 }
@@ -229,7 +229,7 @@ TEST_F(SearchBarViewTest, ClearingAnEmptyBarStillSearches)
     BuildSearch();
     CallSlot<UI::e_void_void>(*mBar, Views::kClearSearchBar);
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(mHeard, (Names{"SearchChanged()", "SearchChangedString()"}));
+    EXPECT_EQ(mHeard, (SearchNames{"SearchChanged()", "SearchChangedString()"}));
 }
 
 TEST_F(SearchBarViewTest, RefreshDelayIsTheElementsLeadingNumber)
@@ -253,7 +253,7 @@ TEST_F(SearchBarViewTest, RefreshDelayIsTheElementsLeadingNumber)
         // The plain bar consumes no key: arrows, Return and Escape go on to
         // the editor.
         for (const int code : {juce::KeyPress::upKey, juce::KeyPress::returnKey, juce::KeyPress::escapeKey})
-            EXPECT_FALSE(bar->keyPressed(Key(code), &bar->GetEditor()));
+            EXPECT_FALSE(bar->keyPressed(SearchKey(code), &bar->GetEditor()));
     }
 }
 
@@ -305,7 +305,7 @@ protected:
         for (int i = 0; i < 7; ++i)
             mNames.push_back(mBox->GetSuggestion(i)->GetText());
     }
-    Names mNames;
+    SearchNames mNames;
 };
 
 TEST_F(SearchSuggestionKeysTest, RowsAreLaidOutPerKindWithinTheirColumns)
@@ -359,7 +359,7 @@ TEST_F(SearchSuggestionKeysTest, ArrowsWalkTheRowsAndSkipWhatIsOutOfSight)
     };
     for (std::size_t i = 0; i < std::size(steps); ++i)
     {
-        EXPECT_EQ(mBar->keyPressed(Key(steps[i].key, steps[i].modifiers), &mBar->GetEditor()), steps[i].consumed)
+        EXPECT_EQ(mBar->keyPressed(SearchKey(steps[i].key, steps[i].modifiers), &mBar->GetEditor()), steps[i].consumed)
             << i;
         EXPECT_EQ(mBox->GetHighlight(), steps[i].highlight) << i;
     }
@@ -367,22 +367,22 @@ TEST_F(SearchSuggestionKeysTest, ArrowsWalkTheRowsAndSkipWhatIsOutOfSight)
 
 TEST_F(SearchSuggestionKeysTest, HighlightIsDrawnInTheHoverColour)
 {
-    Press(Key(juce::KeyPress::downKey));
+    Press(SearchKey(juce::KeyPress::downKey));
     ASSERT_EQ(mBox->GetHighlight(), 0);
-    EXPECT_EQ(mBox->GetSuggestion(0)->GetBackgroundColour().getARGB(), kBoxHover);
-    EXPECT_EQ(mBox->GetSuggestion(1)->GetBackgroundColour().getARGB(), kItemBackground);
-    EXPECT_EQ(mBox->GetSuggestion(1)->GetTextColour().getARGB(), kItemText);
+    EXPECT_EQ(mBox->GetSuggestion(0)->GetBackgroundColour().getARGB(), kSearchBoxHover);
+    EXPECT_EQ(mBox->GetSuggestion(1)->GetBackgroundColour().getARGB(), kSearchItemBackground);
+    EXPECT_EQ(mBox->GetSuggestion(1)->GetTextColour().getARGB(), kSearchItemText);
 }
 
 TEST_F(SearchSuggestionKeysTest, ReturnAppliesTheHighlightedSuggestion)
 {
-    Press(Key(juce::KeyPress::downKey));
-    Press(Key(juce::KeyPress::downKey));
+    Press(SearchKey(juce::KeyPress::downKey));
+    Press(SearchKey(juce::KeyPress::downKey));
     ASSERT_EQ(mBox->GetHighlight(), 5);
-    EXPECT_TRUE(Press(Key(juce::KeyPress::returnKey)));
-    EXPECT_EQ(Selection(mController->GetPacksController()), (Names{mNames[5]}));
+    EXPECT_TRUE(Press(SearchKey(juce::KeyPress::returnKey)));
+    EXPECT_EQ(Selection(mController->GetPacksController()), (SearchNames{mNames[5]}));
     // Validated, then searched at once with the emptied text.
-    EXPECT_EQ(mHeard, (Names{"FilterValidated()", "SearchChanged()", "SearchChangedString()"}));
+    EXPECT_EQ(mHeard, (SearchNames{"FilterValidated()", "SearchChanged()", "SearchChangedString()"}));
     EXPECT_EQ(mBar->GetText(), "");
     EXPECT_FALSE(mBox->IsShown());
     EXPECT_EQ(mBox->GetHighlight(), -1);
@@ -393,8 +393,8 @@ TEST_F(SearchSuggestionKeysTest, ReturnAppliesTheHighlightedSuggestion)
     ASSERT_TRUE(Settle());
     ASSERT_EQ(mBox->GetSuggestion(5)->GetText(), mNames[5]);
     // An active filter is drawn in its own colour.
-    EXPECT_EQ(mBox->GetSuggestion(5)->GetTextColour().getARGB(), kItemActiveText);
-    EXPECT_EQ(mBox->GetSuggestion(6)->GetTextColour().getARGB(), kItemText);
+    EXPECT_EQ(mBox->GetSuggestion(5)->GetTextColour().getARGB(), kSearchItemActiveText);
+    EXPECT_EQ(mBox->GetSuggestion(6)->GetTextColour().getARGB(), kSearchItemText);
     Click(*mBox->GetSuggestion(5));
     EXPECT_TRUE(Selection(mController->GetPacksController()).empty());
 }
@@ -403,7 +403,7 @@ TEST_F(SearchSuggestionKeysTest, AClickOnASuggestionAddsItsFilterToTheOthers)
 {
     mController->GetFilterTypesController().SelectItem("Bass", true, false);
     Click(*mBox->GetSuggestion(1));
-    const Names both = mNames[1] < "Bass" ? Names{mNames[1], "Bass"} : Names{"Bass", mNames[1]};
+    const SearchNames both = mNames[1] < "Bass" ? SearchNames{mNames[1], "Bass"} : SearchNames{"Bass", mNames[1]};
     EXPECT_EQ(Selection(mController->GetFilterTypesController()), both);
     ASSERT_FALSE(mHeard.empty());
     EXPECT_EQ(mHeard.front(), "FilterValidated()");
@@ -420,38 +420,38 @@ TEST_F(SearchSuggestionKeysTest, EscapeClosesTheBoxThenHandsOverToTheResults)
     auto* list = dynamic_cast<Velkaro::JuceVelkaroLib::PresetBrowserResultList*>(Component("PRL Body"));
     ASSERT_NE(list, nullptr);
     Listen(*list, Views::kEscapePressed);
-    EXPECT_TRUE(Press(Key(juce::KeyPress::escapeKey)));
+    EXPECT_TRUE(Press(SearchKey(juce::KeyPress::escapeKey)));
     EXPECT_FALSE(mBox->IsShown());
     EXPECT_EQ(mBar->GetText(), "o");
     EXPECT_TRUE(mBar->IsEditing());
     EXPECT_TRUE(mHeard.empty());
-    EXPECT_TRUE(Press(Key(juce::KeyPress::escapeKey)));
-    EXPECT_EQ(mHeard, (Names{"EscapePressed()"}));
-    EXPECT_FALSE(mBar->keyPressed(Key(juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier), nullptr));
+    EXPECT_TRUE(Press(SearchKey(juce::KeyPress::escapeKey)));
+    EXPECT_EQ(mHeard, (SearchNames{"EscapePressed()"}));
+    EXPECT_FALSE(mBar->keyPressed(SearchKey(juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier), nullptr));
 }
 
 TEST_F(SearchSuggestionKeysTest, TabClosesTheBoxUnlessControlIsHeld)
 {
-    EXPECT_FALSE(mBar->keyPressed(Key(juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier), nullptr));
+    EXPECT_FALSE(mBar->keyPressed(SearchKey(juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier), nullptr));
     EXPECT_TRUE(mBox->IsShown());
-    EXPECT_TRUE(mBar->keyPressed(Key(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier), nullptr));
+    EXPECT_TRUE(mBar->keyPressed(SearchKey(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier), nullptr));
     EXPECT_FALSE(mBox->IsShown());
 }
 
 TEST_F(SearchSuggestionKeysTest, ReturnWithTheBoxClosedLoadsTheFirstResult)
 {
-    Press(Key(juce::KeyPress::escapeKey));
+    Press(SearchKey(juce::KeyPress::escapeKey));
     ASSERT_FALSE(mBox->IsShown());
     ASSERT_FALSE(mController->GetResultRows().empty());
     // Not consumed: the editor goes on to commit its text.
-    EXPECT_FALSE(mBar->keyPressed(Key(juce::KeyPress::returnKey), nullptr));
-    EXPECT_EQ(mHeard, (Names{"FilterValidated()"}));
+    EXPECT_FALSE(mBar->keyPressed(SearchKey(juce::KeyPress::returnKey), nullptr));
+    EXPECT_EQ(mHeard, (SearchNames{"FilterValidated()"}));
     EXPECT_EQ(mController->GetCurrentIndex(), 0);
 }
 
 TEST_F(SearchSuggestionKeysTest, AClickIntoTheBarReopensTheBoxAtOnce)
 {
-    Press(Key(juce::KeyPress::escapeKey));
+    Press(SearchKey(juce::KeyPress::escapeKey));
     ASSERT_FALSE(mBox->IsShown());
     Click(*mBar);
     EXPECT_TRUE(mBox->IsShown());
@@ -464,7 +464,7 @@ TEST_F(SearchSuggestionKeysTest, LosingTheFocusClosesTheBox)
     EXPECT_FALSE(mBox->IsShown());
     Click(*mBar);
     ASSERT_TRUE(mBox->IsShown());
-    Press(Key(juce::KeyPress::downKey));
+    Press(SearchKey(juce::KeyPress::downKey));
     // Only a click elsewhere closes the box; any focus loss drops the highlight.
     mBox->focusLost(juce::Component::focusChangedDirectly);
     EXPECT_TRUE(mBox->IsShown());
@@ -477,7 +477,7 @@ TEST_F(SearchBarViewTest, ResultWidthAttributeWidensTheBox)
 {
     BuildSearch(R"(search-result-width="250")");
     EXPECT_EQ(mBox->GetSearchResultWidth(), 250);
-    EXPECT_EQ(mBox->GetItemActiveTextColour().getARGB(), kItemActiveText);
+    EXPECT_EQ(mBox->GetItemActiveTextColour().getARGB(), kSearchItemActiveText);
     Type("ba");
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(mBox->IsShown());
@@ -487,8 +487,8 @@ TEST_F(SearchBarViewTest, ResultWidthAttributeWidensTheBox)
 TEST_F(SearchSuggestionKeysTest, KeysBeforeTheBoxIsFoundGoToTheEditor)
 {
     SmartSearchBarPresetBrowser lone("lone", {}, *mController, mRoot.get());
-    EXPECT_FALSE(lone.keyPressed(Key(juce::KeyPress::downKey), nullptr));
-    EXPECT_FALSE(lone.keyPressed(Key(juce::KeyPress::returnKey), nullptr));
+    EXPECT_FALSE(lone.keyPressed(SearchKey(juce::KeyPress::downKey), nullptr));
+    EXPECT_FALSE(lone.keyPressed(SearchKey(juce::KeyPress::returnKey), nullptr));
     EXPECT_TRUE(mHeard.empty());
 }
 
@@ -502,7 +502,7 @@ TEST_F(SearchBarViewTest, HostileTextIsMatchedAsLikeWouldAndAltersNothing)
     const struct
     {
         const char* text;
-        Names types;
+        SearchNames types;
     } cases[] = {
         {"o'brien", {"O'Brien"}},
         {"'; DROP TABLE Types_V2; --", {}},
@@ -517,14 +517,14 @@ TEST_F(SearchBarViewTest, HostileTextIsMatchedAsLikeWouldAndAltersNothing)
     };
     for (const auto& c : cases)
     {
-        Names got =
+        SearchNames got =
             Velkaro::JuceVelkaroLib::QuerySuggestions(PresetFilterType::Characteristics, c.text, mController);
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, c.types) << c.text;
         // Set through the box's text, the same names are offered.
         mBar->SetText(c.text);
         ASSERT_TRUE(Settle()) << c.text;
-        Names shown;
+        SearchNames shown;
         for (int i = 0; i < mBox->GetSuggestionCount(); ++i)
             if (mBox->GetSuggestion(i)->GetEntry().mKind == PresetFilterType::Characteristics)
                 shown.push_back(mBox->GetSuggestion(i)->GetText());
@@ -538,7 +538,7 @@ TEST_F(SearchBarViewTest, HostileTextIsMatchedAsLikeWouldAndAltersNothing)
 
 // The sqlite3 program's answer for the same LIKE with the text as a quoted
 // literal, in name order.
-Names ShellSuggestions(const std::string& file, const std::string& table, const std::string& text)
+SearchNames ShellSearchSuggestions(const std::string& file, const std::string& table, const std::string& text)
 {
     std::string quoted = "'";
     for (const char c : text)
@@ -547,7 +547,7 @@ Names ShellSuggestions(const std::string& file, const std::string& table, const 
     const std::string out = Velkaro::Testing::RunSqliteShell(
         file, "SELECT DISTINCT name FROM " + table + " WHERE REPLACE(LOWER(name), ' ', '') LIKE '%' || REPLACE(LOWER(" +
                   quoted + "), ' ', '') || '%' ORDER BY name;");
-    Names names;
+    SearchNames names;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
         names.push_back(line);
@@ -591,11 +591,11 @@ TEST_F(SearchBarViewTest, SuggestionRulesAgreeWithTheSqliteProgram)
         const auto& items = c.kind == PresetFilterType::Types ? typeItems
                             : c.kind == PresetFilterType::Packs ? packItems
                                                                 : styleItems;
-        Names expected;
-        for (const std::string& name : ShellSuggestions(file, c.table, c.text))
+        SearchNames expected;
+        for (const std::string& name : ShellSearchSuggestions(file, c.table, c.text))
             if (std::find(items.begin(), items.end(), name) != items.end())
                 expected.push_back(name);
-        Names got = Velkaro::JuceVelkaroLib::QuerySuggestions(c.kind, c.text, mController);
+        SearchNames got = Velkaro::JuceVelkaroLib::QuerySuggestions(c.kind, c.text, mController);
         if (expected.size() > c.cap)
         {
             // Which two is the database's row order; they are two of them.
@@ -608,7 +608,7 @@ TEST_F(SearchBarViewTest, SuggestionRulesAgreeWithTheSqliteProgram)
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(got, expected) << c.table << " " << c.text;
     }
-    EXPECT_EQ(Velkaro::JuceVelkaroLib::QuerySuggestions(PresetFilterType::Types, "basso", mController), Names{});
+    EXPECT_EQ(Velkaro::JuceVelkaroLib::QuerySuggestions(PresetFilterType::Types, "basso", mController), SearchNames{});
     // The kinds without a column list offer nothing, whatever matches.
     for (const PresetFilterType kind :
          {PresetFilterType::Variations, PresetFilterType::Subtypes, PresetFilterType::SoundDesigners})
