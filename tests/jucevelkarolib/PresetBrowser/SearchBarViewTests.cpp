@@ -40,7 +40,8 @@ constexpr juce::uint32 kSearchItemBackground = 0xFF101010u;
 constexpr juce::uint32 kSearchItemText = 0xFFCCCCCCu;
 constexpr juce::uint32 kSearchItemActiveText = 0xFFFF0000u;
 
-// The six zones of the box, each 50 high with its result container.
+// The six zones of the box, each 50 high with its result container; they
+// keep their size when the box takes the height of the visible zones.
 std::string SearchBoxElement(const std::string& extra)
 {
     std::string zones;
@@ -54,8 +55,8 @@ std::string SearchBoxElement(const std::string& extra)
     for (const auto& row : rows)
     {
         zones += std::string("<smartcomponent title=\"") + row[0] + "\" x=\"0\" y=\"" + std::to_string(y) +
-                 "\" w=\"300\" h=\"50\">" + "<smartcomponent title=\"" + row[1] +
-                 "\" x=\"0\" y=\"0\" w=\"300\" h=\"50\"/></smartcomponent>";
+                 "\" w=\"300\" h=\"50\" is-resizing=\"0\">" + "<smartcomponent title=\"" + row[1] +
+                 "\" x=\"0\" y=\"0\" w=\"300\" h=\"50\" is-resizing=\"0\"/></smartcomponent>";
         y += 50;
     }
     std::ostringstream colours;
@@ -392,6 +393,9 @@ TEST_F(SearchSuggestionKeysTest, ReturnAppliesTheHighlightedSuggestion)
     Type("o");
     ASSERT_TRUE(Settle());
     ASSERT_EQ(mBox->GetSuggestion(5)->GetText(), mNames[5]);
+    // The second search lays the rows out as the first did.
+    EXPECT_EQ(mBox->getHeight(), (SearchResultDialog::kMargin + 50) * 2);
+    EXPECT_EQ(mBox->GetSuggestion(5)->getHeight(), 50 - 2 * SearchResultDialog::kMargin);
     // An active filter is drawn in its own colour.
     EXPECT_EQ(mBox->GetSuggestion(5)->GetTextColour().getARGB(), kSearchItemActiveText);
     EXPECT_EQ(mBox->GetSuggestion(6)->GetTextColour().getARGB(), kSearchItemText);
