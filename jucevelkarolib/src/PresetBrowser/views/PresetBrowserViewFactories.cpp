@@ -7,9 +7,11 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SearchResultDialog.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledVariants.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -33,6 +35,9 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     registry.Add(Names::kDropPresetElement, &DropPresetComponent::Create, mainOnly);
     registry.Add(Names::kResultListElement, &PresetBrowserResultList::Create, mainOnly);
     registry.Add(Names::kResultListHeaderElement, &PresetBrowserResultListHeader::Create, mainOnly);
+    registry.Add(Names::kSearchBarElement, &SmartSearchBar::Create, mainOnly);
+    registry.Add(Names::kPresetSearchBarElement, &SmartSearchBarPresetBrowser::Create, mainOnly);
+    registry.Add(Names::kSearchResultDialogElement, &SearchResultDialog::Create, mainOnly);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

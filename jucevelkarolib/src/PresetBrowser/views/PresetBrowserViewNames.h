@@ -17,6 +17,9 @@ inline constexpr const char* kActiveFiltersElement = "activefilterscomponent";
 inline constexpr const char* kDropPresetElement = "droppresetcomponent";
 inline constexpr const char* kResultListElement = "presetbrowserresultlist";
 inline constexpr const char* kResultListHeaderElement = "presetbrowserresultlistheader";
+inline constexpr const char* kSearchBarElement = "smartsearchbar";
+inline constexpr const char* kPresetSearchBarElement = "smartsearchbarpresetbrowser";
+inline constexpr const char* kSearchResultDialogElement = "search-result-dialog";
 
 // ---- Children, made by a view after its own name or found by name.
 inline constexpr const char* kItemInfix = " filters button ";
@@ -26,6 +29,10 @@ inline constexpr const char* kMessagePopup = "MessagePopup";
 inline constexpr const char* kSearchBar = "searchbar";
 inline constexpr const char* kActiveFilters = "Active Filters";
 inline constexpr const char* kTypesFilter = "Types Filter";
+inline constexpr const char* kResultListBody = "PRL Body";
+inline constexpr const char* kSearchResultDialog = "SearchResultDialog";
+// A suggestion is named label + " " + value + this suffix.
+inline constexpr const char* kFilterResultSuffix = " Filter Result";
 // The item of a column where a new name is typed.
 inline constexpr const char* kAddItemName = " + ";
 
@@ -67,6 +74,12 @@ inline constexpr const char* kDragEnteredOnDragOnly = "DragEnteredOnDragOnly";
 inline constexpr const char* kDragEnter = "DragEnter";
 inline constexpr const char* kDragExit = "DragExit";
 inline constexpr const char* kDragIsOver = "DragIsOver";
+
+// ---- Search bar signals and slot.
+inline constexpr const char* kSearchChanged = "SearchChanged";
+inline constexpr const char* kSearchChangedString = "SearchChangedString";
+inline constexpr const char* kFilterValidated = "FilterValidated";
+inline constexpr const char* kClearSearchBar = "ClearSearchBar";
 
 // ---- Drag descriptions.
 inline constexpr const char* kRowPresetDrag = "ROW_PRESET_DRAG";
