@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetInfoViewer.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledVariants.h"
@@ -33,6 +34,7 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     registry.Add(Names::kDropPresetElement, &DropPresetComponent::Create, mainOnly);
     registry.Add(Names::kResultListElement, &PresetBrowserResultList::Create, mainOnly);
     registry.Add(Names::kResultListHeaderElement, &PresetBrowserResultListHeader::Create, mainOnly);
+    registry.Add(Names::kPresetViewerElement, &PresetInfoViewer::Create, mainOnly);
 }
 
 } // namespace Velkaro::JuceVelkaroLib
