@@ -514,14 +514,17 @@ void PresetInfoViewer::FillCurrentPreset()
         instrument = current.mInstrumentPart1 != 0 ? current.mInstrumentPart1 : 0;
     record.mInstrumentId = std::to_string(instrument);
 
-    PlaylistController& playlists = mController->GetPlaylistController();
-    const PlaylistCurrentPreset entry = playlists.GetCurrentPresetInfo();
+    // Without playlists no preset plays from one: the panel still shows the
+    // loaded preset rather than failing.
+    const PlaylistCurrentPreset entry = mController->HasPlaylistController()
+                                            ? mController->GetPlaylistController().GetCurrentPresetInfo()
+                                            : PlaylistCurrentPreset();
     if (!entry.mFilePath.empty() && entry.mName == current.mName)
     {
         record.mFilePath = entry.mFilePath;
         if (mPlaylistTitle != nullptr)
         {
-            const auto [playlist, label] = GetPlaylistSelectionNames(playlists);
+            const auto [playlist, label] = GetPlaylistSelectionNames(mController->GetPlaylistController());
             mPlaylistTitle->SetText(playlist + ": " + (label.empty() ? std::string("No preset") : label));
             mPlaylistTitle->repaint();
         }
@@ -1084,12 +1087,13 @@ void PresetInfoViewer::DeletePresets(int value)
 bool PresetInfoViewer::ConfirmDeletePresets(const std::vector<std::pair<int64_t, std::string>>& presets)
 {
     PresetBrowserController& controller = RequireController();
-    PlaylistController& playlists = controller.GetPlaylistController();
-    const PlaylistCurrentPreset entry = playlists.GetCurrentPresetInfo();
+    const PlaylistCurrentPreset entry = controller.HasPlaylistController()
+                                            ? controller.GetPlaylistController().GetCurrentPresetInfo()
+                                            : PlaylistCurrentPreset();
     if (entry.mIndex != -1)
     {
         if (!entry.mFilePath.empty())
-            playlists.RemovePresetFromPlaylists({entry.mFilePath});
+            controller.GetPlaylistController().RemovePresetFromPlaylists({entry.mFilePath});
         controller.RefreshFilters(true);
         return true;
     }
