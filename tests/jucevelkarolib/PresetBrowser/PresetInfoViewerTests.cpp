@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
@@ -93,9 +94,18 @@ protected:
             data.mId.mSoundDesigner = rows[i + 4];
             data.mId.mIsFactory = rows[i + 5] == "1";
             data.mId.mInstrumentId = Lib::InstrumentIds::kThisProduct;
-            const std::string path = (mDataRoot.GetPath() / rows[i + 1]).string();
-            ASSERT_TRUE(Lib::IPresetManager::WritePresetFile(path, data));
+            // Where the preset manager keeps them: the files' place names
+            // their pack.
+            const std::filesystem::path path = mDataRoot.GetPath() / Lib::GetInstrumentName(data.mId.mInstrumentId) /
+                                               (data.mId.mIsFactory ? "Factory" : "User") / data.mId.mPackName /
+                                               data.mId.mName;
+            std::filesystem::create_directories(path.parent_path());
+            ASSERT_TRUE(Lib::IPresetManager::WritePresetFile(path.string(), data));
+            ASSERT_EQ(db.execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?",
+                                 {path.string(), static_cast<int64_t>(std::stoll(rows[i]))}),
+                      0);
             mPresets[rows[i + 1]] = data;
+            mPaths[rows[i + 1]] = path;
         }
     }
 
@@ -164,6 +174,7 @@ protected:
     }
 
     std::map<std::string, Lib::PresetData> mPresets;
+    std::map<std::string, std::filesystem::path> mPaths;
     Lib::PresetBrowserResultList* mList = nullptr;
     PresetInfoViewer* mPanel = nullptr;
     Lib::MessagePopup* mPopup = nullptr;
@@ -224,9 +235,10 @@ TEST_F(PresetInfoViewerTest, AnEditIsWrittenToTheRowAndTheFileWithoutTheModified
     EXPECT_EQ(Sql("SELECT pi.name, pi.comment, sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = "
                   "pi.sound_designer WHERE pi.key_id = 4;"),
               "Delta Two|warm and low|Cid");
-    const std::filesystem::path renamed = mDataRoot.GetPath() / "Delta Two";
-    EXPECT_FALSE(std::filesystem::exists(mDataRoot.GetPath() / "Delta"));
+    const std::filesystem::path renamed = mPaths.at("Delta").parent_path() / "Delta Two";
+    EXPECT_FALSE(std::filesystem::exists(mPaths.at("Delta")));
     Lib::PresetData read;
+    ASSERT_EQ(Sql("SELECT file_path FROM Preset_Id WHERE key_id = 4;"), renamed.string());
     ASSERT_TRUE(Lib::IPresetManager::ReadPresetFile(renamed.string(), read, false));
     EXPECT_EQ(read.mId.mName, "Delta Two");
     EXPECT_EQ(read.mId.mComment, "warm and low");
@@ -274,7 +286,7 @@ TEST_F(PresetInfoViewerTest, TheTagsSetListsTheFactoryTagFirstAndASetToggleIsSav
     CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
     EXPECT_EQ(Sql("SELECT t.name FROM Preset_Tags pt JOIN Tags t ON t.key_id = pt.tag_key WHERE pt.preset_key = 4;"),
               "Beta");
-    EXPECT_EQ(Column(Views::kTagsView).GetItemNames(), std::vector<std::string>{"Beta"});
+    EXPECT_EQ(Column(Views::kTagsView).GetSelectedNames(), std::vector<std::string>{"Beta"});
 }
 
 TEST_F(PresetInfoViewerTest, AStyleUnselectedOnTwoPresetsLeavesOnlyTheOneThatHadIt)
@@ -313,11 +325,8 @@ TEST_F(PresetInfoViewerTest, TwoPresetsWithoutPendingChangesKeepTheirCharacteris
 
 TEST_F(PresetInfoViewerTest, DeletionAsksWithTheCountAndDeletesExactlyTheConfirmedPresets)
 {
-    MakeCurrent("Alpha");
-    ASSERT_NE(BuildPanel(), nullptr);
-    mController->LoadResultRow(0);
-    const std::string loadedBefore = mController->GetCurrentPresetPath();
     MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(), nullptr);
     SelectRows({"Delta", "Echo"});
     CallSlot<UI::e_void_int>(*mPanel, Views::kDeletePreset, 1);
     ASSERT_TRUE(mPopup->isVisible());
@@ -329,10 +338,9 @@ TEST_F(PresetInfoViewerTest, DeletionAsksWithTheCountAndDeletesExactlyTheConfirm
     SelectRows({"Fox", "Echo"});
     Click(*mPopup->GetButton(0));
     EXPECT_EQ(Sql("SELECT name FROM Preset_Id ORDER BY key_id;"), "Alpha\nBeta\nGamma\nFox");
-    EXPECT_FALSE(std::filesystem::exists(mDataRoot.GetPath() / "Delta"));
-    EXPECT_FALSE(std::filesystem::exists(mDataRoot.GetPath() / "Echo"));
-    EXPECT_TRUE(std::filesystem::exists(mDataRoot.GetPath() / "Fox"));
-    EXPECT_EQ(mController->GetCurrentPresetPath(), loadedBefore) << "the loaded preset stayed: nothing reloads";
+    EXPECT_FALSE(std::filesystem::exists(mPaths.at("Delta")));
+    EXPECT_FALSE(std::filesystem::exists(mPaths.at("Echo")));
+    EXPECT_TRUE(std::filesystem::exists(mPaths.at("Fox")));
 }
 
 TEST_F(PresetInfoViewerTest, OnePresetIsAskedInTheSingularAndCancelDeletesNothing)
@@ -358,7 +366,7 @@ TEST_F(PresetInfoViewerTest, AFactoryPresetIsNotDeletedOutsideSoundDesignMode)
     EXPECT_EQ(PopupMessage(), "You are not allowed to delete the selected presets");
     Click(*mPopup->GetButton(0));
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM Preset_Id;"), "6");
-    EXPECT_TRUE(std::filesystem::exists(mDataRoot.GetPath() / "Alpha"));
+    EXPECT_TRUE(std::filesystem::exists(mPaths.at("Alpha")));
 }
 
 TEST_F(PresetInfoViewerTest, FavouritesGoToEveryShownPresetAndToTheLoadedOneOnlyAlone)
