@@ -63,7 +63,8 @@ std::string InfoGui(bool withTags)
         panel += InfoColumn(Views::kTagsView, 160) + InfoColumn(Views::kTagsSet, 200);
     panel += std::string("</") + Views::kPresetViewerElement + ">";
     return panel + InfoColumn(Views::kStylesSet, 160) + InfoColumn(Views::kGenresSet, 200) +
-           InfoColumn(Views::kCharacteristicsSet, 240) + "<zoomablecomponent title=\"results view\" "
+           InfoColumn(Views::kCharacteristicsSet, 240) +
+           "<zoomablecomponent title=\"results view\" "
            R"(attached_comp="results" x="0" y="280" w="300" h="100" show-scrollbar="0"><)" +
            Views::kResultListElement + R"( title="results" check-bounds="0" x="0" y="0" w="300" h="100" )" +
            kInfoListSettings + "/></zoomablecomponent>" +
@@ -77,13 +78,17 @@ protected:
     {
         PresetBrowserViewFixture::SetUp();
         Lib::Database& db = mController->GetModel().GetDatabase();
-        ASSERT_EQ(db.execute("INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (53, 'Tavorin', '1')"), 0);
+        ASSERT_EQ(
+            db.execute(
+                "INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (53, 'Tavorin', '1')"),
+            0);
         // The rows' files, so that edits and deletions find real presets.
         std::vector<std::string> rows;
-        db.execute("SELECT pi.key_id, pi.name, p.name, t.name, sd.name, p.factory FROM Preset_Id pi JOIN Packs p ON "
-                   "p.key_id = pi.pack JOIN Types_V2 t ON t.key_id = pi.type_v2 JOIN Sound_Designers sd ON "
-                   "sd.key_id = pi.sound_designer ORDER BY pi.key_id",
-                   Lib::CollectTexts, &rows);
+        db.execute(
+            "SELECT pi.key_id, pi.name, p.name, t.name, sd.name, p.factory FROM Preset_Id pi JOIN Packs p ON "
+            "p.key_id = pi.pack JOIN Types_V2 t ON t.key_id = pi.type_v2 JOIN Sound_Designers sd ON "
+            "sd.key_id = pi.sound_designer ORDER BY pi.key_id",
+            Lib::CollectTexts, &rows);
         ASSERT_EQ(rows.size(), 36u);
         for (std::size_t i = 0; i < rows.size(); i += 6)
         {
@@ -96,9 +101,9 @@ protected:
             data.mId.mInstrumentId = Lib::InstrumentIds::kThisProduct;
             // Where the preset manager keeps them: the files' place names
             // their pack.
-            const std::filesystem::path path = mDataRoot.GetPath() / Lib::GetInstrumentName(data.mId.mInstrumentId) /
-                                               (data.mId.mIsFactory ? "Factory" : "User") / data.mId.mPackName /
-                                               data.mId.mName;
+            const std::filesystem::path path =
+                mDataRoot.GetPath() / Lib::GetInstrumentName(data.mId.mInstrumentId) /
+                (data.mId.mIsFactory ? "Factory" : "User") / data.mId.mPackName / data.mId.mName;
             std::filesystem::create_directories(path.parent_path());
             ASSERT_TRUE(Lib::IPresetManager::WritePresetFile(path.string(), data));
             ASSERT_EQ(db.execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?",
@@ -130,10 +135,7 @@ protected:
 
     // The preset becomes the loaded one, as a load through the browser
     // leaves it.
-    void MakeCurrent(const std::string& name)
-    {
-        mManager.GetCurrentPresetRef().mId = mPresets.at(name).mId;
-    }
+    void MakeCurrent(const std::string& name) { mManager.GetCurrentPresetRef().mId = mPresets.at(name).mId; }
 
     // Selects the result rows of these presets and refreshes the panel.
     void SelectRows(const std::vector<std::string>& names)
@@ -232,9 +234,10 @@ TEST_F(PresetInfoViewerTest, AnEditIsWrittenToTheRowAndTheFileWithoutTheModified
     Box(Views::kSoundDesignerEditor).SetText("Cid");
     CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
 
-    EXPECT_EQ(Sql("SELECT pi.name, pi.comment, sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = "
-                  "pi.sound_designer WHERE pi.key_id = 4;"),
-              "Delta Two|warm and low|Cid");
+    EXPECT_EQ(
+        Sql("SELECT pi.name, pi.comment, sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = "
+            "pi.sound_designer WHERE pi.key_id = 4;"),
+        "Delta Two|warm and low|Cid");
     const std::filesystem::path renamed = mPaths.at("Delta").parent_path() / "Delta Two";
     EXPECT_FALSE(std::filesystem::exists(mPaths.at("Delta")));
     Lib::PresetData read;
@@ -274,7 +277,8 @@ TEST_F(PresetInfoViewerTest, SavePresetEmitsSaveAtOnceForAReadOnlyPresetAndNothi
 TEST_F(PresetInfoViewerTest, TheTagsSetListsTheFactoryTagFirstAndASetToggleIsSaved)
 {
     Lib::Database& db = mController->GetModel().GetDatabase();
-    ASSERT_EQ(db.execute("INSERT INTO Tags (name) VALUES ('gamma'), ('Vintage Factory'), ('Beta'), ('alpha')"), 0);
+    ASSERT_EQ(
+        db.execute("INSERT INTO Tags (name) VALUES ('gamma'), ('Vintage Factory'), ('Beta'), ('alpha')"), 0);
     MakeCurrent("Delta");
     ASSERT_NE(BuildPanel(), nullptr);
     CallSlot<UI::e_void_void>(*mPanel, Views::kUpdateInfo);
@@ -284,7 +288,8 @@ TEST_F(PresetInfoViewerTest, TheTagsSetListsTheFactoryTagFirstAndASetToggleIsSav
     ClickItem(Column(Views::kTagsSet), "Beta");
     CallSlot<UI::e_void_string_int>(*mPanel, Views::kAddOrRemoveTagsView, std::string("Beta"), 1);
     CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
-    EXPECT_EQ(Sql("SELECT t.name FROM Preset_Tags pt JOIN Tags t ON t.key_id = pt.tag_key WHERE pt.preset_key = 4;"),
+    EXPECT_EQ(Sql("SELECT t.name FROM Preset_Tags pt JOIN Tags t ON t.key_id = pt.tag_key WHERE "
+                  "pt.preset_key = 4;"),
               "Beta");
     EXPECT_EQ(Column(Views::kTagsView).GetSelectedNames(), std::vector<std::string>{"Beta"});
 }
@@ -292,30 +297,34 @@ TEST_F(PresetInfoViewerTest, TheTagsSetListsTheFactoryTagFirstAndASetToggleIsSav
 TEST_F(PresetInfoViewerTest, AStyleUnselectedOnTwoPresetsLeavesOnlyTheOneThatHadIt)
 {
     Lib::Database& db = mController->GetModel().GetDatabase();
-    ASSERT_EQ(db.execute("INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles');"
-                         "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Dub', 1), (2, 'Funk', 1);"
-                         "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (4, 1), (4, 2),"
-                         " (5, 2);"),
+    ASSERT_EQ(db.execute(
+                  "INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles');"
+                  "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Dub', 1), (2, 'Funk', 1);"
+                  "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (4, 1), (4, 2),"
+                  " (5, 2);"),
               0);
     MakeCurrent("Delta");
     ASSERT_NE(BuildPanel(), nullptr);
     SelectRows({"Delta", "Echo"});
-    EXPECT_EQ(Column(Views::kCharacteristicsView).GetSelectedNames(), (std::vector<std::string>{"Dub", "Funk"}));
+    EXPECT_EQ(Column(Views::kCharacteristicsView).GetSelectedNames(),
+              (std::vector<std::string>{"Dub", "Funk"}));
 
     // Unselecting Dub in the set is recorded as pending for the selection.
     ClickItem(Column(Views::kStylesSet), "Dub");
     ASSERT_FALSE(Column(Views::kStylesSet).GetPendingNames().empty());
     CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
-    EXPECT_EQ(Sql("SELECT preset_key, characteristic_key FROM Preset_Characteristics ORDER BY 1, 2;"), "4|2\n5|2");
+    EXPECT_EQ(Sql("SELECT preset_key, characteristic_key FROM Preset_Characteristics ORDER BY 1, 2;"),
+              "4|2\n5|2");
 }
 
 TEST_F(PresetInfoViewerTest, TwoPresetsWithoutPendingChangesKeepTheirCharacteristics)
 {
     Lib::Database& db = mController->GetModel().GetDatabase();
-    ASSERT_EQ(db.execute("INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles');"
-                         "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Dub', 1);"
-                         "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (4, 1);"),
-              0);
+    ASSERT_EQ(
+        db.execute("INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles');"
+                   "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Dub', 1);"
+                   "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (4, 1);"),
+        0);
     MakeCurrent("Delta");
     ASSERT_NE(BuildPanel(), nullptr);
     SelectRows({"Delta", "Echo"});
@@ -386,6 +395,31 @@ TEST_F(PresetInfoViewerTest, FavouritesGoToEveryShownPresetAndToTheLoadedOneOnly
     EXPECT_TRUE(mManager.GetCurrentPreset().mId.mIsFavorite);
 }
 
+TEST_F(PresetInfoViewerTest, DifferingCommentsLeftEmptyStayEachPresetsOwn)
+{
+    Lib::Database& db = mController->GetModel().GetDatabase();
+    ASSERT_EQ(db.execute("UPDATE Preset_Id SET comment = 'low' WHERE key_id = 4;"
+                         "UPDATE Preset_Id SET comment = 'high' WHERE key_id = 5;"),
+              0);
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(), nullptr);
+    SelectRows({"Delta", "Echo"});
+    EXPECT_EQ(Box(Views::kCommentsEditor).GetText(), "");
+    Box(Views::kSoundDesignerEditor).SetText("Cid");
+    CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
+    EXPECT_EQ(Sql("SELECT pi.comment, sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = "
+                  "pi.sound_designer WHERE pi.key_id IN (4, 5) ORDER BY pi.key_id;"),
+              "low|Cid\nhigh|Cid");
+}
+
+TEST_F(PresetInfoViewerTest, TheSoundDesignKeysAreNotTakenOutsideSoundDesignMode)
+{
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(), nullptr);
+    for (const char key : {'d', 'z', 'q'})
+        EXPECT_FALSE(mPanel->keyPressed(juce::KeyPress(key, juce::ModifierKeys(), key))) << key;
+}
+
 TEST_F(PresetInfoViewerTest, WithoutTagComponentsThePanelBuildsAndShowsNoTags)
 {
     MakeCurrent("Delta");
@@ -442,9 +476,9 @@ TEST_P(PresetInfoEditMaskTest, AFieldKeepsEachPresetsValueOnlyWhenItDifferedAndW
     if (GetParam().mShownDiffers)
         shown.mDiffering.insert(GetParam().mField);
     const std::string value = GetParam().mEditEmpty ? "" : "typed";
-    for (std::string* field : {&edit.mName, &edit.mComment, &edit.mType, &edit.mTypeKey, &edit.mSubtype,
-                               &edit.mSubtypeKey, &edit.mPack, &edit.mPackKey, &edit.mSoundDesigner,
-                               &edit.mFavorite, &edit.mFilePath})
+    for (std::string* field :
+         {&edit.mName, &edit.mComment, &edit.mType, &edit.mTypeKey, &edit.mSubtype, &edit.mSubtypeKey,
+          &edit.mPack, &edit.mPackKey, &edit.mSoundDesigner, &edit.mFavorite, &edit.mFilePath})
         *field = value;
     EXPECT_EQ(Lib::EditDifferingFields(edit, shown).count(GetParam().mField) != 0, GetParam().mKept);
 }
@@ -477,13 +511,18 @@ TEST_P(PresetInfoTrimTest, TrimsExactlyCsWhiteSpace)
     EXPECT_EQ(Lib::TrimPresetInfoText(GetParam().mText), GetParam().mTrimmed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, PresetInfoTrimTest,
-    ::testing::Values(TrimCase{"  Bass  ", "Bass"}, TrimCase{"\t\n\v\f\rBass\r\f\v\n\t", "Bass"},
-                      TrimCase{"Deep Bass", "Deep Bass"}, TrimCase{" \t ", ""}, TrimCase{"", ""},
-                      // No-break space and other bytes from 0x80 up belong to the name.
-                      TrimCase{"\xC2\xA0" "Bass\xC2\xA0", "\xC2\xA0" "Bass\xC2\xA0"},
-                      TrimCase{"\xE2\x80\x83x", "\xE2\x80\x83x"}, TrimCase{std::string("a\0", 2), std::string("a\0", 2)}));
+INSTANTIATE_TEST_SUITE_P(Texts, PresetInfoTrimTest,
+                         ::testing::Values(TrimCase{"  Bass  ", "Bass"},
+                                           TrimCase{"\t\n\v\f\rBass\r\f\v\n\t", "Bass"},
+                                           TrimCase{"Deep Bass", "Deep Bass"}, TrimCase{" \t ", ""},
+                                           TrimCase{"", ""},
+                                           // No-break space and other bytes from 0x80 up belong to the name.
+                                           TrimCase{"\xC2\xA0"
+                                                    "Bass\xC2\xA0",
+                                                    "\xC2\xA0"
+                                                    "Bass\xC2\xA0"},
+                                           TrimCase{"\xE2\x80\x83x", "\xE2\x80\x83x"},
+                                           TrimCase{std::string("a\0", 2), std::string("a\0", 2)}));
 
 } // namespace
 } // namespace BuilderTest

@@ -131,10 +131,14 @@ std::string TrimPresetInfoText(std::string_view text)
 std::set<int32_t> EditDifferingFields(const PresetSelectionInfo& edit, const PresetSelectionInfo& shown)
 {
     const std::pair<int32_t, const std::string*> fields[] = {
-        {InfoViewerFields::kName, &edit.mName},           {InfoViewerFields::kComment, &edit.mComment},
-        {InfoViewerFields::kType, &edit.mType},           {InfoViewerFields::kTypeKey, &edit.mTypeKey},
-        {InfoViewerFields::kSubtype, &edit.mSubtype},     {InfoViewerFields::kSubtypeKey, &edit.mSubtypeKey},
-        {InfoViewerFields::kPack, &edit.mPack},           {InfoViewerFields::kPackKey, &edit.mPackKey},
+        {InfoViewerFields::kName, &edit.mName},
+        {InfoViewerFields::kComment, &edit.mComment},
+        {InfoViewerFields::kType, &edit.mType},
+        {InfoViewerFields::kTypeKey, &edit.mTypeKey},
+        {InfoViewerFields::kSubtype, &edit.mSubtype},
+        {InfoViewerFields::kSubtypeKey, &edit.mSubtypeKey},
+        {InfoViewerFields::kPack, &edit.mPack},
+        {InfoViewerFields::kPackKey, &edit.mPackKey},
         {InfoViewerFields::kSoundDesigner, &edit.mSoundDesigner},
     };
     std::set<int32_t> differing;
@@ -160,8 +164,9 @@ PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager& pres
     const auto withName = [this](const char* slot, void (PresetInfoViewer::*action)(const std::string&, int))
     {
         RegisterSlot<void(const std::string&, int)>(slot, UI::e_void_string_int,
-                                                    [this, slot, action](const std::string& text, int state)
-                                                    { Guarded(slot, [&] { (this->*action)(text, state); }); });
+                                                    [this, slot, action](const std::string& text, int state) {
+                                                        Guarded(slot, [&] { (this->*action)(text, state); });
+                                                    });
     };
     RegisterSlot<void(int)>(Names::kSetPresetFavorite, UI::e_void_int,
                             [this](int value)
@@ -180,9 +185,11 @@ PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager& pres
     RegisterSlot<void(int)>(Names::kSavePreset, UI::e_void_int,
                             [this](int value) { Guarded(Names::kSavePreset, [&] { SavePreset(value); }); });
     RegisterSlot<void(int)>(Names::kDeletePreset, UI::e_void_int,
-                            [this](int value) { Guarded(Names::kDeletePreset, [&] { DeletePresets(value); }); });
+                            [this](int value)
+                            { Guarded(Names::kDeletePreset, [&] { DeletePresets(value); }); });
     RegisterSlot<void()>(Names::kSaveAndLoadNextPreset, UI::e_void_void,
-                         [this] { Guarded(Names::kSaveAndLoadNextPreset, [&] { SaveAndLoadNextPreset(); }); });
+                         [this]
+                         { Guarded(Names::kSaveAndLoadNextPreset, [&] { SaveAndLoadNextPreset(); }); });
 }
 
 PresetInfoViewer::~PresetInfoViewer()
@@ -249,13 +256,15 @@ UI::SmartComponent* PresetInfoViewer::SetupSelector(const std::string& name, int
 
 void PresetInfoViewer::UpdateAfterChildrenLoading()
 {
-    mCharacteristicsView = dynamic_cast<SmartFilledComponent*>(FindChild(Names::kCharacteristicsView, true, 0));
+    mCharacteristicsView =
+        dynamic_cast<SmartFilledComponent*>(FindChild(Names::kCharacteristicsView, true, 0));
     if (mCharacteristicsView == nullptr)
         throw std::runtime_error("Mandatory component preset_viewer_characteristics for the characteristics "
                                  "not found");
     mTagsView = dynamic_cast<SmartFilledComponent*>(FindChild(Names::kTagsView, true, 0));
     if (mTagsView == nullptr)
-        LogNotice(kInfoViewerLogCategory, "Component preset_viewer_tags not found. Tags will not be displayed.");
+        LogNotice(kInfoViewerLogCategory,
+                  "Component preset_viewer_tags not found. Tags will not be displayed.");
     mTagsSet = dynamic_cast<SmartFilledComponent*>(FindChild(Names::kTagsSet, true, 0));
     if (mTagsSet == nullptr)
         LogNotice(kInfoViewerLogCategory, "Component Tags Set not found. Tags will not be displayed.");
@@ -267,7 +276,8 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
     mPackSelector = SetupSelector(Names::kPackSelector, 22, kNameCharacters);
     mFavoriteButton = dynamic_cast<Button*>(FindChild(Names::kFavoriteSelector, true, 0));
     if (mFavoriteButton == nullptr)
-        throw std::runtime_error("Mandatory component Preset Favorite Selector for the favorite button not found");
+        throw std::runtime_error(
+            "Mandatory component Preset Favorite Selector for the favorite button not found");
     mFavoriteButton->setEnabled(true);
     if (mTagsSet != nullptr)
         mTagsSet->SetItemTextLimits(16, kNameCharacters);
@@ -277,18 +287,21 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
 void PresetInfoViewer::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     auto* root = dynamic_cast<UI::SmartComponent*>(rootView);
-    mMessagePopup = root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(Names::kMessagePopup, true, 0))
-                                    : nullptr;
+    mMessagePopup = root != nullptr
+                        ? dynamic_cast<MessagePopup*>(root->FindChild(Names::kMessagePopup, true, 0))
+                        : nullptr;
     if (mMessagePopup == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + Names::kMessagePopup + " not found");
     mCharacteristicSets.clear();
-    const std::pair<const char*, const char*> sets[] = {
-        {"Styles", Names::kStylesSet}, {"Genres", Names::kGenresSet}, {"Characteristics", Names::kCharacteristicsSet}};
+    const std::pair<const char*, const char*> sets[] = {{"Styles", Names::kStylesSet},
+                                                        {"Genres", Names::kGenresSet},
+                                                        {"Characteristics", Names::kCharacteristicsSet}};
     for (const auto& [type, child] : sets)
     {
         auto* set = dynamic_cast<SmartFilledComponent*>(root->FindChild(child, true, 0));
         if (set == nullptr)
-            throw std::runtime_error(std::string("Mandatory component ") + child + " for the characteristics not found");
+            throw std::runtime_error(std::string("Mandatory component ") + child +
+                                     " for the characteristics not found");
         set->SetItemTextLimits(16, kNameCharacters);
         mCharacteristicSets.emplace_back(type, set);
     }
@@ -353,8 +366,22 @@ void PresetInfoViewer::ShowPopup(const std::string& title, const std::string& me
     mMessagePopup->Reset();
     mMessagePopup->SetTitle(title);
     mMessagePopup->SetMessage(message);
-    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        0, "Ok", [] { return true; }, true, true);
     mMessagePopup->setVisible(true);
+}
+
+void PresetInfoViewer::ShowPopupLater(const std::string& title, const std::string& message)
+{
+    // The failure may come from a button of the popup itself, which hides
+    // once its callback returns: the message is shown after that.
+    SafePointer<PresetInfoViewer> self(this);
+    juce::MessageManager::callAsync(
+        [self, title, message]
+        {
+            if (self != nullptr)
+                self->ShowPopup(title, message);
+        });
 }
 
 void PresetInfoViewer::Guarded(const char* what, const std::function<void()>& work)
@@ -368,7 +395,7 @@ void PresetInfoViewer::Guarded(const char* what, const std::function<void()>& wo
     catch (const std::exception& error)
     {
         LogError(kInfoViewerLogCategory, std::string("PresetInfoViewer ") + what + ": " + error.what());
-        ShowPopup("Operation canceled", error.what());
+        ShowPopupLater("Operation canceled", error.what());
     }
 }
 
@@ -487,10 +514,14 @@ void PresetInfoViewer::FillSeveralPresets(const std::vector<int>& selection)
         return;
     Database& database = mController->GetModel().GetDatabase();
     database.execute(
-        "SELECT pi.key_id AS pID, pi.comment, pi.name AS pName, pack AS pack_id, i.key_id AS iName, sd.name AS "
-        "sdName, pi.type_v2 AS type_id, t.name AS typeName, p.name AS pkName, pi.favorite AS pFav, pi.file_path "
-        "AS pPath, pi.subtype_v2 AS subtype_id, st.name AS subtype_name FROM Preset_Id pi LEFT JOIN Types_V2 t "
-        "ON t.key_id = pi.type_v2 LEFT JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 LEFT JOIN Instruments i "
+        "SELECT pi.key_id AS pID, pi.comment, pi.name AS pName, pack AS pack_id, i.key_id AS iName, sd.name "
+        "AS "
+        "sdName, pi.type_v2 AS type_id, t.name AS typeName, p.name AS pkName, pi.favorite AS pFav, "
+        "pi.file_path "
+        "AS pPath, pi.subtype_v2 AS subtype_id, st.name AS subtype_name FROM Preset_Id pi LEFT JOIN Types_V2 "
+        "t "
+        "ON t.key_id = pi.type_v2 LEFT JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 LEFT JOIN "
+        "Instruments i "
         "ON i.key_id = pi.instrument_key LEFT JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer LEFT "
         "JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id IN (" +
             InfoViewerPlaceholders(keys.size()) + ")",
@@ -548,14 +579,16 @@ void PresetInfoViewer::FillCurrentPreset()
         database.execute("SELECT key_id FROM Preset_Id WHERE file_path = ? AND name = ?",
                          {record.mFilePath, record.mName}, InfoViewerLastText, &key);
     else
-        database.execute(
-            "SELECT pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Instruments i "
-            "ON i.key_id = pi.instrument_key WHERE p.name = ? AND (pi.instrument_key = ? OR "
-            "pi.instrument_key_part1 = ? OR pi.instrument_key_part2 = ?) AND pi.name = ? AND p.factory = ? AND "
-            "pi.hide_in_browser = ?",
-            {record.mPack, int64_t{instrument}, int64_t{instrument}, int64_t{instrument}, record.mName,
-             std::string(current.mIsFactory ? "1" : "0"), int64_t{current.mPlaylistPreset != 0 ? 1 : 0}},
-            InfoViewerLastText, &key);
+        database.execute("SELECT pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack INNER "
+                         "JOIN Instruments i "
+                         "ON i.key_id = pi.instrument_key WHERE p.name = ? AND (pi.instrument_key = ? OR "
+                         "pi.instrument_key_part1 = ? OR pi.instrument_key_part2 = ?) AND pi.name = ? AND "
+                         "p.factory = ? AND "
+                         "pi.hide_in_browser = ?",
+                         {record.mPack, int64_t{instrument}, int64_t{instrument}, int64_t{instrument},
+                          record.mName, std::string(current.mIsFactory ? "1" : "0"),
+                          int64_t{current.mPlaylistPreset != 0 ? 1 : 0}},
+                         InfoViewerLastText, &key);
     record.mKeys.push_back(key);
     mInfo = record;
     Display(record);
@@ -583,7 +616,8 @@ void PresetInfoViewer::Display(const PresetSelectionInfo& record)
     if (TextBox* box = SelectorBox(mTypeSelector))
     {
         const auto& differing = record.mDiffering;
-        if (differing.count(PresetInfoFields::kTypeKey) != 0 || differing.count(PresetInfoFields::kSubtypeKey) != 0)
+        if (differing.count(PresetInfoFields::kTypeKey) != 0 ||
+            differing.count(PresetInfoFields::kSubtypeKey) != 0)
         {
             box->SetText("");
             mSelectedType.clear();
@@ -639,7 +673,8 @@ void PresetInfoViewer::PresetManagerGone(IPresetManager& manager)
 
 bool PresetInfoViewer::keyPressed(const juce::KeyPress& key)
 {
-    if (mPresetManager == nullptr || !mPresetManager->IsSoundDesignMode() || !isVisible() || mController == nullptr)
+    if (mPresetManager == nullptr || !mPresetManager->IsSoundDesignMode() || !isVisible() ||
+        mController == nullptr)
         return false;
     const juce::juce_wchar character = key.getTextCharacter();
     if (character != 'd' && character != 'z' && character != 'q')
@@ -786,7 +821,8 @@ bool PresetInfoViewer::SaveChanges()
         mPresetManager->mInfoEdit = true;
         controller.UpdateResults(true, true);
         mPresetManager->mInfoEdit = false;
-        for (IPresetManager::IListener* listener : std::set<IPresetManager::IListener*>(mPresetManager->GetListeners()))
+        for (IPresetManager::IListener* listener :
+             std::set<IPresetManager::IListener*>(mPresetManager->GetListeners()))
             if (mPresetManager->GetListeners().count(listener) != 0)
                 listener->CurrentPresetChanged();
     }
@@ -985,7 +1021,8 @@ void PresetInfoViewer::SaveCharacteristics()
             {
                 const auto changes = pending.find(type);
                 for (const std::string& characteristic : names)
-                    if (changes == pending.end() || InfoViewerPendingState(changes->second, characteristic) != 0)
+                    if (changes == pending.end() ||
+                        InfoViewerPendingState(changes->second, characteristic) != 0)
                         merged[type].push_back(characteristic);
             }
             for (const auto& [type, changes] : pending)
@@ -1054,7 +1091,8 @@ void PresetInfoViewer::DeletePresets(int value)
     if (!IsSelectionEditable())
     {
         mMessagePopup->SetMessage("You are not allowed to delete the selected presets");
-        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+        mMessagePopup->SetButton(
+            0, "Ok", [] { return true; }, true, true);
         mMessagePopup->setVisible(true);
         return;
     }
@@ -1064,7 +1102,9 @@ void PresetInfoViewer::DeletePresets(int value)
     for (const std::string& text : mInfo.mKeys)
         if (const int64_t key = InfoViewerKeyNumber(text); key > 0)
             presets.emplace_back(key, mController->GetPresetFilePathByKey(key));
-    const std::size_t count = mInfo.mKeys.size();
+    // A shown preset without a row (an empty key) cannot be deleted: asking
+    // about it would promise a deletion that never happens.
+    const std::size_t count = presets.size();
     if (count == 0)
         return;
     mMessagePopup->SetMessage("Are you sure you want to delete " + std::to_string(count) +
@@ -1080,7 +1120,8 @@ void PresetInfoViewer::DeletePresets(int value)
             return true;
         },
         true, true);
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     mMessagePopup->setVisible(true);
 }
 
@@ -1099,15 +1140,22 @@ bool PresetInfoViewer::ConfirmDeletePresets(const std::vector<std::pair<int64_t,
     }
     const std::string loaded = controller.GetCurrentPresetPath();
     bool loadedWent = false;
+    bool failed = false;
     for (const auto& [key, path] : presets)
     {
         const std::string stored = controller.GetPresetFilePathByKey(key);
         if (stored.empty())
             continue; // gone already: nothing of another preset is touched
-        if (controller.DeletePreset(key, stored) && !loaded.empty() &&
-            GetCanonicalPath(stored) == GetCanonicalPath(loaded))
+        if (!controller.DeletePreset(key, stored))
+        {
+            failed = true;
+            continue;
+        }
+        if (!loaded.empty() && GetCanonicalPath(stored) == GetCanonicalPath(loaded))
             loadedWent = true;
     }
+    if (failed)
+        ShowPopupLater("Delete Presets", "Some presets could not be deleted.");
     controller.RefreshFilters(true);
     controller.UpdateSmartFilledControllers(true);
     controller.UpdateResults(true, true);
@@ -1127,7 +1175,8 @@ void PresetInfoViewer::SetPresetFavorite(int value)
     if (SelectedRowCount() >= 2 || mPresetManager == nullptr)
         return;
     mPresetManager->SetCurrentPresetLiked(favorite);
-    for (IPresetManager::IListener* listener : std::set<IPresetManager::IListener*>(mPresetManager->GetListeners()))
+    for (IPresetManager::IListener* listener :
+         std::set<IPresetManager::IListener*>(mPresetManager->GetListeners()))
         if (mPresetManager->GetListeners().count(listener) != 0)
             listener->CurrentPresetChanged();
 }

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
+#include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetInfoFields.h"
@@ -132,6 +132,7 @@ private:
     // Runs a slot's work: what it throws is logged and shown in the popup.
     void Guarded(const char* what, const std::function<void()>& work);
     void ShowPopup(const std::string& title, const std::string& message);
+    void ShowPopupLater(const std::string& title, const std::string& message);
     void FillSeveralPresets(const std::vector<int>& selection);
     void FillCurrentPreset();
     void SetEditModeFromRule();
