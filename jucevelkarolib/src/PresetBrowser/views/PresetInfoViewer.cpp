@@ -826,6 +826,10 @@ bool PresetInfoViewer::SaveChanges()
             if (mPresetManager->GetListeners().count(listener) != 0)
                 listener->CurrentPresetChanged();
     }
+    // A playlist preset has no result row to follow the edit: the GUI
+    // learns of it as a selection of the whole instrument.
+    if (const PresetDataId& current = mPresetManager->GetCurrentPreset().mId; current.mPlaylistPreset != 0)
+        mPresetManager->NotifyPresetSelected(current, 0, -1);
     GiveFocusToResultList();
     if (failed)
     {
