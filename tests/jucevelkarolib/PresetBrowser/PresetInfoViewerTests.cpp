@@ -218,6 +218,7 @@ TEST_F(PresetInfoViewerTest, SeveralPresetsMergeFieldByFieldAndAFactoryOneLocksT
     // Both in a factory pack, outside sound-design mode.
     SelectRows({"Beta", "Gamma"});
     EXPECT_TRUE(mPanel->GetSelectionInfo().mFactory);
+    EXPECT_EQ(Box(Views::kTypeSelector).GetText(), "Other Pad") << "no subtype reads as the type's other";
     EXPECT_FALSE(mPanel->IsEditMode());
     EXPECT_FALSE(Box(Views::kCommentsEditor).isEnabled());
     EXPECT_FALSE(Box(Views::kPackSelector).isEnabled());
@@ -418,6 +419,18 @@ TEST_F(PresetInfoViewerTest, TheSoundDesignKeysAreNotTakenOutsideSoundDesignMode
     ASSERT_NE(BuildPanel(), nullptr);
     for (const char key : {'d', 'z', 'q'})
         EXPECT_FALSE(mPanel->keyPressed(juce::KeyPress(key, juce::ModifierKeys(), key))) << key;
+}
+
+TEST_F(PresetInfoViewerTest, APanelWithoutItsFavouriteButtonIsNotBuilt)
+{
+    std::string gui = InfoGui(true);
+    const std::string button = std::string("<button title=\"") + Views::kFavoriteSelector + "\"";
+    gui.replace(gui.find(button), 7, "<label ");
+    EXPECT_FALSE(BuildBody(gui));
+    EXPECT_NE(
+        mBuilder->GetLastError().find("Mandatory component Preset Favorite Selector for the favorite button"),
+        std::string::npos)
+        << mBuilder->GetLastError();
 }
 
 TEST_F(PresetInfoViewerTest, WithoutTagComponentsThePanelBuildsAndShowsNoTags)
