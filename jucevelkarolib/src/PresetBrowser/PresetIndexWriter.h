@@ -82,10 +82,13 @@ public:
     // stays).
     void RefreshFilters();
 
-private:
-    int64_t LookUpKey(const std::string& sql, const std::vector<std::string>& texts);
+    // The preset's tags (added when missing) and characteristics (which
+    // must exist: InsertVocabulary) become exactly these.
     void LinkPresetToTags(int64_t key, const std::vector<std::string>& tags);
     void LinkPresetToCharacteristics(int64_t key, const std::map<std::string, std::vector<std::string>>& map);
+
+private:
+    int64_t LookUpKey(const std::string& sql, const std::vector<std::string>& texts);
     void SetPresetMetadata(int64_t key, const std::map<std::string, std::string>& metadata);
 
     Database& mDatabase;

@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetInfoViewer.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SearchResultDialog.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
@@ -38,6 +39,7 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     registry.Add(Names::kSearchBarElement, &SmartSearchBar::Create, mainOnly);
     registry.Add(Names::kPresetSearchBarElement, &SmartSearchBarPresetBrowser::Create, mainOnly);
     registry.Add(Names::kSearchResultDialogElement, &SearchResultDialog::Create, mainOnly);
+    registry.Add(Names::kPresetViewerElement, &PresetInfoViewer::Create, mainOnly);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

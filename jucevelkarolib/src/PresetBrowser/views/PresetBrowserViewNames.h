@@ -85,6 +85,40 @@ inline constexpr const char* kClearSearchBar = "ClearSearchBar";
 inline constexpr const char* kRowPresetDrag = "ROW_PRESET_DRAG";
 inline constexpr const char* kPlaylistPresetsDrag = "DRAG_PRESETS_FROM_PLAYLISTS";
 
+// ---- The preset information panel: element, children, signals, slots.
+inline constexpr const char* kPresetViewerElement = "preset-viewer";
+inline constexpr const char* kEditableCharacteristics = "editable-characteristics";
+inline constexpr const char* kFavoriteSelector = "Preset Favorite Selector";
+inline constexpr const char* kCharacteristicsView = "preset_viewer_characteristics";
+inline constexpr const char* kTagsView = "preset_viewer_tags";
+inline constexpr const char* kTagsSet = "Tags Set";
+inline constexpr const char* kStylesSet = "Characteristics Set Styles";
+inline constexpr const char* kGenresSet = "Characteristics Set Genres";
+inline constexpr const char* kCharacteristicsSet = "Characteristics Set Characteristics";
+inline constexpr const char* kPlaylistTitle = "Preset Playlist Title";
+inline constexpr const char* kNameEditor = "Preset Name Editor";
+inline constexpr const char* kSoundDesignerEditor = "Preset Sound Designer Editor";
+inline constexpr const char* kCommentsEditor = "Preset Comments Editor";
+inline constexpr const char* kTypeSelector = "Preset Type Selector";
+inline constexpr const char* kPackSelector = "Preset Pack Selector";
+inline constexpr const char* kSaveSignal = "Save";
+inline constexpr const char* kSaveAsSignal = "SaveAs";
+inline constexpr const char* kDisableEdit = "DisableEdit";
+inline constexpr const char* kShowHideFavorite = "ShowHideFavorite";
+inline constexpr const char* kSetPresetFavorite = "SetPresetFavorite";
+inline constexpr const char* kAddOrRemoveCharacteristicsView = "AddOrRemoveCharacteristicsView";
+inline constexpr const char* kAddOrRemoveCharacteristicsSet = "AddOrRemoveCharacteristicsSet";
+inline constexpr const char* kAddOrRemoveTagsView = "AddOrRemoveTagsView";
+inline constexpr const char* kAddOrRemoveTagsSet = "AddOrRemoveTagsSet";
+inline constexpr const char* kUpdateInfo = "UpdateInfo";
+inline constexpr const char* kComponentEvent = "component-event";
+inline constexpr const char* kSaveChanges = "SaveChanges";
+inline constexpr const char* kSavePreset = "SavePreset";
+inline constexpr const char* kDeletePreset = "delete-preset";
+inline constexpr const char* kSaveAndLoadNextPreset = "SaveAndLoadNextPreset";
+// The tag listed first in the tags set, whatever its alphabetical place.
+inline constexpr const char* kFirstTag = "Vintage Factory";
+
 // ---- Messages.
 inline constexpr const char* kNoController = "The preset Browser Controller hasn't been created yet";
 

@@ -181,6 +181,9 @@ public:
     MessagePopup* GetMessagePopup() const noexcept { return mMessagePopup; }
     void SetShowSelectedOnly(bool on) noexcept { mShowSelectedOnly = on; }
     void SetOneItemIsEmpty(bool on) noexcept { mOneItemIsEmpty = on; }
+    // Whether the column ends with its additional element (set by owners
+    // that allow editing only at times).
+    void SetLastElement(bool on) noexcept { mData.mLastElement = on; }
     void SetItemTextLimits(int maximumLength, std::string allowedCharacters);
 
 protected:
