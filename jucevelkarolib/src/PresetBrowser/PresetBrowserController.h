@@ -133,6 +133,8 @@ public:
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
     IPresetManager* GetPresetManager() const { return mPresetManager; }
+    // Whether presets of the instrument may enter this browser.
+    bool IsAllowedInstrument(uint32_t instrument) const { return IsBrowserInstrument(instrument); }
 
     // Whether the database file was there before this controller opened it.
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
