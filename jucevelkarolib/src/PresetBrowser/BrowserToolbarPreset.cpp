@@ -139,7 +139,11 @@ BrowserToolbarPreset::~BrowserToolbarPreset()
     if (mSavePopup != nullptr)
         mSavePopup->ForgetListener(this);
     if (!mManagerGone)
+    {
+        if (mManager.HasPresetBrowserController())
+            mManager.GetPresetBrowserController().ForgetToolbarBrowser(this);
         mManager.RemoveListener(this);
+    }
 }
 
 std::unique_ptr<DeclarativeUI::SmartComponent>

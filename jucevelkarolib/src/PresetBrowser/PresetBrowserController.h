@@ -161,6 +161,12 @@ public:
     // The toolbar told of every load's outcome; throws for null.
     void SetToolbarBrowser(BrowserToolbarPreset* toolbar);
     BrowserToolbarPreset* GetToolbarBrowser() const { return mToolbarView; }
+    // A toolbar going away is told of no further load.
+    void ForgetToolbarBrowser(const BrowserToolbarPreset* toolbar)
+    {
+        if (mToolbarView == toolbar)
+            mToolbarView = nullptr;
+    }
     // Loads the preset file into slot (0: the whole instrument) through the
     // preset manager's loader, and tells the toolbar the loader's code. A
     // path that names no file is taken under the presets root; a path that
