@@ -671,19 +671,30 @@ void BrowserToolbarPreset::ShowMenuAsync(juce::PopupMenu menu, Button* anchor,
         anchor->SetToggleState(true);
         options = options.withTargetComponent(anchor).withMinimumWidth(anchor->getWidth());
     }
+    menu.showMenuAsync(options, MakeMenuAnswer(anchor, std::move(answer)));
+}
+
+std::function<void(int)> BrowserToolbarPreset::MakeMenuAnswer(Button* anchor,
+                                                              std::function<void(BrowserToolbarPreset&, int)> answer)
+{
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     juce::Component::SafePointer<Button> button(anchor);
-    menu.showMenuAsync(options,
-                       [self, button, answer = std::move(answer)](int result)
-                       {
-                           // A toolbar gone while the menu was open hears nothing.
-                           if (button != nullptr)
-                               button->SetToggleState(false);
-                           if (self == nullptr)
-                               return;
-                           BrowserToolbarPreset& toolbar = *self.getComponent();
-                           toolbar.Guarded("menu", [&] { answer(toolbar, result); });
-                       });
+    return [self, button, answer = std::move(answer)](int result)
+    {
+        // A toolbar gone while the menu was open hears nothing.
+        if (button != nullptr)
+            button->SetToggleState(false);
+        if (self == nullptr)
+            return;
+        BrowserToolbarPreset& toolbar = *self.getComponent();
+        toolbar.Guarded("menu", [&] { answer(toolbar, result); });
+    };
+}
+
+std::function<void(int)> BrowserToolbarPreset::MakeSettingsMenuAnswer(std::vector<std::string> banks)
+{
+    return MakeMenuAnswer(mSettingsButton, [banks = std::move(banks)](BrowserToolbarPreset& self, int result)
+                          { self.HandleSettingsMenuResult(result, banks); });
 }
 
 std::string BrowserToolbarPreset::GetHelpPageAddress(bool faq) const
@@ -764,11 +775,16 @@ void BrowserToolbarPreset::BuildSettingsMenu(juce::PopupMenu& menu, std::vector<
 
 void BrowserToolbarPreset::ShowSettingsMenu()
 {
-    auto banks = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string> banks;
     juce::PopupMenu menu;
-    BuildSettingsMenu(menu, *banks);
-    ShowMenuAsync(std::move(menu), mSettingsButton,
-                  [banks](BrowserToolbarPreset& self, int result) { self.HandleSettingsMenuResult(result, *banks); });
+    BuildSettingsMenu(menu, banks);
+    juce::PopupMenu::Options options;
+    if (mSettingsButton != nullptr)
+    {
+        mSettingsButton->SetToggleState(true);
+        options = options.withTargetComponent(mSettingsButton).withMinimumWidth(mSettingsButton->getWidth());
+    }
+    menu.showMenuAsync(options, MakeSettingsMenuAnswer(std::move(banks)));
 }
 
 void BrowserToolbarPreset::HandleSettingsMenuResult(int result, const std::vector<std::string>& banks)

@@ -187,6 +187,10 @@ public:
     // Builds the menu; P banks and R resolutions go to counts.
     void BuildSettingsMenu(juce::PopupMenu& menu, std::vector<std::string>& banks);
     void HandleSettingsMenuResult(int result, const std::vector<std::string>& banks);
+    // What the settings menu's answer runs: the toggle of the settings
+    // button goes off, and the result is handled only while the toolbar
+    // lives.
+    std::function<void(int)> MakeSettingsMenuAnswer(std::vector<std::string> banks);
     virtual void AddCustomMenuItems(int /*firstFreeId*/, juce::PopupMenu& /*menu*/) {}
     virtual void HandleCustomMenuItem(int /*firstFreeId*/, int /*chosenId*/) {}
     virtual void BeforeNewPreset() {}
@@ -251,6 +255,7 @@ protected:
     // The menu is shown for the button, toggled on while it is open; the
     // answer runs only while the toolbar lives.
     void ShowMenuAsync(juce::PopupMenu menu, Button* anchor, std::function<void(BrowserToolbarPreset&, int)> answer);
+    std::function<void(int)> MakeMenuAnswer(Button* anchor, std::function<void(BrowserToolbarPreset&, int)> answer);
 
     IPresetManager& mManager;
     bool mManagerGone = false;

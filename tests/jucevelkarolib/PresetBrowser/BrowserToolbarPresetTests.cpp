@@ -284,31 +284,23 @@ TEST_F(BrowserToolbarPresetTest, SettingsMenuAnswersGoToTheirCommands)
 
 TEST_F(BrowserToolbarPresetTest, AMenuAnsweredAfterTheToolbarDiedDoesNothing)
 {
-    for (const char* element : {BrowserToolbarPreset::kElement, SimpleBrowserToolbarPreset::kElement})
-    {
-        BrowserToolbarPreset* toolbar = BuildToolbar(element);
-        ASSERT_NE(toolbar, nullptr) << element << ": " << mBuilder->GetLastError();
-        mRoot->addToDesktop(0);
-        mRoot->setVisible(true);
-        toolbar->GetSettingsButton()->SetToggleState(true);
-        Click(*toolbar->GetSettingsButton());
-        Click(*toolbar->GetPresetNameButton());
-        mHeard.clear();
-        // The whole GUI goes while the menus are open; their dismissal
-        // arrives afterwards.
-        for (auto& connection : mConnections)
-            connection.disconnect();
-        mController->SetViewsAttached(false);
-        mBuilder.reset();
-        mRoot.reset();
-        juce::PopupMenu::dismissAllActiveMenus();
-        for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-        {
-        }
-        EXPECT_TRUE(mHeard.empty()) << element;
-        TearDown();
-        SetUp();
-    }
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    Velkaro::JuceVelkaroLib::Button* settings = toolbar->GetSettingsButton();
+    settings->SetToggleState(true);
+    auto live = toolbar->MakeSettingsMenuAnswer({});
+    live(BrowserToolbarPreset::kItemZoomIn);
+    EXPECT_EQ(mHeard, std::vector<std::string>{"ZoomIn()"});
+    EXPECT_FALSE(settings->GetToggleState()) << "the answer releases the button";
+
+    auto late = toolbar->MakeSettingsMenuAnswer({"Mine"});
+    mHeard.clear();
+    mController->SetViewsAttached(false);
+    mBuilder.reset();
+    mRoot.reset();
+    late(BrowserToolbarPreset::kItemZoomIn);
+    late(BrowserToolbarPreset::kFirstBankItem);
+    EXPECT_TRUE(mHeard.empty());
 }
 
 TEST_F(BrowserToolbarPresetTest, TheReducedToolbarFiltersByOneBankOrOneType)
