@@ -642,8 +642,9 @@ private:
     HardwareDisplayName GetTreeContext(bool* labelIsCurrent) const;
     // The filter encoder in playlist mode: between the playlists.
     HardwareDisplayName StepPlaylistFilter(int32_t steps);
-    // The timed selection of validate: stopped when it runs, else started
-    // to load the highlighted preset 10 ms later.
+    // The timed selection: started anew to load the highlighted preset 10 ms
+    // later. A second request while it runs must not cancel the load the
+    // first one asked for, so it only moves the load later.
     void ToggleSelectionTimer();
     // After the filter narrowed: the highlighted preset is one of the results.
     void KeepHighlightInResults();
