@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "ziptool/src/DeflatedArchive.h"
 
 namespace BuilderTest
 {
@@ -249,6 +250,40 @@ TEST_F(BrowserToolbarPresetTest, ImportReportsWhatCouldNotBeImported)
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().rfind("tmp", 0), std::string::npos) << entry.path();
     EXPECT_EQ(std::count(mHeard.begin(), mHeard.end(), "ImportSuccessful()"), 0);
+}
+
+TEST_F(BrowserToolbarPresetTest, ABundleAddsItsPlaylistsLeavingOutForeignEntriesAndItsScratchFolder)
+{
+    mController->CreatePlaylistController();
+    Velkaro::JuceVelkaroLib::PlaylistController& playlists = mController->GetPlaylistController();
+    const std::size_t before = playlists.GetPlaylists().size();
+    const fs::path source = mDataRoot.GetPath() / "pack" / "Set.bsplaylist";
+    fs::create_directories(source / "Gig" / "a");
+    const auto writePreset = [&](const fs::path& path, const std::string& name, uint32_t instrument)
+    {
+        Velkaro::JuceVelkaroLib::PresetData preset;
+        preset.mId.mName = name;
+        preset.mId.mPackName = "Gig";
+        preset.mId.mInstrumentId = instrument;
+        ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(path.string(), preset));
+    };
+    writePreset(source / "Gig" / "a" / "One", "One", 53);
+    writePreset(source / "Gig" / "a" / "Other", "Other", 66);
+    std::ofstream(source / "plugin.concert.xml")
+        << R"(<?xml version="1.0" encoding="utf-8"?><rootnode><playlist name="Gig">)"
+           R"(<preset path="a/One"/><preset path="a/Other"/><preset path="../../../outside"/>)"
+           R"(</playlist></rootnode>)";
+    const fs::path bundle = mDataRoot.GetPath() / "Set.bsplaylist";
+    ASSERT_TRUE(Velkaro::DeflatedArchive::WriteFolder((mDataRoot.GetPath() / "pack").string(), bundle.string()));
+
+    EXPECT_FALSE(BrowserToolbarPreset::ImportPlaylistBundle(playlists, bundle.string()))
+        << "a foreign entry and one leading out of the bundle are failures";
+    ASSERT_EQ(playlists.GetPlaylists().size(), before + 1);
+    EXPECT_EQ(playlists.GetPlaylists().back().mName.rfind("Gig", 0), 0u);
+    EXPECT_EQ(playlists.GetPlaylists().back().mEntries.size(), 1u) << "only the instrument's own preset";
+    for (const auto& entry : fs::directory_iterator(playlists.GetPlaylistFolder()))
+        EXPECT_EQ(entry.path().filename().string().rfind("tmp", 0), std::string::npos) << entry.path();
+    EXPECT_FALSE(BrowserToolbarPreset::ImportPlaylistBundle(playlists, (mDataRoot.GetPath() / "none").string()));
 }
 
 TEST_F(BrowserToolbarPresetTest, SettingsMenuAnswersGoToTheirCommands)
