@@ -10,6 +10,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -768,7 +769,12 @@ void BrowserToolbarPreset::BuildSettingsMenu(juce::PopupMenu& menu, std::vector<
     }
     if (soundDesign || mManager.IsPresetValidatorMode())
         menu.addItem(kItemSoundDesignWindow, "Open Sound Design Window ");
-    if (ToolbarToolWindowMakers().count(ToolWindow::kTutoEditor) != 0)
+    // The tutorial editor is an internal tool, offered where its marker
+    // file is present.
+    const std::string marker =
+        CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/Velkaro/tutoeditormode.txt";
+    if (juce::File::createFileWithoutCheckingPath(marker).existsAsFile() &&
+        juce::File::createFileWithoutCheckingPath(marker).hasReadAccess())
         menu.addItem(kItemTutoEditorWindow, "Open Tuto Editor Window ");
     AddCustomMenuItems(manual + 2, menu);
 }

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,42 @@ TEST_F(BrowserToolbarPresetTest, SettingsMenuAnswersGoToTheirCommands)
     toolbar->SetWebPageAddress("https://example.invalid");
     EXPECT_EQ(toolbar->GetHelpPageAddress(true), "https://example.invalid/faq");
     EXPECT_EQ(toolbar->GetHelpPageAddress(false), "https://example.invalid/resources");
+}
+
+// Every item of a menu and its submenus: id -> text.
+std::map<int, std::string> ToolbarMenuItems(const juce::PopupMenu& menu)
+{
+    std::map<int, std::string> items;
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().itemID != 0)
+            items[it.getItem().itemID] = it.getItem().text.toStdString();
+    return items;
+}
+
+TEST_F(BrowserToolbarPresetTest, SettingsMenuNumbersBanksResolutionsAndHelpInTurn)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    auto& resolutions = mBuilder->GetShared().mResolutions;
+    resolutions.clear();
+    for (const char* name : {"75%", "100%", "150%"})
+    {
+        UI::SResolution r;
+        r.name = name;
+        resolutions.push_back(r);
+    }
+    toolbar->SetUIBuilder(mBuilder.get());
+    juce::PopupMenu menu;
+    std::vector<std::string> banks;
+    toolbar->BuildSettingsMenu(menu, banks);
+    EXPECT_EQ(banks, (std::vector<std::string>{"Mine", "Zed's"})) << "user banks only outside sound design";
+    const auto items = ToolbarMenuItems(menu);
+    const std::map<int, std::string> expected{
+        {1, "Save Preset"},  {2, "Save Preset As..."}, {4, "Import..."}, {5, "Export Preset..."},
+        {7, "About"},        {9, "Tutorials"},         {15, "Zoom In"},  {16, "Zoom Out"},
+        {17, "Mine"},        {18, "Zed's"},            {19, "75%"},      {20, "100%"},
+        {21, "150%"},        {22, "User Manual"},      {23, "FAQ"}};
+    EXPECT_EQ(items, expected);
 }
 
 TEST_F(BrowserToolbarPresetTest, AMenuAnsweredAfterTheToolbarDiedDoesNothing)
