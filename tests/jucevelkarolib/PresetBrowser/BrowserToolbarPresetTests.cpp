@@ -7,6 +7,7 @@
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 #include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -221,6 +222,30 @@ TEST(BrowserToolbarPresetImport, TellsTheKindByTheExtensionAloneIgnoringCase)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ClassifyToolbarImport(c.mPath), c.mKind) << c.mPath;
+}
+
+TEST(BrowserToolbarPresetName, ANameThatDoesNotFitIsCutBeforeTheDotsAndTheMark)
+{
+    const juce::Font font(14.0f);
+    const auto width = [&font](const std::string& text)
+    { return static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String(text)))); };
+    const struct
+    {
+        const char* mName;
+        const char* mMark;
+        int mWidth;
+        const char* mShown;
+    } cases[] = {
+        {"", "*", 500, ""},
+        {"Warm Pad", "*", width("Warm Pad"), "Warm Pad*"},
+        {"Warm Pad", "", width("Warm...") , "Warm..."},
+        {"Warm Pad", "*", width("Warm...*"), "Warm...*"},
+        {"Warm Pad", "*", 1, "...*"},
+        {"W", "*", 1, "W"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BrowserToolbarPreset::FitPresetName(c.mName, c.mMark, font, c.mWidth), c.mShown)
+            << c.mName << " in " << c.mWidth;
 }
 
 TEST(BrowserToolbarPresetExport, TheTimeStampRunsDateHoursAndMinutes)
