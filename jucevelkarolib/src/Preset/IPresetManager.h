@@ -189,6 +189,13 @@ public:
     virtual bool IsParameterInSetA(int index) const { return index == 431 || index == 172; }
     virtual bool IsParameterInSetB(int index) const { return index == 155; }
     virtual void IncrementUsageStatistic(const std::string& /*category*/, const std::string& /*key*/) {}
+    // The plug-in's converter of the emulated machine's sysex bank images:
+    // appends the presets of the bank at path to out; none by default.
+    virtual bool HasSysexImporter() const { return false; }
+    virtual void ImportSysex(const std::string& /*path*/, std::vector<PresetData>& /*out*/,
+                             const std::string& /*fileName*/)
+    {
+    }
     // Tells the plug-in whether a controller keyboard browses filters (0) or
     // presets (1); nothing without a plug-in object that keeps that mode.
     virtual void SetHardwareFilterMode(float /*value*/) {}

@@ -1,35 +1,1350 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <stdexcept>
+
+#include <boost/algorithm/string/predicate.hpp>
+
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/xml/UIBuilderUtils.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/Preset/PresetLoader.h"
+#include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
+#include "jucevelkarolib/src/PresetBrowser/PacksController.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/Project/ProjectController.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
 
-BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManager& manager)
-    : SmartComponent(name), mManager(manager)
+namespace
 {
-    RegisterSignal("TutoClicked", DeclarativeUI::e_void_void, &mTutoClicked);
+
+constexpr uint32_t kToolbarOwnInstrument = 53;
+constexpr uint32_t kToolbarPlayerInstrument = 60;
+
+std::map<BrowserToolbarPreset::ToolWindow, BrowserToolbarPreset::ToolWindowMaker>& ToolbarToolWindowMakers()
+{
+    static std::map<BrowserToolbarPreset::ToolWindow, BrowserToolbarPreset::ToolWindowMaker> makers;
+    return makers;
 }
 
-BrowserToolbarPreset::~BrowserToolbarPreset() = default;
+// The extension of a file name: from its last "." on; none for "." and "..".
+std::string ToolbarFileExtension(const std::string& path)
+{
+    const std::string name = juce::File::createFileWithoutCheckingPath(path).getFileName().toStdString();
+    if (name == "." || name == "..")
+        return {};
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+} // namespace
+
+ToolbarImportKind ClassifyToolbarImport(const std::string& path)
+{
+    const std::string extension = ToolbarFileExtension(path);
+    if (boost::algorithm::iequals(extension, ".syx"))
+        return ToolbarImportKind::kSysex;
+    if (boost::algorithm::iequals(extension, ".vplst") || boost::algorithm::iequals(extension, ".bsconcert"))
+        return ToolbarImportKind::kProject;
+    if (boost::algorithm::iequals(extension, BrowserToolbarPreset::kPlaylistBundleExtension))
+        return ToolbarImportKind::kPlaylistBundle;
+    return ToolbarImportKind::kPreset;
+}
+
+std::string MakeExportTimeStamp(const juce::Time& time)
+{
+    return time.formatted("%Y%m%d_%Hh%M").toStdString();
+}
+
+void BrowserToolbarPreset::SetToolWindowMaker(ToolWindow kind, ToolWindowMaker maker)
+{
+    ToolbarToolWindowMakers()[kind] = std::move(maker);
+}
+
+BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManager& manager,
+                                           const std::string& extension, bool showShortcutHints, int host,
+                                           unsigned slot)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mManager(manager), mSlot(slot),
+      mExtension(extension), mPresetFilePattern(extension.empty() ? "*" : "*." + extension),
+      mPlaylistFilePattern(std::string("*") + kPlaylistBundleExtension), mPresetPopupMenu(manager, 2, true),
+      mShowShortcutHints(showShortcutHints), mHost(host)
+{
+    mManager.AddListener(this);
+    using namespace DeclarativeUI;
+    RegisterSignal("CustomItemClicked", e_void_int, &mCustomItemClicked);
+    RegisterSignal("LoadAnyPreset", e_void_void, &mLoadAnyPreset);
+    RegisterSignal("LoadPresetFromPlaylist", e_void_int, &mLoadPresetFromPlaylist);
+    RegisterSignal("LoadPreset", e_void_void, &mLoadPreset);
+    RegisterSignal("LoadPresetMulti", e_void_void, &mLoadPresetMulti);
+    RegisterSignal("ChangeCurrentPresetName", e_void_string, &mChangeCurrentPresetName);
+    RegisterSignal("ChangeCurrentPresetMultiName", e_void_string, &mChangeCurrentPresetMultiName);
+    RegisterSignal("StartLoadPresetMulti", e_void_void, &mStartLoadPresetMulti);
+    RegisterSignal("StopLoadPresetMulti", e_void_void, &mStopLoadPresetMulti);
+    RegisterSignal("StartLoadPreset", e_void_void, &mStartLoadPreset);
+    RegisterSignal("StopLoadPreset", e_void_void, &mStopLoadPreset);
+    RegisterSignal("OpenAudioSettings", e_void_void, &mOpenAudioSettings);
+    RegisterSignal("OpenAbout", e_void_void, &mOpenAbout);
+    RegisterSignal("ImportSuccessful", e_void_void, &mImportSuccessful);
+    RegisterSignal("Save", e_void_int, &mSave);
+    RegisterSignal("SaveDone", e_void_void, &mSaveDone);
+    RegisterSignal("TutoClicked", e_void_void, &mTutoClicked);
+    RegisterSignal("ZoomIn", e_void_void, &mZoomIn);
+    RegisterSignal("ZoomOut", e_void_void, &mZoomOut);
+    RegisterSignal("PresetLoadedAllDone", e_void_void, &mPresetLoadedAllDone);
+    RegisterSignal("DeletePreset", e_void_void, &mDeletePreset);
+    RegisterSignal("PresetAddedToPlaylist", e_void_void, &mPresetAddedToPlaylist);
+
+    RegisterSlot<void(int)>("SetAudioSettingsEnabled", e_void_int,
+                            [this](int value) { mAudioSettingsEnabled = value > 0; });
+    RegisterSlot<void()>("ResultListChanged", e_void_void, [] {});
+    RegisterSlot<void(const std::string&, int)>(
+        "NewPresetToLoad", e_void_string_int, [this](const std::string& path, int slotIndex)
+        { Guarded("NewPresetToLoad", [&] { LoadPresetFromSlot(path, slotIndex); }); });
+    RegisterSlot<void(const std::string&)>("ExportPack", e_void_string, [this](const std::string& pack)
+                                           { Guarded("ExportPack", [&] { onExportPack(pack); }); });
+    RegisterSlot<void()>("Save", e_void_void, [this] { Guarded("Save", [&] { SavePreset(false, 0); }); });
+    RegisterSlot<void()>("SaveAs", e_void_void, [this] { Guarded("SaveAs", [&] { SavePreset(true, 0); }); });
+    RegisterSlot<void()>("ConvertSingleToMulti", e_void_void,
+                         [this] { mManager.ConvertCurrentEditedPresetFromSingleToMulti(true); });
+    RegisterSlot<void()>("ConvertSingleToMultiWithoutDuplicatingChild", e_void_void,
+                         [this] { mManager.ConvertCurrentEditedPresetFromSingleToMulti(false); });
+    RegisterSlot<void()>("ConvertMultiToSingle", e_void_void,
+                         [this] { mManager.ConvertCurrentEditedPresetFromMultiToSingle(); });
+    RegisterSlot<void()>("PresetInfoMenuClicked", e_void_void,
+                         [this] { Guarded("PresetInfoMenuClicked", [&] { OpenPresetInfoMenu(); }); });
+}
+
+BrowserToolbarPreset::~BrowserToolbarPreset()
+{
+    // No load after the toolbar is gone.
+    stopTimer(kReloadTimer);
+    for (Button* button : {mPresetNameButton, mSettingsButton, mNextButton, mPreviousButton})
+        if (button != nullptr)
+            button->RemoveListener(this);
+    if (mSavePopup != nullptr)
+        mSavePopup->ForgetListener(this);
+    if (!mManagerGone)
+    {
+        if (mManager.HasPresetBrowserController())
+            mManager.GetPresetBrowserController().ForgetToolbarBrowser(this);
+        mManager.RemoveListener(this);
+    }
+}
 
 std::unique_ptr<DeclarativeUI::SmartComponent>
-BrowserToolbarPreset::Create(const Node*, const std::string& name, DeclarativeUI::SShared& shared)
+BrowserToolbarPreset::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (shared.mPresetManager == nullptr)
         ThrowCException("A browser_toolbar_preset needs the plug-in's preset manager: " + name);
-    return std::make_unique<BrowserToolbarPreset>(name, *shared.mPresetManager);
+    std::string extension;
+    if (node != nullptr)
+        if (const auto* attribute = node->first_attribute("extension"))
+            extension = UIBuilderUtils::ResolveConstants(attribute->value(), shared.mTextConstants);
+    auto toolbar = std::make_unique<BrowserToolbarPreset>(name, *shared.mPresetManager, extension, false,
+                                                          shared.mHostKind,
+                                                          static_cast<unsigned>(std::max(0, shared.mSlotIndex)));
+    toolbar->ReadToolbarAttributes(node, shared);
+    return toolbar;
+}
+
+void BrowserToolbarPreset::ReadToolbarAttributes(const Node* node, DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        return;
+    SetSpecificAttributes(node, shared);
+    if (UIBuilderUtils::FindAttribute("inline-delete", node, nullptr) != nullptr)
+        mInlineDelete = UIBuilderUtils::GetAttributeBool("inline-delete", node, nullptr, false, {});
+    mShowPlaylistIO =
+        UIBuilderUtils::GetAttributeBool("show-playlist-io", node, nullptr, true, shared.mNumericConstants);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    mEnableSave = UIBuilderUtils::GetAttributeBool("enable-save", node, style, true, shared.mNumericConstants);
+    mSelectAfterImport =
+        UIBuilderUtils::GetAttributeBool("select-after-import", node, style, true, shared.mNumericConstants);
+}
+
+void BrowserToolbarPreset::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    if (mSlot != 0)
+        return;
+    RequireBrowser().SetToolbarBrowser(this);
+    const auto button = [this](const char* name) { return dynamic_cast<Button*>(FindChild(name, true, 0)); };
+    mPresetNameButton = button(kPresetNameButton);
+    mSettingsButton = button(kSettingsButton);
+    mNextButton = button(kNextButton);
+    mPreviousButton = button(kPreviousButton);
+    mBanner = FindChild(kBanner, true, 0);
+    if (mPresetNameButton == nullptr || mSettingsButton == nullptr || mNextButton == nullptr ||
+        mPreviousButton == nullptr)
+    {
+        LogError("internal", "BrowserToolbarPreset [ IsMandatoryButtonsDefined ] Missing mandatory button in "
+                             "toolbar. " +
+                                 getName().toStdString());
+        ThrowCException("Missing at least one mandatory button");
+    }
+    for (Button* b : {mPresetNameButton, mSettingsButton, mNextButton, mPreviousButton})
+        b->AddListener(this);
+}
+
+void BrowserToolbarPreset::InitAfterAllGUILoaded(juce::Component* rootView)
+{
+    SmartComponent::InitAfterAllGUILoaded(rootView);
+    if (mSlot == 0)
+    {
+        RequireBrowser();
+        auto* root = dynamic_cast<DeclarativeUI::SmartComponent*>(rootView);
+        mSavePopup = root != nullptr ? dynamic_cast<PresetSavePopup*>(root->FindChild(PresetSavePopup::kName, true, 0))
+                                     : nullptr;
+        if (mSavePopup == nullptr)
+            throw std::runtime_error("Mandatory component preset save popup not found in BrowserToolbarPreset");
+        mMessagePopup =
+            root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0)) : nullptr;
+        if (mMessagePopup == nullptr)
+            throw std::runtime_error(std::string("Mandatory component ") + MessagePopup::kName +
+                                     " not found  in BrowserToolbarPreset");
+    }
+    RefreshAll();
+}
+
+PresetBrowserController& BrowserToolbarPreset::RequireBrowser() const
+{
+    if (mManagerGone)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return mManager.GetPresetBrowserController();
+}
+
+void BrowserToolbarPreset::Guarded(const char* what, const std::function<void()>& work) noexcept
+{
+    try
+    {
+        work();
+    }
+    catch (const std::exception& error)
+    {
+        try
+        {
+            LogError("preset", std::string("BrowserToolbarPreset [ ") + what + " ] " + error.what());
+        }
+        catch (...)
+        {
+        }
+    }
+    catch (...)
+    {
+        try
+        {
+            LogError("preset", std::string("BrowserToolbarPreset [ ") + what + " ] unknown failure");
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+void BrowserToolbarPreset::ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+{
+    Guarded("onSmartComponentClicked",
+            [&]
+            {
+                if (component == nullptr)
+                    return;
+                if (component == mSettingsButton)
+                {
+                    if (mSettingsButton->GetToggleState() || !mSettingsButton->IsToggle())
+                        ShowSettingsMenu();
+                }
+                else if (component == mNextButton)
+                    StepPreset(true);
+                else if (component == mPreviousButton)
+                    StepPreset(false);
+                else if (component == mPresetNameButton)
+                    OpenPresetList();
+            });
+}
+
+// --- display -----------------------------------------------------------------
+
+PresetDataId BrowserToolbarPreset::GetToolbarPresetId() const
+{
+    const PresetData& current = mManager.GetCurrentPreset();
+    if (mSlot != 0 && current.mSlots.size() >= mSlot)
+        return current.mSlots[mSlot - 1];
+    return current.mId;
+}
+
+void BrowserToolbarPreset::PresetSelected(const PresetDataId& id, int slot, int index)
+{
+    Guarded("OnCurrentPresetChanged", [&] { OnCurrentPresetChanged(id, slot, index); });
+}
+
+void BrowserToolbarPreset::CurrentPresetChanged()
+{
+    Guarded("OnCurrentPresetChanged", [&] { OnCurrentPresetChanged(mManager.GetCurrentPreset().mId, 0, -1); });
+}
+
+void BrowserToolbarPreset::PresetManagerGone(IPresetManager&)
+{
+    mManagerGone = true;
+    stopTimer(kReloadTimer);
+}
+
+std::string BrowserToolbarPreset::FitPresetName(const std::string& name, const std::string& mark,
+                                                const juce::Font& font, int width)
+{
+    if (name.empty())
+        return {};
+    const auto widthOf = [&font](const std::string& text)
+    { return static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(text.c_str())))); };
+    if (widthOf(name) <= width)
+        return name + mark;
+    if (name.size() == 1)
+        return name;
+    const std::string suffix = "..." + mark;
+    for (std::size_t k = name.size() - 1; k-- > 0;)
+    {
+        // Never cut inside a UTF-8 sequence.
+        if (k > 0 && (static_cast<unsigned char>(name[k]) & 0xC0) == 0x80)
+            continue;
+        const std::string candidate = name.substr(0, k) + suffix;
+        if (widthOf(candidate) <= width)
+            return candidate;
+    }
+    return suffix;
+}
+
+void BrowserToolbarPreset::OnCurrentPresetChanged(const PresetDataId& id, int partIndex, int secondIndex)
+{
+    if (mManagerGone)
+        return;
+    if (mManager.GetPresetLoader().HasPendingPreset())
+        return;
+    if (mPresetNameButton != nullptr)
+    {
+        const std::string name =
+            (partIndex != 0 || secondIndex != -1) ? GetToolbarPresetId().mName : id.mName;
+        const std::string text =
+            FitPresetName(name, mManager.GetModifiedMarker(), mPresetNameButton->GetScaledFont(),
+                          mPresetNameButton->getWidth());
+        if (mPresetNameButton->GetText() != text)
+        {
+            mPresetNameButton->SetText(text);
+            mPresetNameButton->repaint();
+        }
+    }
+    EmitCurrentPresetName();
+}
+
+void BrowserToolbarPreset::EmitCurrentPresetName()
+{
+    const PresetDataId id = GetToolbarPresetId();
+    const std::string text = id.mName + mManager.GetModifiedMarker();
+    if (id.mMode != 0)
+        mChangeCurrentPresetMultiName(text);
+    else
+        mChangeCurrentPresetName(text);
+}
+
+void BrowserToolbarPreset::ResetBannerImages()
+{
+    if (mBanner != nullptr && !mBannerImageName.empty())
+    {
+        mBanner->AddImage("bg-image", mBannerImageName, true);
+        mBanner->AddImage("bg-image-hover", mBannerImageName, true);
+    }
+}
+
+void BrowserToolbarPreset::RefreshAll()
+{
+    Guarded("RefreshAll",
+            [&]
+            {
+                ResetBannerImages();
+                if (mSlot == 0)
+                    enablementChanged();
+                OnPresetLoaded();
+            });
+}
+
+bool BrowserToolbarPreset::IsPendingMultiWhole() const
+{
+    const PresetLoader& loader = mManager.GetPresetLoader();
+    return loader.HasPendingPreset() && loader.GetPendingSlot() == 0 && GetToolbarPresetId().mMode == 1;
+}
+
+void BrowserToolbarPreset::OnPresetLoaded()
+{
+    if (mManagerGone)
+        return;
+    const PresetDataId id = GetToolbarPresetId();
+    if (mPresetNameButton != nullptr)
+    {
+        mPresetNameButton->SetText(id.mName + mManager.GetModifiedMarker());
+        mPresetNameButton->repaint();
+    }
+    if (id.mMode == 1)
+        mStopLoadPresetMulti();
+    else
+        mStopLoadPreset();
+    if (id.mMode == 1)
+        mLoadPresetMulti();
+    else
+        mLoadPreset();
+    mLoadPresetFromPlaylist(id.mPlaylistPreset);
+    mLoadAnyPreset();
+    EmitCurrentPresetName();
+    for (juce::Component* c : {static_cast<juce::Component*>(mNextButton),
+                               static_cast<juce::Component*>(mPreviousButton), static_cast<juce::Component*>(this)})
+        if (c != nullptr && !c->isEnabled())
+            c->setEnabled(true);
 }
 
 void BrowserToolbarPreset::OnPresetLoadResult(int code)
 {
     mLastLoadResult = code;
-    if (code != 0)
-        LogWarning("preset",
-                   "BrowserToolbarPreset: the preset load failed with code " + std::to_string(code));
+    if (code == PresetLoader::kLoadable)
+    {
+        for (Button* b : {mNextButton, mPreviousButton})
+            if (b != nullptr)
+                b->SetToggleState(false);
+        if (IsPendingMultiWhole())
+            mStartLoadPresetMulti();
+        else
+            mStartLoadPreset();
+        return;
+    }
+    LogWarning("preset", "BrowserToolbarPreset: the preset load failed with code " + std::to_string(code));
+    if (mMessagePopup == nullptr || !isShowing())
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Error");
+    if (code == PresetLoader::kFileNotFound)
+        mMessagePopup->SetMessage("The preset can't be found.");
+    else if (code == PresetLoader::kNewerVersion)
+        mMessagePopup->SetMessage("This preset can't be opened in this version of Tavorin.\nPlease update to the "
+                                  "latest version.");
+    mMessagePopup->Show("load result");
+}
+
+// --- previous and next ----------------------------------------------------------
+
+void BrowserToolbarPreset::StepPreset(bool next)
+{
+    if (mSavePopup != nullptr && mSavePopup->isVisible())
+        return;
+    LogNotice("preset", std::string(next ? "Load Next Preset" : "Load Previous Preset") + " - val:1");
+    if (next ? HandleNextPreset() : HandlePreviousPreset())
+        return;
+    PresetBrowserController& browser = RequireBrowser();
+    const int32_t row = next ? browser.SelectNextResult() : browser.SelectPreviousResult();
+    if (row >= 0)
+        ReloadAfterStep();
+}
+
+void BrowserToolbarPreset::ReloadAfterStep()
+{
+    PresetBrowserController& browser = RequireBrowser();
+    mPendingPresetPath = browser.GetCurrentPresetPath();
+    const PresetDataId selection = browser.GetPresetIdByPath(mPendingPresetPath);
+    LogNotice("preset", "PreviousNextReloadTimer Selected : " + selection.mPackName + "," + selection.mName);
+    if (mPresetNameButton != nullptr)
+    {
+        mPresetNameButton->SetText(selection.mName);
+        mPresetNameButton->repaint();
+    }
+    // A burst of steps loads only where it ends.
+    stopTimer(kReloadTimer);
+    startTimer(kReloadTimer, kReloadTimerMs);
+}
+
+void BrowserToolbarPreset::timerCallback(int timerId)
+{
+    if (timerId != kReloadTimer)
+        return;
+    stopTimer(kReloadTimer);
+    Guarded("timerCallback",
+            [&]
+            {
+                const std::string path = mPendingPresetPath;
+                RequireBrowser().LoadPresetFile(0, path, 0);
+            });
+}
+
+void BrowserToolbarPreset::LoadPresetFromSlot(const std::string& path, int slot)
+{
+    if (mSlot != 0 && slot == 0)
+    {
+        if (path.empty())
+            return;
+        LogNotice("preset", "NewPresetToLoad on the toolbar of part " + std::to_string(mSlot) +
+                                ": the preset goes to that part");
+        RequireBrowser().LoadPresetFile(static_cast<int>(mSlot), path, 0);
+        return;
+    }
+    RequireBrowser().LoadPresetFile(slot, path, 0);
+}
+
+// --- saving --------------------------------------------------------------------
+
+void BrowserToolbarPreset::SavePreset(bool saveAs, int partIndex)
+{
+    mManager.IncrementUsageStatistic("Preset", partIndex != 0 ? "Save As Part" : "Save As");
+    const PresetData& current = mManager.GetCurrentPreset();
+    if (partIndex < 0)
+    {
+        LogError("preset", "BrowserToolbarPreset [ SavePreset ] no part " + std::to_string(partIndex));
+        return;
+    }
+    PresetDataId id = current.mId;
+    mSavedPartIndex = 0;
+    if (current.mId.mInstrumentId == kToolbarPlayerInstrument)
+    {
+        const int part = current.mId.mMode != 0 ? partIndex : 1;
+        if (!(current.mId.mMode != 0 && partIndex == 0))
+        {
+            // A part the preset does not have is refused: the save would
+            // otherwise write some other part under its name.
+            if (current.mId.mMode != 0 && static_cast<std::size_t>(part) > current.mSlots.size())
+            {
+                LogError("preset", "BrowserToolbarPreset [ SavePreset ] the preset has no part " +
+                                       std::to_string(part));
+                return;
+            }
+            mSavedPartIndex = part;
+            if (current.mSlots.size() >= static_cast<std::size_t>(part))
+                id = current.mSlots[static_cast<std::size_t>(part) - 1];
+        }
+    }
+    if (id.mIsFactory && !mManager.IsSoundDesignMode() && id.mPlaylistPreset == 0)
+    {
+        LogNotice("preset", "can t save factory preset, use save as instead");
+        saveAs = true;
+    }
+    if (id.mName.empty() || id.mPackName.empty())
+    {
+        LogNotice("preset", "can t save preset with no name or bank or type, use save as instead p b t " +
+                                PresetDataId::ToString(id));
+        saveAs = true;
+    }
+    if (id.mPlaylistPreset != 0 && !saveAs && RequireBrowser().GetPlaylistController().GetSelectedEntry() == -1)
+    {
+        LogNotice("preset", "Can t save preset if the file have already been deleted, use save as instead p b t " +
+                                PresetDataId::ToString(id));
+        saveAs = true;
+    }
+    if (saveAs && mSavePopup != nullptr)
+    {
+        id.mPlaylistPreset = 0;
+        mSavePopup->Prepare(id, this, partIndex);
+        mSavePopup->Show("");
+        return;
+    }
+    id.mTimeLastSave = static_cast<uint64_t>(std::time(nullptr));
+    OnSaveValidated(id);
+}
+
+void BrowserToolbarPreset::OnSaveValidated(const PresetDataId& id)
+{
+    Guarded("PopupSaveOk",
+            [&]
+            {
+                const PresetData& current = mManager.GetCurrentPreset();
+                PresetData data;
+                data.mId = current.mId;
+                data.mSlots = current.mSlots;
+                data.mSlotPresetLists = current.mSlotPresetLists;
+                const auto part = static_cast<std::size_t>(mSavedPartIndex);
+                if (mSavedPartIndex == 0)
+                {
+                    data.mId = id;
+                    data.mId.mInstrumentId = kToolbarOwnInstrument;
+                }
+                else
+                {
+                    if (data.mSlots.size() < part)
+                    {
+                        LogError("preset", "BrowserToolbarPreset [ PopupSaveOk ] the preset has no part " +
+                                               std::to_string(mSavedPartIndex));
+                        return;
+                    }
+                    if (current.mId.mMode == 0)
+                    {
+                        data.mId = id;
+                        data.mId.mInstrumentId = kToolbarPlayerInstrument;
+                        data.mId.mMode = 0;
+                    }
+                    data.mSlots[part - 1] = id;
+                }
+                data.mId.mMadeFromSingle = false;
+                if (data.mId.mName.empty() || data.mId.mPackName.empty())
+                    return;
+                const bool playlistPreset = current.mId.mPlaylistPreset != 0;
+                if (!mManager.SavePresetAs(data, static_cast<unsigned>(mSavedPartIndex), !playlistPreset))
+                {
+                    LogError("preset", "BrowserToolbarPreset [ PopupSaveOk ] could not save preset ... " +
+                                           PresetDataId::ToString(data.mId));
+                    return;
+                }
+                if (!playlistPreset)
+                    mSaveDone();
+            });
+}
+
+void BrowserToolbarPreset::OnSavePopupHidden()
+{
+    for (Button* b : {mNextButton, mPreviousButton})
+        if (b != nullptr)
+            b->SetToggleState(false);
+}
+
+void BrowserToolbarPreset::BuildPresetInfoMenu(juce::PopupMenu& menu)
+{
+    PresetBrowserController& browser = RequireBrowser();
+    const PresetDataId& id = mManager.GetCurrentPreset().mId;
+    const bool canSave = mManager.IsSoundDesignMode() || !id.mIsFactory || id.mPlaylistPreset != 0;
+    if (canSave)
+        menu.addItem(1, "Save");
+    menu.addItem(2, "Save As");
+    if (canSave && !id.mMadeFromSingle)
+        menu.addItem(5, "Delete Preset");
+    ProjectController& projects = browser.GetProjectController();
+    const std::vector<std::string> list = projects.GetProjectList();
+    if (browser.HasPlaylistController() &&
+        std::find(list.begin(), list.end(), projects.GetCurrentProjectName()) != list.end() &&
+        !browser.GetPlaylistController().GetPlaylists().empty())
+        menu.addItem(6, "Add Preset To Playlist");
+}
+
+void BrowserToolbarPreset::OpenPresetInfoMenu()
+{
+    juce::PopupMenu menu;
+    BuildPresetInfoMenu(menu);
+    ShowMenuAsync(std::move(menu), nullptr,
+                  [](BrowserToolbarPreset& self, int result) { self.HandlePresetInfoMenuResult(result); });
+}
+
+void BrowserToolbarPreset::HandlePresetInfoMenuResult(int result)
+{
+    switch (result)
+    {
+    case 1:
+        mSave(1);
+        break;
+    case 2:
+        SavePreset(true, 0);
+        break;
+    case 5:
+        mDeletePreset();
+        break;
+    case 6:
+        RequireBrowser().GetPlaylistController().AddPresetsToPlaylist({mManager.GetCurrentPresetData()}, -1, -1);
+        mPresetAddedToPlaylist();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- menus ---------------------------------------------------------------------
+
+void BrowserToolbarPreset::ShowMenuAsync(juce::PopupMenu menu, Button* anchor,
+                                         std::function<void(BrowserToolbarPreset&, int)> answer)
+{
+    juce::PopupMenu::Options options;
+    if (anchor != nullptr)
+    {
+        anchor->SetToggleState(true);
+        options = options.withTargetComponent(anchor).withMinimumWidth(anchor->getWidth());
+    }
+    menu.showMenuAsync(options, MakeMenuAnswer(anchor, std::move(answer)));
+}
+
+std::function<void(int)> BrowserToolbarPreset::MakeMenuAnswer(Button* anchor,
+                                                              std::function<void(BrowserToolbarPreset&, int)> answer)
+{
+    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    juce::Component::SafePointer<Button> button(anchor);
+    return [self, button, answer = std::move(answer)](int result)
+    {
+        // A toolbar gone while the menu was open hears nothing.
+        if (button != nullptr)
+            button->SetToggleState(false);
+        if (self == nullptr)
+            return;
+        BrowserToolbarPreset& toolbar = *self.getComponent();
+        toolbar.Guarded("menu", [&] { answer(toolbar, result); });
+    };
+}
+
+std::function<void(int)> BrowserToolbarPreset::MakeSettingsMenuAnswer(std::vector<std::string> banks)
+{
+    return MakeMenuAnswer(mSettingsButton, [banks = std::move(banks)](BrowserToolbarPreset& self, int result)
+                          { self.HandleSettingsMenuResult(result, banks); });
+}
+
+std::string BrowserToolbarPreset::GetHelpPageAddress(bool faq) const
+{
+    if (mWebPageAddress.empty())
+        return {};
+    return mWebPageAddress + (faq ? "/faq" : "/resources");
+}
+
+void BrowserToolbarPreset::BuildSettingsMenu(juce::PopupMenu& menu, std::vector<std::string>& banks)
+{
+    PresetBrowserController& browser = RequireBrowser();
+    const bool soundDesign = mManager.IsSoundDesignMode();
+    banks = browser.GetPackNamesOfInstrument(soundDesign ? 2 : 1, 2, kToolbarOwnInstrument);
+    const int bankCount = static_cast<int>(banks.size());
+    juce::PopupMenu exportBank;
+    for (int i = 0; i < bankCount; ++i)
+        exportBank.addItem(kFirstBankItem + i, banks[static_cast<std::size_t>(i)]);
+
+    const bool hints = mShowShortcutHints || mHost == 1;
+    juce::PopupMenu resize;
+    resize.addItem(kItemZoomOut, std::string("Zoom Out") + (hints ? " (Cmd + Num-)" : ""));
+    resize.addItem(kItemZoomIn, std::string("Zoom In") + (hints ? " (Cmd + Num+)" : ""));
+    int resolutionCount = 0;
+    if (mUIBuilder != nullptr)
+    {
+        const auto& resolutions = mUIBuilder->GetResolutions();
+        resolutionCount = static_cast<int>(resolutions.size());
+        for (int j = 0; j < resolutionCount; ++j)
+        {
+            const std::string& name = resolutions[static_cast<std::size_t>(j)].name;
+            resize.addItem(kFirstBankItem + bankCount + j, name, true,
+                           name == mUIBuilder->GetShared().mCurrentResolution);
+        }
+    }
+    juce::PopupMenu exportMenu;
+    exportMenu.addItem(kItemExportPreset, "Export Preset...");
+    exportMenu.addSubMenu("Export Bank", exportBank);
+
+    const std::string defaultPreset = browser.GetDefaultPresetPath();
+    if (!defaultPreset.empty() && juce::File::createFileWithoutCheckingPath(defaultPreset).exists())
+    {
+        menu.addItem(kItemNewPreset, "New Preset...");
+        menu.addSeparator();
+    }
+    if (mEnableSave)
+    {
+        menu.addItem(kItemSave, soundDesign ? "Save (SD)" : "Save Preset",
+                     soundDesign || !mManager.GetCurrentPreset().mId.mIsFactory);
+        menu.addItem(kItemSaveAs, "Save Preset As...");
+        menu.addItem(kItemImport, "Import...");
+        menu.addSubMenu("Export", exportMenu);
+        menu.addSeparator();
+    }
+    menu.addSubMenu("Resize Window", resize);
+    if (mAudioSettingsEnabled)
+        menu.addItem(kItemAudioSettings, "Audio Midi Settings");
+    menu.addSeparator();
+    menu.addItem(kItemTutorials, "Tutorials");
+    const int manual = kFirstBankItem + bankCount + resolutionCount;
+    juce::PopupMenu help;
+    help.addItem(manual, "User Manual");
+    help.addItem(manual + 1, "FAQ");
+    menu.addSubMenu("Help", help);
+    menu.addItem(kItemAbout, "About");
+    menu.addSeparator();
+    if (mManager.IsSoundDesignActive())
+    {
+        menu.addSeparator();
+        menu.addItem(kItemSoundDesignMode, "Sound Designer Mode ", true, soundDesign);
+    }
+    if (soundDesign || mManager.IsPresetValidatorMode())
+        menu.addItem(kItemSoundDesignWindow, "Open Sound Design Window ");
+    // The tutorial editor is an internal tool, offered where its marker
+    // file is present.
+    const std::string marker =
+        CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/Velkaro/tutoeditormode.txt";
+    if (juce::File::createFileWithoutCheckingPath(marker).existsAsFile() &&
+        juce::File::createFileWithoutCheckingPath(marker).hasReadAccess())
+        menu.addItem(kItemTutoEditorWindow, "Open Tuto Editor Window ");
+    AddCustomMenuItems(manual + 2, menu);
+}
+
+void BrowserToolbarPreset::ShowSettingsMenu()
+{
+    std::vector<std::string> banks;
+    juce::PopupMenu menu;
+    BuildSettingsMenu(menu, banks);
+    juce::PopupMenu::Options options;
+    if (mSettingsButton != nullptr)
+    {
+        mSettingsButton->SetToggleState(true);
+        options = options.withTargetComponent(mSettingsButton).withMinimumWidth(mSettingsButton->getWidth());
+    }
+    menu.showMenuAsync(options, MakeSettingsMenuAnswer(std::move(banks)));
+}
+
+void BrowserToolbarPreset::HandleSettingsMenuResult(int result, const std::vector<std::string>& banks)
+{
+    const int bankCount = static_cast<int>(banks.size());
+    const int resolutionCount = mUIBuilder != nullptr ? static_cast<int>(mUIBuilder->GetResolutions().size()) : 0;
+    const int manual = kFirstBankItem + bankCount + resolutionCount;
+    switch (result)
+    {
+    case kItemSave:
+        mSave(1);
+        return;
+    case kItemSaveAs:
+        SavePreset(true, 0);
+        return;
+    case kItemNewPreset:
+    {
+        // The menu answers later: the default preset is looked for again.
+        const std::string path = RequireBrowser().GetDefaultPresetPath();
+        BeforeNewPreset();
+        RequireBrowser().LoadPresetFile(0, path, 0);
+        return;
+    }
+    case kItemImport:
+        Import(mPresetFilePattern);
+        return;
+    case kItemExportPreset:
+        onExportPreset();
+        return;
+    case kItemAudioSettings:
+        mOpenAudioSettings();
+        return;
+    case kItemAbout:
+        mOpenAbout();
+        return;
+    case kItemTutorials:
+        mTutoClicked();
+        return;
+    case kItemSoundDesignMode:
+        mManager.SetSoundDesignActive(!mManager.IsSoundDesignMode());
+        return;
+    case kItemSoundDesignWindow:
+        OpenToolWindow(ToolWindow::kSoundDesign);
+        return;
+    case kItemTutoEditorWindow:
+        OpenToolWindow(ToolWindow::kTutoEditor);
+        return;
+    case kItemZoomIn:
+        mZoomIn();
+        return;
+    case kItemZoomOut:
+        mZoomOut();
+        return;
+    default:
+        break;
+    }
+    if (result >= kFirstBankItem && result < kFirstBankItem + bankCount)
+    {
+        onExportPack(banks[static_cast<std::size_t>(result - kFirstBankItem)]);
+        return;
+    }
+    if (result >= kFirstBankItem + bankCount && result < manual)
+    {
+        const auto& resolutions = mUIBuilder->GetResolutions();
+        const auto j = static_cast<std::size_t>(result - kFirstBankItem - bankCount);
+        if (j < resolutions.size())
+            mUIBuilder->SetResolution(resolutions[j].name);
+        return;
+    }
+    if (result == manual || result == manual + 1)
+    {
+        const std::string address = GetHelpPageAddress(result == manual + 1);
+        if (!address.empty())
+            juce::URL(juce::String(address)).launchInDefaultBrowser();
+        return;
+    }
+    HandleCustomMenuItem(manual + 2, result);
+}
+
+void BrowserToolbarPreset::OpenToolWindow(ToolWindow kind)
+{
+    auto& makers = ToolbarToolWindowMakers();
+    const auto found = makers.find(kind);
+    if (found == makers.end() || !found->second)
+    {
+        LogWarning("preset", "BrowserToolbarPreset: no maker of that tool window");
+        return;
+    }
+    const juce::Rectangle<int> area =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
+            ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea
+            : juce::Rectangle<int>(0, 0, 1920, 1080);
+    const int w = area.getWidth();
+    const int h = area.getHeight();
+    std::unique_ptr<juce::Component>& slot = kind == ToolWindow::kSoundDesign ? mSoundDesignWindow : mTutoEditorWindow;
+    slot.reset();
+    slot = found->second(mManager, mShowShortcutHints, w, h);
+    if (slot == nullptr)
+        return;
+    if (kind == ToolWindow::kSoundDesign)
+        slot->setBounds(w / 2 - 3 * w / 16, h / 2 - 7 * h / 16, 3 * w / 8, 7 * h / 8);
+    else
+        slot->setBounds(w / 2 - 6 * w / 16, h / 2 - 7 * h / 16, 6 * w / 8, 4 * h / 5);
+    slot->setVisible(true);
+}
+
+juce::Component* BrowserToolbarPreset::GetToolWindow(ToolWindow kind) const
+{
+    return kind == ToolWindow::kSoundDesign ? mSoundDesignWindow.get() : mTutoEditorWindow.get();
+}
+
+// --- popups --------------------------------------------------------------------
+
+void BrowserToolbarPreset::ShowError(const std::string& message)
+{
+    if (mMessagePopup == nullptr)
+    {
+        LogError("preset", "BrowserToolbarPreset: " + message);
+        return;
+    }
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Error");
+    mMessagePopup->SetMessage(message);
+    mMessagePopup->Show("error");
+}
+
+void BrowserToolbarPreset::ShowWaitPopup(const std::string& title, const std::string& message)
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle(title);
+    mMessagePopup->SetMessage(message);
+    mMessagePopup->SetButton(0, "Please wait", [] { return true; }, false, true);
+    mMessagePopup->Show("wait");
+}
+
+void BrowserToolbarPreset::ClosePopup()
+{
+    if (mMessagePopup != nullptr)
+        mMessagePopup->Hide("done");
+}
+
+// --- import --------------------------------------------------------------------
+
+void BrowserToolbarPreset::Import(const std::string& pattern)
+{
+    std::string patterns = pattern + ";*" + kPlaylistBundleExtension + ";*.vplst;*.bsconcert";
+    if (mManager.HasSysexImporter())
+        patterns += ";*.syx";
+    ShowWaitPopup("Import", "Importing, please wait . . .");
+    mFileChooser = std::make_unique<juce::FileChooser>("Import", mLastFolder, juce::String(patterns));
+    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    mFileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [self](const juce::FileChooser& chooser)
+                              {
+                                  if (self == nullptr)
+                                      return;
+                                  const juce::File chosen = chooser.getResult();
+                                  BrowserToolbarPreset& toolbar = *self.getComponent();
+                                  toolbar.Guarded("Import",
+                                                  [&]
+                                                  {
+                                                      if (chosen == juce::File())
+                                                          toolbar.ClosePopup();
+                                                      else
+                                                          toolbar.ImportFile(chosen.getFullPathName().toStdString());
+                                                  });
+                              });
+}
+
+bool BrowserToolbarPreset::ImportFile(const std::string& path)
+{
+    const juce::File file = juce::File::createFileWithoutCheckingPath(path);
+    mLastFolder = file.getParentDirectory();
+    const auto importError = [&](const std::string& channel, const std::string& detail)
+    {
+        ShowError("An error occured while importing " + path);
+        LogError(channel, "BrowserToolbarPreset [ Import ] An error occured while importing " + path + detail);
+        return false;
+    };
+    PresetBrowserController& browser = RequireBrowser();
+    switch (ClassifyToolbarImport(path))
+    {
+    case ToolbarImportKind::kSysex:
+    {
+        std::vector<PresetData> presets;
+        if (file.existsAsFile())
+        {
+            mManager.IncrementUsageStatistic("Preset", "Import Sysex");
+            mManager.ImportSysex(path, presets, file.getFileName().toStdString());
+        }
+        if (presets.empty())
+        {
+            ShowError("The Sysex file could not be converted.");
+            return false;
+        }
+        break;
+    }
+    case ToolbarImportKind::kProject:
+        if (!browser.GetProjectController().ImportProject(path))
+            return importError("playlist", "");
+        break;
+    case ToolbarImportKind::kPlaylistBundle:
+        if (!ImportPlaylistBundle(browser.GetPlaylistController(), path))
+            return importError("playlist", "");
+        break;
+    case ToolbarImportKind::kPreset:
+    {
+        mManager.IncrementUsageStatistic("Preset", "Import Files");
+        std::vector<PresetData> presets;
+        try
+        {
+            // The bundle import stores what it read.
+            if (!mManager.Import(path, presets))
+                throw std::runtime_error("the file holds no preset that could be imported");
+            if (!presets.empty() && mSelectAfterImport)
+            {
+                std::vector<std::string> packs;
+                for (const PresetData& preset : presets)
+                    packs.push_back(preset.mId.mPackName);
+                browser.GetPacksController().SetSelectedItems(packs, true);
+            }
+        }
+        catch (const std::exception& error)
+        {
+            return importError("preset", std::string(" : ") + error.what());
+        }
+        break;
+    }
+    }
+    if (mMessagePopup != nullptr)
+    {
+        mMessagePopup->Reset();
+        mMessagePopup->SetTitle("Import");
+        mMessagePopup->SetMessage("Presets imported successfully.");
+        juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+        mMessagePopup->SetButton(
+            0, "Ok",
+            [self]
+            {
+                if (self != nullptr)
+                    self->mImportSuccessful();
+                return true;
+            },
+            true, true);
+        mMessagePopup->Show("import");
+    }
+    browser.UpdateResults(true, true);
+    return true;
+}
+
+bool BrowserToolbarPreset::ImportPlaylistBundle(PlaylistController& playlists, const std::string& bundlePath)
+{
+    return playlists.ImportPlaylist(bundlePath);
+}
+
+// --- export --------------------------------------------------------------------
+
+std::string BrowserToolbarPreset::GetExportPresetFileName(const juce::Time& time) const
+{
+    const PresetData& current = mManager.GetCurrentPreset();
+    const PresetDataId& id = current.mId;
+    uint32_t instrument = id.mInstrumentId;
+    if (instrument == 1 || instrument == 50 || instrument == 60)
+    {
+        if (id.mMode == 1 && (instrument == 60 || instrument == 1) && id.mInstrumentPart1 != 0 &&
+            id.mInstrumentPart2 != 0)
+            instrument = kToolbarOwnInstrument;
+        else if (id.mInstrumentPart1 != 0)
+            instrument = id.mInstrumentPart1;
+        else if (id.mInstrumentPart2 != 0)
+            instrument = id.mInstrumentPart2;
+        else if (current.mSlots.size() < 2)
+            instrument = 0;
+        else
+            instrument = current.mSlots[0].mInstrumentId != 0 ? current.mSlots[0].mInstrumentId
+                                                              : current.mSlots[1].mInstrumentId;
+    }
+    const std::string instrumentName = instrument >= 67 ? std::string() : GetInstrumentName(instrument);
+    return instrumentName + "_Preset_" + id.mName + "_" + MakeExportTimeStamp(time);
+}
+
+std::string BrowserToolbarPreset::GetExportPackFileName(const std::string& pack, const juce::Time& time) const
+{
+    return GetInstrumentName(kToolbarOwnInstrument) + "_Bank_" + pack + "_" + MakeExportTimeStamp(time);
+}
+
+void BrowserToolbarPreset::onExportPreset()
+{
+    const PresetDataId& id = mManager.GetCurrentPreset().mId;
+    const std::string title = "Export Preset " + std::string(id.mIsFactory ? "Factory" : "User") + "/" +
+                              id.mPackName + "/" + id.mName;
+    ShowWaitPopup("Export Preset", "Exporting , please wait . . .");
+    const juce::File proposed =
+        mLastFolder.getChildFile(juce::String(GetExportPresetFileName(juce::Time::getCurrentTime())));
+    mFileChooser = std::make_unique<juce::FileChooser>(juce::String(title), proposed, juce::String(mPresetFilePattern));
+    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    mFileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                  juce::FileBrowserComponent::warnAboutOverwriting,
+                              [self](const juce::FileChooser& chooser)
+                              {
+                                  if (self == nullptr)
+                                      return;
+                                  const juce::File chosen = chooser.getResult();
+                                  BrowserToolbarPreset& toolbar = *self.getComponent();
+                                  toolbar.Guarded("onExportPreset",
+                                                  [&]
+                                                  {
+                                                      if (chosen == juce::File())
+                                                          toolbar.ClosePopup();
+                                                      else
+                                                          toolbar.ExportPresetTo(chosen);
+                                                  });
+                              });
+}
+
+bool BrowserToolbarPreset::ExportPresetTo(const juce::File& target)
+{
+    std::vector<PresetData> presets{mManager.GetCurrentPreset()};
+    mLastFolder = target.getParentDirectory();
+    mManager.IncrementUsageStatistic("Preset", "Export Preset");
+    if (!mManager.Export(target.getFullPathName().toStdString(), presets))
+    {
+        ShowError("An error occured while exporting the preset(s).");
+        return false;
+    }
+    ClosePopup();
+    return true;
+}
+
+void BrowserToolbarPreset::onExportPack(const std::string& pack)
+{
+    const PresetDataId& id = mManager.GetCurrentPreset().mId;
+    ShowWaitPopup("Export Bank", "Exporting, please wait . . .");
+    const std::string title = "Export Bank " + std::string(id.mIsFactory ? "Factory" : "User") + "/" + pack;
+    const juce::File proposed =
+        mLastFolder.getChildFile(juce::String(GetExportPackFileName(pack, juce::Time::getCurrentTime())));
+    mFileChooser = std::make_unique<juce::FileChooser>(juce::String(title), proposed, juce::String(mPresetFilePattern));
+    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    mFileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                  juce::FileBrowserComponent::warnAboutOverwriting,
+                              [self, pack](const juce::FileChooser& chooser)
+                              {
+                                  if (self == nullptr)
+                                      return;
+                                  const juce::File chosen = chooser.getResult();
+                                  BrowserToolbarPreset& toolbar = *self.getComponent();
+                                  toolbar.Guarded("onExportPack",
+                                                  [&]
+                                                  {
+                                                      if (chosen == juce::File())
+                                                          toolbar.ClosePopup();
+                                                      else
+                                                          toolbar.ExportPackTo(pack, chosen);
+                                                  });
+                              });
+}
+
+bool BrowserToolbarPreset::ExportPackTo(const std::string& pack, const juce::File& target)
+{
+    PresetBrowserController& browser = RequireBrowser();
+    const std::vector<PresetDataId> ids =
+        browser.QueryPresetsOfPack(2, pack, mManager.IsSoundDesignMode() ? 2 : 1, "", kToolbarOwnInstrument);
+    std::vector<PresetData> presets;
+    for (const PresetDataId& id : ids)
+    {
+        PresetData data;
+        const std::string path = browser.GetPresetFilePath(id, true);
+        if (!path.empty())
+            IPresetManager::ReadPresetFile(path, data, true);
+        presets.push_back(std::move(data));
+    }
+    mLastFolder = target.getParentDirectory();
+    mManager.IncrementUsageStatistic("Preset", "Export Bank");
+    if (!mManager.Export(target.getFullPathName().toStdString(), presets))
+    {
+        ShowError("An error occured while exporting the bank.");
+        return false;
+    }
+    ClosePopup();
+    return true;
+}
+
+// --- the preset list -----------------------------------------------------------
+
+void BrowserToolbarPreset::OpenPresetList()
+{
+    if (mPresetNameButton == nullptr)
+        return;
+    mPresetPopupMenu.SetCurrentId(RequireBrowser().GetPresetIdByPath(RequireBrowser().GetCurrentPresetPath()));
+    juce::PopupMenu menu;
+    if (!mPresetPopupMenu.BuildMenu(PresetPopupMenu::kAllPacks, menu))
+        return;
+    ShowMenuAsync(std::move(menu), mPresetNameButton,
+                  [](BrowserToolbarPreset& self, int result) { self.HandlePresetListChoice(result); });
+}
+
+void BrowserToolbarPreset::HandlePresetListChoice(int result)
+{
+    if (result < 1)
+        return;
+    if (mPresetPopupMenu.ChooseItem(result) == 0)
+        return;
+    const PresetDataId chosen = mPresetPopupMenu.GetCurrentEntry().mId;
+    PresetBrowserController& browser = RequireBrowser();
+    const std::string path = browser.GetPresetFilePath(chosen, true);
+    if (chosen.mInstrumentId == 0 || path.empty())
+        return;
+    mPendingPresetPath = path;
+    LogNotice("preset", "PreviousNextReloadTimer Selected : " + chosen.mPackName + "," + chosen.mName);
+    if (mPresetNameButton != nullptr)
+    {
+        mPresetNameButton->SetText(chosen.mName);
+        mPresetNameButton->repaint();
+    }
+    stopTimer(kReloadTimer);
+    startTimer(kReloadTimer, kReloadTimerMs);
+}
+
+// --- the reduced toolbar -------------------------------------------------------
+
+std::unique_ptr<DeclarativeUI::SmartComponent>
+SimpleBrowserToolbarPreset::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+{
+    if (shared.mPresetManager == nullptr)
+        ThrowCException("A simple_browser_toolbar_preset needs the plug-in's preset manager: " + name);
+    std::string extension;
+    if (node != nullptr)
+        if (const auto* attribute = node->first_attribute("extension"))
+            extension = UIBuilderUtils::ResolveConstants(attribute->value(), shared.mTextConstants);
+    auto toolbar = std::make_unique<SimpleBrowserToolbarPreset>(
+        name, *shared.mPresetManager, extension, false, shared.mHostKind,
+        static_cast<unsigned>(std::max(0, shared.mSlotIndex)));
+    toolbar->ReadToolbarAttributes(node, shared);
+    return toolbar;
+}
+
+void SimpleBrowserToolbarPreset::BuildFilterMenu(juce::PopupMenu& menu, std::vector<std::string>& banks,
+                                                 std::vector<std::string>& types)
+{
+    PresetBrowserController& browser = RequireBrowser();
+    banks = browser.GetPackNamesOfInstrument(2, 2, kToolbarOwnInstrument);
+    const auto& bankSelection = browser.GetPacksController().GetSelection();
+    const std::string bank = bankSelection.empty() ? std::string() : *bankSelection.begin();
+    types = browser.GetTypesOfPack(2, bank, 2, kToolbarOwnInstrument);
+    const std::set<std::string> typeSelection = browser.GetSelectedTypes();
+    const std::string type = typeSelection.empty() ? std::string() : *typeSelection.begin();
+
+    menu.addItem(1, "ALL", true, mFilterMode == 0 || (banks.empty() && types.empty()));
+    menu.addSeparator();
+    juce::PopupMenu bankMenu;
+    int id = 2;
+    for (const std::string& name : banks)
+        bankMenu.addItem(id++, name, true, mFilterMode == 1 && name == bank);
+    menu.addSubMenu("Banks", bankMenu);
+    juce::PopupMenu typeMenu;
+    for (const std::string& name : types)
+        typeMenu.addItem(id++, name, true, mFilterMode == 2 && name == type);
+    menu.addSubMenu("Types", typeMenu);
+    if (mInlineDelete)
+    {
+        menu.addItem(kDeleteCurrentItem, "Delete current");
+        menu.addSeparator();
+    }
+}
+
+void SimpleBrowserToolbarPreset::OpenPresetList()
+{
+    auto banks = std::make_shared<std::vector<std::string>>();
+    auto types = std::make_shared<std::vector<std::string>>();
+    juce::PopupMenu menu;
+    BuildFilterMenu(menu, *banks, *types);
+    ShowMenuAsync(std::move(menu), mPresetNameButton,
+                  [banks, types](BrowserToolbarPreset& self, int result)
+                  { static_cast<SimpleBrowserToolbarPreset&>(self).HandleFilterMenuResult(result, *banks, *types); });
+}
+
+void SimpleBrowserToolbarPreset::HandleFilterMenuResult(int result, const std::vector<std::string>& banks,
+                                                        const std::vector<std::string>& types)
+{
+    if (result == kDeleteCurrentItem)
+    {
+        ConfirmDeleteCurrentPreset();
+        return;
+    }
+    if (result <= 0)
+        return;
+    PresetBrowserController& browser = RequireBrowser();
+    const auto bankCount = static_cast<int>(banks.size());
+    const auto typeCount = static_cast<int>(types.size());
+    if (result == 1)
+    {
+        browser.GetPacksController().SetSelectedItems({}, false);
+        browser.GetFilterTypesController().SetSelectedItems({}, false);
+        mFilterMode = 0;
+    }
+    else if (result - 2 < bankCount)
+    {
+        browser.GetPacksController().SetSelectedItems({banks[static_cast<std::size_t>(result - 2)]}, false);
+        browser.GetFilterTypesController().SetSelectedItems({}, false);
+        mFilterMode = 1;
+    }
+    else if (result - 2 - bankCount < typeCount)
+    {
+        browser.GetFilterTypesController().SetSelectedItems({types[static_cast<std::size_t>(result - 2 - bankCount)]},
+                                                            false);
+        browser.GetPacksController().SetSelectedItems({}, false);
+        mFilterMode = 2;
+    }
+    browser.UpdateResults(true, true);
+}
+
+void SimpleBrowserToolbarPreset::ConfirmDeleteCurrentPreset()
+{
+    if (mMessagePopup == nullptr)
+        return;
+    const PresetDataId id = GetToolbarPresetId();
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Delete Presets");
+    if (id.mIsFactory && !mManager.IsSoundDesignMode())
+    {
+        mMessagePopup->SetMessage("You are not allowed to delete the selected preset");
+        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    }
+    else
+    {
+        mMessagePopup->SetMessage("Are you sure you want to delete preset " + id.mName + "?");
+        juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+        mMessagePopup->SetButton(
+            0, "Ok",
+            [self, id]
+            {
+                if (self != nullptr)
+                    static_cast<SimpleBrowserToolbarPreset*>(self.getComponent())->DeleteCurrentPreset(id);
+                return true;
+            },
+            true, true);
+        mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    }
+    mMessagePopup->Show("delete");
+}
+
+bool SimpleBrowserToolbarPreset::DeleteCurrentPreset(const PresetDataId& id)
+{
+    Guarded("DeleteCurrentPreset",
+            [&]
+            {
+                PresetBrowserController& browser = RequireBrowser();
+                const std::string path = browser.GetPresetFilePath(id, true);
+                browser.DeletePresetAtPath(path);
+                browser.UpdateResults(true, true);
+            });
+    return true;
 }
 
 void RegisterBrowserToolbarPresetFactory(DeclarativeUI::ComponentFactoryRegistry& registry)
@@ -37,6 +1352,8 @@ void RegisterBrowserToolbarPresetFactory(DeclarativeUI::ComponentFactoryRegistry
     // In a part's editor the toolbar stands without the children of the
     // main one.
     registry.Add(BrowserToolbarPreset::kElement, &BrowserToolbarPreset::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalkedOutsideMainEditor);
+    registry.Add(SimpleBrowserToolbarPreset::kElement, &SimpleBrowserToolbarPreset::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalkedOutsideMainEditor);
 }
 

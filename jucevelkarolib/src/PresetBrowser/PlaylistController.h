@@ -192,6 +192,12 @@ public:
     // the user's samples folder again and the preset repaired.
     void PrepareForExport(const std::string& folder);
     void PrepareForImport(const std::string& folder);
+    // Adds every playlist of the bundle (a ZIP archive of one folder named
+    // like the bundle file) after the instrument's own, names made unique;
+    // entries of another instrument or unreadable are left out (logged).
+    // The bundle is unpacked into a private scratch folder that is removed
+    // on every way out. True when everything was imported.
+    bool ImportPlaylist(const std::string& bundlePath);
 
     // --- the concert file -------------------------------------------------------
     bool SaveToFile();

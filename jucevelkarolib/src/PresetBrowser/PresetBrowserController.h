@@ -133,6 +133,8 @@ public:
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
     IPresetManager* GetPresetManager() const { return mPresetManager; }
+    // Whether presets of the instrument may enter this browser.
+    bool IsAllowedInstrument(uint32_t instrument) const { return IsBrowserInstrument(instrument); }
 
     // Whether the database file was there before this controller opened it.
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
@@ -159,6 +161,12 @@ public:
     // The toolbar told of every load's outcome; throws for null.
     void SetToolbarBrowser(BrowserToolbarPreset* toolbar);
     BrowserToolbarPreset* GetToolbarBrowser() const { return mToolbarView; }
+    // A toolbar going away is told of no further load.
+    void ForgetToolbarBrowser(const BrowserToolbarPreset* toolbar)
+    {
+        if (mToolbarView == toolbar)
+            mToolbarView = nullptr;
+    }
     // Loads the preset file into slot (0: the whole instrument) through the
     // preset manager's loader, and tells the toolbar the loader's code. A
     // path that names no file is taken under the presets root; a path that
@@ -634,8 +642,9 @@ private:
     HardwareDisplayName GetTreeContext(bool* labelIsCurrent) const;
     // The filter encoder in playlist mode: between the playlists.
     HardwareDisplayName StepPlaylistFilter(int32_t steps);
-    // The timed selection of validate: stopped when it runs, else started
-    // to load the highlighted preset 10 ms later.
+    // The timed selection: started anew to load the highlighted preset 10 ms
+    // later. A second request while it runs must not cancel the load the
+    // first one asked for, so it only moves the load later.
     void ToggleSelectionTimer();
     // After the filter narrowed: the highlighted preset is one of the results.
     void KeepHighlightInResults();

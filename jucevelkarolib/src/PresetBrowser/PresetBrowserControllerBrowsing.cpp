@@ -189,10 +189,8 @@ std::pair<HardwareDisplayName, bool> PresetBrowserController::SelectNextPreset(b
 
 void PresetBrowserController::ToggleSelectionTimer()
 {
-    if (isTimerRunning(kSelectionTimer))
-        stopTimer(kSelectionTimer);
-    else
-        startTimer(kSelectionTimer, kFastSelectionMilliseconds);
+    stopTimer(kSelectionTimer);
+    startTimer(kSelectionTimer, kFastSelectionMilliseconds);
 }
 
 void PresetBrowserController::SelectPresetWithTimeout(int32_t step, bool fast)

@@ -223,6 +223,11 @@ bool ProjectController::DeleteProject(const std::string& name)
     return RefuseUnavailable("DeleteProject", name);
 }
 
+bool ProjectController::ImportProject(const std::string& path)
+{
+    return RefuseUnavailable("ImportProject", path);
+}
+
 std::string ProjectController::GetCurrentProjectDate() const
 {
     return {};

@@ -75,6 +75,8 @@ public:
     bool SaveProjectAs(const std::string& name);
     bool RevertProject();
     bool DeleteProject(const std::string& name);
+    // A project archive or concert bundle picked by the user.
+    bool ImportProject(const std::string& path);
     void SetProjectModified(bool modified) { mModified = modified; }
     std::string GetCurrentProjectDate() const;
     std::string GetStoredCurrentProjectName() const;

@@ -397,6 +397,9 @@ TEST_F(NavigationTreeTest, CategoryButtonsSelectATypeOrTheMultiVariationAndToggl
     mBrowser.SelectCategory(0, 5);
     EXPECT_EQ(ResultNames(), (Names{"Alpha", "Charlie", "Delta"}));
     EXPECT_TRUE(mBrowser.isTimerRunning(PresetBrowserController::kSelectionTimer)) << "the load follows";
+    mBrowser.SelectCategory(0, 4);
+    EXPECT_TRUE(mBrowser.isTimerRunning(PresetBrowserController::kSelectionTimer))
+        << "a second request moves the load later and never cancels it";
     mBrowser.stopTimer(PresetBrowserController::kSelectionTimer);
 }
 

@@ -31,7 +31,17 @@ public:
     {
         mEvents.push_back(category + "=" + key);
     }
+    // Saves are only recorded: "<part>:<pack>/<name>:<make current>".
+    bool SavePresetAs(const Velkaro::JuceVelkaroLib::PresetData& target, unsigned slot, bool makeCurrent) override
+    {
+        mSaves.push_back(std::to_string(slot) + ":" + target.mId.mPackName + "/" + target.mId.mName + ":" +
+                         (makeCurrent ? "current" : "kept"));
+        return true;
+    }
+    bool IsSoundDesignMode() const override { return mSoundDesign; }
     std::vector<std::string> mEvents;
+    std::vector<std::string> mSaves;
+    bool mSoundDesign = false;
 };
 
 class PresetBrowserViewFixture : public TreeFixture

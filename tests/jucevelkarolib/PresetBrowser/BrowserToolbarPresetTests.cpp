@@ -1,0 +1,428 @@
+// The preset toolbar built from a small GUI through the real builder, over
+// the browser views' fixture: its mandatory children, one load per burst of
+// steps, the rules that choose between saving in place and the save popup,
+// the import's choice by extension, and menus that answer after the toolbar
+// went away.
+
+#include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
+#include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/Preset/PresetLoader.h"
+#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "ziptool/src/DeflatedArchive.h"
+
+namespace BuilderTest
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using Velkaro::JuceVelkaroLib::BrowserToolbarPreset;
+using Velkaro::JuceVelkaroLib::ClassifyToolbarImport;
+using Velkaro::JuceVelkaroLib::MakeExportTimeStamp;
+using Velkaro::JuceVelkaroLib::PresetDataId;
+using Velkaro::JuceVelkaroLib::PresetLoader;
+using Velkaro::JuceVelkaroLib::PresetSavePopup;
+using Velkaro::JuceVelkaroLib::SimpleBrowserToolbarPreset;
+using Velkaro::JuceVelkaroLib::ToolbarImportKind;
+
+const char* const kToolbarSavePopup =
+    R"(<preset-save-popup title="PresetSavePopup" x="50" y="50" w="300" h="140" hide="1">
+  <label title="PresetSavePopup Title" x="10" y="10" w="280" h="20"/>
+  <textbox title="PresetSavePopup Name" x="10" y="40" w="280" h="24"/>
+  <button title="PresetSavePopup Save" x="10" y="100" w="80" h="24"/>
+  <button title="PresetSavePopup Cancel" x="100" y="100" w="80" h="24"/>
+</preset-save-popup>
+)";
+
+std::string ToolbarXml(const std::string& element, const std::vector<std::string>& buttons)
+{
+    std::string xml = "<" + element + R"( title="ToolbarPreset" x="0" y="300" w="600" h="40">)";
+    int x = 0;
+    for (const std::string& name : buttons)
+    {
+        xml += R"(<button title=")" + name + R"(" x=")" + std::to_string(x) + R"(" y="0" w="100" h="40"/>)";
+        x += 110;
+    }
+    return xml + "</" + element + ">";
+}
+
+const std::vector<std::string> kAllToolbarButtons = {"Toolbar_Preset_Preset", "Toolbar_Settings_Button",
+                                                     "Toolbar_Preset_Next", "Toolbar_Preset_Previous"};
+
+class BrowserToolbarPresetTest : public PresetBrowserViewFixture
+{
+protected:
+    BrowserToolbarPreset* BuildToolbar(const std::string& element = BrowserToolbarPreset::kElement)
+    {
+        if (!BuildBody(std::string(kToolbarSavePopup) + ToolbarXml(element, kAllToolbarButtons)))
+            return nullptr;
+        auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(Component("ToolbarPreset"));
+        if (toolbar != nullptr)
+            for (const char* signal : {"SaveDone", "ZoomIn", "TutoClicked", "ImportSuccessful", "Save"})
+                Listen(*toolbar, signal);
+        return toolbar;
+    }
+
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        return opengl_test::PumpMessagesUntil(done);
+    }
+
+    void SetCurrent(const std::string& name, const std::string& pack, bool factory, uint32_t instrument = 53)
+    {
+        PresetDataId& id = mManager.GetCurrentPresetRef().mId;
+        id.mName = name;
+        id.mPackName = pack;
+        id.mIsFactory = factory;
+        id.mInstrumentId = instrument;
+    }
+};
+
+TEST_F(BrowserToolbarPresetTest, BuildsWithoutTheBannerAndFailsWithoutAnyMandatoryButton)
+{
+    ASSERT_NE(BuildToolbar(), nullptr) << mBuilder->GetLastError();
+    for (const std::string& missing : kAllToolbarButtons)
+    {
+        TearDown();
+        SetUp();
+        std::vector<std::string> buttons;
+        for (const std::string& name : kAllToolbarButtons)
+            if (name != missing)
+                buttons.push_back(name);
+        EXPECT_FALSE(BuildBody(std::string(kToolbarSavePopup) + ToolbarXml("browser_toolbar_preset", buttons)))
+            << missing;
+        EXPECT_NE(mBuilder->GetLastError().find("Missing at least one mandatory button"), std::string::npos)
+            << missing << ": " << mBuilder->GetLastError();
+    }
+}
+
+TEST_F(BrowserToolbarPresetTest, ABurstOfNextClicksShowsEveryNameAndLoadsOnlyWhereItEnds)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mController->UpdateResults(true, true);
+    const auto& rows = mController->GetResultRows();
+    ASSERT_GE(rows.size(), 4u);
+    // Only the file the burst ends on exists (and is no preset): a load of
+    // any other row would answer "not found".
+    std::ofstream(rows[3].mPath) << "not a preset";
+
+    std::vector<std::string> shown;
+    for (int click = 0; click < 4; ++click)
+    {
+        Click(*toolbar->GetNextButton());
+        shown.push_back(toolbar->GetPresetNameButton()->GetText());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{rows[0].mId.mName, rows[1].mId.mName, rows[2].mId.mName,
+                                               rows[3].mId.mName}));
+    EXPECT_EQ(toolbar->GetLastLoadResult(), 0) << "nothing is loaded while the burst runs";
+    EXPECT_TRUE(toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer));
+    ASSERT_TRUE(PumpUntil([&] { return !toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer); }));
+    EXPECT_EQ(toolbar->GetPendingPresetPath(), rows[3].mPath);
+    EXPECT_EQ(toolbar->GetLastLoadResult(), PresetLoader::kUnreadable) << "the last selection was loaded";
+
+    // Previous from the first row does nothing.
+    TearDown();
+    SetUp();
+    toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    mController->UpdateResults(true, true);
+    Click(*toolbar->GetPreviousButton());
+    ASSERT_TRUE(PumpUntil([&] { return !toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer); }));
+    Click(*toolbar->GetPreviousButton());
+    EXPECT_FALSE(toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer)) << "no step above the first row";
+}
+
+TEST_F(BrowserToolbarPresetTest, SaveChoosesBetweenInPlaceAndThePopup)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    PresetSavePopup* popup = toolbar->GetSavePopup();
+    ASSERT_NE(popup, nullptr);
+    struct Case
+    {
+        const char* mWhat;
+        const char* mName;
+        const char* mPack;
+        bool mFactory;
+        bool mSoundDesign;
+        bool mPopup;
+        const char* mSaved;
+    };
+    const Case cases[] = {
+        {"a user preset is saved in place", "Lead", "Mine", false, false, false, "0:Mine/Lead:current"},
+        {"a factory preset asks for a new name", "Alpha", "Factory", true, false, true, ""},
+        {"sound design saves a factory preset in place", "Alpha", "Factory", true, true, false,
+         "0:Factory/Alpha:current"},
+        {"a preset without bank asks", "Lead", "", false, false, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        mManager.mSaves.clear();
+        mHeard.clear();
+        mManager.mSoundDesign = c.mSoundDesign;
+        popup->Hide("test");
+        SetCurrent(c.mName, c.mPack, c.mFactory);
+        CallSlot<UI::e_void_void>(*toolbar, "Save");
+        EXPECT_EQ(popup->isVisible(), c.mPopup) << c.mWhat;
+        EXPECT_EQ(mManager.mSaves.empty() ? std::string() : mManager.mSaves.back(), c.mSaved) << c.mWhat;
+        EXPECT_EQ(mHeard, c.mPopup ? std::vector<std::string>{} : std::vector<std::string>{"SaveDone()"})
+            << c.mWhat;
+        EXPECT_EQ(mManager.mEvents.back(), "Preset=Save As") << c.mWhat;
+    }
+
+    // A confirmed popup whose identity has no bank writes nothing.
+    mManager.mSaves.clear();
+    PresetDataId unnamed;
+    unnamed.mName = "Lead";
+    toolbar->OnSaveValidated(unnamed);
+    EXPECT_TRUE(mManager.mSaves.empty());
+
+    // A part the multi preset does not have is refused outright.
+    popup->Hide("test");
+    SetCurrent("Duo", "Mine", false, 60);
+    mManager.GetCurrentPresetRef().mId.mMode = 1;
+    mManager.GetCurrentPresetRef().mSlots.assign(1, mManager.GetCurrentPreset().mId);
+    toolbar->SavePreset(false, 3);
+    EXPECT_TRUE(mManager.mSaves.empty());
+    EXPECT_FALSE(popup->isVisible());
+    toolbar->SavePreset(false, 1);
+    EXPECT_EQ(mManager.mSaves, std::vector<std::string>{"1:Mine/Duo:current"});
+}
+
+TEST(BrowserToolbarPresetImport, TellsTheKindByTheExtensionAloneIgnoringCase)
+{
+    const struct
+    {
+        const char* mPath;
+        ToolbarImportKind mKind;
+    } cases[] = {
+        {"/a/BANK.SYX", ToolbarImportKind::kSysex},
+        {"/a/bank.syx", ToolbarImportKind::kSysex},
+        {"/a/bank.syx2", ToolbarImportKind::kPreset},
+        {"/a/x.sy", ToolbarImportKind::kPreset},
+        {"/a/My.Preset", ToolbarImportKind::kPreset},
+        {"/a/noextension", ToolbarImportKind::kPreset},
+        {"/a.syx/inside", ToolbarImportKind::kPreset},
+        {"/a/Live.VPLST", ToolbarImportKind::kProject},
+        {"/a/Show.bsconcert", ToolbarImportKind::kProject},
+        {"/a/Set.BsPlaylist", ToolbarImportKind::kPlaylistBundle},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyToolbarImport(c.mPath), c.mKind) << c.mPath;
+}
+
+TEST(BrowserToolbarPresetName, ANameThatDoesNotFitIsCutBeforeTheDotsAndTheMark)
+{
+    const juce::Font font(14.0f);
+    const auto width = [&font](const std::string& text)
+    { return static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String(text)))); };
+    const struct
+    {
+        const char* mName;
+        const char* mMark;
+        int mWidth;
+        const char* mShown;
+    } cases[] = {
+        {"", "*", 500, ""},
+        {"Warm Pad", "*", width("Warm Pad"), "Warm Pad*"},
+        {"Warm Pad", "", width("Warm...") , "Warm..."},
+        {"Warm Pad", "*", width("Warm...*"), "Warm...*"},
+        {"Warm Pad", "*", 1, "...*"},
+        {"W", "*", 1, "W"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BrowserToolbarPreset::FitPresetName(c.mName, c.mMark, font, c.mWidth), c.mShown)
+            << c.mName << " in " << c.mWidth;
+}
+
+TEST(BrowserToolbarPresetExport, TheTimeStampRunsDateHoursAndMinutes)
+{
+    EXPECT_EQ(MakeExportTimeStamp(juce::Time(2024, 2, 5, 9, 7, 0, 0, true)), "20240305_09h07");
+}
+
+TEST_F(BrowserToolbarPresetTest, ImportReportsWhatCouldNotBeImported)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    auto* popup = toolbar->GetMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    const fs::path sysex = mDataRoot.GetPath() / "BANK.SYX";
+    std::ofstream(sysex) << "F0 F7";
+    EXPECT_FALSE(toolbar->ImportFile(sysex.string()));
+    EXPECT_EQ(popup->GetMessageWidget()->GetText(), "The Sysex file could not be converted.")
+        << "a plug-in without converter converts nothing";
+    EXPECT_EQ(toolbar->GetLastFolder().getFullPathName().toStdString(), mDataRoot.GetPath().string());
+
+    // A broken bundle: an error, and no scratch folder left behind.
+    mController->CreatePlaylistController();
+    const std::string folder = mController->GetPlaylistController().GetPlaylistFolder();
+    const fs::path bundle = mDataRoot.GetPath() / "Set.bsplaylist";
+    std::ofstream(bundle) << "no zip";
+    EXPECT_FALSE(toolbar->ImportFile(bundle.string()));
+    EXPECT_EQ(popup->GetMessageWidget()->GetText(), "An error occured while importing " + bundle.string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("tmp", 0), std::string::npos) << entry.path();
+    EXPECT_EQ(std::count(mHeard.begin(), mHeard.end(), "ImportSuccessful()"), 0);
+}
+
+TEST_F(BrowserToolbarPresetTest, ABundleAddsItsPlaylistsLeavingOutForeignEntriesAndItsScratchFolder)
+{
+    mController->CreatePlaylistController();
+    Velkaro::JuceVelkaroLib::PlaylistController& playlists = mController->GetPlaylistController();
+    const std::size_t before = playlists.GetPlaylists().size();
+    const fs::path source = mDataRoot.GetPath() / "pack" / "Set.bsplaylist";
+    fs::create_directories(source / "Gig" / "a");
+    const auto writePreset = [&](const fs::path& path, const std::string& name, uint32_t instrument)
+    {
+        Velkaro::JuceVelkaroLib::PresetData preset;
+        preset.mId.mName = name;
+        preset.mId.mPackName = "Gig";
+        preset.mId.mInstrumentId = instrument;
+        ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(path.string(), preset));
+    };
+    writePreset(source / "Gig" / "a" / "One", "One", 53);
+    writePreset(source / "Gig" / "a" / "Other", "Other", 66);
+    std::ofstream(source / "plugin.concert.xml")
+        << R"(<?xml version="1.0" encoding="utf-8"?><rootnode><playlist name="Gig">)"
+           R"(<preset path="a/One"/><preset path="a/Other"/><preset path="../../../outside"/>)"
+           R"(</playlist></rootnode>)";
+    const fs::path bundle = mDataRoot.GetPath() / "Set.bsplaylist";
+    ASSERT_TRUE(Velkaro::DeflatedArchive::WriteFolder((mDataRoot.GetPath() / "pack").string(), bundle.string()));
+
+    EXPECT_FALSE(BrowserToolbarPreset::ImportPlaylistBundle(playlists, bundle.string()))
+        << "a foreign entry and one leading out of the bundle are failures";
+    ASSERT_EQ(playlists.GetPlaylists().size(), before + 1);
+    EXPECT_EQ(playlists.GetPlaylists().back().mName.rfind("Gig", 0), 0u);
+    EXPECT_EQ(playlists.GetPlaylists().back().mEntries.size(), 1u) << "only the instrument's own preset";
+    for (const auto& entry : fs::directory_iterator(playlists.GetPlaylistFolder()))
+        EXPECT_EQ(entry.path().filename().string().rfind("tmp", 0), std::string::npos) << entry.path();
+    EXPECT_FALSE(BrowserToolbarPreset::ImportPlaylistBundle(playlists, (mDataRoot.GetPath() / "none").string()));
+}
+
+TEST_F(BrowserToolbarPresetTest, SettingsMenuAnswersGoToTheirCommands)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    const std::vector<std::string> banks{"Mine", "Zed's"};
+    const struct
+    {
+        int mResult;
+        const char* mHeard;
+    } cases[] = {
+        {BrowserToolbarPreset::kItemZoomIn, "ZoomIn()"},
+        {BrowserToolbarPreset::kItemTutorials, "TutoClicked()"},
+        {BrowserToolbarPreset::kItemSave, "Save(1)"},
+        {0, ""},
+        // With two banks and no resolutions: 19 is the manual, 20 the FAQ;
+        // without an address neither opens anything.
+        {19, ""},
+        {20, ""},
+    };
+    for (const auto& c : cases)
+    {
+        mHeard.clear();
+        toolbar->HandleSettingsMenuResult(c.mResult, banks);
+        EXPECT_EQ(mHeard, *c.mHeard ? std::vector<std::string>{c.mHeard} : std::vector<std::string>{})
+            << c.mResult;
+    }
+    toolbar->SetWebPageAddress("https://example.invalid");
+    EXPECT_EQ(toolbar->GetHelpPageAddress(true), "https://example.invalid/faq");
+    EXPECT_EQ(toolbar->GetHelpPageAddress(false), "https://example.invalid/resources");
+}
+
+// Every item of a menu and its submenus: id -> text.
+std::map<int, std::string> ToolbarMenuItems(const juce::PopupMenu& menu)
+{
+    std::map<int, std::string> items;
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().itemID != 0)
+            items[it.getItem().itemID] = it.getItem().text.toStdString();
+    return items;
+}
+
+TEST_F(BrowserToolbarPresetTest, SettingsMenuNumbersBanksResolutionsAndHelpInTurn)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    auto& resolutions = mBuilder->GetShared().mResolutions;
+    resolutions.clear();
+    for (const char* name : {"75%", "100%", "150%"})
+    {
+        UI::SResolution r;
+        r.name = name;
+        resolutions.push_back(r);
+    }
+    toolbar->SetUIBuilder(mBuilder.get());
+    juce::PopupMenu menu;
+    std::vector<std::string> banks;
+    toolbar->BuildSettingsMenu(menu, banks);
+    EXPECT_EQ(banks, (std::vector<std::string>{"Mine", "Zed's"})) << "user banks only outside sound design";
+    const auto items = ToolbarMenuItems(menu);
+    const std::map<int, std::string> expected{
+        {1, "Save Preset"},  {2, "Save Preset As..."}, {4, "Import..."}, {5, "Export Preset..."},
+        {7, "About"},        {9, "Tutorials"},         {15, "Zoom In"},  {16, "Zoom Out"},
+        {17, "Mine"},        {18, "Zed's"},            {19, "75%"},      {20, "100%"},
+        {21, "150%"},        {22, "User Manual"},      {23, "FAQ"}};
+    EXPECT_EQ(items, expected);
+}
+
+TEST_F(BrowserToolbarPresetTest, AMenuAnsweredAfterTheToolbarDiedDoesNothing)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    Velkaro::JuceVelkaroLib::Button* settings = toolbar->GetSettingsButton();
+    settings->SetToggleState(true);
+    auto live = toolbar->MakeSettingsMenuAnswer({});
+    live(BrowserToolbarPreset::kItemZoomIn);
+    EXPECT_EQ(mHeard, std::vector<std::string>{"ZoomIn()"});
+    EXPECT_FALSE(settings->GetToggleState()) << "the answer releases the button";
+
+    auto late = toolbar->MakeSettingsMenuAnswer({"Mine"});
+    mHeard.clear();
+    mController->SetViewsAttached(false);
+    mBuilder.reset();
+    mRoot.reset();
+    late(BrowserToolbarPreset::kItemZoomIn);
+    late(BrowserToolbarPreset::kFirstBankItem);
+    EXPECT_TRUE(mHeard.empty());
+}
+
+TEST_F(BrowserToolbarPresetTest, TheReducedToolbarFiltersByOneBankOrOneType)
+{
+    auto* toolbar = dynamic_cast<SimpleBrowserToolbarPreset*>(BuildToolbar(SimpleBrowserToolbarPreset::kElement));
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    AttachBrowser();
+    juce::PopupMenu menu;
+    std::vector<std::string> banks, types;
+    toolbar->BuildFilterMenu(menu, banks, types);
+    ASSERT_FALSE(banks.empty());
+    ASSERT_FALSE(types.empty());
+    const auto mine = std::find(banks.begin(), banks.end(), "Mine");
+    ASSERT_NE(mine, banks.end());
+    toolbar->HandleFilterMenuResult(2 + static_cast<int>(mine - banks.begin()), banks, types);
+    EXPECT_EQ(toolbar->GetFilterMode(), 1);
+    std::vector<std::string> shown;
+    for (const auto& row : mController->GetResultRows())
+        shown.push_back(row.mId.mName);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Delta", "Echo"}));
+
+    toolbar->HandleFilterMenuResult(1, banks, types);
+    EXPECT_EQ(toolbar->GetFilterMode(), 0);
+    EXPECT_EQ(mController->GetResultRows().size(), 6u);
+}
+
+} // namespace
+} // namespace BuilderTest
