@@ -114,9 +114,11 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                             [this](int value) { mAudioSettingsEnabled = value > 0; });
     RegisterSlot<void()>("ResultListChanged", e_void_void, [] {});
     RegisterSlot<void(const std::string&, int)>(
-        "NewPresetToLoad", e_void_string_int, [this](const std::string& path, int slotIndex)
+        "NewPresetToLoad", e_void_string_int,
+        [this](const std::string& path, int slotIndex)
         { Guarded("NewPresetToLoad", [&] { LoadPresetFromSlot(path, slotIndex); }); });
-    RegisterSlot<void(const std::string&)>("ExportPack", e_void_string, [this](const std::string& pack)
+    RegisterSlot<void(const std::string&)>("ExportPack", e_void_string,
+                                           [this](const std::string& pack)
                                            { Guarded("ExportPack", [&] { onExportPack(pack); }); });
     RegisterSlot<void()>("Save", e_void_void, [this] { Guarded("Save", [&] { SavePreset(false, 0); }); });
     RegisterSlot<void()>("SaveAs", e_void_void, [this] { Guarded("SaveAs", [&] { SavePreset(true, 0); }); });
@@ -156,9 +158,9 @@ BrowserToolbarPreset::Create(const Node* node, const std::string& name, Declarat
     if (node != nullptr)
         if (const auto* attribute = node->first_attribute("extension"))
             extension = UIBuilderUtils::ResolveConstants(attribute->value(), shared.mTextConstants);
-    auto toolbar = std::make_unique<BrowserToolbarPreset>(name, *shared.mPresetManager, extension, false,
-                                                          shared.mHostKind,
-                                                          static_cast<unsigned>(std::max(0, shared.mSlotIndex)));
+    auto toolbar = std::make_unique<BrowserToolbarPreset>(
+        name, *shared.mPresetManager, extension, false, shared.mHostKind,
+        static_cast<unsigned>(std::max(0, shared.mSlotIndex)));
     toolbar->ReadToolbarAttributes(node, shared);
     return toolbar;
 }
@@ -174,7 +176,8 @@ void BrowserToolbarPreset::ReadToolbarAttributes(const Node* node, DeclarativeUI
         UIBuilderUtils::GetAttributeBool("show-playlist-io", node, nullptr, true, shared.mNumericConstants);
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
-    mEnableSave = UIBuilderUtils::GetAttributeBool("enable-save", node, style, true, shared.mNumericConstants);
+    mEnableSave =
+        UIBuilderUtils::GetAttributeBool("enable-save", node, style, true, shared.mNumericConstants);
     mSelectAfterImport =
         UIBuilderUtils::GetAttributeBool("select-after-import", node, style, true, shared.mNumericConstants);
 }
@@ -210,12 +213,15 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(juce::Component* rootView)
     {
         RequireBrowser();
         auto* root = dynamic_cast<DeclarativeUI::SmartComponent*>(rootView);
-        mSavePopup = root != nullptr ? dynamic_cast<PresetSavePopup*>(root->FindChild(PresetSavePopup::kName, true, 0))
-                                     : nullptr;
+        mSavePopup = root != nullptr
+                         ? dynamic_cast<PresetSavePopup*>(root->FindChild(PresetSavePopup::kName, true, 0))
+                         : nullptr;
         if (mSavePopup == nullptr)
-            throw std::runtime_error("Mandatory component preset save popup not found in BrowserToolbarPreset");
-        mMessagePopup =
-            root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0)) : nullptr;
+            throw std::runtime_error(
+                "Mandatory component preset save popup not found in BrowserToolbarPreset");
+        mMessagePopup = root != nullptr
+                            ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0))
+                            : nullptr;
         if (mMessagePopup == nullptr)
             throw std::runtime_error(std::string("Mandatory component ") + MessagePopup::kName +
                                      " not found  in BrowserToolbarPreset");
@@ -296,7 +302,8 @@ void BrowserToolbarPreset::PresetSelected(const PresetDataId& id, int slot, int 
 
 void BrowserToolbarPreset::CurrentPresetChanged()
 {
-    Guarded("OnCurrentPresetChanged", [&] { OnCurrentPresetChanged(mManager.GetCurrentPreset().mId, 0, -1); });
+    Guarded("OnCurrentPresetChanged",
+            [&] { OnCurrentPresetChanged(mManager.GetCurrentPreset().mId, 0, -1); });
 }
 
 void BrowserToolbarPreset::PresetManagerGone(IPresetManager&)
@@ -409,8 +416,9 @@ void BrowserToolbarPreset::OnPresetLoaded()
     mLoadPresetFromPlaylist(id.mPlaylistPreset);
     mLoadAnyPreset();
     EmitCurrentPresetName();
-    for (juce::Component* c : {static_cast<juce::Component*>(mNextButton),
-                               static_cast<juce::Component*>(mPreviousButton), static_cast<juce::Component*>(this)})
+    for (juce::Component* c :
+         {static_cast<juce::Component*>(mNextButton), static_cast<juce::Component*>(mPreviousButton),
+          static_cast<juce::Component*>(this)})
         if (c != nullptr && !c->isEnabled())
             c->setEnabled(true);
 }
@@ -437,8 +445,9 @@ void BrowserToolbarPreset::OnPresetLoadResult(int code)
     if (code == PresetLoader::kFileNotFound)
         mMessagePopup->SetMessage("The preset can't be found.");
     else if (code == PresetLoader::kNewerVersion)
-        mMessagePopup->SetMessage("This preset can't be opened in this version of Tavorin.\nPlease update to the "
-                                  "latest version.");
+        mMessagePopup->SetMessage(
+            "This preset can't be opened in this version of Tavorin.\nPlease update to the "
+            "latest version.");
     mMessagePopup->Show("load result");
 }
 
@@ -542,10 +551,12 @@ void BrowserToolbarPreset::SavePreset(bool saveAs, int partIndex)
                                 PresetDataId::ToString(id));
         saveAs = true;
     }
-    if (id.mPlaylistPreset != 0 && !saveAs && RequireBrowser().GetPlaylistController().GetSelectedEntry() == -1)
+    if (id.mPlaylistPreset != 0 && !saveAs &&
+        RequireBrowser().GetPlaylistController().GetSelectedEntry() == -1)
     {
-        LogNotice("preset", "Can t save preset if the file have already been deleted, use save as instead p b t " +
-                                PresetDataId::ToString(id));
+        LogNotice("preset",
+                  "Can t save preset if the file have already been deleted, use save as instead p b t " +
+                      PresetDataId::ToString(id));
         saveAs = true;
     }
     if (saveAs && mSavePopup != nullptr)
@@ -653,7 +664,8 @@ void BrowserToolbarPreset::HandlePresetInfoMenuResult(int result)
         mDeletePreset();
         break;
     case 6:
-        RequireBrowser().GetPlaylistController().AddPresetsToPlaylist({mManager.GetCurrentPresetData()}, -1, -1);
+        RequireBrowser().GetPlaylistController().AddPresetsToPlaylist({mManager.GetCurrentPresetData()}, -1,
+                                                                      -1);
         mPresetAddedToPlaylist();
         break;
     default:
@@ -675,8 +687,8 @@ void BrowserToolbarPreset::ShowMenuAsync(juce::PopupMenu menu, Button* anchor,
     menu.showMenuAsync(options, MakeMenuAnswer(anchor, std::move(answer)));
 }
 
-std::function<void(int)> BrowserToolbarPreset::MakeMenuAnswer(Button* anchor,
-                                                              std::function<void(BrowserToolbarPreset&, int)> answer)
+std::function<void(int)>
+BrowserToolbarPreset::MakeMenuAnswer(Button* anchor, std::function<void(BrowserToolbarPreset&, int)> answer)
 {
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     juce::Component::SafePointer<Button> button(anchor);
@@ -796,7 +808,8 @@ void BrowserToolbarPreset::ShowSettingsMenu()
 void BrowserToolbarPreset::HandleSettingsMenuResult(int result, const std::vector<std::string>& banks)
 {
     const int bankCount = static_cast<int>(banks.size());
-    const int resolutionCount = mUIBuilder != nullptr ? static_cast<int>(mUIBuilder->GetResolutions().size()) : 0;
+    const int resolutionCount =
+        mUIBuilder != nullptr ? static_cast<int>(mUIBuilder->GetResolutions().size()) : 0;
     const int manual = kFirstBankItem + bankCount + resolutionCount;
     switch (result)
     {
@@ -885,7 +898,8 @@ void BrowserToolbarPreset::OpenToolWindow(ToolWindow kind)
             : juce::Rectangle<int>(0, 0, 1920, 1080);
     const int w = area.getWidth();
     const int h = area.getHeight();
-    std::unique_ptr<juce::Component>& slot = kind == ToolWindow::kSoundDesign ? mSoundDesignWindow : mTutoEditorWindow;
+    std::unique_ptr<juce::Component>& slot =
+        kind == ToolWindow::kSoundDesign ? mSoundDesignWindow : mTutoEditorWindow;
     slot.reset();
     slot = found->second(mManager, mShowShortcutHints, w, h);
     if (slot == nullptr)
@@ -924,7 +938,8 @@ void BrowserToolbarPreset::ShowWaitPopup(const std::string& title, const std::st
     mMessagePopup->Reset();
     mMessagePopup->SetTitle(title);
     mMessagePopup->SetMessage(message);
-    mMessagePopup->SetButton(0, "Please wait", [] { return true; }, false, true);
+    mMessagePopup->SetButton(
+        0, "Please wait", [] { return true; }, false, true);
     mMessagePopup->Show("wait");
 }
 
@@ -944,22 +959,23 @@ void BrowserToolbarPreset::Import(const std::string& pattern)
     ShowWaitPopup("Import", "Importing, please wait . . .");
     mFileChooser = std::make_unique<juce::FileChooser>("Import", mLastFolder, juce::String(patterns));
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    mFileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [self](const juce::FileChooser& chooser)
-                              {
-                                  if (self == nullptr)
-                                      return;
-                                  const juce::File chosen = chooser.getResult();
-                                  BrowserToolbarPreset& toolbar = *self.getComponent();
-                                  toolbar.Guarded("Import",
-                                                  [&]
-                                                  {
-                                                      if (chosen == juce::File())
-                                                          toolbar.ClosePopup();
-                                                      else
-                                                          toolbar.ImportFile(chosen.getFullPathName().toStdString());
-                                                  });
-                              });
+    mFileChooser->launchAsync(
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [self](const juce::FileChooser& chooser)
+        {
+            if (self == nullptr)
+                return;
+            const juce::File chosen = chooser.getResult();
+            BrowserToolbarPreset& toolbar = *self.getComponent();
+            toolbar.Guarded("Import",
+                            [&]
+                            {
+                                if (chosen == juce::File())
+                                    toolbar.ClosePopup();
+                                else
+                                    toolbar.ImportFile(chosen.getFullPathName().toStdString());
+                            });
+        });
 }
 
 bool BrowserToolbarPreset::ImportFile(const std::string& path)
@@ -969,7 +985,8 @@ bool BrowserToolbarPreset::ImportFile(const std::string& path)
     const auto importError = [&](const std::string& channel, const std::string& detail)
     {
         ShowError("An error occured while importing " + path);
-        LogError(channel, "BrowserToolbarPreset [ Import ] An error occured while importing " + path + detail);
+        LogError(channel,
+                 "BrowserToolbarPreset [ Import ] An error occured while importing " + path + detail);
         return false;
     };
     PresetBrowserController& browser = RequireBrowser();
@@ -1087,9 +1104,11 @@ void BrowserToolbarPreset::onExportPreset()
     ShowWaitPopup("Export Preset", "Exporting , please wait . . .");
     const juce::File proposed =
         mLastFolder.getChildFile(juce::String(GetExportPresetFileName(juce::Time::getCurrentTime())));
-    mFileChooser = std::make_unique<juce::FileChooser>(juce::String(title), proposed, juce::String(mPresetFilePattern));
+    mFileChooser =
+        std::make_unique<juce::FileChooser>(juce::String(title), proposed, juce::String(mPresetFilePattern));
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    mFileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+    mFileChooser->launchAsync(juce::FileBrowserComponent::saveMode |
+                                  juce::FileBrowserComponent::canSelectFiles |
                                   juce::FileBrowserComponent::warnAboutOverwriting,
                               [self](const juce::FileChooser& chooser)
                               {
@@ -1129,9 +1148,11 @@ void BrowserToolbarPreset::onExportPack(const std::string& pack)
     const std::string title = "Export Bank " + std::string(id.mIsFactory ? "Factory" : "User") + "/" + pack;
     const juce::File proposed =
         mLastFolder.getChildFile(juce::String(GetExportPackFileName(pack, juce::Time::getCurrentTime())));
-    mFileChooser = std::make_unique<juce::FileChooser>(juce::String(title), proposed, juce::String(mPresetFilePattern));
+    mFileChooser =
+        std::make_unique<juce::FileChooser>(juce::String(title), proposed, juce::String(mPresetFilePattern));
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    mFileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+    mFileChooser->launchAsync(juce::FileBrowserComponent::saveMode |
+                                  juce::FileBrowserComponent::canSelectFiles |
                                   juce::FileBrowserComponent::warnAboutOverwriting,
                               [self, pack](const juce::FileChooser& chooser)
                               {
@@ -1181,7 +1202,8 @@ void BrowserToolbarPreset::OpenPresetList()
 {
     if (mPresetNameButton == nullptr)
         return;
-    mPresetPopupMenu.SetCurrentId(RequireBrowser().GetPresetIdByPath(RequireBrowser().GetCurrentPresetPath()));
+    mPresetPopupMenu.SetCurrentId(
+        RequireBrowser().GetPresetIdByPath(RequireBrowser().GetCurrentPresetPath()));
     juce::PopupMenu menu;
     if (!mPresetPopupMenu.BuildMenu(PresetPopupMenu::kAllPacks, menu))
         return;
@@ -1264,9 +1286,10 @@ void SimpleBrowserToolbarPreset::OpenPresetList()
     auto types = std::make_shared<std::vector<std::string>>();
     juce::PopupMenu menu;
     BuildFilterMenu(menu, *banks, *types);
-    ShowMenuAsync(std::move(menu), mPresetNameButton,
-                  [banks, types](BrowserToolbarPreset& self, int result)
-                  { static_cast<SimpleBrowserToolbarPreset&>(self).HandleFilterMenuResult(result, *banks, *types); });
+    ShowMenuAsync(
+        std::move(menu), mPresetNameButton,
+        [banks, types](BrowserToolbarPreset& self, int result)
+        { static_cast<SimpleBrowserToolbarPreset&>(self).HandleFilterMenuResult(result, *banks, *types); });
 }
 
 void SimpleBrowserToolbarPreset::HandleFilterMenuResult(int result, const std::vector<std::string>& banks,
@@ -1296,8 +1319,8 @@ void SimpleBrowserToolbarPreset::HandleFilterMenuResult(int result, const std::v
     }
     else if (result - 2 - bankCount < typeCount)
     {
-        browser.GetFilterTypesController().SetSelectedItems({types[static_cast<std::size_t>(result - 2 - bankCount)]},
-                                                            false);
+        browser.GetFilterTypesController().SetSelectedItems(
+            {types[static_cast<std::size_t>(result - 2 - bankCount)]}, false);
         browser.GetPacksController().SetSelectedItems({}, false);
         mFilterMode = 2;
     }
@@ -1314,7 +1337,8 @@ void SimpleBrowserToolbarPreset::ConfirmDeleteCurrentPreset()
     if (id.mIsFactory && !mManager.IsSoundDesignMode())
     {
         mMessagePopup->SetMessage("You are not allowed to delete the selected preset");
-        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+        mMessagePopup->SetButton(
+            0, "Ok", [] { return true; }, true, true);
     }
     else
     {
@@ -1329,7 +1353,8 @@ void SimpleBrowserToolbarPreset::ConfirmDeleteCurrentPreset()
                 return true;
             },
             true, true);
-        mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+        mMessagePopup->SetButton(
+            1, "Cancel", [] { return true; }, true, true);
     }
     mMessagePopup->Show("delete");
 }

@@ -106,8 +106,8 @@ public:
         kSoundDesign,
         kTutoEditor,
     };
-    using ToolWindowMaker =
-        std::function<std::unique_ptr<juce::Component>(IPresetManager&, bool showHints, int width, int height)>;
+    using ToolWindowMaker = std::function<std::unique_ptr<juce::Component>(IPresetManager&, bool showHints,
+                                                                           int width, int height)>;
     static void SetToolWindowMaker(ToolWindow kind, ToolWindowMaker maker);
 
     BrowserToolbarPreset(const std::string& name, IPresetManager& manager, const std::string& extension = {},
@@ -254,8 +254,10 @@ protected:
     void ResetBannerImages();
     // The menu is shown for the button, toggled on while it is open; the
     // answer runs only while the toolbar lives.
-    void ShowMenuAsync(juce::PopupMenu menu, Button* anchor, std::function<void(BrowserToolbarPreset&, int)> answer);
-    std::function<void(int)> MakeMenuAnswer(Button* anchor, std::function<void(BrowserToolbarPreset&, int)> answer);
+    void ShowMenuAsync(juce::PopupMenu menu, Button* anchor,
+                       std::function<void(BrowserToolbarPreset&, int)> answer);
+    std::function<void(int)> MakeMenuAnswer(Button* anchor,
+                                            std::function<void(BrowserToolbarPreset&, int)> answer);
 
     IPresetManager& mManager;
     bool mManagerGone = false;
@@ -329,7 +331,8 @@ public:
                                                                  DeclarativeUI::SShared& shared);
     void OpenPresetList() override;
     // The menu and its answer; banks and types are those the menu listed.
-    void BuildFilterMenu(juce::PopupMenu& menu, std::vector<std::string>& banks, std::vector<std::string>& types);
+    void BuildFilterMenu(juce::PopupMenu& menu, std::vector<std::string>& banks,
+                         std::vector<std::string>& types);
     void HandleFilterMenuResult(int result, const std::vector<std::string>& banks,
                                 const std::vector<std::string>& types);
     // Asks for confirmation before DeleteCurrentPreset.

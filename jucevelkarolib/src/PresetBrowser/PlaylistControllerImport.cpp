@@ -132,8 +132,8 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
             if (mBrowser != nullptr && !mBrowser->IsAllowedInstrument(preset.mId.mInstrumentId))
             {
                 fail("Failed to import playlist " + playlist.mName + ": preset " + preset.mId.mName +
-                     " made with " + GetInstrumentName(preset.mId.mInstrumentId) + " cannot be imported into " +
-                     "Tavorin");
+                     " made with " + GetInstrumentName(preset.mId.mInstrumentId) +
+                     " cannot be imported into " + "Tavorin");
                 continue;
             }
             kept.push_back(std::move(preset));

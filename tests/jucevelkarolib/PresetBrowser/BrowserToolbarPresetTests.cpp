@@ -4,8 +4,8 @@
 // the import's choice by extension, and menus that answer after the toolbar
 // went away.
 
-#include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 #include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
+#include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 
 #include <cmath>
 #include <filesystem>
@@ -75,10 +75,7 @@ protected:
         return toolbar;
     }
 
-    static bool PumpUntil(const std::function<bool()>& done)
-    {
-        return opengl_test::PumpMessagesUntil(done);
-    }
+    static bool PumpUntil(const std::function<bool()>& done) { return opengl_test::PumpMessagesUntil(done); }
 
     void SetCurrent(const std::string& name, const std::string& pack, bool factory, uint32_t instrument = 53)
     {
@@ -101,7 +98,8 @@ TEST_F(BrowserToolbarPresetTest, BuildsWithoutTheBannerAndFailsWithoutAnyMandato
         for (const std::string& name : kAllToolbarButtons)
             if (name != missing)
                 buttons.push_back(name);
-        EXPECT_FALSE(BuildBody(std::string(kToolbarSavePopup) + ToolbarXml("browser_toolbar_preset", buttons)))
+        EXPECT_FALSE(
+            BuildBody(std::string(kToolbarSavePopup) + ToolbarXml("browser_toolbar_preset", buttons)))
             << missing;
         EXPECT_NE(mBuilder->GetLastError().find("Missing at least one mandatory button"), std::string::npos)
             << missing << ": " << mBuilder->GetLastError();
@@ -142,7 +140,8 @@ TEST_F(BrowserToolbarPresetTest, ABurstOfNextClicksShowsEveryNameAndLoadsOnlyWhe
     Click(*toolbar->GetPreviousButton());
     ASSERT_TRUE(PumpUntil([&] { return !toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer); }));
     Click(*toolbar->GetPreviousButton());
-    EXPECT_FALSE(toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer)) << "no step above the first row";
+    EXPECT_FALSE(toolbar->isTimerRunning(BrowserToolbarPreset::kReloadTimer))
+        << "no step above the first row";
 }
 
 TEST_F(BrowserToolbarPresetTest, SaveChoosesBetweenInPlaceAndThePopup)
@@ -238,7 +237,7 @@ TEST(BrowserToolbarPresetName, ANameThatDoesNotFitIsCutBeforeTheDotsAndTheMark)
     } cases[] = {
         {"", "*", 500, ""},
         {"Warm Pad", "*", width("Warm Pad"), "Warm Pad*"},
-        {"Warm Pad", "", width("Warm...") , "Warm..."},
+        {"Warm Pad", "", width("Warm..."), "Warm..."},
         {"Warm Pad", "*", width("Warm...*"), "Warm...*"},
         {"Warm Pad", "*", 1, "...*"},
         {"W", "*", 1, "W"},
@@ -300,7 +299,8 @@ TEST_F(BrowserToolbarPresetTest, ABundleAddsItsPlaylistsLeavingOutForeignEntries
            R"(<preset path="a/One"/><preset path="a/Other"/><preset path="../../../outside"/>)"
            R"(</playlist></rootnode>)";
     const fs::path bundle = mDataRoot.GetPath() / "Set.bsplaylist";
-    ASSERT_TRUE(Velkaro::DeflatedArchive::WriteFolder((mDataRoot.GetPath() / "pack").string(), bundle.string()));
+    ASSERT_TRUE(
+        Velkaro::DeflatedArchive::WriteFolder((mDataRoot.GetPath() / "pack").string(), bundle.string()));
 
     EXPECT_FALSE(BrowserToolbarPreset::ImportPlaylistBundle(playlists, bundle.string()))
         << "a foreign entry and one leading out of the bundle are failures";
@@ -309,7 +309,8 @@ TEST_F(BrowserToolbarPresetTest, ABundleAddsItsPlaylistsLeavingOutForeignEntries
     EXPECT_EQ(playlists.GetPlaylists().back().mEntries.size(), 1u) << "only the instrument's own preset";
     for (const auto& entry : fs::directory_iterator(playlists.GetPlaylistFolder()))
         EXPECT_EQ(entry.path().filename().string().rfind("tmp", 0), std::string::npos) << entry.path();
-    EXPECT_FALSE(BrowserToolbarPreset::ImportPlaylistBundle(playlists, (mDataRoot.GetPath() / "none").string()));
+    EXPECT_FALSE(
+        BrowserToolbarPreset::ImportPlaylistBundle(playlists, (mDataRoot.GetPath() / "none").string()));
 }
 
 TEST_F(BrowserToolbarPresetTest, SettingsMenuAnswersGoToTheirCommands)
@@ -371,11 +372,14 @@ TEST_F(BrowserToolbarPresetTest, SettingsMenuNumbersBanksResolutionsAndHelpInTur
     toolbar->BuildSettingsMenu(menu, banks);
     EXPECT_EQ(banks, (std::vector<std::string>{"Mine", "Zed's"})) << "user banks only outside sound design";
     const auto items = ToolbarMenuItems(menu);
-    const std::map<int, std::string> expected{
-        {1, "Save Preset"},  {2, "Save Preset As..."}, {4, "Import..."}, {5, "Export Preset..."},
-        {7, "About"},        {9, "Tutorials"},         {15, "Zoom In"},  {16, "Zoom Out"},
-        {17, "Mine"},        {18, "Zed's"},            {19, "75%"},      {20, "100%"},
-        {21, "150%"},        {22, "User Manual"},      {23, "FAQ"}};
+    const std::map<int, std::string> expected{{1, "Save Preset"}, {2, "Save Preset As..."},
+                                              {4, "Import..."},   {5, "Export Preset..."},
+                                              {7, "About"},       {9, "Tutorials"},
+                                              {15, "Zoom In"},    {16, "Zoom Out"},
+                                              {17, "Mine"},       {18, "Zed's"},
+                                              {19, "75%"},        {20, "100%"},
+                                              {21, "150%"},       {22, "User Manual"},
+                                              {23, "FAQ"}};
     EXPECT_EQ(items, expected);
 }
 
@@ -402,7 +406,8 @@ TEST_F(BrowserToolbarPresetTest, AMenuAnsweredAfterTheToolbarDiedDoesNothing)
 
 TEST_F(BrowserToolbarPresetTest, TheReducedToolbarFiltersByOneBankOrOneType)
 {
-    auto* toolbar = dynamic_cast<SimpleBrowserToolbarPreset*>(BuildToolbar(SimpleBrowserToolbarPreset::kElement));
+    auto* toolbar =
+        dynamic_cast<SimpleBrowserToolbarPreset*>(BuildToolbar(SimpleBrowserToolbarPreset::kElement));
     ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
     AttachBrowser();
     juce::PopupMenu menu;

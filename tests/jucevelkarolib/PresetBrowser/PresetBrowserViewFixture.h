@@ -32,7 +32,8 @@ public:
         mEvents.push_back(category + "=" + key);
     }
     // Saves are only recorded: "<part>:<pack>/<name>:<make current>".
-    bool SavePresetAs(const Velkaro::JuceVelkaroLib::PresetData& target, unsigned slot, bool makeCurrent) override
+    bool SavePresetAs(const Velkaro::JuceVelkaroLib::PresetData& target, unsigned slot,
+                      bool makeCurrent) override
     {
         mSaves.push_back(std::to_string(slot) + ":" + target.mId.mPackName + "/" + target.mId.mName + ":" +
                          (makeCurrent ? "current" : "kept"));

@@ -60,9 +60,10 @@ std::string SearchBoxElement(const std::string& extra)
         y += 50;
     }
     std::ostringstream colours;
-    colours << std::hex << std::uppercase << " bg-color=\"" << kSearchBoxBackground << "\" text-color=\"" << kSearchBoxText
-            << "\" hover-color=\"" << kSearchBoxHover << "\" item-bg-color=\"" << kSearchItemBackground
-            << "\" item-text-color=\"" << kSearchItemText << "\" item-text-color-active=\"" << kSearchItemActiveText << "\"";
+    colours << std::hex << std::uppercase << " bg-color=\"" << kSearchBoxBackground << "\" text-color=\""
+            << kSearchBoxText << "\" hover-color=\"" << kSearchBoxHover << "\" item-bg-color=\""
+            << kSearchItemBackground << "\" item-text-color=\"" << kSearchItemText
+            << "\" item-text-color-active=\"" << kSearchItemActiveText << "\"";
     return std::string("<smartcomponent title=\"holder\" x=\"0\" y=\"100\" w=\"300\" h=\"300\"><") +
            Views::kSearchResultDialogElement + " title=\"" + Views::kSearchResultDialog +
            "\" x=\"0\" y=\"0\" w=\"300\" h=\"300\"" + colours.str() + " " + extra + ">" + zones + "</" +
@@ -71,8 +72,9 @@ std::string SearchBoxElement(const std::string& extra)
 
 std::string SearchResultListElement()
 {
-    return std::string(R"(<zoomablecomponent title="PRL view" attached_comp="PRL Body" x="300" y="0" w="300" h="100")"
-                       R"( show-scrollbar="0"><)") +
+    return std::string(
+               R"(<zoomablecomponent title="PRL view" attached_comp="PRL Body" x="300" y="0" w="300" h="100")"
+               R"( show-scrollbar="0"><)") +
            Views::kResultListElement +
            R"( title="PRL Body" check-bounds="0" x="0" y="0" w="300" h="100" title-color="FFFFFFFF")"
            R"( header-color="FF202020" bar-color="FF808080" font="Velkaro.ttf" fontsize-title="12" fontsize="12")"
@@ -93,11 +95,11 @@ protected:
     // column and the result list, attached to the controller.
     void BuildSearch(const std::string& boxAttributes = "")
     {
-        ASSERT_TRUE(BuildBody(std::string("<") + Views::kPresetSearchBarElement + " title=\"" + Views::kSearchBar +
-                              R"(" x="0" y="0" w="300" h="30" editable="1" refresh-delay="30"/>)" +
-                              SearchBoxElement(boxAttributes) + SearchResultListElement() + "<" +
-                              Views::kSmartFilledElement +
-                              R"( title="Packs Filter" x="300" y="100" w="300" h="20" item-h="20"/>)"))
+        ASSERT_TRUE(BuildBody(
+            std::string("<") + Views::kPresetSearchBarElement + " title=\"" + Views::kSearchBar +
+            R"(" x="0" y="0" w="300" h="30" editable="1" refresh-delay="30"/>)" +
+            SearchBoxElement(boxAttributes) + SearchResultListElement() + "<" + Views::kSmartFilledElement +
+            R"( title="Packs Filter" x="300" y="100" w="300" h="20" item-h="20"/>)"))
             << mBuilder->GetLastError();
         mBar = dynamic_cast<SmartSearchBarPresetBrowser*>(Component(Views::kSearchBar));
         ASSERT_NE(mBar, nullptr);
@@ -130,7 +132,10 @@ protected:
     {
         const std::size_t heard = mHeard.size();
         return dialog_test::PumpUntil(
-            [&] { return std::count(mHeard.begin() + static_cast<long>(heard), mHeard.end(), "SearchChanged()") > 0; });
+            [&] {
+                return std::count(mHeard.begin() + static_cast<long>(heard), mHeard.end(),
+                                  "SearchChanged()") > 0;
+            });
     }
 
     SearchNames Shown() const
@@ -155,13 +160,14 @@ protected:
         for (const std::string& type : types)
         {
             ASSERT_EQ(db.execute("INSERT OR IGNORE INTO Types_V2 (name) VALUES (?)", {type}), 0);
-            ASSERT_EQ(db.execute("INSERT INTO Preset_Id (key_id, name, pack, type_v2, subtype_v2, sound_designer,"
-                                 " instrument_key, favorite, hide_in_browser, time_last_open, file_path, mode,"
-                                 " time_last_save) SELECT ?, ?, 2, key_id, 0, 1, 53, 0, 0, 0, ?, 0, '0'"
-                                 " FROM Types_V2 WHERE name = ?",
-                                 {key, "P" + std::to_string(key),
-                                  (mDataRoot.GetPath() / ("P" + std::to_string(key))).string(), type}),
-                      0);
+            ASSERT_EQ(
+                db.execute("INSERT INTO Preset_Id (key_id, name, pack, type_v2, subtype_v2, sound_designer,"
+                           " instrument_key, favorite, hide_in_browser, time_last_open, file_path, mode,"
+                           " time_last_save) SELECT ?, ?, 2, key_id, 0, 1, 53, 0, 0, 0, ?, 0, '0'"
+                           " FROM Types_V2 WHERE name = ?",
+                           {key, "P" + std::to_string(key),
+                            (mDataRoot.GetPath() / ("P" + std::to_string(key))).string(), type}),
+                0);
             ++key;
         }
         mController->UpdateSmartFilledControllers(false);
@@ -171,13 +177,15 @@ protected:
     void AddCharacteristics(const SearchNames& names)
     {
         Velkaro::JuceVelkaroLib::Database& db = mController->GetModel().GetDatabase();
-        ASSERT_EQ(db.execute("INSERT OR IGNORE INTO Characteristics_Types (key_id, name) VALUES (1, 'Mood')"), 0);
+        ASSERT_EQ(db.execute("INSERT OR IGNORE INTO Characteristics_Types (key_id, name) VALUES (1, 'Mood')"),
+                  0);
         int64_t key = 1;
         for (const std::string& name : names)
         {
-            ASSERT_EQ(db.execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (?, ?, 1);"
-                                 "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, ?)",
-                                 {key, name, key}),
+            ASSERT_EQ(db.execute(
+                          "INSERT INTO Characteristics (key_id, name, type_key) VALUES (?, ?, 1);"
+                          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, ?)",
+                          {key, name, key}),
                       0);
             ++key;
         }
@@ -239,8 +247,11 @@ TEST_F(SearchBarViewTest, RefreshDelayIsTheElementsLeadingNumber)
     {
         const char* attribute;
         int delay;
-    } cases[] = {{"", SmartSearchBar::kDefaultRefreshDelayMs}, {R"(refresh-delay="50")", 50},
-                 {R"(refresh-delay="abc")", 0}, {R"(refresh-delay="-20ms")", -20}, {R"(refresh-delay="75.9")", 75}};
+    } cases[] = {{"", SmartSearchBar::kDefaultRefreshDelayMs},
+                 {R"(refresh-delay="50")", 50},
+                 {R"(refresh-delay="abc")", 0},
+                 {R"(refresh-delay="-20ms")", -20},
+                 {R"(refresh-delay="75.9")", 75}};
     std::string body;
     for (std::size_t i = 0; i < std::size(cases); ++i)
         body += std::string("<") + Views::kSearchBarElement + " title=\"bar" + std::to_string(i) +
@@ -262,7 +273,8 @@ TEST_F(SearchBarViewTest, BuildFailsWithoutTheBox)
 {
     EXPECT_FALSE(BuildBody(std::string("<") + Views::kPresetSearchBarElement +
                            R"( title="searchbar" x="0" y="0" w="300" h="30"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("Mandatory component SearchResultDialog not found."), std::string::npos)
+    EXPECT_NE(mBuilder->GetLastError().find("Mandatory component SearchResultDialog not found."),
+              std::string::npos)
         << mBuilder->GetLastError();
 }
 
@@ -271,7 +283,8 @@ TEST_F(SearchBarViewTest, TheBarIsNotBuiltWithoutTheController)
     mBuilder->GetShared().mPresetManager = nullptr;
     EXPECT_FALSE(BuildBody(std::string("<") + Views::kPresetSearchBarElement +
                            R"( title="x" x="0" y="0" w="300" h="30"/>)"));
-    EXPECT_NE(mBuilder->GetLastError().find(Views::kNoController), std::string::npos) << mBuilder->GetLastError();
+    EXPECT_NE(mBuilder->GetLastError().find(Views::kNoController), std::string::npos)
+        << mBuilder->GetLastError();
 }
 
 TEST_F(SearchBarViewTest, BuildFailsWithoutTheBoxRows)
@@ -293,10 +306,12 @@ protected:
         SearchBarViewTest::SetUp();
         AddTypedPresets({"Piano", "Electric Piano", "Organ", "Sound Effects", "Vocal"});
         Velkaro::JuceVelkaroLib::Database& db = mController->GetModel().GetDatabase();
-        ASSERT_EQ(db.execute("INSERT INTO Packs (key_id, name, factory) VALUES (10, 'Ozone A', 0), (11, 'Ozone B', 0);"
-                             "UPDATE Preset_Id SET pack = 10 WHERE key_id = 100;"
-                             "UPDATE Preset_Id SET pack = 11 WHERE key_id = 101;"),
-                  0);
+        ASSERT_EQ(
+            db.execute(
+                "INSERT INTO Packs (key_id, name, factory) VALUES (10, 'Ozone A', 0), (11, 'Ozone B', 0);"
+                "UPDATE Preset_Id SET pack = 10 WHERE key_id = 100;"
+                "UPDATE Preset_Id SET pack = 11 WHERE key_id = 101;"),
+            0);
         mController->UpdateSmartFilledControllers(false);
         BuildSearch();
         Type("o");
@@ -314,7 +329,8 @@ TEST_F(SearchSuggestionKeysTest, RowsAreLaidOutPerKindWithinTheirColumns)
     const std::set<std::string> types(mNames.begin(), mNames.begin() + 5);
     EXPECT_EQ(types, (std::set<std::string>{"Piano", "Electric Piano", "Organ", "Sound Effects", "Vocal"}));
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(mBox->GetSuggestion(i)->GetEntry().mKind, i < 5 ? PresetFilterType::Types : PresetFilterType::Packs);
+        EXPECT_EQ(mBox->GetSuggestion(i)->GetEntry().mKind,
+                  i < 5 ? PresetFilterType::Types : PresetFilterType::Packs);
     EXPECT_EQ(mBox->GetVisibleZones(), 2);
     EXPECT_EQ(mBox->getHeight(), (SearchResultDialog::kMargin + 50) * 2);
     EXPECT_TRUE(mBox->GetZone(1)->isVisible());
@@ -344,23 +360,24 @@ TEST_F(SearchSuggestionKeysTest, ArrowsWalkTheRowsAndSkipWhatIsOutOfSight)
         bool consumed;
         int highlight;
     } steps[] = {
-        {juce::KeyPress::leftKey, 0, false, -1},  // nothing highlighted: the caret moves
+        {juce::KeyPress::leftKey, 0, false, -1}, // nothing highlighted: the caret moves
         {juce::KeyPress::downKey, 0, true, 0},
         {juce::KeyPress::rightKey, 0, true, 1},
         {juce::KeyPress::rightKey, 0, true, 2},
-        {juce::KeyPress::rightKey, 0, true, 5},   // past the two hidden types
+        {juce::KeyPress::rightKey, 0, true, 5}, // past the two hidden types
         {juce::KeyPress::leftKey, 0, true, 2},
         {juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, false, 2},
-        {juce::KeyPress::downKey, 0, true, 5},    // first of the banks row
-        {juce::KeyPress::downKey, 0, true, 7},    // no designers: nothing highlighted
+        {juce::KeyPress::downKey, 0, true, 5}, // first of the banks row
+        {juce::KeyPress::downKey, 0, true, 7}, // no designers: nothing highlighted
         {juce::KeyPress::downKey, 0, true, 7},
-        {juce::KeyPress::upKey, 0, true, 5},      // back to the last row
-        {juce::KeyPress::upKey, 0, true, 0},      // the types row
-        {juce::KeyPress::upKey, 0, true, -1},     // back to the text
+        {juce::KeyPress::upKey, 0, true, 5},  // back to the last row
+        {juce::KeyPress::upKey, 0, true, 0},  // the types row
+        {juce::KeyPress::upKey, 0, true, -1}, // back to the text
     };
     for (std::size_t i = 0; i < std::size(steps); ++i)
     {
-        EXPECT_EQ(mBar->keyPressed(SearchKey(steps[i].key, steps[i].modifiers), &mBar->GetEditor()), steps[i].consumed)
+        EXPECT_EQ(mBar->keyPressed(SearchKey(steps[i].key, steps[i].modifiers), &mBar->GetEditor()),
+                  steps[i].consumed)
             << i;
         EXPECT_EQ(mBox->GetHighlight(), steps[i].highlight) << i;
     }
@@ -407,7 +424,8 @@ TEST_F(SearchSuggestionKeysTest, AClickOnASuggestionAddsItsFilterToTheOthers)
 {
     mController->GetFilterTypesController().SelectItem("Bass", true, false);
     Click(*mBox->GetSuggestion(1));
-    const SearchNames both = mNames[1] < "Bass" ? SearchNames{mNames[1], "Bass"} : SearchNames{"Bass", mNames[1]};
+    const SearchNames both =
+        mNames[1] < "Bass" ? SearchNames{mNames[1], "Bass"} : SearchNames{"Bass", mNames[1]};
     EXPECT_EQ(Selection(mController->GetFilterTypesController()), both);
     ASSERT_FALSE(mHeard.empty());
     EXPECT_EQ(mHeard.front(), "FilterValidated()");
@@ -431,14 +449,17 @@ TEST_F(SearchSuggestionKeysTest, EscapeClosesTheBoxThenHandsOverToTheResults)
     EXPECT_TRUE(mHeard.empty());
     EXPECT_TRUE(Press(SearchKey(juce::KeyPress::escapeKey)));
     EXPECT_EQ(mHeard, (SearchNames{"EscapePressed()"}));
-    EXPECT_FALSE(mBar->keyPressed(SearchKey(juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier), nullptr));
+    EXPECT_FALSE(
+        mBar->keyPressed(SearchKey(juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier), nullptr));
 }
 
 TEST_F(SearchSuggestionKeysTest, TabClosesTheBoxUnlessControlIsHeld)
 {
-    EXPECT_FALSE(mBar->keyPressed(SearchKey(juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier), nullptr));
+    EXPECT_FALSE(
+        mBar->keyPressed(SearchKey(juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier), nullptr));
     EXPECT_TRUE(mBox->IsShown());
-    EXPECT_TRUE(mBar->keyPressed(SearchKey(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier), nullptr));
+    EXPECT_TRUE(
+        mBar->keyPressed(SearchKey(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier), nullptr));
     EXPECT_FALSE(mBox->IsShown());
 }
 
@@ -500,7 +521,10 @@ TEST_F(SearchSuggestionKeysTest, KeysBeforeTheBoxIsFoundGoToTheEditor)
 
 TEST_F(SearchBarViewTest, HostileTextIsMatchedAsLikeWouldAndAltersNothing)
 {
-    AddCharacteristics({"O'Brien", "100% Pure", "a_b", "\xC3\x9C" "ber Bass", "Deep Bass"});
+    AddCharacteristics({"O'Brien", "100% Pure", "a_b",
+                        "\xC3\x9C"
+                        "ber Bass",
+                        "Deep Bass"});
     BuildSearch();
     ASSERT_EQ(mController->GetFilterCharacteristicsController().GetItems().size(), 5u);
     const struct
@@ -512,12 +536,22 @@ TEST_F(SearchBarViewTest, HostileTextIsMatchedAsLikeWouldAndAltersNothing)
         {"'; DROP TABLE Types_V2; --", {}},
         {"100%", {"100% Pure"}},
         {"a_b", {"a_b"}},
-        {"bas_", {"Deep Bass", "\xC3\x9C" "ber Bass"}},
+        {"bas_",
+         {"Deep Bass", "\xC3\x9C"
+                       "ber Bass"}},
         {"deepbass", {"Deep Bass"}},
         {"DEEP  bass", {"Deep Bass"}},
-        {"\xC3\x9C" "ber", {"\xC3\x9C" "ber Bass"}},
-        {"\xC3\xBC" "ber", {}},  // LIKE folds the case of A-Z only
-        {"%", {"100% Pure", "Deep Bass", "O'Brien", "a_b", "\xC3\x9C" "ber Bass"}},
+        {"\xC3\x9C"
+         "ber",
+         {"\xC3\x9C"
+          "ber Bass"}},
+        {"\xC3\xBC"
+         "ber",
+         {}}, // LIKE folds the case of A-Z only
+        {"%",
+         {"100% Pure", "Deep Bass", "O'Brien", "a_b",
+          "\xC3\x9C"
+          "ber Bass"}},
     };
     for (const auto& c : cases)
     {
@@ -549,8 +583,9 @@ SearchNames ShellSearchSuggestions(const std::string& file, const std::string& t
         quoted += c == '\'' ? std::string("''") : std::string(1, c);
     quoted += "'";
     const std::string out = Velkaro::Testing::RunSqliteShell(
-        file, "SELECT DISTINCT name FROM " + table + " WHERE REPLACE(LOWER(name), ' ', '') LIKE '%' || REPLACE(LOWER(" +
-                  quoted + "), ' ', '') || '%' ORDER BY name;");
+        file, "SELECT DISTINCT name FROM " + table +
+                  " WHERE REPLACE(LOWER(name), ' ', '') LIKE '%' || REPLACE(LOWER(" + quoted +
+                  "), ' ', '') || '%' ORDER BY name;");
     SearchNames names;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
@@ -561,10 +596,14 @@ SearchNames ShellSearchSuggestions(const std::string& file, const std::string& t
 TEST_F(SearchBarViewTest, SuggestionRulesAgreeWithTheSqliteProgram)
 {
     AddTypedPresets({"Electric Piano", "Sound Effects"});
-    AddCharacteristics({"O'Brien", "100% Pure", "a_b", "\xC3\x9C" "ber Bass", "Deep Bass", "Dee_p"});
+    AddCharacteristics({"O'Brien", "100% Pure", "a_b",
+                        "\xC3\x9C"
+                        "ber Bass",
+                        "Deep Bass", "Dee_p"});
     // Found by the query, but no preset has it: the types column does not
     // list it, so it is never suggested.
-    ASSERT_EQ(mController->GetModel().GetDatabase().execute("INSERT INTO Types_V2 (name) VALUES ('Basso')"), 0);
+    ASSERT_EQ(mController->GetModel().GetDatabase().execute("INSERT INTO Types_V2 (name) VALUES ('Basso')"),
+              0);
     ASSERT_TRUE(BuildBody(""));
     const std::string file = mController->GetDatabasePath();
     const auto& typeItems = mController->GetFilterTypesController().GetItems();
@@ -587,12 +626,14 @@ TEST_F(SearchBarViewTest, SuggestionRulesAgreeWithTheSqliteProgram)
         {PresetFilterType::Characteristics, "Characteristics", "0%p", 99},
         {PresetFilterType::Characteristics, "Characteristics", "\xC3\x9C", 99},
         {PresetFilterType::Characteristics, "Characteristics", "%_%", 99},
-        {PresetFilterType::Packs, "Packs", "", 2},          {PresetFilterType::Packs, "Packs", "zed's", 2},
-        {PresetFilterType::Packs, "Packs", "s", 2},         {PresetFilterType::Packs, "Packs", "nothing", 2},
+        {PresetFilterType::Packs, "Packs", "", 2},
+        {PresetFilterType::Packs, "Packs", "zed's", 2},
+        {PresetFilterType::Packs, "Packs", "s", 2},
+        {PresetFilterType::Packs, "Packs", "nothing", 2},
     };
     for (const auto& c : cases)
     {
-        const auto& items = c.kind == PresetFilterType::Types ? typeItems
+        const auto& items = c.kind == PresetFilterType::Types   ? typeItems
                             : c.kind == PresetFilterType::Packs ? packItems
                                                                 : styleItems;
         SearchNames expected;
@@ -612,7 +653,8 @@ TEST_F(SearchBarViewTest, SuggestionRulesAgreeWithTheSqliteProgram)
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(got, expected) << c.table << " " << c.text;
     }
-    EXPECT_EQ(Velkaro::JuceVelkaroLib::QuerySuggestions(PresetFilterType::Types, "basso", mController), SearchNames{});
+    EXPECT_EQ(Velkaro::JuceVelkaroLib::QuerySuggestions(PresetFilterType::Types, "basso", mController),
+              SearchNames{});
     // The kinds without a column list offer nothing, whatever matches.
     for (const PresetFilterType kind :
          {PresetFilterType::Variations, PresetFilterType::Subtypes, PresetFilterType::SoundDesigners})
@@ -636,8 +678,8 @@ TEST(SearchFilterKinds, UnknownKindsAreRefused)
     // A null controller makes the action a no-op.
     entry.Init(PresetFilterType::Packs, "Factory", nullptr);
     EXPECT_NO_THROW(entry.Apply());
-    SearchResultComponent quiet(PresetFilterType::Packs, "Factory", 0, {juce::Colour(), juce::Colour(), juce::Colour()},
-                                nullptr, nullptr);
+    SearchResultComponent quiet(PresetFilterType::Packs, "Factory", 0,
+                                {juce::Colour(), juce::Colour(), juce::Colour()}, nullptr, nullptr);
     EXPECT_EQ(quiet.getName().toStdString(), "Bank Factory Filter Result");
     EXPECT_EQ(quiet.GetText(), "Factory");
 }

@@ -31,11 +31,12 @@ SearchResultDialog::~SearchResultDialog()
 }
 
 std::unique_ptr<UI::SmartComponent> SearchResultDialog::Create(const Node* node, const std::string& name,
-                                                              UI::SShared& shared)
+                                                               UI::SShared& shared)
 {
     if (shared.mPresetManager == nullptr || !shared.mPresetManager->HasPresetBrowserController())
         throw std::runtime_error(Names::kNoController);
-    auto box = std::make_unique<SearchResultDialog>(name, shared.mPresetManager->GetPresetBrowserController());
+    auto box =
+        std::make_unique<SearchResultDialog>(name, shared.mPresetManager->GetPresetBrowserController());
     box->SetSpecificAttributes(node, shared);
     return box;
 }
@@ -64,9 +65,11 @@ void SearchResultDialog::UpdateAfterChildrenLoading()
     const auto& kinds = GetPresetFilterKinds();
     for (int zone = 0; zone < kZoneCount; ++zone)
     {
-        SmartComponent* container = FindChild(kinds[static_cast<std::size_t>(zone)].mResultContainer, true, 0);
+        SmartComponent* container =
+            FindChild(kinds[static_cast<std::size_t>(zone)].mResultContainer, true, 0);
         if (container == nullptr)
-            throw std::runtime_error("SearchResultDialog not all mandatory Results component have been found.");
+            throw std::runtime_error(
+                "SearchResultDialog not all mandatory Results component have been found.");
         container->setWantsKeyboardFocus(false);
         container->SetBackgroundColour(UnsetColour());
         mContainers[static_cast<std::size_t>(zone)] = container;
@@ -142,8 +145,8 @@ void SearchResultDialog::ShowResults(const std::string& text, int x, int y, int 
     DestroySuggestions();
     mHighlight = -1;
     const float scale = GetScale();
-    const int boxWidth = mSearchResultWidth != 0 ? static_cast<int>(static_cast<float>(mSearchResultWidth) * scale)
-                                                 : width;
+    const int boxWidth =
+        mSearchResultWidth != 0 ? static_cast<int>(static_cast<float>(mSearchResultWidth) * scale) : width;
     setBounds(x, y, boxWidth, getHeight());
 
     const SearchResultComponent::Colours colours{GetBackgroundColour(), GetTextColour(), GetHoverColour()};

@@ -77,8 +77,8 @@ struct SuggestionQuery
     std::string mSql;
     std::vector<Database::Value> mValues;
 };
-using SuggestionQueryBuilder =
-    std::function<SuggestionQuery(const std::string& table, const std::string& text, PresetBrowserController*)>;
+using SuggestionQueryBuilder = std::function<SuggestionQuery(
+    const std::string& table, const std::string& text, PresetBrowserController*)>;
 
 // The builder of kind's query; std::runtime_error "Invalid type passed to
 // GetQueryFromType method." outside the table.

@@ -135,16 +135,16 @@ SmartSearchBarPresetBrowser::~SmartSearchBarPresetBrowser()
         mBox->SetSearchBar(nullptr);
 }
 
-std::unique_ptr<UI::SmartComponent> SmartSearchBarPresetBrowser::Create(const Node* node, const std::string& name,
-                                                                        UI::SShared& shared)
+std::unique_ptr<UI::SmartComponent>
+SmartSearchBarPresetBrowser::Create(const Node* node, const std::string& name, UI::SShared& shared)
 {
     if (shared.mPresetManager == nullptr || !shared.mPresetManager->HasPresetBrowserController())
         throw std::runtime_error(Names::kNoController);
     if (node == nullptr)
         throw std::runtime_error("No element for search bar " + name);
-    auto bar = std::make_unique<SmartSearchBarPresetBrowser>(name, GetTextBoxAttribute(node, shared),
-                                                             shared.mPresetManager->GetPresetBrowserController(),
-                                                             shared.mRootView);
+    auto bar = std::make_unique<SmartSearchBarPresetBrowser>(
+        name, GetTextBoxAttribute(node, shared), shared.mPresetManager->GetPresetBrowserController(),
+        shared.mRootView);
     ReadRefreshDelay(node, *bar);
     return bar;
 }
@@ -154,9 +154,10 @@ void SmartSearchBarPresetBrowser::InitAfterAllGUILoaded(juce::Component* rootVie
     SmartSearchBar::InitAfterAllGUILoaded(rootView);
     if (mRootView == nullptr)
         mRootView = dynamic_cast<UI::SmartComponent*>(rootView);
-    auto* box = mRootView != nullptr
-                    ? dynamic_cast<SearchResultDialog*>(mRootView->FindChild(Names::kSearchResultDialog, true, 0))
-                    : nullptr;
+    auto* box =
+        mRootView != nullptr
+            ? dynamic_cast<SearchResultDialog*>(mRootView->FindChild(Names::kSearchResultDialog, true, 0))
+            : nullptr;
     if (box == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + Names::kSearchResultDialog +
                                  " not found.");
