@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/NullUndoSystem.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 
 namespace PresetTestSupport
 {
 
-class RecordingUndoSystem final : public Velkaro::WrapperLib::IUndoSystem
+class RecordingUndoSystem final : public Velkaro::Testing::NullUndoSystem
 {
 public:
     struct Change
@@ -34,12 +35,6 @@ public:
     {
         RecordFunctionChange(std::move(redo), std::move(undo), description);
     }
-    void PurgeChangesOwnedBy(const void*) override {}
-    bool IsEnabled() const override { return true; }
-    void SetEnabled(bool) override {}
-    int32_t GetCurrentTransactionNumber() const override { return 0; }
-    uint32_t GetTransactionCount() const override { return 0; }
-    std::string GetTransactionDescription(uint32_t) const override { return "Initial State"; }
     // Runs the undo of the last recorded change, as a replay.
     void Undo() override
     {
@@ -61,7 +56,6 @@ public:
     bool CanRedo() const override { return !mChanges.empty(); }
     bool IsApplying() const override { return mApplying; }
     void ClearHistory() override { mChanges.clear(); }
-    void SetCurrentTransactionNumber(uint32_t) override {}
     void BeginTransaction(const std::string& name, bool) override
     {
         ++mOpen;
@@ -72,13 +66,8 @@ public:
         --mOpen;
         mLog.push_back("end");
     }
-    void SetPendingTransactionName(const std::string&) override {}
-    void KeepTransactionOpen() override {}
-    void RefreshMergeWindow() override {}
     bool IsTransactionOpen() const override { return mOpen > 0; }
-    bool HasPendingTransactionName() const override { return false; }
     bool WillStartNewTransaction() const override { return mOpen == 0; }
-    void SetLastTransactionReverseUndo(bool) override {}
 
     std::vector<std::string> mLog;
     std::vector<Change> mChanges;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/NullUndoSystem.h"
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -21,33 +22,12 @@ using Velkaro::JuceVelkaroLib::TutorialAction;
 
 // The edit history as far as a tutorial touches it: recording on or off and
 // how often it was cleared.
-class RecordingUndo final : public Velkaro::WrapperLib::IUndoSystem
+class RecordingUndo final : public Velkaro::Testing::NullUndoSystem
 {
 public:
-    void RecordFunctionChange(ChangeFunction, ChangeFunction, const std::string&) override {}
-    void RecordFunctionChange(ChangeFunction, ChangeFunction, const std::string&, const void*) override {}
-    void PurgeChangesOwnedBy(const void*) override {}
     bool IsEnabled() const override { return mEnabled; }
     void SetEnabled(bool enabled) override { mEnabled = enabled; }
-    std::int32_t GetCurrentTransactionNumber() const override { return 0; }
-    std::uint32_t GetTransactionCount() const override { return 0; }
-    std::string GetTransactionDescription(std::uint32_t) const override { return "Initial State"; }
-    void Undo() override {}
-    bool CanUndo() const override { return false; }
-    void Redo() override {}
-    bool CanRedo() const override { return false; }
-    bool IsApplying() const override { return false; }
     void ClearHistory() override { ++mClears; }
-    void SetCurrentTransactionNumber(std::uint32_t) override {}
-    void BeginTransaction(const std::string&, bool) override {}
-    void EndTransaction(bool) override {}
-    void SetPendingTransactionName(const std::string&) override {}
-    void KeepTransactionOpen() override {}
-    void RefreshMergeWindow() override {}
-    bool IsTransactionOpen() const override { return false; }
-    bool HasPendingTransactionName() const override { return false; }
-    bool WillStartNewTransaction() const override { return true; }
-    void SetLastTransactionReverseUndo(bool) override {}
 
     bool mEnabled = true;
     int mClears = 0;

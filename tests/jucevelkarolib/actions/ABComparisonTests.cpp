@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/actions/ABComparison.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
+#include "tests/support/NullUndoSystem.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 
 namespace
@@ -25,7 +26,7 @@ namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
 
 // A history of function steps with a position: undo and redo run the
 // steps' functions while it reports itself applying, as the plug-in's does.
-class StepHistory final : public Velkaro::WrapperLib::IUndoSystem
+class StepHistory final : public Velkaro::Testing::NullUndoSystem
 {
 public:
     struct Step
@@ -86,16 +87,6 @@ public:
         mSteps.clear();
         mPosition = 0;
     }
-    void SetCurrentTransactionNumber(std::uint32_t) override {}
-    void BeginTransaction(const std::string&, bool) override {}
-    void EndTransaction(bool) override {}
-    void SetPendingTransactionName(const std::string&) override {}
-    void KeepTransactionOpen() override {}
-    void RefreshMergeWindow() override {}
-    bool IsTransactionOpen() const override { return false; }
-    bool HasPendingTransactionName() const override { return false; }
-    bool WillStartNewTransaction() const override { return true; }
-    void SetLastTransactionReverseUndo(bool) override {}
 
     std::vector<std::string> Names() const
     {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/NullUndoSystem.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -141,25 +142,10 @@ private:
 // The edit history: transactions land in the shared log as "undo begin"
 // and "undo end", between the parameter writes they group. Nothing else of
 // the history is kept.
-class FakeUndoSystem final : public Velkaro::WrapperLib::IUndoSystem
+class FakeUndoSystem final : public Velkaro::Testing::NullUndoSystem
 {
 public:
     explicit FakeUndoSystem(GestureLog& log) : mLog(log) {}
-    void RecordFunctionChange(ChangeFunction, ChangeFunction, const std::string&) override {}
-    void RecordFunctionChange(ChangeFunction, ChangeFunction, const std::string&, const void*) override {}
-    void PurgeChangesOwnedBy(const void*) override {}
-    bool IsEnabled() const override { return true; }
-    void SetEnabled(bool) override {}
-    std::int32_t GetCurrentTransactionNumber() const override { return 0; }
-    std::uint32_t GetTransactionCount() const override { return 0; }
-    std::string GetTransactionDescription(std::uint32_t) const override { return "Initial State"; }
-    void Undo() override {}
-    bool CanUndo() const override { return false; }
-    void Redo() override {}
-    bool CanRedo() const override { return false; }
-    bool IsApplying() const override { return false; }
-    void ClearHistory() override {}
-    void SetCurrentTransactionNumber(std::uint32_t) override {}
     void BeginTransaction(const std::string&, bool) override
     {
         mOpen = true;
@@ -170,13 +156,8 @@ public:
         mOpen = false;
         mLog.push_back("undo end");
     }
-    void SetPendingTransactionName(const std::string&) override {}
-    void KeepTransactionOpen() override {}
-    void RefreshMergeWindow() override {}
     bool IsTransactionOpen() const override { return mOpen; }
-    bool HasPendingTransactionName() const override { return false; }
     bool WillStartNewTransaction() const override { return !mOpen; }
-    void SetLastTransactionReverseUndo(bool) override {}
 
 private:
     GestureLog& mLog;

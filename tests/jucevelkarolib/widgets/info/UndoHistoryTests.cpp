@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tests/support/NullUndoSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ using Velkaro::JuceVelkaroLib::ZoomableComponent;
 using Velkaro::WrapperLib::IUndoSystem;
 
 // A history of described steps and a position in it; moving notifies.
-class HistoryUndoSystem final : public IUndoSystem
+class HistoryUndoSystem final : public Velkaro::Testing::NullUndoSystem
 {
 public:
     void Record(const std::string& description)
@@ -45,9 +46,6 @@ public:
     {
         Record(description);
     }
-    void PurgeChangesOwnedBy(const void*) override {}
-    bool IsEnabled() const override { return true; }
-    void SetEnabled(bool) override {}
     std::int32_t GetCurrentTransactionNumber() const override { return mCurrent; }
     std::uint32_t GetTransactionCount() const override { return static_cast<std::uint32_t>(mSteps.size()); }
     std::string GetTransactionDescription(std::uint32_t index) const override
@@ -66,7 +64,6 @@ public:
             SetCurrentTransactionNumber(static_cast<std::uint32_t>(mCurrent + 1));
     }
     bool CanRedo() const override { return mCurrent < static_cast<std::int32_t>(mSteps.size()); }
-    bool IsApplying() const override { return false; }
     void ClearHistory() override
     {
         mSteps.clear();
@@ -81,15 +78,6 @@ public:
         mCurrent = static_cast<std::int32_t>(number);
         Notify();
     }
-    void BeginTransaction(const std::string&, bool) override {}
-    void EndTransaction(bool) override {}
-    void SetPendingTransactionName(const std::string&) override {}
-    void KeepTransactionOpen() override {}
-    void RefreshMergeWindow() override {}
-    bool IsTransactionOpen() const override { return false; }
-    bool HasPendingTransactionName() const override { return false; }
-    bool WillStartNewTransaction() const override { return true; }
-    void SetLastTransactionReverseUndo(bool) override {}
 
     std::size_t ListenerCount() const { return mListeners.size(); }
 

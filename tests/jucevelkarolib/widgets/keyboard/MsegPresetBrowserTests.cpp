@@ -1,4 +1,5 @@
 #include "jucevelkarolib/src/widgets/keyboard/MsegPresetBrowser.h"
+#include "tests/support/NullUndoSystem.h"
 
 #include <filesystem>
 
@@ -21,7 +22,7 @@ using WidgetTest::WidgetParam;
 
 // The history keeps the recorded functions of each step so a test can
 // undo and redo them.
-class StripUndo final : public Velkaro::WrapperLib::IUndoSystem
+class StripUndo final : public Velkaro::Testing::NullUndoSystem
 {
 public:
     explicit StripUndo(WidgetTest::GestureLog& log) : mLog(log) {}
@@ -35,19 +36,10 @@ public:
     {
         RecordFunctionChange(std::move(redo), std::move(undo), name);
     }
-    void PurgeChangesOwnedBy(const void*) override {}
-    bool IsEnabled() const override { return true; }
-    void SetEnabled(bool) override {}
-    std::int32_t GetCurrentTransactionNumber() const override { return 0; }
-    std::uint32_t GetTransactionCount() const override { return 0; }
-    std::string GetTransactionDescription(std::uint32_t) const override { return "Initial State"; }
     void Undo() override { mUndo.back()(); }
     bool CanUndo() const override { return !mUndo.empty(); }
     void Redo() override { mRedo.back()(); }
     bool CanRedo() const override { return !mRedo.empty(); }
-    bool IsApplying() const override { return false; }
-    void ClearHistory() override {}
-    void SetCurrentTransactionNumber(std::uint32_t) override {}
     void BeginTransaction(const std::string& name, bool) override
     {
         mOpen = true;
@@ -58,13 +50,8 @@ public:
         mOpen = false;
         mLog.push_back("undo end");
     }
-    void SetPendingTransactionName(const std::string&) override {}
-    void KeepTransactionOpen() override {}
-    void RefreshMergeWindow() override {}
     bool IsTransactionOpen() const override { return mOpen; }
-    bool HasPendingTransactionName() const override { return false; }
     bool WillStartNewTransaction() const override { return !mOpen; }
-    void SetLastTransactionReverseUndo(bool) override {}
 
     bool mOpen = false;
     std::vector<ChangeFunction> mRedo;
