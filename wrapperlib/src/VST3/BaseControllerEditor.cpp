@@ -313,6 +313,8 @@ bool BaseController::LoadGui(bool check)
         builder->SetLastError(message);
     }
     images->SetRecordUsedImages(false);
+    // A checking load also fails on a tutorial that does not run through.
+    const bool valid = ok && (!check || builder->CheckTutorialsAreValid());
     RefreshPresetBrowserAfterGuiLoad();
 
     if (mPlugView != nullptr)
@@ -321,7 +323,7 @@ bool BaseController::LoadGui(bool check)
         mViewComp->EmitGuiLoaded();
     RegisterSamplesManagersWithGui();
     SetBrowserBlockingPopups(builder);
-    return ok;
+    return valid;
 }
 
 void BaseController::RefreshPresetBrowserAfterGuiLoad()
