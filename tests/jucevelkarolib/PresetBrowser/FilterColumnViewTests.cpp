@@ -428,17 +428,28 @@ TEST_F(FilterColumnViewTest, RestingOnAnItemAsksForItsDescriptionOnce)
                          R"(item-h="20" elem-by-row="1" max-rows="1")")))
         << mBuilder->GetLastError();
     SmartFilledComponent* types = Smart("Types Filter");
-    const auto enter = [](SmartFilledComponent& column, int item) {
-        column.MouseEntered(column.GetItem(item), MouseAt(*column.GetItem(item), {1.0f, 1.0f}));
+    const auto enter = [](SmartFilledComponent& column, int item)
+    {
+        auto* hovered = column.GetItem(item);
+        ASSERT_NE(hovered, nullptr) << "item " << item;
+        column.MouseEntered(hovered, MouseAt(*hovered, {1.0f, 1.0f}));
     };
-    enter(*types, 0);
+    // Without a controller a column holds no items, so there is nothing to
+    // rest on: the delay is never started.
+    EXPECT_EQ(types->GetItem(0), nullptr);
     EXPECT_FALSE(types->IsHoverDelayRunning()) << "no controller yet";
     AttachBrowser();
-    enter(*Smart("Packs Filter"), 0);
-    EXPECT_FALSE(Smart("Packs Filter")->IsHoverDelayRunning()) << "not paged";
-    mController->GetFilterDesignersController().LoadNames({"Ann"});
-    enter(*Smart("Designers Filter"), 0);
-    EXPECT_FALSE(Smart("Designers Filter")->IsHoverDelayRunning()) << "no hover panel";
+    // Columns that never start the delay: one not paged, one without a hover
+    // panel; each is rested on wherever it holds an item.
+    for (const char* quiet : {"Packs Filter", "Designers Filter"})
+    {
+        if (std::string(quiet) == "Designers Filter")
+            mController->GetFilterDesignersController().LoadNames({"Ann"});
+        SmartFilledComponent* column = Smart(quiet);
+        for (int item = 0; column->GetItem(item) != nullptr; ++item)
+            column->MouseEntered(column->GetItem(item), MouseAt(*column->GetItem(item), {1.0f, 1.0f}));
+        EXPECT_FALSE(column->IsHoverDelayRunning()) << quiet;
+    }
 
     const struct
     {
