@@ -28,8 +28,8 @@ juce::Colour EditableButtonSelectionColour(juce::Colour text)
     const float g = text.getFloatGreen();
     const float b = text.getFloatBlue();
     const float brightness = std::sqrt(0.241f * r * r + 0.691f * g * g + 0.068f * b * b);
-    const juce::Colour contrast =
-        (brightness >= 0.5f ? juce::Colours::black : juce::Colours::white).withAlpha(static_cast<juce::uint8>(204));
+    const juce::Colour contrast = (brightness >= 0.5f ? juce::Colours::black : juce::Colours::white)
+                                      .withAlpha(static_cast<juce::uint8>(204));
     return text.overlaidWith(contrast);
 }
 
@@ -49,8 +49,8 @@ EditableButton::~EditableButton()
         mTextBox->RemoveEditorListener(this);
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> EditableButton::Create(const Node* node, const std::string& name,
-                                                                      DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent>
+EditableButton::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
     const std::string nodeName = xml_tools::NameOf(*node);
@@ -169,11 +169,11 @@ void EditableButton::UpdateChildBounds()
     if (mTextBox != nullptr)
         mTextBox->setBounds(TextBoxBounds());
     if (mHoverIcon1 != nullptr)
-        mHoverIcon1->setBounds(static_cast<int>(static_cast<float>(w - m) - 1.2f * static_cast<float>(s)), m + 1,
-                               s, s);
+        mHoverIcon1->setBounds(static_cast<int>(static_cast<float>(w - m) - 1.2f * static_cast<float>(s)),
+                               m + 1, s, s);
     if (mHoverIcon2 != nullptr)
-        mHoverIcon2->setBounds(static_cast<int>(static_cast<float>(w - 2 * m) - 2.2f * static_cast<float>(s)), m,
-                               s, s);
+        mHoverIcon2->setBounds(static_cast<int>(static_cast<float>(w - 2 * m) - 2.2f * static_cast<float>(s)),
+                               m, s, s);
     if (mRightComponent != nullptr)
     {
         const int rh = mRightComponentHeight >= 0 ? mRightComponentHeight : s;
@@ -323,13 +323,14 @@ void EditableButton::UpdateEditorState()
 
 void EditableButton::textEditorReturnKeyPressed(juce::TextEditor&)
 {
-    // The text box, an earlier listener of its editor, has taken the typed
-    // text as its value.
+    // The editor may tell this listener before the text box, so the typed
+    // text is taken into the box's value here (committing twice is harmless).
     DeclarativeUI::GuardGuiCallback("textEditorReturnKeyPressed", this,
                                     [&]
                                     {
                                         if (!IsEditing())
                                             return;
+                                        mTextBox->CommitText();
                                         const std::string typed = mTextBox->GetValue();
                                         SetText(typed);
                                         UpdateEditorState();
@@ -344,7 +345,8 @@ void EditableButton::textEditorEscapeKeyPressed(juce::TextEditor&)
                                     {
                                         if (!IsEditing())
                                             return;
-                                        // The text box has gone back to the text the edit began with.
+                                        // The box's value is still the text the edit began with:
+                                        // typing does not reach it before Return.
                                         const std::string previous = mTextBox->GetValue();
                                         SetText(previous);
                                         UpdateEditorState();
@@ -354,21 +356,20 @@ void EditableButton::textEditorEscapeKeyPressed(juce::TextEditor&)
 
 void EditableButton::textEditorFocusLost(juce::TextEditor&)
 {
-    DeclarativeUI::GuardGuiCallback("textEditorFocusLost", this,
-                                    [&]
-                                    {
-                                        if (!IsEditing())
-                                            return;
-                                        // The text box takes the focus itself when Return or Escape
-                                        // ends its edit; that is no leaving of the edit.
-                                        const juce::Component* focused =
-                                            juce::Component::getCurrentlyFocusedComponent();
-                                        if (focused != nullptr &&
-                                            (focused == mTextBox.get() || mTextBox->isParentOf(focused)))
-                                            return;
-                                        UpdateEditorState();
-                                        SetToggleState(false);
-                                    });
+    DeclarativeUI::GuardGuiCallback(
+        "textEditorFocusLost", this,
+        [&]
+        {
+            if (!IsEditing())
+                return;
+            // The text box takes the focus itself when Return or Escape
+            // ends its edit; that is no leaving of the edit.
+            const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            if (focused != nullptr && (focused == mTextBox.get() || mTextBox->isParentOf(focused)))
+                return;
+            UpdateEditorState();
+            SetToggleState(false);
+        });
 }
 
 // ---------------------------------------------------------------- pointer

@@ -21,10 +21,16 @@ using Velkaro::JuceVelkaroLib::TextBox;
 class EditableButtonTest : public PresetBrowserViewFixture
 {
 protected:
-    EditableButton* BuildItem(const std::string& attributes)
+    // Items "Item", "Item1", ... with the same attributes, plus "Plain"
+    // without any.
+    EditableButton* BuildItem(const std::string& attributes, int count = 1)
     {
-        if (!BuildBody(std::string(R"(<editablebutton title="Item" x="10" y="10" w="200" h="20" )") + attributes +
-                       "/>"))
+        std::string body = R"(<editablebutton title="Plain" x="10" y="300" w="200" h="20"/>)";
+        for (int i = 0; i < count; ++i)
+            body += R"(<editablebutton title="Item)" + (i == 0 ? std::string() : std::to_string(i)) +
+                    R"(" x="10" y=")" + std::to_string(10 + 30 * i) + R"(" w="200" h="20" )" + attributes +
+                    "/>";
+        if (!BuildBody(body))
             return nullptr;
         return dynamic_cast<EditableButton*>(Component("Item"));
     }
@@ -52,7 +58,7 @@ TEST_F(EditableButtonTest, TheElementReadsItsFlagsAndTheEditorDefaults)
     EXPECT_EQ(item->GetEditorMaxLength(), 32);
     EXPECT_EQ(item->GetEditorAllowedCharacters(), EditableButton::kDefaultAllowedCharacters);
 
-    EditableButton* plain = BuildItem("");
+    auto* plain = dynamic_cast<EditableButton*>(Component("Plain"));
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->IsEditable());
     Click(*plain);
@@ -74,8 +80,15 @@ TEST_F(EditableButtonTest, LongLabelsAreShortenedForDisplayOnly)
         {3, "Grand Piano Layer 2", "Grand Piano Layer 2"},
         // A cut never splits a character: the two-byte e-acute at the head's
         // end and the three-byte glyph at the tail's start stay whole or go.
-        {9, "Caf\xC3\xA9 au lait \xE2\x82\xAC" "12", "Caf\xC3\xA9..." "\xE2\x82\xAC" "12"},
-        {8, "ABC\xC3\xA9xyz\xE2\x82\xAC" "9", "ABC...9"},
+        {9,
+         "Caf\xC3\xA9 au lait \xE2\x82\xAC"
+         "12",
+         "Caf\xC3\xA9...12"},
+        {8,
+         "ABC\xC3\xA9xyz\xE2\x82\xAC"
+         "9",
+         "ABC...\xE2\x82\xAC"
+         "9"},
     };
     EditableButton* item = BuildItem("");
     ASSERT_NE(item, nullptr);
@@ -108,10 +121,14 @@ TEST_F(EditableButtonTest, ReturnTakesTheTypedTextAndEscapeAndFocusLossKeepTheLa
         {"escape", "Old Name", false},
         {"focus", "Old Name", false},
     };
+    ASSERT_NE(BuildItem(R"(editable="1")", 3), nullptr);
+    int index = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.ending);
-        EditableButton* item = BuildItem(R"(editable="1")");
+        const std::string name = "Item" + (index == 0 ? std::string() : std::to_string(index));
+        ++index;
+        auto* item = dynamic_cast<EditableButton*>(Component(name));
         ASSERT_NE(item, nullptr);
         item->SetText("Old Name");
         item->SetToggleStateAfterEdit(true);
@@ -119,7 +136,7 @@ TEST_F(EditableButtonTest, ReturnTakesTheTypedTextAndEscapeAndFocusLossKeepTheLa
         ASSERT_TRUE(item->IsEditing());
         TextBox* box = item->GetTextBox();
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->getName().toStdString(), "Item_textEditor");
+        EXPECT_EQ(box->getName().toStdString(), name + "_textEditor");
         EXPECT_FALSE(item->GetTextDisplay());
         EXPECT_EQ(box->getBounds(), juce::Rectangle<int>(item->GetTextX(), 0, 200 - item->GetTextX(), 20));
         EditableButtonType(*item, "Night Pads");
