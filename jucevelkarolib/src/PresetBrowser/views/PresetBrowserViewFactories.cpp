@@ -2,6 +2,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
 #include "jucevelkarolib/src/PresetBrowser/views/ActiveFiltersComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/DropPresetComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
@@ -40,6 +41,7 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     registry.Add(Names::kPresetSearchBarElement, &SmartSearchBarPresetBrowser::Create, mainOnly);
     registry.Add(Names::kSearchResultDialogElement, &SearchResultDialog::Create, mainOnly);
     registry.Add(Names::kPresetViewerElement, &PresetInfoViewer::Create, mainOnly);
+    registry.Add(Names::kEditableButtonElement, &EditableButton::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -10,6 +10,7 @@ namespace Velkaro::JuceVelkaroLib::PresetBrowserViewNames
 
 // ---- GUI XML elements.
 inline constexpr const char* kSimpleFilledElement = "simplefilledcomponent";
+inline constexpr const char* kEditableButtonElement = "editablebutton";
 inline constexpr const char* kSmartFilledElement = "smartfilledcomponent";
 inline constexpr const char* kSmartFilledIconElement = "smartfilledicon";
 inline constexpr const char* kSmartFilledWithImageElement = "smartfilledwithimage";
