@@ -27,7 +27,7 @@ std::string ComboElement(const std::string& itemType, const std::string& textAtt
                          const std::string& comboAttributes = "")
 {
     std::string element = std::string("<") + Views::kBrowserComboboxElement +
-                          R"( title="combo" x="0" y="200" w="200" h="20" )" + comboAttributes;
+                          R"( title="combo" x="0" y="200" w="210" h="20" )" + comboAttributes;
     if (!itemType.empty())
         element += " item-type=\"" + itemType + "\"";
     return element + R"(><textbox title="combo text" x="0" y="0" w="180" h="20" )" + textAttributes +
