@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
+#include "jucevelkarolib/src/PresetBrowser/views/BrowserCombobox.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetInfoViewer.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
@@ -49,16 +50,29 @@ std::string InfoBox(const std::string& title, int y)
     return "<textbox title=\"" + title + "\" x=\"0\" y=\"" + std::to_string(y) + R"(" w="200" h="20"/>)";
 }
 
+// A selector as the browser's GUI declares it: a combo box of its text box
+// (named title + " text") and its menu button.
+std::string InfoCombobox(const std::string& title, const char* itemType, int y)
+{
+    return std::string("<") + Views::kBrowserComboboxElement + " title=\"" + title + "\" item-type=\"" +
+           itemType + "\" x=\"0\" y=\"" + std::to_string(y) + R"(" w="200" h="20"><textbox title=")" + title +
+           R"( text" x="0" y="0" w="180" h="20"/><button title=")" + title +
+           R"( button" x="180" y="0" w="20" h="20"/></)" + Views::kBrowserComboboxElement + ">";
+}
+
 // The panel with every child it knows, the three characteristic sets and
 // the result list beside it.
-std::string InfoGui(bool withTags)
+std::string InfoGui(bool withTags, bool comboSelectors = false)
 {
+    const std::string selectors = comboSelectors
+                                      ? InfoCombobox(Views::kTypeSelector, Views::kComboItemTypes, 60) +
+                                            InfoCombobox(Views::kPackSelector, Views::kComboItemPacks, 80)
+                                      : InfoBox(Views::kTypeSelector, 60) + InfoBox(Views::kPackSelector, 80);
     std::string panel = std::string("<") + Views::kPresetViewerElement +
                         R"( title="info" x="300" y="0" w="300" h="400">)" + InfoBox(Views::kNameEditor, 0) +
                         InfoBox(Views::kSoundDesignerEditor, 20) + InfoBox(Views::kCommentsEditor, 40) +
-                        InfoBox(Views::kTypeSelector, 60) + InfoBox(Views::kPackSelector, 80) +
-                        "<button title=\"" + Views::kFavoriteSelector + R"(" x="0" y="100" w="20" h="20"/>)" +
-                        InfoColumn(Views::kCharacteristicsView, 120);
+                        selectors + "<button title=\"" + Views::kFavoriteSelector +
+                        R"(" x="0" y="100" w="20" h="20"/>)" + InfoColumn(Views::kCharacteristicsView, 120);
     if (withTags)
         panel += InfoColumn(Views::kTagsView, 160) + InfoColumn(Views::kTagsSet, 200);
     panel += std::string("</") + Views::kPresetViewerElement + ">";
@@ -114,9 +128,9 @@ protected:
         }
     }
 
-    PresetInfoViewer* BuildPanel(bool withTags = true)
+    PresetInfoViewer* BuildPanel(bool withTags = true, bool comboSelectors = false)
     {
-        if (!BuildBody(InfoGui(withTags)))
+        if (!BuildBody(InfoGui(withTags, comboSelectors)))
         {
             ADD_FAILURE() << mBuilder->GetLastError();
             return nullptr;
@@ -195,6 +209,43 @@ TEST_F(PresetInfoViewerTest, OnePresetShowsTheLoadedPresetWithItsKeyAndAnEnabled
     EXPECT_TRUE(mPanel->IsEditMode());
     EXPECT_TRUE(Box(Views::kNameEditor).isEnabled());
     EXPECT_TRUE(Box(Views::kCommentsEditor).isEnabled());
+}
+
+TEST_F(PresetInfoViewerTest, ComboSelectorsShowTheTypeAndPackAndKeepTheSelectedType)
+{
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(true, true), nullptr);
+    CallSlot<UI::e_void_void>(*mPanel, Views::kUpdateInfo);
+    auto* type = dynamic_cast<Lib::BrowserCombobox*>(Component(Views::kTypeSelector));
+    auto* pack = dynamic_cast<Lib::BrowserCombobox*>(Component(Views::kPackSelector));
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(type->GetTextBox()->GetText(), "Keys");
+    EXPECT_EQ(type->GetSelectedType(), "Keys");
+    EXPECT_EQ(type->GetPreviousType(), "Keys");
+    EXPECT_EQ(mPanel->GetSelectedType(), "Keys");
+    EXPECT_EQ(pack->GetTextBox()->GetText(), "Mine");
+
+    // Presets of different types leave the selector without a type.
+    SelectRows({"Delta", "Echo"});
+    EXPECT_EQ(type->GetTextBox()->GetText(), "");
+    EXPECT_EQ(type->GetSelectedType(), "");
+    EXPECT_EQ(type->GetPreviousType(), "");
+}
+
+TEST_F(PresetInfoViewerTest, APackChosenFromTheComboIsSavedOnce)
+{
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(true, true), nullptr);
+    SelectRows({"Delta"});
+    auto* pack = dynamic_cast<Lib::BrowserCombobox*>(Component(Views::kPackSelector));
+    ASSERT_NE(pack, nullptr);
+    juce::PopupMenu menu;
+    pack->BuildMenu(menu);
+    ASSERT_EQ(pack->GetItems(), (std::vector<std::string>{"Mine", "Zed's"}));
+    pack->HandleMenuResult(2);
+    EXPECT_EQ(Sql("SELECT p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id = 4;"),
+              "Zed's");
 }
 
 TEST_F(PresetInfoViewerTest, SeveralPresetsMergeFieldByFieldAndAFactoryOneLocksTheEditors)

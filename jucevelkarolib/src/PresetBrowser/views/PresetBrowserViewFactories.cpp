@@ -1,9 +1,12 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewFactories.h"
 
+#include <stdexcept>
+
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
 #include "jucevelkarolib/src/PresetBrowser/views/ActiveFiltersComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/BrowserCombobox.h"
 #include "jucevelkarolib/src/PresetBrowser/views/DropPresetComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
@@ -42,6 +45,16 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     registry.Add(Names::kSearchResultDialogElement, &SearchResultDialog::Create, mainOnly);
     registry.Add(Names::kPresetViewerElement, &PresetInfoViewer::Create, mainOnly);
     registry.Add(Names::kEditableButtonElement, &EditableButton::Create);
+    registry.Add(
+        Names::kBrowserComboboxElement,
+        [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
+           DeclarativeUI::SShared& shared)
+        {
+            if (shared.mPresetManager == nullptr)
+                throw std::runtime_error(Names::kNoController);
+            return BrowserCombobox::Create(node, name, *shared.mPresetManager, shared);
+        },
+        mainOnly);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -120,6 +120,16 @@ inline constexpr const char* kSaveAndLoadNextPreset = "SaveAndLoadNextPreset";
 // The tag listed first in the tags set, whatever its alphabetical place.
 inline constexpr const char* kFirstTag = "Vintage Factory";
 
+// ---- The combo box of packs and types: element, its attribute values,
+// children, signal and slots.
+inline constexpr const char* kBrowserComboboxElement = "browsercombobox";
+inline constexpr const char* kComboItemTypes = "Types";
+inline constexpr const char* kComboItemPacks = "Packs";
+inline constexpr const char* kComboNewEntry = " + New";
+inline constexpr const char* kTextIsEditable = "TextIsEditable";
+inline constexpr const char* kSetEllipsis = "SetEllipsis";
+inline constexpr const char* kSetNoEllipsis = "SetNoEllipsis";
+
 // ---- Messages.
 inline constexpr const char* kNoController = "The preset Browser Controller hasn't been created yet";
 

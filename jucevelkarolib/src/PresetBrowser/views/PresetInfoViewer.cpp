@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetIndexWriter.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetTaxonomy.h"
+#include "jucevelkarolib/src/PresetBrowser/views/BrowserCombobox.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
@@ -219,10 +220,44 @@ TextBox* PresetInfoViewer::SelectorBox(UI::SmartComponent* selector) const
         return nullptr;
     if (auto* box = dynamic_cast<TextBox*>(selector))
         return box;
+    if (auto* combobox = dynamic_cast<BrowserCombobox*>(selector))
+        return combobox->GetTextBox();
     for (int i = 0; i < selector->getNumChildComponents(); ++i)
         if (auto* box = dynamic_cast<TextBox*>(selector->getChildComponent(i)))
             return box;
     return nullptr;
+}
+
+BrowserCombobox* PresetInfoViewer::TypeCombobox() const
+{
+    return dynamic_cast<BrowserCombobox*>(mTypeSelector);
+}
+
+const std::string& PresetInfoViewer::GetSelectedType() const noexcept
+{
+    if (const BrowserCombobox* combobox = TypeCombobox())
+        return combobox->GetSelectedType();
+    return mSelectedType;
+}
+
+void PresetInfoViewer::SetSelectedType(const std::string& type)
+{
+    if (BrowserCombobox* combobox = TypeCombobox())
+        combobox->SetSelectedType(type);
+    else
+        mSelectedType = type;
+}
+
+void PresetInfoViewer::SetSelectorTypes(const std::string& selected, const std::string& previous)
+{
+    if (BrowserCombobox* combobox = TypeCombobox())
+    {
+        combobox->SetSelectedType(selected);
+        combobox->SetPreviousType(previous);
+        return;
+    }
+    mSelectedType = selected;
+    mPreviousType = previous;
 }
 
 TextBox* PresetInfoViewer::SetupTextEditor(const std::string& name, int maxLength, bool withCommentCharacters)
@@ -247,7 +282,9 @@ UI::SmartComponent* PresetInfoViewer::SetupSelector(const std::string& name, int
     if (selector == nullptr || box == nullptr)
         throw std::runtime_error("Mandatory component " + name + " not found");
     selector->AddListener(this);
-    if (box != selector)
+    // A combo box passes its box's end of edit on: hearing the box as well
+    // would save twice.
+    if (box != selector && dynamic_cast<BrowserCombobox*>(selector) == nullptr)
         box->AddListener(this);
     box->SetInputRestrictions(maxLength, allowedCharacters);
     selector->setEnabled(false);
@@ -620,14 +657,12 @@ void PresetInfoViewer::Display(const PresetSelectionInfo& record)
             differing.count(PresetInfoFields::kSubtypeKey) != 0)
         {
             box->SetText("");
-            mSelectedType.clear();
-            mPreviousType.clear();
+            SetSelectorTypes("", "");
         }
         else
         {
             box->SetText(!record.mSubtype.empty() ? record.mSubtype : record.mType);
-            mSelectedType = record.mType;
-            mPreviousType = record.mType;
+            SetSelectorTypes(record.mType, record.mType);
         }
     }
     if (TextBox* box = SelectorBox(mPackSelector))
@@ -727,16 +762,17 @@ bool PresetInfoViewer::SaveChanges()
     const PresetInfoLookup lookup = MakeLookup();
     const std::string packText = packBox != nullptr ? TrimPresetInfoText(packBox->GetText()) : std::string();
     lookup.CommitTypedName(packText, 0, "Packs", "");
-    std::string typeValue = mSelectedType;
+    std::string typeValue = GetSelectedType();
     const std::string subtypeText = typeBox != nullptr ? typeBox->GetText() : std::string();
     if (typeValue.empty() && !subtypeText.empty())
         if (const std::optional<std::string> type = GetTypeOfSubtype(subtypeText))
         {
             typeValue = *type;
-            mSelectedType = *type;
-            mPreviousType = *type;
+            SetSelectorTypes(*type, *type);
         }
     lookup.CommitTypedName(subtypeText, 0, "Types", typeValue);
+    if (BrowserCombobox* combobox = TypeCombobox())
+        combobox->LockText();
 
     PresetSelectionInfo edit;
     std::string name = mNameEditor != nullptr ? mNameEditor->GetText() : std::string();

@@ -24,6 +24,7 @@ namespace DeclarativeUI
 {
 struct SShared;
 }
+class BrowserCombobox;
 class Button;
 class MessagePopup;
 class PresetBrowserController;
@@ -117,8 +118,8 @@ public:
     bool HasEditableCharacteristics() const noexcept { return mEditableCharacteristics; }
     void SetEditableCharacteristics(bool on) noexcept { mEditableCharacteristics = on; }
     // The type chosen in the type selector (its text may be a subtype).
-    const std::string& GetSelectedType() const noexcept { return mSelectedType; }
-    void SetSelectedType(const std::string& type) { mSelectedType = type; }
+    const std::string& GetSelectedType() const noexcept;
+    void SetSelectedType(const std::string& type);
     // Rows selected in the browser's result list (0 without one).
     int SelectedRowCount() const;
 
@@ -137,8 +138,13 @@ private:
     void FillCurrentPreset();
     void SetEditModeFromRule();
     void SetEditorsEnabled(bool enabled);
-    // The text box of a selector child: the child itself or a text box in it.
+    // The text box of a selector child: the child itself, a combo box's own
+    // box or a text box in it.
     TextBox* SelectorBox(DeclarativeUI::SmartComponent* selector) const;
+    // The type selector when it is a combo box: it keeps the selected and
+    // the previous type itself; a text box alone leaves them to the panel.
+    BrowserCombobox* TypeCombobox() const;
+    void SetSelectorTypes(const std::string& selected, const std::string& previous);
     TextBox* SetupTextEditor(const std::string& name, int maxLength, bool withCommentCharacters);
     DeclarativeUI::SmartComponent* SetupSelector(const std::string& name, int maxLength,
                                                  const std::string& allowedCharacters);
