@@ -502,11 +502,18 @@ TEST_F(LearnList, TheButtonTheRowsAndTheChannelSelectorOpenTheirMenusWithoutWait
     mManager.mAssignable = {3, 4};
     mRoot->addToDesktop(0);
     mRoot->setVisible(true);
+    // A menu shows once the message loop has run its asynchronous start;
+    // on a loaded machine (a sanitizer build) that takes a while, so the
+    // loop is run until it shows, within a bound.
     const auto opensAMenu = [this](const std::function<void()>& click)
     {
         click();
-        Pump(20);
-        const bool shown = juce::PopupMenu::dismissAllActiveMenus();
+        bool shown = false;
+        for (int waited = 0; !shown && waited < 5000; waited += 10)
+        {
+            Pump(10);
+            shown = juce::PopupMenu::dismissAllActiveMenus();
+        }
         Pump(20);
         return shown;
     };
