@@ -8,6 +8,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/ActiveFiltersComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/BrowserCombobox.h"
 #include "jucevelkarolib/src/PresetBrowser/views/DropPresetComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/FilterItem.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
@@ -44,6 +45,7 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     registry.Add(Names::kPresetSearchBarElement, &SmartSearchBarPresetBrowser::Create, mainOnly);
     registry.Add(Names::kSearchResultDialogElement, &SearchResultDialog::Create, mainOnly);
     registry.Add(Names::kPresetViewerElement, &PresetInfoViewer::Create, mainOnly);
+    registry.Add(Names::kFilterItemElement, &FilterItem::Create, mainOnly);
     registry.Add(Names::kEditableButtonElement, &EditableButton::Create);
     registry.Add(
         Names::kBrowserComboboxElement,

@@ -21,6 +21,7 @@ inline constexpr const char* kResultListHeaderElement = "presetbrowserresultlist
 inline constexpr const char* kSearchBarElement = "smartsearchbar";
 inline constexpr const char* kPresetSearchBarElement = "smartsearchbarpresetbrowser";
 inline constexpr const char* kSearchResultDialogElement = "search-result-dialog";
+inline constexpr const char* kFilterItemElement = "filteritem";
 
 // ---- Children, made by a view after its own name or found by name.
 inline constexpr const char* kItemInfix = " filters button ";
