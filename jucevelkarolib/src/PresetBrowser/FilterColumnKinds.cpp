@@ -330,6 +330,17 @@ void FilterTagsController::GetSqlCondition(const std::string&, std::string& cond
 
 void FilterDesignersController::LoadItems(const std::string& statement)
 {
+    // The counts are over the whole library: while the database is as it
+    // was, they are as they were.
+    const std::string stamp = mOwner != nullptr ? mOwner->GetModel().GetDatabase().GetChangeStamp() : "";
+    if (stamp.empty() || stamp != mDesignerCountsStamp)
+        LoadDesignerCounts();
+    mDesignerCountsStamp = stamp;
+    SmartFilledController::LoadItems(statement);
+}
+
+void FilterDesignersController::LoadDesignerCounts()
+{
     mDesignerCounts.clear();
     for (const auto& row : RunRowQuery("SELECT sd.name, count(pi.key_id) FROM Sound_Designers sd JOIN "
                                        "Preset_Id pi ON pi.sound_designer = "
@@ -337,7 +348,6 @@ void FilterDesignersController::LoadItems(const std::string& statement)
         if (row.size() >= 2 && !IsNull(row[0]) && !IsNull(row[1]))
             mDesignerCounts.emplace_back(row[0],
                                          static_cast<int32_t>(std::strtol(row[1].c_str(), nullptr, 10)));
-    SmartFilledController::LoadItems(statement);
 }
 
 void FilterDesignersController::OrderItems(std::vector<std::string>& items)

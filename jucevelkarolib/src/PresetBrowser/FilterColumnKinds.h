@@ -132,7 +132,10 @@ public:
     const std::vector<std::pair<std::string, int32_t>>& GetDesignerCounts() const { return mDesignerCounts; }
 
 private:
+    void LoadDesignerCounts();
+
     std::vector<std::pair<std::string, int32_t>> mDesignerCounts;
+    std::string mDesignerCountsStamp;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -487,6 +487,11 @@ public:
     };
     void BuildFilterConditions(const std::string& searchText, std::ostringstream& stream,
                                FilterConditionTexts& texts, bool columnsOff) const;
+    // Conditions listing one preset for each combination of type, pack,
+    // designer and variation among the presets the given ones select, or
+    // those conditions themselves when the list would be long.
+    std::string RepresentativePresetsCondition(const std::string& joins, const std::string& conditions) const;
+    static constexpr std::size_t kMostRepresentativePresets = 4000;
     // The constant join fragments of the result and item queries.
     enum class JoinFragment
     {

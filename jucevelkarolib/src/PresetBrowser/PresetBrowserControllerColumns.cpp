@@ -4,6 +4,8 @@
 
 #include <mutex>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 
 #include "basictools/Log.h"
 #include "basictools/Timing.h"
@@ -26,6 +28,36 @@ int CollectNameSet(void* context, int count, char** values, char**)
         static_cast<std::set<std::string>*>(context)->insert(values[0]);
     return 0;
 }
+
+// The first preset key of each combination of four column values.
+struct RepresentativeScan
+{
+    static int Collect(void* context, int count, char** values, char**)
+    {
+        auto& scan = *static_cast<RepresentativeScan*>(context);
+        // A key must be the database's own decimal text to be listed again.
+        if (count < 5 || values[0] == nullptr || *values[0] == '\0' ||
+            std::string_view(values[0]).find_first_not_of("0123456789") != std::string_view::npos)
+        {
+            scan.mFailed = true;
+            return 1;
+        }
+        std::string combination;
+        for (int i = 1; i < 5; ++i)
+        {
+            // NULL and the empty text are different values.
+            combination += values[i] == nullptr ? std::string_view("\x01") : std::string_view(values[i]);
+            combination += '\0';
+        }
+        if (scan.mSeen.insert(std::move(combination)).second)
+            scan.mKeys.emplace_back(values[0]);
+        return 0;
+    }
+
+    std::unordered_set<std::string> mSeen;
+    std::vector<std::string> mKeys;
+    bool mFailed = false;
+};
 
 std::string JoinConditions(const std::string& base, std::initializer_list<const std::string*> conditions)
 {
@@ -161,6 +193,29 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
                "sd");
 }
 
+std::string PresetBrowserController::RepresentativePresetsCondition(const std::string& joins,
+                                                                    const std::string& conditions) const
+{
+    // The type, pack, designer and variation columns each show one name a
+    // preset: one scan keeps a preset for every combination of the four,
+    // and the columns then read their names from those few rows instead of
+    // each scanning the whole library again. Where the list would be long
+    // it would save nothing, and the columns keep the full conditions.
+    RepresentativeScan scan;
+    if (mModel->GetDatabase().execute("SELECT pi.key_id, pi.type_v2, pi.pack, pi.sound_designer, "
+                                      "pi.instrument_variation_key_id FROM Preset_Id pi " +
+                                          joins + conditions,
+                                      &RepresentativeScan::Collect, &scan) != 0 ||
+        scan.mFailed || scan.mKeys.size() > kMostRepresentativePresets)
+        return conditions;
+    if (scan.mKeys.empty())
+        return " WHERE 0";
+    std::string list;
+    for (const std::string& key : scan.mKeys)
+        list += (list.empty() ? "" : ",") + key;
+    return " WHERE pi.key_id IN (" + list + ")";
+}
+
 void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
 {
     CTiming timing(refilter ? "UpdateSmartFilledControllers + Refilter" : "UpdateSmartFilledControllers",
@@ -174,23 +229,25 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
     const std::string typesJoin = GetJoinFragment(JoinFragment::kTypes);
     PresetBrowserFilterColumns& c = *mFilterColumns;
 
+    const std::string singleValued = RepresentativePresetsCondition(packsJoin, withInstruments);
+
     const auto load = [](SmartFilledController& column, const std::string& joins,
                          const std::string& conditions, const char* alias)
     { column.LoadItems(column.BuildItemsQuery(joins, conditions, alias, {})); };
-    load(c.mTypes, typesJoin + packsJoin, withInstruments, "t");
+    load(c.mTypes, typesJoin + packsJoin, singleValued, "t");
     load(c.mSubtypes, typesJoin + GetJoinFragment(JoinFragment::kSubtypes) + packsJoin, base, "st");
     load(c.mCharacteristics, packsJoin, withInstruments, "c");
     // The tags column joins the link rows itself: joined here too, they
     // would only repeat each preset once per tag.
     load(c.mTags, packsJoin, withInstruments, "Tags");
-    load(c.mVariations, GetJoinFragment(JoinFragment::kVariations) + packsJoin, withInstruments, "v");
-    load(c.mDesigners, GetJoinFragment(JoinFragment::kDesigners) + packsJoin, withInstruments, "sd");
-    const std::string packsStatement = c.mPacks.BuildItemsQuery(packsJoin, withInstruments, "p", {});
+    load(c.mVariations, GetJoinFragment(JoinFragment::kVariations) + packsJoin, singleValued, "v");
+    load(c.mDesigners, GetJoinFragment(JoinFragment::kDesigners) + packsJoin, singleValued, "sd");
+    const std::string packsStatement = c.mPacks.BuildItemsQuery(packsJoin, singleValued, "p", {});
     std::vector<std::string> packNames = c.mPacks.RunNameQuery(packsStatement);
     c.mPacks.LoadNames(packNames);
     const std::string userOnly = "(p.factory=0)";
     const std::string bankStatement = c.mBankList.BuildItemsQuery(
-        packsJoin, mUserBanksOnly ? JoinConditions(withInstruments, {&userOnly}) : withInstruments, "p", {});
+        packsJoin, mUserBanksOnly ? JoinConditions(singleValued, {&userOnly}) : singleValued, "p", {});
     // The bank list shows the same banks unless it keeps the user's only.
     if (bankStatement == packsStatement)
         c.mBankList.LoadNames(std::move(packNames));

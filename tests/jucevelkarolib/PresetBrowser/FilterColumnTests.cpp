@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -187,6 +188,72 @@ TEST_F(FilterColumnTest, DesignersAreOrderedByTheirPresetCountFromFifteenOn)
             0);
     mBrowser.UpdateSmartFilledControllers(false);
     EXPECT_EQ(mBrowser.GetFilterDesignersController().GetItems(), Names{"Cy"});
+}
+
+// The pack, type, designer and variation columns read their names from one
+// preset of each combination of the four when there are few combinations,
+// and from every preset when there are many: both ways they list what the
+// reference statement lists, hidden presets left out.
+TEST_F(FilterColumnTest, ColumnsListTheSameNamesWhetherFewOrManyPresetsShareTheirValues)
+{
+    Database& db = mBrowser.GetModel().GetDatabase();
+    ASSERT_EQ(
+        db.execute("INSERT INTO Packs (key_id, name, factory) VALUES (5, 'Hidden Only', 0), (6, 'Late', 0);"
+                   "INSERT INTO Variations (key_id, name) VALUES (1, 'Mono'), (2, 'Poly'), (3, 'Unseen'),"
+                   " (4, 'Rare');"
+                   "UPDATE Preset_Id SET instrument_variation_key_id = 1 WHERE key_id = 2;"
+                   // Each of the last three differs from 'Same' in one value only.
+                   "INSERT INTO Preset_Id (name, pack, type_v2, sound_designer, instrument_key, favorite,"
+                   " hide_in_browser, time_last_open, file_path, mode, time_last_save,"
+                   " instrument_variation_key_id) VALUES ('Hidden', 5, 3, 1, 53, 0, 1, 0, '/h', 0, '0', 3),"
+                   " ('Same', 3, 2, 1, 53, 0, 0, 0, '/s1', 0, '0', 2),"
+                   " ('Late One', 6, 2, 1, 53, 0, 0, 0, '/s2', 0, '0', 2),"
+                   " ('Rare One', 3, 2, 1, 53, 0, 0, 0, '/s3', 0, '0', 4),"
+                   " ('Bass One', 3, 1, 1, 53, 0, 0, 0, '/s4', 0, '0', 4);"),
+        0);
+    const std::string from = " FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack";
+    const std::string visible = " WHERE pi.hide_in_browser = 0";
+    struct Case
+    {
+        const char* mWhat;
+        int mDesigners;
+    };
+    // Each added preset has a designer of its own: a combination of its own.
+    const Case cases[] = {{"few combinations", 40},
+                          {"more combinations than presets are listed for",
+                           static_cast<int>(PresetBrowserController::kMostRepresentativePresets) + 50}};
+    int added = 0;
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(db.execute("BEGIN"), 0);
+        for (; added < c.mDesigners; ++added)
+        {
+            const int64_t designer = 100 + added;
+            ASSERT_EQ(db.execute("INSERT INTO Sound_Designers (key_id, name) VALUES (?, ?)",
+                                 {designer, "D" + std::to_string(designer)}),
+                      0);
+            ASSERT_EQ(db.execute(
+                          "INSERT INTO Preset_Id (name, pack, type_v2, sound_designer, instrument_key,"
+                          " favorite, hide_in_browser, time_last_open, file_path, mode, time_last_save,"
+                          " instrument_variation_key_id) VALUES (?, ?, 2, ?, 53, 0, 0, 0, ?, 0, '0', 2)",
+                          {"n" + std::to_string(added), int64_t{3}, designer, "/n/" + std::to_string(added)}),
+                      0);
+        }
+        ASSERT_EQ(db.execute("COMMIT"), 0);
+        mBrowser.UpdateSmartFilledControllers(false);
+        Names packs = mBrowser.GetPacksController().GetItems();
+        std::sort(packs.begin(), packs.end());
+        EXPECT_EQ(packs, Reference("SELECT DISTINCT hex(p.name)" + from + visible + " ORDER BY p.name;"))
+            << c.mWhat;
+        EXPECT_EQ(mBrowser.GetFilterTypesController().GetItems(), (Names{"Bass", "Keys", "Pad"})) << c.mWhat;
+        EXPECT_EQ(mBrowser.GetFilterVariationsController().GetItems(),
+                  Reference("SELECT DISTINCT hex(v.name)" + from +
+                            " JOIN Variations v ON v.key_id = pi.instrument_variation_key_id" + visible +
+                            " ORDER BY LOWER(v.name);"))
+            << c.mWhat;
+        EXPECT_EQ(mBrowser.GetBankListController().GetItems(), mBrowser.GetPacksController().GetItems())
+            << c.mWhat;
+    }
 }
 
 TEST_F(FilterColumnTest, ClicksToggleReplaceOrAddAndTheTypesAndSubtypesClearEachOther)
