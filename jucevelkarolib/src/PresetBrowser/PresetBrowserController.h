@@ -639,8 +639,9 @@ private:
     // Moves the highlighted preset of results by move (see BrowsePresets);
     // false when nothing is highlighted afterwards.
     bool MoveHighlightedPreset(const std::vector<PresetDataId>& results, int32_t move);
-    // Every preset of the browser's instruments, unfiltered.
-    std::vector<PresetDataId> GetOfferedPresets() const;
+    // Every preset of the browser's instruments under the variations
+    // column, the hundred opened last only when asked.
+    std::vector<PresetDataId> GetOfferedPresets(bool recentlyOpenedOnly) const;
     // The browser element named name, when a browser is attached.
     juce::Component* FindNavigationViewItem(const std::string& name) const;
     // The browsing context of the tree alone (see GetBrowsingContext).

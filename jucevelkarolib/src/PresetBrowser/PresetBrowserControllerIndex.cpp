@@ -691,13 +691,14 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsOfInstrument(int32_
 std::vector<PresetDataId> PresetBrowserController::GetResultIds() const
 {
     // The filters the keyboard reaches: the types, subtypes and banks
-    // columns and the library switches.
+    // columns and the library switches, and the variations column and the
+    // recently opened list of the browser's own view.
     const std::set<std::string>& types = mFilterColumns->mTypes.GetSelection();
     const std::set<std::string>& subtypes = mFilterColumns->mSubtypes.GetSelection();
     const std::set<std::string>& packs = mFilterColumns->mPacks.GetSelection();
     const bool favoritesOnly = mResultOptions.mFavoritesOnly;
     const bool userOnly = mResultOptions.mUserPresetsOnly;
-    std::vector<PresetDataId> ids = GetOfferedPresets();
+    std::vector<PresetDataId> ids = GetOfferedPresets(mResultOptions.mRecentlyOpenedOnly);
     if (types.empty() && subtypes.empty() && packs.empty() && !favoritesOnly && !userOnly)
         return ids;
     ids.erase(std::remove_if(ids.begin(), ids.end(),
@@ -712,7 +713,7 @@ std::vector<PresetDataId> PresetBrowserController::GetResultIds() const
     return ids;
 }
 
-std::vector<PresetDataId> PresetBrowserController::GetOfferedPresets() const
+std::vector<PresetDataId> PresetBrowserController::GetOfferedPresets(bool recentlyOpenedOnly) const
 {
     // By folder name: the generations that share a folder are offered
     // together.
@@ -723,8 +724,22 @@ std::vector<PresetDataId> PresetBrowserController::GetOfferedPresets() const
     for (uint32_t id = 1; id < InstrumentIds::kCount; ++id)
         if (std::find(folders.begin(), folders.end(), GetInstrumentName(id)) != folders.end())
             list += (list.empty() ? "" : ",") + std::to_string(id);
+    const std::string instruments = " AND pi.instrument_key IN (" + list + ")";
+    std::string condition = instruments;
+    std::string variations;
+    std::string variationJoins;
+    mFilterColumns->mVariations.GetSqlCondition(" OR ", variations, variationJoins);
+    if (!variations.empty())
+        condition += " AND pi.key_id IN (SELECT pi.key_id FROM Preset_Id pi " +
+                     GetJoinFragment(JoinFragment::kVariations) + variationJoins + " WHERE " + variations +
+                     ")";
+    // The list shows the hundred presets opened last.
+    if (recentlyOpenedOnly)
+        condition += " AND pi.key_id IN (SELECT pi.key_id FROM Preset_Id pi WHERE pi.hide_in_browser = 0" +
+                     instruments +
+                     " AND pi.time_last_open IS NOT 0 ORDER BY pi.time_last_open DESC LIMIT 100)";
     std::vector<PresetDataId> ids;
-    for (IndexedPreset& row : QueryRows(" AND pi.instrument_key IN (" + list + ")", {}))
+    for (IndexedPreset& row : QueryRows(condition, {}))
         ids.push_back(std::move(row.mId));
     return ids;
 }

@@ -17,6 +17,7 @@
 #include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/support/TempRoot.h"
@@ -136,6 +137,51 @@ protected:
     BrowsingLoadRecorder mManager;
     PresetBrowserController* mBrowser = nullptr;
 };
+
+// The keyboard walks what the browser's list shows: the recently opened
+// presets only once the list shows them, and the variations column's choice.
+TEST_F(PresetBrowsingTree, TheWalkedPresetsFollowTheRecentListAndTheVariationsColumn)
+{
+    auto& db = mBrowser->GetModel().GetDatabase();
+    ASSERT_EQ(
+        db.execute("INSERT INTO Variations (key_id, name) VALUES (901, 'Solo'), (902, 'Duo');"
+                   "UPDATE Preset_Id SET time_last_open = 5 WHERE name IN ('Charlie', 'Alpha');"
+                   "UPDATE Preset_Id SET instrument_variation_key_id = 901 WHERE name IN ('Alpha', 'Bravo');"
+                   "UPDATE Preset_Id SET instrument_variation_key_id = 902 WHERE name = 'Delta';"),
+        0);
+    mBrowser->UpdateSmartFilledControllers(false);
+    const auto names = [this]
+    {
+        std::vector<std::string> listed;
+        for (const PresetDataId& id : mBrowser->GetResultIds())
+            listed.push_back(id.mName);
+        return listed;
+    };
+    struct Case
+    {
+        const char* mWhat;
+        bool mRecent;
+        std::vector<std::string> mVariations;
+        std::vector<std::string> mWalked;
+    };
+    const Case cases[] = {
+        {"everything", false, {}, {"Alpha", "Bravo", "Charlie", "Delta"}},
+        {"one variation", false, {"Solo"}, {"Alpha", "Bravo"}},
+        {"either variation", false, {"Solo", "Duo"}, {"Alpha", "Bravo", "Delta"}},
+        // The recent list stays until another list is asked for.
+        {"the recently opened ones, by name", true, {}, {"Alpha", "Charlie"}},
+        {"recent and of one variation", true, {"Solo"}, {"Alpha"}},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.mRecent)
+            mBrowser->ShowRecent();
+        else
+            mBrowser->ClearAllFilters(false);
+        mBrowser->GetFilterVariationsController().SetSelectedItems(c.mVariations, false);
+        EXPECT_EQ(names(), c.mWalked) << c.mWhat;
+    }
+}
 
 TEST_F(PresetBrowsingTree, BrowseStepsMoveTheHighlightAndStopAtTheEnds)
 {
