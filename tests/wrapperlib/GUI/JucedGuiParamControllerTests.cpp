@@ -66,6 +66,27 @@ TEST(JucedGuiParamController, ListValuesShowTheirItemUpToTheTopOfTheRange)
     EXPECT_EQ(wave.GetItemCount(), 4);
 }
 
+// A slider or graduation reads its range and curve through the controller:
+// the parameter's own, including one the GUI changed at run time.
+TEST(JucedGuiParamController, TheMappingIsTheParametersOwnAlsoAfterARunTimeChange)
+{
+    ControllerHandle plugin(true);
+    JucedGuiParamController cutoff(*plugin.controller, FixtureIds::kCutoff, nullptr, nullptr,
+                                   plugin->GetParamMappingMgr());
+    MappingTools::ParamMapping hertz;
+    hertz.mMin = 20.0f;
+    hertz.mMax = 20000.0f;
+    hertz.mSteps = 200;
+    hertz.mFineSteps = 2000;
+    plugin->SetParamMapping(FixtureIds::kCutoff, hertz);
+    const MappingTools::ParamMapping shown = cutoff.GetMapping();
+    EXPECT_EQ(shown.mMin, 20.0f);
+    EXPECT_EQ(shown.mMax, 20000.0f);
+    EXPECT_EQ(shown.mSteps, 200);
+    EXPECT_EQ(shown.mFineSteps, 2000);
+    EXPECT_FLOAT_EQ(shown.NormalizedToPlain(0.5f), 10010.0f);
+}
+
 // Widgets that keep a path or a record in a parameter (the sample browser,
 // the sample memory) read it through the controller as data.
 TEST(JucedGuiParamController, DataParametersAnswerAsDataWithTheirBytes)

@@ -227,6 +227,11 @@ const std::string& JucedGuiParamController::GetParamName()
     return Descriptor().mName;
 }
 
+MappingTools::ParamMapping JucedGuiParamController::GetMapping()
+{
+    return Descriptor().mMapping;
+}
+
 std::string JucedGuiParamController::GetUnit()
 {
     const std::string& unit = Descriptor().mUnit;

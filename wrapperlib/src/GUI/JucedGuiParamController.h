@@ -114,6 +114,8 @@ public:
     bool IsDataParameter() const;
     std::string GetDataAsString();
     std::string GetUnit() override;
+    // The descriptor's range and curve, as edited at run time too.
+    MappingTools::ParamMapping GetMapping() override;
     // Points the controller at another parameter, moving its registration.
     void Rebind(std::uint32_t paramId);
 
