@@ -8,6 +8,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Midi/IMidiAssignmentManager.h"
@@ -199,12 +200,30 @@ void VelkaroToolbarMidiConfig::timerCallback()
 
 void VelkaroToolbarMidiConfig::OnMidiAssignmentRemoved(int32_t, int32_t, int32_t)
 {
-    UpdateConfigNameLabel();
+    UpdateConfigNameLabelOnMessageThread();
 }
 
 void VelkaroToolbarMidiConfig::OnMidiAssignmentRangeChanged(int32_t, int32_t, float, float)
 {
-    UpdateConfigNameLabel();
+    UpdateConfigNameLabelOnMessageThread();
+}
+
+void VelkaroToolbarMidiConfig::UpdateConfigNameLabelOnMessageThread()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        UpdateConfigNameLabel();
+        return;
+    }
+    // A controller learned inside the host's parameter call: the label
+    // follows on the message thread, unless the toolbar is gone by then.
+    juce::MessageManager::callAsync(
+        [self = juce::Component::SafePointer<VelkaroToolbarMidiConfig>(this)]
+        {
+            if (self != nullptr)
+                DeclarativeUI::GuardGuiCallback("UpdateConfigNameLabel", self.getComponent(),
+                                                [&] { self->UpdateConfigNameLabel(); });
+        });
 }
 
 bool VelkaroToolbarMidiConfig::IsReservedName(const std::string& name) const

@@ -84,6 +84,9 @@ public:
     bool SaveCurrentConfigAs();
     bool DeleteCurrentConfig();
     void UpdateConfigNameLabel();
+    // The manager may notify from the host's thread: the label is only
+    // touched on the message thread.
+    void UpdateConfigNameLabelOnMessageThread();
     void PublishAssignments();
     void ClearAssignmentsDisplay();
     // The file pattern of the import and export dialogs.

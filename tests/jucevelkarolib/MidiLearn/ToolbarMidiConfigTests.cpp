@@ -1,4 +1,5 @@
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
+#include "tests/jucevelkarolib/dialogs/MessagePump.h"
 
 namespace
 {
@@ -134,6 +136,20 @@ TEST_F(ToolbarMidiConfig, ShowsTheCurrentNameAndPublishesItsAssignments)
     toolbar->HandleMenuChoice(VelkaroToolbarMidiConfig::kSave);
     EXPECT_EQ(Label(), "Live");
     EXPECT_FALSE(mManager.IsCurrentConfigModified());
+}
+
+// The host may learn or edit a controller on its own thread: the label
+// follows on the message thread.
+TEST_F(ToolbarMidiConfig, AnEditMadeOnTheHostsThreadReachesTheLabelOnTheMessageThread)
+{
+    AddConfigurations();
+    auto* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    std::thread host([this] { EditRange(0.2f); });
+    host.join();
+    EXPECT_EQ(Label(), "Live") << "not touched off the message thread";
+    dialog_test::PumpMessages(20);
+    EXPECT_EQ(Label(), "Live*");
 }
 
 TEST_F(ToolbarMidiConfig, MissingPopupsStopTheBuild)
