@@ -83,7 +83,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSignalViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSampleWidgetComponentFactories,
-    &Velkaro::JuceVelkaroLib::RegisterSliderFactory,
+    &Velkaro::JuceVelkaroLib::RegisterSliderComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterCableManagerFactory,
     &Velkaro::JuceVelkaroLib::RegisterCurveEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterEnvelopeEditorComponentFactories,

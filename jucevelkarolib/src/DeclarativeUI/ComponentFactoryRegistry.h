@@ -10,11 +10,6 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ElementFactoryRegistry.h"
 
-namespace Velkaro::JuceVelkaroLib
-{
-class IMidiAssignmentManager;
-}
-
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 
@@ -67,16 +62,6 @@ public:
         return Global().Add(elementName, std::move(factory), options);
     }
 
-    // The slider elements are one family with its own factory (the view comes
-    // from the element name or its "view", the features from its "type"): it
-    // answers false for a name that is no slider element, else builds it
-    // into out (failures throw). Set by the slider family's registration.
-    using SliderFactory = bool (*)(std::unique_ptr<SmartComponent>& out, const rapidxml::xml_node<char>& node,
-                                   const std::string& elementName, const std::string& name,
-                                   IMidiAssignmentManager* midiAssignmentManager, SShared& shared);
-    void SetSliderFactory(SliderFactory factory) noexcept { mSliderFactory = factory; }
-    SliderFactory GetSliderFactory() const noexcept { return mSliderFactory; }
-
     // Elements directly under the GUI description's root that make an object
     // besides the component tree; the builder creates them, in document
     // order, before the components, and owns them (SShared::mBuilderObjects).
@@ -89,7 +74,6 @@ public:
     const TopLevelFactory* FindTopLevel(const std::string& elementName) const;
 
 private:
-    SliderFactory mSliderFactory = nullptr;
     mutable std::mutex mTopLevelMutex;
     std::map<std::string, TopLevelFactory> mTopLevelFactories;
 };

@@ -123,8 +123,8 @@ public:
     // actions) of another GUI file. An include cycle throws.
     virtual void BuildXMLFileComponentNode(SmartComponent& parent, int depth, const Node& node);
 
-    // The widget of an element: the factory table, then the slider hook
-    // (children not walked), then the custom hook. Null when nobody knows
+    // The widget of an element: the factory table (the slider views among
+    // its entries), then the custom hook. Null when nobody knows
     // the name. buildChildren is cleared for widgets that read their own.
     std::unique_ptr<SmartComponent> CreateComponent(const Node& node, const std::string& elementName,
                                                     const std::string& name, bool& buildChildren);
@@ -300,9 +300,6 @@ protected:
     virtual bool BuildCustomNode(const Node& element);
     // A component element no factory of the table knows; null: unknown.
     virtual std::unique_ptr<SmartComponent> CreateCustomComponent(const Node& node, const std::string& name);
-    // Slider elements, made by the slider composer; true when handled.
-    virtual bool CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node,
-                                       const std::string& elementName, const std::string& name);
     // An action element no factory of the table knows; null: unknown.
     virtual std::unique_ptr<ISmartComponentListener> CreateCustomListener(const Node& node,
                                                                           const std::string& title);

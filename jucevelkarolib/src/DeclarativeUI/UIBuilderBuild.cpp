@@ -428,14 +428,6 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateCustomComponent(const Node&, co
     return nullptr;
 }
 
-bool UIBuilder::CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node& node,
-                                      const std::string& elementName, const std::string& name)
-{
-    const ComponentFactoryRegistry::SliderFactory factory = mComponentFactories->GetSliderFactory();
-    return factory != nullptr &&
-           factory(result, node, elementName, name, mShared.mMidiAssignmentManager, mShared);
-}
-
 std::unique_ptr<ISmartComponentListener> UIBuilder::CreateCustomListener(const Node&, const std::string&)
 {
     return nullptr;

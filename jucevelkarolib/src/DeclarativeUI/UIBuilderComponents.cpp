@@ -189,12 +189,6 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, con
         return entry->factory(&node, name, mShared);
     }
 
-    std::unique_ptr<SmartComponent> slider;
-    if (CreateSliderComponent(slider, node, elementName, name))
-    {
-        buildChildren = false;
-        return slider;
-    }
     return CreateCustomComponent(node, name);
 }
 

@@ -522,28 +522,19 @@ public:
     using TestBuilder::TestBuilder;
 
 protected:
-    bool CreateSliderComponent(std::unique_ptr<SmartComponent>& result, const Node&,
-                               const std::string& elementName, const std::string& name) override
-    {
-        if (elementName != "slider")
-            return false;
-        result = std::make_unique<SmartComponent>(name);
-        return true;
-    }
     std::unique_ptr<SmartComponent> CreateCustomComponent(const Node&, const std::string& name) override
     {
         return std::make_unique<SmartComponent>(name + "_custom");
     }
 };
 
-TEST_F(ComponentTreeTest, TableThenSliderHookThenCustomHookWithTheirChildRules)
+TEST_F(ComponentTreeTest, TableThenCustomHookWithTheirChildRules)
 {
     mComponents.Add("shell", &SmartComponent::Create, ComponentFactoryRegistry::kChildrenNotWalked);
     mComponents.Add("main_only", &SmartComponent::Create,
                     ComponentFactoryRegistry::kPlaceholderOutsideMainEditor);
     const char* xml = "<components>"
                       "<shell title='s' x='0' y='0' w='5' h='5'><smartcomponent title='s_child'/></shell>"
-                      "<slider title='k' x='0' y='0' w='5' h='5'><smartcomponent title='k_child'/></slider>"
                       "<gadget title='g' x='0' y='0' w='5' h='5'>"
                       "<smartcomponent title='g_child' x='0' y='0' w='1' h='1'/></gadget>"
                       "<main_only title='m' x='0' y='0' w='5' h='5'>"
@@ -564,8 +555,6 @@ TEST_F(ComponentTreeTest, TableThenSliderHookThenCustomHookWithTheirChildRules)
         builder.BuildComponentsNode(*parsed.Root(), root, 0);
         EXPECT_NE(builder.FindComponent("s"), nullptr);
         EXPECT_EQ(builder.FindComponent("s_child"), nullptr);
-        EXPECT_NE(builder.FindComponent("k"), nullptr);
-        EXPECT_EQ(builder.FindComponent("k_child"), nullptr);
         EXPECT_NE(builder.FindComponent("g_custom"), nullptr);
         EXPECT_NE(builder.FindComponent("g_child"), nullptr);
         EXPECT_NE(builder.FindComponent("m"), nullptr);

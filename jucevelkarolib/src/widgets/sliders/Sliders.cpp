@@ -47,16 +47,6 @@ int FindSliderType(const std::string& type)
     return -1;
 }
 
-bool SliderFactoryHook(std::unique_ptr<DeclarativeUI::SmartComponent>& out,
-                       const rapidxml::xml_node<char>& node, const std::string& elementName,
-                       const std::string& name, IMidiAssignmentManager* midiAssignmentManager,
-                       DeclarativeUI::SShared& shared)
-{
-    if (!IsSliderElement(elementName))
-        return false;
-    out = CreateSlider(node, name, midiAssignmentManager, shared);
-    return true;
-}
 } // namespace
 
 bool IsSliderElement(const std::string& elementName)
@@ -104,9 +94,17 @@ std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<char>& node, cons
     return slider;
 }
 
-void RegisterSliderFactory(DeclarativeUI::ComponentFactoryRegistry& registry)
+void RegisterSliderComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
-    registry.SetSliderFactory(&SliderFactoryHook);
+    // A slider builds its parts itself: the builder does not walk its
+    // children.
+    for (const SliderViewEntry& entry : kSliderViews)
+        registry.Add(
+            std::string(entry.name),
+            [](const rapidxml::xml_node<char>* node, const std::string& name,
+               DeclarativeUI::SShared& shared) -> std::unique_ptr<DeclarativeUI::SmartComponent>
+            { return CreateSlider(*node, name, shared.mMidiAssignmentManager, shared); },
+            DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

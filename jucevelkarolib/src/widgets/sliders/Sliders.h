@@ -29,7 +29,7 @@ std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<char>& node, cons
                                       IMidiAssignmentManager* midiAssignmentManager,
                                       DeclarativeUI::SShared& shared);
 
-// The builder's slider hook, registered by the composition root.
-void RegisterSliderFactory(DeclarativeUI::ComponentFactoryRegistry& registry);
+// The eight slider elements, each an ordinary entry of the builder's table.
+void RegisterSliderComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib

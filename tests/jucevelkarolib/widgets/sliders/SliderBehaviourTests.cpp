@@ -1,7 +1,9 @@
 // The value rules of the slider base, the views and the features.
 #include "basictools/math/mapping/NamedPotardMapping.h"
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderTypes.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderViews.h"
+#include "jucevelkarolib/src/widgets/sliders/Sliders.h"
 #include "tests/jucevelkarolib/widgets/sliders/SliderTestSupport.h"
 
 namespace SliderTest
@@ -347,6 +349,22 @@ TEST_F(SliderBehaviourTest, MouseModifierListsAndKnobMappings)
         EXPECT_TRUE(IsSliderViewName(name)) << name;
     for (const char* name : {"Slider", "softbars", "softkno", ""})
         EXPECT_FALSE(IsSliderViewName(name)) << name;
+}
+
+// Each slider view is an ordinary entry of the builder's table, and the
+// builder leaves its children to the slider.
+TEST(SliderRegistration, EveryViewIsATableEntryWhoseChildrenTheSliderReads)
+{
+    DeclarativeUI::ComponentFactoryRegistry registry;
+    RegisterSliderComponentFactories(registry);
+    for (const char* name : {"slider", "softbar", "softknob", "textslider", "slidingknob", "imageslider",
+                             "softimageknob", "imagetextslider"})
+    {
+        const auto* entry = registry.Find(name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_NE(entry->options & DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked, 0u) << name;
+    }
+    EXPECT_EQ(registry.Find("softkno"), nullptr);
 }
 
 TEST_F(SliderBehaviourTest, ImageStripFramesFollowTheValue)
