@@ -30,12 +30,14 @@ constexpr auto kCleanupPause = std::chrono::milliseconds(250);
 // stays after the last attempt is left in place (logged).
 void RemoveRenamedPresetFile(const std::string& oldPath)
 {
+    // Once removed, the path is never looked at again: a later rename may
+    // have written a preset of that very name meanwhile.
     for (int attempt = 0; attempt < kCleanupAttempts && fs::exists(fs::symlink_status(oldPath)); ++attempt)
     {
         std::error_code error;
-        fs::remove(oldPath, error);
-        if (error)
-            LogWarning("internal", "Failed to rename preset artefacts of the renamed preset:" + error.message());
+        if (fs::remove(oldPath, error) && !error)
+            return;
+        LogWarning("internal", "Failed to rename preset artefacts of the renamed preset:" + error.message());
         std::this_thread::sleep_for(kCleanupPause);
     }
 }
@@ -113,13 +115,12 @@ bool PlaylistController::RenamePlaylist(int32_t index, const std::string& name, 
     // part way loses nothing. An empty leftover folder of the new name gives
     // way; anything in it is kept and the rename refused.
     std::error_code error;
-    const bool hadFolder = fs::is_directory(oldFolder, error);
-    if (fs::exists(fs::symlink_status(newFolder, error)))
-    {
-        if (!fs::is_directory(fs::symlink_status(newFolder, error)) || !fs::is_empty(newFolder, error) ||
-            !fs::remove(newFolder, error))
-            error = std::make_error_code(std::errc::file_exists);
-    }
+    std::error_code ignored;
+    const bool hadFolder = fs::is_directory(oldFolder, ignored);
+    const fs::file_status present = fs::symlink_status(newFolder, ignored);
+    if (fs::exists(present) &&
+        (!fs::is_directory(present) || !fs::is_empty(newFolder, ignored) || !fs::remove(newFolder, ignored)))
+        error = std::make_error_code(std::errc::file_exists);
     if (!error)
     {
         if (hadFolder)
@@ -141,7 +142,12 @@ bool PlaylistController::RenamePlaylist(int32_t index, const std::string& name, 
         return false;
     }
     message.clear();
+    // The rows keep their places: the current entry, whose file moved with
+    // its folder, stays current (without being loaded again).
+    const int32_t current = mSelectedEntry;
     LoadFromDatabase();
+    if (current >= 0 && mSelectedEntry < 0)
+        SelectPreset(current, true, true);
     return true;
 }
 
@@ -190,6 +196,9 @@ bool PlaylistController::RenamePreset(int32_t playlistIndex, int32_t entryIndex,
     if (playlistIndex < 0 || entryIndex < 0 || playlistIndex >= static_cast<int32_t>(mPlaylists.size()) ||
         ValidateItemName(newName) != NameValidity::Valid)
         return false;
+    // The clean-up of the previous rename ends before anything is written:
+    // it must not remove a file this rename writes (a name given back).
+    WaitForRenameTask();
 
     int32_t row = entryIndex;
     for (size_t i = 0; i < mEntries.size(); ++i)
@@ -268,7 +277,6 @@ bool PlaylistController::RenamePreset(int32_t playlistIndex, int32_t entryIndex,
     mSelectedEntry = -1;
     SelectPreset(current, false, false);
 
-    WaitForRenameTask();
     if (!sameFile)
         mRenameTask = std::async(std::launch::async, RemoveRenamedPresetFile, oldPath);
     return true;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
+#include "tests/jucevelkarolib/Preset/BankParamWrapper.h"
+#include "tests/jucevelkarolib/PresetBrowser/SqliteShell.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 
 namespace BuilderTest
@@ -57,6 +60,16 @@ public:
     std::vector<PresetData> mSelected;
 };
 
+// The manager's parameters, so that making an entry current loads it.
+struct ParamWrapperAccess : ViewTestManager
+{
+    static void Give(Velkaro::JuceVelkaroLib::IPresetManager& manager, std::map<std::string, float>& bank)
+    {
+        manager.*(&ParamWrapperAccess::mPresetParamWrapper) =
+            std::make_unique<PresetTestSupport::BankWrapper>(bank, manager);
+    }
+};
+
 struct ExpectedPlaylist
 {
     std::string mName;
@@ -71,6 +84,10 @@ protected:
         PresetBrowserViewFixture::SetUp();
         mController->CreatePlaylistController();
         mPlaylists = &mController->GetPlaylistController();
+        ParamWrapperAccess::Give(mManager, mBank);
+        // The playlists' start-up after the index was filled (it reloads
+        // them once) is over before the test begins.
+        dialog_test::PumpMessages(100);
     }
 
     void TearDown() override
@@ -81,6 +98,10 @@ protected:
     }
 
     PlaylistController& Playlists() { return *mPlaylists; }
+    std::string Shell(const std::string& sql) const
+    {
+        return Velkaro::Testing::RunSqliteShell((mDataRoot.GetPath() / "db.db3").string(), sql);
+    }
 
     void Fill(const std::vector<ExpectedPlaylist>& playlists)
     {
@@ -192,6 +213,7 @@ protected:
     }
 
     PlaylistController* mPlaylists = nullptr;
+    std::map<std::string, float> mBank{{"Volume", 0.5f}};
 };
 
 TEST_F(PlaylistPanelTest, BuildsOneItemPerRowAndNeedsItsPopupsAndContainer)
