@@ -56,7 +56,8 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b)
         return false;
     for (size_t i = 0; i < a.size(); ++i)
     {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        const auto lower = [](char c)
+        { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
         if (lower(a[i]) != lower(b[i]))
             return false;
     }
@@ -75,8 +76,8 @@ bool PlaylistController::RenamePlaylist(int32_t index, const std::string& name, 
     }
     int64_t key = 0;
     std::string stored;
-    if (index < 0 || index >= static_cast<int32_t>(mPlaylists.size()) || !FindPlaylistRow(index, key, stored) ||
-        stored == name)
+    if (index < 0 || index >= static_cast<int32_t>(mPlaylists.size()) ||
+        !FindPlaylistRow(index, key, stored) || stored == name)
     {
         message = kPlaylistNameSame;
         return false;
@@ -130,8 +131,8 @@ bool PlaylistController::RenamePlaylist(int32_t index, const std::string& name, 
     }
     if (error)
     {
-        LogWarning("internal", "There was an error on copy file while renaming the playlist (" + error.message() +
-                                   "). The playlist may be corrupted.");
+        LogWarning("internal", "There was an error on copy file while renaming the playlist (" +
+                                   error.message() + "). The playlist may be corrupted.");
         return false;
     }
     if (transaction.Commit() != 0)
@@ -162,12 +163,13 @@ bool PlaylistController::MovePlaylist(int32_t from, int32_t to)
         return false;
     DatabaseTransaction transaction(*mDatabase, "BEGIN IMMEDIATE");
     const bool shifted =
-        from < to ? mDatabase->execute("UPDATE Playlists SET idx = idx - 1 WHERE instrument_id = ? AND idx > ? "
-                                       "AND idx <= ?",
-                                       {mInstrument, int64_t{from}, int64_t{to}}) == 0
-                  : mDatabase->execute("UPDATE Playlists SET idx = idx + 1 WHERE instrument_id = ? AND idx >= ? "
-                                       "AND idx < ?",
-                                       {mInstrument, int64_t{to}, int64_t{from}}) == 0;
+        from < to
+            ? mDatabase->execute("UPDATE Playlists SET idx = idx - 1 WHERE instrument_id = ? AND idx > ? "
+                                 "AND idx <= ?",
+                                 {mInstrument, int64_t{from}, int64_t{to}}) == 0
+            : mDatabase->execute("UPDATE Playlists SET idx = idx + 1 WHERE instrument_id = ? AND idx >= ? "
+                                 "AND idx < ?",
+                                 {mInstrument, int64_t{to}, int64_t{from}}) == 0;
     if (!transaction.Begun() || !shifted ||
         mDatabase->execute("UPDATE Playlists SET idx = ? WHERE key_id = ?", {int64_t{to}, key}) != 0 ||
         transaction.Commit() != 0)
@@ -186,8 +188,8 @@ void PlaylistController::WaitForRenameTask()
     }
     catch (const std::exception& failure)
     {
-        LogWarning("internal", std::string("Failed to rename preset artefacts of the renamed preset:") +
-                                   failure.what());
+        LogWarning("internal",
+                   std::string("Failed to rename preset artefacts of the renamed preset:") + failure.what());
     }
 }
 
@@ -211,8 +213,8 @@ bool PlaylistController::RenamePreset(int32_t playlistIndex, int32_t entryIndex,
     // The file about to be rewritten under the new name must carry the
     // edits the musician made to the current entry.
     if (row == mSelectedEntry && mBrowser != nullptr && mBrowser->GetToolbarBrowser() != nullptr &&
-        mPresetManager != nullptr && mPresetManager->IsModified() && row < static_cast<int32_t>(mEntries.size()) &&
-        !mEntries[static_cast<size_t>(row)].mPlaceholder)
+        mPresetManager != nullptr && mPresetManager->IsModified() &&
+        row < static_cast<int32_t>(mEntries.size()) && !mEntries[static_cast<size_t>(row)].mPlaceholder)
     {
         mBrowser->GetToolbarBrowser()->SavePreset(false, 0);
         MarkProjectModified(true);

@@ -5,23 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistLiveComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistLivePanel.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
-#include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 #include "tests/jucevelkarolib/Preset/BankParamWrapper.h"
+#include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 #include "tests/jucevelkarolib/PresetBrowser/SqliteShell.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
+#include "ziptool/src/DeflatedArchive.h"
 
 namespace BuilderTest
 {
@@ -408,7 +411,7 @@ TEST_F(PlaylistPanelTest, RenamingAPresetNeverOverwritesOrLosesAFile)
         bool mResult;
     };
     const Case cases[] = {
-        {-1, 0, "X", false}, {1, 0, "X", false},     {0, -1, "X", false}, {0, 5, "X", false},
+        {-1, 0, "X", false},  {1, 0, "X", false},     {0, -1, "X", false}, {0, 5, "X", false},
         {0, 0, "a/b", false}, {0, 0, "Taken", false}, {0, 0, "Foo", true},
     };
     for (const Case& c : cases)
@@ -483,7 +486,8 @@ TEST_F(PlaylistPanelTest, MovesAndCopiesLandAfterTheTargetRow)
         std::vector<ExpectedPlaylist> mExpected;
     };
     // Rows: 0 A, 1 a1, 2 a2, 3 a3, 4 B, 5 b1, 6 b2, 7 C, 8 c1.
-    const std::vector<ExpectedPlaylist> start = {{"A", {"a1", "a2", "a3"}}, {"B", {"b1", "b2"}}, {"C", {"c1"}}};
+    const std::vector<ExpectedPlaylist> start = {
+        {"A", {"a1", "a2", "a3"}}, {"B", {"b1", "b2"}}, {"C", {"c1"}}};
     const Case cases[] = {
         {"three presets after the first entry of another playlist",
          {1, 2, 3},
@@ -492,13 +496,21 @@ TEST_F(PlaylistPanelTest, MovesAndCopiesLandAfterTheTargetRow)
          {{"A", {}}, {"B", {"b1", "a1", "a2", "a3", "b2"}}, {"C", {"c1"}}}},
         {"onto its own row", {2}, 2, false, start},
         {"after the row above it", {2}, 1, false, start},
-        {"onto a header: first entries", {5, 6}, 0, false, {{"A", {"b1", "b2", "a1", "a2", "a3"}}, {"B", {}}, {"C", {"c1"}}}},
+        {"onto a header: first entries",
+         {5, 6},
+         0,
+         false,
+         {{"A", {"b1", "b2", "a1", "a2", "a3"}}, {"B", {}}, {"C", {"c1"}}}},
         {"two playlists down after a later one",
          {0, 4},
          7,
          false,
          {{"C", {"c1"}}, {"A", {"a1", "a2", "a3"}}, {"B", {"b1", "b2"}}}},
-        {"a playlist to the top", {7}, -1, false, {{"C", {"c1"}}, {"A", {"a1", "a2", "a3"}}, {"B", {"b1", "b2"}}}},
+        {"a playlist to the top",
+         {7},
+         -1,
+         false,
+         {{"C", {"c1"}}, {"A", {"a1", "a2", "a3"}}, {"B", {"b1", "b2"}}}},
         {"presets copied onto a header",
          {6},
          7,
@@ -508,7 +520,11 @@ TEST_F(PlaylistPanelTest, MovesAndCopiesLandAfterTheTargetRow)
          {4, 7},
          3,
          true,
-         {{"A", {"a1", "a2", "a3"}}, {"B (1)", {"b1", "b2"}}, {"C (1)", {"c1"}}, {"B", {"b1", "b2"}}, {"C", {"c1"}}}},
+         {{"A", {"a1", "a2", "a3"}},
+          {"B (1)", {"b1", "b2"}},
+          {"C (1)", {"c1"}},
+          {"B", {"b1", "b2"}},
+          {"C", {"c1"}}}},
     };
     for (const Case& c : cases)
     {
@@ -544,11 +560,13 @@ TEST_F(PlaylistPanelTest, CopyThenPasteTwiceRepeatsTheSameCopy)
     EXPECT_TRUE(Key(*panel, 'V', command));
     Settle();
     EXPECT_EQ(Describe(Model()), Describe({{"A", {"a1"}}, {"B (1)", {"b1"}}, {"B", {"b1"}}}));
-    EXPECT_EQ(panel->GetClipboard(), std::set<int>{4}) << "the clipboard designates the copied playlist again";
+    EXPECT_EQ(panel->GetClipboard(), std::set<int>{4})
+        << "the clipboard designates the copied playlist again";
     Select(*panel, {0});
     EXPECT_TRUE(Key(*panel, 'V', command));
     Settle();
-    EXPECT_EQ(Describe(Model()), Describe({{"A", {"a1"}}, {"B (2)", {"b1"}}, {"B (1)", {"b1"}}, {"B", {"b1"}}}));
+    EXPECT_EQ(Describe(Model()),
+              Describe({{"A", {"a1"}}, {"B (2)", {"b1"}}, {"B (1)", {"b1"}}, {"B", {"b1"}}}));
 }
 
 TEST_F(PlaylistPanelTest, DeleteAsksFirstAndTakesEntriesWithTheirPlaylist)
@@ -661,14 +679,21 @@ TEST_F(PlaylistPanelTest, PresetsDroppedFromAnotherViewAreCopiedWhereTheyLand)
     const juce::var presetDrag(Views::kRowPresetDrag);
     EXPECT_TRUE(panel->isInterestedInDragSource(SourceDetails(presetDrag, &source, {0, 0})));
     EXPECT_TRUE(panel->isInterestedInDragSource(SourceDetails(presetDrag, panel, {0, 0})));
-    EXPECT_FALSE(
-        panel->isInterestedInDragSource(SourceDetails(juce::var(PlaylistComponent::kDragDescription), &otherPanel, {0, 0})));
+    EXPECT_FALSE(panel->isInterestedInDragSource(
+        SourceDetails(juce::var(PlaylistComponent::kDragDescription), &otherPanel, {0, 0})));
     EXPECT_FALSE(panel->isInterestedInDragSource(SourceDetails(presetDrag, &plain, {0, 0})));
 
     // An empty panel makes a playlist for the drop.
     source.mSelected = {PlaylistSource("x1"), PlaylistSource("x2")};
     panel->itemDropped(SourceDetails(presetDrag, &source, {5, 5}));
     EXPECT_EQ(Describe(Model()), Describe({{"Untitled Song", {"x1", "x2"}}}));
+    EXPECT_EQ(std::count_if(mManager.mEvents.begin(), mManager.mEvents.end(),
+                            [](const std::string& e) { return e.rfind("Preset=[DropInPlaylist] ", 0) == 0; }),
+              2)
+        << "each dropped preset is counted";
+    EXPECT_EQ(PopupText(),
+              "Add to Playlist / Adding a preset to a Playlist will make a copy.\nAny change you make "
+              "in the Playlist won't affect the original preset.");
 
     struct Case
     {
@@ -722,6 +747,109 @@ TEST_F(PlaylistPanelTest, APlaylistTakesNoMoreThanItsLimitByDrop)
     source.mSelected.pop_back();
     panel->itemDropped(SourceDetails(presetDrag, &source, PointIn(*panel, 0, true)));
     EXPECT_EQ(Model().at(0).mEntries.size(), 128u);
+}
+
+TEST_F(PlaylistPanelTest, ANewPlaylistIsTheOnlySelectionWithItsNameOpenForEditing)
+{
+    Fill({{"A", {"a1"}}});
+    PlaylistComponent* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr) << mBuilder->GetLastError();
+    Listen(*panel, "NewTooltipMessage");
+    panel->MouseEntered(panel->GetItem(0), MouseAt(*panel->GetItem(0), {1.0f, 1.0f}));
+    panel->MouseEntered(panel->GetItem(1), MouseAt(*panel->GetItem(1), {1.0f, 1.0f}));
+    panel->MouseExited(panel->GetItem(0), MouseAt(*panel->GetItem(0), {1.0f, 1.0f}));
+    EXPECT_EQ(mHeard,
+              (std::vector<std::string>{"NewTooltipMessage(Drag & Drop presets from the presets list)",
+                                        "NewTooltipMessage()"}))
+        << "only headers give the hint";
+
+    CallSlot<UI::e_void_void>(*panel, "CreateNewPlaylist");
+    EXPECT_EQ(panel->GetSelection(), std::set<int>{2});
+    Settle();
+    auto* header = dynamic_cast<PlaylistDetailComponent*>(panel->GetItem(2));
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(header->IsEditing());
+    juce::TextEditor& editor = header->GetTextBox()->GetEditor();
+    EXPECT_EQ(editor.getText().toStdString(), "Untitled Song");
+    EXPECT_EQ(editor.getHighlightedRegion(), juce::Range<int>(0, 13)) << "the whole name is selected";
+    editor.setText("Encore");
+    header->textEditorReturnKeyPressed(editor);
+    Settle();
+    EXPECT_EQ(Describe(Model()), Describe({{"A", {"a1"}}, {"Encore", {}}}));
+}
+
+TEST_F(PlaylistPanelTest, DuplicatesSitBesideTheirEntriesAndNewPlaylistsGoLast)
+{
+    // Rows: 0 A, 1 a1, 2 a2, 3 B, 4 b1.
+    Fill({{"A", {"a1", "a2"}}, {"B", {"b1"}}});
+    PlaylistComponent* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr) << mBuilder->GetLastError();
+    Select(*panel, {1, 2, 3});
+    EXPECT_TRUE(Key(*panel, 'D', juce::ModifierKeys::commandModifier));
+    Settle();
+    EXPECT_EQ(Describe(Model()),
+              Describe({{"A", {"a1", "a1", "a2", "a2"}}, {"B", {"b1"}}, {"B (1)", {"b1"}}}));
+    const auto& entries = Playlists().GetPlaylist(0).mEntries;
+    EXPECT_NE(entries[0].mFilePath, entries[1].mFilePath) << "a duplicate is a copy of its own";
+}
+
+TEST_F(PlaylistPanelTest, SaveAsPresetTakesTheLiveValuesOfTheCurrentEntryOnly)
+{
+    Fill({{"A", {"a1", "a2"}}});
+    PlaylistComponent* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr) << mBuilder->GetLastError();
+    auto* savePopup = dynamic_cast<Velkaro::JuceVelkaroLib::PresetSavePopup*>(Component("PresetSavePopup"));
+    ASSERT_NE(savePopup, nullptr);
+    Playlists().SelectPreset(1, false, true);
+    ASSERT_EQ(mBank["Volume"], 0.25f) << "the entry was loaded";
+    mBank["Volume"] = 0.75f;
+    struct Case
+    {
+        int mRow;
+        float mVolume;
+    };
+    for (const Case& c : {Case{1, 0.75f}, Case{2, 0.25f}})
+    {
+        SCOPED_TRACE(c.mRow);
+        Select(*panel, {c.mRow});
+        panel->SavePresetAs();
+        Settle();
+        EXPECT_EQ(panel->GetPresetToSave().mParameterValues.at("Volume"), c.mVolume);
+        EXPECT_TRUE(savePopup->isVisible());
+        savePopup->Hide("test");
+    }
+    // Two entries selected: nothing to save.
+    Select(*panel, {1, 2});
+    panel->SavePresetAs();
+    Settle();
+    EXPECT_FALSE(savePopup->isVisible());
+}
+
+TEST_F(PlaylistPanelTest, AChosenFileIsAPlaylistBundleByItsExtensionInAnyCase)
+{
+    Fill({{"A", {"a1"}}});
+    PlaylistComponent* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr) << mBuilder->GetLastError();
+    const fs::path source = mDataRoot.GetPath() / "pack" / "Set.BSPLAYLIST";
+    fs::create_directories(source / "Gig" / "a");
+    PresetData preset = PlaylistSource("One");
+    preset.mId.mPackName = "Gig";
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(
+        (source / "Gig" / "a" / "One").string(), preset));
+    std::ofstream(source / "plugin.concert.xml")
+        << R"(<?xml version="1.0" encoding="utf-8"?><rootnode><playlist name="Gig"><preset path="a/One"/></playlist></rootnode>)";
+    const fs::path bundle = mDataRoot.GetPath() / "Set.BSPLAYLIST";
+    ASSERT_TRUE(
+        Velkaro::DeflatedArchive::WriteFolder((mDataRoot.GetPath() / "pack").string(), bundle.string()));
+    panel->ImportFile(bundle.string());
+    EXPECT_FALSE(Popup()->isVisible()) << PopupText();
+    EXPECT_EQ(Describe(Model()), Describe({{"A", {"a1"}}, {"Gig", {"One"}}}));
+
+    const fs::path broken = mDataRoot.GetPath() / "Broken.bsPlaylist";
+    std::ofstream(broken) << "no zip";
+    panel->ImportFile(broken.string());
+    EXPECT_EQ(PopupText(), "Error / An error occured while importing " + broken.string());
+    EXPECT_EQ(Model().size(), 2u);
 }
 
 // ---------------------------------------------------------------- stage screen

@@ -52,7 +52,8 @@ bool PlaylistPanelIsShown(const juce::Component& component)
 
 // ---------------------------------------------------------------- items
 
-PlaylistComponentEditableButton::PlaylistComponentEditableButton(const std::string& name, PlaylistComponent* owner)
+PlaylistComponentEditableButton::PlaylistComponentEditableButton(const std::string& name,
+                                                                 PlaylistComponent* owner)
     : EditableButton(name, false), mOwner(owner)
 {
 }
@@ -155,8 +156,8 @@ bool PresetsDetailComponent::OnTextValidated(const std::string& text)
 PlaylistComponent::PlaylistComponent(const std::string& name, IPresetManager& presetManager,
                                      PlaylistController& playlists, unsigned slot)
     : PlaylistViewBase(name), mPresetManager(presetManager),
-      mBrowserController(presetManager.HasPresetBrowserController() ? &presetManager.GetPresetBrowserController()
-                                                                    : nullptr),
+      mBrowserController(
+          presetManager.HasPresetBrowserController() ? &presetManager.GetPresetBrowserController() : nullptr),
       mSlot(slot), mDraggingLine(name + kDraggingLineSuffix), mPlaylistController(playlists)
 {
     if (mBrowserController == nullptr)
@@ -224,8 +225,9 @@ std::unique_ptr<UI::SmartComponent> PlaylistComponent::Create(const Node* node, 
     if (shared.mPresetManager == nullptr || !shared.mPresetManager->HasPresetBrowserController())
         throw std::runtime_error(PresetBrowserViewNames::kNoController);
     PresetBrowserController& browser = shared.mPresetManager->GetPresetBrowserController();
-    auto panel = std::make_unique<PlaylistComponent>(name, *shared.mPresetManager, browser.GetPlaylistController(),
-                                                     static_cast<unsigned>(std::max(shared.mSlotIndex, 0)));
+    auto panel =
+        std::make_unique<PlaylistComponent>(name, *shared.mPresetManager, browser.GetPlaylistController(),
+                                            static_cast<unsigned>(std::max(shared.mSlotIndex, 0)));
     panel->ReadPlaylistViewAttributes(node, shared);
     if (node != nullptr)
     {
@@ -244,8 +246,8 @@ void PlaylistComponent::InitAfterAllGUILoaded(juce::Component* rootView)
         return;
     setVisible(true);
     auto* root = dynamic_cast<UI::SmartComponent*>(rootView);
-    mMessagePopup = root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(kMessagePopupName, true, 0))
-                                    : nullptr;
+    mMessagePopup =
+        root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(kMessagePopupName, true, 0)) : nullptr;
     if (mMessagePopup == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + kMessagePopupName + " not found");
     mSavePopup = dynamic_cast<PresetSavePopup*>(root->FindChild(kSavePopupName, true, 0));
@@ -267,7 +269,8 @@ void PlaylistComponent::ShowMessage(const std::string& title, const std::string&
     mMessagePopup->Reset();
     mMessagePopup->SetTitle(title);
     mMessagePopup->SetMessage(message);
-    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        0, "Ok", [] { return true; }, true, true);
     mMessagePopup->Show("playlist message");
 }
 
@@ -338,8 +341,9 @@ void PlaylistComponent::OnPlaylistsReloaded()
         AddItem(std::move(header), true);
         for (const PlaylistCurrentPreset& entry : playlist.mEntries)
         {
-            auto item = std::make_unique<PresetsDetailComponent>(
-                getName().toStdString() + kItemInfix + std::to_string(GetItemCount()), this, playlist.mIndex, entry);
+            auto item = std::make_unique<PresetsDetailComponent>(getName().toStdString() + kItemInfix +
+                                                                     std::to_string(GetItemCount()),
+                                                                 this, playlist.mIndex, entry);
             item->SetText(PlaylistEntryLabel(entry.mIndex, entry.mName));
             AddItem(std::move(item), false);
         }
@@ -541,7 +545,8 @@ bool PlaylistComponent::keyPressed(const juce::KeyPress& key)
             if (selection.empty())
                 return;
             const juce::ModifierKeys mods = key.getModifiers();
-            const int code = juce::CharacterFunctions::toUpperCase(static_cast<juce::juce_wchar>(key.getKeyCode()));
+            const int code =
+                juce::CharacterFunctions::toUpperCase(static_cast<juce::juce_wchar>(key.getKeyCode()));
             if (key.getKeyCode() == juce::KeyPress::deleteKey && !mods.isAnyModifierKeyDown())
             {
                 DeleteCurrentSelection();
@@ -620,13 +625,16 @@ void PlaylistComponent::OpenPopupPresetDuplication()
     if ((mPresetManager.GetFloatPreference(kWarnDuplicationPreference, warn) && warn == 0.0f) ||
         mMessagePopup == nullptr)
         return;
-    const std::string word =
-        mBrowserController != nullptr ? mBrowserController->GetProjectController().GetItemWord() : "playlists";
+    const std::string word = mBrowserController != nullptr
+                                 ? mBrowserController->GetProjectController().GetItemWord()
+                                 : "playlists";
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Add to " + word);
-    mMessagePopup->SetMessage("Adding a preset to a " + word + " will make a copy.\nAny change you make in the " +
-                              word + " won't affect the original preset.");
-    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->SetMessage("Adding a preset to a " + word +
+                              " will make a copy.\nAny change you make in the " + word +
+                              " won't affect the original preset.");
+    mMessagePopup->SetButton(
+        0, "Ok", [] { return true; }, true, true);
     IPresetManager* manager = &mPresetManager;
     mMessagePopup->SetCheckbox(
         "Do not warn me again",
@@ -708,8 +716,9 @@ void PlaylistComponent::RunSaveAs(int row)
         if (row == mPlaylistController.GetSelectedEntry())
             mPresetToSave = mPresetManager.GetCurrentPresetData();
         else
-            IPresetManager::ReadPresetFile(mPlaylistController.GetEntries()[static_cast<size_t>(row)].mFilePath,
-                                           mPresetToSave, true, false);
+            IPresetManager::ReadPresetFile(
+                mPlaylistController.GetEntries()[static_cast<size_t>(row)].mFilePath, mPresetToSave, true,
+                false);
     }
     if (mPresetToSave.mId.mName.empty() || mPresetToSave.mId.mPackName.empty() || mSavePopup == nullptr)
     {
@@ -743,7 +752,8 @@ void PlaylistComponent::ImportInPlaylists()
                                                                panel->mMessagePopup->Hide("import cancelled");
                                                            return;
                                                        }
-                                                       panel->ImportFile(chosen.getFullPathName().toStdString());
+                                                       panel->ImportFile(
+                                                           chosen.getFullPathName().toStdString());
                                                    });
                           });
 }

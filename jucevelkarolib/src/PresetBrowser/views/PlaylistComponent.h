@@ -85,7 +85,9 @@ private:
 // rebuilds the list; work started from a menu, a key, an editor or a drop
 // runs after the current event, on the message thread, and finds the panel
 // gone when it was destroyed meanwhile. Nothing throws out of a callback.
-class PlaylistComponent : public PlaylistViewBase, public PlaylistController::IListener, public SavePopupListener
+class PlaylistComponent : public PlaylistViewBase,
+                          public PlaylistController::IListener,
+                          public SavePopupListener
 {
 public:
     static constexpr const char* kElement = "playlistcomponent";

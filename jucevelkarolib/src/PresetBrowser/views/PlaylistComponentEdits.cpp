@@ -91,8 +91,8 @@ void PlaylistComponent::ShowItemMenu(UI::SmartComponent* item)
     int pasteTarget = kNotAllowed;
     juce::PopupMenu menu = BuildItemMenu(item, pasteTarget);
     menu.setLookAndFeel(&getLookAndFeel());
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(item != nullptr ? item
-                                                                                       : static_cast<juce::Component*>(this)),
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(
+                           item != nullptr ? item : static_cast<juce::Component*>(this)),
                        MakeItemMenuAnswer(pasteTarget));
 }
 
@@ -246,16 +246,16 @@ void PlaylistComponent::DeleteCurrentSelection()
     // An entry of a playlist being deleted goes with it.
     std::vector<std::string> paths;
     for (const int row : GetSelection())
-        if (IsEntryRow(row) &&
-            std::find(playlists.begin(), playlists.end(), rows[static_cast<size_t>(row)].mPlaylistIndex) ==
-                playlists.end())
+        if (IsEntryRow(row) && std::find(playlists.begin(), playlists.end(),
+                                         rows[static_cast<size_t>(row)].mPlaylistIndex) == playlists.end())
             paths.push_back(rows[static_cast<size_t>(row)].mFilePath);
     if ((playlists.empty() && paths.empty()) || mMessagePopup == nullptr)
         return;
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Delete");
     mMessagePopup->SetMessage(BuildDeleteQuestion(playlists.size(), paths.size()));
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     juce::Component::SafePointer<PlaylistComponent> self(this);
     mMessagePopup->SetButton(
         0, "Ok",
@@ -328,9 +328,10 @@ int PlaylistComponent::GetDropRow(const SourceDetails& details, const std::set<i
     bool allowed = r != -1 || entries.empty();
     if (t >= 0)
     {
-        const auto added = copy ? static_cast<int>(entries.size())
-                                : static_cast<int>(std::count_if(entries.begin(), entries.end(),
-                                                                 [&](int e) { return PlaylistOfRow(e) != t; }));
+        const auto added =
+            copy ? static_cast<int>(entries.size())
+                 : static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                                  [&](int e) { return PlaylistOfRow(e) != t; }));
         allowed = allowed && added + EntriesOf(t) <= mPlaylistController.GetMaxPresetsPerPlaylist();
     }
     else
@@ -358,7 +359,8 @@ int PlaylistComponent::GetDropRow(const SourceDetails& details, const std::set<i
         const EditableButton* uItem = GetItem(static_cast<size_t>(u));
         const EditableButton* vItem = v >= 0 ? GetItem(static_cast<size_t>(v)) : nullptr;
         const EditableButton* lastItem = GetItem(GetItemCount() - 1);
-        const int boundary = vItem != nullptr ? vItem->getY() : (lastItem != nullptr ? lastItem->getBottom() : 0);
+        const int boundary =
+            vItem != nullptr ? vItem->getY() : (lastItem != nullptr ? lastItem->getBottom() : 0);
         const int mid = (uItem != nullptr ? uItem->getY() : 0) / 2 + boundary / 2;
         r = y < mid ? u - 1 : (v >= 0 ? v - 1 : rowCount - 1);
     }
@@ -501,14 +503,17 @@ void PlaylistComponent::itemDropped(const SourceDetails& details)
                         }
                         else
                             dropped = presets->GetSelectedPresets();
+                        for (const PresetData& preset : dropped)
+                            mPresetManager.IncrementUsageStatistic(
+                                "Preset", "[DropInPlaylist] " + PresetDataId::ToShortString(preset.mId));
                         mPlaylistController.AddPresetsToPlaylist(dropped, t, position);
                         repaint();
                     }
                     else
-                        GetLogger().Log("preset", CLog::Warning, "Cannot add " + std::to_string(n) +
-                                                                     "preset on playlist " + std::to_string(t) +
-                                                                     " because it already has " +
-                                                                     std::to_string(EntriesOf(t)) + " presets.");
+                        GetLogger().Log("preset", CLog::Warning,
+                                        "Cannot add " + std::to_string(n) + "preset on playlist " +
+                                            std::to_string(t) + " because it already has " +
+                                            std::to_string(EntriesOf(t)) + " presets.");
                 }
             }
         });

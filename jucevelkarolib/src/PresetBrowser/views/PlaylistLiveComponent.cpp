@@ -31,8 +31,10 @@ void PlaylistLiveItemAttributes::ApplyXmlAttributes(const UI::SmartComponent::No
     colour("item-text-color-inactive", mItemTextColourInactive);
     colour("item-bg-color-active", mItemBgColourActive);
     colour("item-hover-color", mItemHoverColour);
-    mItemHeight = UIBuilderUtils::GetAttributeInt("item-height", node, style, mItemHeight, shared.mNumericConstants);
-    mItemTextX = UIBuilderUtils::GetAttributeInt("item-text-x-pos", node, style, mItemTextX, shared.mNumericConstants);
+    mItemHeight =
+        UIBuilderUtils::GetAttributeInt("item-height", node, style, mItemHeight, shared.mNumericConstants);
+    mItemTextX =
+        UIBuilderUtils::GetAttributeInt("item-text-x-pos", node, style, mItemTextX, shared.mNumericConstants);
 }
 
 int PlaylistLiveItemAttributes::ScaledItemHeight(float scale) const
@@ -77,7 +79,8 @@ void PlaylistLiveComponent::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     SmartComponent::InitAfterAllGUILoaded(rootView);
     auto* root = dynamic_cast<UI::SmartComponent*>(rootView);
-    mViewport = root != nullptr ? dynamic_cast<ZoomableComponent*>(root->FindChild(kViewportName, true, 0)) : nullptr;
+    mViewport =
+        root != nullptr ? dynamic_cast<ZoomableComponent*>(root->FindChild(kViewportName, true, 0)) : nullptr;
     if (mViewport == nullptr)
         ThrowCException("Cannot find zoomable parent of PlaylistLiveComponent(" + getName().toStdString() +
                             ") named Playlist Content Viewport",
@@ -101,9 +104,8 @@ void PlaylistLiveComponent::SetSong(const std::string& songName, int32_t songInd
         // An entry without its preset takes no place.
         if (entry.mName.empty() || entry.mFilePath.empty())
             continue;
-        auto button = std::make_unique<PresetLiveComponent>(getName().toStdString() + "_Preset_" +
-                                                                std::to_string(mButtons.size()),
-                                                            songIndex, entry.mIndex);
+        auto button = std::make_unique<PresetLiveComponent>(
+            getName().toStdString() + "_Preset_" + std::to_string(mButtons.size()), songIndex, entry.mIndex);
         button->SetText(entry.mName);
         button->setVisible(true);
         button->setBounds(0, top, getWidth(), height);

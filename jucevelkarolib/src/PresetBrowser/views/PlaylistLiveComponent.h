@@ -66,7 +66,8 @@ public:
     // Throws CException without the scrolling container.
     void InitAfterAllGUILoaded(juce::Component* rootView) override;
     // Replaces the content; entries without a name or a file get no button.
-    void SetSong(const std::string& songName, int32_t songIndex, const std::vector<PlaylistCurrentPreset>& entries);
+    void SetSong(const std::string& songName, int32_t songIndex,
+                 const std::vector<PlaylistCurrentPreset>& entries);
     void UpdateChildBounds() override;
 
     const std::string& GetSongName() const noexcept { return mSongName; }

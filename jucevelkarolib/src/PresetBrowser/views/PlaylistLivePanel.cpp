@@ -20,8 +20,8 @@ namespace UI = DeclarativeUI;
 
 PlaylistLivePanel::PlaylistLivePanel(const std::string& name, IPresetManager& presetManager)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(&presetManager),
-      mBrowserController(presetManager.HasPresetBrowserController() ? &presetManager.GetPresetBrowserController()
-                                                                    : nullptr),
+      mBrowserController(
+          presetManager.HasPresetBrowserController() ? &presetManager.GetPresetBrowserController() : nullptr),
       mPlaylistController(nullptr)
 {
     if (mBrowserController == nullptr)
@@ -69,7 +69,8 @@ void PlaylistLivePanel::InitAfterAllGUILoaded(juce::Component* rootView)
         ThrowCException("Cannot find zoomable parent of PlaylistLivePanel.", {"InitAfterAllGUILoaded"});
     mLiveList = dynamic_cast<PlaylistLiveComponent*>(find(kLiveListName));
     if (mLiveList == nullptr)
-        ThrowCException("Cannot find \"Live Playlist Component\" for PlaylistLivePanel.", {"InitAfterAllGUILoaded"});
+        ThrowCException("Cannot find \"Live Playlist Component\" for PlaylistLivePanel.",
+                        {"InitAfterAllGUILoaded"});
     mLiveList->AddListener(this);
     mConcertMenuButton = find(kConcertMenuButtonName);
     if (mConcertMenuButton == nullptr)
@@ -250,7 +251,8 @@ void PlaylistLivePanel::ComponentClicked(UI::SmartComponent* component, const ju
         const auto& rows = mPlaylistController->GetEntries();
         if (preset->mSongIndex < 0 || preset->mEntryPosition < 0 ||
             preset->mSongIndex >= static_cast<int>(playlists.size()) ||
-            preset->mEntryPosition >= static_cast<int>(playlists[static_cast<size_t>(preset->mSongIndex)].mEntries.size()))
+            preset->mEntryPosition >=
+                static_cast<int>(playlists[static_cast<size_t>(preset->mSongIndex)].mEntries.size()))
             return;
         for (size_t r = 0; r < rows.size(); ++r)
             if (rows[r].mPlaceholder && rows[r].mPlaylistIndex == preset->mSongIndex)
@@ -330,7 +332,8 @@ void PlaylistLivePanel::OnPlaylistsReloaded()
     int total = 0;
     for (size_t i = 0; i < playlists.size(); ++i)
     {
-        auto button = std::make_unique<PlaylistLiveItem>(getName().toStdString() + "_Song_" + std::to_string(i));
+        auto button =
+            std::make_unique<PlaylistLiveItem>(getName().toStdString() + "_Song_" + std::to_string(i));
         button->SetText(playlists[i].mName);
         button->setVisible(true);
         button->setBounds(0, total, getWidth(), height);

@@ -85,7 +85,10 @@ public:
 
     int GetCurrentSong() const noexcept { return mCurrentSong; }
     bool IsHighlightPending() const noexcept { return mHighlightPending; }
-    const std::vector<std::unique_ptr<PlaylistLiveItem>>& GetSongButtons() const noexcept { return mSongButtons; }
+    const std::vector<std::unique_ptr<PlaylistLiveItem>>& GetSongButtons() const noexcept
+    {
+        return mSongButtons;
+    }
     PlaylistLiveComponent* GetLiveList() const noexcept { return mLiveList; }
 
 private:
