@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistLivePanel.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
+#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 #include "tests/jucevelkarolib/Preset/BankParamWrapper.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 #include "tests/jucevelkarolib/PresetBrowser/SqliteShell.h"
@@ -852,6 +853,29 @@ TEST_F(PlaylistPanelTest, AChosenFileIsAPlaylistBundleByItsExtensionInAnyCase)
     EXPECT_EQ(Model().size(), 2u);
 }
 
+TEST_F(PlaylistPanelTest, ScrollingToARowCentresItOnlyWhenItIsOutOfView)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back("p" + std::to_string(i));
+    Fill({{"A", many}});
+    PlaylistComponent* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr) << mBuilder->GetLastError();
+    auto* zoomable =
+        dynamic_cast<Velkaro::JuceVelkaroLib::ZoomableComponent*>(Component("Playlists Zoomable"));
+    ASSERT_NE(zoomable, nullptr);
+    juce::Viewport& viewport = zoomable->GetViewport();
+    ASSERT_GT(panel->getHeight(), viewport.getViewHeight());
+    panel->AutoScrollToIndex(1);
+    EXPECT_EQ(viewport.getViewPositionY(), 0) << "already in view";
+    panel->AutoScrollToIndex(10);
+    const juce::Rectangle<int> item = panel->GetItem(10)->getBounds();
+    EXPECT_EQ(viewport.getViewPositionY(), item.getY() + item.getHeight() / 2 - viewport.getViewHeight() / 2);
+    panel->AutoScrollToIndex(12);
+    EXPECT_EQ(viewport.getViewPositionY(), panel->getHeight() - viewport.getViewHeight())
+        << "never past the end";
+}
+
 // ---------------------------------------------------------------- stage screen
 
 class PlaylistLiveTest : public PlaylistPanelTest
@@ -939,6 +963,14 @@ TEST_F(PlaylistLiveTest, StepsThroughPresetsAndSongsAndFollowsTheCurrentEntry)
     EXPECT_EQ(live->GetCurrentSong(), 0);
     CallSlot<UI::e_void_void>(*live, "next-preset");
     EXPECT_EQ(Playlists().GetSelectedEntry(), 2);
+
+    // A highlight in the song shown marks its button; one in another song
+    // waits for that song to be shown.
+    live->OnHighlightChanged(1);
+    EXPECT_EQ(list->GetButtons()[0]->GetBackgroundColour(), juce::Colour(0xFF222222));
+    EXPECT_FALSE(live->IsHighlightPending());
+    live->OnHighlightChanged(5);
+    EXPECT_TRUE(live->IsHighlightPending());
 
     // A click on a preset button makes its entry current.
     Settle();
