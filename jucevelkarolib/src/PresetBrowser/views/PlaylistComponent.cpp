@@ -190,7 +190,9 @@ PlaylistComponent::PlaylistComponent(const std::string& name, IPresetManager& pr
                                           header->OpenEditor(header->GetInfo().mName);
                                   });
                          });
-    RegisterSlot<void()>("DeleteCurrent", UI::e_void_void, [this] { DeleteCurrentSelection(); });
+    RegisterSlot<void()>(
+        "DeleteCurrent", UI::e_void_void,
+        [this] { UI::GuardGuiCallback("DeleteCurrent", this, [this] { DeleteCurrentSelection(); }); });
     RegisterSlot<void(const std::string&)>(
         "SetSelectedPlaylistNotes", UI::e_void_string,
         [this](const std::string& notes)
@@ -461,8 +463,12 @@ void PlaylistComponent::EmitSelectionChanged()
 
 void PlaylistComponent::OnItemClicked(int row)
 {
-    if (row != mPlaylistController.GetSelectedEntry())
-        mPlaylistController.SelectPreset(row, false, false);
+    UI::GuardGuiCallback("OnItemClicked", this,
+                         [&]
+                         {
+                             if (row != mPlaylistController.GetSelectedEntry())
+                                 mPlaylistController.SelectPreset(row, false, false);
+                         });
 }
 
 void PlaylistComponent::NotifyVisibilityChanged(bool showing)

@@ -32,10 +32,15 @@ PlaylistLivePanel::PlaylistLivePanel(const std::string& name, IPresetManager& pr
     RegisterSignal("preset-name-changed", UI::e_void_string, &mPresetNameChanged);
     RegisterSignal("preset-comments-changed", UI::e_void_string, &mPresetCommentsChanged);
     RegisterSignal("song-preset-name-changed", UI::e_void_string, &mSongPresetNameChanged);
-    RegisterSlot<void()>("previous-preset", UI::e_void_void, [this] { PreviousPreset(); });
-    RegisterSlot<void()>("next-preset", UI::e_void_void, [this] { NextPreset(); });
-    RegisterSlot<void()>("previous-song", UI::e_void_void, [this] { PreviousSong(); });
-    RegisterSlot<void()>("next-song", UI::e_void_void, [this] { NextSong(); });
+    RegisterSlot<void()>("previous-preset", UI::e_void_void,
+                         [this]
+                         { UI::GuardGuiCallback("previous-preset", this, [this] { PreviousPreset(); }); });
+    RegisterSlot<void()>("next-preset", UI::e_void_void,
+                         [this] { UI::GuardGuiCallback("next-preset", this, [this] { NextPreset(); }); });
+    RegisterSlot<void()>("previous-song", UI::e_void_void,
+                         [this] { UI::GuardGuiCallback("previous-song", this, [this] { PreviousSong(); }); });
+    RegisterSlot<void()>("next-song", UI::e_void_void,
+                         [this] { UI::GuardGuiCallback("next-song", this, [this] { NextSong(); }); });
     setWantsKeyboardFocus(true);
 }
 
@@ -233,7 +238,12 @@ std::function<void(int)> PlaylistLivePanel::MakeConcertMenuAnswer(std::vector<st
     };
 }
 
-void PlaylistLivePanel::ComponentClicked(UI::SmartComponent* component, const juce::MouseEvent&)
+void PlaylistLivePanel::ComponentClicked(UI::SmartComponent* component, const juce::MouseEvent& event)
+{
+    UI::GuardGuiCallback("onSmartComponentClicked", this, [&] { HandleClick(component, event); });
+}
+
+void PlaylistLivePanel::HandleClick(UI::SmartComponent* component, const juce::MouseEvent&)
 {
     if (component == nullptr)
         return;

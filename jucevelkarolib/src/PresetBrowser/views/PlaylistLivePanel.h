@@ -92,6 +92,7 @@ public:
     PlaylistLiveComponent* GetLiveList() const noexcept { return mLiveList; }
 
 private:
+    void HandleClick(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event);
     void StepPreset(bool forward);
     void ListenToPresetButtons(bool listen);
     static void ScrollIntoView(ZoomableComponent& container, juce::Component& item);
