@@ -203,6 +203,7 @@ private:
                  int targetPlaylist);
     void DeleteItems(const std::vector<std::string>& paths, std::vector<int32_t> playlists);
     int DraggedCount(IPresetDragSource& source) const;
+    void SetDropRow(int row);
     void EmitTooltip(const std::string& text);
     int EntriesOf(int playlist) const;
 

@@ -423,17 +423,13 @@ void PlaylistComponent::itemDragMove(const SourceDetails& details)
                 const int t = PlaylistOfRow(r);
                 if (r >= 0 && t >= 0 && EntriesOf(t) + n <= mPlaylistController.GetMaxPresetsPerPlaylist())
                 {
-                    mDropRow = HeaderRowOf(t);
-                    RefreshItemColours();
-                    UpdateChildBounds();
+                    SetDropRow(HeaderRowOf(t));
                     ShowDraggingLine(r + 1 < count ? GetItem(static_cast<size_t>(r + 1))->getY()
                                                    : GetItem(static_cast<size_t>(count - 1))->getBottom());
                 }
                 else
                 {
-                    mDropRow = -1;
-                    RefreshItemColours();
-                    UpdateChildBounds();
+                    SetDropRow(-1);
                     if (mPlaylistController.GetPlaylists().empty())
                         ShowDraggingLine(0);
                     else
@@ -448,6 +444,24 @@ void PlaylistComponent::itemDragMove(const SourceDetails& details)
                     mZoomable->AutoScroll(at.x, at.y, 20, 10);
                 }
         });
+}
+
+void PlaylistComponent::SetDropRow(int row)
+{
+    // A drag moves over thousands of rows many times a second: only the two
+    // headers whose mark changes are drawn again.
+    if (row == mDropRow)
+        return;
+    const int previous = mDropRow;
+    mDropRow = row;
+    for (const int changed : {previous, row})
+        if (changed >= 0)
+            if (EditableButton* item = GetItem(static_cast<size_t>(changed)))
+            {
+                item->SetBackgroundColour(IsItemHighlighted(changed) ? GetItemHoverColour()
+                                                                     : GetBackgroundColour());
+                item->repaint();
+            }
 }
 
 void PlaylistComponent::itemDragExit(const SourceDetails&)
