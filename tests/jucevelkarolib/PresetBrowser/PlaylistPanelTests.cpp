@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistLiveComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistLivePanel.h"
+#include "jucevelkarolib/src/Project/ProjectController.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
@@ -1005,6 +1006,17 @@ TEST_F(PlaylistLiveTest, TheStageScreenNeedsItsChildrenAndASongWithoutPresetsTak
     list->SetSong("S", 0, {{0, "", "/x/b"}});
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(list->getHeight(), 1);
+
+    // The concert menu lists the projects; an answer after the screen is
+    // gone loads nothing.
+    juce::PopupMenu menu = live->BuildConcertMenu({"One", "Two"});
+    EXPECT_EQ(menu.getNumItems(), 2);
+    auto late = live->MakeConcertMenuAnswer({"One", "Two"});
+    const std::string before = mController->GetProjectController().GetCurrentProjectName();
+    mBuilder.reset();
+    mRoot.reset();
+    late(2);
+    EXPECT_EQ(mController->GetProjectController().GetCurrentProjectName(), before);
 }
 
 } // namespace
