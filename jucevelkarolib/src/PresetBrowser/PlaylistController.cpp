@@ -99,7 +99,12 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
         LogError("gui", "PlaylistController: cannot write the playlist file " + mConcertFile);
 }
 
-PlaylistController::~PlaylistController() = default;
+PlaylistController::~PlaylistController()
+{
+    // The clean-up thread of a rename must not outlive the controller that
+    // started it (its log lines, the files of a folder being removed).
+    WaitForRenameTask();
+}
 
 bool PlaylistController::CreateUntitledPlaylist()
 {
@@ -316,10 +321,9 @@ void PlaylistController::LoadFromDatabase()
         mPlaylists.push_back(std::move(info));
     }
     RebuildEntries();
-    SaveToFile();
-    NotifyReloaded();
     // The selected entry follows its file to its new row; a file no longer
-    // listed leaves nothing selected rather than some other entry.
+    // listed leaves nothing selected rather than some other entry. This
+    // happens before the views are told, so that they mark the right row.
     if (!current.empty())
     {
         const int32_t row = FindPresetIndex(current);
@@ -331,6 +335,8 @@ void PlaylistController::LoadFromDatabase()
             mHighlightedEntry = -1;
         }
     }
+    SaveToFile();
+    NotifyReloaded();
     MarkProjectModified(true);
 }
 

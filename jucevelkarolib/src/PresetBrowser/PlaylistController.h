@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
@@ -166,6 +167,18 @@ public:
     void DeletePlaylists(std::vector<int32_t>& indices);
     bool DeleteAllPlaylists();
     void SetPlaylistNotes(int32_t index, const std::string& notes);
+    // Gives the playlist at index the name: its row and the stored paths of
+    // its presets in one transaction, its folder in one rename. On refusal
+    // message is what to tell the user (the item check's message, or one of
+    // the three below) and nothing has changed.
+    static constexpr const char* kPlaylistNameSame = "The playlist name is the same.";
+    static constexpr const char* kPlaylistNameUsed = "This playlist name is already used.";
+    static constexpr const char* kPlaylistNotRenamed = "The playlist could not be renamed.";
+    bool RenamePlaylist(int32_t index, const std::string& name, std::string& message);
+    // Moves the playlist at from to index to, the ones between moving up or
+    // down by one; false, with nothing changed, for an index out of range or
+    // a failing statement.
+    bool MovePlaylist(int32_t from, int32_t to);
     // Empties the model and removes every playlist of the instrument and all
     // their entries from the database, with the rows of the presets that no
     // playlist of keep lists any more (their full paths compared). Nothing
@@ -179,6 +192,18 @@ public:
     // playlist would hold more than GetMaxPresetsPerPlaylist entries.
     void AddPresetsToPlaylist(const std::vector<PresetData>& presets, int32_t playlistIndex,
                               int32_t position);
+    // Gives the preset of entry entryIndex of playlist playlistIndex the
+    // name newName: its file is written again under that name in its own
+    // folder (pending edits of the current entry saved first), its database
+    // row follows, the playlists are reloaded with the same row current,
+    // and the old file is removed afterwards by a clean-up task of its own
+    // that retries for a while. True when the preset now bears the name
+    // (also when it already did). False, with the old file and the database
+    // as they were, for indices out of range, a name the item check
+    // refuses, a file of that name already there, an unreadable or
+    // unwritable file or a failing statement (the new file is then removed
+    // again).
+    bool RenamePreset(int32_t playlistIndex, int32_t entryIndex, const std::string& newName);
     // Reads the preset files and adds the readable ones.
     void DropInConcert(const std::vector<std::string>& paths, int32_t playlistIndex, int32_t position);
     // Moves one entry within its playlist or into another one (its files
@@ -241,6 +266,9 @@ private:
     // otherwise or on failure.
     bool RemoveStrictChild(const std::string& within, const std::string& folder) const;
     void MarkProjectModified(bool modified);
+    // Waits for the clean-up of the previous rename; what it failed with is
+    // logged.
+    void WaitForRenameTask();
 
     IPresetManager* mPresetManager;
     PresetBrowserController* mBrowser;
@@ -260,6 +288,8 @@ private:
     // Whether the last load SelectPreset asked for succeeded.
     bool mLastLoadSucceeded = false;
     std::set<IListener*> mListeners;
+    // The clean-up task of the latest rename, finished or not.
+    std::future<void> mRenameTask;
 };
 
 // The one-time import of the legacy playlist file into the database: its

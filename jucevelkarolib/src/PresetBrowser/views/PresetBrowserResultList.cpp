@@ -1,4 +1,5 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PlaylistComponent.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -355,10 +356,11 @@ void PresetBrowserResultList::itemDropped(const SourceDetails& details)
 {
     if (details.description.toString() != Names::kPlaylistPresetsDrag || mRowDragStarted || !mDragEntered)
         return;
-    // Entries dragged out of a playlist and dropped here are to leave it;
-    // the playlist editor that asks the user and removes them is not part
-    // of this GUI library yet, so the drop only ends the drag here.
+    // Entries dragged out of a playlist and dropped here are to leave it:
+    // the playlist editor asks the user and removes them.
     mDragEntered = false;
+    if (auto* playlists = dynamic_cast<PlaylistComponent*>(details.sourceComponent.get()))
+        playlists->DeleteCurrentSelection();
 }
 
 // ---------------------------------------------------------------- wiring

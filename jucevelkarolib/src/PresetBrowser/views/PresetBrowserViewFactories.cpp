@@ -9,6 +9,9 @@
 #include "jucevelkarolib/src/PresetBrowser/views/BrowserCombobox.h"
 #include "jucevelkarolib/src/PresetBrowser/views/DropPresetComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/FilterItem.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PlaylistComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PlaylistLiveComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PlaylistLivePanel.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
@@ -47,6 +50,9 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     registry.Add(Names::kPresetViewerElement, &PresetInfoViewer::Create, mainOnly);
     registry.Add(Names::kFilterItemElement, &FilterItem::Create, mainOnly);
     registry.Add(Names::kEditableButtonElement, &EditableButton::Create);
+    registry.Add(Names::kPlaylistComponentElement, &PlaylistComponent::Create, mainOnly);
+    registry.Add(Names::kLivePlaylistPanelElement, &PlaylistLivePanel::Create, mainOnly);
+    registry.Add(Names::kLivePlaylistComponentElement, &PlaylistLiveComponent::Create, mainOnly);
     registry.Add(
         Names::kBrowserComboboxElement,
         [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,

@@ -22,6 +22,9 @@ inline constexpr const char* kSearchBarElement = "smartsearchbar";
 inline constexpr const char* kPresetSearchBarElement = "smartsearchbarpresetbrowser";
 inline constexpr const char* kSearchResultDialogElement = "search-result-dialog";
 inline constexpr const char* kFilterItemElement = "filteritem";
+inline constexpr const char* kPlaylistComponentElement = "playlistcomponent";
+inline constexpr const char* kLivePlaylistPanelElement = "liveplaylistpanel";
+inline constexpr const char* kLivePlaylistComponentElement = "liveplaylistcomponent";
 
 // ---- Children, made by a view after its own name or found by name.
 inline constexpr const char* kItemInfix = " filters button ";

@@ -74,6 +74,9 @@ public:
 
     virtual void Clear();
     virtual bool IsSelected(int rowIndex) const;
+    // Drawn in the hover colour: the selected rows, and whatever else the
+    // derived view marks.
+    virtual bool IsItemHighlighted(int rowIndex) const { return IsSelected(rowIndex); }
     virtual std::string GetDragDescription() = 0;
     // Selected rows that are not headers.
     virtual int GetSelectedPresetCount() const;
@@ -95,8 +98,16 @@ public:
     // starts in it.
     juce::Image CreateDragImage(int rowIndex, int& yBefore);
 
-private:
+protected:
+    // For views that follow a selection made elsewhere; announces nothing.
+    void SetSelection(std::set<int> selection, int anchor)
+    {
+        mSelection = std::move(selection);
+        mAnchor = anchor;
+    }
     int IndexOf(const DeclarativeUI::SmartComponent* component) const;
+
+private:
     void ApplyTextOffset(EditableButton& row) const;
 
     std::vector<std::unique_ptr<EditableButton>> mRows;
