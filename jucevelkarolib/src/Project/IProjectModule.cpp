@@ -70,7 +70,10 @@ void IProjectModule::SaveToFolder(const std::string& folder)
     }
     catch (const fs::filesystem_error& failure)
     {
+        // A part copy must not become the project: the save stops here and
+        // the last one stays.
         LogWarning("internal", "Cannot save project: Cannot copy " + path + " - " + failure.what());
+        throw;
     }
 }
 

@@ -33,7 +33,8 @@ public:
 
     // Save, then a copy of the module's folder or file into folder (which
     // must not hold it yet). A missing module folder is logged and skipped:
-    // the project is then written without it.
+    // the project is then written without it; a copy that fails part way
+    // throws, so that no part copy is ever saved.
     void SaveToFolder(const std::string& folder);
     // Makes the module's folder a copy of source. The copy is made beside
     // the module's folder first and swapped in only once it is complete, so
