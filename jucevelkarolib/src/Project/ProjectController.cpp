@@ -120,17 +120,27 @@ void ProjectController::Init()
     if (error)
         LogError(kLog, "Failed to find/create project directory: " + error.message());
     ReadProjectInfo();
-    std::lock_guard<std::mutex> lock(mMutex);
-    mInitialized = true;
-    if (mProjectList != nullptr)
-        mProjectList->OnProjectsReady();
+    // Whichever of this and the list's registration comes second shows the
+    // list. The list is told outside the lock: it asks the controller back.
+    ProjectList* list = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mInitialized = true;
+        list = mProjectList;
+    }
+    if (list != nullptr)
+        list->OnProjectsReady();
 }
 
 void ProjectController::SetProjectList(ProjectList* list)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mProjectList = list;
-    if (list != nullptr && mInitialized)
+    bool ready = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mProjectList = list;
+        ready = mInitialized;
+    }
+    if (list != nullptr && ready)
         list->OnProjectsReady();
 }
 

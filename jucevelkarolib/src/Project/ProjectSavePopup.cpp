@@ -104,7 +104,11 @@ void ProjectSavePopup::Show(const std::string&) {}
 void ProjectSavePopup::Hide(const std::string& reason)
 {
     stopTimer();
+    const juce::Component::SafePointer<ProjectSavePopup> self(this);
     VTopLevelComponent::Hide(reason);
+    // A hidden popup keeps no editor waiting for keys.
+    if (self != nullptr && mNameEditor != nullptr && mNameEditor->IsEditing())
+        mNameEditor->SetEditMode(false);
 }
 
 void ProjectSavePopup::Validate()

@@ -39,8 +39,8 @@ const char* const kProjectGui = R"(
   <label title="Current Concert Name Display" x="0" y="0" w="200" h="30"/>
   <label title="Current Concert Description" x="0" y="30" w="200" h="30"/>
   <button title="Current Concert Menu Button" x="300" y="0" w="30" h="30"/>
-  <component title="Project Panel Buttons" x="210" y="0" w="60" h="30"/>
-  <component title="Save Current Project Container" x="340" y="0" w="60" h="30"/>
+  <smartcomponent title="Project Panel Buttons" x="210" y="0" w="60" h="30"/>
+  <smartcomponent title="Save Current Project Container" x="340" y="0" w="60" h="30"/>
 </project-panel>
 <project-list title="Project List" x="400" y="0" w="200" h="100"/>
 )";
@@ -139,7 +139,10 @@ TEST_F(ProjectViews, AGuiWithoutAMandatoryCompanionStopsTheBuild)
     EXPECT_FALSE(Build("broken.xml"));
     EXPECT_NE(mBuilder->GetLastError().find("Missing mandatory button in ProjectSavePopup"), std::string::npos)
         << mBuilder->GetLastError();
+}
 
+TEST_F(ProjectViews, APanelWithoutTheListStopsTheBuild)
+{
     WriteGui("nolist.xml", std::string("<rootnode><components x='0' y='0' w='600' h='400'>") +
                                R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150" hide="1">
   <button title="MessagePopup Title" x="10" y="10" w="280" h="20"/>
@@ -258,9 +261,9 @@ TEST_F(ProjectViews, TheNameDisplayCutsLongNamesOnCharacterBoundaries)
         {"Summer Festival Setlist 2021", false, "Summer Festival Set..."},
         {"Summer Festival Setlist 2021", true, "Summer Festival Set...*"},
         {"Exactly twenty-two by!", false, "Exactly twenty-two by!"},
-        {"Exactly twenty-three b!", false, "Exactly twenty-thr..."},
+        {"Exactly twenty-three b!", false, "Exactly twenty-thre..."},
         // Byte 19 falls inside a two-byte character: the cut goes before it.
-        {"Eighteen bytes ab\xC3\xA9" "cdefghij", false, "Eighteen bytes ab..."},
+        {"Eighteen bytes abc\xC3\xA9" "defghij", false, "Eighteen bytes abc..."},
         {"", false, ""},
     };
     for (const auto& c : cases)
