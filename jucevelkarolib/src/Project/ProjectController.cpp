@@ -11,6 +11,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
+#include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/ItemNameValidation.h"
@@ -842,9 +843,27 @@ bool ProjectController::ImportProject(const std::string& path)
 
 bool ProjectController::LoadDemoProject()
 {
+    // Opening the demo leaves the current project like any other load does.
+    if (mCurrentProjectName != kDemoProjectName &&
+        AskBeforeLeaving("Do you want to save changes on " + mItemWord + " " + mCurrentProjectName +
+                             " before closing it ?",
+                         [this] { return LoadDemoNow(); }))
+        return true;
+    return LoadDemoNow();
+}
+
+bool ProjectController::LoadDemoNow()
+{
     const fs::path reserved = GetReservedFolder();
-    const fs::path source = reserved / (std::string(kDemoProjectName) + kProjectExtension);
+    const std::string demoFile = std::string(kDemoProjectName) + kProjectExtension;
+    // The user's data folder may hold a demo of its own; otherwise the one
+    // the instrument ships with is used, and only read.
+    fs::path source = reserved / demoFile;
     std::error_code error;
+    std::string shipped;
+    if (!fs::is_regular_file(source, error) &&
+        Resources::GetInstance()->FindFile("projects/reserved/" + demoFile, shipped))
+        source = shipped;
     if (!fs::is_regular_file(source, error))
         return false;
     mPreviousProjectName = mCurrentProjectName;
@@ -855,7 +874,10 @@ bool ProjectController::LoadDemoProject()
         if (fs::exists(fs::symlink_status(setAside)))
             fs::remove_all(setAside);
         if (fs::exists(fs::symlink_status(user)))
+        {
+            fs::create_directories(reserved);
             fs::rename(user, setAside);
+        }
         fs::copy_file(source, user, fs::copy_options::none);
     }
     catch (const fs::filesystem_error& failure)

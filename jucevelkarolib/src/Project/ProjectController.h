@@ -114,6 +114,9 @@ public:
     void SetProjectModified(bool modified);
     std::string GetCurrentProjectDate() const;
     std::string GetStoredCurrentProjectName() const;
+    // The demo project (the user's data folder's "reserved" one, else the
+    // one shipped in the resources) replaces the current project; a project
+    // of the user's of that name is set aside until RestoreUserDemoProject.
     bool LoadDemoProject();
     void RestoreUserDemoProject();
 
@@ -135,6 +138,7 @@ private:
     void OpenPlaylistView();
     bool AskBeforeLeaving(const std::string& message, std::function<bool()> action);
     bool LoadNow(const std::string& name, bool openView);
+    bool LoadDemoNow();
     bool CreateNow(const std::string& name, bool withDefaultPlaylist);
     bool ExportNow(const std::string& name, const std::string& destination);
     // Unpacks archive into a fresh folder under "tmp" and returns the

@@ -468,4 +468,31 @@ TEST(ProjectModules, CopyDirectoryReproducesATreeAndRefusesWhatItMustNotTouch)
         << "a link to a folder is never followed";
 }
 
+TEST_F(ProjectStore, TheDemoReplacesTheCurrentProjectAndTheUsersOwnComesBack)
+{
+    const fs::path shipped = fs::path(TAVORIN_SOURCE_DIR) / "resources" / "projects" / "reserved" / "Demo Playlist.vplst";
+    EXPECT_FALSE(Projects().LoadDemoProject()) << "no demo in reach";
+    const fs::path reserved = fs::path(Projects().GetProjectsFolder()) / "reserved";
+    fs::create_directories(reserved);
+    fs::copy_file(shipped, reserved / "Demo Playlist.vplst");
+
+    MakePlaylist("Mine", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Demo Playlist")) << "the user's own project of the demo's name";
+    ASSERT_TRUE(Projects().CreateNewProject("Evening", true, false));
+    MakePlaylist("Live", {"Organ"});
+    ASSERT_TRUE(Projects().SaveProject());
+
+    ASSERT_TRUE(Projects().LoadDemoProject());
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Demo Playlist");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Demo: Layered Organ Split Bass Lead Chorus Strings"}));
+    EXPECT_TRUE(fs::exists(reserved / "Demo Playlist_tmp.vplst"));
+
+    Projects().RestoreUserDemoProject();
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Evening");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Live: Organ"}));
+    ASSERT_TRUE(Projects().LoadProject("Demo Playlist", false, true, false));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Mine: Bell"})) << "the user's project is back";
+    EXPECT_TRUE(fs::exists(reserved / "Demo Playlist.vplst")) << "the demo itself stays";
+}
+
 } // namespace

@@ -346,6 +346,18 @@ TEST_F(ProjectViews, LeavingAModifiedProjectAlwaysAsksFirst)
     EXPECT_TRUE(Projects().LoadProject("Next answered no", false, false, false));
     EXPECT_FALSE(Message()->isVisible());
     EXPECT_EQ(Projects().GetCurrentProjectName(), "Next answered no");
+
+    // Opening the demo asks too.
+    const fs::path reserved = fs::path(Projects().GetProjectsFolder()) / "reserved";
+    fs::create_directories(reserved);
+    fs::copy_file(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "projects" / "reserved" / "Demo Playlist.vplst",
+                  reserved / "Demo Playlist.vplst");
+    Projects().SetProjectModified(true);
+    EXPECT_TRUE(Projects().LoadDemoProject());
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Next answered no");
+    ASSERT_TRUE(Message()->isVisible());
+    Answer(1);
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Demo Playlist");
 }
 
 TEST_F(ProjectViews, TheListShowsOneRowPerProjectAndOpensDeletesAndMarks)
