@@ -211,6 +211,7 @@ void ProjectList::UpdateList()
         row->SetBackgroundColour(row->mBackgroundColour);
         row->SetRenderContext(GetRenderContext());
         row->setSize(getWidth(), rowHeight);
+        row->SetEllipsize(true);
         row->SetText(name);
         row->SetTextColour(row->mTextColour);
         ProjectItemComponent* added = row.get();

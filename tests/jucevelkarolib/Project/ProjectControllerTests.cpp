@@ -62,9 +62,12 @@ public:
 
     void TearDown() override
     {
-        const fs::path stale = fs::path(Projects().GetProjectsFolder()) / "tmp_loadproject" / "stale";
-        if (fs::exists(stale))
-            RunCommand("chattr -i " + ShellQuote(stale.string()) + " 2>&1");
+        for (const char* folder : {"tmp_loadproject", "tmp"})
+        {
+            const fs::path stale = fs::path(Projects().GetProjectsFolder()) / folder / "stale";
+            if (fs::exists(stale))
+                RunCommand("chattr -i " + ShellQuote(stale.string()) + " 2>&1");
+        }
     }
 
     PlaylistController& Playlists() { return mBrowser->GetPlaylistController(); }
@@ -394,6 +397,26 @@ TEST_F(ProjectStore, ALoadFolderThatCannotBeEmptiedFailsTheLoad)
     EXPECT_FALSE(Projects().LoadProject("First", false, true, false));
     EXPECT_EQ(Projects().GetCurrentProjectName(), "Second");
     EXPECT_EQ(Shown(), second);
+}
+
+TEST_F(ProjectStore, AScratchFolderThatCannotBeEmptiedFailsAtOnceAndKeepsTheLastSave)
+{
+    MakePlaylist("Live", {"Bell"});
+    ASSERT_TRUE(Projects().SaveProjectAs("Set"));
+    const std::string saved = ReadAll(Projects().GetProjectFilePath("Set"));
+    const fs::path out = mRoot.GetPath() / "Out.vplst";
+    ASSERT_TRUE(Projects().ExportProject("Set", out.string(), true));
+    const fs::path tmp = fs::path(Projects().GetProjectsFolder()) / "tmp";
+    fs::create_directories(tmp);
+    std::ofstream(tmp / "stale") << "x";
+    if (RunCommand("chattr +i " + ShellQuote((tmp / "stale").string()) + " 2>&1; echo $?") != "0")
+        GTEST_SKIP() << "no immutable files here";
+    MakePlaylist("More", {"Organ"});
+    EXPECT_FALSE(Projects().SaveProject());
+    EXPECT_TRUE(ReadAll(Projects().GetProjectFilePath("Set")) == saved) << "the archive changed";
+    EXPECT_FALSE(Projects().ExportProject("Set", (mRoot.GetPath() / "Again.vplst").string(), true));
+    EXPECT_FALSE(Projects().ImportProject(out.string()));
+    EXPECT_EQ(Projects().GetProjectList(), std::vector<std::string>{"Set"});
 }
 
 TEST_F(ProjectStore, AFailedSaveKeepsTheLastSave)
