@@ -39,10 +39,12 @@ void PresetBrowserController::CreatePlaylistController()
         [this](const IProjectModule& module)
         {
             const auto* playlistModule = dynamic_cast<const PlaylistProjectModule*>(&module);
-            return playlistModule != nullptr && playlistModule->GetPlaylistController() == mPlaylistController.get();
+            return playlistModule != nullptr &&
+                   playlistModule->GetPlaylistController() == mPlaylistController.get();
         });
     mPlaylistController = std::move(playlists);
-    projects.AddModule(std::make_unique<PlaylistProjectModule>("PresetBrowserController", mPlaylistController.get()));
+    projects.AddModule(
+        std::make_unique<PlaylistProjectModule>("PresetBrowserController", mPlaylistController.get()));
 }
 
 PlaylistController& PresetBrowserController::GetPlaylistController()

@@ -92,7 +92,8 @@ void IProjectModule::RestoreFromFolder(const std::string& source)
     fs::create_directories(path.parent_path());
     // The new copy goes into a private folder beside the module's folder,
     // on the same file system, so the swap below is two renames.
-    std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".restore-XXXXXX")).string();
+    std::string pattern =
+        (path.parent_path() / ("." + path.filename().string() + ".restore-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw fs::filesystem_error("Cannot make a folder to restore into", fs::path(pattern),
                                    std::error_code(errno, std::generic_category()));

@@ -66,7 +66,8 @@ void PlaylistProjectModule::PrepareForImport(const std::string& projectFolder)
     if (mPlaylists == nullptr || !fs::is_directory(folder, error) || fs::is_symlink(folder, error))
     {
         LogWarning("internal",
-                   "PlaylistProjectModule::PrepareForImport : 'Playlist' directory not found in " + projectFolder);
+                   "PlaylistProjectModule::PrepareForImport : 'Playlist' directory not found in " +
+                       projectFolder);
         return;
     }
     mPlaylists->PrepareForImport(folder.string());
@@ -79,7 +80,8 @@ void PlaylistProjectModule::PrepareForExport(const std::string& projectFolder)
     if (mPlaylists == nullptr || !fs::is_directory(folder, error) || fs::is_symlink(folder, error))
     {
         LogWarning("internal",
-                   "PlaylistProjectModule::PrepareForExport : 'Playlist' directory not found in " + projectFolder);
+                   "PlaylistProjectModule::PrepareForExport : 'Playlist' directory not found in " +
+                       projectFolder);
         return;
     }
     mPlaylists->PrepareForExport(folder.string());

@@ -54,10 +54,12 @@ ProjectComponent::ProjectComponent(const std::string& name, IPresetManager& pres
     RegisterSlot<void()>("NewProject", e_void_void, guarded("NewProject", [this] { NewProject(); }));
     RegisterSlot<void()>("LoadDemoProject", e_void_void,
                          guarded("LoadDemoProject", [this] { mController->LoadDemoProject(); }));
-    RegisterSlot<void()>("RestoreUserDemoProject", e_void_void,
-                         guarded("RestoreUserDemoProject", [this] { mController->RestoreUserDemoProject(); }));
-    RegisterSlot<void(int)>("PlaylistNbChanged", e_void_int,
-                            [this](int) { GuardGuiCallback("PlaylistNbChanged", this, [this] { UpdateProjectDate(); }); });
+    RegisterSlot<void()>(
+        "RestoreUserDemoProject", e_void_void,
+        guarded("RestoreUserDemoProject", [this] { mController->RestoreUserDemoProject(); }));
+    RegisterSlot<void(int)>(
+        "PlaylistNbChanged", e_void_int,
+        [this](int) { GuardGuiCallback("PlaylistNbChanged", this, [this] { UpdateProjectDate(); }); });
     RegisterSlot<void()>("ShowCurrentConcertMenu", e_void_void,
                          guarded("ShowCurrentConcertMenu", [this] { ShowCurrentConcertMenu(); }));
 }
@@ -93,7 +95,8 @@ void ProjectComponent::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     SmartComponent::InitAfterAllGUILoaded(rootView);
     auto* root = dynamic_cast<DeclarativeUI::SmartComponent*>(rootView);
-    const auto find = [root](const char* name) { return root != nullptr ? root->FindChild(name, true, 0) : nullptr; };
+    const auto find = [root](const char* name)
+    { return root != nullptr ? root->FindChild(name, true, 0) : nullptr; };
     mSavePopup = dynamic_cast<ProjectSavePopup*>(find(ProjectSavePopup::kName));
     if (mSavePopup == nullptr)
         throw std::runtime_error("Mandatory component ProjectSavePopup not found, projects are disabled.");
@@ -182,7 +185,8 @@ void ProjectComponent::PromptSaveBeforeAction(const std::string& message, std::f
     mMessagePopup->SetTitle("Warning");
     mMessagePopup->SetMessage(message);
     mMessagePopup->SetButton(
-        1, "No", [action]
+        1, "No",
+        [action]
         {
             if (action)
                 action();
@@ -190,7 +194,8 @@ void ProjectComponent::PromptSaveBeforeAction(const std::string& message, std::f
         },
         true, true);
     mMessagePopup->SetButton(
-        0, "Yes", [self, action]
+        0, "Yes",
+        [self, action]
         {
             if (self != nullptr)
                 self->SaveProject();
@@ -220,7 +225,8 @@ void ProjectComponent::ShowRefusal(const std::string& message)
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Action canceled");
     mMessagePopup->SetMessage(message);
-    mMessagePopup->SetButton(1, "Ok", [] { return true; }, false, true);
+    mMessagePopup->SetButton(
+        1, "Ok", [] { return true; }, false, true);
     mMessagePopup->Show({});
 }
 
@@ -272,12 +278,13 @@ void ProjectComponent::NewProject()
 std::vector<ProjectComponent::MenuEntry> ProjectComponent::BuildMenuEntries() const
 {
     const std::string& word = mController->GetItemWord();
-    std::vector<MenuEntry> entries{{1, "Save " + word + " As"},      {2, "Rename " + word},
-                                   {3, "Revert changes on " + word}, {4, "Import Preset"},
-                                   {5, "Export " + word},            {6, "Delete " + word}};
+    std::vector<MenuEntry> entries{
+        {1, "Save " + word + " As"}, {2, "Rename " + word}, {3, "Revert changes on " + word},
+        {4, "Import Preset"},        {5, "Export " + word}, {6, "Delete " + word}};
     float bypass = 1.0f;
     const bool ticked =
-        !mPresetManager.GetFloatPreference(PlaylistController::kAutosaveBypassPreference, bypass) || bypass == 1.0f;
+        !mPresetManager.GetFloatPreference(PlaylistController::kAutosaveBypassPreference, bypass) ||
+        bypass == 1.0f;
     entries.push_back({9, "Revert changes when switching Preset", ticked});
     if (ticked)
         entries.push_back({10, "Update Preset"});
@@ -349,7 +356,8 @@ void ProjectComponent::HandleMenuResult(int id)
         const bool ticked =
             !mPresetManager.GetFloatPreference(PlaylistController::kAutosaveBypassPreference, bypass) ||
             bypass == 1.0f;
-        mPresetManager.SetFloatPreference(PlaylistController::kAutosaveBypassPreference, false, ticked ? 0.0f : 1.0f);
+        mPresetManager.SetFloatPreference(PlaylistController::kAutosaveBypassPreference, false,
+                                          ticked ? 0.0f : 1.0f);
         break;
     }
     case 10:
@@ -358,7 +366,8 @@ void ProjectComponent::HandleMenuResult(int id)
         PlaylistController& playlists = mBrowser->GetPlaylistController();
         const int32_t entry = playlists.GetSelectedEntry();
         if (toolbar != nullptr && mPresetManager.IsModified() && entry >= 0 &&
-            entry < static_cast<int32_t>(playlists.GetEntries().size()) && !playlists.GetEntries()[entry].mPlaceholder)
+            entry < static_cast<int32_t>(playlists.GetEntries().size()) &&
+            !playlists.GetEntries()[entry].mPlaceholder)
         {
             toolbar->SavePreset(false, 0);
             mController->SetProjectModified(true);
@@ -374,25 +383,25 @@ void ProjectComponent::ExportCurrentProject()
 {
     const std::string current = mController->GetCurrentProjectName();
     const std::string& word = mController->GetItemWord();
-    const juce::File proposed =
-        juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String(current + ".vplst"));
-    mFileChooser = std::make_unique<juce::FileChooser>(juce::String("Export " + word + " to"), proposed, "*.vplst");
+    const juce::File proposed = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+                                    .getChildFile(juce::String(current + ".vplst"));
+    mFileChooser =
+        std::make_unique<juce::FileChooser>(juce::String("Export " + word + " to"), proposed, "*.vplst");
     const juce::Component::SafePointer<ProjectComponent> self(this);
-    mFileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                                  juce::FileBrowserComponent::warnAboutOverwriting,
-                              [self, current](const juce::FileChooser& chooser)
-                              {
-                                  const juce::File chosen = chooser.getResult();
-                                  if (self == nullptr || chosen == juce::File())
-                                      return;
-                                  DeclarativeUI::GuardGuiCallback(
-                                      "ExportProject", self.getComponent(),
-                                      [&]
-                                      {
-                                          self->mController->ExportProject(
-                                              current, chosen.getFullPathName().toStdString(), false);
-                                      });
-                              });
+    mFileChooser->launchAsync(
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+            juce::FileBrowserComponent::warnAboutOverwriting,
+        [self, current](const juce::FileChooser& chooser)
+        {
+            const juce::File chosen = chooser.getResult();
+            if (self == nullptr || chosen == juce::File())
+                return;
+            DeclarativeUI::GuardGuiCallback("ExportProject", self.getComponent(),
+                                            [&] {
+                                                self->mController->ExportProject(
+                                                    current, chosen.getFullPathName().toStdString(), false);
+                                            });
+        });
 }
 
 void ProjectComponent::RenameProject(const std::string& oldName, const std::string& newName)

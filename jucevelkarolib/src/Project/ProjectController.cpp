@@ -272,7 +272,8 @@ void ProjectController::ReadProjectInfo()
             NotifyName();
         }
         const xml_tools::Attribute* changed = current->first_attribute("set-as-changed");
-        const bool modified = changed == nullptr || std::string(changed->value(), changed->value_size()) != "0";
+        const bool modified =
+            changed == nullptr || std::string(changed->value(), changed->value_size()) != "0";
         SetProjectModified(modified);
     }
     catch (const std::exception&)
@@ -331,7 +332,8 @@ void ProjectController::SetProjectModified(bool modified)
                 {
                     if (xml_tools::Attribute* old = current->first_attribute("set-as-changed"))
                         current->remove_attribute(old);
-                    xml_tools::AppendAttribute(document.get(), current, "set-as-changed", modified ? "1" : "0");
+                    xml_tools::AppendAttribute(document.get(), current, "set-as-changed",
+                                               modified ? "1" : "0");
                 }
                 else
                     xml_tools::CreateAttribute(document.get(), "current", root, "name", mCurrentProjectName,
@@ -437,13 +439,15 @@ std::vector<std::string> ProjectController::GetProjectList()
     {
         if (position >= names.size())
             break;
-        const auto found = std::find(names.begin() + static_cast<std::ptrdiff_t>(position), names.end(), entry.mName);
+        const auto found =
+            std::find(names.begin() + static_cast<std::ptrdiff_t>(position), names.end(), entry.mName);
         if (found != names.end())
             std::iter_swap(names.begin() + static_cast<std::ptrdiff_t>(position++), found);
     }
     bool appended = false;
     for (const std::string& name : names)
-        if (std::none_of(entries.begin(), entries.end(), [&name](const ProjectEntry& e) { return e.mName == name; }))
+        if (std::none_of(entries.begin(), entries.end(),
+                         [&name](const ProjectEntry& e) { return e.mName == name; }))
         {
             entries.push_back({name, {}});
             appended = true;
@@ -490,7 +494,8 @@ std::string ProjectController::CreateTemporaryFolder()
     }
     catch (const fs::filesystem_error& failure)
     {
-        LogError(kLog, std::string("Cannot create temporary directory to save project files: ") + failure.what());
+        LogError(kLog,
+                 std::string("Cannot create temporary directory to save project files: ") + failure.what());
         throw;
     }
 }
@@ -666,7 +671,8 @@ bool ProjectController::LoadNow(const std::string& name, bool openView)
                 }
                 catch (const std::out_of_range&)
                 {
-                    LogWarning(kLog, "Error in project openning: " + module->GetFileName() + " not found in archive.");
+                    LogWarning(kLog, "Error in project openning: " + module->GetFileName() +
+                                         " not found in archive.");
                 }
             }
             fs::remove_all(loadRoot, error);
@@ -712,8 +718,8 @@ bool ProjectController::DeleteProject(const std::string& name)
     if (wasCurrent)
         mCurrentProjectName.clear();
     std::vector<ProjectEntry> entries = ReadProjectEntries();
-    const auto found =
-        std::find_if(entries.begin(), entries.end(), [&name](const ProjectEntry& e) { return e.mName == name; });
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&name](const ProjectEntry& e) { return e.mName == name; });
     if (found != entries.end())
         entries.erase(found);
     if (found != entries.end() || wasCurrent)
@@ -737,13 +743,14 @@ std::string ProjectController::UnpackForExchange(const std::string& archive, std
     return FirstFolderOf(unpacked).string();
 }
 
-bool ProjectController::ExportProject(const std::string& name, const std::string& destination, bool skipPrompt)
+bool ProjectController::ExportProject(const std::string& name, const std::string& destination,
+                                      bool skipPrompt)
 {
     if (!skipPrompt && mProjectComponent != nullptr && mModified && name == GetStoredCurrentProjectName())
     {
-        mProjectComponent->PromptSaveBeforeAction("Do you want to save the current " + mItemWord +
-                                                      " before exporting ?",
-                                                  [this, name, destination] { return ExportNow(name, destination); });
+        mProjectComponent->PromptSaveBeforeAction(
+            "Do you want to save the current " + mItemWord + " before exporting ?",
+            [this, name, destination] { return ExportNow(name, destination); });
         return true;
     }
     return ExportNow(name, destination);
@@ -768,7 +775,8 @@ bool ProjectController::ExportNow(const std::string& name, const std::string& de
     }
     catch (const fs::filesystem_error& failure)
     {
-        LogWarning(kLog, "Cannot prepare and export project " + name + " to " + destination + ": " + failure.what());
+        LogWarning(kLog, "Cannot prepare and export project " + name + " to " + destination + ": " +
+                             failure.what());
         if (!scratch.empty())
             CleanTemporaryFolder(scratch);
         return false;
@@ -817,7 +825,8 @@ bool ProjectController::ImportProject(const std::string& path)
     }
     catch (const fs::filesystem_error& failure)
     {
-        LogWarning(kLog, "Cannot prepare and import project " + path + " to " + projectFile + ": " + failure.what());
+        LogWarning(kLog, "Cannot prepare and import project " + path + " to " + projectFile + ": " +
+                             failure.what());
         if (!scratch.empty())
             CleanTemporaryFolder(scratch);
         return false;
@@ -830,8 +839,8 @@ bool ProjectController::ImportProject(const std::string& path)
     size_t i = 0;
     while (i < before.size() && i < after.size() && before[i] == after[i])
         ++i;
-    if (ProjectList* list = GetListComponent(); list != nullptr && after.size() == before.size() + 1 &&
-                                                  i < after.size() && !after[i].empty())
+    if (ProjectList* list = GetListComponent();
+        list != nullptr && after.size() == before.size() + 1 && i < after.size() && !after[i].empty())
     {
         list->UpdateList();
         list->SelectProject(after[i]);
@@ -905,8 +914,8 @@ void ProjectController::RestoreUserDemoProject()
     {
         fs::rename(setAside, GetProjectFilePath(kDemoProjectName), error);
         if (error)
-            LogError(kLog, "Cannot put the user's project " + std::string(kDemoProjectName) + " back: " +
-                               error.message());
+            LogError(kLog, "Cannot put the user's project " + std::string(kDemoProjectName) +
+                               " back: " + error.message());
     }
     const std::vector<std::string> names = GetProjectList();
     if (std::find(names.begin(), names.end(), mPreviousProjectName) != names.end())

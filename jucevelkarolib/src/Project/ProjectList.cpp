@@ -109,8 +109,8 @@ ProjectList::~ProjectList()
         mController->SetProjectList(nullptr);
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent>
-ProjectList::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+std::unique_ptr<DeclarativeUI::SmartComponent> ProjectList::Create(const Node* node, const std::string& name,
+                                                                   DeclarativeUI::SShared& shared)
 {
     if (shared.mPresetManager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
@@ -126,7 +126,7 @@ ProjectList::Create(const Node* node, const std::string& name, DeclarativeUI::SS
 void ProjectList::ReadColours(DeclarativeUI::SShared& shared, const Node* node)
 {
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                                        shared.mStyles, shared.mTextConstants);
+                                                           shared.mStyles, shared.mTextConstants);
     const auto read = [&](const char* name, juce::Colour& into)
     {
         if (const auto* attribute = UIBuilderUtils::FindAttribute(name, node, style))
@@ -151,7 +151,8 @@ void ProjectList::InitAfterAllGUILoaded(juce::Component* rootView)
     SetActiveColour(GetHoverColour());
     SetNormalColour(GetBackgroundColour());
     auto* root = dynamic_cast<DeclarativeUI::SmartComponent*>(rootView);
-    const auto find = [root](const char* name) { return root != nullptr ? root->FindChild(name, true, 0) : nullptr; };
+    const auto find = [root](const char* name)
+    { return root != nullptr ? root->FindChild(name, true, 0) : nullptr; };
     mMessagePopup = dynamic_cast<MessagePopup*>(find(MessagePopup::kName));
     mBrowsePanel = find("Playlist Browse Panel");
     mCurrentMark = find("Selected Playlist Button Icon");
@@ -218,7 +219,8 @@ void ProjectList::UpdateList()
         AddItem(std::move(row), true);
         added->repaint();
     }
-    setSize(getWidth(), static_cast<int>(static_cast<float>(kRowHeight) * scale * static_cast<float>(names.size())));
+    setSize(getWidth(),
+            static_cast<int>(static_cast<float>(kRowHeight) * scale * static_cast<float>(names.size())));
     SCList::UpdateAfterChildrenLoading();
     SetCurrentProject(mController->GetCurrentProjectName());
     UpdateChildBounds();
@@ -273,8 +275,7 @@ void ProjectList::PlaceCurrentMark(DeclarativeUI::SmartComponent* component)
             const juce::Point<int> inList(mCurrentMark->getX() + mCurrentMark->getWidth() / 2,
                                           row->getY() + row->getHeight() / 2);
             juce::Component* parent = mCurrentMark->getParentComponent();
-            const juce::Point<int> centre =
-                parent != nullptr ? parent->getLocalPoint(this, inList) : inList;
+            const juce::Point<int> centre = parent != nullptr ? parent->getLocalPoint(this, inList) : inList;
             mCurrentMark->setTopLeftPosition(centre.x - mCurrentMark->getWidth() / 2,
                                              centre.y - mCurrentMark->getHeight() / 2);
             return;
@@ -361,7 +362,8 @@ void ProjectList::AddPendingPresets(bool loadSucceeded, const std::string& loade
 {
     // Only the load of the project they were dropped on takes them: a load
     // that another action started in between must not receive them.
-    if (loadSucceeded && !mPendingPresets.empty() && loaded == mPendingTarget && mPlaylistController != nullptr)
+    if (loadSucceeded && !mPendingPresets.empty() && loaded == mPendingTarget &&
+        mPlaylistController != nullptr)
         mPlaylistController->AddPresetsToPlaylist(mPendingPresets, -1, -1);
     mPendingPresets.clear();
     mPendingTarget.clear();
@@ -376,11 +378,14 @@ void ProjectList::DeleteProject(const std::string& name, bool closePlaylistView)
     ProjectController* controller = mController;
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Warning");
-    mMessagePopup->SetMessage("Are you sure you want to delete " + word + " \"" + name +
-                              "\" ? This will delete any presets it contains. This process cannot be undone.");
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetMessage(
+        "Are you sure you want to delete " + word + " \"" + name +
+        "\" ? This will delete any presets it contains. This process cannot be undone.");
     mMessagePopup->SetButton(
-        0, "Delete", [self, controller, name, closePlaylistView]
+        1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        0, "Delete",
+        [self, controller, name, closePlaylistView]
         {
             if (closePlaylistView && self != nullptr)
                 self->ClosePlaylistView();
@@ -394,24 +399,24 @@ void ProjectList::DeleteProject(const std::string& name, bool closePlaylistView)
 void ProjectList::ExportRow(const std::string& name)
 {
     const std::string& word = mController->GetItemWord();
-    const juce::File proposed =
-        juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String(name + ".vplst"));
-    mFileChooser = std::make_unique<juce::FileChooser>(juce::String("Export " + word + " to"), proposed, "*.vplst");
+    const juce::File proposed = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+                                    .getChildFile(juce::String(name + ".vplst"));
+    mFileChooser =
+        std::make_unique<juce::FileChooser>(juce::String("Export " + word + " to"), proposed, "*.vplst");
     const juce::Component::SafePointer<ProjectList> self(this);
-    mFileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                                  juce::FileBrowserComponent::warnAboutOverwriting,
-                              [self, name](const juce::FileChooser& chooser)
-                              {
-                                  const juce::File chosen = chooser.getResult();
-                                  if (self == nullptr || chosen == juce::File())
-                                      return;
-                                  GuardGuiCallback("ExportProject", self.getComponent(),
-                                                   [&]
-                                                   {
-                                                       self->mController->ExportProject(
-                                                           name, chosen.getFullPathName().toStdString(), false);
-                                                   });
-                              });
+    mFileChooser->launchAsync(
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+            juce::FileBrowserComponent::warnAboutOverwriting,
+        [self, name](const juce::FileChooser& chooser)
+        {
+            const juce::File chosen = chooser.getResult();
+            if (self == nullptr || chosen == juce::File())
+                return;
+            GuardGuiCallback(
+                "ExportProject", self.getComponent(),
+                [&]
+                { self->mController->ExportProject(name, chosen.getFullPathName().toStdString(), false); });
+        });
 }
 
 void ProjectList::HandleRowMenuResult(const std::string& name, int id)
@@ -444,8 +449,9 @@ void ProjectList::ComponentClicked(DeclarativeUI::SmartComponent* component, con
                                                     [self, name](int id)
                                                     {
                                                         if (self != nullptr)
-                                                            GuardGuiCallback("RowMenu", self.getComponent(),
-                                                                             [&] { self->HandleRowMenuResult(name, id); });
+                                                            GuardGuiCallback(
+                                                                "RowMenu", self.getComponent(),
+                                                                [&] { self->HandleRowMenuResult(name, id); });
                                                     });
                              }
                              else
@@ -471,7 +477,8 @@ void ProjectList::SetSourceCursor(const SourceDetails& details, bool copying)
 int ProjectList::RowAt(juce::Point<int> position) const
 {
     for (int i = 0; i < static_cast<int>(GetItemCount()); ++i)
-        if (const ProjectItemComponent* row = GetRow(i); row != nullptr && row->getBounds().contains(position))
+        if (const ProjectItemComponent* row = GetRow(i);
+            row != nullptr && row->getBounds().contains(position))
             return i;
     return -1;
 }

@@ -66,7 +66,8 @@ void ProjectSavePopup::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     SmartComponent::InitAfterAllGUILoaded(rootView);
     auto* root = dynamic_cast<DeclarativeUI::SmartComponent*>(rootView);
-    if (root == nullptr || dynamic_cast<ProjectComponent*>(root->FindChild("Project Main Panel", true, 0)) == nullptr)
+    if (root == nullptr ||
+        dynamic_cast<ProjectComponent*>(root->FindChild("Project Main Panel", true, 0)) == nullptr)
         throw std::runtime_error("Mandatory component Project Main Panel not found");
 }
 
@@ -147,7 +148,8 @@ void ProjectSavePopup::TextEditEnded(DeclarativeUI::SmartComponent* component, b
     DeclarativeUI::GuardGuiCallback("TextEditEnded", this,
                                     [&]
                                     {
-                                        if (component != mNameEditor || mNameEditor == nullptr || !isVisible())
+                                        if (component != mNameEditor || mNameEditor == nullptr ||
+                                            !isVisible())
                                             return;
                                         if (validated)
                                             Validate();

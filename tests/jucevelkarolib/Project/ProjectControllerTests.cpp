@@ -98,8 +98,8 @@ public:
 
     std::string Info(const std::string& xpath)
     {
-        return RunCommand("xmllint --xpath " + ShellQuote(xpath) + " " + ShellQuote(Projects().GetProjectInfoPath()) +
-                          " 2>&1");
+        return RunCommand("xmllint --xpath " + ShellQuote(xpath) + " " +
+                          ShellQuote(Projects().GetProjectInfoPath()) + " 2>&1");
     }
 
     std::string Python(const std::string& script, const std::vector<std::string>& args)
@@ -221,7 +221,7 @@ for i in z.infolist():
 print('Evening Set.vplst/Playlist/plugin.concert.xml' in names)
 print('Evening Set.vplst/Playlist/empty.txt' in names)
 )",
-                                         {archive});
+                                       {archive});
     EXPECT_EQ(listing, "Evening Set.vplst/\nTrue\nTrue");
     const std::string details = RunCommand("zipinfo -v " + ShellQuote(archive) + " 2>&1");
     EXPECT_NE(details.find("1980 Jan 1 00:00:00"), std::string::npos) << details.substr(0, 2000);
@@ -481,19 +481,22 @@ TEST(ProjectModules, CopyDirectoryReproducesATreeAndRefusesWhatItMustNotTouch)
     EXPECT_TRUE(fs::is_directory(root.GetPath() / "dst" / "empty"));
 
     fs::create_directory(root.GetPath() / "emptydst");
-    EXPECT_THROW(CopyDirectory(source.string(), (root.GetPath() / "emptydst").string(), false), std::runtime_error);
+    EXPECT_THROW(CopyDirectory(source.string(), (root.GetPath() / "emptydst").string(), false),
+                 std::runtime_error);
     EXPECT_NO_THROW(CopyDirectory(source.string(), (root.GetPath() / "emptydst").string(), true));
     EXPECT_THROW(CopyDirectory(source.string(), (root.GetPath() / "dst").string(), true), std::runtime_error);
     EXPECT_THROW(CopyDirectory((root.GetPath() / "none").string(), (root.GetPath() / "x").string(), false),
                  std::runtime_error);
     fs::create_directory_symlink(root.GetPath(), source / "up");
-    EXPECT_THROW(CopyDirectory(source.string(), (root.GetPath() / "linked").string(), false), std::runtime_error)
+    EXPECT_THROW(CopyDirectory(source.string(), (root.GetPath() / "linked").string(), false),
+                 std::runtime_error)
         << "a link to a folder is never followed";
 }
 
 TEST_F(ProjectStore, TheDemoReplacesTheCurrentProjectAndTheUsersOwnComesBack)
 {
-    const fs::path shipped = fs::path(TAVORIN_SOURCE_DIR) / "resources" / "projects" / "reserved" / "Demo Playlist.vplst";
+    const fs::path shipped =
+        fs::path(TAVORIN_SOURCE_DIR) / "resources" / "projects" / "reserved" / "Demo Playlist.vplst";
     EXPECT_FALSE(Projects().LoadDemoProject()) << "no demo in reach";
     const fs::path reserved = fs::path(Projects().GetProjectsFolder()) / "reserved";
     fs::create_directories(reserved);

@@ -86,7 +86,8 @@ protected:
 
     void ClickButton(UI::SmartComponent& owner, UI::SmartComponent& button)
     {
-        dynamic_cast<UI::ISmartComponentListener&>(owner).ComponentClicked(&button, MouseAt(button, {1.0f, 1.0f}));
+        dynamic_cast<UI::ISmartComponentListener&>(owner).ComponentClicked(&button,
+                                                                           MouseAt(button, {1.0f, 1.0f}));
     }
 
     // Presses message popup button index (0: the first) as a user would.
@@ -130,14 +131,16 @@ TEST_F(ProjectViews, TheThreeElementsBuildAndFindEachOther)
 
 TEST_F(ProjectViews, AGuiWithoutAMandatoryCompanionStopsTheBuild)
 {
-    WriteGui("broken.xml", std::string("<rootnode><components x='0' y='0' w='600' h='400'>") +
-                               R"(<project-save-popup title="ProjectSavePopup" x="0" y="0" w="300" h="140" hide="1">
+    WriteGui("broken.xml",
+             std::string("<rootnode><components x='0' y='0' w='600' h='400'>") +
+                 R"(<project-save-popup title="ProjectSavePopup" x="0" y="0" w="300" h="140" hide="1">
   <button title="Project Save Title" x="10" y="10" w="280" h="20"/>
   <textbox title="Project Save Name Editor" x="10" y="40" w="280" h="24"/>
   <button title="Project Save Button Ok" x="100" y="100" w="80" h="24"/>
 </project-save-popup></components></rootnode>)");
     EXPECT_FALSE(Build("broken.xml"));
-    EXPECT_NE(mBuilder->GetLastError().find("Missing mandatory button in ProjectSavePopup"), std::string::npos)
+    EXPECT_NE(mBuilder->GetLastError().find("Missing mandatory button in ProjectSavePopup"),
+              std::string::npos)
         << mBuilder->GetLastError();
 }
 
@@ -244,7 +247,8 @@ TEST_F(ProjectViews, TheNameBoxTakesAtMostFortyAllowedCharacters)
     editor.setText("");
     editor.insertTextAtCaret(juce::String::repeatedString("ab/", 30));
     const std::string typed = editor.getText().toStdString();
-    EXPECT_EQ(typed, std::string(40, 'a').replace(0, 40, juce::String::repeatedString("ab", 20).toStdString()));
+    EXPECT_EQ(typed,
+              std::string(40, 'a').replace(0, 40, juce::String::repeatedString("ab", 20).toStdString()));
     editor.setText("");
     editor.insertTextAtCaret(juce::CharPointer_UTF8("\xC3\xA9t\xC3\xA9 ok"));
     EXPECT_EQ(editor.getText().toStdString(), "t ok");
@@ -263,7 +267,9 @@ TEST_F(ProjectViews, TheNameDisplayCutsLongNamesOnCharacterBoundaries)
         {"Exactly twenty-two by!", false, "Exactly twenty-two by!"},
         {"Exactly twenty-three b!", false, "Exactly twenty-thre..."},
         // Byte 19 falls inside a two-byte character: the cut goes before it.
-        {"Eighteen bytes abc\xC3\xA9" "defghij", false, "Eighteen bytes abc..."},
+        {"Eighteen bytes abc\xC3\xA9"
+         "defghij",
+         false, "Eighteen bytes abc..."},
         {"", false, ""},
     };
     for (const auto& c : cases)
@@ -290,19 +296,21 @@ TEST_F(ProjectViews, ThePanelShowsTheCurrentProjectAndOffersItsMenu)
     Saved("Summer Festival Setlist 2021", {"Live"});
     EXPECT_EQ(NameShown(), "Summer Festival Set...");
     EXPECT_FALSE(Component("Save Current Project Container")->isVisible());
-    EXPECT_NE(Component("Current Concert Description")->GetText().find("Last updated on "), std::string::npos);
+    EXPECT_NE(Component("Current Concert Description")->GetText().find("Last updated on "),
+              std::string::npos);
     Projects().SetProjectModified(true);
     EXPECT_EQ(NameShown(), "Summer Festival Set...*");
     EXPECT_TRUE(Component("Save Current Project Container")->isVisible());
-    EXPECT_EQ(Component("Project Panel Buttons")->getX(), Component("Current Concert Name Display")->getRight());
+    EXPECT_EQ(Component("Project Panel Buttons")->getX(),
+              Component("Current Concert Name Display")->getRight());
 
     std::vector<std::string> texts;
     for (const auto& entry : Panel()->BuildMenuEntries())
         texts.push_back(std::to_string(entry.mId) + (entry.mTicked ? "+ " : " ") + entry.mText);
-    EXPECT_EQ(texts, (std::vector<std::string>{"1 Save Playlist As", "2 Rename Playlist",
-                                               "3 Revert changes on Playlist", "4 Import Preset",
-                                               "5 Export Playlist", "6 Delete Playlist",
-                                               "9+ Revert changes when switching Preset", "10 Update Preset"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "1 Save Playlist As", "2 Rename Playlist", "3 Revert changes on Playlist",
+                         "4 Import Preset", "5 Export Playlist", "6 Delete Playlist",
+                         "9+ Revert changes when switching Preset", "10 Update Preset"}));
 }
 
 TEST_F(ProjectViews, LeavingAModifiedProjectAlwaysAsksFirst)
@@ -350,7 +358,8 @@ TEST_F(ProjectViews, LeavingAModifiedProjectAlwaysAsksFirst)
     // Opening the demo asks too.
     const fs::path reserved = fs::path(Projects().GetProjectsFolder()) / "reserved";
     fs::create_directories(reserved);
-    fs::copy_file(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "projects" / "reserved" / "Demo Playlist.vplst",
+    fs::copy_file(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "projects" / "reserved" /
+                      "Demo Playlist.vplst",
                   reserved / "Demo Playlist.vplst");
     Projects().SetProjectModified(true);
     EXPECT_TRUE(Projects().LoadDemoProject());
@@ -373,7 +382,8 @@ TEST_F(ProjectViews, TheListShowsOneRowPerProjectAndOpensDeletesAndMarks)
     ASSERT_EQ(list.GetItemCount(), 3u);
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ(list.GetRow(i)->getName().toStdString(), "Project_" + list.GetItems()[static_cast<size_t>(i)]);
+        EXPECT_EQ(list.GetRow(i)->getName().toStdString(),
+                  "Project_" + list.GetItems()[static_cast<size_t>(i)]);
         EXPECT_EQ(list.GetRow(i)->getHeight(), 80);
     }
     EXPECT_EQ(list.getHeight(), 240);
@@ -398,9 +408,10 @@ TEST_F(ProjectViews, TheListShowsOneRowPerProjectAndOpensDeletesAndMarks)
     // Deleting asks, names the project, and tells the views it is gone.
     mHeard.clear();
     list.DeleteProject("Alpha", true);
-    EXPECT_EQ(Message()->GetMessageWidget()->GetText(),
-              "Are you sure you want to delete Playlist \"Alpha\" ? This will delete any presets it contains. "
-              "This process cannot be undone.");
+    EXPECT_EQ(
+        Message()->GetMessageWidget()->GetText(),
+        "Are you sure you want to delete Playlist \"Alpha\" ? This will delete any presets it contains. "
+        "This process cannot be undone.");
     Answer(1);
     EXPECT_EQ(Projects().GetProjectList().size(), 3u) << "cancel deletes nothing";
     list.DeleteProject("Alpha", true);
