@@ -369,6 +369,54 @@ TEST_F(ProjectViews, LeavingAModifiedProjectAlwaysAsksFirst)
     EXPECT_EQ(Projects().GetCurrentProjectName(), "Demo Playlist");
 }
 
+TEST_F(ProjectViews, RenamingSavesUnderTheNewNameThenDeletesTheOldOne)
+{
+    ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
+    Projects().Init();
+    Saved("Evening", {"Live"});
+    Saved("Morning", {"Warmup"});
+    const struct
+    {
+        const char* mWhat;
+        std::string mOld;
+        std::string mNew;
+        bool mRefused;
+        std::vector<std::string> mProjects;
+    } cases[] = {
+        {"the same name", "Morning", "Morning", false, {"Evening", "Morning"}},
+        {"another project's name in other letters", "Morning", "EVENING", true, {"Evening", "Morning"}},
+        {"its own name in other letters", "Morning", "morning", true, {"Evening", "Morning"}},
+        {"a refused name", "Morning", " Dawn", true, {"Evening", "Morning"}},
+        {"a free name", "Morning", "Dawn", false, {"Evening", "Dawn"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        Message()->Hide({});
+        Panel()->RenameProject(c.mOld, c.mNew);
+        EXPECT_EQ(Message()->isVisible(), c.mRefused);
+        if (c.mRefused)
+            EXPECT_EQ(Message()->GetTitleWidget()->GetText(), "Action canceled");
+        EXPECT_EQ(Projects().GetProjectList(), c.mProjects);
+    }
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Dawn");
+    EXPECT_EQ(PlaylistNames(), std::vector<std::string>{"Warmup"});
+
+    // Exporting the current, modified project asks to save first; another project never.
+    Message()->Hide({});
+    Projects().SetProjectModified(true);
+    const std::string out = (mDataRoot.GetPath() / "Out.vplst").string();
+    EXPECT_TRUE(Projects().ExportProject("Evening", out, false));
+    EXPECT_FALSE(Message()->isVisible());
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_TRUE(Projects().ExportProject("Dawn", out, false));
+    ASSERT_TRUE(Message()->isVisible());
+    EXPECT_EQ(Message()->GetMessageWidget()->GetText(),
+              "Do you want to save the current Playlist before exporting ?");
+    Answer(0);
+    EXPECT_FALSE(Projects().IsProjectModified()) << "saved before the export";
+}
+
 TEST_F(ProjectViews, TheListShowsOneRowPerProjectAndOpensDeletesAndMarks)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
