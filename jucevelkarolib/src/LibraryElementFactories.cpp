@@ -19,6 +19,7 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewFactories.h"
+#include "jucevelkarolib/src/Project/ProjectComponent.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/Tutorials/TutorialFactories.h"
@@ -109,6 +110,9 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterPresetSavePopupFactory,
     &Velkaro::JuceVelkaroLib::RegisterPresetBrowserComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterBrowserToolbarPresetFactory,
+
+    // Projects (jucevelkarolib/src/Project/).
+    &Velkaro::JuceVelkaroLib::RegisterProjectComponentFactories,
 
     // Tutorials (jucevelkarolib/src/Tutorials/).
     &Velkaro::JuceVelkaroLib::RegisterTutorialComponentFactories,

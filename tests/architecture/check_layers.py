@@ -96,7 +96,7 @@ _GUI_BASE = _PLATFORM | {"ziptool", "sndfile", "plugin-interfaces"}
 # against this order is a cycle between two families; the ones the tree has
 # today are listed in CYCLES.
 GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "gui-presets",
-                "gui-preset-browser", "gui-projects", "gui-actions", "gui-debug", "gui-info", "gui-cables", "gui-curves",
+                "gui-preset-browser", "gui-actions", "gui-debug", "gui-info", "gui-projects", "gui-cables", "gui-curves",
                 "gui-filter-screens", "gui-deprecated", "gui-envelopes", "gui-signals", "gui-keyboard",
                 "gui-samples", "gui-widget-actions", "gui-sample-browser", "gui-midi-learn",
                 "gui-tutorials", "gui-preset-browser-views", "gui-families"]

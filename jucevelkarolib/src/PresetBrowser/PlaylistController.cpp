@@ -184,6 +184,19 @@ bool PlaylistController::SelectPresetByPath(const std::string& path, bool highli
     return true;
 }
 
+bool PlaylistController::SelectPresetByName(const std::string& name, bool highlightOnly, bool skipAutosave)
+{
+    if (name.empty())
+        return false;
+    for (size_t i = 0; i < mEntries.size(); ++i)
+        if (!mEntries[i].mPlaceholder && mEntries[i].mName == name)
+        {
+            SelectPreset(static_cast<int32_t>(i), highlightOnly, skipAutosave);
+            return true;
+        }
+    return false;
+}
+
 bool PlaylistController::IsPlaylistPresetAutosaveBypassed() const
 {
     float value = 1.0f;

@@ -106,6 +106,8 @@ public:
     virtual bool CreateUntitledPlaylist();
 
     Database& GetDatabase() { return *mDatabase; }
+    PresetBrowserController* GetBrowser() const { return mBrowser; }
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
     const std::string& GetInstrument() const { return mInstrument; }
     const std::string& GetPlaylistFolder() const { return mPlaylistFolder; }
     const std::string& GetConcertFile() const { return mConcertFile; }
@@ -131,6 +133,8 @@ public:
     void SelectPreset(int32_t entry, bool highlightOnly, bool skipAutosave);
     // SelectPreset on the first entry whose file is path; false when none.
     bool SelectPresetByPath(const std::string& path, bool highlightOnly, bool skipAutosave);
+    // SelectPreset on the first preset entry named name; false when none.
+    bool SelectPresetByName(const std::string& name, bool highlightOnly, bool skipAutosave);
     bool IsPlaylistPresetAutosaveBypassed() const;
     void SetPlaylistPresetAutosaveBypassed(bool bypass);
     // A program change: loads the n-th preset (from 0) of the current

@@ -33,9 +33,18 @@ void PresetBrowserController::CreatePlaylistController()
     auto playlists = std::make_unique<PlaylistController>(
         mPresetManager, this, folder.string(), (folder / PlaylistController::kConcertFileName).string(),
         std::to_string(InstrumentIds::kThisProduct));
+    // The module of the controller being replaced goes with it: it would
+    // point at a destroyed controller.
+    projects.RemoveModules(
+        [this](const IProjectModule& module)
+        {
+            const auto* playlistModule = dynamic_cast<const PlaylistProjectModule*>(&module);
+            return playlistModule != nullptr &&
+                   playlistModule->GetPlaylistController() == mPlaylistController.get();
+        });
     mPlaylistController = std::move(playlists);
     projects.AddModule(
-        std::make_unique<PlaylistProjectModule>(projects.GetResourcesFolder(), mPlaylistController.get()));
+        std::make_unique<PlaylistProjectModule>("PresetBrowserController", mPlaylistController.get()));
 }
 
 PlaylistController& PresetBrowserController::GetPlaylistController()

@@ -142,7 +142,8 @@ TEST(PlaylistController, ASecondCreationReplacesTheControllerAndAddsItsModule)
     const PlaylistController* first = &browser.GetPlaylistController();
     browser.CreatePlaylistController();
     EXPECT_NE(&browser.GetPlaylistController(), first);
-    EXPECT_EQ(browser.GetProjectController().GetModules().size(), 2u);
+    EXPECT_EQ(browser.GetProjectController().GetModules().size(), 1u)
+        << "the replaced controller's module goes with it";
     EXPECT_EQ(browser.GetProjectController().GetItemWord(), "Playlist");
 }
 
