@@ -1,6 +1,5 @@
 #include "wrapperlib/src/remote/RemoteController.h"
 
-#include "wrapperlib/src/VST3/BaseController.h"
 
 #include <juce_events/juce_events.h>
 
@@ -44,11 +43,11 @@ bool RemoteController::CaseInsensitiveLess::operator()(const std::string& a, con
     return a.size() < b.size();
 }
 
-RemoteController::RemoteController(BaseController* owner) : RemoteController(owner, "Tavorin.control")
+RemoteController::RemoteController(IRemoteControlled* owner) : RemoteController(owner, "Tavorin.control")
 {
 }
 
-RemoteController::RemoteController(BaseController* owner, const std::string& serviceName)
+RemoteController::RemoteController(IRemoteControlled* owner, const std::string& serviceName)
     : mController(owner), mServiceName(serviceName), mLink(std::make_shared<Link>()), mServer(serviceName, 1)
 {
     mLink->mConsole = this;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ipc/IPCServer.h"
+#include "wrapperlib/src/remote/IRemoteControlled.h"
 
 #include <array>
 #include <atomic>
@@ -16,9 +17,6 @@
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
-class ParamDescriptor;
-
 // The text command console a standalone host asks for: another process of
 // the same user drives the instance by command lines over the socket
 // "Velkaro." + service name in the private socket folder. Each line runs on
@@ -28,8 +26,8 @@ class RemoteController
 public:
     static constexpr uint32_t kSlotCount = 3;
 
-    explicit RemoteController(BaseController* owner);
-    RemoteController(BaseController* owner, const std::string& serviceName);
+    explicit RemoteController(IRemoteControlled* owner);
+    RemoteController(IRemoteControlled* owner, const std::string& serviceName);
     ~RemoteController();
     RemoteController(const RemoteController&) = delete;
     RemoteController& operator=(const RemoteController&) = delete;
@@ -111,7 +109,7 @@ private:
     bool HasStandaloneHost() const;
     void FillSlotTable(uint32_t slot);
 
-    BaseController* mController;
+    IRemoteControlled* mController;
     std::string mServiceName;
     std::shared_ptr<Link> mLink;
     std::array<NameTable, kSlotCount> mParamNames;

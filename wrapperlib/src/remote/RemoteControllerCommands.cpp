@@ -2,10 +2,10 @@
 // parameter commands set and get.
 #include "wrapperlib/src/remote/RemoteController.h"
 
-#include "wrapperlib/src/VST3/BaseController.h"
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <iostream>
 #include <locale.h>
@@ -137,11 +137,6 @@ float ParseFloatC(const std::string& text, bool& converted)
     return value;
 }
 
-bool IsDiscrete(const ParamDescriptor& descriptor)
-{
-    return descriptor.mIsList || descriptor.GetItemCount() > 0;
-}
-
 uint32_t DiscreteIndex(float normalised, std::size_t count)
 {
     if (count < 1)
@@ -232,16 +227,7 @@ std::string RemoteController::Help(const std::vector<std::string>& words, int co
 
 bool RemoteController::ResolveParam(uint32_t slot, const std::string& name, uint32_t& fullId) const
 {
-    const InstrumentParamDescProxy& proxy = mController->GetDescriptorProxy();
-    if (slot == 0)
-        return proxy.GetParamIdFromFullName(name, fullId);
-    if (!proxy.IsSlotMapped(slot))
-        return false;
-    uint32_t idInSlot = 0;
-    if (!proxy.FindParamIdByName(slot, name, idInSlot))
-        return false;
-    fullId = slot * 1000000u + idInSlot;
-    return true;
+    return mController->ResolveConsoleParam(slot, name, fullId);
 }
 
 float RemoteController::ReadNormalised(uint32_t fullId) const
@@ -250,14 +236,14 @@ float RemoteController::ReadNormalised(uint32_t fullId) const
     {
         std::uint32_t size = 0;
         const void* data = nullptr;
-        mController->GetParamData(fullId, &size, &data);
+        mController->GetConsoleParamData(fullId, size, data);
         if (size != 4 || data == nullptr)
             return -1.0f;
         float value = 0.0f;
         std::memcpy(&value, data, 4);
         return value;
     }
-    return mController->GetParamValue(fullId);
+    return mController->GetConsoleParamValue(fullId);
 }
 
 void RemoteController::FillSlotTable(uint32_t slot)
@@ -265,11 +251,8 @@ void RemoteController::FillSlotTable(uint32_t slot)
     // Written to the process's standard output, as a console developer
     // watching the plug-in expects to see when the table is built.
     std::cout << "Creating param names set." << std::flush;
-    const ParameterDescriptors& tables = mController->GetDescriptorProxy().GetInstrumentParamDesc(slot);
-    for (uint32_t i = 0; i < tables.GetVstParamCount(); ++i)
-        mParamNames[slot].emplace(tables.GetDescriptor(i).mName, slot * 1000000u + i);
-    for (uint32_t i = 0; i < tables.GetInternalParamCount(); ++i)
-        mParamNames[slot].emplace(tables.GetDescriptor(0x80000000u | i).mName, slot * 1000000u + (0x80000000u | i));
+    for (auto& [name, id] : mController->GetConsoleParamNames(slot))
+        mParamNames[slot].emplace(std::move(name), id);
 }
 
 std::string RemoteController::CompleteParamName(int slot, const std::string& prefix)
@@ -302,13 +285,13 @@ std::string RemoteController::ValueHint(uint32_t slot, const std::string& name)
     uint32_t id = 0;
     if (!ResolveParam(slot, name, id))
         return {};
-    const ParamDescriptor& descriptor = mController->GetDescriptorProxy().GetDescriptor(id);
-    if (descriptor.mDefaultValue.IsData())
+    const ConsoleParamInfo descriptor = mController->GetConsoleParamInfo(id);
+    if (descriptor.mIsData)
         return {};
     const float normalised = ReadNormalised(id);
-    if (IsDiscrete(descriptor))
+    if (descriptor.mIsDiscrete)
     {
-        const std::size_t count = descriptor.GetItemCount();
+        const std::size_t count = descriptor.mValueCount;
         return "Range:0..." + std::to_string(static_cast<long long>(count) - 1) +
                "\nCurrent:" + std::to_string(DiscreteIndex(normalised, count));
     }
@@ -357,8 +340,8 @@ std::string RemoteController::SetParams(const std::string& command, uint32_t slo
             reply += "Error: invalid parameter name: " + name + "\n";
             continue;
         }
-        const ParamDescriptor& descriptor = mController->GetDescriptorProxy().GetDescriptor(id);
-        if (descriptor.mDefaultValue.IsData())
+        const ConsoleParamInfo descriptor = mController->GetConsoleParamInfo(id);
+        if (descriptor.mIsData)
         {
             reply += "Error: " + name + " is a data parameter.";
             continue;
@@ -366,9 +349,9 @@ std::string RemoteController::SetParams(const std::string& command, uint32_t slo
         float normalised = number;
         if (!normalisedForm)
         {
-            if (IsDiscrete(descriptor))
+            if (descriptor.mIsDiscrete)
             {
-                const std::size_t count = descriptor.GetItemCount();
+                const std::size_t count = descriptor.mValueCount;
                 const double truncated = std::trunc(static_cast<double>(number));
                 if (!(truncated >= 0.0) || truncated >= static_cast<double>(count))
                 {
@@ -393,8 +376,7 @@ std::string RemoteController::SetParams(const std::string& command, uint32_t slo
                 normalised = descriptor.mMapping.PlainToNormalized(number);
             }
         }
-        ParamValue value(normalised);
-        mController->SetParamValue(2, id, value);
+        mController->SetConsoleParamValue(id, normalised);
         if (normalisedForm)
             reply += "\"" + name + "\" -> " + FormatFloat(normalised) + "n";
         else
@@ -430,15 +412,15 @@ std::string RemoteController::GetParams(const std::string& command, uint32_t slo
             reply += "Error: invalid parameter name: " + name + "\n";
             continue;
         }
-        const ParamDescriptor& descriptor = mController->GetDescriptorProxy().GetDescriptor(id);
-        if (descriptor.mDefaultValue.IsData())
+        const ConsoleParamInfo descriptor = mController->GetConsoleParamInfo(id);
+        if (descriptor.mIsData)
         {
             reply += "Error: " + name + " is a data parameter.";
             continue;
         }
         const float normalised = ReadNormalised(id);
-        const float plain = IsDiscrete(descriptor)
-                                ? static_cast<float>(DiscreteIndex(normalised, descriptor.GetItemCount()))
+        const float plain = descriptor.mIsDiscrete
+                                ? static_cast<float>(DiscreteIndex(normalised, descriptor.mValueCount))
                                 : descriptor.mMapping.NormalizedToPlain(normalised);
         reply += name + ": " + FormatFloat(plain) + "(" + FormatFloat(normalised) + ")\n";
     }

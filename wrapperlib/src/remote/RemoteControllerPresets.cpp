@@ -2,8 +2,7 @@
 // and MIDI sent to the standalone host.
 #include "wrapperlib/src/remote/RemoteController.h"
 
-#include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/PresetManager.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
 
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
@@ -79,10 +78,15 @@ std::size_t MidiMessageLength(uint8_t status)
 std::vector<std::filesystem::path> ImportRoots(const JuceVelkaroLib::IPresetManager* presets)
 {
     std::vector<std::filesystem::path> roots;
+    std::string home;
+    GetSpecialFolder(SpecialFolder::Home, home);
     for (SpecialFolder kind : {SpecialFolder::Desktop, SpecialFolder::Documents, SpecialFolder::Downloads})
     {
         std::string folder;
-        if (GetSpecialFolder(kind, folder) && !folder.empty())
+        // Without a Desktop folder the platform names the home folder in its
+        // place, which would open the whole home to a peer.
+        if (GetSpecialFolder(kind, folder) && !folder.empty() &&
+            RemoveTrailingSeparators(folder) != RemoveTrailingSeparators(home))
             roots.emplace_back(folder);
     }
     if (presets != nullptr)
@@ -102,7 +106,7 @@ std::vector<std::filesystem::path> ImportRoots(const JuceVelkaroLib::IPresetMana
 
 bool RemoteController::HasStandaloneHost() const
 {
-    return mController->GetStandaloneHost() != nullptr;
+    return mController->HasConsoleStandaloneHost();
 }
 
 std::string RemoteController::SendMidiMessages(const std::vector<uint8_t>& bytes)
@@ -133,7 +137,7 @@ std::string RemoteController::SendMidiMessages(const std::vector<uint8_t>& bytes
     for (const auto& [at, length] : messages)
     {
         const MidiRecord record {length, bytes.data() + at};
-        mController->Notify(kMidiNotification, reinterpret_cast<const char*>(&record));
+        mController->NotifyConsoleStandaloneHost(kMidiNotification, reinterpret_cast<const char*>(&record));
     }
     return {};
 }
@@ -255,7 +259,7 @@ std::string RemoteController::ControlChange(const std::vector<std::string>& word
 std::string RemoteController::Load(const std::string& command, uint32_t slot, const std::vector<std::string>& words,
                                    int completion)
 {
-    PresetManager* presets = mController->GetPresetManager();
+    JuceVelkaroLib::IPresetManager* presets = mController->GetConsolePresetManager();
     if (completion >= 0)
     {
         if (completion < 1 || completion > 3)
@@ -327,7 +331,7 @@ std::string RemoteController::Import(const std::vector<std::string>& words, int 
     if (words.size() != 2)
         return UsageOf("import", kImportUsage);
     const std::string& path = words[1];
-    PresetManager* presets = mController->GetPresetManager();
+    JuceVelkaroLib::IPresetManager* presets = mController->GetConsolePresetManager();
     // A peer names the file; only a regular file in the user's own document
     // folders or the presets root is opened, whatever links it goes through.
     if (path.empty() || path.front() != '/')
