@@ -44,8 +44,8 @@ public:
         std::string mSource;
     };
 
-    using MessageHandler =
-        std::function<void(const std::shared_ptr<Session>& session, const std::string& message, bool expectsReply)>;
+    using MessageHandler = std::function<void(const std::shared_ptr<Session>& session,
+                                              const std::string& message, bool expectsReply)>;
 
     explicit IMessageServer(std::string name) : mName(std::move(name)) {}
     virtual ~IMessageServer() = default;

@@ -11,8 +11,8 @@ IPCClient::IPCClient(const std::string& name, const std::string& serviceName, in
     : IMessageClient(name, serviceName)
 {
     if (transport == 0)
-        mTransport = std::make_unique<XPCClient>(name, serviceName, std::move(callback), timeoutMs, privileged,
-                                                 connectNow);
+        mTransport = std::make_unique<XPCClient>(name, serviceName, std::move(callback), timeoutMs,
+                                                 privileged, connectNow);
     else if (transport == 1)
         mTransport = std::make_unique<SocketClient>(name, serviceName, std::move(callback),
                                                     static_cast<uint32_t>(timeoutMs), connectNow);
@@ -20,8 +20,8 @@ IPCClient::IPCClient(const std::string& name, const std::string& serviceName, in
         Connect();
 }
 
-IPCClient::IPCClient(const std::string& name, const std::string& serviceName, const NotificationCallback& callback,
-                     int timeoutMs, bool privileged, bool connectNow)
+IPCClient::IPCClient(const std::string& name, const std::string& serviceName,
+                     const NotificationCallback& callback, int timeoutMs, bool privileged, bool connectNow)
     : IPCClient(name, serviceName, 0, callback, timeoutMs, privileged, connectNow)
 {
 }

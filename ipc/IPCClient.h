@@ -13,8 +13,8 @@ namespace Velkaro::IPC
 class IPCClient : public IMessageClient
 {
 public:
-    IPCClient(const std::string& name, const std::string& serviceName, int transport, NotificationCallback callback,
-              int timeoutMs, bool privileged, bool connectNow);
+    IPCClient(const std::string& name, const std::string& serviceName, int transport,
+              NotificationCallback callback, int timeoutMs, bool privileged, bool connectNow);
     IPCClient(const std::string& name, const std::string& serviceName, const NotificationCallback& callback,
               int timeoutMs, bool privileged, bool connectNow);
     ~IPCClient() override;

@@ -25,8 +25,8 @@ int RemainingMs(Clock::time_point deadline)
 
 } // namespace
 
-SocketClient::SocketClient(const std::string& name, const std::string& serviceName, NotificationCallback callback,
-                           uint32_t timeoutMs, bool connectNow)
+SocketClient::SocketClient(const std::string& name, const std::string& serviceName,
+                           NotificationCallback callback, uint32_t timeoutMs, bool connectNow)
     : IMessageClient(name, serviceName), mTimeoutMs(timeoutMs), mCallback(std::move(callback))
 {
     int ends[2] = {-1, -1};

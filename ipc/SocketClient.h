@@ -48,7 +48,7 @@ private:
     IPCErrorCode ReadExactly(char* out, std::size_t size, std::chrono::steady_clock::time_point deadline,
                              bool& nothing);
 
-    std::atomic<int> mFd {-1};
+    std::atomic<int> mFd{-1};
     int mWakeWrite = -1;
     int mWakeRead = -1;
     const uint32_t mTimeoutMs;
@@ -56,14 +56,14 @@ private:
     std::string mRequestSource;
     std::string mRequestText;
     bool mRequestExpectsReply = false;
-    std::atomic<bool> mPending {false};
+    std::atomic<bool> mPending{false};
     std::string mReply;
-    std::atomic<bool> mStop {false};
+    std::atomic<bool> mStop{false};
     std::promise<IPCErrorCode> mPromise;
     std::future<IPCErrorCode> mFuture;
     std::mutex mConnectionMutex;
     std::mutex mSocketMutex;
-    std::atomic<bool> mClosing {false};
+    std::atomic<bool> mClosing{false};
     std::thread mThread;
 };
 

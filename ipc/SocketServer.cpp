@@ -77,7 +77,8 @@ void SocketSession::WriteOutput(bool blocking)
     int pauses = 0;
     while (mOutputSent < mOutput.size())
     {
-        const ssize_t sent = Platform::SendNoSignal(mFd, mOutput.data() + mOutputSent, mOutput.size() - mOutputSent);
+        const ssize_t sent =
+            Platform::SendNoSignal(mFd, mOutput.data() + mOutputSent, mOutput.size() - mOutputSent);
         if (sent > 0)
         {
             mOutputSent += static_cast<std::size_t>(sent);
@@ -196,9 +197,7 @@ void SocketSession::ReadInput()
     }
 }
 
-SocketServer::SocketServer(const std::string& name) : IMessageServer(name)
-{
-}
+SocketServer::SocketServer(const std::string& name) : IMessageServer(name) {}
 
 SocketServer::~SocketServer()
 {
@@ -361,7 +360,8 @@ void SocketServer::ServeOnce()
         std::lock_guard<std::mutex> lock(mSessionMutex);
         for (const auto& session : mSessions)
         {
-            if (!session || session->GetDescriptor() < 0 || session->GetState() == SocketSession::State::Closed)
+            if (!session || session->GetDescriptor() < 0 ||
+                session->GetState() == SocketSession::State::Closed)
                 continue;
             const short events = session->GetState() == SocketSession::State::Writing ? POLLOUT : POLLIN;
             waits.push_back({session->GetDescriptor(), events, 0});

@@ -108,7 +108,7 @@ private:
     void DeliverPosted();
     void ServeOnce();
 
-    std::atomic<int> mListenFd {-1};
+    std::atomic<int> mListenFd{-1};
     int mLockFd = -1;
     std::string mSocketPath;
     MessageHandler mHandler;
@@ -119,9 +119,9 @@ private:
     std::mutex mPostedMutex;
     std::deque<Posted> mPosted;
     int64_t mSessionCounter = 0;
-    std::atomic<bool> mStopRequested {false};
-    std::atomic<bool> mStarted {false};
-    std::atomic<bool> mWorkerExists {false};
+    std::atomic<bool> mStopRequested{false};
+    std::atomic<bool> mStarted{false};
+    std::atomic<bool> mWorkerExists{false};
     std::future<void> mWorker;
 };
 

@@ -123,21 +123,22 @@ IPCErrorCode XPCClient::SendRequest(const std::string& text, bool connectFirst)
     auto request = std::make_shared<Request>();
     mRequest = request;
     mFuture = request->mDone.get_future();
-    mConnection->SendMessageWithReply(MakeMessage(text), nullptr,
-                                      [request](const Event& event)
-                                      {
-                                          if (event.mKind == Event::Kind::Message)
-                                          {
-                                              if (const auto text = event.mMessage.GetData("message"))
-                                                  request->mReply = *text;
-                                              request->mDone.set_value(kIPCNoError);
-                                          }
-                                          else if (event.mKind == Event::Kind::ConnectionInvalid ||
-                                                   event.mKind == Event::Kind::ConnectionInterrupted)
-                                              request->mDone.set_value(IPCErrorCode(IPCErrorCode::ConnectionError));
-                                          else
-                                              request->mDone.set_value(IPCErrorCode(IPCErrorCode::OtherError));
-                                      });
+    mConnection->SendMessageWithReply(
+        MakeMessage(text), nullptr,
+        [request](const Event& event)
+        {
+            if (event.mKind == Event::Kind::Message)
+            {
+                if (const auto text = event.mMessage.GetData("message"))
+                    request->mReply = *text;
+                request->mDone.set_value(kIPCNoError);
+            }
+            else if (event.mKind == Event::Kind::ConnectionInvalid ||
+                     event.mKind == Event::Kind::ConnectionInterrupted)
+                request->mDone.set_value(IPCErrorCode(IPCErrorCode::ConnectionError));
+            else
+                request->mDone.set_value(IPCErrorCode(IPCErrorCode::OtherError));
+        });
     return kIPCNoError;
 }
 

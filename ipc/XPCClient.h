@@ -31,7 +31,7 @@ public:
 private:
     struct Shared
     {
-        std::atomic<bool> mConnected {false};
+        std::atomic<bool> mConnected{false};
         NotificationCallback mCallback;
     };
     struct Request

@@ -12,8 +12,8 @@ using Platform::Xpc::Event;
 
 XPCSession::XPCSession(int64_t id, std::string serverName, std::shared_ptr<Connection> connection,
                        MessageHandler handler)
-    : mId(id), mServerName(std::move(serverName)), mHandler(std::move(handler)), mConnection(std::move(connection)),
-      mInvalidFuture(mInvalid.get_future().share())
+    : mId(id), mServerName(std::move(serverName)), mHandler(std::move(handler)),
+      mConnection(std::move(connection)), mInvalidFuture(mInvalid.get_future().share())
 {
 }
 
@@ -112,9 +112,7 @@ void XPCSession::Notify(const std::string& text)
     mConnection->SendMessage(message);
 }
 
-XPCServer::XPCServer(const std::string& name) : IMessageServer(name)
-{
-}
+XPCServer::XPCServer(const std::string& name) : IMessageServer(name) {}
 
 XPCServer::~XPCServer()
 {

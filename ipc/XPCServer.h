@@ -52,8 +52,8 @@ private:
     MessageHandler mHandler;
     std::shared_ptr<Platform::Xpc::Connection> mConnection;
     std::optional<Platform::Xpc::Dictionary> mPendingReply;
-    std::atomic<bool> mClosed {false};
-    std::atomic<bool> mInvalidated {false};
+    std::atomic<bool> mClosed{false};
+    std::atomic<bool> mInvalidated{false};
     std::promise<void> mInvalid;
     std::shared_future<void> mInvalidFuture;
 };
@@ -86,12 +86,12 @@ private:
     std::vector<std::shared_ptr<XPCSession>> mSessions;
     std::mutex mQueueMutex;
     std::shared_ptr<Platform::Xpc::DispatchQueue> mQueue;
-    std::atomic<bool> mStop {false};
-    std::atomic<bool> mListenerInvalidated {false};
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mListenerInvalidated{false};
     std::future<void> mWorker;
-    std::atomic<bool> mWorkerExists {false};
-    std::atomic<int32_t> mNotificationsInFlight {0};
-    std::atomic<bool> mStarted {false};
+    std::atomic<bool> mWorkerExists{false};
+    std::atomic<int32_t> mNotificationsInFlight{0};
+    std::atomic<bool> mStarted{false};
     int64_t mSessionCounter = 0;
 };
 

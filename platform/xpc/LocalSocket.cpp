@@ -28,7 +28,9 @@ bool EnsurePrivateFolder(const std::string& path)
 {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
         return false;
     if ((info.st_mode & 0777) != 0700 && ::chmod(path.c_str(), 0700) != 0)
@@ -111,7 +113,9 @@ int AcquireLockFile(const std::string& lockPath)
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
         ::flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
@@ -123,7 +127,7 @@ int AcquireLockFile(const std::string& lockPath)
 
 bool BindAndListen(int fd, const std::string& path, int backlog)
 {
-    sockaddr_un address {};
+    sockaddr_un address{};
     socklen_t length = 0;
     if (!FillAddress(path, address, length))
         return false;
@@ -141,7 +145,7 @@ bool BindAndListen(int fd, const std::string& path, int backlog)
 
 int ConnectLocalSocket(const std::string& path)
 {
-    sockaddr_un address {};
+    sockaddr_un address{};
     socklen_t length = 0;
     if (!FillAddress(path, address, length))
         return -1;
@@ -174,7 +178,7 @@ int AcceptLocalPeer(int listenFd)
 
 bool GetPeerUid(int fd, uid_t& uid)
 {
-    ucred credentials {};
+    ucred credentials{};
     socklen_t size = sizeof(credentials);
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof(credentials))
         return false;
@@ -184,7 +188,7 @@ bool GetPeerUid(int fd, uid_t& uid)
 
 bool WaitForDescriptor(int fd, short events, int timeoutMs)
 {
-    pollfd entry {fd, events, 0};
+    pollfd entry{fd, events, 0};
     int result = 0;
     do
         result = ::poll(&entry, 1, timeoutMs);

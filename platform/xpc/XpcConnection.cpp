@@ -176,7 +176,8 @@ std::shared_ptr<Connection> Connection::CreateListener(const std::string& servic
     return std::shared_ptr<Connection>(new Connection(Role::Listener, service, std::move(queue)));
 }
 
-std::shared_ptr<Connection> Connection::CreateClient(const std::string& service, std::shared_ptr<DispatchQueue> queue)
+std::shared_ptr<Connection> Connection::CreateClient(const std::string& service,
+                                                     std::shared_ptr<DispatchQueue> queue)
 {
     if (!queue)
         queue = std::make_shared<DispatchQueue>("connection." + service);

@@ -61,8 +61,8 @@ struct Event
     enum class Kind
     {
         Message,
-        NewConnection,       // listeners only: mPeer is the new peer
-        ConnectionInvalid,   // cancelled, refused or gone: the last event
+        NewConnection,     // listeners only: mPeer is the new peer
+        ConnectionInvalid, // cancelled, refused or gone: the last event
         ConnectionInterrupted,
         TerminationImminent,
     };
@@ -139,8 +139,8 @@ private:
     uint64_t mNextRequest = 1;
     bool mResumed = false;
     bool mEnded = false;
-    std::atomic<bool> mCancelled {false};
-    std::atomic<int> mFd {-1};
+    std::atomic<bool> mCancelled{false};
+    std::atomic<int> mFd{-1};
     int mLockFd = -1;
     std::string mSocketPath;
     std::mutex mSendMutex;

@@ -73,31 +73,32 @@ inline std::string RunPeer(const std::string& socketPath, const PeerPlan& plan)
     std::string json = "{\"chunks\": [";
     for (std::size_t i = 0; i < plan.mChunks.size(); ++i)
     {
-        json += (i ? ", " : "") + std::string("{\"text\": ") + JsonQuote(plan.mChunks[i].mText) +
-                ", \"length\": " + (plan.mChunks[i].mLength ? std::to_string(*plan.mChunks[i].mLength) : "null") +
-                "}";
+        json +=
+            (i ? ", " : "") + std::string("{\"text\": ") + JsonQuote(plan.mChunks[i].mText) +
+            ", \"length\": " + (plan.mChunks[i].mLength ? std::to_string(*plan.mChunks[i].mLength) : "null") +
+            "}";
     }
     json += "], \"split\": " + std::string(plan.mSplit ? "true" : "false") +
             ", \"uid\": " + (plan.mUid ? std::to_string(*plan.mUid) : "null") +
             ", \"close_after_send\": " + (plan.mCloseAfterSend ? "true" : "false") +
             ", \"wait_ms\": " + std::to_string(plan.mWaitMs) + "}";
     const std::string script = std::string(TAVORIN_TEST_DATA_DIR) + "/frame_peer.py";
-    const std::string command = "python3 -c " +
-                                ShellQuote("import json, subprocess, sys\n"
-                                           "out = json.loads(subprocess.run([sys.executable, sys.argv[1], "
-                                           "sys.argv[2], sys.argv[3]], capture_output=True, text=True, "
-                                           "timeout=60).stdout)\n"
-                                           "print('connected', int(out['connected']))\n"
-                                           "for r in out['replies']:\n"
-                                           "    print('reply', r['source'], r['key'], json.dumps(r['body']))\n"
-                                           "print('closed', int(out['closed']))\n") +
-                                " " + ShellQuote(script) + " " + ShellQuote(socketPath) + " " + ShellQuote(json) +
-                                " 2>&1";
+    const std::string command =
+        "python3 -c " +
+        ShellQuote("import json, subprocess, sys\n"
+                   "out = json.loads(subprocess.run([sys.executable, sys.argv[1], "
+                   "sys.argv[2], sys.argv[3]], capture_output=True, text=True, "
+                   "timeout=60).stdout)\n"
+                   "print('connected', int(out['connected']))\n"
+                   "for r in out['replies']:\n"
+                   "    print('reply', r['source'], r['key'], json.dumps(r['body']))\n"
+                   "print('closed', int(out['closed']))\n") +
+        " " + ShellQuote(script) + " " + ShellQuote(socketPath) + " " + ShellQuote(json) + " 2>&1";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return "popen failed";
-    std::array<char, 4096> chunk {};
+    std::array<char, 4096> chunk{};
     std::size_t got = 0;
     while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
         output.append(chunk.data(), got);

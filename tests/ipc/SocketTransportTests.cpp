@@ -42,7 +42,9 @@ std::string Request(const std::string& body)
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
@@ -56,7 +58,8 @@ protected:
     void StartEcho(IPCServer& server)
     {
         server.RunServer(
-            [this](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body, bool expectsReply)
+            [this](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body,
+                   bool expectsReply)
             {
                 {
                     std::lock_guard<std::mutex> lock(mMutex);
@@ -66,7 +69,8 @@ protected:
                 if (body == "big")
                     session->Reply(std::string(8 * 1024 * 1024, 'b'));
                 else if (expectsReply)
-                    session->Reply(body.size() < 100 ? "echo:" + body : "size:" + std::to_string(body.size()));
+                    session->Reply(body.size() < 100 ? "echo:" + body
+                                                     : "size:" + std::to_string(body.size()));
             });
     }
 
@@ -76,7 +80,7 @@ protected:
         return mReceived;
     }
 
-    TempRoot mRoot {"ipc"};
+    TempRoot mRoot{"ipc"};
     const std::string mName = "Test.console";
     std::string mPath;
     std::mutex mMutex;
@@ -115,39 +119,64 @@ const std::string kClosedNoReply = "connected 1\nclosed 1\n";
 INSTANTIATE_TEST_SUITE_P(
     Frames, SocketFrameTest,
     ::testing::Values(
-        FrameCase {"RequestGetsOneReply", {{Request("x"), {}}}, false,
-                   "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n", {"x"}},
-        FrameCase {"NoReplyLineAsksNoReply", {{ClientText("peer", "", "x"), {}}}, false, kOpenNoReply, {"x"}},
-        FrameCase {"ReplyZeroAsksNoReply", {{ClientText("peer", "reply:0\n", "x"), {}}}, false, kOpenNoReply, {"x"}},
-        FrameCase {"NotifKeyFromAClientIsAMessage", {{"source:peer\nreply:1\nnotif:x", {}}}, false,
-                   "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n", {"x"}},
-        FrameCase {"InnerEmptyLineSurvivesFinalNewlineGoes", {{Request("a\n\nb\n"), {}}}, false,
-                   "connected 1\nreply Test.console message \"echo:a\\n\\nb\"\nclosed 0\n", {"a\n\nb"}},
-        FrameCase {"LeadingNewlinesAreLost", {{Request("\n\nx"), {}}}, false,
-                   "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n", {"x"}},
-        FrameCase {"CarriageReturnsStay", {{Request("a\r\nb"), {}}}, false,
-                   "connected 1\nreply Test.console message \"echo:a\\r\\nb\"\nclosed 0\n", {"a\r\nb"}},
-        FrameCase {"FrameSentByteByByteIsHandledOnce", {{Request("x"), {}}}, true,
-                   "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n", {"x"}},
-        FrameCase {"FramesArrivingTogetherAreAllHandled",
-                   {{Request("1"), {}}, {Request("2"), {}}, {Request("3"), {}}}, false,
-                   "connected 1\nreply Test.console message \"echo:1\"\nreply Test.console message \"echo:2\"\n"
-                   "reply Test.console message \"echo:3\"\nclosed 0\n",
-                   {"1", "2", "3"}},
-        FrameCase {"FrameAtTheServersCapIsRead",
-                   {{Request(std::string(64 * 1024 - Request("").size(), 'y')), {}}}, false,
-                   "connected 1\nreply Test.console message \"size:" +
-                       std::to_string(64 * 1024 - Request("").size()) + "\"\nclosed 0\n",
-                   {std::string(64 * 1024 - Request("").size(), 'y')}},
-        FrameCase {"FirstLineNotSourceCloses", {{"sourc\nmessage:x", {}}}, false, kClosedNoReply, {}},
-        FrameCase {"ShortSourceLineCloses", {{"source\nmessage:x", {}}}, false, kClosedNoReply, {}},
-        FrameCase {"ReplyValueOtherThanZeroOrOneCloses", {{ClientText("peer", "reply:2\n", "x"), {}}}, false,
-                   kClosedNoReply, {}},
-        FrameCase {"UnknownKeyCloses", {{"source:peer\nbody:x", {}}}, false, kClosedNoReply, {}},
-        FrameCase {"EmptyFrameCloses", {{"", {}}}, false, kClosedNoReply, {}},
-        FrameCase {"NegativeLengthClosesUnread", {{Request("x"), -1}}, false, kClosedNoReply, {}},
-        FrameCase {"LengthOverTheCapClosesUnread", {{Request("x"), 64 * 1024 + 1}}, false, kClosedNoReply, {}},
-        FrameCase {"HugeLengthClosesUnread", {{"", 0x7fffffff}}, false, kClosedNoReply, {}}),
+        FrameCase{"RequestGetsOneReply",
+                  {{Request("x"), {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n",
+                  {"x"}},
+        FrameCase{"NoReplyLineAsksNoReply", {{ClientText("peer", "", "x"), {}}}, false, kOpenNoReply, {"x"}},
+        FrameCase{
+            "ReplyZeroAsksNoReply", {{ClientText("peer", "reply:0\n", "x"), {}}}, false, kOpenNoReply, {"x"}},
+        FrameCase{"NotifKeyFromAClientIsAMessage",
+                  {{"source:peer\nreply:1\nnotif:x", {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n",
+                  {"x"}},
+        FrameCase{"InnerEmptyLineSurvivesFinalNewlineGoes",
+                  {{Request("a\n\nb\n"), {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"echo:a\\n\\nb\"\nclosed 0\n",
+                  {"a\n\nb"}},
+        FrameCase{"LeadingNewlinesAreLost",
+                  {{Request("\n\nx"), {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n",
+                  {"x"}},
+        FrameCase{"CarriageReturnsStay",
+                  {{Request("a\r\nb"), {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"echo:a\\r\\nb\"\nclosed 0\n",
+                  {"a\r\nb"}},
+        FrameCase{"FrameSentByteByByteIsHandledOnce",
+                  {{Request("x"), {}}},
+                  true,
+                  "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n",
+                  {"x"}},
+        FrameCase{
+            "FramesArrivingTogetherAreAllHandled",
+            {{Request("1"), {}}, {Request("2"), {}}, {Request("3"), {}}},
+            false,
+            "connected 1\nreply Test.console message \"echo:1\"\nreply Test.console message \"echo:2\"\n"
+            "reply Test.console message \"echo:3\"\nclosed 0\n",
+            {"1", "2", "3"}},
+        FrameCase{"FrameAtTheServersCapIsRead",
+                  {{Request(std::string(64 * 1024 - Request("").size(), 'y')), {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"size:" +
+                      std::to_string(64 * 1024 - Request("").size()) + "\"\nclosed 0\n",
+                  {std::string(64 * 1024 - Request("").size(), 'y')}},
+        FrameCase{"FirstLineNotSourceCloses", {{"sourc\nmessage:x", {}}}, false, kClosedNoReply, {}},
+        FrameCase{"ShortSourceLineCloses", {{"source\nmessage:x", {}}}, false, kClosedNoReply, {}},
+        FrameCase{"ReplyValueOtherThanZeroOrOneCloses",
+                  {{ClientText("peer", "reply:2\n", "x"), {}}},
+                  false,
+                  kClosedNoReply,
+                  {}},
+        FrameCase{"UnknownKeyCloses", {{"source:peer\nbody:x", {}}}, false, kClosedNoReply, {}},
+        FrameCase{"EmptyFrameCloses", {{"", {}}}, false, kClosedNoReply, {}},
+        FrameCase{"NegativeLengthClosesUnread", {{Request("x"), -1}}, false, kClosedNoReply, {}},
+        FrameCase{"LengthOverTheCapClosesUnread", {{Request("x"), 64 * 1024 + 1}}, false, kClosedNoReply, {}},
+        FrameCase{"HugeLengthClosesUnread", {{"", 0x7fffffff}}, false, kClosedNoReply, {}}),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.mName); });
 
 TEST_F(SocketServerTest, SocketLockAndFolderArePrivate)
@@ -184,7 +213,7 @@ TEST_F(SocketServerTest, StaleSocketFileIsReplaced)
 {
     // A socket file left by a process that died: bound, never unlinked.
     const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", mPath.c_str());
     ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
@@ -249,8 +278,8 @@ TEST_F(SocketServerTest, PeerOfAnotherUserIsClosedUnheard)
     ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
     // The modes are what keeps others out; opened up here, the peer check
     // behind them must still refuse the stranger.
-    for (std::filesystem::path level = std::filesystem::path(mPath).parent_path(); level != mRoot.GetPath().parent_path();
-         level = level.parent_path())
+    for (std::filesystem::path level = std::filesystem::path(mPath).parent_path();
+         level != mRoot.GetPath().parent_path(); level = level.parent_path())
         ::chmod(level.c_str(), 0711);
     ::chmod(mPath.c_str(), 0666);
     PeerPlan plan;
@@ -279,7 +308,7 @@ TEST_F(SocketServerTest, PeerGoneMidReplyLeavesTheServerServing)
 
 TEST_F(SocketServerTest, ServesWhenDescriptorsPassTheSelectLimit)
 {
-    rlimit limit {};
+    rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_max < 1300)
         GTEST_SKIP() << "the descriptor limit is below 1300";
@@ -330,7 +359,7 @@ TEST_F(SocketServerTest, SessionIdsStartAtOneEachRun)
         server.Stop();
     }
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(ids, (std::vector<int64_t> {1, 1}));
+    EXPECT_EQ(ids, (std::vector<int64_t>{1, 1}));
 }
 
 TEST_F(SocketServerTest, SecondRunServerKeepsTheFirstHandler)
@@ -352,15 +381,18 @@ TEST_F(SocketServerTest, PostedMessageReachesTheHandlerFromADummySession)
     IPCServer server(mName, 1);
     std::promise<std::tuple<std::string, int64_t, bool, bool, std::string>> seen;
     server.RunServer(
-        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text, bool expectsReply)
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text,
+            bool expectsReply)
         {
             const bool replied = session->Reply("no one");
-            seen.set_value({session->GetName(), session->GetId(), session->IsRemote() || expectsReply, replied, text});
+            seen.set_value(
+                {session->GetName(), session->GetId(), session->IsRemote() || expectsReply, replied, text});
         });
     server.PostMessage("local", "hello");
     auto future = seen.get_future();
     ASSERT_EQ(future.wait_for(Velkaro::Testing::kWaitBound), std::future_status::ready);
-    EXPECT_EQ(future.get(), std::make_tuple(std::string("local"), int64_t {-1}, false, false, std::string("hello")));
+    EXPECT_EQ(future.get(),
+              std::make_tuple(std::string("local"), int64_t{-1}, false, false, std::string("hello")));
 }
 
 TEST_F(SocketServerTest, StoppedServerDropsPostsAndNotifications)
@@ -389,13 +421,14 @@ TEST_F(SocketServerTest, NotificationsReachTheClientInOrder)
     ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
     std::mutex mutex;
     std::vector<std::string> notes;
-    IPCClient client("c", mName, 1,
-                     [&](const std::string& text)
-                     {
-                         std::lock_guard<std::mutex> lock(mutex);
-                         notes.push_back(text);
-                     },
-                     2000, false, true);
+    IPCClient client(
+        "c", mName, 1,
+        [&](const std::string& text)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            notes.push_back(text);
+        },
+        2000, false, true);
     std::string reply;
     ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
     EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
@@ -407,7 +440,7 @@ TEST_F(SocketServerTest, NotificationsReachTheClientInOrder)
             return notes.size() == 2;
         }));
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(notes, (std::vector<std::string> {"n1", "n2"}));
+    EXPECT_EQ(notes, (std::vector<std::string>{"n1", "n2"}));
 }
 
 TEST(IPCErrorCodeTest, EqualByCodeTrueWhenAnError)
@@ -440,7 +473,7 @@ TEST_F(SocketClientTest, RequestSequenceRefusesMisuse)
     EXPECT_EQ(reply, "echo:x");
     EXPECT_EQ(client.Send("z", false), kIPCNoError);
     EXPECT_TRUE(WaitUntil([&] { return Received().size() == 2; }));
-    EXPECT_EQ(Received(), (std::vector<std::string> {"x", "z"}));
+    EXPECT_EQ(Received(), (std::vector<std::string>{"x", "z"}));
 }
 
 TEST_F(SocketClientTest, MissingReplyIsATimeoutAndClosesTheConnection)
@@ -497,7 +530,7 @@ TEST_F(SocketClientTest, SetNameOnTheFacadeLeavesTheSourceUnchanged)
     ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
     ASSERT_EQ(client.WaitReply(reply), kIPCNoError);
     std::lock_guard<std::mutex> lock(mMutex);
-    EXPECT_EQ(mSources, (std::vector<std::string> {"original"}));
+    EXPECT_EQ(mSources, (std::vector<std::string>{"original"}));
 }
 
 TEST_F(SocketClientTest, ServerFrameWithABadLengthIsRefusedUnread)

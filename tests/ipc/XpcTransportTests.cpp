@@ -38,7 +38,8 @@ protected:
     void StartEcho(IPCServer& server)
     {
         server.RunServer(
-            [this](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body, bool expectsReply)
+            [this](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body,
+                   bool expectsReply)
             {
                 {
                     std::lock_guard<std::mutex> lock(mMutex);
@@ -60,7 +61,7 @@ protected:
         return mReceived;
     }
 
-    TempRoot mRoot {"xpc"};
+    TempRoot mRoot{"xpc"};
     const std::string mName = "Test.xpc";
     std::mutex mMutex;
     std::vector<std::string> mReceived;
@@ -100,7 +101,7 @@ TEST_P(XpcRequestTest, ClientGetsTheResultAndTheHandlerTheText)
     }
     EXPECT_EQ(reply, c.mReply);
     EXPECT_TRUE(WaitUntil([&] { return Received().size() == 1; }));
-    EXPECT_EQ(Received(), std::vector<std::string> {c.mText});
+    EXPECT_EQ(Received(), std::vector<std::string>{c.mText});
 }
 
 std::string EveryByte()
@@ -111,17 +112,19 @@ std::string EveryByte()
     return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, XpcRequestTest,
-    ::testing::Values(XpcCase {"RequestGetsItsReply", "x", true, kIPCNoError, "echo:x"},
-                      XpcCase {"EveryByteValueRoundTrips", EveryByte(), true, kIPCNoError, "echo:" + EveryByte()},
-                      XpcCase {"EmptyTextRoundTrips", "", true, kIPCNoError, "echo:"},
-                      XpcCase {"PlainMessageAsksNoReply", "x", false, kIPCNoError, "untouched"},
-                      // The handler answers nothing: the time-out cancels the
-                      // connection and the cancel ends the request.
-                      XpcCase {"UnansweredRequestEndsAtTheTimeout", "silent", true,
-                               IPCErrorCode(IPCErrorCode::ConnectionError), "untouched"}),
-    [](const ::testing::TestParamInfo<XpcCase>& info) { return std::string(info.param.mName); });
+INSTANTIATE_TEST_SUITE_P(Messages, XpcRequestTest,
+                         ::testing::Values(XpcCase{"RequestGetsItsReply", "x", true, kIPCNoError, "echo:x"},
+                                           XpcCase{"EveryByteValueRoundTrips", EveryByte(), true, kIPCNoError,
+                                                   "echo:" + EveryByte()},
+                                           XpcCase{"EmptyTextRoundTrips", "", true, kIPCNoError, "echo:"},
+                                           XpcCase{"PlainMessageAsksNoReply", "x", false, kIPCNoError,
+                                                   "untouched"},
+                                           // The handler answers nothing: the time-out cancels the
+                                           // connection and the cancel ends the request.
+                                           XpcCase{"UnansweredRequestEndsAtTheTimeout", "silent", true,
+                                                   IPCErrorCode(IPCErrorCode::ConnectionError), "untouched"}),
+                         [](const ::testing::TestParamInfo<XpcCase>& info)
+                         { return std::string(info.param.mName); });
 
 TEST_F(XpcServerTest, ReplyAfterTheHandlerReturnedSendsNothing)
 {
@@ -133,7 +136,7 @@ TEST_F(XpcServerTest, ReplyAfterTheHandlerReturnedSendsNothing)
     ASSERT_EQ(client.WaitReply(reply), kIPCNoError);
     std::lock_guard<std::mutex> lock(mMutex);
     EXPECT_FALSE(mLastSession->Reply("late"));
-    EXPECT_EQ(mIds, std::vector<int64_t> {0});
+    EXPECT_EQ(mIds, std::vector<int64_t>{0});
     EXPECT_EQ(mLastSession->GetName(), "client");
 }
 
@@ -143,7 +146,7 @@ TEST_F(XpcServerTest, PeerThatChangesItsSourceIsCut)
     StartEcho(server);
     auto queue = std::make_shared<DispatchQueue>("test");
     auto connection = Connection::CreateClient(std::string(kServicePrefix) + mName, queue);
-    std::atomic<int> invalid {0};
+    std::atomic<int> invalid{0};
     connection->SetEventHandler(
         [&](const Event& event)
         {
@@ -159,7 +162,7 @@ TEST_F(XpcServerTest, PeerThatChangesItsSourceIsCut)
         connection->SendMessage(message);
     }
     EXPECT_TRUE(WaitUntil([&] { return invalid.load() == 1; }));
-    EXPECT_EQ(Received(), std::vector<std::string> {"one"});
+    EXPECT_EQ(Received(), std::vector<std::string>{"one"});
     EXPECT_TRUE(WaitUntil([&] { return server.GetSessionCount() == 0; }));
 }
 
@@ -167,7 +170,9 @@ TEST_F(XpcServerTest, SocketIsPrivateAndFramesOverTheCapAreRefusedUnread)
 {
     IPCServer server(mName, 0);
     StartEcho(server);
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(ServicePath(mName).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     for (int length : {-1, Connection::kServiceMaxFrame + 1, 3})
@@ -212,8 +217,8 @@ TEST_F(XpcServerTest, CancelBringsExactlyOneInvalidEventAndFailsThePendingReply)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     queue->Sync([] {});
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(events, std::vector<Event::Kind> {Event::Kind::ConnectionInvalid});
-    EXPECT_EQ(replies, std::vector<Event::Kind> {Event::Kind::ConnectionInvalid});
+    EXPECT_EQ(events, std::vector<Event::Kind>{Event::Kind::ConnectionInvalid});
+    EXPECT_EQ(replies, std::vector<Event::Kind>{Event::Kind::ConnectionInvalid});
 }
 
 TEST_F(XpcServerTest, SecondListenerOfTheSameServiceBecomesInvalid)
@@ -238,7 +243,8 @@ TEST_F(XpcServerTest, NotificationReachesTheClientsCallback)
         });
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(ServicePath(mName)); }));
     std::promise<std::string> note;
-    IPCClient client("c", mName, 0, [&](const std::string& text) { note.set_value(text); }, 2000, false, true);
+    IPCClient client(
+        "c", mName, 0, [&](const std::string& text) { note.set_value(text); }, 2000, false, true);
     std::string reply;
     ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
     EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
@@ -251,12 +257,14 @@ TEST_F(XpcServerTest, PostedMessageUsesADummySession)
 {
     IPCServer server(mName, 0);
     std::promise<std::pair<int64_t, bool>> seen;
-    server.RunServer([&](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool)
-                     { seen.set_value({session->GetId(), session->Reply("x")}); });
+    server.RunServer(
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool) {
+            seen.set_value({session->GetId(), session->Reply("x")});
+        });
     server.PostMessage("local", "hi");
     auto future = seen.get_future();
     ASSERT_EQ(future.wait_for(Velkaro::Testing::kWaitBound), std::future_status::ready);
-    EXPECT_EQ(future.get(), std::make_pair(int64_t {-1}, false));
+    EXPECT_EQ(future.get(), std::make_pair(int64_t{-1}, false));
 }
 
 TEST(DictionaryTest, DecodeRefusesTruncatedAndTrailingBytes)
@@ -268,7 +276,7 @@ TEST(DictionaryTest, DecodeRefusesTruncatedAndTrailingBytes)
     ASSERT_TRUE(Dictionary::Decode(encoded, 0).has_value());
     EXPECT_EQ(Dictionary::Decode(encoded, 0)->GetData("message"), EveryByte());
     EXPECT_FALSE(Dictionary::Decode(encoded, 0)->GetData("source").has_value());
-    for (std::size_t cut : {std::size_t {0}, std::size_t {3}, encoded.size() - 1})
+    for (std::size_t cut : {std::size_t{0}, std::size_t{3}, encoded.size() - 1})
         EXPECT_FALSE(Dictionary::Decode(encoded.substr(0, cut), 0).has_value()) << cut;
     EXPECT_FALSE(Dictionary::Decode(encoded + "x", 0).has_value());
 }

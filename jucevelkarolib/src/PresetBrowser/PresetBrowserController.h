@@ -340,10 +340,10 @@ public:
     };
     void FindPresetsByName(std::vector<NamedPreset>& out, const std::string& name, const std::string& pack,
                            uint32_t instrument) const;
-    void CompletePresetNames(std::vector<std::string>& out, const std::string& prefix, const std::string& pack,
-                             uint32_t instrument) const;
-    void CompletePackNames(std::vector<std::string>& out, const std::string& prefix, const std::string& preset,
-                           uint32_t instrument) const;
+    void CompletePresetNames(std::vector<std::string>& out, const std::string& prefix,
+                             const std::string& pack, uint32_t instrument) const;
+    void CompletePackNames(std::vector<std::string>& out, const std::string& prefix,
+                           const std::string& preset, uint32_t instrument) const;
     void CompleteInstrumentNames(std::vector<std::string>& out, const std::string& prefix,
                                  const std::string& preset, const std::string& pack) const;
     virtual std::vector<std::string> GetPackNamesOfInstrument(int32_t factoryKind, int32_t mode,

@@ -657,7 +657,8 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
     if (text.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
 }
@@ -675,7 +676,8 @@ void PresetBrowserController::FindPresetsByName(std::vector<NamedPreset>& out, c
         values.emplace_back(pack);
     }
     for (const IndexedPreset& row : QueryRows(condition, values))
-        if (IsAllowedInstrument(row.mId.mInstrumentId) && (instrument == 0 || row.mId.mInstrumentId == instrument))
+        if (IsAllowedInstrument(row.mId.mInstrumentId) &&
+            (instrument == 0 || row.mId.mInstrumentId == instrument))
             out.push_back({row.mPath, row.mId.mInstrumentId});
 }
 
@@ -683,11 +685,12 @@ void PresetBrowserController::CompletePresetNames(std::vector<std::string>& out,
                                                   const std::string& pack, uint32_t instrument) const
 {
     std::vector<std::string> names;
-    for (const IndexedPreset& row : QueryRows(pack.empty() ? "" : " AND p.name = ?",
-                                              pack.empty() ? std::vector<Database::Value>{}
-                                                           : std::vector<Database::Value>{pack}))
+    for (const IndexedPreset& row :
+         QueryRows(pack.empty() ? "" : " AND p.name = ?",
+                   pack.empty() ? std::vector<Database::Value>{} : std::vector<Database::Value>{pack}))
         if (IsAllowedInstrument(row.mId.mInstrumentId) &&
-            (instrument == 0 || row.mId.mInstrumentId == instrument) && StartsWithIgnoringCase(row.mId.mName, prefix))
+            (instrument == 0 || row.mId.mInstrumentId == instrument) &&
+            StartsWithIgnoringCase(row.mId.mName, prefix))
             names.push_back(row.mId.mName);
     for (std::string& name : SortedDistinctIndexNames(std::move(names)))
         out.push_back(std::move(name));
@@ -697,9 +700,9 @@ void PresetBrowserController::CompletePackNames(std::vector<std::string>& out, c
                                                 const std::string& preset, uint32_t instrument) const
 {
     std::vector<std::string> packs;
-    for (const IndexedPreset& row : QueryRows(preset.empty() ? "" : " AND pi.name = ?",
-                                              preset.empty() ? std::vector<Database::Value>{}
-                                                             : std::vector<Database::Value>{preset}))
+    for (const IndexedPreset& row :
+         QueryRows(preset.empty() ? "" : " AND pi.name = ?",
+                   preset.empty() ? std::vector<Database::Value>{} : std::vector<Database::Value>{preset}))
         if (IsAllowedInstrument(row.mId.mInstrumentId) &&
             (instrument == 0 || row.mId.mInstrumentId == instrument) &&
             StartsWithIgnoringCase(row.mId.mPackName, prefix))
@@ -708,8 +711,9 @@ void PresetBrowserController::CompletePackNames(std::vector<std::string>& out, c
         out.push_back(std::move(pack));
 }
 
-void PresetBrowserController::CompleteInstrumentNames(std::vector<std::string>& out, const std::string& prefix,
-                                                      const std::string& preset, const std::string& pack) const
+void PresetBrowserController::CompleteInstrumentNames(std::vector<std::string>& out,
+                                                      const std::string& prefix, const std::string& preset,
+                                                      const std::string& pack) const
 {
     std::string condition;
     std::vector<Database::Value> values;

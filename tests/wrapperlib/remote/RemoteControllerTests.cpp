@@ -85,8 +85,8 @@ protected:
         mPlugin->GetDescriptorProxy().SetDescriptorMapping(FixtureIds::kCutoff, mSavedMapping);
     }
 
-    TempRoot mRoot {"tavorin-console-case"};
-    ControllerHandle mPlugin {true};
+    TempRoot mRoot{"tavorin-console-case"};
+    ControllerHandle mPlugin{true};
     MappingTools::ParamMapping mSavedMapping;
     std::unique_ptr<RemoteController> mConsole;
 };
@@ -116,86 +116,109 @@ const std::string kSetUsage =
 INSTANTIATE_TEST_SUITE_P(
     Lines, ConsoleLineTest,
     ::testing::Values(
-        LineCase {"EmptyLine", {""}, "Error: empty command"},
-        LineCase {"OnlySpaces", {"    "}, "Error: empty command"},
-        LineCase {"UnknownCommand", {"frob 1"}, "Error: command 'frob' not found. Type 'help' for a list of commands."},
-        LineCase {"HelpIsCaseSensitive", {"help SET"},
-                  "Error: command 'SET' not found. Type 'help' for a list of commands."},
-        LineCase {"HelpOfOneCommand",
-                  {"help set"},
-                  "set param value [param value ...] :\n    set a parameter's value in the main slot.\n"
-                  "    By default, sets the mapped value.\n"
-                  "    If the values ends with a 'n', set the normalized value instead.\n"
-                  "    This command accepts as many pairs name/value as you want.\n"
-                  "    Ex: set Cutoff 1234.5\n    Ex: set Cutoff 0.5n\n"
-                  "    Ex: set Cutoff 0.5n \"Master Volume\" -6\n"},
-        LineCase {"SetNormalised", {"set Cutoff 0.5n"}, "\"Cutoff\" -> 0.500000n"},
-        LineCase {"TwoNormalisedPairsRunTogether", {"set Cutoff 0.5n Volume 0.25n"},
-                  "\"Cutoff\" -> 0.500000n\"Volume\" -> 0.250000n"},
-        LineCase {"SetPlain", {"set Cutoff 1234.5"}, "\"Cutoff\" -> 1234.500000 (0.060786n)\n"},
-        LineCase {"SetPlainThenGet", {"set Cutoff 1234.5", "get Cutoff Wave"},
-                  "Cutoff: 1234.500000(0.060786)\nWave: 0.000000(0.000000)\n"},
-        LineCase {"DiscreteTruncates", {"set Wave 2.7"}, "\"Wave\" -> 2.700000 (0.666667n)\n"},
-        LineCase {"DiscreteReadBack", {"set Wave 2.7", "get Wave"}, "Wave: 2.000000(0.666667)\n"},
-        LineCase {"DiscreteOutOfRange", {"set Wave 4"},
-                  "Error: bad discrete value for param Wave: 4.\nParam has 4 values.\n"},
-        LineCase {"MissingValue", {"set Cutoff"}, kSetUsage},
-        LineCase {"TwoSpacesMakeAnEmptyWord", {"set  Cutoff 0.5n"}, kSetUsage},
-        LineCase {"ValueCheckedBeforeName", {"set Nope abc"}, "Error: incorrect value for param Nope: abc\n"},
-        LineCase {"UnknownName", {"set Nope 0.5"}, "Error: invalid parameter name: Nope\n"},
-        LineCase {"Infinity", {"set Cutoff inf"}, "Error: incorrect value for param Cutoff: inf\n"},
-        LineCase {"NotANumber", {"set Cutoff nan"}, "Error: incorrect value for param Cutoff: nan\n"},
-        LineCase {"MinusInfinityFailsTheRange", {"set Cutoff -inf"},
-                  "Error: bad mapped value for param Cutoff: -inf.\nShould be between 20.000000 and 20000.000000.\n"},
-        LineCase {"NormalisedOutOfRange", {"set Cutoff 1.5n"}, "Error: bad normalized value for param Cutoff: 1.5n\n"},
-        LineCase {"DataParameter", {"set SamplePath 0.5n"}, "Error: SamplePath is a data parameter."},
-        LineCase {"EmptyName", {"set \"\" 0.5"}, "Error: empty argument.\n"},
-        LineCase {"FailingPairDoesNotStopTheOthers", {"set Nope 1 Cutoff 0.5n"},
-                  "Error: invalid parameter name: Nope\n\"Cutoff\" -> 0.500000n"},
-        LineCase {"GetNeedsAName", {"get"},
-                  "Error: incorrect number of arguments in command 'get'.\nusage: get param [param ...] :"},
-        LineCase {"EmptyPartHasNoNames", {"set1 Cutoff 0.5n"}, "Error: invalid parameter name: Cutoff\n"},
-        LineCase {"CompleteLast", {"set --complete"}, "Error: internal autocompletion error."},
-        LineCase {"CompleteIndexPastTheWords", {"set --complete 3"}, "Error: internal autocompletion error."},
-        LineCase {"CompleteIndexNotANumber", {"set --complete x"}, "Error: stoi"},
-        LineCase {"CompleteCommandWord", {"se --complete 0"}, "set\nset1\nset2"},
-        LineCase {"CompleteHelpWord", {"help l --complete 1"}, "load\nload1\nload2"},
-        LineCase {"CompleteNoteDirection", {"note --complete 1"}, "on\noff"},
-        LineCase {"CompleteNoteDirectionNoneMatch", {"note x --complete 1"}, "on\noff"},
-        LineCase {"CompleteCcChannel", {"cc 1 --complete 1"}, "1\n10\n11\n12\n13\n14\n15"},
-        LineCase {"CompleteUnknownCommand", {"frob --complete 0"}, ""},
-        LineCase {"CompleteUnknownCommandWord", {"frob x --complete 1"}, ""},
-        LineCase {"CompleteParamNameAnyCase", {"get cUT --complete 1"}, "Cutoff"},
+        LineCase{"EmptyLine", {""}, "Error: empty command"},
+        LineCase{"OnlySpaces", {"    "}, "Error: empty command"},
+        LineCase{"UnknownCommand",
+                 {"frob 1"},
+                 "Error: command 'frob' not found. Type 'help' for a list of commands."},
+        LineCase{"HelpIsCaseSensitive",
+                 {"help SET"},
+                 "Error: command 'SET' not found. Type 'help' for a list of commands."},
+        LineCase{"HelpOfOneCommand",
+                 {"help set"},
+                 "set param value [param value ...] :\n    set a parameter's value in the main slot.\n"
+                 "    By default, sets the mapped value.\n"
+                 "    If the values ends with a 'n', set the normalized value instead.\n"
+                 "    This command accepts as many pairs name/value as you want.\n"
+                 "    Ex: set Cutoff 1234.5\n    Ex: set Cutoff 0.5n\n"
+                 "    Ex: set Cutoff 0.5n \"Master Volume\" -6\n"},
+        LineCase{"SetNormalised", {"set Cutoff 0.5n"}, "\"Cutoff\" -> 0.500000n"},
+        LineCase{"TwoNormalisedPairsRunTogether",
+                 {"set Cutoff 0.5n Volume 0.25n"},
+                 "\"Cutoff\" -> 0.500000n\"Volume\" -> 0.250000n"},
+        LineCase{"SetPlain", {"set Cutoff 1234.5"}, "\"Cutoff\" -> 1234.500000 (0.060786n)\n"},
+        LineCase{"SetPlainThenGet",
+                 {"set Cutoff 1234.5", "get Cutoff Wave"},
+                 "Cutoff: 1234.500000(0.060786)\nWave: 0.000000(0.000000)\n"},
+        LineCase{"DiscreteTruncates", {"set Wave 2.7"}, "\"Wave\" -> 2.700000 (0.666667n)\n"},
+        LineCase{"DiscreteReadBack", {"set Wave 2.7", "get Wave"}, "Wave: 2.000000(0.666667)\n"},
+        LineCase{"DiscreteOutOfRange",
+                 {"set Wave 4"},
+                 "Error: bad discrete value for param Wave: 4.\nParam has 4 values.\n"},
+        LineCase{"MissingValue", {"set Cutoff"}, kSetUsage},
+        LineCase{"TwoSpacesMakeAnEmptyWord", {"set  Cutoff 0.5n"}, kSetUsage},
+        LineCase{"ValueCheckedBeforeName", {"set Nope abc"}, "Error: incorrect value for param Nope: abc\n"},
+        LineCase{"UnknownName", {"set Nope 0.5"}, "Error: invalid parameter name: Nope\n"},
+        LineCase{"Infinity", {"set Cutoff inf"}, "Error: incorrect value for param Cutoff: inf\n"},
+        LineCase{"NotANumber", {"set Cutoff nan"}, "Error: incorrect value for param Cutoff: nan\n"},
+        LineCase{"MinusInfinityFailsTheRange",
+                 {"set Cutoff -inf"},
+                 "Error: bad mapped value for param Cutoff: -inf.\nShould be between 20.000000 and "
+                 "20000.000000.\n"},
+        LineCase{"NormalisedOutOfRange",
+                 {"set Cutoff 1.5n"},
+                 "Error: bad normalized value for param Cutoff: 1.5n\n"},
+        LineCase{"DataParameter", {"set SamplePath 0.5n"}, "Error: SamplePath is a data parameter."},
+        LineCase{"EmptyName", {"set \"\" 0.5"}, "Error: empty argument.\n"},
+        LineCase{"FailingPairDoesNotStopTheOthers",
+                 {"set Nope 1 Cutoff 0.5n"},
+                 "Error: invalid parameter name: Nope\n\"Cutoff\" -> 0.500000n"},
+        LineCase{"GetNeedsAName",
+                 {"get"},
+                 "Error: incorrect number of arguments in command 'get'.\nusage: get param [param ...] :"},
+        LineCase{"EmptyPartHasNoNames", {"set1 Cutoff 0.5n"}, "Error: invalid parameter name: Cutoff\n"},
+        LineCase{"CompleteLast", {"set --complete"}, "Error: internal autocompletion error."},
+        LineCase{"CompleteIndexPastTheWords", {"set --complete 3"}, "Error: internal autocompletion error."},
+        LineCase{"CompleteIndexNotANumber", {"set --complete x"}, "Error: stoi"},
+        LineCase{"CompleteCommandWord", {"se --complete 0"}, "set\nset1\nset2"},
+        LineCase{"CompleteHelpWord", {"help l --complete 1"}, "load\nload1\nload2"},
+        LineCase{"CompleteNoteDirection", {"note --complete 1"}, "on\noff"},
+        LineCase{"CompleteNoteDirectionNoneMatch", {"note x --complete 1"}, "on\noff"},
+        LineCase{"CompleteCcChannel", {"cc 1 --complete 1"}, "1\n10\n11\n12\n13\n14\n15"},
+        LineCase{"CompleteUnknownCommand", {"frob --complete 0"}, ""},
+        LineCase{"CompleteUnknownCommandWord", {"frob x --complete 1"}, ""},
+        LineCase{"CompleteParamNameAnyCase", {"get cUT --complete 1"}, "Cutoff"},
         // A prefix whose last character is the last of its kind: the walk
         // stops where the prefix stops holding.
-        LineCase {"CompleteStopsWhereThePrefixEnds", {"get Slot --complete 1"},
-                  "Slot1_HighNote\nSlot1_LowNote\nSlot1_TransposeOctave\nSlot2_HighNote\nSlot2_LowNote\n"
-                  "SlotActive1\nSlotActive2"},
-        LineCase {"CompleteValueHint", {"set Cutoff 0.5n", "set Cutoff --complete 2"},
-                  "Range:20.000000...20000.000000\nCurrent:10010.000000"},
-        LineCase {"CompleteDiscreteHint", {"set Wave 2", "set Wave --complete 2"}, "Range:0...3\nCurrent:2"},
-        LineCase {"BadEscapeIsAnError", {"set Cutoff\\q 1"}, "Error: unknown escape sequence"},
-        LineCase {"MidiWithoutHost", {"midi 90 3c 40"}, "Error: midi commands only available in standalone."},
-        LineCase {"NoteWithoutHost", {"note on 0 C3 100"}, "Error: midi commands only available in standalone."},
-        LineCase {"ImportRelativePath", {"import bank.vpbundle"}, "Error: import needs an absolute path: bank.vpbundle"},
-        LineCase {"ImportWordCount", {"import"},
-                  "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :"},
-        LineCase {"LoadWithoutBrowser", {"load x"}, "Error: The preset Browser Controller hasn't been created yet"},
-        LineCase {"LoadWordCount", {"load"},
-                  "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]"}),
+        LineCase{"CompleteStopsWhereThePrefixEnds",
+                 {"get Slot --complete 1"},
+                 "Slot1_HighNote\nSlot1_LowNote\nSlot1_TransposeOctave\nSlot2_HighNote\nSlot2_LowNote\n"
+                 "SlotActive1\nSlotActive2"},
+        LineCase{"CompleteValueHint",
+                 {"set Cutoff 0.5n", "set Cutoff --complete 2"},
+                 "Range:20.000000...20000.000000\nCurrent:10010.000000"},
+        LineCase{"CompleteDiscreteHint", {"set Wave 2", "set Wave --complete 2"}, "Range:0...3\nCurrent:2"},
+        LineCase{"BadEscapeIsAnError", {"set Cutoff\\q 1"}, "Error: unknown escape sequence"},
+        LineCase{"MidiWithoutHost", {"midi 90 3c 40"}, "Error: midi commands only available in standalone."},
+        LineCase{
+            "NoteWithoutHost", {"note on 0 C3 100"}, "Error: midi commands only available in standalone."},
+        LineCase{"ImportRelativePath",
+                 {"import bank.vpbundle"},
+                 "Error: import needs an absolute path: bank.vpbundle"},
+        LineCase{"ImportWordCount",
+                 {"import"},
+                 "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :"},
+        LineCase{
+            "LoadWithoutBrowser", {"load x"}, "Error: The preset Browser Controller hasn't been created yet"},
+        LineCase{"LoadWordCount",
+                 {"load"},
+                 "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] "
+                 "[instrument]"}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.mName); });
 
 TEST_F(RemoteConsoleTest, HelpListsEveryCommandInByteOrder)
 {
     const std::string help = mConsole->ExecuteCommand("help");
-    const std::string head = "Available commands: (type 'help <command>' for more info)\n    cc channel number value";
+    const std::string head =
+        "Available commands: (type 'help <command>' for more info)\n    cc channel number value";
     EXPECT_EQ(help.substr(0, head.size()), head);
     std::size_t entries = 0;
-    for (std::size_t at = help.find("\n        "); at != std::string::npos; at = help.find("\n        ", at + 1))
+    for (std::size_t at = help.find("\n        "); at != std::string::npos;
+         at = help.find("\n        ", at + 1))
         ++entries;
     EXPECT_EQ(entries, 14u);
     EXPECT_EQ(help.substr(help.rfind("\n    set2")), "\n    set2 param value [param value ...] :\n"
-                                                      "        set a parameter's value in Part 2.");
+                                                     "        set a parameter's value in Part 2.");
 }
 
 TEST_F(RemoteConsoleTest, SetReachesThePlugInObject)
@@ -243,7 +266,8 @@ TEST_F(RemoteConsoleTest, CommaDecimalLocaleChangesNoNumber)
     {
         const std::string folder = mRoot.File("locales");
         std::filesystem::create_directories(folder);
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0)
         {
             ::setenv("LOCPATH", folder.c_str(), 1);
@@ -328,36 +352,47 @@ const std::string kNoteUsage = "Error: incorrect number of arguments in command 
 INSTANTIATE_TEST_SUITE_P(
     Midi, ConsoleMidiTest,
     ::testing::Values(
-        MidiCase {"NoteNamesAndNumbers", "note on 0 C3 100 60 100", "", {"903c64", "903c64"}},
-        MidiCase {"NoteNameLowestAndSharp", "note off 2 C-2 0 C#3 1", "", {"820000", "823d01"}},
-        MidiCase {"LowerCaseIsNoName", "note on 0 c3 100", "Error: bad note/velo : stoi", {}},
-        MidiCase {"FlatIsNoName", "note on 0 Db3 100", "Error: bad note/velo : stoi", {}},
-        MidiCase {"AllNotesOff", "note off 0 all", "", {"b07b00"}},
-        MidiCase {"AllWithOn", "note on 0 all", "Error: can't use 'all' for note on. Only note off.", {}},
-        MidiCase {"ChannelOutOfRange", "note on 16 C3 100", "Error: bad channel: must be between 0 and 15.", {}},
-        MidiCase {"NegativeVelocity", "note on 0 C3 -1", "Error: bad note/velo : must be between 0 and 127.", {}},
-        MidiCase {"VelocityMissing", "note off 0 C3 0 E3", kNoteUsage, {}},
-        MidiCase {"ThreeWords", "note on 0", kNoteUsage, {}},
-        MidiCase {"NeitherOnNorOff", "note up 0 C3 1", "Error: expected 'on' or 'off' after 'note'", {}},
-        MidiCase {"TwoControlChanges", "cc 1 74 64 71 0", "", {"b14a40", "b14700"}},
-        MidiCase {"ControlValueOutOfRange", "cc 0 74 128", "Error: bad cc/value: must be between 0 and 127.", {}},
-        MidiCase {"ControlWordCount", "cc 0 74",
-                  "Error: incorrect number of arguments in command 'cc'.\nusage:\n"
-                  "cc channel number value [number value ...] :",
-                  {}},
-        MidiCase {"RawNoteOn", "midi 90 3c 40", "", {"903c40"}},
-        MidiCase {"RawUpperCaseOneWord", "midi B0007F", "", {"b0007f"}},
-        MidiCase {"RawTooShort", "midi 90 3c", "Error: bad midi message: length does not match status byte.", {}},
-        MidiCase {"RawNoStatus", "midi 3c 40", "Error: bad midi message : should start with a status byte", {}},
-        MidiCase {"RawUnfinishedSysex", "midi f0 01 02", "Error: Unfinished SysEx: missing F7.", {}},
+        MidiCase{"NoteNamesAndNumbers", "note on 0 C3 100 60 100", "", {"903c64", "903c64"}},
+        MidiCase{"NoteNameLowestAndSharp", "note off 2 C-2 0 C#3 1", "", {"820000", "823d01"}},
+        MidiCase{"LowerCaseIsNoName", "note on 0 c3 100", "Error: bad note/velo : stoi", {}},
+        MidiCase{"FlatIsNoName", "note on 0 Db3 100", "Error: bad note/velo : stoi", {}},
+        MidiCase{"AllNotesOff", "note off 0 all", "", {"b07b00"}},
+        MidiCase{"AllWithOn", "note on 0 all", "Error: can't use 'all' for note on. Only note off.", {}},
+        MidiCase{
+            "ChannelOutOfRange", "note on 16 C3 100", "Error: bad channel: must be between 0 and 15.", {}},
+        MidiCase{
+            "NegativeVelocity", "note on 0 C3 -1", "Error: bad note/velo : must be between 0 and 127.", {}},
+        MidiCase{"VelocityMissing", "note off 0 C3 0 E3", kNoteUsage, {}},
+        MidiCase{"ThreeWords", "note on 0", kNoteUsage, {}},
+        MidiCase{"NeitherOnNorOff", "note up 0 C3 1", "Error: expected 'on' or 'off' after 'note'", {}},
+        MidiCase{"TwoControlChanges", "cc 1 74 64 71 0", "", {"b14a40", "b14700"}},
+        MidiCase{
+            "ControlValueOutOfRange", "cc 0 74 128", "Error: bad cc/value: must be between 0 and 127.", {}},
+        MidiCase{"ControlWordCount",
+                 "cc 0 74",
+                 "Error: incorrect number of arguments in command 'cc'.\nusage:\n"
+                 "cc channel number value [number value ...] :",
+                 {}},
+        MidiCase{"RawNoteOn", "midi 90 3c 40", "", {"903c40"}},
+        MidiCase{"RawUpperCaseOneWord", "midi B0007F", "", {"b0007f"}},
+        MidiCase{
+            "RawTooShort", "midi 90 3c", "Error: bad midi message: length does not match status byte.", {}},
+        MidiCase{
+            "RawNoStatus", "midi 3c 40", "Error: bad midi message : should start with a status byte", {}},
+        MidiCase{"RawUnfinishedSysex", "midi f0 01 02", "Error: Unfinished SysEx: missing F7.", {}},
         // Checked whole before the first send: the note-on before the bad
         // system-exclusive message is not sent alone.
-        MidiCase {"RawFaultAfterAGoodMessageSendsNothing", "midi 90 3c 40 f0 01",
-                  "Error: Unfinished SysEx: missing F7.", {}},
-        MidiCase {"RawSysexThenRealTime", "midi f0 01 02 f7 f8 c0 05 f2 01 02", "", {"f00102f7", "f8", "c005", "f20102"}},
-        MidiCase {"RawOddDigits", "midi 9", "Error: bad midi message size (should be even): 9", {}},
-        MidiCase {"RawNotHex", "midi 0g", "Error: bad midi message: 0g", {}},
-        MidiCase {"RawEmpty", "midi", "Error: empty midi message.", {}}),
+        MidiCase{"RawFaultAfterAGoodMessageSendsNothing",
+                 "midi 90 3c 40 f0 01",
+                 "Error: Unfinished SysEx: missing F7.",
+                 {}},
+        MidiCase{"RawSysexThenRealTime",
+                 "midi f0 01 02 f7 f8 c0 05 f2 01 02",
+                 "",
+                 {"f00102f7", "f8", "c005", "f20102"}},
+        MidiCase{"RawOddDigits", "midi 9", "Error: bad midi message size (should be even): 9", {}},
+        MidiCase{"RawNotHex", "midi 0g", "Error: bad midi message: 0g", {}},
+        MidiCase{"RawEmpty", "midi", "Error: empty midi message.", {}}),
     [](const ::testing::TestParamInfo<MidiCase>& info) { return std::string(info.param.mName); });
 
 // What import may open: absolute paths to regular files whose real path lies
@@ -381,15 +416,17 @@ TEST_F(RemoteConsoleTest, ImportOpensOnlyFilesOfTheUsersFolders)
         std::string mLine;
         std::string mReply;
     };
-    const std::string refused = "Error: import only opens files in Desktop, Documents, Downloads or the presets folder: ";
+    const std::string refused =
+        "Error: import only opens files in Desktop, Documents, Downloads or the presets folder: ";
     const Case cases[] = {
         {"import \"" + inside + "\"", "Error: The Sysex file could not be converted."},
         {"import \"" + outside + "\"", refused + outside},
         {"import \"" + link + "\"", refused + link},
         {"import \"" + documents + "../outside.syx\"", refused + documents + "../outside.syx"},
-        {"import \"" + documents + "folder.syx\"", "Error: An error occured while importing " + documents + "folder.syx"},
-        {"import \"" + documents + "missing.syx\"", "Error: An error occured while importing " + documents +
-                                                      "missing.syx"},
+        {"import \"" + documents + "folder.syx\"",
+         "Error: An error occured while importing " + documents + "folder.syx"},
+        {"import \"" + documents + "missing.syx\"",
+         "Error: An error occured while importing " + documents + "missing.syx"},
         {"import Documents/bank.syx", "Error: import needs an absolute path: Documents/bank.syx"},
     };
     for (const Case& c : cases)

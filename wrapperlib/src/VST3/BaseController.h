@@ -862,15 +862,20 @@ public:
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
 
     // What the console reaches of the plug-in object.
-    bool ResolveConsoleParam(std::uint32_t slot, const std::string& name, std::uint32_t& fullId) const override;
+    bool ResolveConsoleParam(std::uint32_t slot, const std::string& name,
+                             std::uint32_t& fullId) const override;
     ConsoleParamInfo GetConsoleParamInfo(std::uint32_t fullId) const override;
-    std::vector<std::pair<std::string, std::uint32_t>> GetConsoleParamNames(std::uint32_t slot) const override;
+    std::vector<std::pair<std::string, std::uint32_t>>
+    GetConsoleParamNames(std::uint32_t slot) const override;
     void SetConsoleParamValue(std::uint32_t id, float normalised) override;
     float GetConsoleParamValue(std::uint32_t id) override { return GetParamValue(id); }
     void GetConsoleParamData(std::uint32_t id, std::uint32_t& size, const void*& data) override;
     JuceVelkaroLib::IPresetManager* GetConsolePresetManager() const override;
     bool HasConsoleStandaloneHost() const override { return GetStandaloneHost() != nullptr; }
-    void NotifyConsoleStandaloneHost(std::int32_t kind, const char* payload) override { Notify(kind, payload); }
+    void NotifyConsoleStandaloneHost(std::int32_t kind, const char* payload) override
+    {
+        Notify(kind, payload);
+    }
 
 private:
     void ReleaseProcessing();

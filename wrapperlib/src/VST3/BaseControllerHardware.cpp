@@ -98,7 +98,8 @@ std::string BaseController::GetHardwareControllerPortName() const
     return current.mOutputNames.empty() ? std::string() : current.mOutputNames.front();
 }
 
-bool BaseController::ResolveConsoleParam(std::uint32_t slot, const std::string& name, std::uint32_t& fullId) const
+bool BaseController::ResolveConsoleParam(std::uint32_t slot, const std::string& name,
+                                         std::uint32_t& fullId) const
 {
     if (slot == 0)
         return mDescProxy.GetParamIdFromFullName(name, fullId);
@@ -122,7 +123,8 @@ ConsoleParamInfo BaseController::GetConsoleParamInfo(std::uint32_t fullId) const
     return info;
 }
 
-std::vector<std::pair<std::string, std::uint32_t>> BaseController::GetConsoleParamNames(std::uint32_t slot) const
+std::vector<std::pair<std::string, std::uint32_t>>
+BaseController::GetConsoleParamNames(std::uint32_t slot) const
 {
     const ParameterDescriptors& tables = mDescProxy.GetInstrumentParamDesc(slot);
     std::vector<std::pair<std::string, std::uint32_t>> names;

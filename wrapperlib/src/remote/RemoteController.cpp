@@ -1,6 +1,5 @@
 #include "wrapperlib/src/remote/RemoteController.h"
 
-
 #include <juce_events/juce_events.h>
 
 #include <boost/tokenizer.hpp>
@@ -43,9 +42,7 @@ bool RemoteController::CaseInsensitiveLess::operator()(const std::string& a, con
     return a.size() < b.size();
 }
 
-RemoteController::RemoteController(IRemoteControlled* owner) : RemoteController(owner, "Tavorin.control")
-{
-}
+RemoteController::RemoteController(IRemoteControlled* owner) : RemoteController(owner, "Tavorin.control") {}
 
 RemoteController::RemoteController(IRemoteControlled* owner, const std::string& serviceName)
     : mController(owner), mServiceName(serviceName), mLink(std::make_shared<Link>()), mServer(serviceName, 1)
@@ -144,7 +141,8 @@ std::vector<std::string> RemoteController::SplitCommandLine(std::string_view lin
     return std::vector<std::string>(tokens.begin(), tokens.end());
 }
 
-std::string RemoteController::FilterCompletions(const std::string& word, const std::vector<std::string>& candidates,
+std::string RemoteController::FilterCompletions(const std::string& word,
+                                                const std::vector<std::string>& candidates,
                                                 bool allWhenNoneMatch)
 {
     std::vector<std::string> selected;

@@ -74,6 +74,8 @@ public:
         uint64_t mSize;
         const uint8_t* mBytes;
     };
+    // The host reads the record by offset: a 64-bit count, then the pointer.
+    static_assert(sizeof(void*) != 8 || sizeof(MidiRecord) == 16);
 
 private:
     struct CaseInsensitiveLess
@@ -85,12 +87,12 @@ private:
     // still queued when the console goes finds it closed and runs nothing.
     struct Link
     {
-        std::atomic<bool> mClosed {false};
+        std::atomic<bool> mClosed{false};
         RemoteController* mConsole = nullptr;
     };
 
-    void HandleMessage(const std::shared_ptr<IPC::IMessageServer::Session>& session, const std::string& message,
-                       bool expectsReply);
+    void HandleMessage(const std::shared_ptr<IPC::IMessageServer::Session>& session,
+                       const std::string& message, bool expectsReply);
     std::string Execute(std::vector<std::string> words);
     std::string Help(const std::vector<std::string>& words, int completion);
     std::string SetParams(const std::string& command, uint32_t slot, const std::vector<std::string>& words,

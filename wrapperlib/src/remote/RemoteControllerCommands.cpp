@@ -2,11 +2,10 @@
 // parameter commands set and get.
 #include "wrapperlib/src/remote/RemoteController.h"
 
-
 #include <clocale>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <locale.h>
 #include <map>
@@ -29,9 +28,14 @@ std::string SetDetails(const std::string& command)
     return "    By default, sets the mapped value.\n"
            "    If the values ends with a 'n', set the normalized value instead.\n"
            "    This command accepts as many pairs name/value as you want.\n"
-           "    Ex: " + command + " Cutoff 1234.5\n"
-           "    Ex: " + command + " Cutoff 0.5n\n"
-           "    Ex: " + command + " Cutoff 0.5n \"Master Volume\" -6\n";
+           "    Ex: " +
+           command +
+           " Cutoff 1234.5\n"
+           "    Ex: " +
+           command +
+           " Cutoff 0.5n\n"
+           "    Ex: " +
+           command + " Cutoff 0.5n \"Master Volume\" -6\n";
 }
 
 std::string GetDetails(const std::string& command)
@@ -39,9 +43,13 @@ std::string GetDetails(const std::string& command)
     return "    This command accepts as many parameter names as you want.\n"
            "    Returns for each parameter on a separated line:\n"
            "    name: mapped_value (normalized_value)\n"
-           "    Ex: " + command + " Cutoff \n"
+           "    Ex: " +
+           command +
+           " Cutoff \n"
            "    > Cutoff: 441.00 (0.4321)\n"
-           "    Ex: " + command + " Cutoff \"Master Volume\"\n"
+           "    Ex: " +
+           command +
+           " Cutoff \"Master Volume\"\n"
            "    > Cutoff: 441.00 (0.4321)\n"
            "    > Master Volume: -6 (0.0000)\n";
 }
@@ -51,9 +59,14 @@ std::string LoadDetails(const std::string& command)
     return "    Usually you can give only the preset name,\n"
            "    but for presets that have the same name,\n"
            "    you will need to specify the instrument and/or bank.\n"
-           "    Ex: " + command + " \"Warm Pad\"\n"
-           "    Ex: " + command + " \"Warm Pad\" \"Factory Bank\" Tavorin\n"
-           "    Ex: " + command + " \"Warm Pad\" \"\" Tavorin\n";
+           "    Ex: " +
+           command +
+           " \"Warm Pad\"\n"
+           "    Ex: " +
+           command +
+           " \"Warm Pad\" \"Factory Bank\" Tavorin\n"
+           "    Ex: " +
+           command + " \"Warm Pad\" \"\" Tavorin\n";
 }
 
 // Built once, on first use, by a thread-safe static initialisation; only
@@ -63,25 +76,31 @@ const std::map<std::string, HelpEntry>& HelpTable()
     static const std::map<std::string, HelpEntry> table = []
     {
         std::map<std::string, HelpEntry> entries;
-        entries["cc"] = {"cc channel number value [number value ...] :", "send one or more MIDI CCs on a channel.",
-                         "    channel: 0..15, number: 0..127, value: 0..127\n"
-                         "    This command accepts as many pairs number/value as you want.\n"
-                         "    Ex: cc 0 64 127 // activate Sustain\n"
-                         "    Ex: cc 0 74 64 71 0 // sets cc 74 to 64 and cc 71 to 0.\n"
-                         "    Ex: cc 1 74 64 71 0 // same thing on channel 1\n"};
-        entries["get"] = {"get param [param ...] :", "get a parameter's value in the main slot.", GetDetails("get")};
-        entries["get1"] = {"get1 param [param ...] :", "get a parameter's value in Part 1.", GetDetails("get1")};
-        entries["get2"] = {"get2 param [param ...] :", "get a parameter's value in Part 2.", GetDetails("get2")};
-        entries["help"] = {"help [command] :",
-                           "this help. Type 'help <command>' for more info on a specific commmand.", ""};
+        entries["cc"] = {
+            "cc channel number value [number value ...] :", "send one or more MIDI CCs on a channel.",
+            "    channel: 0..15, number: 0..127, value: 0..127\n"
+            "    This command accepts as many pairs number/value as you want.\n"
+            "    Ex: cc 0 64 127 // activate Sustain\n"
+            "    Ex: cc 0 74 64 71 0 // sets cc 74 to 64 and cc 71 to 0.\n"
+            "    Ex: cc 1 74 64 71 0 // same thing on channel 1\n"};
+        entries["get"] = {"get param [param ...] :", "get a parameter's value in the main slot.",
+                          GetDetails("get")};
+        entries["get1"] = {"get1 param [param ...] :", "get a parameter's value in Part 1.",
+                           GetDetails("get1")};
+        entries["get2"] = {"get2 param [param ...] :", "get a parameter's value in Part 2.",
+                           GetDetails("get2")};
+        entries["help"] = {
+            "help [command] :", "this help. Type 'help <command>' for more info on a specific commmand.", ""};
         entries["import"] = {"import path_to_file :", "Import a preset/bank/playlist/concert.",
                              "    path_to_file must be an absolute path to an exported file on the disk.\n"
                              "    Ex: import /home/me/Documents/MyBank.vpbundle\n"
                              "    Ex: import /home/me/Downloads/MyConcert.bsconcert\n"};
         entries["load"] = {"load preset [bank] [instrument] :", "load a preset in the main slot.",
                            LoadDetails("load")};
-        entries["load1"] = {"load1 preset [bank] [instrument] :", "load a preset in Part 1.", LoadDetails("load1")};
-        entries["load2"] = {"load2 preset [bank] [instrument] :", "load a preset in Part 2.", LoadDetails("load2")};
+        entries["load1"] = {"load1 preset [bank] [instrument] :", "load a preset in Part 1.",
+                            LoadDetails("load1")};
+        entries["load2"] = {"load2 preset [bank] [instrument] :", "load a preset in Part 2.",
+                            LoadDetails("load2")};
         entries["midi"] = {"midi message :", "Send any kind of MIDI message.",
                            "    message : any list of hex digits. spaces are removed.\n"
                            "    See also the 'note' and 'cc' commands for simpler midi messages.\n"
@@ -161,7 +180,8 @@ std::string RemoteController::Execute(std::vector<std::string> words)
         if (i + 1 == words.size())
             return "Error: internal autocompletion error.";
         const std::string index = words[i + 1];
-        words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
+                    words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
         // stoi throws on a non-number; the catch in ExecuteCommand answers.
         completion = std::stoi(index);
         if (completion < 0 || static_cast<std::size_t>(completion) > words.size())
@@ -176,8 +196,8 @@ std::string RemoteController::Execute(std::vector<std::string> words)
     static const std::map<std::string, uint32_t> kSlotted = {{"set", 0},  {"set1", 1},  {"set2", 2},
                                                              {"get", 0},  {"get1", 1},  {"get2", 2},
                                                              {"load", 0}, {"load1", 1}, {"load2", 2}};
-    const bool known = kSlotted.count(command) != 0 || command == "midi" || command == "note" || command == "cc" ||
-                       command == "import";
+    const bool known = kSlotted.count(command) != 0 || command == "midi" || command == "note" ||
+                       command == "cc" || command == "import";
     if (!known)
         return completion >= 0 ? std::string() : NotFound(command);
     if (command == "midi" && completion >= 0)
@@ -359,8 +379,8 @@ std::string RemoteController::SetParams(const std::string& command, uint32_t slo
                              ".\nParam has " + std::to_string(count) + " values.\n";
                     continue;
                 }
-                normalised = count == 1 ? 0.0f
-                                        : static_cast<float>(truncated) / static_cast<float>(count - 1);
+                normalised =
+                    count == 1 ? 0.0f : static_cast<float>(truncated) / static_cast<float>(count - 1);
             }
             else
             {

@@ -136,7 +136,7 @@ std::string RemoteController::SendMidiMessages(const std::vector<uint8_t>& bytes
     }
     for (const auto& [at, length] : messages)
     {
-        const MidiRecord record {length, bytes.data() + at};
+        const MidiRecord record{length, bytes.data() + at};
         mController->NotifyConsoleStandaloneHost(kMidiNotification, reinterpret_cast<const char*>(&record));
     }
     return {};
@@ -256,8 +256,8 @@ std::string RemoteController::ControlChange(const std::vector<std::string>& word
     return SendMidiMessages(bytes);
 }
 
-std::string RemoteController::Load(const std::string& command, uint32_t slot, const std::vector<std::string>& words,
-                                   int completion)
+std::string RemoteController::Load(const std::string& command, uint32_t slot,
+                                   const std::vector<std::string>& words, int completion)
 {
     JuceVelkaroLib::IPresetManager* presets = mController->GetConsolePresetManager();
     if (completion >= 0)
@@ -273,7 +273,8 @@ std::string RemoteController::Load(const std::string& command, uint32_t slot, co
         const uint32_t instrument =
             instrumentWord.empty() ? 0 : JuceVelkaroLib::GetInstrumentIdFromTableName(instrumentWord);
         const std::string bankFilter = !bank.empty() && browser.PackExists(bank) ? bank : std::string();
-        const std::string presetFilter = !preset.empty() && browser.PresetNameExists(preset) ? preset : std::string();
+        const std::string presetFilter =
+            !preset.empty() && browser.PresetNameExists(preset) ? preset : std::string();
         std::vector<std::string> names;
         if (completion == 1)
             browser.CompletePresetNames(names, preset, bankFilter, instrument);
@@ -344,7 +345,8 @@ std::string RemoteController::Import(const std::vector<std::string>& words, int 
     for (const auto& root : ImportRoots(presets))
         allowed = allowed || PathIsWithin(root, real, true);
     if (!allowed)
-        return "Error: import only opens files in Desktop, Documents, Downloads or the presets folder: " + path;
+        return "Error: import only opens files in Desktop, Documents, Downloads or the presets folder: " +
+               path;
     if (!std::filesystem::is_regular_file(real, error))
         return "Error: An error occured while importing " + path;
     const std::string file = real.string();
