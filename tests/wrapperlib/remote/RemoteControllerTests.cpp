@@ -516,3 +516,31 @@ TEST_F(RemoteConsoleTest, ClosingWhileACommandWaitsAnswersAnError)
 
 } // namespace
 } // namespace Velkaro::Testing
+
+namespace Velkaro::Testing
+{
+namespace
+{
+
+// Each announcement makes a new console before the old one goes; the new one
+// waits for the old one's lock and then serves the same name.
+TEST_F(RemoteConsoleTest, NextAnnouncementsConsoleTakesTheSocketOver)
+{
+    mConsole.reset();
+    mPlugin->OnStandaloneHostMessage(1, nullptr);
+    RemoteController* first = mPlugin->GetRemoteController();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return first->IsServing(); }));
+    first->SetParamId(0, "Kept", 1);
+    mPlugin->OnStandaloneHostMessage(1, nullptr);
+    RemoteController* second = mPlugin->GetRemoteController();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->GetServiceName(), "Tavorin.control");
+    EXPECT_FALSE(second->FindParamId(0, "Kept").has_value());
+    ASSERT_TRUE(WaitUntil([&] { return second->IsServing(); }));
+    IPC::IPCClient client("peer", "Tavorin.control", 1, {}, 2000, false, true);
+    EXPECT_EQ(client.Connect().first, IPC::kIPCNoError);
+}
+
+} // namespace
+} // namespace Velkaro::Testing
