@@ -30,6 +30,9 @@ LAYERS = [
     ("sndfile", "sndfile/"),
     # MIDI ports and USB controllers: the one layer that sees ALSA and libusb.
     ("platform-midi", "platform/midi/"),
+    # Message connections over local sockets: the transport the IPC library
+    # runs its second protocol on.
+    ("platform-xpc", "platform/xpc/"),
     ("platform", "platform/"),
     ("dsplib", "dsplib/"),
     ("engine-fx", "engine/fx/"),
@@ -108,11 +111,12 @@ ALLOWED = {
     "sndfile": _LOW,
     "platform": _LOW,
     "platform-midi": _LOW,
+    "platform-xpc": _LOW,
     "dsplib": _PLATFORM | {"sndfile"},
     "engine-fx": _DSP,
     "engine-voices": _DSP | {"engine-fx"},
     "engine-processor": _DSP | {"engine-fx", "engine-voices"},
-    "ipc": _LOW,
+    "ipc": _LOW | {"platform-xpc"},
     "plugin-interfaces": _LOW,
     "gui-core": _GUI_BASE,
     **{family: _GUI_BASE | {"gui-core"} | set(GUI_FAMILIES[:rank]) for rank, family in enumerate(GUI_FAMILIES)},

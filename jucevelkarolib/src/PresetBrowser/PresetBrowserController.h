@@ -329,6 +329,23 @@ public:
     // name.
     bool PresetNameExists(const std::string& name) const;
     bool PackExists(const std::string& name) const;
+    // Look-ups of the remote console. Texts are bound, never spliced into
+    // the query; prefixes match at the start ignoring ASCII case, taken
+    // literally ("%" and "_" are no wildcards). An empty pack or preset name
+    // and instrument 0 mean any; only the browser's instruments count.
+    struct NamedPreset
+    {
+        std::string mPath;
+        uint32_t mInstrument = 0;
+    };
+    void FindPresetsByName(std::vector<NamedPreset>& out, const std::string& name, const std::string& pack,
+                           uint32_t instrument) const;
+    void CompletePresetNames(std::vector<std::string>& out, const std::string& prefix,
+                             const std::string& pack, uint32_t instrument) const;
+    void CompletePackNames(std::vector<std::string>& out, const std::string& prefix,
+                           const std::string& preset, uint32_t instrument) const;
+    void CompleteInstrumentNames(std::vector<std::string>& out, const std::string& prefix,
+                                 const std::string& preset, const std::string& pack) const;
     virtual std::vector<std::string> GetPackNamesOfInstrument(int32_t factoryKind, int32_t mode,
                                                               uint32_t instrument) const;
     virtual std::vector<std::string> GetTypesOfPack(int32_t mode, const std::string& pack,

@@ -649,6 +649,97 @@ bool PresetBrowserController::PackExists(const std::string& name) const
     return count != 0;
 }
 
+namespace
+{
+
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void PresetBrowserController::FindPresetsByName(std::vector<NamedPreset>& out, const std::string& name,
+                                                const std::string& pack, uint32_t instrument) const
+{
+    std::string condition = " AND pi.name = ?";
+    std::vector<Database::Value> values{name};
+    if (!pack.empty())
+    {
+        condition += " AND p.name = ?";
+        values.emplace_back(pack);
+    }
+    for (const IndexedPreset& row : QueryRows(condition, values))
+        if (IsAllowedInstrument(row.mId.mInstrumentId) &&
+            (instrument == 0 || row.mId.mInstrumentId == instrument))
+            out.push_back({row.mPath, row.mId.mInstrumentId});
+}
+
+void PresetBrowserController::CompletePresetNames(std::vector<std::string>& out, const std::string& prefix,
+                                                  const std::string& pack, uint32_t instrument) const
+{
+    std::vector<std::string> names;
+    for (const IndexedPreset& row :
+         QueryRows(pack.empty() ? "" : " AND p.name = ?",
+                   pack.empty() ? std::vector<Database::Value>{} : std::vector<Database::Value>{pack}))
+        if (IsAllowedInstrument(row.mId.mInstrumentId) &&
+            (instrument == 0 || row.mId.mInstrumentId == instrument) &&
+            StartsWithIgnoringCase(row.mId.mName, prefix))
+            names.push_back(row.mId.mName);
+    for (std::string& name : SortedDistinctIndexNames(std::move(names)))
+        out.push_back(std::move(name));
+}
+
+void PresetBrowserController::CompletePackNames(std::vector<std::string>& out, const std::string& prefix,
+                                                const std::string& preset, uint32_t instrument) const
+{
+    std::vector<std::string> packs;
+    for (const IndexedPreset& row :
+         QueryRows(preset.empty() ? "" : " AND pi.name = ?",
+                   preset.empty() ? std::vector<Database::Value>{} : std::vector<Database::Value>{preset}))
+        if (IsAllowedInstrument(row.mId.mInstrumentId) &&
+            (instrument == 0 || row.mId.mInstrumentId == instrument) &&
+            StartsWithIgnoringCase(row.mId.mPackName, prefix))
+            packs.push_back(row.mId.mPackName);
+    for (std::string& pack : SortedDistinctIndexNames(std::move(packs)))
+        out.push_back(std::move(pack));
+}
+
+void PresetBrowserController::CompleteInstrumentNames(std::vector<std::string>& out,
+                                                      const std::string& prefix, const std::string& preset,
+                                                      const std::string& pack) const
+{
+    std::string condition;
+    std::vector<Database::Value> values;
+    if (!preset.empty())
+    {
+        condition += " AND pi.name = ?";
+        values.emplace_back(preset);
+    }
+    if (!pack.empty())
+    {
+        condition += " AND p.name = ?";
+        values.emplace_back(pack);
+    }
+    std::vector<std::string> names;
+    for (const IndexedPreset& row : QueryRows(condition, values))
+    {
+        if (!IsAllowedInstrument(row.mId.mInstrumentId) || row.mId.mInstrumentId >= InstrumentIds::kCount)
+            continue;
+        const std::string& name = InstrumentTable()[row.mId.mInstrumentId].mName;
+        if (StartsWithIgnoringCase(name, prefix))
+            names.push_back(name);
+    }
+    for (std::string& name : SortedDistinctIndexNames(std::move(names)))
+        out.push_back(std::move(name));
+}
+
 std::vector<std::string> PresetBrowserController::GetPackNamesOfInstrument(int32_t factoryKind, int32_t mode,
                                                                            uint32_t instrument) const
 {

@@ -359,3 +359,75 @@ TEST(PresetIndex, WithoutPresetsFolderNothingIsScanned)
 }
 
 } // namespace
+
+namespace
+{
+
+// The console's look-ups by name and prefix: exact names, prefixes in any
+// case and taken literally, only the browser's instruments.
+TEST_F(PresetIndexTree, ConsoleLookUpsByNameAndPrefix)
+{
+    const auto browser = MakeBrowser();
+    const std::string own = Velkaro::JuceVelkaroLib::InstrumentTable()[kOwnInstrument].mName;
+    const std::string other = Velkaro::JuceVelkaroLib::InstrumentTable()[kOtherInstrument].mName;
+    const auto found = [&](const std::string& name, const std::string& pack, uint32_t instrument)
+    {
+        std::vector<PresetBrowserController::NamedPreset> presets;
+        browser->FindPresetsByName(presets, name, pack, instrument);
+        std::vector<std::string> out;
+        for (const auto& preset : presets)
+            out.push_back(fs::path(preset.mPath).parent_path().filename().string() + "/" +
+                          std::to_string(preset.mInstrument));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(found("Chorus Strings", "", 0), (Names{"Effects/53", "Mirror/53"}));
+    EXPECT_EQ(found("Chorus Strings", "Effects", 0), (Names{"Effects/53"}));
+    EXPECT_EQ(found("Init", "", kOtherInstrument), (Names{"Basics/4"}));
+    EXPECT_EQ(found("init", "", 0), Names{});
+    EXPECT_EQ(found("Unlisted", "", 0), Names{});
+
+    const struct
+    {
+        const char* what;
+        std::function<void(Names&)> query;
+        Names expected;
+    } cases[] = {
+        {"preset prefix in any case",
+         [&](Names& out) { browser->CompletePresetNames(out, "B", "", 0); },
+         {"bass lead"}},
+        {"every preset of a pack",
+         [&](Names& out) { browser->CompletePresetNames(out, "", "Basics", 0); },
+         {"bass lead", "Init"}},
+        {"a wildcard character is only itself",
+         [&](Names& out) { browser->CompletePresetNames(out, "%", "", 0); },
+         {}},
+        {"an underscore is only itself",
+         [&](Names& out) { browser->CompletePresetNames(out, "_nit", "", 0); },
+         {}},
+        {"of one instrument",
+         [&](Names& out) { browser->CompletePresetNames(out, "", "", kOtherInstrument); },
+         {"Init", "Organ"}},
+        {"pack prefix",
+         [&](Names& out) { browser->CompletePackNames(out, "mi", "", 0); },
+         {"Mine", "Mirror"}},
+        {"packs holding a preset",
+         [&](Names& out) { browser->CompletePackNames(out, "", "Init", kOtherInstrument); },
+         {"Basics"}},
+        {"instruments holding a preset",
+         [&](Names& out) { browser->CompleteInstrumentNames(out, "", "Init", "Basics"); },
+         other < own ? Names{other, own} : Names{own, other}},
+        {"an unlisted instrument is never offered",
+         [&](Names& out) { browser->CompleteInstrumentNames(out, "", "Unlisted", ""); },
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        Names out;
+        c.query(out);
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+}
+
+} // namespace

@@ -1,27 +1,546 @@
-#include <gtest/gtest.h>
+// The console over the real plug-in object: its command lines and replies,
+// the MIDI it hands a recording standalone host, what import may open, and
+// the socket path to the message thread.
 
+#include "tests/wrapperlib/VST3/ControllerFixture.h"
+
+#include "ipc/IPCClient.h"
+#include "platform/vst3/src/MessageThreadScope.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 
+#include "jucevelkarolib/src/IStandaloneHost.h"
+
+#include "basictools/Paths.h"
+#include "basictools/StringUtils.h"
+
+#include <juce_events/juce_events.h>
+#include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/tokenizer.hpp>
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace Velkaro::Testing
+{
 namespace
 {
 
-using Velkaro::WrapperLib::RemoteController;
+using WrapperLib::RemoteController;
 
-TEST(RemoteController, KeepsOneNameTablePerSlotAndServesNothingYet)
+struct RecordingMidiHost : JuceVelkaroLib::IStandaloneHost
 {
-    RemoteController remote(nullptr, "tavorin-test");
-    EXPECT_FALSE(remote.IsServing());
-    EXPECT_EQ(remote.GetServiceName(), "tavorin-test");
-    remote.SetParamId(0, "Cutoff", 12);
-    remote.SetParamId(1, "Cutoff", 1000012);
-    remote.SetParamId(3, "Cutoff", 99);
-    EXPECT_EQ(remote.FindParamId(0, "Cutoff"), 12u);
-    EXPECT_EQ(remote.FindParamId(1, "Cutoff"), 1000012u);
-    EXPECT_FALSE(remote.FindParamId(3, "Cutoff").has_value());
-    EXPECT_FALSE(remote.FindParamId(0, "cutoff").has_value());
-    remote.ClearSlotTable(0);
-    EXPECT_FALSE(remote.FindParamId(0, "Cutoff").has_value());
-    EXPECT_EQ(remote.FindParamId(1, "Cutoff"), 1000012u);
+    void OnPluginNotification(int32_t kind, const char* text) override
+    {
+        if (kind != RemoteController::kMidiNotification)
+            return;
+        const auto* record = reinterpret_cast<const RemoteController::MidiRecord*>(text);
+        std::string hex;
+        for (uint64_t i = 0; i < record->mSize; ++i)
+        {
+            char byte[4];
+            std::snprintf(byte, sizeof(byte), "%02x", record->mBytes[i]);
+            hex += byte;
+        }
+        mMessages.push_back(hex);
+    }
+    std::vector<std::string> mMessages;
+};
+
+// The console of a plug-in object over the fixture instrument, whose Cutoff
+// gets a 20..20000 range for the plain-value cases (put back afterwards: the
+// tables are shared by the whole program).
+class RemoteConsoleTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ProgramTempRoot("tavorin-console"); }
+
+    void SetUp() override
+    {
+        auto& cutoff = mPlugin->GetDescriptorProxy().GetDescriptor(FixtureIds::kCutoff);
+        mSavedMapping = cutoff.mMapping;
+        MappingTools::ParamMapping wide = cutoff.mMapping;
+        wide.mMin = 20.0f;
+        wide.mMax = 20000.0f;
+        mPlugin->GetDescriptorProxy().SetDescriptorMapping(FixtureIds::kCutoff, wide);
+        mConsole = std::make_unique<RemoteController>(mPlugin.controller, "Test.console");
+    }
+
+    void TearDown() override
+    {
+        mConsole.reset();
+        mPlugin->SetStandaloneHost(nullptr);
+        mPlugin->GetDescriptorProxy().SetDescriptorMapping(FixtureIds::kCutoff, mSavedMapping);
+    }
+
+    TempRoot mRoot{"tavorin-console-case"};
+    ControllerHandle mPlugin{true};
+    MappingTools::ParamMapping mSavedMapping;
+    std::unique_ptr<RemoteController> mConsole;
+};
+
+struct LineCase
+{
+    const char* mName;
+    std::vector<std::string> mLines; // run in order; the last one's reply is checked
+    std::string mReply;
+};
+
+class ConsoleLineTest : public RemoteConsoleTest, public ::testing::WithParamInterface<LineCase>
+{
+};
+
+TEST_P(ConsoleLineTest, LineGetsItsReply)
+{
+    std::string reply;
+    for (const std::string& line : GetParam().mLines)
+        reply = mConsole->ExecuteCommand(line);
+    EXPECT_EQ(reply, GetParam().mReply);
+}
+
+const std::string kSetUsage =
+    "Error: incorrect number of arguments in command 'set'.\nusage: set param value [param value ...] :";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConsoleLineTest,
+    ::testing::Values(
+        LineCase{"EmptyLine", {""}, "Error: empty command"},
+        LineCase{"OnlySpaces", {"    "}, "Error: empty command"},
+        LineCase{"UnknownCommand",
+                 {"frob 1"},
+                 "Error: command 'frob' not found. Type 'help' for a list of commands."},
+        LineCase{"HelpIsCaseSensitive",
+                 {"help SET"},
+                 "Error: command 'SET' not found. Type 'help' for a list of commands."},
+        LineCase{"HelpOfOneCommand",
+                 {"help set"},
+                 "set param value [param value ...] :\n    set a parameter's value in the main slot.\n"
+                 "    By default, sets the mapped value.\n"
+                 "    If the values ends with a 'n', set the normalized value instead.\n"
+                 "    This command accepts as many pairs name/value as you want.\n"
+                 "    Ex: set Cutoff 1234.5\n    Ex: set Cutoff 0.5n\n"
+                 "    Ex: set Cutoff 0.5n \"Master Volume\" -6\n"},
+        LineCase{"SetNormalised", {"set Cutoff 0.5n"}, "\"Cutoff\" -> 0.500000n"},
+        LineCase{"TwoNormalisedPairsRunTogether",
+                 {"set Cutoff 0.5n Volume 0.25n"},
+                 "\"Cutoff\" -> 0.500000n\"Volume\" -> 0.250000n"},
+        LineCase{"SetPlain", {"set Cutoff 1234.5"}, "\"Cutoff\" -> 1234.500000 (0.060786n)\n"},
+        LineCase{"SetPlainThenGet",
+                 {"set Cutoff 1234.5", "get Cutoff Wave"},
+                 "Cutoff: 1234.500000(0.060786)\nWave: 0.000000(0.000000)\n"},
+        LineCase{"DiscreteTruncates", {"set Wave 2.7"}, "\"Wave\" -> 2.700000 (0.666667n)\n"},
+        LineCase{"DiscreteReadBack", {"set Wave 2.7", "get Wave"}, "Wave: 2.000000(0.666667)\n"},
+        LineCase{"DiscreteOutOfRange",
+                 {"set Wave 4"},
+                 "Error: bad discrete value for param Wave: 4.\nParam has 4 values.\n"},
+        LineCase{"MissingValue", {"set Cutoff"}, kSetUsage},
+        LineCase{"TwoSpacesMakeAnEmptyWord", {"set  Cutoff 0.5n"}, kSetUsage},
+        LineCase{"ValueCheckedBeforeName", {"set Nope abc"}, "Error: incorrect value for param Nope: abc\n"},
+        LineCase{"UnknownName", {"set Nope 0.5"}, "Error: invalid parameter name: Nope\n"},
+        LineCase{"Infinity", {"set Cutoff inf"}, "Error: incorrect value for param Cutoff: inf\n"},
+        LineCase{"NotANumber", {"set Cutoff nan"}, "Error: incorrect value for param Cutoff: nan\n"},
+        LineCase{"MinusInfinityFailsTheRange",
+                 {"set Cutoff -inf"},
+                 "Error: bad mapped value for param Cutoff: -inf.\nShould be between 20.000000 and "
+                 "20000.000000.\n"},
+        LineCase{"NormalisedOutOfRange",
+                 {"set Cutoff 1.5n"},
+                 "Error: bad normalized value for param Cutoff: 1.5n\n"},
+        LineCase{"DataParameter", {"set SamplePath 0.5n"}, "Error: SamplePath is a data parameter."},
+        LineCase{"EmptyName", {"set \"\" 0.5"}, "Error: empty argument.\n"},
+        LineCase{"FailingPairDoesNotStopTheOthers",
+                 {"set Nope 1 Cutoff 0.5n"},
+                 "Error: invalid parameter name: Nope\n\"Cutoff\" -> 0.500000n"},
+        LineCase{"GetNeedsAName",
+                 {"get"},
+                 "Error: incorrect number of arguments in command 'get'.\nusage: get param [param ...] :"},
+        LineCase{"EmptyPartHasNoNames", {"set1 Cutoff 0.5n"}, "Error: invalid parameter name: Cutoff\n"},
+        LineCase{"CompleteLast", {"set --complete"}, "Error: internal autocompletion error."},
+        LineCase{"CompleteIndexPastTheWords", {"set --complete 3"}, "Error: internal autocompletion error."},
+        LineCase{"CompleteIndexNotANumber", {"set --complete x"}, "Error: stoi"},
+        LineCase{"CompleteCommandWord", {"se --complete 0"}, "set\nset1\nset2"},
+        LineCase{"CompleteHelpWord", {"help l --complete 1"}, "load\nload1\nload2"},
+        LineCase{"CompleteNoteDirection", {"note --complete 1"}, "on\noff"},
+        LineCase{"CompleteNoteDirectionNoneMatch", {"note x --complete 1"}, "on\noff"},
+        LineCase{"CompleteCcChannel", {"cc 1 --complete 1"}, "1\n10\n11\n12\n13\n14\n15"},
+        LineCase{"CompleteUnknownCommand", {"frob --complete 0"}, ""},
+        LineCase{"CompleteUnknownCommandWord", {"frob x --complete 1"}, ""},
+        LineCase{"CompleteParamNameAnyCase", {"get cUT --complete 1"}, "Cutoff"},
+        // A prefix whose last character is the last of its kind: the walk
+        // stops where the prefix stops holding.
+        LineCase{"CompleteStopsWhereThePrefixEnds",
+                 {"get Slot --complete 1"},
+                 "Slot1_HighNote\nSlot1_LowNote\nSlot1_TransposeOctave\nSlot2_HighNote\nSlot2_LowNote\n"
+                 "SlotActive1\nSlotActive2"},
+        LineCase{"CompleteValueHint",
+                 {"set Cutoff 0.5n", "set Cutoff --complete 2"},
+                 "Range:20.000000...20000.000000\nCurrent:10010.000000"},
+        LineCase{"CompleteDiscreteHint", {"set Wave 2", "set Wave --complete 2"}, "Range:0...3\nCurrent:2"},
+        LineCase{"BadEscapeIsAnError", {"set Cutoff\\q 1"}, "Error: unknown escape sequence"},
+        LineCase{"MidiWithoutHost", {"midi 90 3c 40"}, "Error: midi commands only available in standalone."},
+        LineCase{
+            "NoteWithoutHost", {"note on 0 C3 100"}, "Error: midi commands only available in standalone."},
+        LineCase{"ImportRelativePath",
+                 {"import bank.vpbundle"},
+                 "Error: import needs an absolute path: bank.vpbundle"},
+        LineCase{"ImportWordCount",
+                 {"import"},
+                 "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :"},
+        LineCase{
+            "LoadWithoutBrowser", {"load x"}, "Error: The preset Browser Controller hasn't been created yet"},
+        LineCase{"LoadWordCount",
+                 {"load"},
+                 "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] "
+                 "[instrument]"}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.mName); });
+
+TEST_F(RemoteConsoleTest, HelpListsEveryCommandInByteOrder)
+{
+    const std::string help = mConsole->ExecuteCommand("help");
+    const std::string head =
+        "Available commands: (type 'help <command>' for more info)\n    cc channel number value";
+    EXPECT_EQ(help.substr(0, head.size()), head);
+    std::size_t entries = 0;
+    for (std::size_t at = help.find("\n        "); at != std::string::npos;
+         at = help.find("\n        ", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 14u);
+    EXPECT_EQ(help.substr(help.rfind("\n    set2")), "\n    set2 param value [param value ...] :\n"
+                                                     "        set a parameter's value in Part 2.");
+}
+
+TEST_F(RemoteConsoleTest, SetReachesThePlugInObject)
+{
+    EXPECT_EQ(mConsole->ExecuteCommand("set Volume 0.25n"), "\"Volume\" -> 0.250000n");
+    EXPECT_FLOAT_EQ(mPlugin->GetParamValue(FixtureIds::kVolume), 0.25f);
+}
+
+TEST_F(RemoteConsoleTest, ParamNameTableIsBuiltOnceAndRebuiltWhenCleared)
+{
+    ::testing::internal::CaptureStdout();
+    mConsole->ExecuteCommand("get cut --complete 1");
+    mConsole->ExecuteCommand("get vol --complete 1");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Creating param names set.");
+    mConsole->ClearSlotTable(5);
+    ::testing::internal::CaptureStdout();
+    mConsole->ExecuteCommand("get cut --complete 1");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    mConsole->ClearSlotTable(0);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(mConsole->ExecuteCommand("get cut --complete 1"), "Cutoff");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Creating param names set.");
+}
+
+TEST_F(RemoteConsoleTest, PerSlotNameTablesKeepExactNames)
+{
+    mConsole->SetParamId(0, "Cutoff", 12);
+    mConsole->SetParamId(1, "Cutoff", 1000012);
+    mConsole->SetParamId(3, "Cutoff", 99);
+    EXPECT_EQ(mConsole->FindParamId(0, "Cutoff"), 12u);
+    EXPECT_EQ(mConsole->FindParamId(1, "Cutoff"), 1000012u);
+    EXPECT_FALSE(mConsole->FindParamId(3, "Cutoff").has_value());
+    EXPECT_FALSE(mConsole->FindParamId(0, "cutoff").has_value());
+    mConsole->ClearSlotTable(0);
+    EXPECT_FALSE(mConsole->FindParamId(0, "Cutoff").has_value());
+    EXPECT_EQ(mConsole->FindParamId(1, "Cutoff"), 1000012u);
+}
+
+// Replies and numbers read and written the same under a locale that writes
+// decimal commas: the host's locale is not the console's.
+TEST_F(RemoteConsoleTest, CommaDecimalLocaleChangesNoNumber)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+    {
+        const std::string folder = mRoot.File("locales");
+        std::filesystem::create_directories(folder);
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0)
+        {
+            ::setenv("LOCPATH", folder.c_str(), 1);
+            std::setlocale(LC_ALL, "de_DE.UTF-8");
+        }
+    }
+    char probe[16];
+    std::snprintf(probe, sizeof(probe), "%.1f", 0.5);
+    if (std::string(probe) != "0,5")
+    {
+        std::setlocale(LC_ALL, previous.c_str());
+        GTEST_SKIP() << "no comma-decimal locale could be made";
+    }
+    const std::string plain = mConsole->ExecuteCommand("set Cutoff 1234.5");
+    const std::string normalised = mConsole->ExecuteCommand("set Volume 0.25n");
+    const std::string read = mConsole->ExecuteCommand("get Volume");
+    std::setlocale(LC_ALL, previous.c_str());
+    ::unsetenv("LOCPATH");
+    EXPECT_EQ(plain, "\"Cutoff\" -> 1234.500000 (0.060786n)\n");
+    EXPECT_EQ(normalised, "\"Volume\" -> 0.250000n");
+    EXPECT_EQ(read, "Volume: 0.250000(0.250000)\n");
+}
+
+struct SplitCase
+{
+    const char* mLine;
+    std::vector<std::string> mWords;
+};
+
+// The splitter against the tokenizer it is specified by, on lines whose
+// words are also written out by hand.
+TEST(ConsoleSplitTest, WordsMatchTheEscapedListTokenizer)
+{
+    const SplitCase cases[] = {
+        {"set Cutoff 0.5n", {"set", "Cutoff", "0.5n"}},
+        {"  set  a ", {"set", "", "a"}},
+        {"get \"Master Volume\" x", {"get", "Master Volume", "x"}},
+        {"a \"\" b", {"a", "", "b"}},
+        {"a\\nb c\\\\d e\\ f g\\\"h", {"a\nb", "c\\d", "e f", "g\"h"}},
+        {"\ta\t b", {"\ta\t", "b"}},
+        {"x\"y z\"w", {"xy zw"}},
+    };
+    for (const SplitCase& c : cases)
+    {
+        SCOPED_TRACE(c.mLine);
+        const std::vector<std::string> words = RemoteController::SplitCommandLine(c.mLine);
+        EXPECT_EQ(words, c.mWords);
+        std::string trimmed = c.mLine;
+        trimmed.erase(0, trimmed.find_first_not_of(' '));
+        trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+        const boost::tokenizer<boost::escaped_list_separator<char>> oracle(
+            trimmed, boost::escaped_list_separator<char>('\\', ' ', '"'));
+        EXPECT_EQ(words, std::vector<std::string>(oracle.begin(), oracle.end()));
+    }
+    EXPECT_TRUE(RemoteController::SplitCommandLine("").empty());
+    EXPECT_THROW(RemoteController::SplitCommandLine("a\\"), std::exception);
+}
+
+struct MidiCase
+{
+    const char* mName;
+    std::string mLine;
+    std::string mReply;
+    std::vector<std::string> mSent; // hex, one entry per message
+};
+
+class ConsoleMidiTest : public RemoteConsoleTest, public ::testing::WithParamInterface<MidiCase>
+{
+};
+
+TEST_P(ConsoleMidiTest, HostReceivesTheMessagesInOrder)
+{
+    RecordingMidiHost host;
+    mPlugin->SetStandaloneHost(&host);
+    EXPECT_EQ(mConsole->ExecuteCommand(GetParam().mLine), GetParam().mReply);
+    EXPECT_EQ(host.mMessages, GetParam().mSent);
+}
+
+const std::string kNoteUsage = "Error: incorrect number of arguments in command 'note'.\nusage:\n"
+                               "note on|off channel note velo [note velo ...] :\nnote off channel all :";
+
+INSTANTIATE_TEST_SUITE_P(
+    Midi, ConsoleMidiTest,
+    ::testing::Values(
+        MidiCase{"NoteNamesAndNumbers", "note on 0 C3 100 60 100", "", {"903c64", "903c64"}},
+        MidiCase{"NoteNameLowestAndSharp", "note off 2 C-2 0 C#3 1", "", {"820000", "823d01"}},
+        MidiCase{"LowerCaseIsNoName", "note on 0 c3 100", "Error: bad note/velo : stoi", {}},
+        MidiCase{"FlatIsNoName", "note on 0 Db3 100", "Error: bad note/velo : stoi", {}},
+        MidiCase{"AllNotesOff", "note off 0 all", "", {"b07b00"}},
+        MidiCase{"AllWithOn", "note on 0 all", "Error: can't use 'all' for note on. Only note off.", {}},
+        MidiCase{
+            "ChannelOutOfRange", "note on 16 C3 100", "Error: bad channel: must be between 0 and 15.", {}},
+        MidiCase{
+            "NegativeVelocity", "note on 0 C3 -1", "Error: bad note/velo : must be between 0 and 127.", {}},
+        MidiCase{"VelocityMissing", "note off 0 C3 0 E3", kNoteUsage, {}},
+        MidiCase{"ThreeWords", "note on 0", kNoteUsage, {}},
+        MidiCase{"NeitherOnNorOff", "note up 0 C3 1", "Error: expected 'on' or 'off' after 'note'", {}},
+        MidiCase{"TwoControlChanges", "cc 1 74 64 71 0", "", {"b14a40", "b14700"}},
+        MidiCase{
+            "ControlValueOutOfRange", "cc 0 74 128", "Error: bad cc/value: must be between 0 and 127.", {}},
+        MidiCase{"ControlWordCount",
+                 "cc 0 74",
+                 "Error: incorrect number of arguments in command 'cc'.\nusage:\n"
+                 "cc channel number value [number value ...] :",
+                 {}},
+        MidiCase{"RawNoteOn", "midi 90 3c 40", "", {"903c40"}},
+        MidiCase{"RawUpperCaseOneWord", "midi B0007F", "", {"b0007f"}},
+        MidiCase{
+            "RawTooShort", "midi 90 3c", "Error: bad midi message: length does not match status byte.", {}},
+        MidiCase{
+            "RawNoStatus", "midi 3c 40", "Error: bad midi message : should start with a status byte", {}},
+        MidiCase{"RawUnfinishedSysex", "midi f0 01 02", "Error: Unfinished SysEx: missing F7.", {}},
+        // Checked whole before the first send: the note-on before the bad
+        // system-exclusive message is not sent alone.
+        MidiCase{"RawFaultAfterAGoodMessageSendsNothing",
+                 "midi 90 3c 40 f0 01",
+                 "Error: Unfinished SysEx: missing F7.",
+                 {}},
+        MidiCase{"RawSysexThenRealTime",
+                 "midi f0 01 02 f7 f8 c0 05 f2 01 02",
+                 "",
+                 {"f00102f7", "f8", "c005", "f20102"}},
+        MidiCase{"RawOddDigits", "midi 9", "Error: bad midi message size (should be even): 9", {}},
+        MidiCase{"RawNotHex", "midi 0g", "Error: bad midi message: 0g", {}},
+        MidiCase{"RawEmpty", "midi", "Error: empty midi message.", {}}),
+    [](const ::testing::TestParamInfo<MidiCase>& info) { return std::string(info.param.mName); });
+
+// What import may open: absolute paths to regular files whose real path lies
+// in the user's document folders or the presets root. A file that passes
+// reaches the importer (here the sysex converter, which the fixture's preset
+// manager lacks, so it answers that the file could not be converted).
+TEST_F(RemoteConsoleTest, ImportOpensOnlyFilesOfTheUsersFolders)
+{
+    std::string documents;
+    ASSERT_TRUE(GetSpecialFolder(SpecialFolder::Documents, documents));
+    std::filesystem::create_directories(documents);
+    const std::string inside = documents + "bank.syx";
+    std::ofstream(inside) << "F0";
+    const std::string outside = mRoot.File("outside.syx");
+    std::ofstream(outside) << "F0";
+    const std::string link = documents + "link.syx";
+    std::filesystem::create_symlink(outside, link);
+    std::filesystem::create_directories(documents + "folder.syx");
+    struct Case
+    {
+        std::string mLine;
+        std::string mReply;
+    };
+    const std::string refused =
+        "Error: import only opens files in Desktop, Documents, Downloads or the presets folder: ";
+    const Case cases[] = {
+        {"import \"" + inside + "\"", "Error: The Sysex file could not be converted."},
+        {"import \"" + outside + "\"", refused + outside},
+        {"import \"" + link + "\"", refused + link},
+        {"import \"" + documents + "../outside.syx\"", refused + documents + "../outside.syx"},
+        {"import \"" + documents + "folder.syx\"",
+         "Error: An error occured while importing " + documents + "folder.syx"},
+        {"import \"" + documents + "missing.syx\"",
+         "Error: An error occured while importing " + documents + "missing.syx"},
+        {"import Documents/bank.syx", "Error: import needs an absolute path: Documents/bank.syx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mConsole->ExecuteCommand(c.mLine), c.mReply) << c.mLine;
+}
+
+void PumpMessages(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + kWaitBound;
+    while (!done() && std::chrono::steady_clock::now() < end)
+    {
+        if (!Vst3::MessageThreadScope::isPrivateThreadRunning())
+            while (juce::dispatchNextMessageOnSystemQueue(true))
+            {
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST_F(RemoteConsoleTest, PeerRequestRunsOnTheMessageThreadAndGetsTheReply)
+{
+    ASSERT_TRUE(WaitUntil([&] { return mConsole->IsServing(); }));
+    std::promise<std::pair<IPC::IPCErrorCode, std::string>> result;
+    auto future = result.get_future();
+    std::thread peer(
+        [&]
+        {
+            IPC::IPCClient client("peer", "Test.console", 1, {}, 20000, false, true);
+            std::string reply;
+            client.Send("set Volume 0.75n", false);
+            IPC::IPCErrorCode code = client.SendRequest("get Volume", false);
+            if (!code)
+                code = client.WaitReply(reply);
+            result.set_value({code, reply});
+        });
+    PumpMessages([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    peer.join();
+    const auto [code, reply] = future.get();
+    EXPECT_EQ(code, IPC::kIPCNoError);
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        EXPECT_EQ(reply, "Error: Can't execute command: message manager not created.");
+    else
+    {
+        // The client drops the final line break of a body.
+        EXPECT_EQ(reply, "Volume: 0.750000(0.750000)");
+        EXPECT_FLOAT_EQ(mPlugin->GetParamValue(FixtureIds::kVolume), 0.75f);
+    }
+}
+
+// A console destroyed on the message thread while its worker waits for that
+// thread: the worker gives up, the peer hears why, and nothing hangs.
+TEST_F(RemoteConsoleTest, ClosingWhileACommandWaitsAnswersAnError)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        GTEST_SKIP() << "needs a message manager";
+    ASSERT_TRUE(WaitUntil([&] { return mConsole->IsServing(); }));
+    // A private message thread would run the command at once: it is held
+    // busy until the console is gone.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    if (Vst3::MessageThreadScope::isPrivateThreadRunning())
+        juce::MessageManager::callAsync([released] { released.wait(); });
+    std::promise<std::pair<IPC::IPCErrorCode, std::string>> result;
+    auto future = result.get_future();
+    std::thread peer(
+        [&]
+        {
+            IPC::IPCClient client("peer", "Test.console", 1, {}, 20000, false, true);
+            std::string reply;
+            IPC::IPCErrorCode code = client.SendRequest("help", false);
+            if (!code)
+                code = client.WaitReply(reply);
+            result.set_value({code, reply});
+        });
+    // Not pumping: the command stays queued until the console is gone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    mConsole.reset();
+    peer.join();
+    release.set_value();
+    const auto [code, reply] = future.get();
+    EXPECT_EQ(code, IPC::kIPCNoError);
+    EXPECT_EQ(reply, "Error: the console is closing.");
+    // The queued call finds the console closed and runs nothing.
+    PumpMessages([] { return true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 } // namespace
+} // namespace Velkaro::Testing
+
+namespace Velkaro::Testing
+{
+namespace
+{
+
+// Each announcement makes a new console before the old one goes; the new one
+// waits for the old one's lock and then serves the same name.
+TEST_F(RemoteConsoleTest, NextAnnouncementsConsoleTakesTheSocketOver)
+{
+    mConsole.reset();
+    mPlugin->OnStandaloneHostMessage(1, nullptr);
+    RemoteController* first = mPlugin->GetRemoteController();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return first->IsServing(); }));
+    first->SetParamId(0, "Kept", 1);
+    mPlugin->OnStandaloneHostMessage(1, nullptr);
+    RemoteController* second = mPlugin->GetRemoteController();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->GetServiceName(), "Tavorin.control");
+    EXPECT_FALSE(second->FindParamId(0, "Kept").has_value());
+    ASSERT_TRUE(WaitUntil([&] { return second->IsServing(); }));
+    IPC::IPCClient client("peer", "Tavorin.control", 1, {}, 2000, false, true);
+    EXPECT_EQ(client.Connect().first, IPC::kIPCNoError);
+}
+
+} // namespace
+} // namespace Velkaro::Testing

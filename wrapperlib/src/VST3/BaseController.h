@@ -27,6 +27,7 @@
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
 #include "jucevelkarolib/src/StandaloneHostNotifier.h"
+#include "wrapperlib/src/remote/IRemoteControlled.h"
 
 #include "platform/vst2/src/INKSNotifierUser.h"
 #include "platform/vst3/src/SingleComponentEffect.h"
@@ -97,6 +98,7 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IBaseController,
                        public JuceVelkaroLib::IMidiAssignmentManager,
                        public IParamListener,
+                       public IRemoteControlled,
                        public IParametersModifier,
                        public IHostingParams,
                        public IProcessDataOwner,
@@ -858,6 +860,22 @@ public:
     // its description names; empty without one.
     std::string GetHardwareControllerPortName() const;
     RemoteController* GetRemoteController() const { return mRemoteController.get(); }
+
+    // What the console reaches of the plug-in object.
+    bool ResolveConsoleParam(std::uint32_t slot, const std::string& name,
+                             std::uint32_t& fullId) const override;
+    ConsoleParamInfo GetConsoleParamInfo(std::uint32_t fullId) const override;
+    std::vector<std::pair<std::string, std::uint32_t>>
+    GetConsoleParamNames(std::uint32_t slot) const override;
+    void SetConsoleParamValue(std::uint32_t id, float normalised) override;
+    float GetConsoleParamValue(std::uint32_t id) override { return GetParamValue(id); }
+    void GetConsoleParamData(std::uint32_t id, std::uint32_t& size, const void*& data) override;
+    JuceVelkaroLib::IPresetManager* GetConsolePresetManager() const override;
+    bool HasConsoleStandaloneHost() const override { return GetStandaloneHost() != nullptr; }
+    void NotifyConsoleStandaloneHost(std::int32_t kind, const char* payload) override
+    {
+        Notify(kind, payload);
+    }
 
 private:
     void ReleaseProcessing();

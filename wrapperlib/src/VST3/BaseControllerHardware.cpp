@@ -98,6 +98,61 @@ std::string BaseController::GetHardwareControllerPortName() const
     return current.mOutputNames.empty() ? std::string() : current.mOutputNames.front();
 }
 
+bool BaseController::ResolveConsoleParam(std::uint32_t slot, const std::string& name,
+                                         std::uint32_t& fullId) const
+{
+    if (slot == 0)
+        return mDescProxy.GetParamIdFromFullName(name, fullId);
+    if (!mDescProxy.IsSlotMapped(slot))
+        return false;
+    std::uint32_t idInSlot = 0;
+    if (!mDescProxy.FindParamIdByName(slot, name, idInSlot))
+        return false;
+    fullId = slot * 1000000u + idInSlot;
+    return true;
+}
+
+ConsoleParamInfo BaseController::GetConsoleParamInfo(std::uint32_t fullId) const
+{
+    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(fullId);
+    ConsoleParamInfo info;
+    info.mIsData = descriptor.mDefaultValue.IsData();
+    info.mIsDiscrete = descriptor.mIsList || descriptor.GetItemCount() > 0;
+    info.mValueCount = descriptor.GetItemCount();
+    info.mMapping = descriptor.mMapping;
+    return info;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>>
+BaseController::GetConsoleParamNames(std::uint32_t slot) const
+{
+    const ParameterDescriptors& tables = mDescProxy.GetInstrumentParamDesc(slot);
+    std::vector<std::pair<std::string, std::uint32_t>> names;
+    for (std::uint32_t i = 0; i < tables.GetVstParamCount(); ++i)
+        names.emplace_back(tables.GetDescriptor(i).mName, slot * 1000000u + i);
+    for (std::uint32_t i = 0; i < tables.GetInternalParamCount(); ++i)
+        names.emplace_back(tables.GetDescriptor(0x80000000u | i).mName, slot * 1000000u + (0x80000000u | i));
+    return names;
+}
+
+void BaseController::SetConsoleParamValue(std::uint32_t id, float normalised)
+{
+    ParamValue value(normalised);
+    SetParamValue(2, id, value);
+}
+
+void BaseController::GetConsoleParamData(std::uint32_t id, std::uint32_t& size, const void*& data)
+{
+    size = 0;
+    data = nullptr;
+    GetParamData(id, &size, &data);
+}
+
+JuceVelkaroLib::IPresetManager* BaseController::GetConsolePresetManager() const
+{
+    return mPresetManager.get();
+}
+
 void BaseController::SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host)
 {
     StandaloneHostNotifier::SetStandaloneHost(host);

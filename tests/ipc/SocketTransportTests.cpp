@@ -1,0 +1,553 @@
+// ctest-labels: tsan
+#include "IpcTestSupport.h"
+
+#include "ipc/IPCClient.h"
+#include "ipc/IPCServer.h"
+#include "ipc/SocketServer.h"
+#include "platform/xpc/LocalSocket.h"
+#include "support/TempRoot.h"
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace
+{
+
+using namespace Velkaro::IPC;
+using Velkaro::Testing::PeerChunk;
+using Velkaro::Testing::PeerPlan;
+using Velkaro::Testing::RunPeer;
+using Velkaro::Testing::TempRoot;
+using Velkaro::Testing::WaitUntil;
+
+std::string ClientText(const std::string& source, const std::string& replyLine, const std::string& body)
+{
+    return "source:" + source + "\n" + replyLine + "message:" + body;
+}
+
+std::string Request(const std::string& body)
+{
+    return ClientText("peer", "reply:1\n", body);
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// A server on a fresh socket folder whose handler records what it gets and
+// answers requests with "echo:" + the body (or the body's size when long).
+class SocketServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { mPath = Velkaro::Platform::GetLocalSocketPath(mName); }
+
+    void StartEcho(IPCServer& server)
+    {
+        server.RunServer(
+            [this](const std::shared_ptr<IMessageServer::Session>& session, const std::string& body,
+                   bool expectsReply)
+            {
+                {
+                    std::lock_guard<std::mutex> lock(mMutex);
+                    mReceived.push_back(body);
+                    mSources.push_back(session->GetName());
+                }
+                if (body == "big")
+                    session->Reply(std::string(8 * 1024 * 1024, 'b'));
+                else if (expectsReply)
+                    session->Reply(body.size() < 100 ? "echo:" + body
+                                                     : "size:" + std::to_string(body.size()));
+            });
+    }
+
+    std::vector<std::string> Received()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mReceived;
+    }
+
+    TempRoot mRoot{"ipc"};
+    const std::string mName = "Test.console";
+    std::string mPath;
+    std::mutex mMutex;
+    std::vector<std::string> mReceived;
+    std::vector<std::string> mSources;
+};
+
+struct FrameCase
+{
+    const char* mName;
+    std::vector<PeerChunk> mChunks;
+    bool mSplit;
+    std::string mPeerOutput;
+    std::vector<std::string> mHandled;
+};
+
+class SocketFrameTest : public SocketServerTest, public ::testing::WithParamInterface<FrameCase>
+{
+};
+
+TEST_P(SocketFrameTest, PeerSeesTheRepliesAndTheHandlerTheBodies)
+{
+    IPCServer server(mName, 1);
+    StartEcho(server);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    PeerPlan plan;
+    plan.mChunks = GetParam().mChunks;
+    plan.mSplit = GetParam().mSplit;
+    EXPECT_EQ(RunPeer(mPath, plan), GetParam().mPeerOutput);
+    EXPECT_EQ(Received(), GetParam().mHandled);
+}
+
+const std::string kOpenNoReply = "connected 1\nclosed 0\n";
+const std::string kClosedNoReply = "connected 1\nclosed 1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SocketFrameTest,
+    ::testing::Values(
+        FrameCase{"RequestGetsOneReply",
+                  {{Request("x"), {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n",
+                  {"x"}},
+        FrameCase{"NoReplyLineAsksNoReply", {{ClientText("peer", "", "x"), {}}}, false, kOpenNoReply, {"x"}},
+        FrameCase{
+            "ReplyZeroAsksNoReply", {{ClientText("peer", "reply:0\n", "x"), {}}}, false, kOpenNoReply, {"x"}},
+        FrameCase{"NotifKeyFromAClientIsAMessage",
+                  {{"source:peer\nreply:1\nnotif:x", {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n",
+                  {"x"}},
+        FrameCase{"InnerEmptyLineSurvivesFinalNewlineGoes",
+                  {{Request("a\n\nb\n"), {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"echo:a\\n\\nb\"\nclosed 0\n",
+                  {"a\n\nb"}},
+        FrameCase{"LeadingNewlinesAreLost",
+                  {{Request("\n\nx"), {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n",
+                  {"x"}},
+        FrameCase{"CarriageReturnsStay",
+                  {{Request("a\r\nb"), {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"echo:a\\r\\nb\"\nclosed 0\n",
+                  {"a\r\nb"}},
+        FrameCase{"FrameSentByteByByteIsHandledOnce",
+                  {{Request("x"), {}}},
+                  true,
+                  "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n",
+                  {"x"}},
+        FrameCase{
+            "FramesArrivingTogetherAreAllHandled",
+            {{Request("1"), {}}, {Request("2"), {}}, {Request("3"), {}}},
+            false,
+            "connected 1\nreply Test.console message \"echo:1\"\nreply Test.console message \"echo:2\"\n"
+            "reply Test.console message \"echo:3\"\nclosed 0\n",
+            {"1", "2", "3"}},
+        FrameCase{"FrameAtTheServersCapIsRead",
+                  {{Request(std::string(64 * 1024 - Request("").size(), 'y')), {}}},
+                  false,
+                  "connected 1\nreply Test.console message \"size:" +
+                      std::to_string(64 * 1024 - Request("").size()) + "\"\nclosed 0\n",
+                  {std::string(64 * 1024 - Request("").size(), 'y')}},
+        FrameCase{"FirstLineNotSourceCloses", {{"sourc\nmessage:x", {}}}, false, kClosedNoReply, {}},
+        FrameCase{"ShortSourceLineCloses", {{"source\nmessage:x", {}}}, false, kClosedNoReply, {}},
+        FrameCase{"ReplyValueOtherThanZeroOrOneCloses",
+                  {{ClientText("peer", "reply:2\n", "x"), {}}},
+                  false,
+                  kClosedNoReply,
+                  {}},
+        FrameCase{"UnknownKeyCloses", {{"source:peer\nbody:x", {}}}, false, kClosedNoReply, {}},
+        FrameCase{"EmptyFrameCloses", {{"", {}}}, false, kClosedNoReply, {}},
+        FrameCase{"NegativeLengthClosesUnread", {{Request("x"), -1}}, false, kClosedNoReply, {}},
+        FrameCase{"LengthOverTheCapClosesUnread", {{Request("x"), 64 * 1024 + 1}}, false, kClosedNoReply, {}},
+        FrameCase{"HugeLengthClosesUnread", {{"", 0x7fffffff}}, false, kClosedNoReply, {}}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.mName); });
+
+TEST_F(SocketServerTest, SocketLockAndFolderArePrivate)
+{
+    IPCServer server(mName, 1);
+    StartEcho(server);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    EXPECT_EQ(ModeOf(mPath), 0600u);
+    EXPECT_EQ(ModeOf(mPath + ".lock"), 0600u);
+    EXPECT_EQ(ModeOf(std::filesystem::path(mPath).parent_path().string()), 0700u);
+    EXPECT_EQ(std::filesystem::path(mPath).filename().string(), "Velkaro." + mName);
+}
+
+TEST_F(SocketServerTest, SecondServerWaitsForTheLockThenTakesOver)
+{
+    auto first = std::make_unique<IPCServer>(mName, 1);
+    StartEcho(*first);
+    ASSERT_TRUE(WaitUntil([&] { return first->IsListening(); }));
+    IPCServer second(mName, 1);
+    second.RunServer([](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool)
+                     { session->Reply("second"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_TRUE(second.IsRunning());
+    EXPECT_FALSE(second.IsListening());
+    PeerPlan plan;
+    plan.mChunks = {{Request("x"), {}}};
+    EXPECT_EQ(RunPeer(mPath, plan), "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n");
+    first.reset();
+    ASSERT_TRUE(WaitUntil([&] { return second.IsListening(); }));
+    EXPECT_EQ(RunPeer(mPath, plan), "connected 1\nreply Test.console message \"second\"\nclosed 0\n");
+}
+
+TEST_F(SocketServerTest, StaleSocketFileIsReplaced)
+{
+    // A socket file left by a process that died: bound, never unlinked.
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", mPath.c_str());
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(stale);
+    ASSERT_TRUE(std::filesystem::exists(mPath));
+    IPCServer server(mName, 1);
+    StartEcho(server);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    PeerPlan plan;
+    plan.mChunks = {{Request("x"), {}}};
+    EXPECT_EQ(RunPeer(mPath, plan), "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n");
+}
+
+TEST_F(SocketServerTest, LockFileThatIsALinkIsNotFollowed)
+{
+    const std::string target = mRoot.File("elsewhere");
+    std::ofstream(target) << "keep";
+    std::filesystem::create_symlink(target, mPath + ".lock");
+    IPCServer server(mName, 1);
+    StartEcho(server);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(server.IsRunning());
+    EXPECT_FALSE(server.IsListening());
+    std::ifstream in(target);
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "keep");
+}
+
+TEST_F(SocketServerTest, SocketFolderThatIsALinkIsRefused)
+{
+    const std::string folder = std::filesystem::path(mPath).parent_path().string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(mRoot.File("other"));
+    std::filesystem::create_directory_symlink(mRoot.File("other"), folder);
+    EXPECT_EQ(Velkaro::Platform::GetLocalSocketPath(mName), "");
+    IPCServer server(mName, 1);
+    StartEcho(server);
+    EXPECT_FALSE(server.IsListening());
+    EXPECT_TRUE(std::filesystem::is_empty(mRoot.File("other")));
+}
+
+TEST_F(SocketServerTest, PathTooLongForTheAddressIsRefusedNotCut)
+{
+    const std::string name(Velkaro::Platform::GetMaxLocalSocketPathLength(), 'n');
+    IPCServer server(name, 1);
+    server.RunServer([](const std::shared_ptr<IMessageServer::Session>&, const std::string&, bool) {});
+    EXPECT_TRUE(server.IsRunning());
+    EXPECT_FALSE(server.IsListening());
+    // Nothing was bound under a cut name in the folder.
+    const std::string folder = std::filesystem::path(mPath).parent_path().string();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(entry.status().type(), std::filesystem::file_type::socket) << entry.path();
+}
+
+TEST_F(SocketServerTest, PeerOfAnotherUserIsClosedUnheard)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a peer under another uid";
+    IPCServer server(mName, 1);
+    StartEcho(server);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    // The modes are what keeps others out; opened up here, the peer check
+    // behind them must still refuse the stranger.
+    for (std::filesystem::path level = std::filesystem::path(mPath).parent_path();
+         level != mRoot.GetPath().parent_path(); level = level.parent_path())
+        ::chmod(level.c_str(), 0711);
+    ::chmod(mPath.c_str(), 0666);
+    PeerPlan plan;
+    plan.mChunks = {{Request("x"), {}}};
+    plan.mUid = 65534;
+    EXPECT_EQ(RunPeer(mPath, plan), kClosedNoReply);
+    EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(SocketServerTest, PeerGoneMidReplyLeavesTheServerServing)
+{
+    IPCServer server(mName, 1);
+    StartEcho(server);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    PeerPlan gone;
+    gone.mChunks = {{Request("big"), {}}};
+    gone.mCloseAfterSend = true;
+    for (int i = 0; i < 3; ++i)
+        RunPeer(mPath, gone);
+    ASSERT_TRUE(WaitUntil([&] { return Received().size() == 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return server.GetSessionCount() == 0; }));
+    PeerPlan plan;
+    plan.mChunks = {{Request("x"), {}}};
+    EXPECT_EQ(RunPeer(mPath, plan), "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n");
+}
+
+TEST_F(SocketServerTest, ServesWhenDescriptorsPassTheSelectLimit)
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_max < 1300)
+        GTEST_SKIP() << "the descriptor limit is below 1300";
+    rlimit raised = limit;
+    raised.rlim_cur = std::max<rlim_t>(limit.rlim_cur, 1300);
+    ::setrlimit(RLIMIT_NOFILE, &raised);
+    std::vector<int> held;
+    for (int i = 0; i < 1100; ++i)
+        held.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    {
+        IPCServer server(mName, 1);
+        StartEcho(server);
+        ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+        IPCClient client("client", mName, 1, {}, 2000, false, true);
+        EXPECT_EQ(client.SendRequest("x", false), kIPCNoError);
+        std::string reply;
+        EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
+        EXPECT_EQ(reply, "echo:x");
+    }
+    for (int fd : held)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+TEST_F(SocketServerTest, SessionIdsStartAtOneEachRun)
+{
+    IPCServer server(mName, 1);
+    std::mutex mutex;
+    std::vector<int64_t> ids;
+    const MessageHandler handler =
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool expectsReply)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ids.push_back(session->GetId());
+        }
+        if (expectsReply)
+            session->Reply("ok");
+    };
+    for (int run = 0; run < 2; ++run)
+    {
+        server.RunServer(handler);
+        ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+        IPCClient client("c", mName, 1, {}, 2000, false, true);
+        std::string reply;
+        ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+        ASSERT_EQ(client.WaitReply(reply), kIPCNoError);
+        server.Stop();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(ids, (std::vector<int64_t>{1, 1}));
+}
+
+TEST_F(SocketServerTest, SecondRunServerKeepsTheFirstHandler)
+{
+    IPCServer server(mName, 1);
+    StartEcho(server);
+    server.RunServer([](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool)
+                     { session->Reply("replaced"); });
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    IPCClient client("c", mName, 1, {}, 2000, false, true);
+    std::string reply;
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
+    EXPECT_EQ(reply, "echo:x");
+}
+
+TEST_F(SocketServerTest, PostedMessageReachesTheHandlerFromADummySession)
+{
+    IPCServer server(mName, 1);
+    std::promise<std::tuple<std::string, int64_t, bool, bool, std::string>> seen;
+    server.RunServer(
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text,
+            bool expectsReply)
+        {
+            const bool replied = session->Reply("no one");
+            seen.set_value(
+                {session->GetName(), session->GetId(), session->IsRemote() || expectsReply, replied, text});
+        });
+    server.PostMessage("local", "hello");
+    auto future = seen.get_future();
+    ASSERT_EQ(future.wait_for(Velkaro::Testing::kWaitBound), std::future_status::ready);
+    EXPECT_EQ(future.get(),
+              std::make_tuple(std::string("local"), int64_t{-1}, false, false, std::string("hello")));
+}
+
+TEST_F(SocketServerTest, StoppedServerDropsPostsAndNotifications)
+{
+    IPCServer server(mName, 1);
+    server.Stop();
+    server.PostMessage("local", "x");
+    server.SendNotification(std::make_shared<IMessageServer::DummySession>("d"), "x");
+    EXPECT_FALSE(server.IsRunning());
+    EXPECT_FALSE(server.HasPendingNotifications());
+}
+
+TEST_F(SocketServerTest, NotificationsReachTheClientInOrder)
+{
+    IPCServer server(mName, 1);
+    server.RunServer(
+        [&](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool expectsReply)
+        {
+            // Queued while the session is handling this frame: written after
+            // the reply, never inside it.
+            server.SendNotification(session, "n1");
+            server.SendNotification(session, "n2");
+            if (expectsReply)
+                session->Reply("r");
+        });
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    std::mutex mutex;
+    std::vector<std::string> notes;
+    IPCClient client(
+        "c", mName, 1,
+        [&](const std::string& text)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            notes.push_back(text);
+        },
+        2000, false, true);
+    std::string reply;
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
+    EXPECT_EQ(reply, "r");
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return notes.size() == 2;
+        }));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(notes, (std::vector<std::string>{"n1", "n2"}));
+}
+
+TEST(IPCErrorCodeTest, EqualByCodeTrueWhenAnError)
+{
+    IPCErrorCode first(IPCErrorCode::Timeout);
+    IPCErrorCode second(IPCErrorCode::Timeout);
+    second.mMessage = "different";
+    EXPECT_EQ(first, second);
+    EXPECT_FALSE(static_cast<bool>(kIPCNoError));
+    EXPECT_TRUE(static_cast<bool>(first));
+    EXPECT_NE(first, IPCErrorCode(IPCErrorCode::Busy));
+}
+
+class SocketClientTest : public SocketServerTest
+{
+};
+
+TEST_F(SocketClientTest, RequestSequenceRefusesMisuse)
+{
+    IPCServer server(mName, 1);
+    StartEcho(server);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    IPCClient client("c", mName, 1, {}, 2000, false, true);
+    std::string reply = "untouched";
+    EXPECT_EQ(client.WaitReply(reply), IPCErrorCode(IPCErrorCode::NoPendingRequest));
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    EXPECT_EQ(client.Send("y", false), IPCErrorCode(IPCErrorCode::Busy));
+    EXPECT_EQ(client.SendRequest("y", false), IPCErrorCode(IPCErrorCode::Busy));
+    EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
+    EXPECT_EQ(reply, "echo:x");
+    EXPECT_EQ(client.Send("z", false), kIPCNoError);
+    EXPECT_TRUE(WaitUntil([&] { return Received().size() == 2; }));
+    EXPECT_EQ(Received(), (std::vector<std::string>{"x", "z"}));
+}
+
+TEST_F(SocketClientTest, MissingReplyIsATimeoutAndClosesTheConnection)
+{
+    IPCServer server(mName, 1);
+    server.RunServer([](const std::shared_ptr<IMessageServer::Session>&, const std::string&, bool) {});
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    IPCClient client("c", mName, 1, {}, 200, false, true);
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    std::string reply;
+    EXPECT_EQ(client.WaitReply(reply), IPCErrorCode(IPCErrorCode::Timeout));
+    EXPECT_TRUE(WaitUntil([&] { return server.GetSessionCount() == 0; }));
+    // The next connectFirst connects anew.
+    const auto connected = client.Connect();
+    EXPECT_EQ(connected.first, kIPCNoError);
+    EXPECT_TRUE(connected.second);
+}
+
+TEST_F(SocketClientTest, NoServiceIsAConnectionError)
+{
+    IPCClient client("c", mName, 1, {}, 200, false, false);
+    EXPECT_EQ(client.Connect().first, IPCErrorCode(IPCErrorCode::ConnectionError));
+    EXPECT_EQ(client.Send("x", true), IPCErrorCode(IPCErrorCode::ConnectionError));
+    // Without a connection a queued request fails instead of waiting.
+    EXPECT_EQ(client.Send("x", false), IPCErrorCode(IPCErrorCode::ConnectionError));
+}
+
+TEST_F(SocketClientTest, ServerGoneThenConnectFirstReconnects)
+{
+    auto server = std::make_unique<IPCServer>(mName, 1);
+    StartEcho(*server);
+    ASSERT_TRUE(WaitUntil([&] { return server->IsListening(); }));
+    IPCClient client("c", mName, 1, {}, 2000, false, true);
+    server.reset();
+    std::string reply;
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    EXPECT_NE(client.WaitReply(reply), kIPCNoError);
+    server = std::make_unique<IPCServer>(mName, 1);
+    StartEcho(*server);
+    ASSERT_TRUE(WaitUntil([&] { return server->IsListening(); }));
+    ASSERT_EQ(client.SendRequest("y", true), kIPCNoError);
+    EXPECT_EQ(client.WaitReply(reply), kIPCNoError);
+    EXPECT_EQ(reply, "echo:y");
+}
+
+TEST_F(SocketClientTest, SetNameOnTheFacadeLeavesTheSourceUnchanged)
+{
+    IPCServer server(mName, 1);
+    StartEcho(server);
+    ASSERT_TRUE(WaitUntil([&] { return server.IsListening(); }));
+    IPCClient client("original", mName, 1, {}, 2000, false, true);
+    client.SetName("renamed");
+    std::string reply;
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    ASSERT_EQ(client.WaitReply(reply), kIPCNoError);
+    std::lock_guard<std::mutex> lock(mMutex);
+    EXPECT_EQ(mSources, (std::vector<std::string>{"original"}));
+}
+
+TEST_F(SocketClientTest, ServerFrameWithABadLengthIsRefusedUnread)
+{
+    // A fake service that answers with a negative length.
+    const int listener = Velkaro::Platform::CreateLocalStreamSocket();
+    ASSERT_TRUE(Velkaro::Platform::BindAndListen(listener, mPath, 1));
+    IPCClient client("c", mName, 1, {}, 1000, false, true);
+    int peer = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (peer = Velkaro::Platform::AcceptLocalPeer(listener)) >= 0; }));
+    ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    const unsigned char negative[4] = {0xff, 0xff, 0xff, 0xff};
+    ASSERT_EQ(Velkaro::Platform::SendNoSignal(peer, negative, 4), 4);
+    std::string reply;
+    EXPECT_EQ(client.WaitReply(reply), IPCErrorCode(IPCErrorCode::MalformedMessage));
+    ::close(peer);
+    ::close(listener);
+}
+
+} // namespace
