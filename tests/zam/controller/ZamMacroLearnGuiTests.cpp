@@ -149,8 +149,10 @@ TEST_F(ZamMacroLearnGui, TheMacroKnobMovesItsTargetsThroughTheirLines)
             Set("Macro1_Amount2", 0.75f);
             content->RefreshContent();
             const auto& rows = content->GetRows();
-            EXPECT_EQ(rows[0].container->GetText(), mapping.GetParamDisplayText(static_cast<std::int32_t>(cutoff), false));
-            EXPECT_EQ(rows[1].container->GetText(), mapping.GetParamDisplayText(static_cast<std::int32_t>(delay), false));
+            EXPECT_EQ(rows[0].container->GetText(),
+                      mapping.GetParamDisplayText(static_cast<std::int32_t>(cutoff), false));
+            EXPECT_EQ(rows[1].container->GetText(),
+                      mapping.GetParamDisplayText(static_cast<std::int32_t>(delay), false));
             EXPECT_FALSE(rows[2].container->isEnabled()) << "a line without a target";
             EXPECT_EQ(rows[1].minKnob->GetParamIdFromIdx(0), FullIdOf("Macro1_Min2"));
             EXPECT_EQ(rows[1].macroView->GetParamIdFromIdx(0), FullIdOf("Macro1"));
@@ -213,14 +215,15 @@ TEST_F(ZamMacroLearnGui, ARenamedMacroShowsItsNameAndItsSelectorShowsItsRows)
             EXPECT_NEAR(Value("Macro Edited"), 2.0f / 3.0f, 1e-5f) << "the third of four macros is edited";
             const auto& rows = content->GetRows();
             EXPECT_EQ(rows[0].container->GetText(),
-                      mapping.GetParamDisplayText(static_cast<std::int32_t>(FullIdOf("GlobalParams_FilterEnvD")),
-                                                  false));
+                      mapping.GetParamDisplayText(
+                          static_cast<std::int32_t>(FullIdOf("GlobalParams_FilterEnvD")), false));
             EXPECT_EQ(rows[1].container->GetText(),
                       mapping.GetParamDisplayText(static_cast<std::int32_t>(FullIdOf("GlobalParams_VCAEnvR")),
                                                   false));
             EXPECT_EQ(rows[0].maxKnob->GetParamIdFromIdx(0), FullIdOf("Macro3_Max1"));
             EXPECT_EQ(rows[0].macroView->GetParamIdFromIdx(0), FullIdOf("Macro3"));
-            EXPECT_EQ(content->GetMacroControls()[2].nameBox, Find<JuceVelkaroLib::TextBoxControlled>("Macro 3 Name"));
+            EXPECT_EQ(content->GetMacroControls()[2].nameBox,
+                      Find<JuceVelkaroLib::TextBoxControlled>("Macro 3 Name"));
         });
 }
 
