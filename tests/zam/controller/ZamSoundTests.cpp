@@ -313,6 +313,7 @@ const KnobCase kKnobCases[] = {
     {"Effects_ArpRate_Knob", {{"Effects_ArpMode_Knob", 1.0f}}},
     {"Effects_ArpOctaves_Knob", {{"Effects_ArpMode_Knob", 1.0f}, {"Effects_ArpRate_Knob", 0.8f}}},
     {"Effects_ArpSwing_Knob", {{"Effects_ArpMode_Knob", 1.0f}, {"Effects_ArpRate_Knob", 0.5f}}},
+    {"Macro 1 Knob", kHalfOpenFilter},
 };
 
 TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
@@ -328,6 +329,11 @@ TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
         // modulation inputs, which no effect of the Init preset takes; their
         // routing is checked in ZamModMatrix.
         if (knob.rfind("ModMatrix_", 0) == 0)
+            continue;
+        // The macro panel's knobs act through the lines of the edited macro
+        // (checked in ZamMacroLearnGui); the first macro's knob, which a
+        // fresh preset points at the cutoff, has its case.
+        if (knob.rfind("Macro ", 0) == 0 && listed.count(knob) == 0)
             continue;
         EXPECT_EQ(listed.count(knob), 1u) << knob << " (" << parameter << ") has no case";
     }

@@ -536,6 +536,15 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
     PulseAllSoundsOffOnChannelChange(c, p);
     ApplyMappingReactions(c, p, descriptor, v);
 
+    // A macro moving its targets: the engine hears each target at once. The
+    // host is not sent them as edits of their own: the macro is what the user
+    // moved, and a host recording them would fight the macro on playback.
+    if (c == MacroOrigin && !descriptor.mIsAudioSamplePath)
+    {
+        if (IsInitialized() && !IsTerminating())
+            PushParamToProcessor(p, v);
+        return true;
+    }
     const bool fromInside = c == InternalOrigin || c >= MacroTargetOrigin;
     const bool sendOut = descriptor.mIsAudioSamplePath || (fromInside && IsInitialized() && !IsTerminating());
     if (!sendOut)

@@ -979,7 +979,12 @@ void TextBoxControlled::NotifyTextChanged()
                     bytes.push_back(static_cast<std::uint8_t>((number >> (8 * i)) & 0xFFu));
             }
         }
-        bytes.resize(static_cast<std::size_t>(controller->GetDataSize()), 0);
+        // The parameter's current size: a shorter text is padded with zeros,
+        // but a longer one (a macro renamed with more letters than its
+        // previous name) keeps every character; the box's max-length bounds it.
+        const auto size = static_cast<std::size_t>(controller->GetDataSize());
+        const bool text = GetDataType() == DataType::String || GetDataType() == DataType::Filename;
+        bytes.resize(text ? std::max(size, bytes.size()) : size, 0);
         controller->SetData(bytes, true);
         return;
     }

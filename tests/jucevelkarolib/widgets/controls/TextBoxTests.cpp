@@ -205,6 +205,11 @@ TEST_F(TextBoxControlledTest, NumbersInDataAreTheFourStoredBytes)
     text->GetEditor().setText("abc", false);
     text->CommitText();
     EXPECT_EQ(mTable.parameters[10].data, (std::vector<std::uint8_t>{'a', 'b', 'c', 0, 0, 0, 0, 0}));
+    // A text longer than the parameter's bytes keeps every character.
+    text->GetEditor().setText("abcdefghijk", false);
+    text->CommitText();
+    const std::vector<std::uint8_t> longer = mTable.parameters[10].data;
+    EXPECT_EQ(std::string(longer.begin(), longer.end()), "abcdefghijk");
     text->textEditorReturnKeyPressed(text->GetEditor());
     ExpectBalancedGestures(mTable.log);
 }
