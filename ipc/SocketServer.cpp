@@ -287,10 +287,22 @@ void SocketServer::OpenSocket()
     const int fd = Platform::CreateLocalStreamSocket();
     if (fd < 0)
         return;
-    mListenFd = fd;
-    mLockFd = Platform::AcquireLockFile(mSocketPath + ".lock");
-    if (mLockFd < 0 || !Platform::BindAndListen(fd, mSocketPath, 3))
+    // The server listens only once it holds the lock and its socket is bound:
+    // one waiting for another server's lock is not listening yet.
+    const int lock = Platform::AcquireLockFile(mSocketPath + ".lock");
+    if (lock < 0)
+    {
+        ::close(fd);
+        return;
+    }
+    mLockFd = lock;
+    if (!Platform::BindAndListen(fd, mSocketPath, 3))
+    {
+        ::close(fd);
         CloseSocket();
+        return;
+    }
+    mListenFd = fd;
 }
 
 void SocketServer::CloseSocket()

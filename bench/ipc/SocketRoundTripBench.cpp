@@ -27,12 +27,13 @@ void BM_SocketRequestRoundTrip(benchmark::State& state)
     std::vector<double> trips;
     {
         IPCServer server("Bench.console", 1);
-        server.RunServer([](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text,
-                            bool expectsReply)
-                         {
-                             if (expectsReply)
-                                 session->Reply("\"Cutoff\" -> " + text);
-                         });
+        server.RunServer(
+            [](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text,
+               bool expectsReply)
+            {
+                if (expectsReply)
+                    session->Reply("\"Cutoff\" -> " + text);
+            });
         while (!server.IsListening())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         IPCClient client("bench", "Bench.console", 1, {}, 2000, false, true);
@@ -42,7 +43,8 @@ void BM_SocketRequestRoundTrip(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             client.SendRequest("set Cutoff 0.5n", false);
             client.WaitReply(reply);
-            trips.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            trips.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             benchmark::DoNotOptimize(reply);
         }
     }

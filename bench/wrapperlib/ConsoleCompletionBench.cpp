@@ -26,7 +26,11 @@ public:
     {
         std::vector<std::pair<std::string, uint32_t>> names;
         for (uint32_t i = 0; i < 12652; ++i)
-            names.emplace_back((i % 3 == 0 ? "Osc " : i % 3 == 1 ? "filter " : "LFO ") + std::to_string(i), i);
+            names.emplace_back((i % 3 == 0   ? "Osc "
+                                : i % 3 == 1 ? "filter "
+                                             : "LFO ") +
+                                   std::to_string(i),
+                               i);
         return names;
     }
     void SetConsoleParamValue(uint32_t, float) override {}

@@ -132,14 +132,14 @@ bool BindAndListen(int fd, const std::string& path, int backlog)
     if (!FillAddress(path, address, length))
         return false;
     ::unlink(path.c_str());
-    // The mask makes the file 0600 from its creation on: no moment exists in
-    // which another user could connect.
-    const mode_t previous = ::umask(0177);
+    // No umask here: it is the whole host process's, and other threads may
+    // be creating files meanwhile. The folder is private (0700), so nobody
+    // else reaches the socket in the moment before its own mode is set.
     const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length);
-    ::umask(previous);
     if (bound != 0)
         return false;
-    ::chmod(path.c_str(), 0600);
+    if (::chmod(path.c_str(), 0600) != 0)
+        return false;
     return ::listen(fd, backlog) == 0;
 }
 

@@ -198,9 +198,14 @@ TEST_F(SocketServerTest, SecondServerWaitsForTheLockThenTakesOver)
     IPCServer second(mName, 1);
     second.RunServer([](const std::shared_ptr<IMessageServer::Session>& session, const std::string&, bool)
                      { session->Reply("second"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // Watched all along, not once: a server that tried the lock again and
+    // again must never look like it listens while it waits.
+    int seenListening = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    while (std::chrono::steady_clock::now() < until)
+        seenListening += second.IsListening() ? 1 : 0;
     EXPECT_TRUE(second.IsRunning());
-    EXPECT_FALSE(second.IsListening());
+    EXPECT_EQ(seenListening, 0);
     PeerPlan plan;
     plan.mChunks = {{Request("x"), {}}};
     EXPECT_EQ(RunPeer(mPath, plan), "connected 1\nreply Test.console message \"echo:x\"\nclosed 0\n");

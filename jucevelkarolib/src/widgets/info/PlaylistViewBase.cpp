@@ -161,7 +161,8 @@ void PlaylistViewBase::RefreshItemColours()
     for (std::size_t i = 0; i < mRows.size(); ++i)
     {
         EditableButton& row = *mRows[i];
-        row.SetBackgroundColour(IsItemHighlighted(static_cast<int>(i)) ? mHoverColour : GetBackgroundColour());
+        row.SetBackgroundColour(IsItemHighlighted(static_cast<int>(i)) ? mHoverColour
+                                                                       : GetBackgroundColour());
         row.SetHoverColour(mHoverColour);
         row.setRepaintsOnMouseActivity(mHoverColour.getAlpha() != 0);
         row.repaint();
