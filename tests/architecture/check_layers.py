@@ -80,6 +80,9 @@ LAYERS = [
     # The guided tutorials drive widgets of most families (popups, the text
     # viewport, the preset toolbar and browser) and no family uses them.
     ("gui-tutorials", "jucevelkarolib/src/Tutorials/"),
+    # The sound-design tool: its own window over the presets, the preset
+    # browser and the ZIP writers; no family uses it.
+    ("gui-sound-design", "jucevelkarolib/src/sounddesign/"),
     # Folders of the library still without a family entry (those whose code
     # has not arrived yet): above every family.
     ("gui-families", "jucevelkarolib/src/"),
@@ -99,7 +102,7 @@ GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "g
                 "gui-preset-browser", "gui-projects", "gui-actions", "gui-debug", "gui-info", "gui-cables", "gui-curves",
                 "gui-filter-screens", "gui-deprecated", "gui-envelopes", "gui-signals", "gui-keyboard",
                 "gui-samples", "gui-widget-actions", "gui-sample-browser", "gui-midi-learn",
-                "gui-tutorials", "gui-preset-browser-views", "gui-families"]
+                "gui-tutorials", "gui-preset-browser-views", "gui-sound-design", "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
 
 ALLOWED = {
@@ -120,6 +123,9 @@ ALLOWED = {
     # Only the families the views are made of, not every family before it.
     "gui-preset-browser-views": _GUI_BASE | {"gui-core", "gui-controls", "gui-dialogs", "gui-presets",
                                              "gui-preset-browser", "gui-projects", "gui-info"},
+    # The window, its pages and exports: presets, the browser, dialogs.
+    "gui-sound-design": _GUI_BASE | {"gui-core", "gui-controls", "gui-dialogs", "gui-presets",
+                                     "gui-preset-browser"},
     "plugin": _GUI_BASE | {"ipc", "platform-midi"} | _GUI_LIBRARY,
     "product": _GUI_BASE | {"ipc", "plugin", "platform-midi"} | _GUI_LIBRARY,
 }
