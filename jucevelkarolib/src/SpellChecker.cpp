@@ -36,7 +36,8 @@ SpellChecker::SpellChecker(std::unique_ptr<Hunspell> hunspell) : mHunspell(std::
 
 SpellChecker::~SpellChecker() = default;
 
-std::unique_ptr<SpellChecker> SpellChecker::Create(const std::string& affixPath, const std::string& dictionaryPath,
+std::unique_ptr<SpellChecker> SpellChecker::Create(const std::string& affixPath,
+                                                   const std::string& dictionaryPath,
                                                    const std::string& customPath)
 {
     if (!IsRegularFile(affixPath) || !IsRegularFile(dictionaryPath))
@@ -89,8 +90,8 @@ std::vector<std::string> SpellChecker::MisspelledWords(const std::string& text) 
         }
         std::size_t end = i;
         bool digit = false;
-        while (end < text.size() &&
-               (IsWordByte(static_cast<unsigned char>(text[end])) || IsDigit(static_cast<unsigned char>(text[end]))))
+        while (end < text.size() && (IsWordByte(static_cast<unsigned char>(text[end])) ||
+                                     IsDigit(static_cast<unsigned char>(text[end]))))
         {
             digit = digit || IsDigit(static_cast<unsigned char>(text[end]));
             ++end;

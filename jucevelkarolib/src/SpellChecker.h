@@ -25,8 +25,8 @@ public:
 
     // A checker over these files; null when the affix file or the main
     // dictionary is missing. An empty or missing custom list is skipped.
-    static std::unique_ptr<SpellChecker> Create(const std::string& affixPath, const std::string& dictionaryPath,
-                                                const std::string& customPath);
+    static std::unique_ptr<SpellChecker>
+    Create(const std::string& affixPath, const std::string& dictionaryPath, const std::string& customPath);
     // The same from the three resource files found in the resource folders.
     static std::unique_ptr<SpellChecker> CreateFromResources();
 

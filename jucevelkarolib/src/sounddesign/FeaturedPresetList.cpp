@@ -209,9 +209,7 @@ int DraggableListBox::GetInsertionIndex() const
     const juce::Viewport* viewport = getViewport();
     const int v = viewport != nullptr ? viewport->getViewPositionY() : 0;
     const int t = viewport != nullptr ? viewport->getY() : 0;
-    const int n = getModel() != nullptr
-                      ? getModel()->getNumRows()
-                      : 0;
+    const int n = getModel() != nullptr ? getModel()->getNumRows() : 0;
     return std::clamp((v + dragY + h / 2 - t) / h, 0, n);
 }
 
@@ -226,8 +224,9 @@ void DraggableListBox::DropRow(DraggableListBox& source, std::vector<PresetDataI
         else
         {
             const PresetDataId preset = sourcePresets[static_cast<std::size_t>(row)];
-            const bool present = std::any_of(target->begin(), target->end(), [&](const PresetDataId& entry)
-                                             { return PresetDataId::IsEqual(entry, preset); });
+            const bool present =
+                std::any_of(target->begin(), target->end(),
+                            [&](const PresetDataId& entry) { return PresetDataId::IsEqual(entry, preset); });
             if (present)
             {
                 mController.SetStatus(preset.mName + " is already in list",
@@ -326,7 +325,8 @@ void DraggableListBox::LoadSelectedPreset(bool fromReturnKey)
 
 // --- DraggableListBoxItem -------------------------------------------------------------
 
-DraggableListBoxItem::DraggableListBoxItem(DraggableListBox& list, std::vector<PresetDataId>& shown, int index)
+DraggableListBoxItem::DraggableListBoxItem(DraggableListBox& list, std::vector<PresetDataId>& shown,
+                                           int index)
     : listBox(list), presets(&shown), row(index)
 {
     removeButton.setColour(juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -381,7 +381,8 @@ void DraggableListBoxItem::paint(juce::Graphics& g)
     const int w = getWidth();
     const int h = getHeight();
     g.setColour(juce::Colour(0xff555555));
-    g.drawRect(juce::Rectangle<float>(3.0f, 3.0f, std::max(w - 6, 0) * 1.0f, std::max(h - 6, 0) * 1.0f), 1.0f);
+    g.drawRect(juce::Rectangle<float>(3.0f, 3.0f, std::max(w - 6, 0) * 1.0f, std::max(h - 6, 0) * 1.0f),
+               1.0f);
     const juce::Rectangle<int> area(6, 3, std::max(w - 12, 0), std::max(h - 6, 0));
     g.setColour(juce::Colours::white);
     g.drawText(preset.mName, area, juce::Justification::topLeft, true);
@@ -510,7 +511,11 @@ bool FeaturedPresetList::ImportFile(const std::string& path)
 
     PresetBrowserController& browser = manager.GetPresetBrowserController();
     std::error_code error;
+    // The paths are relative to the preset database's folder; a browser
+    // without a database file indexes the presets root itself.
     std::filesystem::path base = GetParentFolder(browser.GetDatabasePath());
+    if (base.empty())
+        base = manager.mPresetsRootFolder;
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(base, error);
     if (!error)
         base = canonical;
@@ -531,8 +536,9 @@ bool FeaturedPresetList::ImportFile(const std::string& path)
         PresetDataId preset = browser.GetPresetIdByPath(base.string() + attribute->value());
         if (preset.mName.empty())
             preset.mName = "Preset Not Found";
-        const bool present = std::any_of(imported.begin(), imported.end(), [&](const PresetDataId& entry)
-                                         { return PresetDataId::IsEqual(entry, preset); });
+        const bool present =
+            std::any_of(imported.begin(), imported.end(),
+                        [&](const PresetDataId& entry) { return PresetDataId::IsEqual(entry, preset); });
         if (!present)
             imported.push_back(preset);
     }
@@ -580,7 +586,8 @@ void FeaturedPresetList::buttonClicked(juce::Button* button)
     {
         fileChooser = std::make_unique<juce::FileChooser>(
             "Choix du fichier", juce::File::getCurrentWorkingDirectory(), "*.xml", true);
-        fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        fileChooser->launchAsync(juce::FileBrowserComponent::openMode |
+                                     juce::FileBrowserComponent::canSelectFiles,
                                  [self](const juce::FileChooser& chooser)
                                  {
                                      const juce::String chosen = chooser.getResult().getFullPathName();
@@ -590,9 +597,11 @@ void FeaturedPresetList::buttonClicked(juce::Button* button)
     }
     else if (button == &exportButton)
     {
-        const juce::File proposed = juce::File::getCurrentWorkingDirectory().getChildFile(nameEditor.getText());
+        const juce::File proposed =
+            juce::File::getCurrentWorkingDirectory().getChildFile(nameEditor.getText());
         fileChooser = std::make_unique<juce::FileChooser>("Select a location", proposed, "*.xml", true);
-        fileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+        fileChooser->launchAsync(juce::FileBrowserComponent::saveMode |
+                                     juce::FileBrowserComponent::canSelectFiles |
                                      juce::FileBrowserComponent::warnAboutOverwriting,
                                  [self](const juce::FileChooser& chooser)
                                  {

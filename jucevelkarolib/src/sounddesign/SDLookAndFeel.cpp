@@ -5,8 +5,8 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-SDLookAndFeel::ScrollbarShape SDLookAndFeel::GetScrollbarShape(int x, int y, int width, int height, bool vertical,
-                                                               int thumbStart, int thumbSize)
+SDLookAndFeel::ScrollbarShape SDLookAndFeel::GetScrollbarShape(int x, int y, int width, int height,
+                                                               bool vertical, int thumbStart, int thumbSize)
 {
     ScrollbarShape shape;
     shape.mSlotIndent = std::min(width, height) > 15 ? 1 : 0;
@@ -31,8 +31,8 @@ SDLookAndFeel::ScrollbarShape SDLookAndFeel::GetScrollbarShape(int x, int y, int
     return shape;
 }
 
-void SDLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
-                                  bool vertical, int thumbStart, int thumbSize, bool, bool)
+void SDLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width,
+                                  int height, bool vertical, int thumbStart, int thumbSize, bool, bool)
 {
     g.fillAll(juce::Colours::white);
     const ScrollbarShape shape = GetScrollbarShape(x, y, width, height, vertical, thumbStart, thumbSize);
@@ -64,7 +64,8 @@ void SDLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x
             g.reduceClipRegion(x + width / 2, y, width - width / 2, height);
         else
             g.reduceClipRegion(x, y + height / 2, width, height - height / 2);
-        g.setGradientFill(across(cross * 0.6f, cross, juce::Colour(0x10000000), juce::Colours::transparentBlack));
+        g.setGradientFill(
+            across(cross * 0.6f, cross, juce::Colour(0x10000000), juce::Colours::transparentBlack));
         g.fillPath(thumb);
     }
     g.setColour(juce::Colour(0x4C000000));
@@ -72,7 +73,8 @@ void SDLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x
     juce::ignoreUnused(bar);
 }
 
-juce::Colour SDLookAndFeel::GetButtonColour(juce::Colour base, bool focused, bool enabled, bool over, bool down)
+juce::Colour SDLookAndFeel::GetButtonColour(juce::Colour base, bool focused, bool enabled, bool over,
+                                            bool down)
 {
     juce::Colour colour =
         base.withMultipliedSaturation(focused ? 1.3f : 0.9f).withMultipliedAlpha(enabled ? 1.0f : 0.5f);
@@ -81,11 +83,11 @@ juce::Colour SDLookAndFeel::GetButtonColour(juce::Colour base, bool focused, boo
     return colour;
 }
 
-void SDLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background,
-                                         bool over, bool down)
+void SDLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,
+                                         const juce::Colour& background, bool over, bool down)
 {
-    const juce::Colour colour = GetButtonColour(background, button.hasKeyboardFocus(true), button.isEnabled(),
-                                                over, down);
+    const juce::Colour colour =
+        GetButtonColour(background, button.hasKeyboardFocus(true), button.isEnabled(), over, down);
     const juce::Rectangle<float> area(0.5f, 0.5f, std::max(0.0f, button.getWidth() - 1.0f),
                                       std::max(0.0f, button.getHeight() - 1.0f));
     const bool left = button.isConnectedOnLeft();
@@ -94,8 +96,8 @@ void SDLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button
     if (left || right)
     {
         juce::Path shape;
-        shape.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), 6.0f, 6.0f, !left,
-                                  !right, !left, !right);
+        shape.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), 6.0f, 6.0f,
+                                  !left, !right, !left, !right);
         g.setColour(colour);
         g.fillPath(shape);
         g.setColour(outline);

@@ -29,8 +29,8 @@ public:
         juce::Rectangle<float> mThumb;
         float mThumbCorner = 0.0f;
     };
-    static ScrollbarShape GetScrollbarShape(int x, int y, int width, int height, bool vertical, int thumbStart,
-                                            int thumbSize);
+    static ScrollbarShape GetScrollbarShape(int x, int y, int width, int height, bool vertical,
+                                            int thumbStart, int thumbSize);
     // The colour drawButtonBackground fills with.
     static juce::Colour GetButtonColour(juce::Colour base, bool focused, bool enabled, bool over, bool down);
     // The triangle of a toggle button w pixels wide.

@@ -262,7 +262,8 @@ std::vector<PresetDataId> SoundDesignerModeController::GetPresetsOfPack()
         {
             if (!mPresetManager.HasPresetBrowserController())
                 throw std::runtime_error(kNoBrowserMessage);
-            return mPresetManager.GetPresetBrowserController().QueryPresetsOfPack(2, pack, 2, "", mInstrumentKey);
+            return mPresetManager.GetPresetBrowserController().QueryPresetsOfPack(2, pack, 2, "",
+                                                                                  mInstrumentKey);
         });
     return presets ? *presets : std::vector<PresetDataId>();
 }
@@ -308,7 +309,9 @@ std::string SoundDesignerModeController::GetExportFolder()
                 value.clear();
             return value;
         });
-    if (folder && !folder->empty())
+    if (!folder)
+        return std::string();
+    if (!folder->empty())
     {
         std::lock_guard<std::mutex> lock(mStateMutex);
         mExportFolder = *folder;
@@ -342,7 +345,13 @@ void SoundDesignerModeController::ExportPackToYamlFormat()
     SetStatus("Exporting to .Yaml", kStatusNotice);
     const std::vector<PresetDataId> presets = GetPresetsOfPack();
     const std::string pack = GetCurrentPack();
-    const std::string path = GetExportFolder() + "/" + PackFileComponent(pack) + "_info.yml";
+    const std::string folder = GetExportFolder();
+    if (folder.empty())
+    {
+        SetStatus("Export cancelled", kStatusNotice);
+        return;
+    }
+    const std::string path = folder + "/" + PackFileComponent(pack) + "_info.yml";
     const double step = presets.empty() ? 0.0 : 0.25 / static_cast<double>(presets.size());
 
     std::vector<std::string> designers;
@@ -446,6 +455,12 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
     const std::string packName = GetCurrentPack();
     const std::string pack = SoundDesignText::PackFileComponent(packName);
     const fs::path exportFolder = GetExportFolder();
+    if (IsCancelRequested() || exportFolder.empty())
+    {
+        publishFailures();
+        cancelled();
+        return;
+    }
     const fs::path inApp = exportFolder / (pack + "_InApp");
     const fs::path run = inApp / RunStamp();
     if (!MakeFolders(run))
@@ -492,8 +507,8 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
         if (!Exists(copy))
         {
             PresetData written = preset;
-            const bool copied = converted ? IPresetManager::WritePresetFile(copy.string(), written)
-                                          : CopyFile(path, copy);
+            const bool copied =
+                converted ? IPresetManager::WritePresetFile(copy.string(), written) : CopyFile(path, copy);
             if (!copied)
             {
                 publishFailures();
@@ -558,14 +573,14 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
     }
 
     SetStatus("Exporting to brmx... (may take some time)", kStatusNotice);
-    const bool bundled = PresetBundle::Export(
-        (run / (pack + ".brmx")).string(), exported,
-        [&samplesOf](PresetData& preset, std::vector<FileToExport>& files)
-        {
-            const auto found = samplesOf.find(PresetDataId::ToString(preset.mId));
-            if (found != samplesOf.end())
-                files.insert(files.end(), found->second.begin(), found->second.end());
-        });
+    const bool bundled =
+        PresetBundle::Export((run / (pack + ".brmx")).string(), exported,
+                             [&samplesOf](PresetData& preset, std::vector<FileToExport>& files)
+                             {
+                                 const auto found = samplesOf.find(PresetDataId::ToString(preset.mId));
+                                 if (found != samplesOf.end())
+                                     files.insert(files.end(), found->second.begin(), found->second.end());
+                             });
     AddProgress(0.25);
     if (IsCancelRequested())
     {

@@ -138,7 +138,8 @@ public:
     // hidden. Any thread.
     std::string GetPresetFilePath(const PresetDataId& id);
 
-    // The export folder (the preference, else the desktop). Any thread.
+    // The export folder (the preference, else the desktop). Any thread;
+    // empty when a cancel stopped the question.
     std::string GetExportFolder();
 
     // --- exports (tasks) ------------------------------------------------------

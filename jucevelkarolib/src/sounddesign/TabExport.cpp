@@ -118,7 +118,13 @@ void TabExport::ExportPackToCsv()
     const std::string pack = mController->GetCurrentPack();
     mController->SetStatus("Exporting " + pack + " to CSV", Controller::kStatusSuccess);
     const std::vector<PresetDataId> presets = mController->GetPresetsOfPack();
-    const std::string path = mController->GetExportFolder() + "/" + PackFileComponent(pack) + ".csv";
+    const std::string folder = mController->GetExportFolder();
+    if (folder.empty())
+    {
+        mController->SetStatus("Export cancelled", Controller::kStatusNotice);
+        return;
+    }
+    const std::string path = folder + "/" + PackFileComponent(pack) + ".csv";
     std::string text = CsvRecord({"Preset", "Designer", "Bank", "Instrument", "Type", "Comment", "Styles"});
     bool cancelled = false;
     for (const PresetDataId& id : presets)
@@ -154,8 +160,14 @@ void TabExport::ExportPackComments()
 {
     mController->SetStatus("Exporting comments to text", Controller::kStatusSuccess);
     const std::vector<PresetDataId> presets = mController->GetPresetsOfPack();
-    const std::string path = mController->GetExportFolder() + "/" +
-                             SoundDesignText::PackFileComponent(mController->GetCurrentPack()) + "_COMMENTS.txt";
+    const std::string folder = mController->GetExportFolder();
+    if (folder.empty())
+    {
+        mController->SetStatus("Export cancelled", Controller::kStatusNotice);
+        return;
+    }
+    const std::string path =
+        folder + "/" + SoundDesignText::PackFileComponent(mController->GetCurrentPack()) + "_COMMENTS.txt";
     std::string text;
     for (const PresetDataId& id : presets)
     {
@@ -174,7 +186,13 @@ void TabExport::ExportPackComments()
 void TabExport::ExportSpellIssues()
 {
     mController->SetStatus("Exporting spell issues to text", Controller::kStatusSuccess);
-    const std::string path = mController->GetExportFolder() + "/preset_spell_issues.txt";
+    const std::string folder = mController->GetExportFolder();
+    if (folder.empty())
+    {
+        mController->SetStatus("Export cancelled", Controller::kStatusNotice);
+        return;
+    }
+    const std::string path = folder + "/preset_spell_issues.txt";
     std::string text;
     for (const std::string& message : mController->GetSpellFindingMessages())
         text += message + "\n";

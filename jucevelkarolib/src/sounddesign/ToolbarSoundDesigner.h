@@ -28,7 +28,9 @@ private:
 
 // The strip at the top of the window: the pack chooser on the left half,
 // the validate button on the right half.
-class ToolbarSoundDesigner : public juce::Component, public juce::Button::Listener, public juce::ComboBox::Listener
+class ToolbarSoundDesigner : public juce::Component,
+                             public juce::Button::Listener,
+                             public juce::ComboBox::Listener
 {
 public:
     explicit ToolbarSoundDesigner(SoundDesignerModeController& controller);
