@@ -50,6 +50,15 @@ TabExport::TabExport(SoundDesignerModeController& controller) : mController(&con
     mFolderLabel.setJustificationType(juce::Justification::centred);
     mFolderLabel.setText("Export Folder: " + controller.GetExportFolder(), juce::dontSendNotification);
     addAndMakeVisible(mFolderLabel);
+    controller.AddObserver(this);
+}
+
+void TabExport::OnStateChanged(int32_t&)
+{
+    const bool idle = !mController->IsTaskActive();
+    for (juce::TextButton* button :
+         {&mYamlButton, &mInAppButton, &mCsvButton, &mCommentsButton, &mSpellButton})
+        button->setEnabled(idle);
 }
 
 TabExport::~TabExport()

@@ -5,17 +5,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/sounddesign/SDLookAndFeel.h"
+#include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
 
-class SoundDesignerModeController;
-
 // The "Export" page: five exports of the chosen pack into the export
 // folder, and the choice of that folder. Each export is a task of the
 // controller; three are written here: the pack as CSV, its comments, and
-// the spelling findings of the last validation.
-class TabExport : public juce::Component, public juce::Button::Listener
+// the spelling findings of the last validation. The export buttons are
+// disabled while any task runs.
+class TabExport : public juce::Component, public juce::Button::Listener, public ObserverSoundDesigner
 {
 public:
     explicit TabExport(SoundDesignerModeController& controller);
@@ -24,6 +24,8 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void buttonClicked(juce::Button* button) override;
+    void OnPackChanged() override {}
+    void OnStateChanged(int32_t& currentTab) override;
 
     // Task bodies (worker thread).
     void ExportPackToCsv();

@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/sounddesign/SDLookAndFeel.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
+#include "jucevelkarolib/src/sounddesign/TabExport.h"
 #include "jucevelkarolib/src/sounddesign/TypeaheadEditor.h"
 #include "tests/jucevelkarolib/sounddesign/SoundDesignFixture.h"
 #include "tests/support/IgnoreXErrors.h"
@@ -138,11 +139,17 @@ TEST_F(WindowTest, BottomBarShowsProgressAndAcknowledgesTheTask)
     EXPECT_TRUE(bar.mCancelButton.isVisible());
     EXPECT_EQ(bar.mCancelButton.getBounds(), juce::Rectangle<int>(750, 0, 250, 33));
     // The bar's cancel button stops the task; its timer takes the end in.
+    // No export can be asked for meanwhile.
+    auto* exportTab =
+        dynamic_cast<Velkaro::JuceVelkaroLib::TabExport*>(content.GetTabs().getTabContentComponent(4));
+    ASSERT_NE(exportTab, nullptr);
+    EXPECT_FALSE(exportTab->mInAppButton.isEnabled());
     bar.mCancelButton.triggerClick();
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller.GetTaskState() == Controller::kIdle; }));
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return !bar.mCancelButton.isVisible(); }));
     EXPECT_EQ(bar.mStatusLabel.getText(), "working");
     EXPECT_EQ(bar.mStatusColour, juce::Colour(0xFFFFA500));
+    EXPECT_TRUE(exportTab->mInAppButton.isEnabled());
 }
 
 TEST_F(WindowTest, PackChoiceFillsTheFeaturedSourceFromTheValidationTab)
