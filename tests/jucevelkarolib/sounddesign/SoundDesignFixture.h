@@ -68,7 +68,7 @@ public:
     std::map<std::string, std::string> mPreferences;
 };
 
-struct PresetSpec
+struct PresetRecipe
 {
     std::string pack;
     std::string name;
@@ -90,38 +90,38 @@ protected:
         mManager.mPreferences[SoundDesignerModeController::kExportFolderPreference] = mExport.string();
     }
 
-    fs::path FileOf(const PresetSpec& spec) const
+    fs::path FileOf(const PresetRecipe& recipe) const
     {
-        return fs::path(mManager.mPresetsRootFolder) / GetInstrumentName(spec.instrument) / "User" /
-               spec.pack / spec.name;
+        return fs::path(mManager.mPresetsRootFolder) / GetInstrumentName(recipe.instrument) / "User" /
+               recipe.pack / recipe.name;
     }
 
-    fs::path Write(const PresetSpec& spec)
+    fs::path Write(const PresetRecipe& recipe)
     {
         PresetData preset;
-        preset.mId.mName = spec.name;
-        preset.mId.mPackName = spec.pack;
-        preset.mId.mInstrumentId = spec.instrument;
-        preset.mId.mSoundDesigner = spec.designer;
-        preset.mId.mType = preset.mId.mLegacyType = spec.type;
-        preset.mId.mComment = spec.comment;
+        preset.mId.mName = recipe.name;
+        preset.mId.mPackName = recipe.pack;
+        preset.mId.mInstrumentId = recipe.instrument;
+        preset.mId.mSoundDesigner = recipe.designer;
+        preset.mId.mType = preset.mId.mLegacyType = recipe.type;
+        preset.mId.mComment = recipe.comment;
         preset.mParameterValues = {{"Volume", 0.5f}};
-        if (!spec.sample.empty())
-            preset.mStringValues["Sample"] = spec.sample;
-        const fs::path file = FileOf(spec);
+        if (!recipe.sample.empty())
+            preset.mStringValues["Sample"] = recipe.sample;
+        const fs::path file = FileOf(recipe);
         EXPECT_TRUE(IPresetManager::WritePresetFile(file.string(), preset)) << file;
         return file;
     }
 
     // Writes the presets, then indexes the root with a new browser.
-    void MakeTree(const std::vector<PresetSpec>& specs)
+    void MakeTree(const std::vector<PresetRecipe>& recipes)
     {
-        for (const PresetSpec& spec : specs)
-            Write(spec);
+        for (const PresetRecipe& recipe : recipes)
+            Write(recipe);
         std::vector<std::string> instruments{GetInstrumentName(kInstrument)};
-        for (const PresetSpec& spec : specs)
-            if (spec.instrument != kInstrument)
-                instruments.push_back(GetInstrumentName(spec.instrument));
+        for (const PresetRecipe& recipe : recipes)
+            if (recipe.instrument != kInstrument)
+                instruments.push_back(GetInstrumentName(recipe.instrument));
         mManager.SetPresetBrowserController(
             std::make_unique<PresetBrowserController>("", &mManager, instruments));
         ASSERT_TRUE(mManager.GetPresetBrowserController().WaitForDatabase(Velkaro::Testing::kWaitBound));
