@@ -472,7 +472,8 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
     const double step = presets.empty() ? 0.0 : 0.5 / static_cast<double>(presets.size());
 
     std::vector<PresetData> exported;
-    std::map<std::string, std::vector<FileToExport>> samplesOf;
+    // The sample files of exported[i], asked for on the message thread.
+    std::vector<std::vector<FileToExport>> samplesOf;
     for (const PresetDataId& id : presets)
     {
         if (IsCancelRequested())
@@ -555,7 +556,7 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
                 return;
             }
         }
-        samplesOf[PresetDataId::ToString(preset.mId)] = *samples;
+        samplesOf.push_back(*samples);
         exported.push_back(std::move(preset));
         AddProgress(step);
     }
@@ -573,14 +574,16 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
     }
 
     SetStatus("Exporting to brmx... (may take some time)", kStatusNotice);
-    const bool bundled =
-        PresetBundle::Export((run / (pack + ".brmx")).string(), exported,
-                             [&samplesOf](PresetData& preset, std::vector<FileToExport>& files)
-                             {
-                                 const auto found = samplesOf.find(PresetDataId::ToString(preset.mId));
-                                 if (found != samplesOf.end())
-                                     files.insert(files.end(), found->second.begin(), found->second.end());
-                             });
+    const bool bundled = PresetBundle::Export(
+        (run / (pack + ".brmx")).string(), exported,
+        [&samplesOf, &exported](PresetData& preset, std::vector<FileToExport>& files)
+        {
+            // The bundle writer hands over the entries of exported itself,
+            // their identities possibly already changed for the bundle.
+            const auto index = static_cast<std::size_t>(&preset - exported.data());
+            if (index < samplesOf.size())
+                files.insert(files.end(), samplesOf[index].begin(), samplesOf[index].end());
+        });
     AddProgress(0.25);
     if (IsCancelRequested())
     {

@@ -172,6 +172,11 @@ TEST_F(InAppExportTest, ArchiveHoldsCopiesSamplesAndBundleAndSourcesStayAsTheyWe
     // Every file is deflated: the bundle, three presets and one sample.
     EXPECT_EQ(Run("zipinfo " + Quote(archive.string()) + " | grep -v '/$' | grep -c ' defX \\| defN '"),
               "5\n");
+    // The bundle's entry of a preset carries the sample it names.
+    const std::string carried =
+        Run("cd " + Quote(mExport.string()) + " && unzip -p \"$(find Keys_InApp -name Keys.brmx)\" " +
+            Quote(GetInstrumentName(kInstrument) + "/User/Keys/Alpha") + " | grep -c WAVEfmt");
+    EXPECT_EQ(carried, "1\n");
     EXPECT_EQ(ReadFile(FileOf({"Keys", "Alpha"})), before[0]);
     EXPECT_EQ(ReadFile(FileOf({"Keys", "Bravo"})), before[1]);
     EXPECT_EQ(ReadFile(FileOf({"Keys", "Charlie"})), before[2]);
