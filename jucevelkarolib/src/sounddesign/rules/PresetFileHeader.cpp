@@ -1,0 +1,73 @@
+#include "jucevelkarolib/src/sounddesign/rules/PresetFileHeader.h"
+
+#include <fstream>
+#include <vector>
+
+#include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
+
+namespace Velkaro::JuceVelkaroLib::SoundDesign
+{
+
+namespace
+{
+using L = PresetFileHeaderLayout;
+
+std::vector<std::string> Tokens(const std::string& line)
+{
+    std::vector<std::string> tokens;
+    std::size_t start = 0;
+    while (start < line.size())
+    {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string::npos)
+            end = line.size();
+        tokens.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return tokens;
+}
+
+bool IsNumber(const std::string& token)
+{
+    if (token.empty() || token.size() > 9)
+        return false;
+    for (const char c : token)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+} // namespace
+
+std::optional<int32_t> ParsePresetFileHeader(const std::string& line)
+{
+    // The version token must end inside what was read: a line cut at the
+    // read limit cannot prove its last token whole.
+    const std::vector<std::string> tokens = Tokens(line);
+    if (tokens.size() < 5 || (tokens.size() == 5 && line.size() >= L::kReadLength))
+        return std::nullopt;
+    if (tokens[0] != L::kSignatureLength || tokens[1] != L::kSignature ||
+        tokens[2] != std::to_string(L::kLibraryVersion) || tokens[3] != L::kTracking || !IsNumber(tokens[4]))
+        return std::nullopt;
+    return static_cast<int32_t>(std::stol(tokens[4]));
+}
+
+std::optional<int32_t> CheckPresetFileHeader(PresetCheckResultContainer& errors, const std::string& path,
+                                             int32_t presetIndex)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    if (!file)
+        errors.AddFileResult(CheckCode::kInvalidFile, path, presetIndex);
+    else
+    {
+        char c = 0;
+        while (line.size() < L::kReadLength && file.get(c) && c != '\n' && c != '\r')
+            line.push_back(c);
+    }
+    const std::optional<int32_t> version = ParsePresetFileHeader(line);
+    if (!version)
+        errors.AddFileResult(CheckCode::kHeader, path + " : " + line.substr(0, L::kQuotedLength), presetIndex);
+    return version;
+}
+
+} // namespace Velkaro::JuceVelkaroLib::SoundDesign
