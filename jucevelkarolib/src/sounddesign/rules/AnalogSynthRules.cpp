@@ -11,7 +11,7 @@ namespace Velkaro::JuceVelkaroLib::SoundDesign
 
 namespace
 {
-using C = AnalogSynthConstants;
+using AC = AnalogSynthConstants;
 
 std::string HarnelSlot(int n, const char* suffix)
 {
@@ -39,12 +39,12 @@ void CheckHarnelModulation(PresetCheckResultContainer& /*errors*/, PresetCheckRe
         return;
     bool found = false;
     int freeSlot = 0;
-    for (int n = 1; n <= C::kHarnelSlots; ++n)
+    for (int n = 1; n <= AC::kHarnelSlots; ++n)
     {
         const float input = ReadPresetValue(preset, HarnelSlot(n, "_INPUT"));
-        if (input == C::kHarnelLfoInput && ReadPresetValue(preset, HarnelSlot(n, "_OUTPUT")) == C::kHarnelCutoffOutput)
+        if (input == AC::kHarnelLfoInput && ReadPresetValue(preset, HarnelSlot(n, "_OUTPUT")) == AC::kHarnelCutoffOutput)
             found = true;
-        if (input == C::kHarnelFreeInput)
+        if (input == AC::kHarnelFreeInput)
             freeSlot = n; // the highest free slot wins
     }
     if (!found)
@@ -55,9 +55,9 @@ void CheckHarnelModulation(PresetCheckResultContainer& /*errors*/, PresetCheckRe
         AddGuidelineWarning(warnings, preset, text, presetIndex);
         if (freeSlot > 0)
         {
-            WritePresetValue(preset, HarnelSlot(freeSlot, "_INPUT"), C::kHarnelLfoInput);
-            WritePresetValue(preset, HarnelSlot(freeSlot, "_AMOUNT"), C::kHarnelRepairAmount);
-            WritePresetValue(preset, HarnelSlot(freeSlot, "_OUTPUT"), C::kHarnelCutoffOutput);
+            WritePresetValue(preset, HarnelSlot(freeSlot, "_INPUT"), AC::kHarnelLfoInput);
+            WritePresetValue(preset, HarnelSlot(freeSlot, "_AMOUNT"), AC::kHarnelRepairAmount);
+            WritePresetValue(preset, HarnelSlot(freeSlot, "_OUTPUT"), AC::kHarnelCutoffOutput);
             LogModified("[Harnel] ", preset);
             presetModified = true;
         }
@@ -75,13 +75,13 @@ void CheckOstridLfoRouting(PresetCheckResultContainer& errors, PresetCheckResult
     if (ReadPresetValue(preset, "VCF Modulation Source") != 0.0f)
         return;
     if (ReadPresetValue(preset, "VCO1 Modulation Source") != 0.0f &&
-        ReadPresetValue(preset, "VCO1 Mix") != C::kOstridNeutralMix)
+        ReadPresetValue(preset, "VCO1 Mix") != AC::kOstridNeutralMix)
         return;
     if (ReadPresetValue(preset, "VCO2 Modulation Source") != 0.0f &&
-        ReadPresetValue(preset, "VCO2 Mix") != C::kOstridNeutralMix)
+        ReadPresetValue(preset, "VCO2 Mix") != AC::kOstridNeutralMix)
         return;
-    for (const float lfo : {C::kOstridLfoSource, C::kOstridLfoSourceAlt})
-        for (int n = 1; n <= C::kOstridSlots; ++n)
+    for (const float lfo : {AC::kOstridLfoSource, AC::kOstridLfoSourceAlt})
+        for (int n = 1; n <= AC::kOstridSlots; ++n)
             if (ReadPresetValue(preset, OstridSlot(n, "Source")) == lfo)
                 return;
     AddGuidelineWarning(warnings, preset, "LFO not connected on modulation matrix / filter / vco1 / vco2",
@@ -90,13 +90,13 @@ void CheckOstridLfoRouting(PresetCheckResultContainer& errors, PresetCheckResult
     // run, this rule only reports.
     if (presetModified)
         return;
-    for (int n = 1; n <= C::kOstridSlots; ++n)
+    for (int n = 1; n <= AC::kOstridSlots; ++n)
     {
         if (ReadPresetValue(preset, OstridSlot(n, "Source")) != 0.0f)
             continue;
-        WritePresetValue(preset, OstridSlot(n, "Source"), C::kOstridLfoSource);
-        WritePresetValue(preset, OstridSlot(n, "Amount"), C::kOstridRepairAmount);
-        WritePresetValue(preset, OstridSlot(n, "Destination"), C::kOstridRepairDestination);
+        WritePresetValue(preset, OstridSlot(n, "Source"), AC::kOstridLfoSource);
+        WritePresetValue(preset, OstridSlot(n, "Amount"), AC::kOstridRepairAmount);
+        WritePresetValue(preset, OstridSlot(n, "Destination"), AC::kOstridRepairDestination);
         LogModified("[Ostrid] ", preset);
         presetModified = true;
         return;
@@ -112,8 +112,8 @@ void CheckQuenbyLfoRouting(PresetCheckResultContainer& /*errors*/, PresetCheckRe
     if (ReadPresetValue(preset, "SYNTH_MODE") != 0.0f && ReadPresetValue(preset, "MATRIX_LINE_1") == 0.0f)
     {
         AddGuidelineWarning(warnings, preset, "LFO not connected", presetIndex);
-        WritePresetValue(preset, "MATRIX_LINE_1", C::kQuenbyRepairLine);
-        WritePresetValue(preset, "MATRIX_AMOUNT1", C::kQuenbyRepairAmount);
+        WritePresetValue(preset, "MATRIX_LINE_1", AC::kQuenbyRepairLine);
+        WritePresetValue(preset, "MATRIX_AMOUNT1", AC::kQuenbyRepairAmount);
         LogModified("[Quenby] ", preset);
         presetModified = true;
     }
@@ -133,8 +133,8 @@ void CheckTyvaneSustainAndChorus(PresetCheckResultContainer& /*errors*/, PresetC
     {
         AddGuidelineWarning(warnings, preset, "Sustain Time = 0, No Sustain Effect", presetIndex);
         LogModified("[Tyvane] ", preset);
-        WritePresetValue(preset, "SUSTAIN_TIME", C::kTyvaneRepairSustain);
-        WritePresetValue(preset, "PEDALE_SUSTAIN_ON", C::kTyvaneRepairPedal);
+        WritePresetValue(preset, "SUSTAIN_TIME", AC::kTyvaneRepairSustain);
+        WritePresetValue(preset, "PEDALE_SUSTAIN_ON", AC::kTyvaneRepairPedal);
         presetModified = true;
     }
     if (AllZero(preset, {"ON_CHORUS", "TYPE_CHORUS", "DEPTH_CHORUS"}))

@@ -11,8 +11,8 @@ namespace Velkaro::JuceVelkaroLib::SoundDesign
 
 namespace
 {
-using C = DualFilterSynthConstants;
-constexpr uint32_t kInstrument = 48;
+using DC = DualFilterSynthConstants;
+constexpr uint32_t kDualFilterInstrument = 48;
 
 // The routing list: oscillator 1, oscillator 2 and noise to each filter, set
 // A then set B; taken two by two it gives the six pairs.
@@ -46,21 +46,21 @@ const std::array<const char*, 20>& DualFilterSynthStyles()
 
 int DecodeConnectionSource(float value)
 {
-    if (!(value >= C::kConnectionInUse))
+    if (!(value >= DC::kConnectionInUse))
         return -1;
     const float centred = 2.0f * value - 1.0f;
-    const double product = static_cast<double>(centred) * C::kConnectionScale;
+    const double product = static_cast<double>(centred) * DC::kConnectionScale;
     // Connection values are normalised; anything far outside decodes to no
     // source rather than overflowing the conversion.
     if (!(product < 2147483647.0))
         return -1;
     const int32_t code = static_cast<int32_t>(product);
-    return (code >> C::kSourceShift) & C::kSourceMask;
+    return (code >> DC::kSourceShift) & DC::kSourceMask;
 }
 
 bool ConnectionMapUsesSource(const PresetData& preset, int source)
 {
-    for (int i = 0; i < C::kConnections; ++i)
+    for (int i = 0; i < DC::kConnections; ++i)
     {
         const float* value = Find(preset, "Matrix_ConnectionMap_" + std::to_string(i));
         if (value != nullptr && DecodeConnectionSource(*value) == source)
@@ -72,24 +72,24 @@ bool ConnectionMapUsesSource(const PresetData& preset, int source)
 void CheckDualFilterSynthPreset(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
                                 const PresetData& preset, int32_t presetIndex)
 {
-    if (preset.mId.mInstrumentId != kInstrument)
+    if (preset.mId.mInstrumentId != kDualFilterInstrument)
         return;
     for (const char* name : {"Vcfs_MasterCutoff_A", "Vcfs_MasterCutoff_B"})
     {
         const float* cutoff = Find(preset, name);
-        if (cutoff != nullptr && (*cutoff < C::kCutoffLow || *cutoff > C::kCutoffHigh))
+        if (cutoff != nullptr && (*cutoff < DC::kCutoffLow || *cutoff > DC::kCutoffHigh))
             AddGuidelineWarning(warnings, preset,
                                 std::string(name) + " is not around 0.5 (Value :  " + FormatFixed(*cutoff) + ")",
                                 presetIndex);
     }
     const float* wheel = Find(preset, "ModWheel_Dest");
-    if (wheel != nullptr && *wheel == 0.0f && !ConnectionMapUsesSource(preset, C::kWheelSource))
+    if (wheel != nullptr && *wheel == 0.0f && !ConnectionMapUsesSource(preset, DC::kWheelSource))
         AddGuidelineWarning(warnings, preset, "Wheel destination is Matrix but no modulation is using this source",
                             presetIndex);
     const float* morph = Find(preset, "MorphCtrl_Dest");
     const char axes[] = {'X', 'Y', 'Z'};
-    for (std::size_t axis = 0; axis < C::kAxisSources.size(); ++axis)
-        if (morph != nullptr && *morph == 0.0f && !ConnectionMapUsesSource(preset, C::kAxisSources[axis]))
+    for (std::size_t axis = 0; axis < DC::kAxisSources.size(); ++axis)
+        if (morph != nullptr && *morph == 0.0f && !ConnectionMapUsesSource(preset, DC::kAxisSources[axis]))
             AddGuidelineWarning(warnings, preset,
                                 std::string("Zephrin destination is Matrix but modulation source ") + axes[axis] +
                                     " is unused",
@@ -97,7 +97,7 @@ void CheckDualFilterSynthPreset(PresetCheckResultContainer& errors, PresetCheckR
     for (const char* name : kRouting)
     {
         const float* level = Find(preset, name);
-        if (level != nullptr && *level > C::kRoutingOff && *level < C::kRoutingFull)
+        if (level != nullptr && *level > DC::kRoutingOff && *level < DC::kRoutingFull)
             AddGuidelineWarning(warnings, preset,
                                 std::string(name) +
                                     " is not at 0.25 or 0.75 (Which are actually 0 and 1). Osc should be fully or "
@@ -109,7 +109,7 @@ void CheckDualFilterSynthPreset(PresetCheckResultContainer& errors, PresetCheckR
     {
         const float* first = Find(preset, kRouting[pair]);
         const float* second = Find(preset, kRouting[pair + 1]);
-        if (first != nullptr && second != nullptr && *first <= C::kRoutingOff && *second <= C::kRoutingOff)
+        if (first != nullptr && second != nullptr && *first <= DC::kRoutingOff && *second <= DC::kRoutingOff)
             AddGuidelineWarning(warnings, preset,
                                 std::string("VCO1, VCO2 And Noise should be fully routed to at least one filter (") +
                                     kRouting[pair] + " = " + FormatFixed(*first) + ", " + kRouting[pair + 1] +

@@ -13,8 +13,8 @@ namespace Velkaro::JuceVelkaroLib::SoundDesign
 
 namespace
 {
-using C = GrantleConstants;
-constexpr uint32_t kInstrument = 13;
+using GrC = GrantleConstants;
+constexpr uint32_t kGrantleInstrument = 13;
 
 std::string Slot(int i, const char* what)
 {
@@ -33,12 +33,12 @@ template <std::size_t N> bool IsOneOf(float value, const std::array<float, N>& v
 
 bool IsNear(float value, float target)
 {
-    return std::fabs(value - target) < C::kDestinationTolerance;
+    return std::fabs(value - target) < GrC::kDestinationTolerance;
 }
 
 bool EnvelopeUsed(const PresetData& preset, float envelope)
 {
-    for (int i = 1; i <= C::kSlots; ++i)
+    for (int i = 1; i <= GrC::kSlots; ++i)
         if (ReadPresetValue(preset, Slot(i, "src")) == envelope)
             return true;
     static const char* const kOtherInputs[] = {"Voice1_Lag_In",    "Voice1_Track1_Input", "Voice1_Track2_Input",
@@ -54,26 +54,26 @@ bool EnvelopeUsed(const PresetData& preset, float envelope)
 void CheckGrantleModulationSlots(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
                                  PresetData& preset, int32_t presetIndex, bool& presetModified)
 {
-    if (preset.mId.mInstrumentId != kInstrument)
+    if (preset.mId.mInstrumentId != kGrantleInstrument)
         return;
     bool envelopeOnFilter = false;
-    for (int i = 1; i <= C::kSlots; ++i)
+    for (int i = 1; i <= GrC::kSlots; ++i)
     {
         const float destination = ReadPresetValue(preset, Slot(i, "dest"));
-        if ((destination == C::kFilterFrequency || destination == C::kFilterResonance) &&
-            IsOneOf(ReadPresetValue(preset, Slot(i, "src")), C::kEnvelopeSources))
+        if ((destination == GrC::kFilterFrequency || destination == GrC::kFilterResonance) &&
+            IsOneOf(ReadPresetValue(preset, Slot(i, "src")), GrC::kEnvelopeSources))
             envelopeOnFilter = true;
     }
     if (!envelopeOnFilter)
     {
         AddGuidelineWarning(warnings, preset, "No Envelope assigned to filter", presetIndex);
         int freeSlot = 0;
-        for (int i = 1; i <= C::kSlots && freeSlot == 0; ++i)
+        for (int i = 1; i <= GrC::kSlots && freeSlot == 0; ++i)
             if (ReadPresetValue(preset, Slot(i, "src")) == 0.0f)
                 freeSlot = i;
         int unused = 0;
-        for (int n = 1; n <= C::kEnvelopes && unused == 0; ++n)
-            if (!EnvelopeUsed(preset, C::kEnvelopeSources[static_cast<std::size_t>(n - 1)]))
+        for (int n = 1; n <= GrC::kEnvelopes && unused == 0; ++n)
+            if (!EnvelopeUsed(preset, GrC::kEnvelopeSources[static_cast<std::size_t>(n - 1)]))
                 unused = n;
         if (unused == 0 || freeSlot == 0)
             AddGuidelineFailure(errors, preset, "No Env mapped on Filter Freq/Res - no Env available", presetIndex);
@@ -81,27 +81,27 @@ void CheckGrantleModulationSlots(PresetCheckResultContainer& errors, PresetCheck
         {
             GetLogger().Log("common", CLog::Warning, "[Grantle] ", preset.mId.mName,
                             " (failed). Assign unused Env ", unused, " to Filter Freq on modulation slot ", freeSlot);
-            WritePresetValue(preset, Slot(freeSlot, "src"), C::kEnvelopeSources[static_cast<std::size_t>(unused - 1)]);
-            WritePresetValue(preset, Slot(freeSlot, "dest"), C::kFilterFrequency);
-            WritePresetValue(preset, Slot(freeSlot, "amount"), C::kRepairAmount);
+            WritePresetValue(preset, Slot(freeSlot, "src"), GrC::kEnvelopeSources[static_cast<std::size_t>(unused - 1)]);
+            WritePresetValue(preset, Slot(freeSlot, "dest"), GrC::kFilterFrequency);
+            WritePresetValue(preset, Slot(freeSlot, "amount"), GrC::kRepairAmount);
             WritePresetValue(preset, Envelope(unused, "Delay"), 0.0f);
             WritePresetValue(preset, Envelope(unused, "Attack"), 0.0f);
-            WritePresetValue(preset, Envelope(unused, "Decay"), C::kRepairDecay);
+            WritePresetValue(preset, Envelope(unused, "Decay"), GrC::kRepairDecay);
             WritePresetValue(preset, Envelope(unused, "Sustain"), 0.0f);
             WritePresetValue(preset, Envelope(unused, "Release"), 0.0f);
-            WritePresetValue(preset, Envelope(unused, "Amp"), C::kRepairAmp);
+            WritePresetValue(preset, Envelope(unused, "Amp"), GrC::kRepairAmp);
             presetModified = true;
         }
     }
     bool envelopeOnVca2 = false;
     bool lfoOnCutoff = false;
-    for (int i = 1; i <= C::kSlots; ++i)
+    for (int i = 1; i <= GrC::kSlots; ++i)
     {
         const float source = ReadPresetValue(preset, Slot(i, "src"));
         const float destination = ReadPresetValue(preset, Slot(i, "dest"));
-        if (IsNear(destination, C::kVca2) && IsOneOf(source, C::kEnvelopeSources))
+        if (IsNear(destination, GrC::kVca2) && IsOneOf(source, GrC::kEnvelopeSources))
             envelopeOnVca2 = true;
-        if (IsOneOf(source, C::kLfoSources) && IsNear(destination, C::kFilterFrequency))
+        if (IsOneOf(source, GrC::kLfoSources) && IsNear(destination, GrC::kFilterFrequency))
             lfoOnCutoff = true;
     }
     if (!envelopeOnVca2)

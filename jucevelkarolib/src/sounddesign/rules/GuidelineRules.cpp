@@ -13,7 +13,7 @@ namespace Velkaro::JuceVelkaroLib::SoundDesign
 
 namespace
 {
-using C = GuidelineConstants;
+using GC = GuidelineConstants;
 
 int StepIndex(float value, int steps)
 {
@@ -47,28 +47,28 @@ VersionKind ClassifyVersion(const std::string& version)
     // begin with a number names no version.
     if (version.empty() || !std::isdigit(static_cast<unsigned char>(version.front())))
         return VersionKind::kMissing;
-    return PresetData::CompareVersions(version, C::kSourceListVersion) >= 0 ? VersionKind::kFrom
+    return PresetData::CompareVersions(version, GC::kSourceListVersion) >= 0 ? VersionKind::kFrom
                                                                              : VersionKind::kBefore;
 }
 } // namespace
 
 int VessaroSourceIndex(float value, bool newSourceList)
 {
-    return StepIndex(value, newSourceList ? C::kSourcesFromVersion : C::kSourcesBeforeVersion);
+    return StepIndex(value, newSourceList ? GC::kSourcesFromVersion : GC::kSourcesBeforeVersion);
 }
 
 void CheckBrimselMacroMappings(PresetCheckResultContainer& /*errors*/, PresetCheckResultContainer& warnings,
                                const PresetData& preset, int32_t presetIndex)
 {
-    for (int macro = 1; macro <= C::kMacros; ++macro)
+    for (int macro = 1; macro <= GC::kMacros; ++macro)
     {
         const std::string m = std::to_string(macro);
         const std::string name = ReadPresetText(preset, "__Macro" + m + "_Name");
         bool mapped = false;
-        for (int k = 1; k <= C::kMappingsPerMacro; ++k)
+        for (int k = 1; k <= GC::kMappingsPerMacro; ++k)
         {
             const auto found = preset.mStringValues.find("Macro" + m + "_Mapped" + std::to_string(k));
-            if (found != preset.mStringValues.end() && MappedNumber(found->second) != C::kUnmapped)
+            if (found != preset.mStringValues.end() && MappedNumber(found->second) != GC::kUnmapped)
                 mapped = true;
         }
         if (mapped && name.empty())
@@ -89,7 +89,7 @@ void CheckVessaroGuideline(PresetCheckResultContainer& errors, PresetCheckResult
             ++highlights;
 
     int wheelUses = 0;
-    std::array<int, C::kMacros + 1> macroUses{};
+    std::array<int, GC::kMacros + 1> macroUses{};
     bool noVersion = false;
     const VersionKind version = ClassifyVersion(preset.mId.mInstrumentVersion);
     std::smatch macro;
@@ -105,9 +105,9 @@ void CheckVessaroGuideline(PresetCheckResultContainer& errors, PresetCheckResult
             else
             {
                 const int index = VessaroSourceIndex(value, version == VersionKind::kFrom);
-                if (index >= C::kFirstMacroSource && index < C::kFirstMacroSource + C::kMacros)
-                    ++macroUses[static_cast<std::size_t>(index - C::kFirstMacroSource + 1)];
-                else if (index == C::kWheelSource)
+                if (index >= GC::kFirstMacroSource && index < GC::kFirstMacroSource + GC::kMacros)
+                    ++macroUses[static_cast<std::size_t>(index - GC::kFirstMacroSource + 1)];
+                else if (index == GC::kWheelSource)
                     ++wheelUses;
             }
         }
@@ -123,13 +123,13 @@ void CheckVessaroGuideline(PresetCheckResultContainer& errors, PresetCheckResult
         GetLogger().Log("Preset Guideline", CLog::Error, "No Vessaro version in the preset");
         AddGuidelineFailure(errors, preset, "ERROR : No Vessaro version in the preset", presetIndex);
     }
-    if (highlights < C::kMinHighlights || highlights > C::kMaxHighlights)
+    if (highlights < GC::kMinHighlights || highlights > GC::kMaxHighlights)
         AddGuidelineWarning(warnings, preset,
                             ": Invalid number (2-8) of highlighted parameters. Current: " + std::to_string(highlights),
                             presetIndex);
     if (wheelUses == 0)
         AddGuidelineWarning(warnings, preset, ": Modwheel is not assigned", presetIndex);
-    for (int m = 1; m <= C::kMacros; ++m)
+    for (int m = 1; m <= GC::kMacros; ++m)
         if (macroUses[static_cast<std::size_t>(m)] == 0)
             AddGuidelineWarning(warnings, preset, ": Macro" + std::to_string(m) + " is not assigned", presetIndex);
     if (!(fx1 && fx2))
@@ -142,15 +142,15 @@ void CheckVoiceAndEffectSetup(PresetCheckResultContainer& errors, PresetCheckRes
     if (preset.mId.mName == "Default")
         return;
     bool wheelRouted = false;
-    for (int n = C::kFirstWheelRow; n <= C::kLastWheelRow && !wheelRouted; ++n)
+    for (int n = GC::kFirstWheelRow; n <= GC::kLastWheelRow && !wheelRouted; ++n)
     {
         const std::string row = std::to_string(n);
-        wheelRouted = ReadPresetValue(preset, "ModMatrixAmount_Src8_Dest" + row) != C::kUnusedWheelAmount &&
+        wheelRouted = ReadPresetValue(preset, "ModMatrixAmount_Src8_Dest" + row) != GC::kUnusedWheelAmount &&
                       ReadPresetValue(preset, "ModMatrixDest" + row) != 0.0f;
     }
     if (!wheelRouted)
         AddGuidelineFailure(errors, preset, ": Modwheel is not assigned", presetIndex);
-    for (int k = 1; k <= C::kEffectSlots; ++k)
+    for (int k = 1; k <= GC::kEffectSlots; ++k)
     {
         const std::string slot = std::to_string(k);
         if (ReadPresetValue(preset, "FX" + slot + "_ModuleType") == 0.0f)
@@ -158,17 +158,17 @@ void CheckVoiceAndEffectSetup(PresetCheckResultContainer& errors, PresetCheckRes
         if (ReadPresetValue(preset, "FX" + slot + "_Bypass") == 0.0f)
             AddGuidelineFailure(errors, preset, ": FX " + slot + " is bypassed", presetIndex);
     }
-    const int uni = StepIndex(ReadPresetValue(preset, "UnisonNb"), C::kUnisonSteps) + 1;
-    const int poly = StepIndex(ReadPresetValue(preset, "Polyphony"), C::kPolyphonySteps) + 1;
+    const int uni = StepIndex(ReadPresetValue(preset, "UnisonNb"), GC::kUnisonSteps) + 1;
+    const int poly = StepIndex(ReadPresetValue(preset, "Polyphony"), GC::kPolyphonySteps) + 1;
     const float unisonOn = ReadPresetValue(preset, "UnisonOn");
-    if (poly > C::kMaxCheckedPolyphony)
+    if (poly > GC::kMaxCheckedPolyphony)
         return;
     if (poly < uni)
         AddGuidelineWarning(warnings, preset,
                             "Uni = " + std::to_string(uni) + " and poly = " + std::to_string(poly) +
                                 ". You should consider changing the poly to " + std::to_string(poly * uni),
                             presetIndex);
-    if (uni == 4 && poly == 4 && !(unisonOn > C::kUnisonOnThreshold))
+    if (uni == 4 && poly == 4 && !(unisonOn > GC::kUnisonOnThreshold))
         AddGuidelineWarning(warnings, preset, "Poly and unison are equal to 4. Maybe switch to 8/8 configuration",
                             presetIndex);
 }

@@ -14,7 +14,7 @@ namespace Velkaro::JuceVelkaroLib::SoundDesign
 
 namespace
 {
-using C = KeyboardAndSamplerConstants;
+using KC = KeyboardAndSamplerConstants;
 
 bool AnyAboveZero(const PresetData& preset, std::initializer_list<const char*> names)
 {
@@ -27,11 +27,11 @@ bool AnyAboveZero(const PresetData& preset, std::initializer_list<const char*> n
 
 CorvaneEffectKinds MakeCorvaneEffectKinds()
 {
-    return {{"Flanger On/Off", C::kCorvaneFlanger},
-            {"Phaser On/Off", C::kCorvanePhaser},
-            {"Chorus On/Off", C::kCorvaneChorus},
-            {"Delay On/Off", C::kCorvaneDelay},
-            {"Overdrive On/Off", C::kCorvaneOverdrive}};
+    return {{"Flanger On/Off", KC::kCorvaneFlanger},
+            {"Phaser On/Off", KC::kCorvanePhaser},
+            {"Chorus On/Off", KC::kCorvaneChorus},
+            {"Delay On/Off", KC::kCorvaneDelay},
+            {"Overdrive On/Off", KC::kCorvaneOverdrive}};
 }
 
 void CheckCorvaneEffectSlots(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
@@ -41,7 +41,7 @@ void CheckCorvaneEffectSlots(PresetCheckResultContainer& errors, PresetCheckResu
     const CorvaneEffectContext context{preset, kinds, warnings, presetIndex};
     const std::vector<std::string> active = GetActiveCorvaneEffects(context);
     bool allActive = true;
-    for (int slot = 1; slot <= C::kCorvaneSlots && allActive; ++slot)
+    for (int slot = 1; slot <= KC::kCorvaneSlots && allActive; ++slot)
         allActive = IsCorvaneFxSlotActive(context, slot);
     if (allActive)
     {
@@ -49,7 +49,7 @@ void CheckCorvaneEffectSlots(PresetCheckResultContainer& errors, PresetCheckResu
                             presetIndex);
         return;
     }
-    if (!IsCorvaneFxSlotActive(context, C::kCorvaneSlots))
+    if (!IsCorvaneFxSlotActive(context, KC::kCorvaneSlots))
         return;
     AddGuidelineWarning(warnings, preset, "FX 5 active will not be accessible on Brimsel - please reorder your fx",
                         presetIndex);
@@ -65,13 +65,13 @@ void CheckCorvaneEffectSlots(PresetCheckResultContainer& errors, PresetCheckResu
     for (const CorvaneEffectKind& kind : kinds)
         if (std::find(active.begin(), active.end(), kind.mName) == active.end())
             order.push_back(kind.mValue);
-    if (order.size() != static_cast<std::size_t>(C::kCorvaneSlots))
+    if (order.size() != static_cast<std::size_t>(KC::kCorvaneSlots))
     {
         // A kind selected in two slots: no order of five slots exists.
         errors.AddResult(CheckCode::kAlgorithm, "[Corvane] " + preset.mId.mName, preset, presetIndex);
         return;
     }
-    for (int slot = 1; slot <= C::kCorvaneSlots; ++slot)
+    for (int slot = 1; slot <= KC::kCorvaneSlots; ++slot)
         WritePresetValue(preset, "FX " + std::to_string(slot), order[static_cast<std::size_t>(slot - 1)]);
     presetModified = true;
     if (GetActiveCorvaneEffects(context) != active)
@@ -88,7 +88,7 @@ void CheckEnsembleVolumes(PresetCheckResultContainer& /*errors*/, PresetCheckRes
                             "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello and "
                             "set Bass Volume to 0.5 for Brimsel integration",
                             presetIndex);
-        WritePresetValue(preset, "Bass Volume", C::kEnsembleRepairVolume);
+        WritePresetValue(preset, "Bass Volume", KC::kEnsembleRepairVolume);
         WritePresetValue(preset, "Contrabass", 0.0f);
         WritePresetValue(preset, "Cello", 0.0f);
         presetModified = true;
@@ -100,7 +100,7 @@ void CheckEnsembleVolumes(PresetCheckResultContainer& /*errors*/, PresetCheckRes
                             "Some Upper instrument active but Upper Volume is 0 => disable Upper instrument and "
                             "set Upper Volume to 0.5 for Brimsel integration",
                             presetIndex);
-        WritePresetValue(preset, "Upper Volume", C::kEnsembleRepairVolume);
+        WritePresetValue(preset, "Upper Volume", KC::kEnsembleRepairVolume);
         for (const char* name : {"Violin", "Viola", "Trumpet", "Horn", "Humana"})
             WritePresetValue(preset, name, 0.0f);
         presetModified = true;
@@ -116,21 +116,21 @@ void CheckPlenmarEqualizer(PresetCheckResultContainer& /*errors*/, PresetCheckRe
         if (ReadPresetValue(preset, prefix + "Active") != 0.0f)
             continue;
         AddGuidelineWarning(warnings, preset, prefix + "Not Active", presetIndex);
-        WritePresetValue(preset, prefix + "Active", C::kPlenmarActive);
-        WritePresetValue(preset, prefix + "Gain", C::kPlenmarNeutralGain);
+        WritePresetValue(preset, prefix + "Active", KC::kPlenmarActive);
+        WritePresetValue(preset, prefix + "Gain", KC::kPlenmarNeutralGain);
         presetModified = true;
     }
-    for (int band = 1; band <= C::kPlenmarBands; ++band)
+    for (int band = 1; band <= KC::kPlenmarBands; ++band)
     {
         const std::string prefix = "Equalizer Band " + std::to_string(band) + " ";
-        const bool neutral = ReadPresetValue(preset, prefix + "Gain") == C::kPlenmarNeutralGain ||
+        const bool neutral = ReadPresetValue(preset, prefix + "Gain") == KC::kPlenmarNeutralGain ||
                              ReadPresetValue(preset, prefix + "Active") == 0.0f;
-        if (!neutral || ReadPresetValue(preset, prefix + "Q") == C::kPlenmarDefaultQ)
+        if (!neutral || ReadPresetValue(preset, prefix + "Q") == KC::kPlenmarDefaultQ)
             continue;
         AddGuidelineWarning(warnings, preset,
                             "Bad Equalizer Band " + std::to_string(band) + " Q default value -> set to 0.1f",
                             presetIndex);
-        WritePresetValue(preset, prefix + "Q", C::kPlenmarDefaultQ);
+        WritePresetValue(preset, prefix + "Q", KC::kPlenmarDefaultQ);
         presetModified = true;
     }
     if (presetModified)
@@ -141,7 +141,7 @@ void CheckStereoPanPedal(PresetCheckResultContainer& /*errors*/, PresetCheckResu
                          PresetData& preset, int32_t presetIndex, bool& /*presetModified*/)
 {
     for (int pedal = 4; pedal >= 1; --pedal)
-        if (ReadPresetValue(preset, "Stompbay_Pedal" + std::to_string(pedal) + "_ModuleType") == C::kStereoPanModule)
+        if (ReadPresetValue(preset, "Stompbay_Pedal" + std::to_string(pedal) + "_ModuleType") == KC::kStereoPanModule)
             return;
     AddGuidelineWarning(warnings, preset, "No Stereo Pan defined as FW (needed for macro Movement", presetIndex);
 }
@@ -149,7 +149,7 @@ void CheckStereoPanPedal(PresetCheckResultContainer& /*errors*/, PresetCheckResu
 void CheckDelvixVoiceSlots(PresetCheckResultContainer& /*errors*/, PresetCheckResultContainer& warnings,
                            PresetData& preset, int32_t presetIndex, bool& /*presetModified*/)
 {
-    if (preset.mSlots.size() != C::kDelvixVoiceSlots)
+    if (preset.mSlots.size() != KC::kDelvixVoiceSlots)
         return;
     // Every slot is counted: a gap in the first four is logged once, and it
     // does not hide voices beyond the faders the preset player offers.
@@ -165,14 +165,14 @@ void CheckDelvixVoiceSlots(PresetCheckResultContainer& /*errors*/, PresetCheckRe
             continue;
         }
         ++count;
-        if (!gapLogged && position > C::kDelvixFirstSlots && lastEmpty >= 1 && lastEmpty <= C::kDelvixFirstSlots)
+        if (!gapLogged && position > KC::kDelvixFirstSlots && lastEmpty >= 1 && lastEmpty <= KC::kDelvixFirstSlots)
         {
             GetLogger().Log("common", CLog::Warning, "[Delvix] ", preset.mId.mName,
                             " (failed). There is an empty slot on the 4 first slot, but more than 4 slot defined.");
             gapLogged = true;
         }
     }
-    if (count > C::kDelvixFaders)
+    if (count > KC::kDelvixFaders)
         AddGuidelineWarning(warnings, preset,
                             "More than 8 Voices defined, cannot access all voices level in Brimsel (8 faders "
                             "available)",

@@ -10,7 +10,7 @@ namespace Velkaro::JuceVelkaroLib::SoundDesign
 
 namespace
 {
-using L = PresetFileHeaderLayout;
+using HL = PresetFileHeaderLayout;
 
 std::vector<std::string> Tokens(const std::string& line)
 {
@@ -43,10 +43,10 @@ std::optional<int32_t> ParsePresetFileHeader(const std::string& line)
     // The version token must end inside what was read: a line cut at the
     // read limit cannot prove its last token whole.
     const std::vector<std::string> tokens = Tokens(line);
-    if (tokens.size() < 5 || (tokens.size() == 5 && line.size() >= L::kReadLength))
+    if (tokens.size() < 5 || (tokens.size() == 5 && line.size() >= HL::kReadLength))
         return std::nullopt;
-    if (tokens[0] != L::kSignatureLength || tokens[1] != L::kSignature ||
-        tokens[2] != std::to_string(L::kLibraryVersion) || tokens[3] != L::kTracking || !IsNumber(tokens[4]))
+    if (tokens[0] != HL::kSignatureLength || tokens[1] != HL::kSignature ||
+        tokens[2] != std::to_string(HL::kLibraryVersion) || tokens[3] != HL::kTracking || !IsNumber(tokens[4]))
         return std::nullopt;
     return static_cast<int32_t>(std::stol(tokens[4]));
 }
@@ -61,12 +61,12 @@ std::optional<int32_t> CheckPresetFileHeader(PresetCheckResultContainer& errors,
     else
     {
         char c = 0;
-        while (line.size() < L::kReadLength && file.get(c) && c != '\n' && c != '\r')
+        while (line.size() < HL::kReadLength && file.get(c) && c != '\n' && c != '\r')
             line.push_back(c);
     }
     const std::optional<int32_t> version = ParsePresetFileHeader(line);
     if (!version)
-        errors.AddFileResult(CheckCode::kHeader, path + " : " + line.substr(0, L::kQuotedLength), presetIndex);
+        errors.AddFileResult(CheckCode::kHeader, path + " : " + line.substr(0, HL::kQuotedLength), presetIndex);
     return version;
 }
 
