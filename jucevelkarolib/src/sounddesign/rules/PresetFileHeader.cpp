@@ -51,23 +51,28 @@ std::optional<int32_t> ParsePresetFileHeader(const std::string& line)
     return static_cast<int32_t>(std::stol(tokens[4]));
 }
 
+PresetFileHeaderReading ReadPresetFileHeader(const std::string& path)
+{
+    PresetFileHeaderReading reading;
+    std::ifstream file(path, std::ios::binary);
+    reading.mOpened = static_cast<bool>(file);
+    char c = 0;
+    while (reading.mOpened && reading.mLine.size() < HL::kReadLength && file.get(c) && c != '\n' && c != '\r')
+        reading.mLine.push_back(c);
+    reading.mClassVersion = ParsePresetFileHeader(reading.mLine);
+    return reading;
+}
+
 std::optional<int32_t> CheckPresetFileHeader(PresetCheckResultContainer& errors, const std::string& path,
                                              int32_t presetIndex)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::string line;
-    if (!file)
+    const PresetFileHeaderReading reading = ReadPresetFileHeader(path);
+    if (!reading.mOpened)
         errors.AddFileResult(CheckCode::kInvalidFile, path, presetIndex);
-    else
-    {
-        char c = 0;
-        while (line.size() < HL::kReadLength && file.get(c) && c != '\n' && c != '\r')
-            line.push_back(c);
-    }
-    const std::optional<int32_t> version = ParsePresetFileHeader(line);
-    if (!version)
-        errors.AddFileResult(CheckCode::kHeader, path + " : " + line.substr(0, HL::kQuotedLength), presetIndex);
-    return version;
+    if (!reading.mClassVersion)
+        errors.AddFileResult(CheckCode::kHeader, path + " : " + reading.mLine.substr(0, HL::kQuotedLength),
+                             presetIndex);
+    return reading.mClassVersion;
 }
 
 } // namespace Velkaro::JuceVelkaroLib::SoundDesign

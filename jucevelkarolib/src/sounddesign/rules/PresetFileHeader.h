@@ -36,6 +36,16 @@ struct PresetFileHeaderLayout
 std::optional<int32_t> CheckPresetFileHeader(PresetCheckResultContainer& errors, const std::string& path,
                                              int32_t presetIndex);
 
+// What the first line of a file says, without recording anything.
+struct PresetFileHeaderReading
+{
+    bool mOpened = false;
+    // The first line, at most kReadLength characters, without its break.
+    std::string mLine;
+    std::optional<int32_t> mClassVersion;
+};
+PresetFileHeaderReading ReadPresetFileHeader(const std::string& path);
+
 // The class version a first line states, when the line is our writer's
 // header; nothing otherwise.
 std::optional<int32_t> ParsePresetFileHeader(const std::string& line);
