@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/sounddesign/rules/GuidelinePatterns.h"
 
+#include <string_view>
+
 namespace Velkaro::JuceVelkaroLib::SoundDesign
 {
 
@@ -12,9 +14,15 @@ GuidelinePatterns::GuidelinePatterns()
 {
 }
 
+bool MayMatch(const std::string& name, const GuidelinePatterns::Pattern& pattern)
+{
+    const std::string_view prefix = pattern.mPrefix;
+    return name.compare(0, prefix.size(), prefix) == 0 && name.find(pattern.mRequired, prefix.size()) != std::string::npos;
+}
+
 bool MatchesWhole(const std::string& name, const GuidelinePatterns::Pattern& pattern, const std::regex& compiled)
 {
-    return name.rfind(pattern.mPrefix, 0) == 0 && std::regex_match(name, compiled);
+    return MayMatch(name, pattern) && std::regex_match(name, compiled);
 }
 
 } // namespace Velkaro::JuceVelkaroLib::SoundDesign

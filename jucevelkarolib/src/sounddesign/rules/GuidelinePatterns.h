@@ -15,15 +15,18 @@ struct GuidelinePatterns
     {
         const char* mText;
         // The literal text every match begins with (each pattern is
-        // anchored), so names without it skip the expression.
+        // anchored), and a literal every match holds after it: names
+        // without them skip the expression, which is what keeps a preset
+        // of thousands of modulation parameters fast.
         const char* mPrefix;
+        const char* mRequired;
     };
-    static constexpr Pattern kHighlight{"^Highlight_.*", "Highlight_"};
-    static constexpr Pattern kWheelAmount{"^Modulations_.*?_MW_Amount.*", "Modulations_"};
-    static constexpr Pattern kSideChainSource{"^Modulations_.*?_SideChain", "Modulations_"};
-    static constexpr Pattern kCombinatorSource{"^Combinate.*?_Source", "Combinate"};
+    static constexpr Pattern kHighlight{"^Highlight_.*", "Highlight_", ""};
+    static constexpr Pattern kWheelAmount{"^Modulations_.*?_MW_Amount.*", "Modulations_", "_MW_Amount"};
+    static constexpr Pattern kSideChainSource{"^Modulations_.*?_SideChain", "Modulations_", "_SideChain"};
+    static constexpr Pattern kCombinatorSource{"^Combinate.*?_Source", "Combinate", "_Source"};
     // Searched, not matched whole; group 1 is the macro number.
-    static constexpr Pattern kMacroAmount{"^Modulations_.*?_Macro ([1-4])_Amount.*", "Modulations_"};
+    static constexpr Pattern kMacroAmount{"^Modulations_.*?_Macro ([1-4])_Amount.*", "Modulations_", "_Macro "};
 
     GuidelinePatterns();
 
@@ -34,7 +37,10 @@ struct GuidelinePatterns
     std::regex mMacroAmount;
 };
 
-// Whole-text match of a pattern, skipping names without its prefix.
+// Whether the name holds the pattern's prefix and required literal, which
+// every match does.
+bool MayMatch(const std::string& name, const GuidelinePatterns::Pattern& pattern);
+// Whole-text match of a pattern, skipping names that cannot match.
 bool MatchesWhole(const std::string& name, const GuidelinePatterns::Pattern& pattern, const std::regex& compiled);
 
 } // namespace Velkaro::JuceVelkaroLib::SoundDesign

@@ -111,8 +111,7 @@ void CheckVessaroGuideline(PresetCheckResultContainer& errors, PresetCheckResult
                     ++wheelUses;
             }
         }
-        if (name.rfind(GuidelinePatterns::kMacroAmount.mPrefix, 0) == 0 &&
-            std::regex_search(name, macro, patterns.mMacroAmount))
+        if (MayMatch(name, GuidelinePatterns::kMacroAmount) && std::regex_search(name, macro, patterns.mMacroAmount))
             ++macroUses[static_cast<std::size_t>(macro[1].str()[0] - '0')];
     }
     const bool fx1 = ReadPresetValue(preset, "FX1_ModuleType") > 0.0f;

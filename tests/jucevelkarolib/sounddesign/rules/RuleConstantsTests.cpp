@@ -123,7 +123,7 @@ std::string ClassifyNames(const std::vector<std::string>& names)
     for (const std::string& name : names)
     {
         std::smatch macro;
-        const bool found = name.rfind(GuidelinePatterns::kMacroAmount.mPrefix, 0) == 0 &&
+        const bool found = MayMatch(name, GuidelinePatterns::kMacroAmount) &&
                            std::regex_search(name, macro, patterns.mMacroAmount);
         out << MatchesWhole(name, GuidelinePatterns::kHighlight, patterns.mHighlight)
             << MatchesWhole(name, GuidelinePatterns::kWheelAmount, patterns.mWheelAmount)
@@ -170,12 +170,17 @@ for line in sys.stdin:
 
 TEST(SoundDesignGuidelinePatterns, EachPatternBeginsWithItsPrefix)
 {
-    // The prefix shortcut is exact only while every pattern is anchored
-    // and starts with that literal text.
+    // The shortcut is exact only while every pattern is anchored, starts
+    // with its prefix and holds its required literal after it.
     for (const auto& pattern : {GuidelinePatterns::kHighlight, GuidelinePatterns::kWheelAmount,
                                 GuidelinePatterns::kSideChainSource, GuidelinePatterns::kCombinatorSource,
                                 GuidelinePatterns::kMacroAmount})
-        EXPECT_EQ(std::string(pattern.mText).rfind(std::string("^") + pattern.mPrefix, 0), 0u) << pattern.mText;
+    {
+        const std::string text = pattern.mText;
+        const std::string prefix = std::string("^") + pattern.mPrefix;
+        EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+        EXPECT_NE(text.find(pattern.mRequired, prefix.size()), std::string::npos) << text;
+    }
 }
 
 } // namespace RuleConstantsTest
