@@ -42,7 +42,8 @@ void CheckHarnelModulation(PresetCheckResultContainer& /*errors*/, PresetCheckRe
     for (int n = 1; n <= AC::kHarnelSlots; ++n)
     {
         const float input = ReadPresetValue(preset, HarnelSlot(n, "_INPUT"));
-        if (input == AC::kHarnelLfoInput && ReadPresetValue(preset, HarnelSlot(n, "_OUTPUT")) == AC::kHarnelCutoffOutput)
+        if (input == AC::kHarnelLfoInput &&
+            ReadPresetValue(preset, HarnelSlot(n, "_OUTPUT")) == AC::kHarnelCutoffOutput)
             found = true;
         if (input == AC::kHarnelFreeInput)
             freeSlot = n; // the highest free slot wins
@@ -127,7 +128,8 @@ void CheckTyvaneSustainAndChorus(PresetCheckResultContainer& /*errors*/, PresetC
     if (sustain != 0.0f)
     {
         if (ReadPresetValue(preset, "PEDALE_SUSTAIN_ON") == 0.0f)
-            AddGuidelineWarning(warnings, preset, "Sustain Time defined but Pedal not activated", presetIndex);
+            AddGuidelineWarning(warnings, preset, "Sustain Time defined but Pedal not activated",
+                                presetIndex);
     }
     else
     {

@@ -39,7 +39,8 @@ std::vector<std::string> SpelledPieces(const std::string& word)
     if (length > 0 && std::strchr(kSpellSeparators, word[length - 1]) != nullptr)
         --length;
     std::vector<std::string> pieces;
-    const auto add = [&](std::size_t from, std::size_t count) {
+    const auto add = [&](std::size_t from, std::size_t count)
+    {
         if (count > 0)
             pieces.push_back(word.substr(from, count));
     };

@@ -33,8 +33,23 @@ bool HasContentRules(uint32_t instrumentId)
 {
     switch (instrumentId)
     {
-    case 3: case 4: case 5: case 6: case 7: case 8: case 12: case 13: case 14:
-    case 22: case 25: case 26: case 28: case 48: case 51: case 59: case 60:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 12:
+    case 13:
+    case 14:
+    case 22:
+    case 25:
+    case 26:
+    case 28:
+    case 48:
+    case 51:
+    case 59:
+    case 60:
         return true;
     default:
         return false;

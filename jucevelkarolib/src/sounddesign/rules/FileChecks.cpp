@@ -100,11 +100,14 @@ bool VariationsInRange(const PresetData& preset, const InstrumentVariationMap& v
     const PresetDataId& id = preset.mId;
     if (id.mInstrumentId != 0 && !VariationInRange(variations, id.mInstrumentId, id.mVariationIndex))
         return false;
-    if (id.mInstrumentPart1 != 0 && !VariationInRange(variations, id.mInstrumentPart1, id.mInstrumentPart1VariationIdx))
+    if (id.mInstrumentPart1 != 0 &&
+        !VariationInRange(variations, id.mInstrumentPart1, id.mInstrumentPart1VariationIdx))
         return false;
-    if (id.mInstrumentPart2 != 0 && !VariationInRange(variations, id.mInstrumentPart2, id.mInstrumentPart2VariationIdx))
+    if (id.mInstrumentPart2 != 0 &&
+        !VariationInRange(variations, id.mInstrumentPart2, id.mInstrumentPart2VariationIdx))
         return false;
-    if (id.mMode == 1 && id.mInstrumentId == kPlayerInstrument && id.mInstrumentPart1 != 0 && id.mInstrumentPart2 != 0)
+    if (id.mMode == 1 && id.mInstrumentId == kPlayerInstrument && id.mInstrumentPart1 != 0 &&
+        id.mInstrumentPart2 != 0)
     {
         // Both parts play an instrument, so both part slots must be there
         // to carry their variations.
@@ -138,10 +141,10 @@ FileCheckTables FileCheckTables::FromProcess(PresetNameLists names)
 
 const std::set<std::string>& SmallWords()
 {
-    static const std::set<std::string> words = {"and", "to",  "in",  "of",  "is",  "as",  "at",   "a",
-                                                "an",  "it",  "of",  "or",  "on",  "the", "&",    "n",
-                                                "for", "into", "w",  "with", "m7", "m9",  "bpm",  "la",
-                                                "du",  "le",  "un",  "les", "des", "ne",  "de",   "it)"};
+    static const std::set<std::string> words = {"and", "to",   "in", "of",   "is",  "as",  "at",  "a",
+                                                "an",  "it",   "of", "or",   "on",  "the", "&",   "n",
+                                                "for", "into", "w",  "with", "m7",  "m9",  "bpm", "la",
+                                                "du",  "le",   "un", "les",  "des", "ne",  "de",  "it)"};
     return words;
 }
 
@@ -150,17 +153,16 @@ std::string GetPresetDisplayPath(const PresetDataId& id)
     return GetInstrumentName(id.mInstrumentId) + "/" + PresetDataId::GetFilePath(id, "");
 }
 
-void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings, PresetData& preset,
-                     const FileCheckTables& tables, const std::vector<std::string>& allowedPacks,
-                     int32_t presetIndex, bool& presetModified)
+void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
+                     PresetData& preset, const FileCheckTables& tables,
+                     const std::vector<std::string>& allowedPacks, int32_t presetIndex, bool& presetModified)
 {
     const PresetDataId& id = preset.mId;
     if (tables.mInstrumentIdPairs.count(id.mInstrumentId) != 0)
         return;
     const std::string path = GetPresetDisplayPath(id);
-    const auto record = [&](int32_t code, const std::string& message) {
-        errors.AddResult(code, message, preset, presetIndex);
-    };
+    const auto record = [&](int32_t code, const std::string& message)
+    { errors.AddResult(code, message, preset, presetIndex); };
     const std::string forFile = " for file " + path;
 
     if (!id.mIsFactory)
@@ -185,9 +187,11 @@ void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContai
             record(CheckCode::kType, "Invalid Type " + id.mType + forFile);
         else if (!(id.mInstrumentId == kLibraryPackInstrument && id.mMode == 0))
         {
-            const bool accepted = id.mSubtype.empty() ? id.mType == "Template" : Contains(type->second, id.mSubtype);
+            const bool accepted =
+                id.mSubtype.empty() ? id.mType == "Template" : Contains(type->second, id.mSubtype);
             if (!accepted)
-                record(CheckCode::kSubtype, "Invalid SubType " + id.mSubtype + " [Type:" + id.mType + "]" + forFile);
+                record(CheckCode::kSubtype,
+                       "Invalid SubType " + id.mSubtype + " [Type:" + id.mType + "]" + forFile);
         }
     }
 

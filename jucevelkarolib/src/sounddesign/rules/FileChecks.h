@@ -45,8 +45,8 @@ std::string GetPresetDisplayPath(const PresetDataId& id);
 // (findings recorded before that keep the untrimmed text); allowedPacks
 // are the packs the run accepts. Sets presetModified for the flag, factory
 // and pack findings a fix repairs.
-void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings, PresetData& preset,
-                     const FileCheckTables& tables, const std::vector<std::string>& allowedPacks,
-                     int32_t presetIndex, bool& presetModified);
+void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
+                     PresetData& preset, const FileCheckTables& tables,
+                     const std::vector<std::string>& allowedPacks, int32_t presetIndex, bool& presetModified);
 
 } // namespace Velkaro::JuceVelkaroLib::SoundDesign

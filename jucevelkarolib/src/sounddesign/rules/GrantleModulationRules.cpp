@@ -41,9 +41,9 @@ bool EnvelopeUsed(const PresetData& preset, float envelope)
     for (int i = 1; i <= GrC::kSlots; ++i)
         if (ReadPresetValue(preset, Slot(i, "src")) == envelope)
             return true;
-    static const char* const kOtherInputs[] = {"Voice1_Lag_In",    "Voice1_Track1_Input", "Voice1_Track2_Input",
-                                               "Voice1_LFO1_Input", "Voice1_LFO2_Input",   "Voice1_LFO3_Input",
-                                               "Voice1_LFO4_Input"};
+    static const char* const kOtherInputs[] = {
+        "Voice1_Lag_In",     "Voice1_Track1_Input", "Voice1_Track2_Input", "Voice1_LFO1_Input",
+        "Voice1_LFO2_Input", "Voice1_LFO3_Input",   "Voice1_LFO4_Input"};
     for (const char* input : kOtherInputs)
         if (ReadPresetValue(preset, input) == envelope)
             return true;
@@ -76,12 +76,15 @@ void CheckGrantleModulationSlots(PresetCheckResultContainer& errors, PresetCheck
             if (!EnvelopeUsed(preset, GrC::kEnvelopeSources[static_cast<std::size_t>(n - 1)]))
                 unused = n;
         if (unused == 0 || freeSlot == 0)
-            AddGuidelineFailure(errors, preset, "No Env mapped on Filter Freq/Res - no Env available", presetIndex);
+            AddGuidelineFailure(errors, preset, "No Env mapped on Filter Freq/Res - no Env available",
+                                presetIndex);
         else
         {
             GetLogger().Log("common", CLog::Warning, "[Grantle] ", preset.mId.mName,
-                            " (failed). Assign unused Env ", unused, " to Filter Freq on modulation slot ", freeSlot);
-            WritePresetValue(preset, Slot(freeSlot, "src"), GrC::kEnvelopeSources[static_cast<std::size_t>(unused - 1)]);
+                            " (failed). Assign unused Env ", unused, " to Filter Freq on modulation slot ",
+                            freeSlot);
+            WritePresetValue(preset, Slot(freeSlot, "src"),
+                             GrC::kEnvelopeSources[static_cast<std::size_t>(unused - 1)]);
             WritePresetValue(preset, Slot(freeSlot, "dest"), GrC::kFilterFrequency);
             WritePresetValue(preset, Slot(freeSlot, "amount"), GrC::kRepairAmount);
             WritePresetValue(preset, Envelope(unused, "Delay"), 0.0f);

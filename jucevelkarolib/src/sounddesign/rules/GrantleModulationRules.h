@@ -26,10 +26,10 @@ struct GrantleConstants
     // The last LFO is one float step above the nearest to 20/27: that is
     // the value the instrument stores.
     static constexpr std::array<float, 5> kLfoSources = {
-        16.0f / 27.0f,                    // 0x3F17B426
-        17.0f / 27.0f,                    // 0x3F212F68
-        18.0f / 27.0f,                    // 0x3F2AAAAB
-        19.0f / 27.0f,                    // 0x3F3425ED
+        16.0f / 27.0f,                     // 0x3F17B426
+        17.0f / 27.0f,                     // 0x3F212F68
+        18.0f / 27.0f,                     // 0x3F2AAAAB
+        19.0f / 27.0f,                     // 0x3F3425ED
         std::bit_cast<float>(0x3F3DA130u), // 20/27 + one step
     };
     static constexpr float kFilterFrequency = 7.0f / 47.0f;  // 0x3E1882B9

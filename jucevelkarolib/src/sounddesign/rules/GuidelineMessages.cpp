@@ -10,11 +10,11 @@ namespace Velkaro::JuceVelkaroLib::SoundDesign
 
 namespace
 {
-void AddGuideline(PresetCheckResultContainer& container, const PresetData& preset, const std::string& separator,
-                  const std::string& text, int32_t presetIndex)
+void AddGuideline(PresetCheckResultContainer& container, const PresetData& preset,
+                  const std::string& separator, const std::string& text, int32_t presetIndex)
 {
-    const std::string message =
-        "[" + GetInstrumentTableName(preset.mId.mInstrumentId) + "] " + preset.mId.mName + separator + text + ".";
+    const std::string message = "[" + GetInstrumentTableName(preset.mId.mInstrumentId) + "] " +
+                                preset.mId.mName + separator + text + ".";
     GetLogger().Log("common", CLog::Warning, message);
     container.AddResult(CheckCode::kGuideline, message, preset, presetIndex);
 }
@@ -39,14 +39,14 @@ std::string GetInstrumentTableName(uint32_t instrumentId)
     return instrumentId < rows.size() ? rows[instrumentId].mName : std::string();
 }
 
-void AddGuidelineWarning(PresetCheckResultContainer& container, const PresetData& preset, const std::string& text,
-                         int32_t presetIndex)
+void AddGuidelineWarning(PresetCheckResultContainer& container, const PresetData& preset,
+                         const std::string& text, int32_t presetIndex)
 {
     AddGuideline(container, preset, " - ", text, presetIndex);
 }
 
-void AddGuidelineFailure(PresetCheckResultContainer& container, const PresetData& preset, const std::string& text,
-                         int32_t presetIndex)
+void AddGuidelineFailure(PresetCheckResultContainer& container, const PresetData& preset,
+                         const std::string& text, int32_t presetIndex)
 {
     AddGuideline(container, preset, " (failed). ", text, presetIndex);
 }
@@ -56,7 +56,8 @@ std::vector<std::string> GetActiveCorvaneEffects(const CorvaneEffectContext& con
     std::vector<std::string> active;
     for (int slot = 1; slot <= 5; ++slot)
     {
-        const CorvaneEffectKind* kind = FindKind(context.mKinds, ReadPresetValue(context.mPreset, SelectorName(slot)));
+        const CorvaneEffectKind* kind =
+            FindKind(context.mKinds, ReadPresetValue(context.mPreset, SelectorName(slot)));
         if (kind != nullptr && ReadPresetValue(context.mPreset, kind->mName) != 0.0f)
             active.push_back(kind->mName);
     }
@@ -65,7 +66,8 @@ std::vector<std::string> GetActiveCorvaneEffects(const CorvaneEffectContext& con
 
 bool IsCorvaneFxSlotActive(const CorvaneEffectContext& context, int slot)
 {
-    const CorvaneEffectKind* kind = FindKind(context.mKinds, ReadPresetValue(context.mPreset, SelectorName(slot)));
+    const CorvaneEffectKind* kind =
+        FindKind(context.mKinds, ReadPresetValue(context.mPreset, SelectorName(slot)));
     if (kind == nullptr)
     {
         context.mWarnings.AddResult(CheckCode::kUnknownEffectSlot, "[Corvane] " + context.mPreset.mId.mName,

@@ -16,10 +16,10 @@ namespace Velkaro::JuceVelkaroLib::SoundDesign
 //   failure: "[" table name "] " preset name " (failed). " text "."
 // The table name is the first column of the preset's instrument row (empty
 // past the last row).
-void AddGuidelineWarning(PresetCheckResultContainer& container, const PresetData& preset, const std::string& text,
-                         int32_t presetIndex);
-void AddGuidelineFailure(PresetCheckResultContainer& container, const PresetData& preset, const std::string& text,
-                         int32_t presetIndex);
+void AddGuidelineWarning(PresetCheckResultContainer& container, const PresetData& preset,
+                         const std::string& text, int32_t presetIndex);
+void AddGuidelineFailure(PresetCheckResultContainer& container, const PresetData& preset,
+                         const std::string& text, int32_t presetIndex);
 std::string GetInstrumentTableName(uint32_t instrumentId);
 
 // One effect kind of the organ's five effect slots: the parameter that

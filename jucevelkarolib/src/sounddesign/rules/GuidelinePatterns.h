@@ -26,7 +26,8 @@ struct GuidelinePatterns
     static constexpr Pattern kSideChainSource{"^Modulations_.*?_SideChain", "Modulations_", "_SideChain"};
     static constexpr Pattern kCombinatorSource{"^Combinate.*?_Source", "Combinate", "_Source"};
     // Searched, not matched whole; group 1 is the macro number.
-    static constexpr Pattern kMacroAmount{"^Modulations_.*?_Macro ([1-4])_Amount.*", "Modulations_", "_Macro "};
+    static constexpr Pattern kMacroAmount{"^Modulations_.*?_Macro ([1-4])_Amount.*", "Modulations_",
+                                          "_Macro "};
 
     GuidelinePatterns();
 
@@ -41,6 +42,7 @@ struct GuidelinePatterns
 // every match does.
 bool MayMatch(const std::string& name, const GuidelinePatterns::Pattern& pattern);
 // Whole-text match of a pattern, skipping names that cannot match.
-bool MatchesWhole(const std::string& name, const GuidelinePatterns::Pattern& pattern, const std::regex& compiled);
+bool MatchesWhole(const std::string& name, const GuidelinePatterns::Pattern& pattern,
+                  const std::regex& compiled);
 
 } // namespace Velkaro::JuceVelkaroLib::SoundDesign

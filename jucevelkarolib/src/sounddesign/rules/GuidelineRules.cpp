@@ -73,10 +73,11 @@ void CheckBrimselMacroMappings(PresetCheckResultContainer& /*errors*/, PresetChe
         }
         if (mapped && name.empty())
             AddGuidelineWarning(warnings, preset,
-                                "Macro " + m + " has an empty name but has defined assigned paramaters", presetIndex);
-        if (!mapped && !name.empty())
-            AddGuidelineWarning(warnings, preset, "Macro " + m + " has a defined name but no assigned paramaters",
+                                "Macro " + m + " has an empty name but has defined assigned paramaters",
                                 presetIndex);
+        if (!mapped && !name.empty())
+            AddGuidelineWarning(warnings, preset,
+                                "Macro " + m + " has a defined name but no assigned paramaters", presetIndex);
     }
 }
 
@@ -111,7 +112,8 @@ void CheckVessaroGuideline(PresetCheckResultContainer& errors, PresetCheckResult
                     ++wheelUses;
             }
         }
-        if (MayMatch(name, GuidelinePatterns::kMacroAmount) && std::regex_search(name, macro, patterns.mMacroAmount))
+        if (MayMatch(name, GuidelinePatterns::kMacroAmount) &&
+            std::regex_search(name, macro, patterns.mMacroAmount))
             ++macroUses[static_cast<std::size_t>(macro[1].str()[0] - '0')];
     }
     const bool fx1 = ReadPresetValue(preset, "FX1_ModuleType") > 0.0f;
@@ -124,13 +126,15 @@ void CheckVessaroGuideline(PresetCheckResultContainer& errors, PresetCheckResult
     }
     if (highlights < GC::kMinHighlights || highlights > GC::kMaxHighlights)
         AddGuidelineWarning(warnings, preset,
-                            ": Invalid number (2-8) of highlighted parameters. Current: " + std::to_string(highlights),
+                            ": Invalid number (2-8) of highlighted parameters. Current: " +
+                                std::to_string(highlights),
                             presetIndex);
     if (wheelUses == 0)
         AddGuidelineWarning(warnings, preset, ": Modwheel is not assigned", presetIndex);
     for (int m = 1; m <= GC::kMacros; ++m)
         if (macroUses[static_cast<std::size_t>(m)] == 0)
-            AddGuidelineWarning(warnings, preset, ": Macro" + std::to_string(m) + " is not assigned", presetIndex);
+            AddGuidelineWarning(warnings, preset, ": Macro" + std::to_string(m) + " is not assigned",
+                                presetIndex);
     if (!(fx1 && fx2))
         AddGuidelineWarning(warnings, preset, ": Invalid FX configuration", presetIndex);
 }
@@ -168,8 +172,8 @@ void CheckVoiceAndEffectSetup(PresetCheckResultContainer& errors, PresetCheckRes
                                 ". You should consider changing the poly to " + std::to_string(poly * uni),
                             presetIndex);
     if (uni == 4 && poly == 4 && !(unisonOn > GC::kUnisonOnThreshold))
-        AddGuidelineWarning(warnings, preset, "Poly and unison are equal to 4. Maybe switch to 8/8 configuration",
-                            presetIndex);
+        AddGuidelineWarning(warnings, preset,
+                            "Poly and unison are equal to 4. Maybe switch to 8/8 configuration", presetIndex);
 }
 
 } // namespace Velkaro::JuceVelkaroLib::SoundDesign

@@ -51,7 +51,8 @@ void CheckCorvaneEffectSlots(PresetCheckResultContainer& errors, PresetCheckResu
     }
     if (!IsCorvaneFxSlotActive(context, KC::kCorvaneSlots))
         return;
-    AddGuidelineWarning(warnings, preset, "FX 5 active will not be accessible on Brimsel - please reorder your fx",
+    AddGuidelineWarning(warnings, preset,
+                        "FX 5 active will not be accessible on Brimsel - please reorder your fx",
                         presetIndex);
     // The active kinds first, in their order, then the others in table order.
     std::vector<float> order;
@@ -84,10 +85,11 @@ void CheckEnsembleVolumes(PresetCheckResultContainer& /*errors*/, PresetCheckRes
     const bool bass = AnyAboveZero(preset, {"Contrabass", "Cello"});
     if (bass && ReadPresetValue(preset, "Bass Volume") == 0.0f)
     {
-        AddGuidelineWarning(warnings, preset,
-                            "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello and "
-                            "set Bass Volume to 0.5 for Brimsel integration",
-                            presetIndex);
+        AddGuidelineWarning(
+            warnings, preset,
+            "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello and "
+            "set Bass Volume to 0.5 for Brimsel integration",
+            presetIndex);
         WritePresetValue(preset, "Bass Volume", KC::kEnsembleRepairVolume);
         WritePresetValue(preset, "Contrabass", 0.0f);
         WritePresetValue(preset, "Cello", 0.0f);
@@ -96,10 +98,11 @@ void CheckEnsembleVolumes(PresetCheckResultContainer& /*errors*/, PresetCheckRes
     const bool upper = AnyAboveZero(preset, {"Violin", "Viola", "Trumpet", "Humana", "Horn"});
     if (upper && ReadPresetValue(preset, "Upper Volume") == 0.0f)
     {
-        AddGuidelineWarning(warnings, preset,
-                            "Some Upper instrument active but Upper Volume is 0 => disable Upper instrument and "
-                            "set Upper Volume to 0.5 for Brimsel integration",
-                            presetIndex);
+        AddGuidelineWarning(
+            warnings, preset,
+            "Some Upper instrument active but Upper Volume is 0 => disable Upper instrument and "
+            "set Upper Volume to 0.5 for Brimsel integration",
+            presetIndex);
         WritePresetValue(preset, "Upper Volume", KC::kEnsembleRepairVolume);
         for (const char* name : {"Violin", "Viola", "Trumpet", "Horn", "Humana"})
             WritePresetValue(preset, name, 0.0f);
@@ -141,9 +144,11 @@ void CheckStereoPanPedal(PresetCheckResultContainer& /*errors*/, PresetCheckResu
                          PresetData& preset, int32_t presetIndex, bool& /*presetModified*/)
 {
     for (int pedal = 4; pedal >= 1; --pedal)
-        if (ReadPresetValue(preset, "Stompbay_Pedal" + std::to_string(pedal) + "_ModuleType") == KC::kStereoPanModule)
+        if (ReadPresetValue(preset, "Stompbay_Pedal" + std::to_string(pedal) + "_ModuleType") ==
+            KC::kStereoPanModule)
             return;
-    AddGuidelineWarning(warnings, preset, "No Stereo Pan defined as FW (needed for macro Movement", presetIndex);
+    AddGuidelineWarning(warnings, preset, "No Stereo Pan defined as FW (needed for macro Movement",
+                        presetIndex);
 }
 
 void CheckDelvixVoiceSlots(PresetCheckResultContainer& /*errors*/, PresetCheckResultContainer& warnings,
@@ -165,10 +170,12 @@ void CheckDelvixVoiceSlots(PresetCheckResultContainer& /*errors*/, PresetCheckRe
             continue;
         }
         ++count;
-        if (!gapLogged && position > KC::kDelvixFirstSlots && lastEmpty >= 1 && lastEmpty <= KC::kDelvixFirstSlots)
+        if (!gapLogged && position > KC::kDelvixFirstSlots && lastEmpty >= 1 &&
+            lastEmpty <= KC::kDelvixFirstSlots)
         {
-            GetLogger().Log("common", CLog::Warning, "[Delvix] ", preset.mId.mName,
-                            " (failed). There is an empty slot on the 4 first slot, but more than 4 slot defined.");
+            GetLogger().Log(
+                "common", CLog::Warning, "[Delvix] ", preset.mId.mName,
+                " (failed). There is an empty slot on the 4 first slot, but more than 4 slot defined.");
             gapLogged = true;
         }
     }

@@ -20,7 +20,13 @@ bool HasInstrumentHook(uint32_t instrument)
 {
     switch (instrument)
     {
-    case 15: case 22: case 26: case 35: case 52: case 53: case 60:
+    case 15:
+    case 22:
+    case 26:
+    case 35:
+    case 52:
+    case 53:
+    case 60:
         return true;
     default:
         return false;
@@ -41,13 +47,16 @@ std::unique_lock<std::mutex> LockIfAny(std::mutex* mutex)
 std::string NewerFormatMessage(const std::string& relativePath)
 {
     return relativePath +
-           ". This file will not be readbale into released versions of the preset player. You should convert the "
+           ". This file will not be readbale into released versions of the preset player. You should convert "
+           "the "
            "bank by calling Export To Previous Format from the menu and then revalidate your pack";
 }
 
-PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
-                                      const std::vector<PackValidationEntry>& entries, const std::string& packName,
-                                      const FileCheckTables& tables, const PackValidationHooks& hooks)
+PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors,
+                                      PresetCheckResultContainer& warnings,
+                                      const std::vector<PackValidationEntry>& entries,
+                                      const std::string& packName, const FileCheckTables& tables,
+                                      const PackValidationHooks& hooks)
 {
     PackValidationOutcome outcome;
     {
@@ -76,7 +85,8 @@ PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors, Preset
         bool presetModified = false;
         PresetData preset;
         const std::string relative = PresetDataId::GetFilePath(entry.mId, "");
-        const auto displayPath = [&](uint32_t instrument) { return GetInstrumentName(instrument) + "/" + relative; };
+        const auto displayPath = [&](uint32_t instrument)
+        { return GetInstrumentName(instrument) + "/" + relative; };
 
         // A preset the browser hides, or whose file cannot be opened, is not
         // known to be broken: it is an invalid file, not invalid preset data.
@@ -112,7 +122,8 @@ PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors, Preset
             hooks.mAdvance(share);
     }
     const bool valid = errors.Empty() && warnings.Empty();
-    outcome.mVerdict = valid ? PackValidationOutcome::Verdict::kValid : PackValidationOutcome::Verdict::kNotValid;
+    outcome.mVerdict =
+        valid ? PackValidationOutcome::Verdict::kValid : PackValidationOutcome::Verdict::kNotValid;
     outcome.mStatus = packName + (valid ? " is valid !" : " is not valid");
     outcome.mStatusKind = valid ? 1 : 2;
     return outcome;

@@ -67,8 +67,10 @@ std::string NewerFormatMessage(const std::string& relativePath);
 // hook, the comment spelling (not for instruments 16 and 18) and the
 // content checks. The rule tables and patterns are made once for the run;
 // a preset's repairs in memory never reach its file.
-PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
-                                      const std::vector<PackValidationEntry>& entries, const std::string& packName,
-                                      const FileCheckTables& tables, const PackValidationHooks& hooks);
+PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors,
+                                      PresetCheckResultContainer& warnings,
+                                      const std::vector<PackValidationEntry>& entries,
+                                      const std::string& packName, const FileCheckTables& tables,
+                                      const PackValidationHooks& hooks);
 
 } // namespace Velkaro::JuceVelkaroLib::SoundDesign

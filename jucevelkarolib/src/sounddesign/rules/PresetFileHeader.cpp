@@ -46,7 +46,8 @@ std::optional<int32_t> ParsePresetFileHeader(const std::string& line)
     if (tokens.size() < 5 || (tokens.size() == 5 && line.size() >= HL::kReadLength))
         return std::nullopt;
     if (tokens[0] != HL::kSignatureLength || tokens[1] != HL::kSignature ||
-        tokens[2] != std::to_string(HL::kLibraryVersion) || tokens[3] != HL::kTracking || !IsNumber(tokens[4]))
+        tokens[2] != std::to_string(HL::kLibraryVersion) || tokens[3] != HL::kTracking ||
+        !IsNumber(tokens[4]))
         return std::nullopt;
     return static_cast<int32_t>(std::stol(tokens[4]));
 }

@@ -63,7 +63,8 @@ void PrintTo(const FileCase& c, std::ostream* out)
 Findings WithPath(Findings findings, const std::string& path)
 {
     for (auto& [code, message] : findings)
-        for (std::size_t at = message.find('@'); at != std::string::npos; at = message.find('@', at + path.size()))
+        for (std::size_t at = message.find('@'); at != std::string::npos;
+             at = message.find('@', at + path.size()))
             message.replace(at, 1, path);
     return findings;
 }
@@ -97,30 +98,44 @@ void Comment(PresetData& preset, const std::string& text)
 const FileCase kCases[] = {
     {"ValidPreset", [](PresetData&, FileCheckTables&) {}},
     {"NonFactoryFavourite",
-     [](PresetData& p, FileCheckTables&) {
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mIsFactory = false;
          p.mId.mIsFavorite = true;
      },
-     {{8, "@"}, {9, "@"}}, {}, true},
+     {{8, "@"}, {9, "@"}},
+     {},
+     true},
     {"PlayerInSingleMode",
-     [](PresetData& p, FileCheckTables&) {
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mInstrumentId = 60;
          p.mId.mMode = 0;
      },
      {{24, "@"}}},
-    {"VariationPastTheList", [](PresetData& p, FileCheckTables&) {
+    {"VariationPastTheList",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mInstrumentId = kVariedInstrument;
          p.mId.mVariationIndex = 2;
-     }, {{7, "@"}}},
-    {"NoVariationForAnInstrumentWithVariations", [](PresetData& p, FileCheckTables&) {
+     },
+     {{7, "@"}}},
+    {"NoVariationForAnInstrumentWithVariations",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mInstrumentId = kVariedInstrument;
          p.mId.mVariationIndex = -1;
-     }, {{7, "@"}}},
-    {"VariationInRange", [](PresetData& p, FileCheckTables&) {
+     },
+     {{7, "@"}}},
+    {"VariationInRange",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mInstrumentId = kVariedInstrument;
          p.mId.mVariationIndex = 1;
      }},
-    {"PartVariationPastTheList", [](PresetData& p, FileCheckTables&) {
+    {"PartVariationPastTheList",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mInstrumentId = 60;
          p.mId.mMode = 1;
          p.mId.mInstrumentPart1 = kVariedInstrument;
@@ -130,8 +145,11 @@ const FileCase kCases[] = {
          p.mSlots.resize(2);
          p.mSlots[0].mVariationIndex = 0;
          p.mSlots[1].mVariationIndex = 0;
-     }, {{7, "@"}}},
-    {"PartSlotVariationPastTheList", [](PresetData& p, FileCheckTables&) {
+     },
+     {{7, "@"}}},
+    {"PartSlotVariationPastTheList",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mInstrumentId = 60;
          p.mId.mMode = 1;
          p.mId.mInstrumentPart1 = kVariedInstrument;
@@ -141,99 +159,154 @@ const FileCase kCases[] = {
          p.mSlots.resize(2);
          p.mSlots[0].mVariationIndex = 0;
          p.mSlots[1].mVariationIndex = 2;
-     }, {{7, "@"}}},
-    {"DualMultiWithoutPartSlots", [](PresetData& p, FileCheckTables&) {
+     },
+     {{7, "@"}}},
+    {"DualMultiWithoutPartSlots",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mInstrumentId = 60;
          p.mId.mMode = 1;
          p.mId.mInstrumentPart1 = kVariedInstrument;
          p.mId.mInstrumentPart1VariationIdx = 0;
          p.mId.mInstrumentPart2 = kVariedInstrument;
          p.mId.mInstrumentPart2VariationIdx = 1;
-     }, {{7, "@"}}},
-    {"UnknownTypeHidesTheSubtype", [](PresetData& p, FileCheckTables&) {
+     },
+     {{7, "@"}}},
+    {"UnknownTypeHidesTheSubtype",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mType = "Banana";
          p.mId.mSubtype = "Sub Bass";
-     }, {{15, "Invalid Type Banana for file @"}}},
-    {"SubtypeOfAnotherType", [](PresetData& p, FileCheckTables&) { p.mId.mSubtype = "Sub Bass"; },
+     },
+     {{15, "Invalid Type Banana for file @"}}},
+    {"SubtypeOfAnotherType",
+     [](PresetData& p, FileCheckTables&) { p.mId.mSubtype = "Sub Bass"; },
      {{16, "Invalid SubType Sub Bass [Type:Keys] for file @"}}},
-    {"EmptySubtypeOnlyForTemplates", [](PresetData& p, FileCheckTables&) { p.mId.mSubtype = ""; },
+    {"EmptySubtypeOnlyForTemplates",
+     [](PresetData& p, FileCheckTables&) { p.mId.mSubtype = ""; },
      {{16, "Invalid SubType  [Type:Keys] for file @"}}},
-    {"EmptySubtypeOfATemplate", [](PresetData& p, FileCheckTables&) {
+    {"EmptySubtypeOfATemplate",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mType = "Template";
          p.mId.mSubtype = "";
      }},
-    {"SamplerSinglePresetsHaveFreeSubtypes", [](PresetData& p, FileCheckTables&) {
+    {"SamplerSinglePresetsHaveFreeSubtypes",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mInstrumentId = 26;
          p.mId.mSubtype = "Anything";
      }},
-    {"NoTypeTableNoTypeRule", [](PresetData& p, FileCheckTables& t) {
+    {"NoTypeTableNoTypeRule",
+     [](PresetData& p, FileCheckTables& t)
+     {
          t.mTypes.clear();
          p.mId.mType = "Banana";
      }},
-    {"UnknownSoundDesigner", [](PresetData& p, FileCheckTables&) { p.mId.mSoundDesigner = "Nobody"; },
+    {"UnknownSoundDesigner",
+     [](PresetData& p, FileCheckTables&) { p.mId.mSoundDesigner = "Nobody"; },
      {{17, "Invalid Sound Designer Nobody for file @"}}},
-    {"DefaultTemplate", [](PresetData& p, FileCheckTables&) {
+    {"DefaultTemplate",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mName = "Default";
          p.mId.mType = "Template";
          p.mId.mSubtype = "";
          p.mId.mCharacteristics = {{"Styles", {}}};
      }},
-    {"DefaultOfAnotherType", [](PresetData& p, FileCheckTables&) {
+    {"DefaultOfAnotherType",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mName = "Default";
          p.mId.mCharacteristics = {{"Characteristics", {"Warm"}}, {"Genres", {"House"}}};
      },
-     {{15, "Expected Type:Template for file @"}, {16, "Expected empty Subtype for file @"},
-      {19, "Expected empty characs for file @"}, {19, "Expected empty characs for file @"}}},
-    {"DefaultOfAnEffectProduct", [](PresetData& p, FileCheckTables& t) {
+     {{15, "Expected Type:Template for file @"},
+      {16, "Expected empty Subtype for file @"},
+      {19, "Expected empty characs for file @"},
+      {19, "Expected empty characs for file @"}}},
+    {"DefaultOfAnEffectProduct",
+     [](PresetData& p, FileCheckTables& t)
+     {
          p.mId.mName = "Default";
          p.mId.mSubtype = "";
          p.mId.mCharacteristics = {};
          t.mProductKind = 5;
-     }, {{16, "Invalid SubType  [Type:Keys] for file @"}}},
-    {"VersionPackOfInstrument22", [](PresetData& p, FileCheckTables&) {
+     },
+     {{16, "Invalid SubType  [Type:Keys] for file @"}}},
+    {"VersionPackOfInstrument22",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mInstrumentId = 22;
          p.mId.mPackName = "Vessaro 2.0";
-     }, {}, {}, false, "Test Pack"},
-    {"OtherPackOfInstrument22", [](PresetData& p, FileCheckTables&) {
+     },
+     {},
+     {},
+     false,
+     "Test Pack"},
+    {"OtherPackOfInstrument22",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mInstrumentId = 22;
          p.mId.mPackName = "Vessaro 4.0";
-     }, {{18, "Vessaro 4.0 for file @"}}, {}, false, "Test Pack"},
-    {"LibraryPackOfTheSampler", [](PresetData& p, FileCheckTables&) {
+     },
+     {{18, "Vessaro 4.0 for file @"}},
+     {},
+     false,
+     "Test Pack"},
+    {"LibraryPackOfTheSampler",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mInstrumentId = 26;
          p.mId.mPackName = "Library Pack 07";
-     }, {}, {}, false, "Test Pack"},
-    {"UnknownCharacteristics", [](PresetData& p, FileCheckTables&) {
-         p.mId.mCharacteristics = {{"Characteristics", {"Warm", "Shiny"}}, {"Moods", {"Happy"}}, {"Genres", {}}};
+     },
+     {},
+     {},
+     false,
+     "Test Pack"},
+    {"UnknownCharacteristics",
+     [](PresetData& p, FileCheckTables&) {
+         p.mId.mCharacteristics = {
+             {"Characteristics", {"Warm", "Shiny"}}, {"Moods", {"Happy"}}, {"Genres", {}}};
      },
      {{19, "Characteristics|Shiny for file @"}, {19, "Moods|Happy for file @"}}},
     {"NoComment", [](PresetData& p, FileCheckTables&) { Comment(p, " \t\n"); }, {}, {{13, "@"}}},
     {"OneCharacterComment", [](PresetData& p, FileCheckTables&) { Comment(p, "a"); }, {}, {{13, "@"}}},
-    {"ShortLowerCaseComment", [](PresetData& p, FileCheckTables&) { Comment(p, "ab"); }, {},
+    {"ShortLowerCaseComment",
+     [](PresetData& p, FileCheckTables&) { Comment(p, "ab"); },
+     {},
      {{0, "@"}, {1, "@"}, {12, "@"}}},
-    {"CommentStartingWithADigit", [](PresetData& p, FileCheckTables&) { Comment(p, "8 voices of warm strings!"); }},
-    {"CommentIsTrimmedFirst", [](PresetData& p, FileCheckTables&) {
-         Comment(p, "  A warm and bright plucked keys sound.\n");
-     }},
-    {"SamplerNoteComment", [](PresetData& p, FileCheckTables&) {
+    {"CommentStartingWithADigit",
+     [](PresetData& p, FileCheckTables&) { Comment(p, "8 voices of warm strings!"); }},
+    {"CommentIsTrimmedFirst",
+     [](PresetData& p, FileCheckTables&) { Comment(p, "  A warm and bright plucked keys sound.\n"); }},
+    {"SamplerNoteComment",
+     [](PresetData& p, FileCheckTables&)
+     {
          p.mId.mInstrumentId = 26;
          Comment(p, ".IN the library of strings.");
      }},
-    {"PackWithSmallWords", [](PresetData& p, FileCheckTables&) { p.mId.mPackName = "Keys and Pads of 1984"; }},
-    {"PackWordWithoutCapital", [](PresetData& p, FileCheckTables&) { p.mId.mPackName = "warm pads"; },
+    {"PackWithSmallWords",
+     [](PresetData& p, FileCheckTables&) { p.mId.mPackName = "Keys and Pads of 1984"; }},
+    {"PackWordWithoutCapital",
+     [](PresetData& p, FileCheckTables&) { p.mId.mPackName = "warm pads"; },
      {{11, "Pack warm pads for file @"}}},
-    {"PackWithUnderscore", [](PresetData& p, FileCheckTables&) { p.mId.mPackName = "Warm_Pads"; },
+    {"PackWithUnderscore",
+     [](PresetData& p, FileCheckTables&) { p.mId.mPackName = "Warm_Pads"; },
      {{6, "Warm_Pads"}}},
-    {"PackOf21Characters", [](PresetData& p, FileCheckTables&) { p.mId.mPackName = "Abcdefghij Klmnopqrst"; }},
-    {"PackOf22Characters", [](PresetData& p, FileCheckTables&) { p.mId.mPackName = "Abcdefghij Klmnopqrstu"; },
+    {"PackOf21Characters",
+     [](PresetData& p, FileCheckTables&) { p.mId.mPackName = "Abcdefghij Klmnopqrst"; }},
+    {"PackOf22Characters",
+     [](PresetData& p, FileCheckTables&) { p.mId.mPackName = "Abcdefghij Klmnopqrstu"; },
      {{14, "22characters max"}}},
-    {"NameParentheses", [](PresetData& p, FileCheckTables&) { p.mId.mName = "Pad ( One )"; },
+    {"NameParentheses",
+     [](PresetData& p, FileCheckTables&) { p.mId.mName = "Pad ( One )"; },
      {{2, "@"}, {3, "@"}}},
     {"NameUnderscore", [](PresetData& p, FileCheckTables&) { p.mId.mName = "Pad_One"; }, {{4, "@"}}},
-    {"NameWordWithoutCapital", [](PresetData& p, FileCheckTables&) { p.mId.mName = "Warm pad  lead"; },
+    {"NameWordWithoutCapital",
+     [](PresetData& p, FileCheckTables&) { p.mId.mName = "Warm pad  lead"; },
      {{5, "@"}}},
-    {"NameAcceptedForms", [](PresetData& p, FileCheckTables&) {
-         p.mId.mName = "(Live) d'Amour wLead '80s (1984) of the Keys";
-     }},
+    {"NameAcceptedForms",
+     [](PresetData& p, FileCheckTables&) { p.mId.mName = "(Live) d'Amour wLead '80s (1984) of the Keys"; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoundDesignFileChecks, ::testing::ValuesIn(kCases),

@@ -39,9 +39,8 @@ protected:
     {
         mFolder = fs::temp_directory_path() / ("sounddesign_run_" + std::to_string(::getpid()));
         fs::create_directories(mFolder);
-        mHooks.mRead = [](const std::string& path, PresetData& out) {
-            return IPresetManager::ReadPresetFile(path, out, false, true);
-        };
+        mHooks.mRead = [](const std::string& path, PresetData& out)
+        { return IPresetManager::ReadPresetFile(path, out, false, true); };
         mHooks.mAdvance = [this](double share) { mProgress += share; };
         mHooks.mStatus = [this](const std::string& text, int kind) { mStatuses.emplace_back(kind, text); };
     }
@@ -70,7 +69,8 @@ protected:
 
 TEST_F(SoundDesignPackValidation, AValidPackIsValid)
 {
-    const PackValidationOutcome outcome = Run({Add(ValidPreset("Bright Keys")), Add(ValidPreset("Dark Keys"))});
+    const PackValidationOutcome outcome =
+        Run({Add(ValidPreset("Bright Keys")), Add(ValidPreset("Dark Keys"))});
     EXPECT_EQ(AllFindings(mErrors), Findings{});
     EXPECT_EQ(AllFindings(mWarnings), Findings{});
     EXPECT_EQ(outcome.mVerdict, PackValidationOutcome::Verdict::kValid);
@@ -99,11 +99,10 @@ TEST_F(SoundDesignPackValidation, EachKindOfBrokenFileHasItsCode)
     const PackValidationEntry missing{ValidPreset("Missing Keys").mId, (mFolder / "Missing Keys").string()};
 
     const PackValidationOutcome outcome = Run({good, broken, newer, hidden, missing});
-    EXPECT_EQ(AllFindings(mErrors),
-              (Findings{{23, "Tavorin/Factory/Test Pack/Hidden Keys"},
-                        {23, missing.mPath},
-                        {26, NewerFormatMessage("Factory/Test Pack/Newer Keys")},
-                        {32, "/Factory/Test Pack/Broken Keys"}}));
+    EXPECT_EQ(AllFindings(mErrors), (Findings{{23, "Tavorin/Factory/Test Pack/Hidden Keys"},
+                                              {23, missing.mPath},
+                                              {26, NewerFormatMessage("Factory/Test Pack/Newer Keys")},
+                                              {32, "/Factory/Test Pack/Broken Keys"}}));
     EXPECT_EQ(AllFindings(mWarnings), Findings{});
     EXPECT_EQ(mStatuses, (Findings{{0, "Can't read /Factory/Test Pack/Broken Keys"}}));
     EXPECT_EQ(outcome.mStatus, "Test Pack is not valid");
@@ -194,8 +193,8 @@ class SoundDesignCommentSpelling : public ::testing::TestWithParam<SpellingCase>
 TEST_P(SoundDesignCommentSpelling, ChecksThePiecesOfEachWord)
 {
     // Knows the words of the comments below; suggests for "teh" only.
-    const std::set<std::string> known = {"A", "warm", "pad", "and", "lead", "sound", "Keys", "bright", "80s", "/",
-                                         "x"};
+    const std::set<std::string> known = {"A",    "warm",   "pad", "and", "lead", "sound",
+                                         "Keys", "bright", "80s", "/",   "x"};
     SpellFunctions spelling;
     spelling.mSpell = [&](const std::string& word) { return known.count(word) != 0; };
     spelling.mSuggest = [](const std::string& word) {

@@ -105,8 +105,8 @@ sys.exit(1 if bad else 0)
 )PY";
     std::ostringstream input;
     for (const ConstantCase& c : kConstants)
-        input << c.mLabel << ' ' << c.mNumerator << ' ' << c.mDenominator << ' ' << c.mStepsAbove << ' ' << std::hex
-              << c.mBits << std::dec << '\n';
+        input << c.mLabel << ' ' << c.mNumerator << ' ' << c.mDenominator << ' ' << c.mStepsAbove << ' '
+              << std::hex << c.mBits << std::dec << '\n';
     std::string output;
     const int exitCode = SoundDesignRulesTest::RunPython(program, input.str(), output);
     if (exitCode == -1 || output.find("No such file") != std::string::npos)
@@ -136,15 +136,34 @@ std::string ClassifyNames(const std::vector<std::string>& names)
 
 TEST(SoundDesignGuidelinePatterns, AgreeWithPythonRe)
 {
-    const std::vector<std::string> names = {
-        "Highlight_Cutoff", "Highlight_", "highlight_Cutoff", "XHighlight_A", "Highlight",
-        "Modulations_1_MW_Amount", "Modulations__MW_Amount", "Modulations_1_MW_Amount_2", "Modulations_1_MW_amount",
-        "Modulations_MW_Amount", "XModulations_1_MW_Amount", "Modulations_3_SideChain", "Modulations_3_SideChain_",
-        "Modulations_SideChain", "Modulations_1_SideChain_SideChain", "Combinate_Source", "Combinate1_Source",
-        "Combinate1_Source_2", "combinate1_Source", "Combinate", "Modulations_1_Macro 3_Amount",
-        "Modulations_1_Macro 5_Amount", "Modulations_1_Macro 4_Amount_Depth", "Modulations_1_Macro 1_Amount x",
-        "Modulations_1_Macro3_Amount", "Modulations_2_Macro 2_Amount_Macro 4_Amount", "Modulations_ _Macro 1_Amount",
-        "FX1_ModuleType"};
+    const std::vector<std::string> names = {"Highlight_Cutoff",
+                                            "Highlight_",
+                                            "highlight_Cutoff",
+                                            "XHighlight_A",
+                                            "Highlight",
+                                            "Modulations_1_MW_Amount",
+                                            "Modulations__MW_Amount",
+                                            "Modulations_1_MW_Amount_2",
+                                            "Modulations_1_MW_amount",
+                                            "Modulations_MW_Amount",
+                                            "XModulations_1_MW_Amount",
+                                            "Modulations_3_SideChain",
+                                            "Modulations_3_SideChain_",
+                                            "Modulations_SideChain",
+                                            "Modulations_1_SideChain_SideChain",
+                                            "Combinate_Source",
+                                            "Combinate1_Source",
+                                            "Combinate1_Source_2",
+                                            "combinate1_Source",
+                                            "Combinate",
+                                            "Modulations_1_Macro 3_Amount",
+                                            "Modulations_1_Macro 5_Amount",
+                                            "Modulations_1_Macro 4_Amount_Depth",
+                                            "Modulations_1_Macro 1_Amount x",
+                                            "Modulations_1_Macro3_Amount",
+                                            "Modulations_2_Macro 2_Amount_Macro 4_Amount",
+                                            "Modulations_ _Macro 1_Amount",
+                                            "FX1_ModuleType"};
     std::string program = "import re, sys\n";
     program += "h, w, s, c, m = (re.compile(p) for p in sys.stdin.readline().rstrip('\\n').split('\\t'))\n";
     program += R"PY(
@@ -154,10 +173,10 @@ for line in sys.stdin:
     print('%d%d%d%d %s' % (bool(h.fullmatch(name)), bool(w.fullmatch(name)), bool(s.fullmatch(name)),
                           bool(c.fullmatch(name)), found.group(1) if found else '0'))
 )PY";
-    std::string input = std::string(GuidelinePatterns::kHighlight.mText) + '\t' +
-                        GuidelinePatterns::kWheelAmount.mText + '\t' + GuidelinePatterns::kSideChainSource.mText +
-                        '\t' + GuidelinePatterns::kCombinatorSource.mText + '\t' +
-                        GuidelinePatterns::kMacroAmount.mText + '\n';
+    std::string input =
+        std::string(GuidelinePatterns::kHighlight.mText) + '\t' + GuidelinePatterns::kWheelAmount.mText +
+        '\t' + GuidelinePatterns::kSideChainSource.mText + '\t' + GuidelinePatterns::kCombinatorSource.mText +
+        '\t' + GuidelinePatterns::kMacroAmount.mText + '\n';
     for (const std::string& name : names)
         input += name + '\n';
     std::string output;
@@ -172,9 +191,9 @@ TEST(SoundDesignGuidelinePatterns, EachPatternBeginsWithItsPrefix)
 {
     // The shortcut is exact only while every pattern is anchored, starts
     // with its prefix and holds its required literal after it.
-    for (const auto& pattern : {GuidelinePatterns::kHighlight, GuidelinePatterns::kWheelAmount,
-                                GuidelinePatterns::kSideChainSource, GuidelinePatterns::kCombinatorSource,
-                                GuidelinePatterns::kMacroAmount})
+    for (const auto& pattern :
+         {GuidelinePatterns::kHighlight, GuidelinePatterns::kWheelAmount, GuidelinePatterns::kSideChainSource,
+          GuidelinePatterns::kCombinatorSource, GuidelinePatterns::kMacroAmount})
     {
         const std::string text = pattern.mText;
         const std::string prefix = std::string("^") + pattern.mPrefix;

@@ -85,8 +85,8 @@ inline std::pair<int32_t, std::string> Failure(uint32_t instrument, const std::s
 // and standard output. -1 when python3 cannot be started.
 inline int RunPython(const std::string& program, const std::string& input, std::string& output)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("sounddesign_rules_" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sounddesign_rules_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path script = folder / "check.py";
     const std::filesystem::path data = folder / "input.txt";
