@@ -9,6 +9,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
+#include "basictools/Resources.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetBundle.h"
@@ -16,6 +17,9 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
+#include "jucevelkarolib/src/sounddesign/rules/FileChecks.h"
+#include "jucevelkarolib/src/sounddesign/rules/PackValidation.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
 #include "ziptool/src/DeflatedArchive.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -63,6 +67,16 @@ bool CopyFile(const fs::path& from, const fs::path& to)
     return !error;
 }
 
+// Our designer and pack-name lists, from the resource folders; the built-in
+// lists when they are not there.
+SoundDesign::PresetNameLists NameLists()
+{
+    std::string found;
+    if (!CSingleton<Resources>::GetInstance()->FindFile("sounddesign/sound_designers.txt", found))
+        return SoundDesign::PresetNameLists::BuiltIn();
+    return SoundDesign::PresetNameLists::FromFolder(fs::path(found).parent_path().string());
+}
+
 } // namespace
 
 SoundDesignerModeController::SoundDesignerModeController(IPresetManager& presetManager)
@@ -72,8 +86,10 @@ SoundDesignerModeController::SoundDesignerModeController(IPresetManager& presetM
 
 SoundDesignerModeController::SoundDesignerModeController(IPresetManager& presetManager,
                                                          std::unique_ptr<SpellChecker> spellChecker)
-    : mPresetManager(presetManager), mSpellChecker(std::move(spellChecker))
+    : errorResults(presetManager.mPresetsRootFolder), warningResults(presetManager.mPresetsRootFolder),
+      mPresetManager(presetManager), mSpellChecker(std::move(spellChecker))
 {
+    mValidationTask = [this] { ValidatePack(); };
 }
 
 SoundDesignerModeController::~SoundDesignerModeController()
@@ -158,9 +174,15 @@ bool SoundDesignerModeController::AcknowledgeTask()
         if (mPendingPresets)
             mPresets = std::move(*mPendingPresets);
         mPendingPresets.reset();
-        if (mPendingExportFailures)
-            mExportFailures = std::move(*mPendingExportFailures);
-        mPendingExportFailures.reset();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mPendingResults)
+        {
+            errorResults = std::move(mPendingResults->errors);
+            warningResults = std::move(mPendingResults->warnings);
+        }
+        mPendingResults.reset();
     }
     mTaskState.store(kIdle);
     NotifyStateChanged();
@@ -327,14 +349,75 @@ std::string SoundDesignerModeController::GetExportFolder()
 
 std::vector<std::string> SoundDesignerModeController::GetSpellFindingMessages() const
 {
-    std::lock_guard<std::mutex> lock(mStateMutex);
-    return mSpellFindings;
+    std::vector<std::string> messages;
+    const auto group = warningResults.results.find(SoundDesign::CheckCode::kCommentSpelling);
+    if (group == warningResults.results.end())
+        return messages;
+    for (const SoundDesign::PresetCheckResult& result : group->second)
+        messages.push_back(result.message);
+    return messages;
 }
 
-void SoundDesignerModeController::SetSpellFindingMessages(std::vector<std::string> messages)
+SoundDesignerModeController::PendingResults& SoundDesignerModeController::StartPendingResults()
 {
-    std::lock_guard<std::mutex> lock(mStateMutex);
-    mSpellFindings = std::move(messages);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mPendingResults.emplace(
+        PendingResults{SoundDesign::PresetCheckResultContainer(errorResults.GetPresetsFolder()),
+                       SoundDesign::PresetCheckResultContainer(warningResults.GetPresetsFolder())});
+    return *mPendingResults;
+}
+
+// --- the validation run -----------------------------------------------------------
+
+void SoundDesignerModeController::ValidatePack()
+{
+    using namespace SoundDesign;
+    const std::string pack = GetCurrentPack();
+    SetStatus("Validating Pack " + pack, kStatusNotice);
+    PendingResults& pending = StartPendingResults();
+    const auto cancelled = [this]
+    {
+        mProgress.store(1.0);
+        SetStatus("Validation cancelled", kStatusNotice);
+    };
+
+    const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    std::vector<PackValidationEntry> entries;
+    entries.reserve(presets.size());
+    for (const PresetDataId& id : presets)
+    {
+        if (IsCancelRequested())
+            break;
+        entries.push_back({id, GetPresetFilePath(id)});
+    }
+    // A cancel during a query leaves the list short (or a path empty):
+    // nothing of it is checked.
+    if (IsCancelRequested())
+    {
+        cancelled();
+        return;
+    }
+
+    PackValidationHooks hooks;
+    hooks.mRead = [](const std::string& path, PresetData& out)
+    { return IPresetManager::ReadPresetFile(path, out, false, true); };
+    hooks.mCancelRequested = [this] { return IsCancelRequested(); };
+    hooks.mAdvance = [this](double share) { AddProgress(share); };
+    hooks.mStatus = [this](const std::string& text, int kind) { SetStatus(text, kind); };
+    if (const SpellChecker* checker = mSpellChecker.get())
+    {
+        hooks.mSpelling.mSpell = [checker](const std::string& word) { return checker->Spell(word); };
+        hooks.mSpelling.mSuggest = [checker](const std::string& word) { return checker->Suggest(word); };
+    }
+    hooks.mMutex = &mMutex;
+    hooks.mEachPresetsOwnPack = IsResultList();
+
+    const PackValidationOutcome outcome = ValidatePresets(pending.errors, pending.warnings, entries, pack,
+                                                          FileCheckTables::FromProcess(NameLists()), hooks);
+    if (outcome.mVerdict == PackValidationOutcome::Verdict::kEmpty)
+        return;
+    mProgress.store(1.0);
+    SetStatus(outcome.mStatus, outcome.mStatusKind);
 }
 
 // --- the pack descriptor --------------------------------------------------------
@@ -435,16 +518,12 @@ void SoundDesignerModeController::ExportPackToYamlFormat()
 void SoundDesignerModeController::ExportPackToInAppFormat()
 {
     SetStatus("Exporting to In App", kStatusNotice);
-    {
-        std::lock_guard<std::mutex> lock(mStateMutex);
-        mPendingExportFailures = std::vector<std::string>();
-    }
+    // The findings of an earlier validation, of this pack or another, say
+    // nothing about this export: it starts from none.
+    PendingResults& pending = StartPendingResults();
+    // The relative paths of the presets left out, for the list in the run
+    // folder.
     std::vector<std::string> failures;
-    const auto publishFailures = [this, &failures]
-    {
-        std::lock_guard<std::mutex> lock(mStateMutex);
-        mPendingExportFailures = failures;
-    };
     const auto cancelled = [this]
     {
         mProgress.store(1.0);
@@ -457,7 +536,6 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
     const fs::path exportFolder = GetExportFolder();
     if (IsCancelRequested() || exportFolder.empty())
     {
-        publishFailures();
         cancelled();
         return;
     }
@@ -474,11 +552,11 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
     std::vector<PresetData> exported;
     // The sample files of exported[i], asked for on the message thread.
     std::vector<std::vector<FileToExport>> samplesOf;
-    for (const PresetDataId& id : presets)
+    for (std::size_t i = 0; i < presets.size(); ++i)
     {
+        const PresetDataId& id = presets[i];
         if (IsCancelRequested())
         {
-            publishFailures();
             cancelled();
             return;
         }
@@ -486,7 +564,15 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
         PresetData preset;
         if (path.empty() || !IPresetManager::ReadPresetFile(path, preset, false, true))
         {
-            failures.push_back(PresetDataId::GetFilePath(id, ""));
+            const std::string relative = PresetDataId::GetFilePath(id, "");
+            failures.push_back(relative);
+            // The finding carries the listed identity, so that its paths
+            // name the file that was not read.
+            PresetData listed;
+            listed.mId = id;
+            std::lock_guard<std::mutex> lock(mMutex);
+            pending.errors.AddResult(SoundDesign::CheckCode::kUnreadable, relative, listed,
+                                     static_cast<int32_t>(i));
             AddProgress(step);
             continue;
         }
@@ -500,7 +586,6 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
         const fs::path copy = presetFolder / preset.mId.mName;
         if (!MakeFolders(presetFolder))
         {
-            publishFailures();
             mProgress.store(1.0);
             SetStatus("Error ! Can't create the folder " + presetFolder.string(), kStatusFailure);
             return;
@@ -512,7 +597,6 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
                 converted ? IPresetManager::WritePresetFile(copy.string(), written) : CopyFile(path, copy);
             if (!copied)
             {
-                publishFailures();
                 mProgress.store(1.0);
                 SetStatus("Error ! Can't copy " + path, kStatusFailure);
                 return;
@@ -528,7 +612,6 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
             });
         if (!samples)
         {
-            publishFailures();
             cancelled();
             return;
         }
@@ -540,7 +623,6 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
             const fs::path sampleFolder = run / "samples" / SlugOf(owner);
             if (!Exists(sample.mSourcePath))
             {
-                publishFailures();
                 mProgress.store(1.0);
                 SetStatus("Error ! The sample " + sample.mSourcePath + " doesn't exist", kStatusFailure);
                 return;
@@ -550,7 +632,6 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
                 continue;
             if (!MakeFolders(sampleFolder) || !CopyFile(sample.mSourcePath, sampleFolder / fileName))
             {
-                publishFailures();
                 mProgress.store(1.0);
                 SetStatus("Error ! Can't copy " + sample.mSourcePath, kStatusFailure);
                 return;
@@ -561,7 +642,6 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
         AddProgress(step);
     }
 
-    publishFailures();
     const bool noFailure = failures.empty();
     if (!noFailure)
     {

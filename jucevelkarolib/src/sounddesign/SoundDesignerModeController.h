@@ -16,6 +16,7 @@
 #include <juce_events/juce_events.h>
 
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -142,15 +143,20 @@ public:
     // empty when a cancel stopped the question.
     std::string GetExportFolder();
 
+    // --- validation (task) ----------------------------------------------------
+    // Checks every preset of the pack or of the result list into the
+    // task's own findings, which become errorResults and warningResults
+    // when the task is acknowledged; ends with the verdict in the status.
+    void ValidatePack();
+
     // --- exports (tasks) ------------------------------------------------------
     void ExportPackToYamlFormat();
+    // The presets it cannot read become its findings (code 32), in place of
+    // those of the last validation.
     void ExportPackToInAppFormat();
-    // Messages of the comment spelling findings of the last validation run,
-    // in order; the validation fills them.
+    // Messages of the comment spelling findings (code 33) in warningResults,
+    // in order.
     std::vector<std::string> GetSpellFindingMessages() const;
-    void SetSpellFindingMessages(std::vector<std::string> messages);
-    // The presets the last in-app export could not read (relative paths).
-    const std::vector<std::string>& GetExportFailures() const { return mExportFailures; }
 
     // --- the rest of the model --------------------------------------------------
     IPresetManager& GetPresetManager() const { return mPresetManager; }
@@ -158,9 +164,13 @@ public:
     int32_t mCurrentTab = 0;
     bool mSingleInstrument = false;
     bool mSingleInstrumentIsBrimsel = false;
-    // The step the validate button runs; empty until the validation is
-    // part of the tool.
+    // The step the validate button runs: ValidatePack.
     Task mValidationTask;
+    // The findings of the last validation run or in-app export, taken in
+    // when its task is acknowledged: written on the message thread only
+    // while no task runs, so views and tasks read them without a lock.
+    SoundDesign::PresetCheckResultContainer errorResults;
+    SoundDesign::PresetCheckResultContainer warningResults;
 
 private:
     IPresetManager& mPresetManager;
@@ -174,9 +184,19 @@ private:
     std::string mCurrentPack;
     bool mIsResultList = false;
     std::optional<std::vector<PresetDataId>> mPendingPresets;
-    std::vector<std::string> mSpellFindings;
-    std::vector<std::string> mExportFailures;
-    std::optional<std::vector<std::string>> mPendingExportFailures;
+
+    // The findings a task makes, until it is acknowledged; none for a task
+    // that makes no findings, which leaves the last ones shown.
+    struct PendingResults
+    {
+        SoundDesign::PresetCheckResultContainer errors;
+        SoundDesign::PresetCheckResultContainer warnings;
+    };
+    std::mutex mMutex; // pending findings: held around the checks of one preset
+    std::optional<PendingResults> mPendingResults;
+    // Empties the pending findings (the task's start); they stay where
+    // they are until the acknowledgement.
+    PendingResults& StartPendingResults();
 
     std::thread mWorker;
     std::atomic<int32_t> mTaskState{0};

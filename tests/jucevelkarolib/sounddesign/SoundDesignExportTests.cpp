@@ -4,6 +4,7 @@
 
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/TabExport.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
 #include "tests/jucevelkarolib/sounddesign/SoundDesignFixture.h"
 
 namespace sound_design_test
@@ -200,18 +201,29 @@ TEST_F(InAppExportTest, MissingSampleStopsBeforeBundleAndArchive)
 
 TEST_F(InAppExportTest, UnreadablePresetIsListedInTheFileTheStatusNames)
 {
+    namespace CheckCode = Velkaro::JuceVelkaroLib::SoundDesign::CheckCode;
     MakeTree({{"Keys", "Alpha"}, {"Keys", "Broken"}});
     std::ofstream(FileOf({"Keys", "Broken"}), std::ios::trunc) << "22 serialization::archive 19";
     Controller controller(mManager, nullptr);
     controller.SetPack("Keys");
+    // The findings of a validation before it are not the export's.
+    RunToEnd(controller, [&controller] { controller.ValidatePack(); });
+    ASSERT_FALSE(controller.warningResults.Empty());
     RunToEnd(controller, [&controller] { controller.ExportPackToInAppFormat(); });
     EXPECT_EQ(controller.GetStatusMessage(), "Error KeysCheck _CONVERSION_INVALID.txt");
-    EXPECT_EQ(controller.GetExportFailures(), (std::vector<std::string>{"User/Keys/Broken"}));
+    EXPECT_TRUE(controller.warningResults.Empty());
+    ASSERT_EQ(controller.errorResults.results.size(), 1u);
+    const auto& unreadable = controller.errorResults.results[CheckCode::kUnreadable];
+    ASSERT_EQ(unreadable.size(), 1u);
+    EXPECT_EQ(unreadable[0].message, "User/Keys/Broken");
+    EXPECT_EQ(unreadable[0].presetIndex, 1);
+    // Its path names the file that was not read.
+    EXPECT_EQ(fs::path(unreadable[0].filePath), FileOf({"Keys", "Broken"}));
     EXPECT_NE(ArchiveNames(mExport / "Keys_InApp.zip").find("_CONVERSION_INVALID.txt"), std::string::npos);
     // A second run starts from no findings.
     fs::remove(FileOf({"Keys", "Broken"}));
     RunToEnd(controller, [&controller] { controller.ExportPackToInAppFormat(); });
-    EXPECT_EQ(controller.GetExportFailures().size(), 1u);
+    EXPECT_EQ(controller.errorResults.Count(), 1u);
 }
 
 TEST_F(InAppExportTest, CancelIsReportedAndWritesNoArchive)
