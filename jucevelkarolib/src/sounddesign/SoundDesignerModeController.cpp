@@ -409,6 +409,9 @@ void SoundDesignerModeController::ValidatePack()
         hooks.mSpelling.mSpell = [checker](const std::string& word) { return checker->Spell(word); };
         hooks.mSpelling.mSuggest = [checker](const std::string& word) { return checker->Suggest(word); };
     }
+    hooks.mInstrumentCheck =
+        [this](PresetCheckResultContainer& errors, const PresetData& preset, int32_t index)
+    { mPresetManager.CheckInstrumentPreset(errors, preset, index); };
     hooks.mMutex = &mMutex;
     hooks.mEachPresetsOwnPack = IsResultList();
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,7 +66,14 @@ public:
         file.mFolder = GetInstrumentName(preset.mId.mInstrumentId);
         files.push_back(file);
     }
+    // The per-instrument hook: which presets it was given, at which index.
+    void CheckInstrumentPreset(Velkaro::JuceVelkaroLib::SoundDesign::PresetCheckResultContainer&,
+                               const PresetData& preset, int32_t index) override
+    {
+        mInstrumentChecks.emplace_back(preset.mId.mName, index);
+    }
     std::map<std::string, std::string> mPreferences;
+    std::vector<std::pair<std::string, int32_t>> mInstrumentChecks;
 };
 
 struct PresetRecipe

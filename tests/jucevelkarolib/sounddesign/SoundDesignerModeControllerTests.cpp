@@ -321,6 +321,9 @@ TEST_F(ValidationRunTest, FindingsOfEachPresetReachTheirContainer)
             EXPECT_NE(result->presetIndex, 0) << code;
     // The run read copies: the files are as they were written.
     EXPECT_EQ(ReadFile(FileOf({"Keys", "Broken"})), "22 serialization::archive 19");
+    // The preset manager's own check saw each preset that was read, once.
+    EXPECT_EQ(mManager.mInstrumentChecks,
+              (std::vector<std::pair<std::string, int32_t>>{{"Alpha", 0}, {"Bravo", 1}}));
 }
 
 // A cancel while the run waits for the message thread ends it at once:
