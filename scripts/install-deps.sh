@@ -17,6 +17,8 @@ PACKAGES=(
   libpoco-dev zlib1g-dev librapidxml-dev libutfcpp-dev
   libresample1-dev librubberband-dev libsndfile1-dev libsqlite3-dev
   libusb-1.0-0-dev libhunspell-dev hunspell-en-us libfftw3-dev
+  # the spell checker's command-line twin and the YAML reader of the export tests
+  hunspell python3-yaml
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick unzip zip libxml2-utils sqlite3 sndfile-programs

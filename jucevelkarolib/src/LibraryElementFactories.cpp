@@ -49,6 +49,7 @@
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
+#include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
 #include "jucevelkarolib/src/widgets/cables/CableManager.h"
 #include "jucevelkarolib/src/widgets/controls/CoreControlFactories.h"
 #include "jucevelkarolib/src/widgets/curves/CurveEditorFactories.h"
@@ -69,6 +70,13 @@ namespace
 
 using ComponentFamilyRegistrar = void (*)(ComponentFactoryRegistry&);
 using ActionFamilyRegistrar = void (*)(ActionFactoryRegistry&);
+
+// The sound-design tool is no GUI element: the preset browser's toolbar
+// opens its window through the maker installed here.
+void RegisterSoundDesignTool(ComponentFactoryRegistry&)
+{
+    Velkaro::JuceVelkaroLib::RegisterSoundDesignWindowMaker();
+}
 
 // Run in this order; a name a later family registers again is refused with
 // an error line, so the first family to claim a name keeps it.
@@ -116,6 +124,9 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
 
     // Tutorials (jucevelkarolib/src/Tutorials/).
     &Velkaro::JuceVelkaroLib::RegisterTutorialComponentFactories,
+
+    // The sound-design tool (jucevelkarolib/src/sounddesign/).
+    &RegisterSoundDesignTool,
 });
 
 constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({

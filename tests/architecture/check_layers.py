@@ -83,6 +83,12 @@ LAYERS = [
     # The guided tutorials drive widgets of most families (popups, the text
     # viewport, the preset toolbar and browser) and no family uses them.
     ("gui-tutorials", "jucevelkarolib/src/Tutorials/"),
+    # The sound-design tool's validation rules: pure functions over preset
+    # records, below the tool's window and tasks, which run them.
+    ("gui-sounddesign-rules", "jucevelkarolib/src/sounddesign/rules/"),
+    # The sound-design tool: its own window over the presets, the preset
+    # browser, its rules and the ZIP writers; no family uses it.
+    ("gui-sound-design", "jucevelkarolib/src/sounddesign/"),
     # Folders of the library still without a family entry (those whose code
     # has not arrived yet): above every family.
     ("gui-families", "jucevelkarolib/src/"),
@@ -102,7 +108,8 @@ GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "g
                 "gui-preset-browser", "gui-actions", "gui-debug", "gui-info", "gui-projects", "gui-cables", "gui-curves",
                 "gui-filter-screens", "gui-deprecated", "gui-envelopes", "gui-signals", "gui-keyboard",
                 "gui-samples", "gui-widget-actions", "gui-sample-browser", "gui-midi-learn",
-                "gui-tutorials", "gui-preset-browser-views", "gui-families"]
+                "gui-tutorials", "gui-preset-browser-views", "gui-sounddesign-rules", "gui-sound-design",
+                "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
 
 ALLOWED = {
@@ -124,6 +131,12 @@ ALLOWED = {
     # Only the families the views are made of, not every family before it.
     "gui-preset-browser-views": _GUI_BASE | {"gui-core", "gui-controls", "gui-dialogs", "gui-presets",
                                              "gui-preset-browser", "gui-projects", "gui-info"},
+    # Only the preset records, the instrument table and the taxonomy.
+    "gui-sounddesign-rules": _GUI_BASE | {"gui-presets", "gui-preset-browser"},
+    # The window, its pages and exports: presets, the browser, dialogs and
+    # the rules it runs.
+    "gui-sound-design": _GUI_BASE | {"gui-core", "gui-controls", "gui-dialogs", "gui-presets",
+                                     "gui-preset-browser", "gui-sounddesign-rules"},
     "plugin": _GUI_BASE | {"ipc", "platform-midi"} | _GUI_LIBRARY,
     "product": _GUI_BASE | {"ipc", "plugin", "platform-midi"} | _GUI_LIBRARY,
 }

@@ -18,6 +18,10 @@ namespace Velkaro::JuceVelkaroLib
 
 class IPresetManagerMessageListener;
 class PresetBrowserController;
+namespace SoundDesign
+{
+class PresetCheckResultContainer;
+}
 
 // One file a preset needs beside its archive when it travels in a bundle:
 // the file to read, its path inside the bundle and the folder text the
@@ -224,6 +228,14 @@ public:
     virtual bool IsSoundDesignActive() const { return false; }
     virtual bool IsSoundDesignMode() const { return false; }
     virtual bool IsPresetValidatorMode() const { return false; }
+    // The sound-design tool's per-instrument check of one preset (the index
+    // is its place in the checked list); findings go to errors. This
+    // product's instruments have none. Called on the tool's worker: an
+    // implementation reads the preset given, never the instance.
+    virtual void CheckInstrumentPreset(SoundDesign::PresetCheckResultContainer& /*errors*/,
+                                       const PresetData& /*preset*/, int32_t /*index*/)
+    {
+    }
     virtual bool IsRestoringState() const { return false; }
     virtual bool IsPresetLoading() const { return false; }
     bool IsLoadingOrRestoring() const { return IsRestoringState() || IsPresetLoading(); }

@@ -48,6 +48,13 @@ std::vector<InstrumentInfo> MakeInstrumentRows()
     rows[22] = {"Velkaro Organ", 3, "organ3", 1, " V", "organ-3"};
     rows[23] = {"Velkaro Organ", 3, "organ3b", 1, " Mk", "organ-3b"};
     rows[InstrumentIds::kThisProduct] = {"Tavorin", 1, "zam", 1, "", "tavorin"};
+    // Fictitious products whose presets the sound-design rules judge by
+    // name; 16 and 28 are one product (InstrumentIdPairs).
+    rows[3] = {"Harnel", 1, "harnel", 1, "", "harnel"};
+    rows[6] = {"Quenby", 1, "quenby", 1, "", "quenby"};
+    rows[8] = {"Ostrid", 1, "ostrid", 1, "", "ostrid"};
+    rows[16] = {"Plenmar", 1, "plenmar", 1, "", "plenmar"};
+    rows[28] = {"Plenmar", 1, "plenmar", 1, "", "plenmar"};
     return rows;
 }
 
@@ -99,9 +106,12 @@ const EffectSelectorMap& EffectSelectors()
 
 const InstrumentVariationMap& VariationTable()
 {
-    // The catalogue's rows carry neutral names only, so no instrument lists
-    // variations of its own yet.
-    static const InstrumentVariationMap table;
+    // The catalogue's rows carry neutral names only; one fictitious
+    // ensemble lists two variations, not shown as instruments of their own,
+    // so the variation rules of the sound-design tool have a row to judge.
+    static const InstrumentVariationMap table = {
+        {12, InstrumentVariation{false, "Ensemble Mode", {"Ensemble", "Solo"}}},
+    };
     return table;
 }
 

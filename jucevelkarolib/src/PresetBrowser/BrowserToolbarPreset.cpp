@@ -901,7 +901,19 @@ void BrowserToolbarPreset::OpenToolWindow(ToolWindow kind)
     std::unique_ptr<juce::Component>& slot =
         kind == ToolWindow::kSoundDesign ? mSoundDesignWindow : mTutoEditorWindow;
     slot.reset();
-    slot = found->second(mManager, mShowShortcutHints, w, h);
+    // The window's own close button must not delete it while its click is
+    // being handled: the deletion follows on the message loop.
+    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    auto onClose = [self, kind]
+    {
+        juce::MessageManager::callAsync(
+            [self, kind]
+            {
+                if (self != nullptr)
+                    self->CloseToolWindow(kind);
+            });
+    };
+    slot = found->second(mManager, mShowShortcutHints, w, h, std::move(onClose));
     if (slot == nullptr)
         return;
     if (kind == ToolWindow::kSoundDesign)
@@ -909,6 +921,11 @@ void BrowserToolbarPreset::OpenToolWindow(ToolWindow kind)
     else
         slot->setBounds(w / 2 - 6 * w / 16, h / 2 - 7 * h / 16, 6 * w / 8, 4 * h / 5);
     slot->setVisible(true);
+}
+
+void BrowserToolbarPreset::CloseToolWindow(ToolWindow kind)
+{
+    (kind == ToolWindow::kSoundDesign ? mSoundDesignWindow : mTutoEditorWindow).reset();
 }
 
 juce::Component* BrowserToolbarPreset::GetToolWindow(ToolWindow kind) const

@@ -100,14 +100,15 @@ public:
     // The tool windows the settings menu opens are made elsewhere (the
     // tutorial and sound-design tools); the composition root hands their
     // makers in. Given the preset manager, the shortcut-hint flag and the
-    // main display's size.
+    // main display's size, and the callback that the window's close button
+    // calls: it forgets and deletes the window once the click is over.
     enum class ToolWindow
     {
         kSoundDesign,
         kTutoEditor,
     };
-    using ToolWindowMaker = std::function<std::unique_ptr<juce::Component>(IPresetManager&, bool showHints,
-                                                                           int width, int height)>;
+    using ToolWindowMaker = std::function<std::unique_ptr<juce::Component>(
+        IPresetManager&, bool showHints, int width, int height, std::function<void()> onClose)>;
     static void SetToolWindowMaker(ToolWindow kind, ToolWindowMaker maker);
 
     BrowserToolbarPreset(const std::string& name, IPresetManager& manager, const std::string& extension = {},
@@ -196,6 +197,8 @@ public:
     virtual void BeforeNewPreset() {}
     void OpenToolWindow(ToolWindow kind);
     juce::Component* GetToolWindow(ToolWindow kind) const;
+    // Deletes the tool window of that kind, if any.
+    void CloseToolWindow(ToolWindow kind);
     // Base address of the web pages of the help menu; empty opens none.
     void SetWebPageAddress(std::string address) { mWebPageAddress = std::move(address); }
     // The address a help item opens ("" when there is no base address).

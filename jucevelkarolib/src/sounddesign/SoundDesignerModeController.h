@@ -1,0 +1,261 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <juce_events/juce_events.h>
+
+#include "jucevelkarolib/src/Preset/PresetDataId.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+class IPresetManager;
+class SpellChecker;
+
+// What the views of the sound-design tool hear from its controller. The
+// controller never owns nor removes an observer: views live in the same
+// window and register once, in their construction.
+class ObserverSoundDesigner
+{
+public:
+    // A new pack has been chosen.
+    virtual void OnPackChanged() = 0;
+    // The status or the task state has changed; currentTab is the index of
+    // the page shown (0 Validation, 1 Featured, 2 Utilities, 3 Export).
+    virtual void OnStateChanged(int32_t& currentTab) = 0;
+
+protected:
+    ~ObserverSoundDesigner() = default;
+};
+
+// The model of the sound-design tool and the runner of its one background
+// task. The GUI message thread owns everything here; the worker thread of a
+// task writes only the status (under its mutex), the progress, the task
+// state and the task's own pending results, which the message thread takes
+// in when it acknowledges the finished task (AcknowledgeTask). Whatever a
+// task needs of the preset browser, the preferences or the instance it asks
+// through OnMessageThread, which waits in slices of 50 ms so that a cancel or
+// the closing of the window never waits for a query.
+class SoundDesignerModeController
+{
+public:
+    // Task states.
+    static constexpr int32_t kIdle = 0;
+    static constexpr int32_t kCancelRequested = 1;
+    static constexpr int32_t kRunning = 2;
+    static constexpr int32_t kFinished = 3;
+    // Status kinds.
+    static constexpr int32_t kStatusFailure = 0;
+    static constexpr int32_t kStatusSuccess = 1;
+    static constexpr int32_t kStatusNotice = 2;
+    // Tab indices.
+    static constexpr int32_t kTabValidation = 0;
+    static constexpr int32_t kTabFeatured = 1;
+    static constexpr int32_t kTabUtilities = 2;
+    static constexpr int32_t kTabExport = 3;
+
+    static constexpr uint32_t kOwnInstrumentKey = 53;
+    static constexpr const char* kResultListName = "Result List";
+    static constexpr const char* kExportFolderPreference = "SoundDesign_export_folder_path";
+    static constexpr const char* kNoBrowserMessage = "The preset Browser Controller hasn't been created yet";
+    static constexpr const char* kTaskRunningMessage = "A task is running. Wait or cancel it";
+
+    // The spell checker is made from the resource folders' dictionaries;
+    // none when they are missing.
+    explicit SoundDesignerModeController(IPresetManager& presetManager);
+    // With a spell checker given by the caller (tests, other dictionaries).
+    SoundDesignerModeController(IPresetManager& presetManager, std::unique_ptr<SpellChecker> spellChecker);
+    // Cancels the task and waits for its thread.
+    ~SoundDesignerModeController();
+    SoundDesignerModeController(const SoundDesignerModeController&) = delete;
+    SoundDesignerModeController& operator=(const SoundDesignerModeController&) = delete;
+
+    // --- observers (message thread) ----------------------------------------
+    void AddObserver(ObserverSoundDesigner* observer) { mObservers.push_back(observer); }
+    void NotifyPackChanged();
+    void NotifyStateChanged();
+
+    // --- tasks ---------------------------------------------------------------
+    using Task = std::function<void()>;
+    // Starts task on the worker thread when idle; while one runs the request
+    // is refused with kTaskRunningMessage; between its end and its
+    // acknowledgement, or after a cancel request, it is dropped in silence.
+    // An exception that leaves the task becomes a failure status.
+    void RunTask(Task task);
+    // The message thread's end of a finished task (the bottom bar's timer):
+    // takes in its results, notifies every observer and returns to idle.
+    // false, doing nothing, unless the task has finished.
+    bool AcknowledgeTask();
+    // Asks the running task to stop at its next check.
+    void RequestCancel();
+    // Stops the task and waits for its thread (closing the window).
+    void StopTask();
+    int32_t GetTaskState() const { return mTaskState.load(); }
+    bool IsCancelRequested() const { return mTaskState.load() == kCancelRequested; }
+    bool IsTaskActive() const { return mTaskState.load() != kIdle; }
+    double GetProgress() const { return mProgress.load(); }
+    void SetProgress(double progress) { mProgress.store(progress); }
+    void AddProgress(double step);
+    // The addresses the bottom bar's look and feel draws from.
+    const std::atomic<double>& GetProgressValue() const { return mProgress; }
+    const std::atomic<int32_t>& GetTaskStateValue() const { return mTaskState; }
+
+    // Runs fn on the message thread: directly when called there, otherwise
+    // posted and awaited. Empty when a cancel was requested or the window
+    // closed before it ran; an exception of fn is thrown again here.
+    template <typename R> std::optional<R> OnMessageThread(std::function<R()> fn);
+
+    // --- status (any thread) --------------------------------------------------
+    void SetStatus(const std::string& message, int32_t kind);
+    std::string GetStatusMessage() const;
+    int32_t GetStatusKind() const;
+
+    // --- the pack --------------------------------------------------------------
+    // Message thread: the toolbar's choice; "Result List" is the browser's
+    // current results.
+    void SetPack(const std::string& name);
+    std::string GetCurrentPack() const;
+    bool IsResultList() const;
+    // The presets of the pack or of the result list. std::runtime_error
+    // (kNoBrowserMessage) without a browser controller; "Please select a
+    // pack" and an empty list without a pack. Any thread.
+    std::vector<PresetDataId> GetPresetsOfPack();
+    // Task: the presets of the pack, taken in as mPresets when acknowledged.
+    void LoadPackPresets();
+    std::vector<PresetDataId>& GetPresets() { return mPresets; }
+    // The file of a preset as the browser knows it; empty when not found or
+    // hidden. Any thread.
+    std::string GetPresetFilePath(const PresetDataId& id);
+
+    // The export folder (the preference, else the desktop). Any thread;
+    // empty when a cancel stopped the question.
+    std::string GetExportFolder();
+
+    // --- validation (task) ----------------------------------------------------
+    // Checks every preset of the pack or of the result list into the
+    // task's own findings, which become errorResults and warningResults
+    // when the task is acknowledged; ends with the verdict in the status.
+    void ValidatePack();
+
+    // --- exports (tasks) ------------------------------------------------------
+    void ExportPackToYamlFormat();
+    // The presets it cannot read become its findings (code 32), in place of
+    // those of the last validation.
+    void ExportPackToInAppFormat();
+    // Messages of the comment spelling findings (code 33) in warningResults,
+    // in order.
+    std::vector<std::string> GetSpellFindingMessages() const;
+
+    // --- the rest of the model --------------------------------------------------
+    IPresetManager& GetPresetManager() const { return mPresetManager; }
+    SpellChecker* GetSpellChecker() const { return mSpellChecker.get(); }
+    int32_t mCurrentTab = 0;
+    bool mSingleInstrument = false;
+    bool mSingleInstrumentIsBrimsel = false;
+    // The step the validate button runs: ValidatePack.
+    Task mValidationTask;
+    // The findings of the last validation run or in-app export, taken in
+    // when its task is acknowledged: written on the message thread only
+    // while no task runs, so views and tasks read them without a lock.
+    SoundDesign::PresetCheckResultContainer errorResults;
+    SoundDesign::PresetCheckResultContainer warningResults;
+
+private:
+    IPresetManager& mPresetManager;
+    uint32_t mInstrumentKey = kOwnInstrumentKey;
+    std::vector<ObserverSoundDesigner*> mObservers;
+    std::vector<PresetDataId> mPresets;
+
+    mutable std::mutex mStateMutex; // status, pack, pending results
+    std::string mStatusMessage;
+    int32_t mStatusKind = 0;
+    std::string mCurrentPack;
+    bool mIsResultList = false;
+    std::optional<std::vector<PresetDataId>> mPendingPresets;
+
+    // The findings a task makes, until it is acknowledged; none for a task
+    // that makes no findings, which leaves the last ones shown.
+    struct PendingResults
+    {
+        SoundDesign::PresetCheckResultContainer errors;
+        SoundDesign::PresetCheckResultContainer warnings;
+    };
+    std::mutex mMutex; // pending findings: held around the checks of one preset
+    std::optional<PendingResults> mPendingResults;
+    // Empties the pending findings (the task's start); they stay where
+    // they are until the acknowledgement.
+    PendingResults& StartPendingResults();
+
+    std::thread mWorker;
+    std::atomic<int32_t> mTaskState{0};
+    std::atomic<double> mProgress{0.0};
+    std::string mExportFolder;
+    std::unique_ptr<SpellChecker> mSpellChecker;
+    // False once the controller is going: a posted call that runs later
+    // does nothing.
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
+};
+
+template <typename R> std::optional<R> SoundDesignerModeController::OnMessageThread(std::function<R()> fn)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return fn();
+    struct Call
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::optional<R> result;
+        std::exception_ptr error;
+    };
+    auto call = std::make_shared<Call>();
+    std::shared_ptr<std::atomic<bool>> alive = mAlive;
+    const bool posted = juce::MessageManager::callAsync(
+        [call, alive, fn = std::move(fn)]
+        {
+            std::optional<R> result;
+            std::exception_ptr error;
+            if (alive->load())
+            {
+                try
+                {
+                    result = fn();
+                }
+                catch (...)
+                {
+                    error = std::current_exception();
+                }
+            }
+            std::lock_guard<std::mutex> lock(call->mutex);
+            call->result = std::move(result);
+            call->error = error;
+            call->finished = true;
+            call->done.notify_all();
+        });
+    if (!posted)
+        return std::nullopt;
+    std::unique_lock<std::mutex> lock(call->mutex);
+    while (!call->finished)
+    {
+        call->done.wait_for(lock, std::chrono::milliseconds(50));
+        if (!call->finished && (IsCancelRequested() || !mAlive->load()))
+            return std::nullopt;
+    }
+    if (call->error)
+        std::rethrow_exception(call->error);
+    return std::move(call->result);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,255 @@
+#include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/sounddesign/TabExport.h"
+#include "jucevelkarolib/src/sounddesign/TabOrganize.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace
+{
+
+// A page whose tools are not part of this window yet.
+std::unique_ptr<juce::Component> MakeEmptyPage(const juce::String& name)
+{
+    auto page = std::make_unique<juce::Component>(name);
+    page->setOpaque(false);
+    return page;
+}
+
+} // namespace
+
+// --- BottomInfoBar -------------------------------------------------------------
+
+BottomInfoBar::BottomInfoBar(SoundDesignerModeController& controller) : mController(controller)
+{
+    mLookAndFeel.mProgressValue = &controller.GetProgressValue();
+    mLookAndFeel.mTaskStateValue = &controller.GetTaskStateValue();
+    mLookAndFeel.mProgressColour = juce::Colour::fromString("FF03bcfa");
+    mStatusLabel.setText("Please select a Pack and press Validate", juce::dontSendNotification);
+    mStatusLabel.setJustificationType(juce::Justification::centred);
+    mStatusLabel.setFont(juce::Font(20.0f));
+    addAndMakeVisible(mStatusLabel);
+    addChildComponent(mCancelButton);
+    mCancelButton.setButtonText("CANCEL");
+    mCancelButton.setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF03BCFA));
+    mCancelButton.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xFF03BCFA));
+    mCancelButton.setColour(juce::TextButton::textColourOnId, juce::Colours::white);
+    mCancelButton.setLookAndFeel(&mLookAndFeel);
+    mCancelButton.addListener(this);
+    controller.AddObserver(this);
+}
+
+BottomInfoBar::~BottomInfoBar()
+{
+    stopTimer();
+    mCancelButton.setLookAndFeel(nullptr);
+}
+
+int BottomInfoBar::GetProgressWidth(int width, double progress)
+{
+    const int full = static_cast<int>(std::lround(0.75 * width));
+    return std::clamp(static_cast<int>(std::lround(0.75 * width * progress)), 0, full);
+}
+
+void BottomInfoBar::paint(juce::Graphics& g)
+{
+    if (mController.GetTaskState() == SoundDesignerModeController::kRunning)
+    {
+        g.fillAll(juce::Colours::black);
+        g.setColour(juce::Colour(0xFF03BCFA));
+        g.fillRect(0, 0, GetProgressWidth(getWidth(), mController.GetProgress()), getHeight());
+        return;
+    }
+    g.fillAll(mStatusColour.overlaidWith(juce::Colours::black.withAlpha(std::clamp(mFade, 0.0f, 1.0f))));
+}
+
+void BottomInfoBar::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    if (mController.GetTaskState() == SoundDesignerModeController::kRunning)
+    {
+        const int label = static_cast<int>(0.75 * w);
+        mStatusLabel.setBounds(0, 0, label, h);
+        mCancelButton.setBounds(label, 0, static_cast<int>(0.25 * w), h);
+    }
+    else
+        mStatusLabel.setBounds(0, 0, w, h);
+}
+
+void BottomInfoBar::OnStateChanged(int32_t&)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    mCancelButton.setVisible(true);
+    mStatusLabel.setBounds(0, 0, static_cast<int>(0.75 * w), h);
+    mCancelButton.setBounds(static_cast<int>(0.75 * w), 0, static_cast<int>(0.25 * w), h);
+    mFade = 0.0f;
+    stopTimer();
+    startTimer(3);
+}
+
+void BottomInfoBar::buttonClicked(juce::Button* button)
+{
+    if (button == &mCancelButton)
+        mController.RequestCancel();
+}
+
+void BottomInfoBar::timerCallback()
+{
+    const std::string message = mController.GetStatusMessage();
+    const int32_t kind = mController.GetStatusKind();
+    bool changed = message != mShownMessage || kind != mShownKind;
+    mShownMessage = message;
+    mShownKind = kind;
+    mStatusLabel.setText(message, juce::dontSendNotification);
+    if (kind == 0)
+        mStatusColour = juce::Colour(0xFFFF0000);
+    else if (kind == 1)
+        mStatusColour = juce::Colour(0xFF008000);
+    else if (kind == 2)
+        mStatusColour = juce::Colour(0xFFFFA500);
+    switch (mController.GetTaskState())
+    {
+    case SoundDesignerModeController::kFinished:
+        // Notifies every observer, this bar too (its fade restarts).
+        mController.AcknowledgeTask();
+        changed = true;
+        break;
+    case SoundDesignerModeController::kRunning:
+        // The progress bar moves.
+        changed = true;
+        break;
+    default:
+        if (mCancelButton.isVisible())
+        {
+            mCancelButton.setVisible(false);
+            mStatusLabel.setBounds(0, 0, getWidth(), getHeight());
+        }
+        mFade += 0.0075f;
+        if (mFade >= 0.75f)
+        {
+            mFade = 1.0f;
+            stopTimer();
+        }
+        changed = true;
+        break;
+    }
+    if (changed)
+        repaint();
+}
+
+// --- Tab --------------------------------------------------------------------
+
+Tab::Tab(SoundDesignerModeController& controller, ToolbarSoundDesigner& toolbar)
+    : juce::TabbedComponent(juce::TabbedButtonBar::TabsAtLeft), mController(controller), mToolbar(toolbar)
+{
+}
+
+void Tab::currentTabChanged(int, const juce::String& name)
+{
+    juce::TextButton& validate = mToolbar.GetRefreshButton();
+    if (name == "Validation")
+    {
+        mController.mCurrentTab = SoundDesignerModeController::kTabValidation;
+        validate.setVisible(true);
+        validate.setButtonText("Validate/Refresh");
+    }
+    else if (name == "Featured" || name == "Utilities" || name == "Export")
+    {
+        mController.mCurrentTab = name == "Featured"    ? SoundDesignerModeController::kTabFeatured
+                                  : name == "Utilities" ? SoundDesignerModeController::kTabUtilities
+                                                        : SoundDesignerModeController::kTabExport;
+        validate.setVisible(false);
+    }
+}
+
+// --- ContentWindow ------------------------------------------------------------
+
+ContentWindow::ContentWindow(IPresetManager& presetManager, float, float)
+    : mController(presetManager), mToolbar(mController), mTab(mController, mToolbar), mBottomBar(mController)
+{
+    // Adding the first page makes it current: the validate button shows.
+    const juce::Colour tabColour = mTab.mTabColour;
+    mTab.addTab("Validation", tabColour, MakeEmptyPage("Validation").release(), true);
+    if (!presetManager.IsPresetValidatorMode())
+    {
+        mTab.addTab("Featured", tabColour, new TabOrganize(mController), true);
+        mTab.addTab("Utilities", tabColour, MakeEmptyPage("Utilities").release(), true);
+        mTab.addTab("Leveling", tabColour, MakeEmptyPage("Leveling").release(), true);
+        mTab.addTab("Export", tabColour, new TabExport(mController), true);
+    }
+    mTab.setTabBarDepth(static_cast<int>(Tab::kTabBarDepth));
+    addAndMakeVisible(mToolbar);
+    addAndMakeVisible(mTab);
+    addAndMakeVisible(mBottomBar);
+}
+
+ContentWindow::~ContentWindow()
+{
+    // No task may outlive the views it reports to.
+    mController.StopTask();
+}
+
+void ContentWindow::paint(juce::Graphics& g)
+{
+    g.fillAll(mBackgroundColour);
+}
+
+void ContentWindow::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int t = std::min(h / 32, h);
+    mToolbar.setBounds(0, 0, w, t);
+    const int b = std::min(h / 24, h - t);
+    mBottomBar.setBounds(0, h - b, w, b);
+    mTab.setBounds(0, t, w, h - t - b);
+}
+
+// --- SoundDesignerWindow -------------------------------------------------------
+
+SoundDesignerWindow::SoundDesignerWindow(IPresetManager& presetManager, bool ordinaryWindow, float width,
+                                         float height)
+    : juce::DocumentWindow("Sound Design Manager", juce::Colour(0xFFF0F0F0), juce::DocumentWindow::allButtons,
+                           true),
+      mContent(presetManager, width, height)
+{
+    setContentNonOwned(&mContent, false);
+    setAlwaysOnTop(!ordinaryWindow);
+    setResizable(true, true);
+}
+
+SoundDesignerWindow::~SoundDesignerWindow()
+{
+    clearContentComponent();
+}
+
+void SoundDesignerWindow::closeButtonPressed()
+{
+    if (mOnClose)
+        mOnClose();
+}
+
+void RegisterSoundDesignWindowMaker()
+{
+    BrowserToolbarPreset::SetToolWindowMaker(
+        BrowserToolbarPreset::ToolWindow::kSoundDesign,
+        [](IPresetManager& manager, bool showHints, int width, int height,
+           std::function<void()> onClose) -> std::unique_ptr<juce::Component>
+        {
+            auto window = std::make_unique<SoundDesignerWindow>(manager, showHints, static_cast<float>(width),
+                                                                static_cast<float>(height));
+            window->mOnClose = std::move(onClose);
+            window->setUsingNativeTitleBar(true);
+            return window;
+        });
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
+
+namespace Velkaro::JuceVelkaroLib::SoundDesign
+{
+
+// What the file-level rules compare a preset with. A run takes its own copy
+// (FromProcess); the rules never change it, so one run's packs are never
+// accepted in another.
+struct FileCheckTables
+{
+    std::map<std::string, std::vector<std::string>> mTypes;           // type -> subtypes
+    std::map<std::string, std::vector<std::string>> mCharacteristics; // category -> values
+    InstrumentVariationMap mVariations;
+    std::map<uint32_t, uint32_t> mInstrumentIdPairs;
+    int32_t mProductKind = 1;
+    PresetNameLists mNames;
+
+    // The process-wide taxonomy of this product (instrument or effect),
+    // variations, id pairs and product kind, with the given name lists.
+    static FileCheckTables FromProcess(PresetNameLists names);
+};
+
+// The words that need no capital letter in pack and preset names.
+const std::set<std::string>& SmallWords();
+// What a word or comment may begin with instead of a capital letter.
+inline constexpr const char* kNameDigitQuoteCharacters = "0123456789'\"";
+
+// Instrument name "/" Factory or User "/" pack "/" name: the message of most
+// findings.
+std::string GetPresetDisplayPath(const PresetDataId& id);
+
+// The naming and metadata rules of one preset. Comment findings go to
+// warnings, all others to errors. The preset's comment is trimmed in place
+// (findings recorded before that keep the untrimmed text); allowedPacks
+// are the packs the run accepts. Sets presetModified for the flag, factory
+// and pack findings a fix repairs.
+void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
+                     PresetData& preset, const FileCheckTables& tables,
+                     const std::vector<std::string>& allowedPacks, int32_t presetIndex, bool& presetModified);
+
+} // namespace Velkaro::JuceVelkaroLib::SoundDesign
