@@ -15,6 +15,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
@@ -279,9 +280,13 @@ std::vector<TutorialAction::TutorialFile> TutorialAction::ListTutorialFiles(cons
 
 std::string TutorialAction::GetUserTutorialFolder(const std::string& folder)
 {
-    const Resources* resources = CSingleton<Resources>::GetInstance();
-    const std::string programData = resources->GetProgramDataFolder();
-    const std::string bundle = resources->GetResourcesFolder();
+    // Read anew at each call, so that a re-rooted special folder is followed.
+    std::string programData;
+    if (!GetSpecialFolder(SpecialFolder::ProgramData, programData))
+        return "";
+    while (!programData.empty() && programData.back() == '/')
+        programData.pop_back();
+    const std::string bundle = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
     if (programData.empty() || bundle.empty() || folder.compare(0, bundle.size(), bundle) != 0)
         return "";
     std::string relative = folder.substr(bundle.size());

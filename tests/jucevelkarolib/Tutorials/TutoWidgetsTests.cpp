@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "jucevelkarolib/src/actions/AnimationClock.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "basictools/Resources.h"
 #include "tests/jucevelkarolib/Tutorials/TutorialTestSupport.h"
 
 namespace
@@ -32,7 +35,7 @@ using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
 using Rect = juce::Rectangle<int>;
 using Rects = std::vector<Rect>;
 
-constexpr std::uint32_t kHost = 7;
+constexpr std::uint32_t kWidgetsHostParam = 7;
 
 Rects RectsOf(const juce::RectangleList<int>& list)
 {
@@ -83,8 +86,8 @@ protected:
     void SetUp() override
     {
         ActionFixture::SetUp();
-        mTable.parameters[kHost].name = "Host";
-        mTable.parameters[kHost].items = {"Ableton Live 11 Suite", "Cakewalk by Steinberg", "Bitwig Studio"};
+        mTable.parameters[kWidgetsHostParam].name = "Host";
+        mTable.parameters[kWidgetsHostParam].items = {"Ableton Live 11 Suite", "Cakewalk by Steinberg", "Bitwig Studio"};
         Reset();
     }
 
@@ -312,8 +315,8 @@ protected:
     // The engine learns the host from a change of its parameter.
     void ShowHost(float value)
     {
-        mBuilder->Change(kHost, value > 0.25f ? 0.0f : 1.0f);
-        mBuilder->Change(kHost, value);
+        mBuilder->Change(kWidgetsHostParam, value > 0.25f ? 0.0f : 1.0f);
+        mBuilder->Change(kWidgetsHostParam, value);
     }
 
     Button* Entry(const std::string& name)
@@ -810,6 +813,43 @@ TEST(TutorialFactories, TheStyledWidgetsAndTheZoneOverlayBuildNoChildren)
     const auto* frame = components.Find("tuto_focus_component");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->options & ComponentFactoryRegistry::kChildrenNotWalked, 0u) << "the frame's children build";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(TutoListFixture, EditedTutorialsUnderThePerUserRootReplaceTheShippedOnes)
+{
+    ASSERT_TRUE(BuildTutorials(Gui())) << mBuilder->GetLastError();
+    const std::string user = TutorialAction::GetUserTutorialFolder(Tuto().GetTutorialFolder());
+    ASSERT_FALSE(user.empty());
+    const char* root = std::getenv("TAVORIN_ROOT");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(user.rfind(root, 0), 0u) << "under the test's own root, never the real home: " << user;
+    EXPECT_NE(user.find("/Velkaro/Tavorin/"), std::string::npos) << user;
+    EXPECT_EQ(user.find(mResources.string()), std::string::npos) << "never inside the bundle: " << user;
+
+    ToolkitTest::WriteFile(fs::path(user) / "01_Getting Started.xml",
+                           R"(<rootnode><category title="Main Panel"/><screen cond="next" title="Edited"/></rootnode>)");
+    ToolkitTest::WriteFile(fs::path(user) / "04_Mine.xml",
+                           R"(<rootnode><screen cond="next" title="Mine"/></rootnode>)");
+    Tuto().ReloadTutorials(mBuilder->GetShared());
+    const int edited = Tuto().FindTutorialByName("01_Getting Started");
+    ASSERT_GE(edited, 0);
+    EXPECT_EQ(Tuto().GetTutorial(edited)->mPath.rfind(user, 0), 0u) << "the user's copy is read";
+    EXPECT_EQ(Tuto().GetTutorial(edited)->mSteps.size(), 1u);
+    EXPECT_GE(Tuto().FindTutorialByName("04_Mine"), 0) << "a tutorial only the user has is listed";
+    EXPECT_GE(Tuto().FindTutorialByName("02_Effects"), 0) << "the shipped ones the user did not edit stay";
+    const auto names = Tuto().GetTutorialNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "01_Getting Started"), 1) << "listed once";
+
+    EXPECT_EQ(TutorialAction::GetUserTutorialFolder("/elsewhere/tutorials"), "") << "only folders of the bundle";
+    EXPECT_EQ(TutorialAction::GetUserTutorialFolder(
+                  CSingleton<Velkaro::Resources>::GetInstance()->GetResourcesFolder() + "../../escape"),
+              "")
+        << "a folder climbing out of the bundle has no per-user copy";
 }
 
 } // namespace
