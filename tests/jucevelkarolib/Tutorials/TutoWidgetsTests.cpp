@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/Tutorials/TutoFocusComponent.h"
 #include "jucevelkarolib/src/Tutorials/TutoListComponent.h"
@@ -591,6 +592,36 @@ TEST_F(TutoFocusFixture, ZonesFollowTheMainViewportsScroll)
     dialog_test::PumpMessages(20);
     Frame().UpdateFocus();
     EXPECT_EQ(RectsOf(Frame().GetHighlight()), (Rects{{20, 300, 100, 50}}));
+}
+
+TEST_F(TutoFocusFixture, ZonesFollowARenderScaleChange)
+{
+    ASSERT_TRUE(BuildFrame({})) << mBuilder->GetLastError();
+    Frame().SetZones({{10, 10, 11, 11}});
+    EXPECT_EQ(RectsOf(Frame().GetScaledZones()), (Rects{{10, 10, 11, 11}}));
+    Velkaro::JuceVelkaroLib::DeclarativeUI::RenderContext context;
+    context.scale = 1.5f;
+    Frame().SetRenderContext(&context);
+    Frame().setSize(599, 400);
+    EXPECT_EQ(RectsOf(Frame().GetScaledZones()), (Rects{{15, 15, 17, 17}})) << "covering every pixel touched";
+    EXPECT_TRUE(Frame().IsDirty()) << "rebuilt before the next drawing";
+    Frame().SetZones({{10, 10, 11, 11}});
+    EXPECT_EQ(RectsOf(Frame().GetScaledZones()), (Rects{{15, 15, 16, 16}})) << "a new step's zones, truncated";
+    Frame().SetRenderContext(nullptr);
+}
+
+TEST_F(TutoFocusFixture, TheMainViewportsScrollBarTakesItsClicks)
+{
+    const std::string viewport =
+        R"(<zoomablecomponent title="Main" attached_comp="Content" x="0" y="0" w="600" h="400" zooming="0">)"
+        R"(<smartcomponent title="Content" x="0" y="0" w="600" h="400"/></zoomablecomponent>)";
+    ASSERT_TRUE(BuildFrame({}, viewport, "viewport=\"Main\"")) << mBuilder->GetLastError();
+    Component("Content")->setSize(600, 1000);
+    juce::ScrollBar& bar = Frame().GetViewport()->GetVerticalScrollBar();
+    ASSERT_TRUE(bar.isVisible()) << "the content is taller than the viewport";
+    const auto centre = Frame().getLocalArea(&bar, bar.getLocalBounds()).getCentre();
+    EXPECT_FALSE(Frame().hitTest(centre.x, centre.y)) << "the scroll bar stays usable";
+    EXPECT_TRUE(Frame().hitTest(centre.x - 60, centre.y));
 }
 
 TEST_F(TutoFocusFixture, TheKeyboardIsDimmedWhileTheFrameShows)
