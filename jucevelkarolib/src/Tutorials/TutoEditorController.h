@@ -77,6 +77,8 @@ public:
     DeclarativeUI::SmartComponent* GetSignalComponent(int row) const;
     void SetSignalSlot(const std::string& name, int slot);
     void AddObserver(TutoCompObserver* observer);
+    // Tells every observer, in registration order, that the model changed.
+    void Notify();
     // Local time as day-month_hours-minutes-seconds, month in full, in the
     // C locale: the suffix of backup and export folders.
     static std::string GetTimeStamp();
@@ -104,7 +106,6 @@ public:
     void SetPendingSignalRow(int row) noexcept { mPendingSignalRow = row; }
 
 private:
-    void Notify();
     float OverlayScale() const;
     void ShowZonesOf(const TutoEditorStep* step);
     void StoreOverlayZonesInto(TutoEditorStep* step);

@@ -201,3 +201,52 @@ TEST(TELookAndFeel, ButtonsAreSquareUnlessConnectedAndFadeWhenDisabled)
 }
 
 } // namespace
+
+#include "jucevelkarolib/src/Tutorials/SubstepComponent.h"
+
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::TutoBodyItem;
+using Velkaro::JuceVelkaroLib::TutoEditor::SubstepComponent;
+
+TEST(SubstepComponent, SplitsTheRowBetweenTextStyleAndRemove)
+{
+    SubstepComponent row(nullptr, 0);
+    row.setSize(160, 40);
+    EXPECT_EQ(row.GetTextEditor().getBounds(), juce::Rectangle<int>(0, 0, 140, 40));
+    EXPECT_EQ(row.GetStyleChooser().getBounds(), juce::Rectangle<int>(140, 10, 10, 20));
+    EXPECT_EQ(row.GetRemoveButton().getBounds(), juce::Rectangle<int>(150, 10, 10, 20));
+    EXPECT_EQ(row.GetStyleChooser().getNumItems(), 9) << "styles 1 to 9, not the title";
+    EXPECT_EQ(row.GetStyleChooser().getItemText(7), "image");
+}
+
+TEST_F(TutoStepItemFixture, ABodyRowEditsItsItemOfTheCurrentStep)
+{
+    ToolkitTest::WriteFile(mResources / "Body.xml", R"(<rootnode><screen title="One">)"
+                                                    R"(<body style="body" text="First"/><body style="tips" text="Second"/>)"
+                                                    R"(</screen></rootnode>)");
+    ASSERT_TRUE(mController->LoadTuto((mResources / "Body.xml").string()));
+    auto& body = mController->GetCurrentStep()->body;
+    SubstepComponent second(mController.get(), 1);
+    second.SetContents("Second", 7);
+    EXPECT_EQ(body[1].text, "Second") << "showing is no edit";
+    second.GetTextEditor().setText("Edited", true);
+    Pump(20); // the editor announces its change from the message loop
+    EXPECT_EQ(body[1], (TutoBodyItem{"Edited", 7}));
+    second.GetStyleChooser().setSelectedId(8, juce::sendNotificationSync);
+    EXPECT_EQ(body[1].style, 8);
+
+    SubstepComponent outside(mController.get(), 5);
+    outside.GetTextEditor().setText("Nowhere", true);
+    Pump(20);
+    EXPECT_EQ(body.size(), 2u) << "an index past the items changes nothing";
+
+    auto first = std::make_unique<SubstepComponent>(mController.get(), 0);
+    first->GetRemoveButton().triggerClick();
+    Pump(50);
+    ASSERT_EQ(mController->GetCurrentStep()->body.size(), 1u);
+    EXPECT_EQ(mController->GetCurrentStep()->body[0].text, "Edited");
+}
+
+} // namespace
