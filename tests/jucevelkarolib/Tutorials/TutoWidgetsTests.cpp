@@ -853,8 +853,22 @@ namespace
 
 TEST_F(TutoListFixture, EditedTutorialsUnderThePerUserRootReplaceTheShippedOnes)
 {
+    // A folder of its own: its per-user copy must not reach the other tests.
+    static int counter = 0;
+    mFolder = "tutos-edited" + std::to_string(++counter);
+    WriteGroupTutorials();
     ASSERT_TRUE(BuildTutorials(Gui())) << mBuilder->GetLastError();
     const std::string user = TutorialAction::GetUserTutorialFolder(Tuto().GetTutorialFolder());
+    struct RemoveAtEnd
+    {
+        std::string folder;
+        ~RemoveAtEnd()
+        {
+            std::error_code ignored;
+            if (!folder.empty())
+                fs::remove_all(folder, ignored);
+        }
+    } cleanup{user};
     ASSERT_FALSE(user.empty());
     const char* root = std::getenv("TAVORIN_ROOT");
     ASSERT_NE(root, nullptr);
