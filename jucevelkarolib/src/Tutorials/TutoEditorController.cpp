@@ -130,7 +130,7 @@ Node* TutoNewElement(Document& document, const char* name)
 // Reads one "screen" element into a step, as the editor understands it. The
 // obsolete "text" attribute becomes the first body item and leaves the
 // element at once.
-TutoEditorStep TutoReadStep(Document& document, Node& screen, int id, float scale, const std::string& context)
+TutoEditorStep TutoReadStep(Node& screen, int id, float scale, const std::string& context)
 {
     TutoEditorStep step;
     step.id = id;
@@ -199,7 +199,6 @@ TutoEditorStep TutoReadStep(Document& document, Node& screen, int id, float scal
             step.signals[xml_tools::ValueOf(*dest)] = number;
         }
     }
-    (void)document;
     return step;
 }
 
@@ -301,7 +300,7 @@ bool TutoEditorController::LoadTuto(const std::string& path)
     for (Node* screen = root->first_node("screen"); screen != nullptr; screen = screen->next_sibling("screen"))
         if (xml_tools::IsElement(*screen))
         {
-            steps.push_back(TutoReadStep(*document, *screen, id++, scale, path));
+            steps.push_back(TutoReadStep(*screen, id++, scale, path));
             steps.back().zoneOverlay = mZoneSelection.getComponent();
         }
 
