@@ -1,8 +1,19 @@
 #include "jucevelkarolib/src/Tutorials/TutoFocusComponent.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/Tutorials/TutoFocusGeometry.h"
+#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
+#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -12,8 +23,8 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-constexpr float kTutoFrameThickness = 2.0f;
-constexpr juce::uint32 kTutoFrameArgb = 0xFFFFB000u;
+constexpr const char* kTutoFocusSource = "jucevelkarolib/src/Tutorials/TutoFocusComponent";
+constexpr const char* kViewportScrolledSlot = "ViewportScrolled";
 
 void CollectTopLevels(SmartComponent& component, std::vector<SmartComponent*>& out)
 {
@@ -29,29 +40,82 @@ void CollectTopLevels(SmartComponent& component, std::vector<SmartComponent*>& o
     }
 }
 
+template <typename List>
+bool Holds(const List& list, const SmartComponent* component)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [component](const auto& held) { return held.getComponent() == component; });
+}
+
+template <typename List>
+void EraseFirst(List& list, const SmartComponent* component)
+{
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [component](const auto& held) { return held.getComponent() == component; });
+    if (found != list.end())
+        list.erase(found);
+}
+
 } // namespace
 
 TutoFocusComponent::TutoFocusComponent(const std::string& name)
-    : SmartComponent(name), ISmartComponentListener(name)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener")
 {
-    setInterceptsMouseClicks(false, false);
+    // The frame takes the clicks outside the highlight (hitTest decides).
+    setInterceptsMouseClicks(true, false);
 }
 
 TutoFocusComponent::~TutoFocusComponent()
 {
-    // The base listener forgets every watched component itself; clearing
-    // first keeps the frame from repainting during its own destruction.
-    mFocused = nullptr;
-    mFramed.clear();
-    mTracked.clear();
+    for (const Watched& target : mTargets)
+        if (target != nullptr)
+            target->RemoveListener(this);
+    for (const Watched& popup : mTopLevelComponents)
+        if (popup != nullptr)
+            popup->RemoveListener(this);
+    mTargets.clear();
+    mTopLevelComponents.clear();
 }
 
-std::unique_ptr<SmartComponent> TutoFocusComponent::Create(const Node*, const std::string& name,
-                                                           DeclarativeUI::SShared&)
+std::unique_ptr<SmartComponent> TutoFocusComponent::Create(const Node* node, const std::string& name,
+                                                           DeclarativeUI::SShared& shared)
 {
     auto frame = std::make_unique<TutoFocusComponent>(name);
+    frame->mShared = &shared;
+    frame->SetOpenGLRendered(true);
+    TutoFocusComponent* self = frame.get();
+    frame->RegisterSlot<void(int)>(kViewportScrolledSlot, DeclarativeUI::e_void_int,
+                                   [self](int) { self->UpdateFocus(); });
     // Hidden until a tutorial starts.
     frame->SmartComponent::setVisible(false);
+    if (node == nullptr)
+        return frame;
+
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    if (!UIBuilderUtils::GetAttributeString("focus-color", node, style, shared.mTextConstants, "").empty())
+        frame->mFocusColour =
+            VColour::GetColourFromAttribute(UIBuilderUtils::FindAttribute("focus-color", node, style), shared);
+    const std::string viewportName =
+        UIBuilderUtils::GetAttributeString("viewport", node, style, shared.mTextConstants, "");
+    if (!viewportName.empty())
+    {
+        SmartComponent* found = UIBuilderUtils::FindComponent(shared, viewportName);
+        if (found == nullptr)
+            ThrowCException(name + ": viewport comp " + viewportName + " not found.", {kTutoFocusSource});
+        if (auto* zoomable = dynamic_cast<ZoomableComponent*>(found))
+        {
+            frame->mViewport = zoomable;
+            DeclarativeUI::SignalConnector connector(zoomable, frame.get());
+            if (!connector.Connect("IsScrolling", kViewportScrolledSlot))
+                ThrowCException(name + ": can't connect to signal IsScrolling of zoomable " +
+                                    found->getName().toStdString(),
+                                {kTutoFocusSource});
+        }
+        else
+            GetLogger().Log("common", CLog::Warning,
+                            "The main viewport of this plugin is not a zoomable component.");
+    }
     return frame;
 }
 
@@ -59,128 +123,256 @@ void TutoFocusComponent::CollectTargets(SmartComponent& root)
 {
     std::vector<SmartComponent*> found;
     CollectTopLevels(root, found);
-    for (SmartComponent* window : found)
+    for (SmartComponent* popup : found)
     {
-        if (std::find(mTracked.begin(), mTracked.end(), window) != mTracked.end())
+        if (Holds(mTopLevelComponents, popup))
             continue;
-        mTracked.push_back(window);
-        window->AddListener(this);
+        mTopLevelComponents.emplace_back(popup);
+        popup->AddListener(this);
     }
 }
 
 std::vector<SmartComponent*> TutoFocusComponent::GetTrackedWindows() const
 {
-    return mTracked;
+    std::vector<SmartComponent*> popups;
+    for (const Watched& popup : mTopLevelComponents)
+        if (popup != nullptr)
+            popups.push_back(popup.getComponent());
+    return popups;
+}
+
+std::vector<SmartComponent*> TutoFocusComponent::GetFramedComponents() const
+{
+    std::vector<SmartComponent*> framed;
+    for (const Watched& target : mTargets)
+        if (target != nullptr)
+            framed.push_back(target.getComponent());
+    return framed;
 }
 
 void TutoFocusComponent::HideTrackedWindows()
 {
-    const std::vector<SmartComponent*> windows = mTracked;
-    for (SmartComponent* window : windows)
-        if (std::find(mTracked.begin(), mTracked.end(), window) != mTracked.end() && window->isVisible())
-            window->Hide("");
+    // Hiding may destroy or re-register popups: walk a copy of safe pointers.
+    const std::vector<Watched> popups = mTopLevelComponents;
+    for (const Watched& popup : popups)
+        if (popup != nullptr && popup->isVisible())
+            popup->Hide("");
 }
 
 void TutoFocusComponent::Unwatch(SmartComponent* component)
 {
-    const bool stillNeeded = component == mFocused ||
-                             std::find(mFramed.begin(), mFramed.end(), component) != mFramed.end() ||
-                             std::find(mTracked.begin(), mTracked.end(), component) != mTracked.end();
-    if (!stillNeeded)
-        component->RemoveListener(this);
+    if (component == nullptr || Holds(mTargets, component) || Holds(mTopLevelComponents, component))
+        return;
+    component->RemoveListener(this);
 }
 
 void TutoFocusComponent::StopWatchingFramed()
 {
-    const std::vector<SmartComponent*> framed = std::move(mFramed);
-    mFramed.clear();
-    for (SmartComponent* component : framed)
-        Unwatch(component);
-}
-
-void TutoFocusComponent::SetFocus(SmartComponent* component)
-{
-    SmartComponent* previous = mFocused;
-    mFocused = component;
-    if (previous != nullptr && previous != component)
-        Unwatch(previous);
-    if (component != nullptr)
-        component->AddListener(this);
+    const std::vector<Watched> framed = std::move(mTargets);
+    mTargets.clear();
+    for (const Watched& component : framed)
+        Unwatch(component.getComponent());
 }
 
 void TutoFocusComponent::SetFocusedComponent(SmartComponent* component)
 {
+    mFocusComponent = component;
     StopWatchingFramed();
-    SetFocus(component);
-    mSplit = false;
+    mSplitZones = false;
     UpdateFocus();
 }
 
 void TutoFocusComponent::SetFocusedComponents(const std::vector<SmartComponent*>& components, bool split)
 {
-    SetFocus(nullptr);
+    mFocusComponent = nullptr;
     StopWatchingFramed();
-    mFramed = components;
-    for (SmartComponent* component : mFramed)
-        component->AddListener(this);
-    mSplit = split;
+    for (SmartComponent* component : components)
+        mTargets.emplace_back(component);
+    mSplitZones = split;
+    for (SmartComponent* component : components)
+        if (component != nullptr)
+            component->AddListener(this);
     UpdateFocus();
 }
 
 void TutoFocusComponent::SetZones(const std::vector<TutorialZone>& zones)
 {
-    const float scale = GetScale();
+    mGivenZones = zones;
     mZones.clear();
+    const float scale = GetScale();
+    mZoneScale = scale;
     for (const TutorialZone& zone : zones)
-        mZones.push_back({static_cast<std::int32_t>(static_cast<float>(zone.x) * scale),
-                          static_cast<std::int32_t>(static_cast<float>(zone.y) * scale),
-                          static_cast<std::int32_t>(static_cast<float>(zone.w) * scale),
-                          static_cast<std::int32_t>(static_cast<float>(zone.h) * scale)});
+        mZones.add(juce::Rectangle<int>(static_cast<int>(static_cast<float>(zone.x) * scale),
+                                        static_cast<int>(static_cast<float>(zone.y) * scale),
+                                        static_cast<int>(static_cast<float>(zone.w) * scale),
+                                        static_cast<int>(static_cast<float>(zone.h) * scale)));
     UpdateFocus();
 }
 
 juce::Rectangle<int> TutoFocusComponent::BoundsOf(const SmartComponent& component) const
 {
-    const juce::Component* parent = component.getParentComponent();
-    if (parent == nullptr)
-        return component.getBounds();
-    return getLocalArea(parent, component.getBounds());
+    return getLocalArea(&component, component.getLocalBounds());
+}
+
+int TutoFocusComponent::ScrollOffset() const
+{
+    ZoomableComponent* viewport = mViewport.getComponent();
+    if (viewport == nullptr || viewport->GetAttachedComponent() == nullptr)
+        return 0;
+    return viewport->GetViewArea().getY();
 }
 
 void TutoFocusComponent::UpdateFocus()
 {
-    mFrames.clear();
-    if (mFocused != nullptr)
-        mFrames.push_back(BoundsOf(*mFocused));
+    mDirty = false;
+    RectList targets;
+    if (SmartComponent* focused = mFocusComponent.getComponent())
+        targets.add(BoundsOf(*focused));
     else
     {
-        std::vector<juce::Rectangle<int>> shown;
-        for (const SmartComponent* component : mFramed)
-            if (component->isVisible())
-                shown.push_back(BoundsOf(*component));
-        for (const SmartComponent* window : mTracked)
-            if (window->isVisible())
-                shown.push_back(BoundsOf(*window));
-        if (mSplit)
-            mFrames = shown;
-        else if (!shown.empty())
-        {
-            juce::Rectangle<int> box = shown.front();
-            for (const auto& r : shown)
-                box = box.getUnion(r);
-            mFrames.push_back(box);
-        }
+        for (const auto* list : {&mTargets, &mTopLevelComponents})
+            for (const Watched& component : *list)
+                if (component != nullptr && component->GetRequestedVisibility())
+                    targets.add(BoundsOf(*component));
     }
-    for (const TutorialZone& zone : mZones)
-        mFrames.emplace_back(zone.x, zone.y, zone.w, zone.h);
+
+    mHighlight.clear();
+    const int W = getWidth();
+    const int H = getHeight();
+    const int d = ScrollOffset();
+    if (mSplitZones)
+    {
+        for (const auto& r : targets)
+            mHighlight.add(TutoFocusGeometry::InsetFromBorder(r, W, H));
+    }
+    else if (!targets.isEmpty())
+        mHighlight.add(TutoFocusGeometry::InsetFromBorder(targets.getBounds(), W, H));
+    for (const auto& zone : mZones)
+        if (zone.getWidth() > 0 && zone.getHeight() > 0)
+            mHighlight.add(TutoFocusGeometry::InsetFromBorder(zone, W, H).translated(0, -d));
+
+    TutoFocusGeometry::RectList normalised(mHighlight.begin(), mHighlight.end());
+    TutoFocusGeometry::NormaliseRectangles(normalised);
+    mHighlight.clear();
+    for (const auto& r : normalised)
+        mHighlight.addWithoutMerging(r);
+
+    mOutlines.clear();
+    const juce::Path outline =
+        TutoFocusGeometry::ToOutlinePath(normalised).createPathWithRoundedCorners(kCornerRadius);
+    OpenGLGraphicalUtility::PathToPolylines(outline, mOutlines);
+
+    if (SmartComponent* tabs = mSidePanelTabs.getComponent())
+        mHighlight.add(BoundsOf(*tabs));
+
+    mDimRegion.clear();
+    if (W >= 1 && H >= 1)
+        mDimRegion.add(0, 0, W, H);
+    for (int i = mHighlight.getNumRectangles() - 1; i >= 0 && !mDimRegion.isEmpty(); --i)
+        mDimRegion.subtract(mHighlight.getRectangle(i));
     repaint();
 }
 
-void TutoFocusComponent::Paint(juce::Graphics& g)
+void TutoFocusComponent::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    g.setColour(juce::Colour(kTutoFrameArgb));
-    for (const auto& frame : mFrames)
-        g.drawRect(frame.toFloat(), kTutoFrameThickness);
+    ZoomableComponent* viewport = mViewport.getComponent();
+    SmartComponent* content = viewport != nullptr ? viewport->GetAttachedComponent() : nullptr;
+    if (content == nullptr)
+    {
+        juce::Component::mouseWheelMove(event, wheel);
+        return;
+    }
+    content->mouseWheelMove(event.getEventRelativeTo(content), wheel);
+}
+
+void TutoFocusComponent::visibilityChanged()
+{
+    juce::Component::visibilityChanged();
+    if (SmartComponent* keyboard = mKeyboard.getComponent())
+    {
+        keyboard->SetBackgroundColour(isVisible() ? mDimColour : mSavedKeyboardColour);
+        keyboard->repaint();
+    }
+}
+
+bool TutoFocusComponent::hitTest(int x, int y)
+{
+    if (mHighlight.containsPoint(juce::Point<int>(x, y)))
+        return false;
+    if (ZoomableComponent* viewport = mViewport.getComponent())
+    {
+        juce::ScrollBar& bar = viewport->GetVerticalScrollBar();
+        if (bar.isVisible() && getLocalArea(&bar, bar.getLocalBounds()).contains(x, y))
+            return false;
+    }
+    return true;
+}
+
+void TutoFocusComponent::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    if (mShared == nullptr)
+        return;
+    mSidePanelTabs = UIBuilderUtils::FindComponent(*mShared, kSidePanelTabsName);
+    mKeyboard = UIBuilderUtils::FindComponent(*mShared, kKeyboardName);
+    if (SmartComponent* keyboard = mKeyboard.getComponent())
+        mSavedKeyboardColour = keyboard->GetBackgroundColour();
+}
+
+void TutoFocusComponent::UpdateChildBounds()
+{
+    SmartComponent::UpdateChildBounds();
+    mDirty = true;
+    const float scale = GetScale();
+    if (scale != mZoneScale && mZoneScale > 0.0f)
+    {
+        const float r = scale / mZoneScale;
+        RectList rescaled;
+        for (const auto& zone : mZones)
+        {
+            const float x = static_cast<float>(zone.getX());
+            const float y = static_cast<float>(zone.getY());
+            const int x0 = static_cast<int>(std::floor(x * r));
+            const int y0 = static_cast<int>(std::floor(y * r));
+            const int w0 = static_cast<int>(std::ceil((x + static_cast<float>(zone.getWidth())) * r)) - x0;
+            const int h0 = static_cast<int>(std::ceil((y + static_cast<float>(zone.getHeight())) * r)) - y0;
+            rescaled.addWithoutMerging({x0, y0, w0, h0});
+        }
+        mZones.swapWith(rescaled);
+        mZoneScale = scale;
+    }
+    repaint();
+}
+
+void TutoFocusComponent::DrawOpenGL()
+{
+    using namespace juce::gl;
+    if (mDirty)
+        UpdateFocus();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, static_cast<double>(getWidth()), static_cast<double>(getHeight()), 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    OpenGLGraphicalUtility::SetColour(mDimColour);
+    glBegin(GL_QUADS);
+    for (const auto& r : mDimRegion)
+    {
+        const auto f = r.toFloat();
+        glVertex2f(f.getX(), f.getY());
+        glVertex2f(f.getRight(), f.getY());
+        glVertex2f(f.getRight(), f.getBottom());
+        glVertex2f(f.getX(), f.getBottom());
+    }
+    glEnd();
+    for (const auto& polyline : mOutlines)
+        OpenGLGraphicalUtility::DrawGlowPolyline(polyline, mFocusColour, kGlowWidth, kGlowOuterAlpha);
+}
+
+bool TutoFocusComponent::AllowVisibilityChange(SmartComponent*, bool)
+{
+    UpdateFocus();
+    return true;
 }
 
 void TutoFocusComponent::ComponentMoved(SmartComponent*)
@@ -188,22 +380,10 @@ void TutoFocusComponent::ComponentMoved(SmartComponent*)
     UpdateFocus();
 }
 
-void TutoFocusComponent::ComponentResized(SmartComponent*)
-{
-    UpdateFocus();
-}
-
-void TutoFocusComponent::VisibilityChanged(SmartComponent*, bool)
-{
-    UpdateFocus();
-}
-
 void TutoFocusComponent::ComponentBeingDeleted(SmartComponent* component)
 {
-    if (mFocused == component)
-        mFocused = nullptr;
-    mFramed.erase(std::remove(mFramed.begin(), mFramed.end(), component), mFramed.end());
-    mTracked.erase(std::remove(mTracked.begin(), mTracked.end(), component), mTracked.end());
+    EraseFirst(mTargets, component);
+    EraseFirst(mTopLevelComponents, component);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,119 +1,118 @@
 #include "jucevelkarolib/src/Tutorials/TutoTextDisplay.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
 
-namespace
-{
-
-constexpr int kTutoTextItemGap = 6;
-constexpr juce::uint32 kTutoTextArgb = 0xFFEDEDEDu;
-
-std::string TutoImageKey(const TutorialText& item)
-{
-    return "tuto:" + item.mText;
-}
-
-} // namespace
+using DeclarativeUI::SmartComponent;
 
 TutoTextDisplay::TutoTextDisplay(const std::string& name) : SmartComponent(name)
 {
     setInterceptsMouseClicks(false, false);
 }
 
-std::unique_ptr<DeclarativeUI::SmartComponent> TutoTextDisplay::Create(const Node*, const std::string& name,
-                                                                       DeclarativeUI::SShared&)
+std::unique_ptr<SmartComponent> TutoTextDisplay::Create(const Node* node, const std::string& name,
+                                                        DeclarativeUI::SShared& shared)
 {
-    return std::make_unique<TutoTextDisplay>(name);
+    auto display = std::make_unique<TutoTextDisplay>(name);
+    if (node != nullptr)
+        ReadTextStyles(*node, display->mStyles, false, shared);
+    return display;
 }
 
-float TutoTextDisplay::FontHeightOf(TutorialTextStyle style)
+float TutoTextDisplay::TextHeight(const std::string& text, const juce::Font& font, float width,
+                                  juce::Justification justification)
 {
-    switch (style)
-    {
-    case TutorialTextStyle::kMainTitle:
-        return 22.0f;
-    case TutorialTextStyle::kTitle:
-        return 18.0f;
-    case TutorialTextStyle::kHeader:
-        return 16.0f;
-    case TutorialTextStyle::kHeader2:
-        return 15.0f;
-    case TutorialTextStyle::kHeader3:
-        return 14.0f;
-    case TutorialTextStyle::kTips:
-    case TutorialTextStyle::kBody3:
-        return 12.0f;
-    case TutorialTextStyle::kBody:
-    case TutorialTextStyle::kBody2:
-    case TutorialTextStyle::kImage:
-    default:
-        return 13.0f;
-    }
+    if (text.empty())
+        return 0.0f;
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText(font, juce::String::fromUTF8(text.c_str()), 0.0f, 0.0f, width, justification);
+    return glyphs.getBoundingBox(0, -1, true).getHeight();
 }
 
-int TutoTextDisplay::HeightOf(const TutorialText& item, int width) const
+void TutoTextDisplay::RemoveItems()
 {
-    if (item.mStyle == TutorialTextStyle::kImage)
-    {
-        int w = 0;
-        int h = 0;
-        if (!GetImageInfo(TutoImageKey(item), w, h) || w <= 0)
-            return 0;
-        // Wider pictures are shrunk to the display's width.
-        return w <= width ? h : static_cast<int>(std::lround(static_cast<double>(h) * width / w));
-    }
-    const juce::Font font = GetFont().withHeight(FontHeightOf(item.mStyle));
-    juce::AttributedString text;
-    text.append(juce::String::fromUTF8(item.mText.c_str()), font);
-    juce::TextLayout layout;
-    layout.createLayout(text, static_cast<float>(std::max(width, 1)));
-    return static_cast<int>(std::ceil(layout.getHeight()));
+    const std::vector<SmartComponent*> items = std::move(mItems);
+    mItems.clear();
+    for (SmartComponent* item : items)
+        RemoveAttachedComponent(item);
+}
+
+std::vector<int> TutoTextDisplay::GetItemTops() const
+{
+    std::vector<int> tops;
+    for (const SmartComponent* item : mItems)
+        tops.push_back(item->getY());
+    return tops;
 }
 
 void TutoTextDisplay::ShowStep()
 {
-    for (const TutorialText& item : mTexts)
-        if (item.mStyle == TutorialTextStyle::kImage && !HasImage(TutoImageKey(item)))
-            AddImage(TutoImageKey(item), kImageFolder + item.mText, true);
-    mItemTops.clear();
-    int y = 0;
-    for (const TutorialText& item : mTexts)
+    if (mLayingOut)
+        return;
+    const juce::ScopedValueSetter<bool> guard(mLayingOut, true);
+    RemoveItems();
+    // An empty step keeps the display's size: a zero height would leave the
+    // text viewport without a content to lay out.
+    if (mTexts.empty())
     {
-        mItemTops.push_back(y);
-        y += HeightOf(item, getWidth()) + kTutoTextItemGap;
+        repaint();
+        return;
     }
-    mContentHeight = y;
-    if (mContentHeight > getHeight())
-        setSize(getWidth(), mContentHeight);
+    const float s = GetScale();
+    const int W = getWidth();
+    const auto w = static_cast<float>(W);
+    int y = 0;
+    for (std::size_t i = 0; i < mTexts.size(); ++i)
+    {
+        const TutorialText& block = mTexts[i];
+        auto owned = std::make_unique<SmartComponent>(kItemPrefix + std::string(TutorialTextStyleName(block.mStyle)) +
+                                                      "_" + std::to_string(i));
+        SmartComponent* item = owned.get();
+        int h = 0;
+        if (block.mStyle == TutorialTextStyle::kImage)
+        {
+            item->AddImage(kItemImageName, kImageFolder + block.mText, true);
+            int iw = 0;
+            int ih = 0;
+            // A picture that cannot be loaded takes no room instead of
+            // dividing by its zero width.
+            if (item->GetImageInfo(kItemImageName, iw, ih) && iw > 0 && ih > 0)
+                h = static_cast<int>(w / static_cast<float>(iw) * static_cast<float>(ih));
+        }
+        else
+        {
+            const TutoTextStyle& style = StyleOf(mStyles, block.mStyle);
+            const juce::Font font = style.mFont.withHeight(style.mSize * s);
+            item->SetResizeFont(false);
+            item->SetFont(font);
+            item->SetTextMultiline(true);
+            item->SetJustification(juce::Justification::horizontallyJustified);
+            item->SetTextColour(style.mColour);
+            item->SetText(block.mText);
+            const float t = TextHeight(block.mText, font, w, juce::Justification::horizontallyJustified);
+            h = static_cast<int>(t + 2.0f * style.mTextY * s);
+        }
+        item->setBounds(0, y, W, h);
+        item->setInterceptsMouseClicks(false, false);
+        addAndMakeVisible(item);
+        AttachComponent(std::move(owned));
+        mItems.push_back(item);
+        y += h;
+    }
+    SetHeight(y);
     repaint();
 }
 
-void TutoTextDisplay::Paint(juce::Graphics& g)
+void TutoTextDisplay::UpdateChildBounds()
 {
-    const int width = getWidth();
-    for (std::size_t i = 0; i < mTexts.size() && i < mItemTops.size(); ++i)
-    {
-        const TutorialText& item = mTexts[i];
-        const int height = HeightOf(item, width);
-        const juce::Rectangle<int> area(0, mItemTops[i], width, height);
-        if (item.mStyle == TutorialTextStyle::kImage)
-        {
-            if (const auto image = GetImage(TutoImageKey(item)); image != nullptr && image->isValid())
-                g.drawImage(*image, area.toFloat(),
-                            juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yTop);
-            continue;
-        }
-        const juce::Font font = GetFont().withHeight(FontHeightOf(item.mStyle));
-        juce::AttributedString text;
-        text.append(juce::String::fromUTF8(item.mText.c_str()), font, juce::Colour(kTutoTextArgb));
-        juce::TextLayout layout;
-        layout.createLayout(text, static_cast<float>(std::max(width, 1)));
-        layout.draw(g, area.toFloat());
-    }
+    // The items are laid out again at the new width and scale; the base
+    // layout would only stretch them.
+    if (!mItems.empty())
+        ShowStep();
 }
 
 } // namespace Velkaro::JuceVelkaroLib

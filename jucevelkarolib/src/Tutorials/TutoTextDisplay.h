@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/Tutorials/TutoTextStyle.h"
 #include "jucevelkarolib/src/Tutorials/Tutorial.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -17,39 +18,55 @@ namespace DeclarativeUI
 struct SShared;
 } // namespace DeclarativeUI
 
-// "tuto_text_display": the texts of the step shown, one below the other,
-// each in its style's font; an image item shows the picture of that path
-// under "bitmap/tutorials/". Its height follows what it shows, so the text
-// viewport around it scrolls over long steps. GUI message thread only.
+// "tuto_text_display": the items of the step shown, one child per item
+// stacked from the top, each as wide as the display: a text in its style's
+// font, colour and vertical margin, or the picture of that name under
+// "bitmap/tutorials/" scaled to the display's width. The display's height
+// follows the items, so the text viewport around it scrolls over long steps.
+// The element's children are its text styles, not components. GUI message
+// thread only.
 class TutoTextDisplay : public DeclarativeUI::SmartComponent
 {
 public:
     static constexpr const char* kElementName = "tuto_text_display";
     static constexpr const char* kImageFolder = "bitmap/tutorials/";
+    static constexpr const char* kItemPrefix = "TutoTextDisplay_";
+    static constexpr const char* kItemImageName = "bg-image";
 
     explicit TutoTextDisplay(const std::string& name);
 
+    // Reads the text styles from the element's children (without "text-x").
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
                                                                  DeclarativeUI::SShared& shared);
 
     void SetTexts(std::vector<TutorialText> texts) { mTexts = std::move(texts); }
     const std::vector<TutorialText>& GetTexts() const noexcept { return mTexts; }
-    // Lays the items out from the top and repaints.
+    // Replaces the item components by new ones for the items held and sets
+    // the display's height to their sum. A step without items clears the
+    // display (nothing of the previous step stays on screen) and keeps its
+    // size.
     void ShowStep();
-    // The top of each item after ShowStep, in unscaled pixels.
-    const std::vector<int>& GetItemTops() const noexcept { return mItemTops; }
+    // The components of the items shown, in order.
+    const std::vector<DeclarativeUI::SmartComponent*>& GetItems() const noexcept { return mItems; }
+    // The top of each item after ShowStep.
+    std::vector<int> GetItemTops() const;
+    const TutoTextStyles& GetStyles() const noexcept { return mStyles; }
+    TutoTextStyles& GetStyles() noexcept { return mStyles; }
 
-    void Paint(juce::Graphics& g) override;
+    // The laid-out height of text in font, lines no wider than width,
+    // whitespace included.
+    static float TextHeight(const std::string& text, const juce::Font& font, float width,
+                            juce::Justification justification);
 
-    // The font height of a style, in unscaled pixels.
-    static float FontHeightOf(TutorialTextStyle style);
+    void UpdateChildBounds() override;
 
 private:
-    int HeightOf(const TutorialText& item, int width) const;
+    void RemoveItems();
 
     std::vector<TutorialText> mTexts;
-    std::vector<int> mItemTops;
-    int mContentHeight = 0;
+    TutoTextStyles mStyles;
+    std::vector<DeclarativeUI::SmartComponent*> mItems;
+    bool mLayingOut = false;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -64,6 +64,14 @@ bool TutorialTextStyleFromName(const std::string& name, TutorialTextStyle& out)
     return false;
 }
 
+const char* TutorialTextStyleName(TutorialTextStyle style)
+{
+    for (const auto& [text, entry] : kStyleNames)
+        if (entry == style)
+            return text;
+    return "body";
+}
+
 bool Tutorial::LoadsAPreset() const
 {
     return !mPreset.empty() || std::any_of(mSteps.begin(), mSteps.end(),

@@ -45,6 +45,9 @@ bool TutorialConditionFromName(const std::string& name, TutorialCondition& out);
 // The style named by a "style" text; false for a name the table lacks (the
 // empty text included).
 bool TutorialTextStyleFromName(const std::string& name, TutorialTextStyle& out);
+// The file's name of a style ("title" ... "maintitle"); "body" for a number
+// outside the table.
+const char* TutorialTextStyleName(TutorialTextStyle style);
 
 // One parameter write of a step. A mapped value is in the parameter's own
 // units (an item index for a discrete parameter), else it is normalised.

@@ -139,7 +139,7 @@ std::unique_ptr<DeclarativeUI::ISmartComponentListener> TutorialAction::Create(c
     settings.mListTitle = std::string("Explore The ") + (IsEffectProduct() ? "Effect" : "Instrument");
 
     std::vector<std::uint32_t> ids;
-    GetTutosAndParams(ListTutorialFiles(settings.mFolder), settings.mTutorials, settings.mAllStepsAreNext,
+    GetTutosAndParams(ListTutorialFilesWithUserCopies(settings.mFolder), settings.mTutorials, settings.mAllStepsAreNext,
                       settings.mHasCategory, ids, shared);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -160,7 +160,7 @@ void TutorialAction::ReloadTutorials(SShared& shared)
 {
     mTutorials.clear();
     std::vector<std::uint32_t> unused;
-    GetTutosAndParams(ListTutorialFiles(mTutorialFolder), mTutorials, mAllStepsAreNext, mHasCategory, unused,
+    GetTutosAndParams(ListTutorialFilesWithUserCopies(mTutorialFolder), mTutorials, mAllStepsAreNext, mHasCategory, unused,
                       shared);
     if (mTutoList != nullptr)
         mTutoList->RebuildList();

@@ -69,6 +69,9 @@ public:
     static constexpr const char* kSource = "jucevelkarolib/src/Tutorials/TutorialAction";
     static constexpr const char* kElementName = "tuto_action";
     static constexpr const char* kDefaultFolder = "gui_xml/tutorials";
+    // The per-user root below the program-data folder: edited tutorials,
+    // their backups and step presets go there, never into the bundle.
+    static constexpr const char* kUserRootFolder = "Velkaro/Tavorin/";
     static constexpr const char* kLaunchPreference = "StartTutoOnLaunch";
     static constexpr const char* kDefaultCategory = "Main Panel";
     // Widgets looked up by fixed names whatever the action's name.
@@ -112,6 +115,13 @@ public:
     // ".xml", named by its file name without the extension; nothing for an
     // empty text or a path that is no folder.
     static std::vector<TutorialFile> ListTutorialFiles(const std::string& folder);
+    // Where the user's edited tutorials of a folder below the resources
+    // folder live: the same place under the per-user root. Empty for a
+    // folder elsewhere, or while the per-user root is unknown.
+    static std::string GetUserTutorialFolder(const std::string& folder);
+    // The user's copies first, then the folder's own files whose names the
+    // user has no copy of: an edited tutorial replaces the shipped one.
+    static std::vector<TutorialFile> ListTutorialFilesWithUserCopies(const std::string& folder);
     // Reads the files in (name, path) order and appends one tutorial per
     // good file. A file that cannot be opened or has no "rootnode" is
     // skipped; a file that fails to parse or holds a bad step is logged and

@@ -15,6 +15,8 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/Paths.h"
+#include "basictools/Resources.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
@@ -273,6 +275,43 @@ std::vector<TutorialAction::TutorialFile> TutorialAction::ListTutorialFiles(cons
         const std::string fileName = it->path().filename().string();
         files.emplace_back(fileName.substr(0, fileName.size() - 4), path);
     }
+    return files;
+}
+
+std::string TutorialAction::GetUserTutorialFolder(const std::string& folder)
+{
+    // Read anew at each call, so that a re-rooted special folder is followed.
+    std::string programData;
+    if (!GetSpecialFolder(SpecialFolder::ProgramData, programData))
+        return "";
+    while (!programData.empty() && programData.back() == '/')
+        programData.pop_back();
+    const std::string bundle = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+    if (programData.empty() || bundle.empty() || folder.compare(0, bundle.size(), bundle) != 0)
+        return "";
+    std::string relative = folder.substr(bundle.size());
+    while (!relative.empty() && relative.front() == '/')
+        relative.erase(relative.begin());
+    // A relative part that climbs out would reach outside the per-user root.
+    if (relative.empty() || fs::path(relative).lexically_normal().string().rfind("..", 0) == 0)
+        return "";
+    return programData + "/" + kUserRootFolder + relative;
+}
+
+std::vector<TutorialAction::TutorialFile> TutorialAction::ListTutorialFilesWithUserCopies(const std::string& folder)
+{
+    const std::string userFolder = GetUserTutorialFolder(folder);
+    std::vector<TutorialFile> files = ListTutorialFiles(userFolder);
+    std::set<std::string> names;
+    std::set<std::string> paths;
+    for (const auto& [name, path] : files)
+    {
+        names.insert(name);
+        paths.insert(path);
+    }
+    for (auto& file : ListTutorialFiles(folder))
+        if (names.count(file.first) == 0 && paths.count(file.second) == 0)
+            files.push_back(std::move(file));
     return files;
 }
 

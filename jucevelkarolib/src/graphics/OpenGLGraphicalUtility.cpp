@@ -498,6 +498,11 @@ void DrawPolylineRibbon(const PointList& points, juce::Colour inner, juce::Colou
     glEnd();
 }
 
+void DrawGlowPolyline(const PointList& points, juce::Colour colour, float width, juce::uint8 outerAlpha)
+{
+    DrawPolylineRibbon(points, colour, colour.withAlpha(outerAlpha), width);
+}
+
 void DrawTexturedQuad(unsigned int texture, const juce::Rectangle<int>& area, bool flip, bool clear)
 {
     const auto w = static_cast<float>(area.getWidth());

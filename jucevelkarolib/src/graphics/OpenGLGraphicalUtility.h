@@ -88,6 +88,10 @@ void DrawArcBand(std::size_t count, Point centre, juce::Colour colourA, juce::Co
                  float radiusB, float startAngle, float endAngle);
 // Open ends are offset along their one existing direction.
 void DrawPolylineRibbon(const PointList& points, juce::Colour inner, juce::Colour outer, float width);
+// A glow along the polyline: a band of the given width on the left of the
+// walking direction (outside a clockwise outline on screen), in colour at the
+// line fading to the same colour at outerAlpha at the band's outer edge.
+void DrawGlowPolyline(const PointList& points, juce::Colour colour, float width, juce::uint8 outerAlpha);
 void DrawTexturedQuad(unsigned int texture, const juce::Rectangle<int>& area, bool flip, bool clear);
 void CopyTextureToTexture(unsigned int source, unsigned int destination, unsigned int frameBuffer,
                           const juce::Rectangle<int>& area, bool flip, bool clear);

@@ -189,7 +189,7 @@ TEST_F(TutorialFixture, ReadsTheFolderRecursivelyInNameOrderAndLeavesABrokenFile
     std::vector<std::string> rows;
     for (const auto* row : list->GetRows())
         rows.push_back(row->getName().toStdString());
-    EXPECT_EQ(rows, (std::vector<std::string>{"group:Basics", "01_Intro", "02_Mixer"}))
+    EXPECT_EQ(rows, (std::vector<std::string>{"Basics", "01_Intro", "02_Mixer"}))
         << "the routing help shows only once the host is known";
     EXPECT_EQ(list->GetNextCaption(), "Next");
 }
@@ -792,7 +792,7 @@ TEST(TutorialFactories, TheLibraryListsTheTutorialElements)
     using namespace Velkaro::JuceVelkaroLib::DeclarativeUI;
     ComponentFactoryRegistry components;
     RegisterLibraryComponentFactories(components);
-    for (const char* name : {"tuto_focus_component", "tuto-list", "tuto_text_display"})
+    for (const char* name : {"tuto_focus_component", "tuto-list", "tuto_text_display", "tuto_zones_selection"})
         EXPECT_NE(components.Find(name), nullptr) << name;
     ActionFactoryRegistry actions;
     RegisterLibraryActionFactories(actions);
