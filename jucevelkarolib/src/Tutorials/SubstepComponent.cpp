@@ -13,7 +13,8 @@ namespace
 // current or the step has no item at that index.
 TutoBodyItem* EditedItem(TutoEditorController* controller, int index)
 {
-    TutoEditorStep* step = controller != nullptr && controller->IsTutoLoaded() ? controller->GetCurrentStep() : nullptr;
+    TutoEditorStep* step =
+        controller != nullptr && controller->IsTutoLoaded() ? controller->GetCurrentStep() : nullptr;
     if (step == nullptr || index < 0 || static_cast<std::size_t>(index) >= step->body.size())
         return nullptr;
     return &step->body[static_cast<std::size_t>(index)];
@@ -75,7 +76,8 @@ void SubstepComponent::textEditorTextChanged(juce::TextEditor& editor)
 void SubstepComponent::comboBoxChanged(juce::ComboBox* comboBox)
 {
     const int style = comboBox->getSelectedId();
-    if (TutoBodyItem* item = EditedItem(mController.getComponent(), mIndex); item != nullptr && style >= 0 && style <= 9)
+    if (TutoBodyItem* item = EditedItem(mController.getComponent(), mIndex);
+        item != nullptr && style >= 0 && style <= 9)
         item->style = style;
 }
 
@@ -89,7 +91,8 @@ void SubstepComponent::buttonClicked(juce::Button* button)
         [controller, index]
         {
             TutoEditorController* model = controller.getComponent();
-            TutoEditorStep* step = model != nullptr && model->IsTutoLoaded() ? model->GetCurrentStep() : nullptr;
+            TutoEditorStep* step =
+                model != nullptr && model->IsTutoLoaded() ? model->GetCurrentStep() : nullptr;
             if (step == nullptr)
                 return;
             step->RemoveBodyItem(index);

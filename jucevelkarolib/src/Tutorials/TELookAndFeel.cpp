@@ -16,8 +16,8 @@ juce::Colour TELookAndFeel::BaseColour(const juce::Button& button, const juce::C
 }
 
 void TELookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,
-                                         const juce::Colour& backgroundColour, bool shouldDrawButtonAsHighlighted,
-                                         bool shouldDrawButtonAsDown)
+                                         const juce::Colour& backgroundColour,
+                                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
     const auto w = static_cast<float>(std::max(button.getWidth() - 1, 0));
     const auto h = static_cast<float>(std::max(button.getHeight() - 1, 0));

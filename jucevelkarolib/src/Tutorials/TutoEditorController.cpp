@@ -41,7 +41,8 @@ std::vector<std::string> TutoSplitNames(const std::string& text)
     for (;;)
     {
         const std::size_t semicolon = text.find(';', start);
-        names.push_back(text.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start));
+        names.push_back(
+            text.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start));
         if (semicolon == std::string::npos)
             return names;
         start = semicolon + 1;
@@ -92,7 +93,8 @@ int TutoParseZoneNumber(const std::string& text, const std::string& context)
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || end == text.c_str() || *end != '\0' || errno == ERANGE || value < INT32_MIN ||
         value > INT32_MAX)
-        ThrowCException(context + ": the zone value \"" + text + "\" is not a whole number.", {kTutoEditorSource});
+        ThrowCException(context + ": the zone value \"" + text + "\" is not a whole number.",
+                        {kTutoEditorSource});
     return static_cast<int>(value);
 }
 
@@ -109,7 +111,8 @@ char* TutoPoolText(Document& document, const std::string& text)
 
 Attribute* TutoNewAttribute(Document& document, const char* name, const std::string& value)
 {
-    return document.allocate_attribute(TutoPoolText(document, name), TutoPoolText(document, value), 0, value.size());
+    return document.allocate_attribute(TutoPoolText(document, name), TutoPoolText(document, value), 0,
+                                       value.size());
 }
 
 void TutoRemoveChildren(Node& element, const char* name)
@@ -178,7 +181,8 @@ TutoEditorStep TutoReadStep(Node& screen, int id, float scale, const std::string
         {
             const Attribute* values[4] = {child->first_attribute("x"), child->first_attribute("y"),
                                           child->first_attribute("w"), child->first_attribute("h")};
-            if (std::any_of(std::begin(values), std::end(values), [](const Attribute* a) { return a == nullptr; }))
+            if (std::any_of(std::begin(values), std::end(values),
+                            [](const Attribute* a) { return a == nullptr; }))
                 continue;
             int numbers[4] = {};
             for (int i = 0; i < 4; ++i)
@@ -297,7 +301,8 @@ bool TutoEditorController::LoadTuto(const std::string& path)
     const float scale = OverlayScale();
     StepList steps;
     int id = 0;
-    for (Node* screen = root->first_node("screen"); screen != nullptr; screen = screen->next_sibling("screen"))
+    for (Node* screen = root->first_node("screen"); screen != nullptr;
+         screen = screen->next_sibling("screen"))
         if (xml_tools::IsElement(*screen))
         {
             steps.push_back(TutoReadStep(*screen, id++, scale, path));
@@ -399,7 +404,8 @@ bool TutoEditorController::SaveTuto()
     }
     const bool saved = xml_tools::SaveFile(mTutoFilePath, mDocument);
     if (!saved)
-        GetLogger().Log("internal", CLog::Error, "[Tutorials] the tutorial could not be saved to ", mTutoFilePath);
+        GetLogger().Log("internal", CLog::Error, "[Tutorials] the tutorial could not be saved to ",
+                        mTutoFilePath);
     return saved;
 }
 
@@ -466,8 +472,8 @@ void TutoEditorController::MoveStepDown()
 
 void TutoEditorController::SelectStep(int id)
 {
-    const auto found =
-        std::find_if(mSteps.begin(), mSteps.end(), [id](const TutoEditorStep& step) { return step.id == id; });
+    const auto found = std::find_if(mSteps.begin(), mSteps.end(),
+                                    [id](const TutoEditorStep& step) { return step.id == id; });
     if (found == mSteps.end())
         return;
     StoreOverlayZonesInto(GetCurrentStep());
@@ -479,8 +485,8 @@ void TutoEditorController::SelectStep(int id)
 
 void TutoEditorController::RemoveStep(int id)
 {
-    const auto found =
-        std::find_if(mSteps.begin(), mSteps.end(), [id](const TutoEditorStep& step) { return step.id == id; });
+    const auto found = std::find_if(mSteps.begin(), mSteps.end(),
+                                    [id](const TutoEditorStep& step) { return step.id == id; });
     if (found == mSteps.end())
         return;
     if (mRootNode != nullptr && found->element != nullptr)
@@ -631,7 +637,8 @@ void TutoEditorController::ComponentClicked(SmartComponent* component, const juc
                 done = true;
             }
         }
-        const bool filled = std::any_of(mSignalRows.begin(), mSignalRows.end(), [component](const auto& entry)
+        const bool filled = std::any_of(mSignalRows.begin(), mSignalRows.end(),
+                                        [component](const auto& entry)
                                         { return entry.second.component.getComponent() == component; });
         if (!done && !filled && row >= 0 && row < static_cast<int>(kSignalRowCount))
         {

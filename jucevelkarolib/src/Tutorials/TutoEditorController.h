@@ -27,7 +27,8 @@ class TutorialAction;
 // that redraw after every change. A load replaces the model only once the
 // whole file has been read; a failed load or save leaves the previous model
 // and file as they were. GUI message thread only.
-class TutoEditorController : public DeclarativeUI::ISmartComponentListener, public DeclarativeUI::SmartComponent
+class TutoEditorController : public DeclarativeUI::ISmartComponentListener,
+                             public DeclarativeUI::SmartComponent
 {
 public:
     static constexpr const char* kListenerName = "Tuto Editor Listener";

@@ -29,7 +29,8 @@ juce::Rectangle<int> TutoEditorStep::ToOverlay(const juce::Rectangle<int>& zone,
     const auto h = static_cast<float>(zone.getHeight());
     const int x0 = static_cast<int>(std::floor(s * x));
     const int y0 = static_cast<int>(std::floor(s * y));
-    return {x0, y0, static_cast<int>(std::ceil(s * (x + w))) - x0, static_cast<int>(std::ceil(s * (y + h))) - y0};
+    return {x0, y0, static_cast<int>(std::ceil(s * (x + w))) - x0,
+            static_cast<int>(std::ceil(s * (y + h))) - y0};
 }
 
 juce::Rectangle<int> TutoEditorStep::FromOverlay(const juce::Rectangle<int>& zone, float s)

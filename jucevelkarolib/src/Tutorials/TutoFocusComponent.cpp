@@ -40,18 +40,16 @@ void CollectTopLevels(SmartComponent& component, std::vector<SmartComponent*>& o
     }
 }
 
-template <typename List>
-bool Holds(const List& list, const SmartComponent* component)
+template <typename List> bool Holds(const List& list, const SmartComponent* component)
 {
     return std::any_of(list.begin(), list.end(),
                        [component](const auto& held) { return held.getComponent() == component; });
 }
 
-template <typename List>
-void EraseFirst(List& list, const SmartComponent* component)
+template <typename List> void EraseFirst(List& list, const SmartComponent* component)
 {
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [component](const auto& held) { return held.getComponent() == component; });
+    const auto found = std::find_if(
+        list.begin(), list.end(), [component](const auto& held) { return held.getComponent() == component; });
     if (found != list.end())
         list.erase(found);
 }
@@ -94,8 +92,8 @@ std::unique_ptr<SmartComponent> TutoFocusComponent::Create(const Node* node, con
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     if (!UIBuilderUtils::GetAttributeString("focus-color", node, style, shared.mTextConstants, "").empty())
-        frame->mFocusColour =
-            VColour::GetColourFromAttribute(UIBuilderUtils::FindAttribute("focus-color", node, style), shared);
+        frame->mFocusColour = VColour::GetColourFromAttribute(
+            UIBuilderUtils::FindAttribute("focus-color", node, style), shared);
     const std::string viewportName =
         UIBuilderUtils::GetAttributeString("viewport", node, style, shared.mTextConstants, "");
     if (!viewportName.empty())

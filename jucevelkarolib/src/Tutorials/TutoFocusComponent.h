@@ -8,8 +8,8 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 #include "jucevelkarolib/src/Tutorials/Tutorial.h"
+#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -65,7 +65,10 @@ public:
     // Rebuilds the highlight, its outline and the dimmed region.
     void UpdateFocus();
 
-    DeclarativeUI::SmartComponent* GetFocusedComponent() const noexcept { return mFocusComponent.getComponent(); }
+    DeclarativeUI::SmartComponent* GetFocusedComponent() const noexcept
+    {
+        return mFocusComponent.getComponent();
+    }
     // The framed components still alive, in the order they were given.
     std::vector<DeclarativeUI::SmartComponent*> GetFramedComponents() const;
     bool IsSplit() const noexcept { return mSplitZones; }

@@ -158,8 +158,8 @@ void WalkCluster(const RectList& cluster, juce::Path& path)
             switch (d)
             {
             case Direction::kRight:
-                if (l <= s.getX() && s.getX() <= r && s.getY() <= t && t <= s.getBottom() && p.x <= s.getX() &&
-                    s.getX() <= e.x)
+                if (l <= s.getX() && s.getX() <= r && s.getY() <= t && t <= s.getBottom() &&
+                    p.x <= s.getX() && s.getX() <= e.x)
                 {
                     e = {s.getX(), t};
                     nextRect = s;
@@ -251,7 +251,8 @@ juce::Path ToOutlinePath(const RectList& rects)
     {
         bool joined = false;
         for (RectList& cluster : clusters)
-            if (std::any_of(cluster.begin(), cluster.end(), [&](const Rect& s) { return SharesEdgeLine(s, r); }))
+            if (std::any_of(cluster.begin(), cluster.end(),
+                            [&](const Rect& s) { return SharesEdgeLine(s, r); }))
             {
                 cluster.push_back(r);
                 joined = true;

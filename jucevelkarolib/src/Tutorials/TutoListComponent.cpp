@@ -151,9 +151,10 @@ void TutoListComponent::AddTutorialButton(TutoListGroup& group, const std::strin
 
 void TutoListComponent::AddGroup(const std::string& groupName, const std::vector<std::string>& names)
 {
-    auto found = std::find_if(mGroups.begin(), mGroups.end(),
-                              [&](const TutoListGroup& g)
-                              { return g.mHeader != nullptr && g.mHeader->getName().toStdString() == groupName; });
+    auto found =
+        std::find_if(mGroups.begin(), mGroups.end(),
+                     [&](const TutoListGroup& g)
+                     { return g.mHeader != nullptr && g.mHeader->getName().toStdString() == groupName; });
     if (found == mGroups.end())
     {
         auto header = std::make_unique<SmartComponent>(groupName);
@@ -293,7 +294,8 @@ void TutoListComponent::Layout()
             button->SetResizeFont(false);
             button->SetFont(body.mFont.withHeight(body.mSize * s));
             const int hB = static_cast<int>(LeftTextHeight(button->GetText(), bodyFont, width) * s);
-            button->setBounds(static_cast<int>(body.mTextX * s), static_cast<int>(y), static_cast<int>(W), hB);
+            button->setBounds(static_cast<int>(body.mTextX * s), static_cast<int>(y), static_cast<int>(W),
+                              hB);
             y += static_cast<float>(hB) + body.mTextY;
         }
         y += 2.0f * header.mTextY;

@@ -69,8 +69,8 @@ void TutoTextDisplay::ShowStep()
     for (std::size_t i = 0; i < mTexts.size(); ++i)
     {
         const TutorialText& block = mTexts[i];
-        auto owned = std::make_unique<SmartComponent>(kItemPrefix + std::string(TutorialTextStyleName(block.mStyle)) +
-                                                      "_" + std::to_string(i));
+        auto owned = std::make_unique<SmartComponent>(
+            kItemPrefix + std::string(TutorialTextStyleName(block.mStyle)) + "_" + std::to_string(i));
         SmartComponent* item = owned.get();
         int h = 0;
         if (block.mStyle == TutorialTextStyle::kImage)

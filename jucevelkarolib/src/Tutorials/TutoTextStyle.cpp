@@ -38,7 +38,8 @@ float RequiredStyleNumber(const char* name, const Node* node, const Node* style,
 
 } // namespace
 
-void ReadTextStyles(const Node& element, TutoTextStyles& styles, bool withTextX, DeclarativeUI::SShared& shared)
+void ReadTextStyles(const Node& element, TutoTextStyles& styles, bool withTextX,
+                    DeclarativeUI::SShared& shared)
 {
     for (std::size_t k = 0; k < kTutoTextStyleCount; ++k)
     {
@@ -46,8 +47,8 @@ void ReadTextStyles(const Node& element, TutoTextStyles& styles, bool withTextX,
         const Node* child = element.first_node(styleName);
         if (child == nullptr)
             continue;
-        const Node* predefined = UIBuilderUtils::GetPredefinedStyle(child->first_attribute("predefined-style"),
-                                                                    shared.mStyles, shared.mTextConstants);
+        const Node* predefined = UIBuilderUtils::GetPredefinedStyle(
+            child->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
         // Read into a copy: a style element that fails leaves the style as it was.
         TutoTextStyle read = styles[k];
         RequiredStyleAttribute("font", child, predefined);
@@ -55,8 +56,8 @@ void ReadTextStyles(const Node& element, TutoTextStyles& styles, bool withTextX,
             UIBuilderUtils::GetAttributeString("font", child, predefined, shared.mTextConstants, "");
         read.mFont = CSingleton<VFont>::GetInstance()->GetFont(font);
         read.mSize = RequiredStyleNumber("fontsize", child, predefined, shared);
-        read.mColour = VColour::GetColourFromAttribute(RequiredStyleAttribute("text-color", child, predefined),
-                                                       shared);
+        read.mColour =
+            VColour::GetColourFromAttribute(RequiredStyleAttribute("text-color", child, predefined), shared);
         read.mTextY = RequiredStyleNumber("text-y", child, predefined, shared);
         if (withTextX)
             read.mTextX = RequiredStyleNumber("text-x", child, predefined, shared);

@@ -31,7 +31,8 @@ bool InRange(int value, int low, int high) noexcept
 
 } // namespace
 
-TutoZoneSelection::TutoZoneSelection(const std::string& name) : SmartComponent(name), ISmartComponentListener(name)
+TutoZoneSelection::TutoZoneSelection(const std::string& name)
+    : SmartComponent(name), ISmartComponentListener(name)
 {
 }
 

@@ -139,8 +139,8 @@ std::unique_ptr<DeclarativeUI::ISmartComponentListener> TutorialAction::Create(c
     settings.mListTitle = std::string("Explore The ") + (IsEffectProduct() ? "Effect" : "Instrument");
 
     std::vector<std::uint32_t> ids;
-    GetTutosAndParams(ListTutorialFilesWithUserCopies(settings.mFolder), settings.mTutorials, settings.mAllStepsAreNext,
-                      settings.mHasCategory, ids, shared);
+    GetTutosAndParams(ListTutorialFilesWithUserCopies(settings.mFolder), settings.mTutorials,
+                      settings.mAllStepsAreNext, settings.mHasCategory, ids, shared);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 
@@ -160,8 +160,8 @@ void TutorialAction::ReloadTutorials(SShared& shared)
 {
     mTutorials.clear();
     std::vector<std::uint32_t> unused;
-    GetTutosAndParams(ListTutorialFilesWithUserCopies(mTutorialFolder), mTutorials, mAllStepsAreNext, mHasCategory, unused,
-                      shared);
+    GetTutosAndParams(ListTutorialFilesWithUserCopies(mTutorialFolder), mTutorials, mAllStepsAreNext,
+                      mHasCategory, unused, shared);
     if (mTutoList != nullptr)
         mTutoList->RebuildList();
 }

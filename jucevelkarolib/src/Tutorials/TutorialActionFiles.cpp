@@ -298,7 +298,8 @@ std::string TutorialAction::GetUserTutorialFolder(const std::string& folder)
     return programData + "/" + kUserRootFolder + relative;
 }
 
-std::vector<TutorialAction::TutorialFile> TutorialAction::ListTutorialFilesWithUserCopies(const std::string& folder)
+std::vector<TutorialAction::TutorialFile>
+TutorialAction::ListTutorialFilesWithUserCopies(const std::string& folder)
 {
     const std::string userFolder = GetUserTutorialFolder(folder);
     std::vector<TutorialFile> files = ListTutorialFiles(userFolder);

@@ -16,13 +16,13 @@
 #include <juce_events/juce_events.h>
 
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
+#include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
 
 class IPresetManager;
-class SpellChecker;
 
 // What the views of the sound-design tool hear from its controller. The
 // controller never owns nor removes an observer: views live in the same

@@ -62,7 +62,8 @@ protected:
     void MakeEditor()
     {
         mEditor.reset();
-        mEditor = std::make_unique<TutoEditorController>(nullptr, nullptr, mOverlay, &mBuilder->GetShared().mComponents);
+        mEditor = std::make_unique<TutoEditorController>(nullptr, nullptr, mOverlay,
+                                                         &mBuilder->GetShared().mComponents);
         mEditor->AddObserver(&mObserver);
     }
 
@@ -102,7 +103,8 @@ TEST_F(TutoEditorFixture, ReadsTheStepsAsTheEditorUnderstandsThem)
     EXPECT_EQ(one.body, (std::vector<TutoBodyItem>{{"Old text", 2}, {"Hidden header", 1}}))
         << "the old text first, then the bodies with a style";
     EXPECT_EQ(one.zones, (std::vector<ZoneRect>{{10, 10, 11, 11}}));
-    EXPECT_EQ(one.signals, (std::map<std::string, int>{{"btn1", TutoEditorStep::kSwitchOn}})) << "the later wins";
+    EXPECT_EQ(one.signals, (std::map<std::string, int>{{"btn1", TutoEditorStep::kSwitchOn}}))
+        << "the later wins";
     EXPECT_EQ(one.title, "One");
     const auto& two = *std::next(mEditor->GetSteps().begin());
     EXPECT_TRUE(two.listeners.empty() && two.components.empty()) << "focus under an empty cond is dropped";
@@ -127,9 +129,10 @@ TEST_F(TutoEditorFixture, ASaveRewritesOnlyWhatTheEditorUnderstands)
     for (const char* gone : {"focus=", "text=\"Old text\" title", "hide=", "no style", "value=\"0\""})
         EXPECT_EQ(saved.find(gone), std::string::npos) << gone << "\n" << saved;
     for (const char* rewritten :
-         {"listeners=\"a;b;c\" components=\"\" title=\"One\"", "<signal dest=\"btn1\" slot=\"SwitchOn\" value=\"1\"/>",
-          "<body text=\"Old text\" style=\"body\"/>", "<body text=\"Hidden header\" style=\"header\"/>",
-          "<zone x=\"10\" y=\"10\" w=\"11\" h=\"11\"/>", "<body path=\"pic.png\" style=\"image\"/>",
+         {"listeners=\"a;b;c\" components=\"\" title=\"One\"",
+          "<signal dest=\"btn1\" slot=\"SwitchOn\" value=\"1\"/>", "<body text=\"Old text\" style=\"body\"/>",
+          "<body text=\"Hidden header\" style=\"header\"/>", "<zone x=\"10\" y=\"10\" w=\"11\" h=\"11\"/>",
+          "<body path=\"pic.png\" style=\"image\"/>",
           "<screen title=\"Three\" force-to-next=\"1\" components=\"e;f\"/>"})
         EXPECT_NE(saved.find(rewritten), std::string::npos) << rewritten << "\n" << saved;
 
@@ -155,7 +158,8 @@ TEST_F(TutoEditorFixture, ABadFileIsRefusedWithAClearMessageAndLosesNothing)
          "unknown body style \"huge\""},
         {"unknown slot", R"(<rootnode><screen><signal dest="btn1" slot="Toggle"/></screen></rootnode>)",
          "unknown signal slot \"Toggle\""},
-        {"zone not a number", R"(<rootnode><screen/><screen><zone x="1" y="2x" w="3" h="4"/></screen></rootnode>)",
+        {"zone not a number",
+         R"(<rootnode><screen/><screen><zone x="1" y="2x" w="3" h="4"/></screen></rootnode>)",
          "step 2: the zone value \"2x\" is not a whole number"},
     };
     ASSERT_TRUE(mEditor->LoadTuto(Path("Editing.xml")));
@@ -171,13 +175,15 @@ TEST_F(TutoEditorFixture, ABadFileIsRefusedWithAClearMessageAndLosesNothing)
         }
         catch (const std::exception& error)
         {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.name << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << c.name << ": " << error.what();
         }
         EXPECT_EQ(mEditor->GetSteps().size(), 3u) << c.name << ": the previous model stays";
         EXPECT_EQ(mEditor->GetTutoFilePath(), Path("Editing.xml")) << c.name;
         EXPECT_EQ(mObserver.mUpdates, updates) << c.name;
         ASSERT_TRUE(mEditor->SaveTuto()) << c.name;
-        EXPECT_EQ(ReadText(mFolder / "Bad.xml"), c.content) << c.name << ": the bad file is never overwritten";
+        EXPECT_EQ(ReadText(mFolder / "Bad.xml"), c.content)
+            << c.name << ": the bad file is never overwritten";
     }
     EXPECT_FALSE(mEditor->LoadTuto(Path("Missing.xml")));
     EXPECT_EQ(mEditor->GetSteps().size(), 3u) << "a missing file changes nothing";
@@ -214,8 +220,10 @@ TEST_F(TutoEditorFixture, ZonesConvertToTheOverlaysScaleAndBack)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(TutoEditorStep::ToOverlay(c.file, c.scale), c.overlay) << c.scale << " " << c.file.toString();
-        EXPECT_EQ(TutoEditorStep::FromOverlay(c.overlay, c.scale), c.file) << c.scale << " " << c.overlay.toString();
+        EXPECT_EQ(TutoEditorStep::ToOverlay(c.file, c.scale), c.overlay)
+            << c.scale << " " << c.file.toString();
+        EXPECT_EQ(TutoEditorStep::FromOverlay(c.overlay, c.scale), c.file)
+            << c.scale << " " << c.overlay.toString();
     }
 
     RenderContext context;
@@ -225,7 +233,8 @@ TEST_F(TutoEditorFixture, ZonesConvertToTheOverlaysScaleAndBack)
     EXPECT_EQ(mEditor->GetSteps().front().zones, (std::vector<ZoneRect>{{15, 15, 17, 17}}));
     ASSERT_TRUE(mEditor->SaveTuto());
     mOverlay->SetRenderContext(nullptr);
-    EXPECT_NE(ReadText(mFolder / "Editing.xml").find("<zone x=\"10\" y=\"10\" w=\"11\" h=\"11\"/>"), std::string::npos)
+    EXPECT_NE(ReadText(mFolder / "Editing.xml").find("<zone x=\"10\" y=\"10\" w=\"11\" h=\"11\"/>"),
+              std::string::npos)
         << "read and saved at 1.5 the zone comes back unchanged";
 }
 
@@ -331,8 +340,9 @@ TEST_F(TutoEditorFixture, ClicksPickComponentsAndSignalTargetsByMode)
 TEST(TutoEditorTimeStamp, NamesTheMonthInFull)
 {
     const std::string stamp = TutoEditorController::GetTimeStamp();
-    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
     bool month = false;
     for (const char* name : months)
         month = month || stamp.find(std::string("-") + name + "_") == 2;

@@ -45,7 +45,7 @@ TEST(TutoFocusGeometry, InsetKeepsTheOutlineInsideTheFrame)
     };
     // An 800 x 600 frame.
     const Case cases[] = {
-        {{0, 0, 200, 100}, {4, 4, 196, 96}},       // top-left corner
+        {{0, 0, 200, 100}, {4, 4, 196, 96}},         // top-left corner
         {{300, 500, 500, 100}, {300, 500, 496, 96}}, // bottom-right corner
         {{10, 10, 50, 50}, {10, 10, 50, 50}},        // clear of every border
         {{5, 5, 10, 10}, {5, 5, 10, 10}},            // 5 is far enough

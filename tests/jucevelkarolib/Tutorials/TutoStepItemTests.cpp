@@ -45,7 +45,8 @@ TEST(TutoStepItem, ShowsTheStartOfTheTitleWithoutLineFeeds)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TutoStepItem::ShownTitle(c.title).length(), c.shown) << c.title;
-    EXPECT_EQ(TutoStepItem::ShownTitle(accents).toStdString().substr(0, 2), "\xC3\xA9") << "whole code points";
+    EXPECT_EQ(TutoStepItem::ShownTitle(accents).toStdString().substr(0, 2), "\xC3\xA9")
+        << "whole code points";
 }
 
 TEST(TutoStepItem, LaysItsChildrenOutOnTheRowsMiddleLine)
@@ -119,8 +120,9 @@ protected:
     void SetUp() override
     {
         ActionFixture::SetUp();
-        ToolkitTest::WriteFile(mResources / "Steps.xml", R"(<rootnode><screen title="One"/><screen title="Two"/>)"
-                                                         R"(<screen title="Three"/></rootnode>)");
+        ToolkitTest::WriteFile(mResources / "Steps.xml",
+                               R"(<rootnode><screen title="One"/><screen title="Two"/>)"
+                               R"(<screen title="Three"/></rootnode>)");
         mController = std::make_unique<TutoEditorController>(nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(mController->LoadTuto((mResources / "Steps.xml").string()));
         mRows = std::make_unique<RowList>(*mController);
@@ -197,7 +199,8 @@ TEST(TELookAndFeel, ButtonsAreSquareUnlessConnectedAndFadeWhenDisabled)
     EXPECT_EQ(TELookAndFeel::BaseColour(button, grey, true, false), grey.contrasting(0.05f));
     EXPECT_EQ(TELookAndFeel::BaseColour(button, grey, false, true), grey.contrasting(0.2f));
     parent.setEnabled(false);
-    EXPECT_EQ(TELookAndFeel::BaseColour(button, grey, false, false).getAlpha(), 0x80) << "half inside a disabled parent";
+    EXPECT_EQ(TELookAndFeel::BaseColour(button, grey, false, false).getAlpha(), 0x80)
+        << "half inside a disabled parent";
 }
 
 } // namespace
@@ -223,9 +226,10 @@ TEST(SubstepComponent, SplitsTheRowBetweenTextStyleAndRemove)
 
 TEST_F(TutoStepItemFixture, ABodyRowEditsItsItemOfTheCurrentStep)
 {
-    ToolkitTest::WriteFile(mResources / "Body.xml", R"(<rootnode><screen title="One">)"
-                                                    R"(<body style="body" text="First"/><body style="tips" text="Second"/>)"
-                                                    R"(</screen></rootnode>)");
+    ToolkitTest::WriteFile(mResources / "Body.xml",
+                           R"(<rootnode><screen title="One">)"
+                           R"(<body style="body" text="First"/><body style="tips" text="Second"/>)"
+                           R"(</screen></rootnode>)");
     ASSERT_TRUE(mController->LoadTuto((mResources / "Body.xml").string()));
     auto& body = mController->GetCurrentStep()->body;
     SubstepComponent second(mController.get(), 1);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/Resources.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/Tutorials/TutoFocusComponent.h"
@@ -17,7 +18,6 @@
 #include "jucevelkarolib/src/actions/AnimationClock.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
-#include "basictools/Resources.h"
 #include "tests/jucevelkarolib/Tutorials/TutorialTestSupport.h"
 
 namespace
@@ -88,7 +88,8 @@ protected:
     {
         ActionFixture::SetUp();
         mTable.parameters[kWidgetsHostParam].name = "Host";
-        mTable.parameters[kWidgetsHostParam].items = {"Ableton Live 11 Suite", "Cakewalk by Steinberg", "Bitwig Studio"};
+        mTable.parameters[kWidgetsHostParam].items = {"Ableton Live 11 Suite", "Cakewalk by Steinberg",
+                                                      "Bitwig Studio"};
         Reset();
     }
 
@@ -105,11 +106,13 @@ protected:
         text.replace(at, from.size(), to);
     }
 
-    std::string Gui(const std::string& listStyles = kListStyles, const std::string& displayStyles = kDisplayStyles)
+    std::string Gui(const std::string& listStyles = kListStyles,
+                    const std::string& displayStyles = kDisplayStyles)
     {
         std::string gui = ReadText(FixturesFolder() / "tuto-gui.xml");
         Replace(gui, R"(<tuto-list title="Tuto_List" x="0" y="20" w="200" h="150"/>)",
-                R"(<tuto-list title="Tuto_List" x="0" y="20" w="200" h="150">)" + listStyles + "</tuto-list>");
+                R"(<tuto-list title="Tuto_List" x="0" y="20" w="200" h="150">)" + listStyles +
+                    "</tuto-list>");
         Replace(gui, R"(<tuto_text_display title="Tutorial_TextDisplay" x="0" y="0" w="200" h="150"/>)",
                 R"(<tuto_text_display title="Tutorial_TextDisplay" x="0" y="0" w="200" h="150">)" +
                     displayStyles + "</tuto_text_display>");
@@ -195,8 +198,9 @@ TEST_F(TutoWidgetsFixture, AStyleWithoutARequiredAttributeFailsTheBuild)
     {
         const std::string gui = c.list ? Gui(c.style, kDisplayStyles) : Gui(kListStyles, c.style);
         EXPECT_FALSE(BuildTutorials(gui)) << c.style;
-        EXPECT_NE(mBuilder->GetLastError().find(std::string("Attribute (") + c.missing + ") required not defined"),
-                  std::string::npos)
+        EXPECT_NE(
+            mBuilder->GetLastError().find(std::string("Attribute (") + c.missing + ") required not defined"),
+            std::string::npos)
             << c.style << ": " << mBuilder->GetLastError();
     }
     EXPECT_TRUE(BuildTutorials(Gui(kListStyles, "<tips " + full + "/>"))) << "the display needs no text-x";
@@ -260,7 +264,8 @@ TEST_F(TutoTextDisplayFixture, ItemsStackFromTheTopAndTheDisplayTakesTheirHeight
 TEST_F(TutoTextDisplayFixture, AnImageTakesTheDisplaysWidthAndAMissingOneNoRoom)
 {
     WritePng("wide.png", 400, 200);
-    Show({{TutorialTextStyle::kImage, "wide.png"}, {TutorialTextStyle::kImage, "missing.png"},
+    Show({{TutorialTextStyle::kImage, "wide.png"},
+          {TutorialTextStyle::kImage, "missing.png"},
           {TutorialTextStyle::kTitle, "After"}});
     const auto& items = mDisplay->GetItems();
     ASSERT_EQ(items.size(), 3u);
@@ -334,8 +339,8 @@ TEST_F(TutoListFixture, GroupsShowTheirHeaderAndTheDisplayNamesOfTheirTutorials)
 {
     ASSERT_TRUE(BuildTutorials(Gui())) << mBuilder->GetLastError();
     ShowHost(0.0f);
-    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Main Panel", "Getting Started", "Effects", "Routing Help",
-                                                    "Ableton Live"}));
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Main Panel", "Getting Started", "Effects",
+                                                    "Routing Help", "Ableton Live"}));
     ASSERT_NE(Entry("01_Getting Started"), nullptr) << "an entry is named after its tutorial";
     EXPECT_EQ(List().GetTitle()->GetText(), Tuto().GetListTitle());
 }
@@ -449,10 +454,11 @@ protected:
         {
             const Rect& r = targets[i];
             gui += "<smartcomponent title=\"t" + std::to_string(i) + "\" x=\"" + std::to_string(r.getX()) +
-                   "\" y=\"" + std::to_string(r.getY()) + "\" w=\"" + std::to_string(r.getWidth()) + "\" h=\"" +
-                   std::to_string(r.getHeight()) + "\"/>";
+                   "\" y=\"" + std::to_string(r.getY()) + "\" w=\"" + std::to_string(r.getWidth()) +
+                   "\" h=\"" + std::to_string(r.getHeight()) + "\"/>";
         }
-        gui += "<tuto_focus_component title=\"Frame\" x=\"0\" y=\"0\" w=\"600\" h=\"400\" " + attributes + "/>";
+        gui +=
+            "<tuto_focus_component title=\"Frame\" x=\"0\" y=\"0\" w=\"600\" h=\"400\" " + attributes + "/>";
         Reset();
         return Build(gui);
     }
@@ -491,14 +497,23 @@ TEST_F(TutoFocusFixture, TheHighlightFollowsTheStepsComponentsAndZones)
         {"single at the top-left corner", {{0, 0, 200, 100}}, true, false, {}, {{4, 4, 196, 96}}},
         {"single at the bottom-right corner", {{300, 300, 300, 100}}, true, false, {}, {{300, 300, 296, 96}}},
         {"two joined", {{10, 10, 50, 50}, {100, 10, 50, 50}}, false, false, {}, {{10, 10, 140, 50}}},
-        {"two split", {{10, 10, 50, 50}, {100, 10, 50, 50}}, false, true, {}, {{10, 10, 50, 50}, {100, 10, 50, 50}}},
+        {"two split",
+         {{10, 10, 50, 50}, {100, 10, 50, 50}},
+         false,
+         true,
+         {},
+         {{10, 10, 50, 50}, {100, 10, 50, 50}}},
         {"zones beside each other",
          {},
          false,
          false,
          {{20, 30, 100, 20}, {120, 20, 50, 100}},
          {{20, 30, 150, 20}, {120, 20, 50, 10}, {120, 50, 50, 70}}},
-        {"a component and a zone", {{10, 10, 50, 50}}, true, false, {{300, 200, 20, 20}},
+        {"a component and a zone",
+         {{10, 10, 50, 50}},
+         true,
+         false,
+         {{300, 200, 20, 20}},
          {{10, 10, 50, 50}, {300, 200, 20, 20}}},
         {"nothing", {}, false, false, {}, {}},
     };
@@ -536,8 +551,8 @@ TEST_F(TutoFocusFixture, TheOutlineIsOneClosedPathAroundJoinedRectangles)
     const auto& outline = Frame().GetOutlines()[0];
     ASSERT_GT(outline.size(), 10u) << "rounded corners are flattened into several points";
     EXPECT_EQ(outline.front(), outline.back()) << "closed";
-    const juce::Rectangle<float> bounds = juce::Rectangle<float>::findAreaContainingPoints(
-        outline.data(), static_cast<int>(outline.size()));
+    const juce::Rectangle<float> bounds =
+        juce::Rectangle<float>::findAreaContainingPoints(outline.data(), static_cast<int>(outline.size()));
     EXPECT_EQ(bounds, juce::Rectangle<float>(20.0f, 20.0f, 150.0f, 100.0f));
 
     Frame().SetZones({{20, 20, 40, 40}, {40, 40, 40, 40}});
@@ -606,7 +621,8 @@ TEST_F(TutoFocusFixture, ZonesFollowARenderScaleChange)
     EXPECT_EQ(RectsOf(Frame().GetScaledZones()), (Rects{{15, 15, 17, 17}})) << "covering every pixel touched";
     EXPECT_TRUE(Frame().IsDirty()) << "rebuilt before the next drawing";
     Frame().SetZones({{10, 10, 11, 11}});
-    EXPECT_EQ(RectsOf(Frame().GetScaledZones()), (Rects{{15, 15, 16, 16}})) << "a new step's zones, truncated";
+    EXPECT_EQ(RectsOf(Frame().GetScaledZones()), (Rects{{15, 15, 16, 16}}))
+        << "a new step's zones, truncated";
     Frame().SetRenderContext(nullptr);
 }
 
@@ -626,7 +642,8 @@ TEST_F(TutoFocusFixture, TheMainViewportsScrollBarTakesItsClicks)
 
 TEST_F(TutoFocusFixture, TheKeyboardIsDimmedWhileTheFrameShows)
 {
-    ASSERT_TRUE(BuildFrame({}, R"(<smartcomponent title="Keyboard" x="0" y="300" w="600" h="100" bg-color="FF336699"/>)"))
+    ASSERT_TRUE(BuildFrame(
+        {}, R"(<smartcomponent title="Keyboard" x="0" y="300" w="600" h="100" bg-color="FF336699"/>)"))
         << mBuilder->GetLastError();
     SmartComponent* keyboard = Component("Keyboard");
     ASSERT_EQ(keyboard->GetBackgroundColour(), juce::Colour(0xFF336699u));
@@ -640,8 +657,9 @@ TEST_F(TutoFocusFixture, TheKeyboardIsDimmedWhileTheFrameShows)
 
 TEST_F(TutoFocusFixture, TheSidePanelTabsStayClickableWithoutAnOutline)
 {
-    ASSERT_TRUE(BuildFrame({{10, 10, 50, 50}},
-                           R"(<smartcomponent title="SidePanel Tabs Container" x="550" y="100" w="50" h="200"/>)"))
+    ASSERT_TRUE(
+        BuildFrame({{10, 10, 50, 50}},
+                   R"(<smartcomponent title="SidePanel Tabs Container" x="550" y="100" w="50" h="200"/>)"))
         << mBuilder->GetLastError();
     Frame().SetFocusedComponent(Component("t0"));
     EXPECT_FALSE(Frame().hitTest(560, 150));
@@ -663,13 +681,14 @@ TEST_F(TutoWidgetsFixture, AMissingViewportFailsTheBuildAndAPlainOneOnlyWarns)
     for (const char* element : {"tuto_focus_component", "tuto_zones_selection"})
     {
         Reset();
-        EXPECT_FALSE(Build(std::string("<") + element + R"( title="O" x="0" y="0" w="10" h="10" viewport="Nope"/>)"))
+        EXPECT_FALSE(
+            Build(std::string("<") + element + R"( title="O" x="0" y="0" w="10" h="10" viewport="Nope"/>)"))
             << element;
         EXPECT_NE(mBuilder->GetLastError().find("O: viewport comp Nope not found."), std::string::npos)
             << mBuilder->GetLastError();
         Reset();
-        EXPECT_TRUE(Build(std::string(R"(<smartcomponent title="Plain" x="0" y="0" w="10" h="10"/><)") + element +
-                          R"( title="O" x="0" y="0" w="10" h="10" viewport="Plain"/>)"))
+        EXPECT_TRUE(Build(std::string(R"(<smartcomponent title="Plain" x="0" y="0" w="10" h="10"/><)") +
+                          element + R"( title="O" x="0" y="0" w="10" h="10" viewport="Plain"/>)"))
             << element << ": " << mBuilder->GetLastError();
     }
 }
@@ -732,7 +751,10 @@ TEST_F(TutoZoneFixture, GesturesDrawMoveAndResizeZones)
         {"top edge", {zone}, {30, 12}, {30, 2}, {{10, 0, 50, 40}}},
         {"left edge", {zone}, {8, 30}, {18, 30}, {{20, 10, 40, 30}}},
         {"a press inside moves instead of drawing", {zone}, {40, 20}, {90, 60}, {{60, 50, 50, 30}}},
-        {"a new zone keeps off the old one", {zone}, {90, 60}, {40, 20},
+        {"a new zone keeps off the old one",
+         {zone},
+         {90, 60},
+         {40, 20},
          {zone, {60, 20, 30, 20}, {40, 40, 50, 20}}},
     };
     for (const Case& c : cases)
@@ -843,7 +865,8 @@ TEST(TutorialFactories, TheStyledWidgetsAndTheZoneOverlayBuildNoChildren)
     }
     const auto* frame = components.Find("tuto_focus_component");
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->options & ComponentFactoryRegistry::kChildrenNotWalked, 0u) << "the frame's children build";
+    EXPECT_EQ(frame->options & ComponentFactoryRegistry::kChildrenNotWalked, 0u)
+        << "the frame's children build";
 }
 
 } // namespace
@@ -876,8 +899,9 @@ TEST_F(TutoListFixture, EditedTutorialsUnderThePerUserRootReplaceTheShippedOnes)
     EXPECT_NE(user.find("/Velkaro/Tavorin/"), std::string::npos) << user;
     EXPECT_EQ(user.find(mResources.string()), std::string::npos) << "never inside the bundle: " << user;
 
-    ToolkitTest::WriteFile(fs::path(user) / "01_Getting Started.xml",
-                           R"(<rootnode><category title="Main Panel"/><screen cond="next" title="Edited"/></rootnode>)");
+    ToolkitTest::WriteFile(
+        fs::path(user) / "01_Getting Started.xml",
+        R"(<rootnode><category title="Main Panel"/><screen cond="next" title="Edited"/></rootnode>)");
     ToolkitTest::WriteFile(fs::path(user) / "04_Mine.xml",
                            R"(<rootnode><screen cond="next" title="Mine"/></rootnode>)");
     Tuto().ReloadTutorials(mBuilder->GetShared());
@@ -890,7 +914,8 @@ TEST_F(TutoListFixture, EditedTutorialsUnderThePerUserRootReplaceTheShippedOnes)
     const auto names = Tuto().GetTutorialNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "01_Getting Started"), 1) << "listed once";
 
-    EXPECT_EQ(TutorialAction::GetUserTutorialFolder("/elsewhere/tutorials"), "") << "only folders of the bundle";
+    EXPECT_EQ(TutorialAction::GetUserTutorialFolder("/elsewhere/tutorials"), "")
+        << "only folders of the bundle";
     EXPECT_EQ(TutorialAction::GetUserTutorialFolder(
                   CSingleton<Velkaro::Resources>::GetInstance()->GetResourcesFolder() + "../../escape"),
               "")

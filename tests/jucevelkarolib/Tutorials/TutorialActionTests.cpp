@@ -792,7 +792,8 @@ TEST(TutorialFactories, TheLibraryListsTheTutorialElements)
     using namespace Velkaro::JuceVelkaroLib::DeclarativeUI;
     ComponentFactoryRegistry components;
     RegisterLibraryComponentFactories(components);
-    for (const char* name : {"tuto_focus_component", "tuto-list", "tuto_text_display", "tuto_zones_selection"})
+    for (const char* name :
+         {"tuto_focus_component", "tuto-list", "tuto_text_display", "tuto_zones_selection"})
         EXPECT_NE(components.Find(name), nullptr) << name;
     ActionFactoryRegistry actions;
     RegisterLibraryActionFactories(actions);
