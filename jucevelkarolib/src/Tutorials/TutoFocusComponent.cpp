@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Tutorials/TutoFocusGeometry.h"
+#include "jucevelkarolib/src/Tutorials/TutoViewportLink.h"
 #include "jucevelkarolib/src/VColour.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
@@ -94,26 +95,8 @@ std::unique_ptr<SmartComponent> TutoFocusComponent::Create(const Node* node, con
     if (!UIBuilderUtils::GetAttributeString("focus-color", node, style, shared.mTextConstants, "").empty())
         frame->mFocusColour = VColour::GetColourFromAttribute(
             UIBuilderUtils::FindAttribute("focus-color", node, style), shared);
-    const std::string viewportName =
-        UIBuilderUtils::GetAttributeString("viewport", node, style, shared.mTextConstants, "");
-    if (!viewportName.empty())
-    {
-        SmartComponent* found = UIBuilderUtils::FindComponent(shared, viewportName);
-        if (found == nullptr)
-            ThrowCException(name + ": viewport comp " + viewportName + " not found.", {kTutoFocusSource});
-        if (auto* zoomable = dynamic_cast<ZoomableComponent*>(found))
-        {
-            frame->mViewport = zoomable;
-            DeclarativeUI::SignalConnector connector(zoomable, frame.get());
-            if (!connector.Connect("IsScrolling", kViewportScrolledSlot))
-                ThrowCException(name + ": can't connect to signal IsScrolling of zoomable " +
-                                    found->getName().toStdString(),
-                                {kTutoFocusSource});
-        }
-        else
-            GetLogger().Log("common", CLog::Warning,
-                            "The main viewport of this plugin is not a zoomable component.");
-    }
+    frame->mViewport =
+        ConnectTutorialViewport(node, style, name, shared, *frame, kViewportScrolledSlot, kTutoFocusSource);
     return frame;
 }
 

@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/Tutorials/TutoViewportLink.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
@@ -53,26 +54,8 @@ std::unique_ptr<SmartComponent> TutoZoneSelection::Create(const Node* node, cons
         return overlay;
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
-    const std::string viewportName =
-        UIBuilderUtils::GetAttributeString("viewport", node, style, shared.mTextConstants, "");
-    if (!viewportName.empty())
-    {
-        SmartComponent* found = UIBuilderUtils::FindComponent(shared, viewportName);
-        if (found == nullptr)
-            ThrowCException(name + ": viewport comp " + viewportName + " not found.", {kZoneSelectionSource});
-        if (auto* zoomable = dynamic_cast<ZoomableComponent*>(found))
-        {
-            overlay->mViewport = zoomable;
-            DeclarativeUI::SignalConnector connector(zoomable, overlay.get());
-            if (!connector.Connect("IsScrolling", kViewportScrolledSlot))
-                ThrowCException(name + ": can't connect to signal IsScrolling of zoomable " +
-                                    found->getName().toStdString(),
-                                {kZoneSelectionSource});
-        }
-        else
-            GetLogger().Log("common", CLog::Warning,
-                            "The main viewport of this plugin is not a zoomable component.");
-    }
+    overlay->mViewport = ConnectTutorialViewport(node, style, name, shared, *overlay, kViewportScrolledSlot,
+                                                 kZoneSelectionSource);
     return overlay;
 }
 

@@ -24,6 +24,7 @@
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 #include "tests/jucevelkarolib/Preset/BankParamWrapper.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
+#include "tests/jucevelkarolib/PresetBrowser/SourcePreset.h"
 #include "tests/jucevelkarolib/PresetBrowser/SqliteShell.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "ziptool/src/DeflatedArchive.h"
@@ -45,16 +46,7 @@ using Velkaro::JuceVelkaroLib::PresetData;
 using Velkaro::JuceVelkaroLib::PresetsDetailComponent;
 using SourceDetails = juce::DragAndDropTarget::SourceDetails;
 
-PresetData PlaylistSource(const std::string& name)
-{
-    PresetData preset;
-    preset.mId.mName = name;
-    preset.mId.mPackName = "Mine";
-    preset.mId.mInstrumentId = 53;
-    preset.mId.mType = "Keys";
-    preset.mParameterValues = {{"Volume", 0.25f}};
-    return preset;
-}
+using Velkaro::Testing::SourcePreset;
 
 // A view presets are dragged from, as the browser's result list is one.
 class FakePresetSource : public juce::Component, public IPresetDragSource
@@ -116,7 +108,7 @@ protected:
             ASSERT_TRUE(Playlists().CreatePlaylist(playlist.mName, index, false)) << playlist.mName;
             std::vector<PresetData> presets;
             for (const std::string& name : playlist.mEntries)
-                presets.push_back(PlaylistSource(name));
+                presets.push_back(SourcePreset(name));
             if (!presets.empty())
                 Playlists().AddPresetsToPlaylist(presets, index, -1);
         }
@@ -686,7 +678,7 @@ TEST_F(PlaylistPanelTest, PresetsDroppedFromAnotherViewAreCopiedWhereTheyLand)
     EXPECT_FALSE(panel->isInterestedInDragSource(SourceDetails(presetDrag, &plain, {0, 0})));
 
     // An empty panel makes a playlist for the drop.
-    source.mSelected = {PlaylistSource("x1"), PlaylistSource("x2")};
+    source.mSelected = {SourcePreset("x1"), SourcePreset("x2")};
     panel->itemDropped(SourceDetails(presetDrag, &source, {5, 5}));
     EXPECT_EQ(Describe(Model()), Describe({{"Untitled Song", {"x1", "x2"}}}));
     EXPECT_EQ(std::count_if(mManager.mEvents.begin(), mManager.mEvents.end(),
@@ -709,15 +701,15 @@ TEST_F(PlaylistPanelTest, PresetsDroppedFromAnotherViewAreCopiedWhereTheyLand)
         {"after the first entry", 1, true, {"y", "y", "x1", "x2"}},
         {"above the first header: nothing", 0, false, {"y", "y", "x1", "x2"}},
     };
-    source.mSelected = {PlaylistSource("y")};
+    source.mSelected = {SourcePreset("y")};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mWhat);
         // The capture of the drag wins over the selection at drop time.
         source.BeginDrag();
-        source.mSelected = {PlaylistSource("ignored")};
+        source.mSelected = {SourcePreset("ignored")};
         panel->itemDropped(SourceDetails(presetDrag, &source, PointIn(*panel, c.mRow, c.mLower)));
-        source.mSelected = {PlaylistSource("y")};
+        source.mSelected = {SourcePreset("y")};
         source.ClearDraggedPresets();
         EXPECT_EQ(Model().at(0).mEntries, c.mEntries);
         EXPECT_FALSE(panel->GetDraggingLine().isVisible());
@@ -742,7 +734,7 @@ TEST_F(PlaylistPanelTest, APlaylistTakesNoMoreThanItsLimitByDrop)
     PlaylistComponent* panel = BuildPanel();
     ASSERT_NE(panel, nullptr) << mBuilder->GetLastError();
     FakePresetSource source;
-    source.mSelected = {PlaylistSource("a"), PlaylistSource("b"), PlaylistSource("c"), PlaylistSource("d")};
+    source.mSelected = {SourcePreset("a"), SourcePreset("b"), SourcePreset("c"), SourcePreset("d")};
     const juce::var presetDrag(Views::kRowPresetDrag);
     panel->itemDropped(SourceDetails(presetDrag, &source, PointIn(*panel, 0, true)));
     EXPECT_EQ(Model().at(0).mEntries.size(), 125u) << "four more would make 129";
@@ -834,7 +826,7 @@ TEST_F(PlaylistPanelTest, AChosenFileIsAPlaylistBundleByItsExtensionInAnyCase)
     ASSERT_NE(panel, nullptr) << mBuilder->GetLastError();
     const fs::path source = mDataRoot.GetPath() / "pack" / "Set.BSPLAYLIST";
     fs::create_directories(source / "Gig" / "a");
-    PresetData preset = PlaylistSource("One");
+    PresetData preset = SourcePreset("One");
     preset.mId.mPackName = "Gig";
     ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(
         (source / "Gig" / "a" / "One").string(), preset));

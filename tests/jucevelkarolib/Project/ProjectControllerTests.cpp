@@ -21,6 +21,7 @@
 #include "jucevelkarolib/src/Project/IProjectModule.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetDatabaseFixture.h"
+#include "tests/jucevelkarolib/PresetBrowser/SourcePreset.h"
 
 namespace
 {
@@ -36,16 +37,7 @@ std::string ReadAll(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-PresetData Source(const std::string& name)
-{
-    PresetData preset;
-    preset.mId.mName = name;
-    preset.mId.mPackName = "Mine";
-    preset.mId.mInstrumentId = 53;
-    preset.mId.mType = "Keys";
-    preset.mParameterValues = {{"Volume", 0.25f}};
-    return preset;
-}
+using Velkaro::Testing::SourcePreset;
 
 class ProjectStore : public Velkaro::Testing::PresetDatabaseTree
 {
@@ -92,7 +84,7 @@ public:
         ASSERT_TRUE(Playlists().CreatePlaylist(name, -1, false)) << name;
         std::vector<PresetData> sources;
         for (const std::string& preset : presets)
-            sources.push_back(Source(preset));
+            sources.push_back(SourcePreset(preset));
         Playlists().AddPresetsToPlaylist(sources, -1, -1);
     }
 

@@ -44,9 +44,6 @@ TEST(FrameworkConstants, Vocabulary)
     // No character is both allowed in a name and refused in a text box.
     for (char c : ExtraTextChars)
         EXPECT_EQ(AllowedPresetNameChars.find(c), std::string::npos) << c;
-    EXPECT_EQ(PresetValidationMessages().size(), 35u);
-    EXPECT_EQ(PresetValidationMessages().count(30), 0u);
-    EXPECT_EQ(PresetValidationMessages().at(0).back(), ' ');
     EXPECT_EQ(TutorialElementIds().size(), 10u);
     EXPECT_EQ(TutorialElementIds().at("maintitle"), 9);
     EXPECT_EQ(TutorialElementIds().count("footer"), 0u);

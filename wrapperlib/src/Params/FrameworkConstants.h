@@ -18,9 +18,6 @@ inline const std::string AllowedPresetNameChars =
 // Added to the name characters by the boxes that take free text.
 inline const std::string ExtraTextChars = ",;:!?=<>#/\\\"";
 
-// The preset validation's messages by code (30 is not used).
-const std::unordered_map<int, std::string>& PresetValidationMessages();
-
 // The text elements a tutorial step shows, numbered 0 to 9.
 inline const std::string TutorialTitle = "title";
 inline const std::string TutorialHeader = "header";
