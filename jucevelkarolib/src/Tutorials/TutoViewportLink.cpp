@@ -27,12 +27,14 @@ ZoomableComponent* ConnectTutorialViewport(const DeclarativeUI::SmartComponent::
     auto* zoomable = dynamic_cast<ZoomableComponent*>(found);
     if (zoomable == nullptr)
     {
-        GetLogger().Log("common", CLog::Warning, "The main viewport of this plugin is not a zoomable component.");
+        GetLogger().Log("common", CLog::Warning,
+                        "The main viewport of this plugin is not a zoomable component.");
         return nullptr;
     }
     DeclarativeUI::SignalConnector connector(zoomable, &overlay);
     if (!connector.Connect("IsScrolling", slot))
-        ThrowCException(name + ": can't connect to signal IsScrolling of zoomable " + found->getName().toStdString(),
+        ThrowCException(name + ": can't connect to signal IsScrolling of zoomable " +
+                            found->getName().toStdString(),
                         {source});
     return zoomable;
 }
