@@ -291,11 +291,11 @@ void PlaylistLivePanel::HandleClick(UI::SmartComponent* component, const juce::M
 
 void PlaylistLivePanel::ComponentBeingDeleted(UI::SmartComponent* component)
 {
+    // The list tells this from its base's destructor: its own part is gone
+    // by then, so nothing of it is asked for; its buttons go with it and
+    // tell their own deletion.
     if (component == mLiveList)
-    {
-        ListenToPresetButtons(false);
         mLiveList = nullptr;
-    }
     if (component == mConcertMenuButton)
         mConcertMenuButton = nullptr;
 }
