@@ -547,6 +547,11 @@ TEST_F(SocketClientTest, ServerFrameWithABadLengthIsRefusedUnread)
     int peer = -1;
     ASSERT_TRUE(WaitUntil([&] { return (peer = Velkaro::Platform::AcceptLocalPeer(listener)) >= 0; }));
     ASSERT_EQ(client.SendRequest("x", false), kIPCNoError);
+    // Answered as a server answers: once the request has arrived. Sent
+    // before, the length would reach the client's idle reader, not the
+    // request waiting for its reply.
+    char request[256];
+    ASSERT_TRUE(WaitUntil([&] { return ::recv(peer, request, sizeof request, MSG_DONTWAIT) > 0; }));
     const unsigned char negative[4] = {0xff, 0xff, 0xff, 0xff};
     ASSERT_EQ(Velkaro::Platform::SendNoSignal(peer, negative, 4), 4);
     std::string reply;
