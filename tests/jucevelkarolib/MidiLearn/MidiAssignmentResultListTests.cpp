@@ -502,20 +502,31 @@ TEST_F(LearnList, TheButtonTheRowsAndTheChannelSelectorOpenTheirMenusWithoutWait
     mManager.mAssignable = {3, 4};
     mRoot->addToDesktop(0);
     mRoot->setVisible(true);
-    // A menu shows once the message loop has run its asynchronous start;
-    // on a loaded machine (a sanitizer build) that takes a while, so the
-    // loop is run until it shows, within a bound.
-    const auto opensAMenu = [this](const std::function<void()>& click)
+    // A menu shows once the message loop has run its asynchronous start,
+    // which on a loaded machine (a sanitizer build) takes a while. An open
+    // menu also closes itself at its first timer tick when no window of ours
+    // holds the display's focus, which under a bare X server is luck; so the
+    // opening is counted where the toolkit prepares each menu window, not
+    // seen by polling for a menu still open.
+    struct MenuCounter : juce::LookAndFeel_V4
     {
-        click();
-        bool shown = false;
-        for (int waited = 0; !shown && waited < 5000; waited += 10)
+        void preparePopupMenuWindow(juce::Component& window) override
         {
-            Pump(10);
-            shown = juce::PopupMenu::dismissAllActiveMenus();
+            ++mOpened;
+            juce::LookAndFeel_V4::preparePopupMenuWindow(window);
         }
+        int mOpened = 0;
+    } counter;
+    juce::LookAndFeel::setDefaultLookAndFeel(&counter);
+    const auto opensAMenu = [this, &counter](const std::function<void()>& click)
+    {
+        const int before = counter.mOpened;
+        click();
+        for (int waited = 0; counter.mOpened == before && waited < 20000; waited += 10)
+            Pump(10);
+        juce::PopupMenu::dismissAllActiveMenus();
         Pump(20);
-        return shown;
+        return counter.mOpened == before + 1;
     };
     EXPECT_TRUE(opensAMenu([this] { MidiLearnTest::Click(*Component("Midi Assign From List")); }));
     EXPECT_TRUE(opensAMenu([list] { ClickRow(*list, 0, juce::ModifierKeys::rightButtonModifier); }));
@@ -524,6 +535,9 @@ TEST_F(LearnList, TheButtonTheRowsAndTheChannelSelectorOpenTheirMenusWithoutWait
     EXPECT_EQ(mManager.GetMidiLearnParam(), -1);
     EXPECT_EQ(PairOf(3), "7/0");
     EXPECT_EQ(Rows(*list), (std::vector<std::string>{"1||Filter Cutoff|SCN"}));
+    juce::PopupMenu::dismissAllActiveMenus();
+    Pump(20);
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
 TEST_F(LearnList, TheButtonAndEverySliderAttributeAreRequired)

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -173,27 +174,39 @@ TEST_F(ControllerMessages, ALoadIntoAMultiSelectsThePartThatHoldsAnInstrument)
     const Case cases[] = {
         {{0, 53}, 1, 2}, {{53, 0}, 2, 1}, {{53, 53}, 2, 2}, {{0, 0}, 1, 1}, {{53}, 2, 2}, {{}, 1, 1},
     };
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    auto* presets = mPlugin->GetPresetManager();
-    ASSERT_NE(presets, nullptr);
-    presets->SetPresetBrowserController(
-        std::make_unique<JuceVelkaroLib::PresetBrowserController>("", presets, std::vector<std::string>{}));
-    for (const auto& c : cases)
+    // The load is handled at once only on the message thread, which the
+    // plug-in object's own thread is: the cases run there, never on a second
+    // thread posing as it (its timers would race this thread's teardown).
+    const std::function<void()> body = [&]
     {
-        auto& parts = presets->GetCurrentPresetRef().mSlots;
-        parts.clear();
-        for (const auto instrument : c.partInstruments)
+        auto* presets = mPlugin->GetPresetManager();
+        ASSERT_NE(presets, nullptr);
+        presets->SetPresetBrowserController(std::make_unique<JuceVelkaroLib::PresetBrowserController>(
+            "", presets, std::vector<std::string>{}));
+        for (const auto& c : cases)
         {
-            JuceVelkaroLib::PresetDataId part;
-            part.mInstrumentId = instrument;
-            parts.push_back(part);
+            auto& parts = presets->GetCurrentPresetRef().mSlots;
+            parts.clear();
+            for (const auto instrument : c.partInstruments)
+            {
+                JuceVelkaroLib::PresetDataId part;
+                part.mInstrumentId = instrument;
+                parts.push_back(part);
+            }
+            presets->SetCurrentSlot(c.selected);
+            mPlugin->NotifySlotChanged(WrapperLib::PresetLoadOrigin, static_cast<std::uint32_t>(c.selected));
+            EXPECT_EQ(presets->GetCurrentSlot(), c.expected)
+                << c.partInstruments.size() << " parts, part " << c.selected << " selected";
         }
-        presets->SetCurrentSlot(c.selected);
-        mPlugin->NotifySlotChanged(WrapperLib::PresetLoadOrigin, static_cast<std::uint32_t>(c.selected));
-        EXPECT_EQ(presets->GetCurrentSlot(), c.expected)
-            << c.partInstruments.size() << " parts, part " << c.selected << " selected";
-    }
-    presets->SetCurrentSlot(0);
+        presets->SetCurrentSlot(0);
+    };
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread(
+        [](void* fn) -> void*
+        {
+            (*static_cast<const std::function<void()>*>(fn))();
+            return nullptr;
+        },
+        const_cast<std::function<void()>*>(&body));
 }
 
 } // namespace
