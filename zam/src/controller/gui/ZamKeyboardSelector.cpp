@@ -1,0 +1,75 @@
+#include "zam/src/controller/gui/ZamKeyboardSelector.h"
+
+#include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "zam/src/controller/gui/ZamZoneBinding.h"
+
+namespace Velkaro::Zam
+{
+
+ZamKeyboardSelector::ZamKeyboardSelector(const std::string& name,
+                                         JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
+                                         const std::vector<std::uint32_t>& paramIds,
+                                         const std::vector<std::string>& boundNames,
+                                         const JuceVelkaroLib::KeyboardSelectorAttributes& attributes, int zone,
+                                         std::uint32_t selectedZoneId)
+    : KeyboardSelector(name, generator, paramIds, boundNames, attributes), mZone(zone)
+{
+    if (zone != 0 && generator != nullptr)
+        mSelectedZone = generator->CreateParameterController(selectedZoneId, this, nullptr);
+}
+
+ZamKeyboardSelector::~ZamKeyboardSelector() = default;
+
+std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
+ZamKeyboardSelector::Create(const Node* node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        ThrowCException("No element for keyboard selector " + name, {kSource});
+    const ZamZoneBinding binding(*node, name, shared,
+                                 {{"LowNote", "FirstNote"},
+                                  {"HighNote", "LastNote"},
+                                  {"RootNote", "RootNote"},
+                                  {"LowFadeNote", "LowFading"},
+                                  {"HighFadeNote", "HighFading"}});
+    const auto parameters =
+        JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(binding.GetNode(), name, shared);
+    std::vector<std::string> names = parameters.paramNames;
+    names.resize(parameters.paramIds.size());
+    std::uint32_t selectedZoneId = kNoParamId;
+    if (binding.GetZone() != 0)
+    {
+        bool internal = false;
+        const std::int32_t id = shared.mGetParamId ? shared.mGetParamId(name, kSelectedZoneParam, internal) : -1;
+        if (id < 0)
+            ThrowCException(name + ": no parameter " + kSelectedZoneParam, {kSource});
+        selectedZoneId = static_cast<std::uint32_t>(id);
+    }
+    auto selector = std::make_unique<ZamKeyboardSelector>(
+        name, shared.mGenerator, parameters.paramIds, names,
+        JuceVelkaroLib::GetKeyboardSelectorAttributes(&binding.GetNode(), name, shared), binding.GetZone(),
+        selectedZoneId);
+    if (selector->GetFirstNote() > selector->GetLastNote())
+        ThrowCException(name + ": the zone's low note is above its high note", {kSource});
+    return selector;
+}
+
+void ZamKeyboardSelector::mouseDown(const juce::MouseEvent& event)
+{
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("mouseDown", this,
+                                                    [&]
+                                                    {
+                                                        if (mSelectedZone != nullptr)
+                                                        {
+                                                            mSelectedZone->BeginEdit();
+                                                            mSelectedZone->SetValue(
+                                                                true, static_cast<float>(mZone) / kSelectedZoneSteps);
+                                                            mSelectedZone->EndEdit();
+                                                        }
+                                                    });
+    KeyboardSelector::mouseDown(event);
+}
+
+} // namespace Velkaro::Zam
