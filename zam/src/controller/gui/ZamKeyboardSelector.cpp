@@ -40,17 +40,14 @@ ZamKeyboardSelector::Create(const Node* node, const std::string& name, JuceVelka
     names.resize(parameters.paramIds.size());
     std::uint32_t selectedZoneId = kNoParamId;
     if (binding.GetZone() != 0)
-    {
-        bool internal = false;
-        const std::int32_t id = shared.mGetParamId ? shared.mGetParamId(name, kSelectedZoneParam, internal) : -1;
-        if (id < 0)
-            ThrowCException(name + ": no parameter " + kSelectedZoneParam, {kSource});
-        selectedZoneId = static_cast<std::uint32_t>(id);
-    }
+        selectedZoneId = ZamZoneBinding::FindParamId(name, kSelectedZoneParam, shared);
     auto selector = std::make_unique<ZamKeyboardSelector>(
         name, shared.mGenerator, parameters.paramIds, names,
         JuceVelkaroLib::GetKeyboardSelectorAttributes(&binding.GetNode(), name, shared), binding.GetZone(),
         selectedZoneId);
+    // The library's selector reads its notes only when they change: an editor
+    // opened on a zone of 48..72 would show, and drag from, 0..127.
+    selector->RefreshAllParameters();
     if (selector->GetFirstNote() > selector->GetLastNote())
         ThrowCException(name + ": the zone's low note is above its high note", {kSource});
     return selector;

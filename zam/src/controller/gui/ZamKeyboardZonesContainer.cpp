@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "zam/src/controller/gui/ZamKeyboardSelector.h"
 #include "zam/src/controller/gui/ZamKeyboardZonesBackground.h"
+#include "zam/src/controller/gui/ZamZoneBinding.h"
 
 namespace Velkaro::Zam
 {
@@ -26,13 +27,8 @@ ZamKeyboardZonesContainer::Create(const Node* node, const std::string& name,
 {
     if (node == nullptr)
         ThrowCException("No element for keyboard zones container " + name, {kSource});
-    bool internal = false;
-    const std::int32_t id = shared.mGetParamId
-                                ? shared.mGetParamId(name, ZamKeyboardSelector::kSelectedZoneParam, internal)
-                                : -1;
-    if (id < 0)
-        ThrowCException(name + ": no parameter " + ZamKeyboardSelector::kSelectedZoneParam, {kSource});
-    return std::make_unique<ZamKeyboardZonesContainer>(name, shared.mGenerator, static_cast<std::uint32_t>(id));
+    return std::make_unique<ZamKeyboardZonesContainer>(
+        name, shared.mGenerator, ZamZoneBinding::FindParamId(name, ZamKeyboardSelector::kSelectedZoneParam, shared));
 }
 
 int ZamKeyboardZonesContainer::GetSelectedZone()

@@ -28,7 +28,7 @@ ZamRounder::Create(const Node* node, const std::string& name, JuceVelkaroLib::De
     const ZamZoneBinding binding(*node, name, shared, {{suffix, ""}});
     const auto parameters =
         JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(binding.GetNode(), name, shared);
-    const std::uint32_t id = parameters.currentParamId >= 0 ? static_cast<std::uint32_t>(parameters.currentParamId)
+    const std::uint32_t id = parameters.currentParamId != -1 ? static_cast<std::uint32_t>(parameters.currentParamId)
                              : parameters.paramIds.empty() ? kNoParamId
                                                            : parameters.paramIds.front();
     if (id == kNoParamId)

@@ -21,7 +21,7 @@ ZamSampleName::Create(const Node* node, const std::string& name, JuceVelkaroLib:
     const ZamZoneBinding binding(*node, name, shared, {{"SamplePath", ""}});
     const auto parameters =
         JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(binding.GetNode(), name, shared);
-    const std::uint32_t id = parameters.currentParamId >= 0 ? static_cast<std::uint32_t>(parameters.currentParamId)
+    const std::uint32_t id = parameters.currentParamId != -1 ? static_cast<std::uint32_t>(parameters.currentParamId)
                              : parameters.paramIds.empty() ? kNoParamId
                                                            : parameters.paramIds.front();
     if (id == kNoParamId)
@@ -47,9 +47,10 @@ void ZamSampleName::OnParameterChanged(std::uint32_t)
                                                         auto* controller = GetParameterController(kNoParamId);
                                                         if (controller == nullptr)
                                                             return;
-                                                        SetText(NameOfPath(controller->IsData()
-                                                                               ? controller->GetDataText()
-                                                                               : std::string()));
+                                                        // The framework's controllers answer
+                                                        // IsData false even for a path: the
+                                                        // data text is empty for a value.
+                                                        SetText(NameOfPath(controller->GetDataText()));
                                                         repaint();
                                                     });
 }

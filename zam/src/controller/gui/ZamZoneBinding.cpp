@@ -28,9 +28,7 @@ ZamZoneBinding::ZamZoneBinding(const Node& node, const std::string& name,
     for (const auto& [suffix, title] : roles)
     {
         const std::string paramName = ParamName(mZone, suffix);
-        bool internal = false;
-        if (!shared.mGetParamId || shared.mGetParamId(name, paramName, internal) < 0)
-            ThrowCException(name + ": no parameter " + paramName + " for zone " + std::to_string(mZone), {kSource});
+        FindParamId(name, paramName, shared);
         // A single role without a title is the element's own "param".
         if (roles.size() == 1 && title.empty())
         {
@@ -49,6 +47,17 @@ ZamZoneBinding::ZamZoneBinding(const Node& node, const std::string& name,
 }
 
 ZamZoneBinding::~ZamZoneBinding() = default;
+
+std::uint32_t ZamZoneBinding::FindParamId(const std::string& name, const std::string& paramName,
+                                          JuceVelkaroLib::DeclarativeUI::SShared& shared)
+{
+    bool internal = false;
+    const auto id = shared.mGetParamId ? static_cast<std::uint32_t>(shared.mGetParamId(name, paramName, internal))
+                                       : 0xFFFFFFFFu;
+    if (id == 0xFFFFFFFFu)
+        ThrowCException(name + ": no parameter " + paramName, {kSource});
+    return id;
+}
 
 std::string ZamZoneBinding::ParamName(int zone, const std::string& suffix)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -52,6 +53,11 @@ public:
     // 1..8, or 0 when the element has no "zone".
     int GetZone() const noexcept { return mZone; }
 
+    // The id the build gives a parameter name; throws CException naming the
+    // component when the build knows no such parameter. Internal parameters'
+    // ids have the top bit set: only 0xFFFFFFFF means none.
+    static std::uint32_t FindParamId(const std::string& name, const std::string& paramName,
+                                     JuceVelkaroLib::DeclarativeUI::SShared& shared);
     // "KeyboardZone<zone>_<suffix>".
     static std::string ParamName(int zone, const std::string& suffix);
     // The element's zone, 0 without a "zone" attribute; throws for a zone
