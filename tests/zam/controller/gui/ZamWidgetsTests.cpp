@@ -46,7 +46,8 @@ juce::MouseEvent ZamWidgetMouse(juce::Component& component, juce::Point<float> a
 {
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
                             juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1, false);
+                            &component, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1,
+                            false);
 }
 
 // A press at from, a drag to to, a release there.
@@ -84,7 +85,8 @@ protected:
         const std::filesystem::path path = mRoot.GetPath() / "zam_widgets_gui.xml";
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>" << sections
-            << "<components x=\"0\" y=\"0\" w=\"800\" h=\"600\">" << components << "</components></rootnode>\n";
+            << "<components x=\"0\" y=\"0\" w=\"800\" h=\"600\">" << components
+            << "</components></rootnode>\n";
         mView = std::make_unique<WrapperLib::JucedViewComp>();
         mView->setBounds(0, 0, 800, 600);
         mBuilder = std::make_unique<Zam::ZamUIBuilder>(*mController, mController->GetDescriptorProxy(),
@@ -145,8 +147,8 @@ TEST_F(ZamWidgets, NamesNobodyKnowsEndTheBuildWithTheirName)
          "zone must be a whole number from 1 to 8"},
         {"zone 0", R"(<zam_vumeter title="N" x="0" y="0" w="10" h="10" zone="0"/>)", "", false,
          "zone must be a whole number from 1 to 8"},
-        {"envelope kind", R"(<zam_envelope title="N" x="0" y="0" w="10" h="10" zone="1" envelope="pitch"/>)", "",
-         false, "envelope must be amp or filter, not pitch"},
+        {"envelope kind", R"(<zam_envelope title="N" x="0" y="0" w="10" h="10" zone="1" envelope="pitch"/>)",
+         "", false, "envelope must be amp or filter, not pitch"},
         {"shared memory", "",
          R"(<sharedcomponents><zam_multi_sample_memory title="m" memory-index="3">)"
          R"(<multiple_params param="KeyboardZone2_SamplePath" title="a"/></zam_multi_sample_memory>)"
@@ -182,19 +184,23 @@ TEST_F(ZamWidgets, AZoneBindsEachWidgetToThatZonesParameters)
         std::vector<std::string> params; // after "KeyboardZone<zone>_"
     };
     const Case cases[] = {
-        {"zam_sample_markers", "",
-         {"Simpler_Slot1_TrimStart", "Simpler_Slot1_TrimStop", "Simpler_Slot1_LoopStart", "Simpler_Slot1_LoopStop",
-          "Loop", "PlayheadPosition"}},
-        {"zam_keyboard_selector", std::string(R"( nb-keys="61" first-key="36")") + kKeyColours,
+        {"zam_sample_markers",
+         "",
+         {"Simpler_Slot1_TrimStart", "Simpler_Slot1_TrimStop", "Simpler_Slot1_LoopStart",
+          "Simpler_Slot1_LoopStop", "Loop", "PlayheadPosition"}},
+        {"zam_keyboard_selector",
+         std::string(R"( nb-keys="61" first-key="36")") + kKeyColours,
          {"LowNote", "HighNote", "RootNote", "LowFadeNote", "HighFadeNote"}},
         {"zam_velocity_viewer", "", {"LowVel", "HighVel", "LowFadeVel", "HighFadeVel"}},
         {"zam_vumeter", "", {"Vu_Output"}},
         {"zam_sample_name", "", {"SamplePath"}},
         {"zam_rounder", R"( zone-param="Simpler_Coarse")", {"Simpler_Coarse"}},
-        {"zam_envelope", "",
+        {"zam_envelope",
+         "",
          {"VCA_ADSR_Attack", "VCA_ADSR_Decay", "VCA_ADSR_Sustain", "VCA_ADSR_Release", "VCA_ADSR_AttackCurve",
           "VCA_ADSR_DecayCurve", "VCA_ADSR_ReleaseCurve"}},
-        {"zam_envelope", R"( envelope="filter")",
+        {"zam_envelope",
+         R"( envelope="filter")",
          {"Filter_ADSR_Attack", "Filter_ADSR_Decay", "Filter_ADSR_Sustain", "Filter_ADSR_Release",
           "Filter_ADSR_AttackCurve", "Filter_ADSR_DecayCurve", "Filter_ADSR_ReleaseCurve"}},
     };
@@ -260,7 +266,8 @@ TEST_F(ZamWidgets, DraggingAMarkerMovesTheZonesSamplePoints)
                 ASSERT_NE(markers, nullptr);
                 ZamWidgetDrag(*markers, c.from, {c.toX, c.from.y});
                 EXPECT_NEAR(Get(std::string("KeyboardZone3_") + c.param), c.expected, 0.01f) << c.label;
-                EXPECT_NEAR(markers->GetMarkerPosition(0), Get("KeyboardZone3_Simpler_Slot1_TrimStart"), 1e-4f)
+                EXPECT_NEAR(markers->GetMarkerPosition(0), Get("KeyboardZone3_Simpler_Slot1_TrimStart"),
+                            1e-4f)
                     << c.label;
                 EXPECT_EQ(Get(std::string("KeyboardZone1_") + c.param),
                           std::string(c.param).find("Stop") != std::string::npos ? 1.0f : 0.0f)
@@ -345,7 +352,8 @@ TEST_F(ZamWidgets, TheVelocityViewerDragsTheNearerEndOfTheRange)
                     << mError;
                 auto* viewer = Find<Zam::ZamVelocityViewer>("V");
                 ASSERT_NE(viewer, nullptr);
-                ZamWidgetDrag(*viewer, {static_cast<float>(c.pressX), 10.0f}, {static_cast<float>(c.dragX), 10.0f});
+                ZamWidgetDrag(*viewer, {static_cast<float>(c.pressX), 10.0f},
+                              {static_cast<float>(c.dragX), 10.0f});
                 EXPECT_NEAR(Get("KeyboardZone3_LowVel"), Note(c.low), 1e-4f) << c.label;
                 EXPECT_NEAR(Get("KeyboardZone3_HighVel"), Note(c.high), 1e-4f) << c.label;
                 EXPECT_EQ(viewer->GetDraggedEnd(), Zam::ZamVelocityViewer::kRoleCount) << c.label;
@@ -362,7 +370,8 @@ TEST_F(ZamWidgets, TheRounderStepsByWholeUnits)
         float dragY; // from y 200
         float semitones;
     };
-    const Case cases[] = {{184.0f, 2.0f}, {203.0f, 0.0f}, {120.0f, 10.0f}, {1000.0f, -24.0f}, {-1000.0f, 24.0f}};
+    const Case cases[] = {
+        {184.0f, 2.0f}, {203.0f, 0.0f}, {120.0f, 10.0f}, {1000.0f, -24.0f}, {-1000.0f, 24.0f}};
     OnMessageThread(
         [&]
         {
@@ -375,7 +384,8 @@ TEST_F(ZamWidgets, TheRounderStepsByWholeUnits)
                 auto* rounder = Find<Zam::ZamRounder>("R");
                 ASSERT_NE(rounder, nullptr);
                 ZamWidgetDrag(*rounder, {30.0f, 200.0f}, {30.0f, c.dragY});
-                EXPECT_NEAR(Get("KeyboardZone3_Simpler_Coarse"), (c.semitones + 24.0f) / 48.0f, 1e-4f) << c.dragY;
+                EXPECT_NEAR(Get("KeyboardZone3_Simpler_Coarse"), (c.semitones + 24.0f) / 48.0f, 1e-4f)
+                    << c.dragY;
                 EXPECT_EQ(rounder->GetRoundedValue(), c.semitones) << c.dragY;
                 rounder->OnParameterChanged(0);
                 EXPECT_EQ(rounder->GetText().rfind(std::to_string(static_cast<int>(c.semitones)), 0), 0u)
@@ -399,13 +409,15 @@ TEST_F(ZamWidgets, TheSampleNameShowsTheFilesName)
     OnMessageThread(
         [&]
         {
-            ASSERT_TRUE(Build(R"(<zam_sample_name title="S" x="0" y="0" w="200" h="20" zone="3"/>)")) << mError;
+            ASSERT_TRUE(Build(R"(<zam_sample_name title="S" x="0" y="0" w="200" h="20" zone="3"/>)"))
+                << mError;
             auto* name = Find<Zam::ZamSampleName>("S");
             ASSERT_NE(name, nullptr);
             for (const Case& c : cases)
             {
                 WrapperLib::ParamValue data(c.path.data(), c.path.size());
-                ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone3_SamplePath"), data)) << c.path;
+                ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone3_SamplePath"), data))
+                    << c.path;
                 name->OnParameterChanged(0);
                 EXPECT_EQ(name->GetText(), c.shown) << c.path;
             }
@@ -423,8 +435,9 @@ TEST_F(ZamWidgets, TheZoneStripFollowsTheSelectedZone)
 {
     std::string rows;
     for (const int zone : {1, 2, 3})
-        rows += R"(<zam_keyboard_selector title="Row)" + std::to_string(zone) + R"(" x="0" y="0" w="10" h="10" zone=")" +
-                std::to_string(zone) + R"(" nb-keys="61" first-key="36")" + kKeyColours + "/>";
+        rows += R"(<zam_keyboard_selector title="Row)" + std::to_string(zone) +
+                R"(" x="0" y="0" w="10" h="10" zone=")" + std::to_string(zone) +
+                R"(" nb-keys="61" first-key="36")" + kKeyColours + "/>";
     OnMessageThread(
         [&]
         {
@@ -484,8 +497,8 @@ TEST_F(ZamWidgets, TheGaugeMeasuresTheNamedMemory)
         {
             for (const Case& c : cases)
             {
-                ASSERT_EQ(Build(R"(<zam_sample_memory_gauge title="G" x="0" y="0" w="100" h="10" )" + c.attributes +
-                                    "/>",
+                ASSERT_EQ(Build(R"(<zam_sample_memory_gauge title="G" x="0" y="0" w="100" h="10" )" +
+                                    c.attributes + "/>",
                                 memory),
                           c.built)
                     << c.attributes << ": " << mError;

@@ -22,7 +22,8 @@ void RegisterZamComponentFactories(JuceVelkaroLib::DeclarativeUI::ComponentFacto
 // The product's widget factories, by element name (ZamElementNames); the
 // product's builder asks them after the framework's own elements.
 using ZamComponentFactory = std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent> (*)(
-    const rapidxml::xml_node<char>* node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared);
+    const rapidxml::xml_node<char>* node, const std::string& name,
+    JuceVelkaroLib::DeclarativeUI::SShared& shared);
 
 // Null for a name that is not one of the product's widgets.
 ZamComponentFactory FindZamComponentFactory(const std::string& elementName);

@@ -15,8 +15,8 @@ ZamEnvelope::Create(const rapidxml::xml_node<char>* node, const std::string& nam
 {
     if (node == nullptr)
         ThrowCException("No element for envelope " + name, {kSource});
-    const auto* style =
-        UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     const std::string which =
         UIBuilderUtils::GetAttributeString(kEnvelopeAttribute, node, style, shared.mTextConstants, "amp");
     if (which != "amp" && which != "filter")

@@ -9,12 +9,10 @@
 namespace Velkaro::Zam
 {
 
-ZamKeyboardSelector::ZamKeyboardSelector(const std::string& name,
-                                         JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
-                                         const std::vector<std::uint32_t>& paramIds,
-                                         const std::vector<std::string>& boundNames,
-                                         const JuceVelkaroLib::KeyboardSelectorAttributes& attributes, int zone,
-                                         std::uint32_t selectedZoneId)
+ZamKeyboardSelector::ZamKeyboardSelector(
+    const std::string& name, JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
+    const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& boundNames,
+    const JuceVelkaroLib::KeyboardSelectorAttributes& attributes, int zone, std::uint32_t selectedZoneId)
     : KeyboardSelector(name, generator, paramIds, boundNames, attributes), mZone(zone)
 {
     if (zone != 0 && generator != nullptr)
@@ -24,7 +22,8 @@ ZamKeyboardSelector::ZamKeyboardSelector(const std::string& name,
 ZamKeyboardSelector::~ZamKeyboardSelector() = default;
 
 std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
-ZamKeyboardSelector::Create(const Node* node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+ZamKeyboardSelector::Create(const Node* node, const std::string& name,
+                            JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         ThrowCException("No element for keyboard selector " + name, {kSource});
@@ -34,8 +33,8 @@ ZamKeyboardSelector::Create(const Node* node, const std::string& name, JuceVelka
                                   {"RootNote", "RootNote"},
                                   {"LowFadeNote", "LowFading"},
                                   {"HighFadeNote", "HighFading"}});
-    const auto parameters =
-        JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(binding.GetNode(), name, shared);
+    const auto parameters = JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(
+        binding.GetNode(), name, shared);
     std::vector<std::string> names = parameters.paramNames;
     names.resize(parameters.paramIds.size());
     std::uint32_t selectedZoneId = kNoParamId;
@@ -55,17 +54,17 @@ ZamKeyboardSelector::Create(const Node* node, const std::string& name, JuceVelka
 
 void ZamKeyboardSelector::mouseDown(const juce::MouseEvent& event)
 {
-    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("mouseDown", this,
-                                                    [&]
-                                                    {
-                                                        if (mSelectedZone != nullptr)
-                                                        {
-                                                            mSelectedZone->BeginEdit();
-                                                            mSelectedZone->SetValue(
-                                                                true, static_cast<float>(mZone) / kSelectedZoneSteps);
-                                                            mSelectedZone->EndEdit();
-                                                        }
-                                                    });
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+        "mouseDown", this,
+        [&]
+        {
+            if (mSelectedZone != nullptr)
+            {
+                mSelectedZone->BeginEdit();
+                mSelectedZone->SetValue(true, static_cast<float>(mZone) / kSelectedZoneSteps);
+                mSelectedZone->EndEdit();
+            }
+        });
     KeyboardSelector::mouseDown(event);
 }
 

@@ -20,8 +20,10 @@ public:
     // "SelectedZone" runs over 0..8: zone k is k / 8.
     static constexpr float kSelectedZoneSteps = 8.0f;
 
-    ZamKeyboardSelector(const std::string& name, JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
-                        const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& boundNames,
+    ZamKeyboardSelector(const std::string& name,
+                        JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
+                        const std::vector<std::uint32_t>& paramIds,
+                        const std::vector<std::string>& boundNames,
                         const JuceVelkaroLib::KeyboardSelectorAttributes& attributes, int zone,
                         std::uint32_t selectedZoneId);
     ~ZamKeyboardSelector() override;

@@ -22,10 +22,12 @@ ZamKeyboardZonesBackground::Create(const Node* node, const std::string& name,
 {
     if (node == nullptr)
         ThrowCException("No element for keyboard zones background " + name, {kSource});
-    const auto* style =
-        UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
-    const int first = UIBuilderUtils::GetAttributeInt("first-key", node, style, 0, shared.mNumericConstants, 127);
-    const int count = UIBuilderUtils::GetAttributeInt("nb-keys", node, style, 128, shared.mNumericConstants, 128);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    const int first =
+        UIBuilderUtils::GetAttributeInt("first-key", node, style, 0, shared.mNumericConstants, 127);
+    const int count =
+        UIBuilderUtils::GetAttributeInt("nb-keys", node, style, 128, shared.mNumericConstants, 128);
     if (first < 0 || count < 1 || first + count > 128)
         ThrowCException(name + ": keys must be in [0,127]", {kSource});
     return std::make_unique<ZamKeyboardZonesBackground>(name, first, count);
@@ -54,8 +56,9 @@ std::vector<float> ZamKeyboardZonesBackground::GetOctaveLines() const
 void ZamKeyboardZonesBackground::Paint(juce::Graphics& g)
 {
     SmartComponent::Paint(g);
-    const juce::Colour colour =
-        GetForegroundColour().getARGB() == kUnsetColourArgb ? juce::Colour(0x40ffffffu) : GetForegroundColour();
+    const juce::Colour colour = GetForegroundColour().getARGB() == kUnsetColourArgb
+                                    ? juce::Colour(0x40ffffffu)
+                                    : GetForegroundColour();
     g.setColour(colour);
     for (const float x : GetOctaveLines())
         g.drawVerticalLine(static_cast<int>(x), 0.0f, static_cast<float>(getHeight()));

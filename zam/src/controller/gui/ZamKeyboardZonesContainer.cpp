@@ -28,15 +28,16 @@ ZamKeyboardZonesContainer::Create(const Node* node, const std::string& name,
     if (node == nullptr)
         ThrowCException("No element for keyboard zones container " + name, {kSource});
     return std::make_unique<ZamKeyboardZonesContainer>(
-        name, shared.mGenerator, ZamZoneBinding::FindParamId(name, ZamKeyboardSelector::kSelectedZoneParam, shared));
+        name, shared.mGenerator,
+        ZamZoneBinding::FindParamId(name, ZamKeyboardSelector::kSelectedZoneParam, shared));
 }
 
 int ZamKeyboardZonesContainer::GetSelectedZone()
 {
     if (GetBindingCount() == 0 || GetParameterController(kNoParamId) == nullptr)
         return 1;
-    const int zone = static_cast<int>(
-        std::lround(GetParameterController(kNoParamId)->GetValue() * ZamKeyboardSelector::kSelectedZoneSteps));
+    const int zone = static_cast<int>(std::lround(GetParameterController(kNoParamId)->GetValue() *
+                                                  ZamKeyboardSelector::kSelectedZoneSteps));
     return zone < 1 ? 1 : zone;
 }
 
@@ -82,8 +83,9 @@ void ZamKeyboardZonesContainer::paintOverChildren(juce::Graphics& g)
     SmartComponent::paintOverChildren(g);
     if (auto* row = GetSelectedRow())
     {
-        const juce::Colour colour =
-            GetForegroundColour().getARGB() == kUnsetColourArgb ? juce::Colours::white : GetForegroundColour();
+        const juce::Colour colour = GetForegroundColour().getARGB() == kUnsetColourArgb
+                                        ? juce::Colours::white
+                                        : GetForegroundColour();
         g.setColour(colour);
         g.drawRect(row->getBounds(), 2);
     }

@@ -20,15 +20,17 @@ ZamRounder::Create(const Node* node, const std::string& name, JuceVelkaroLib::De
 {
     if (node == nullptr)
         ThrowCException("No element for rounder " + name, {kSource});
-    const auto* style =
-        UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     std::string suffix;
     if (ZamZoneBinding::ReadZone(*node, name, shared) != 0)
-        suffix = UIBuilderUtils::GetRequiredAttributeString(kZoneParamAttribute, node, style, shared.mTextConstants, name);
+        suffix = UIBuilderUtils::GetRequiredAttributeString(kZoneParamAttribute, node, style,
+                                                            shared.mTextConstants, name);
     const ZamZoneBinding binding(*node, name, shared, {{suffix, ""}});
-    const auto parameters =
-        JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(binding.GetNode(), name, shared);
-    const std::uint32_t id = parameters.currentParamId != -1 ? static_cast<std::uint32_t>(parameters.currentParamId)
+    const auto parameters = JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(
+        binding.GetNode(), name, shared);
+    const std::uint32_t id = parameters.currentParamId != -1
+                                 ? static_cast<std::uint32_t>(parameters.currentParamId)
                              : parameters.paramIds.empty() ? kNoParamId
                                                            : parameters.paramIds.front();
     if (id == kNoParamId)
@@ -48,20 +50,20 @@ float ZamRounder::GetRoundedValue()
 
 void ZamRounder::OnParameterChanged(std::uint32_t)
 {
-    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
-        "OnParameterChanged", this,
-        [&]
-        {
-            auto* controller = GetParameterController(kNoParamId);
-            if (controller == nullptr)
-                return;
-            const std::string unit = controller->GetUnit();
-            std::string text = std::to_string(static_cast<long long>(GetRoundedValue()));
-            if (!unit.empty())
-                text += " " + unit;
-            SetText(text);
-            repaint();
-        });
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("OnParameterChanged", this,
+                                                    [&]
+                                                    {
+                                                        auto* controller = GetParameterController(kNoParamId);
+                                                        if (controller == nullptr)
+                                                            return;
+                                                        const std::string unit = controller->GetUnit();
+                                                        std::string text = std::to_string(
+                                                            static_cast<long long>(GetRoundedValue()));
+                                                        if (!unit.empty())
+                                                            text += " " + unit;
+                                                        SetText(text);
+                                                        repaint();
+                                                    });
 }
 
 void ZamRounder::mouseDown(const juce::MouseEvent& event)

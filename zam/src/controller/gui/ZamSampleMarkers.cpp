@@ -11,7 +11,8 @@ namespace Velkaro::Zam
 ZamSampleMarkers::~ZamSampleMarkers() = default;
 
 std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
-ZamSampleMarkers::Create(const Node* node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+ZamSampleMarkers::Create(const Node* node, const std::string& name,
+                         JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         ThrowCException("No element for sample markers " + name, {kSource});
@@ -22,12 +23,12 @@ ZamSampleMarkers::Create(const Node* node, const std::string& name, JuceVelkaroL
                                   {"Simpler_Slot1_LoopStop", "Loop End"},
                                   {"Loop", "Loop Active"},
                                   {"PlayheadPosition", "Feedback"}});
-    const auto parameters =
-        JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(binding.GetNode(), name, shared);
+    const auto parameters = JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(
+        binding.GetNode(), name, shared);
     if (parameters.paramIds.empty())
         ThrowCException("Missing parameters for component '" + name + "' ", {kSource});
-    auto markers =
-        std::make_unique<ZamSampleMarkers>(name, shared.mGenerator, parameters.paramIds, parameters.paramNames);
+    auto markers = std::make_unique<ZamSampleMarkers>(name, shared.mGenerator, parameters.paramIds,
+                                                      parameters.paramNames);
     markers->SetSpecificAttributes(&binding.GetNode(), shared);
     return markers;
 }

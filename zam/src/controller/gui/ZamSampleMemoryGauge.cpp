@@ -32,14 +32,15 @@ ZamSampleMemoryGauge::~ZamSampleMemoryGauge()
 }
 
 std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
-ZamSampleMemoryGauge::Create(const Node* node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+ZamSampleMemoryGauge::Create(const Node* node, const std::string& name,
+                             JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         ThrowCException("No element for sample memory gauge " + name, {kSource});
-    const auto* style =
-        UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
-    const std::uint64_t index = UIBuilderUtils::GetRequiredAttributeUInt("memory-index", node, style,
-                                                                         shared.mNumericConstants, 0x7fffffff, name);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    const std::uint64_t index = UIBuilderUtils::GetRequiredAttributeUInt(
+        "memory-index", node, style, shared.mNumericConstants, 0x7fffffff, name);
     JuceVelkaroLib::MultiSampleMemory* memory = nullptr;
     for (const auto& object : shared.mBuilderObjects)
         if (auto* candidate = dynamic_cast<JuceVelkaroLib::MultiSampleMemory*>(object.get()))
@@ -48,11 +49,11 @@ ZamSampleMemoryGauge::Create(const Node* node, const std::string& name, JuceVelk
                 memory = candidate;
                 break;
             }
-    const double fallbackMs =
-        memory != nullptr ? static_cast<double>(memory->GetMaxDurationMs()) * static_cast<double>(memory->GetSlotCount())
-                          : 0.0;
-    const double capacityMs = UIBuilderUtils::GetAttributeDouble("capacity-ms", node, style, shared.mNumericConstants,
-                                                                 fallbackMs, 1.0e12);
+    const double fallbackMs = memory != nullptr ? static_cast<double>(memory->GetMaxDurationMs()) *
+                                                      static_cast<double>(memory->GetSlotCount())
+                                                : 0.0;
+    const double capacityMs = UIBuilderUtils::GetAttributeDouble(
+        "capacity-ms", node, style, shared.mNumericConstants, fallbackMs, 1.0e12);
     if (capacityMs <= 0.0)
         ThrowCException(name + ": the sample memory has no capacity (give capacity-ms)", {kSource});
     return std::make_unique<ZamSampleMemoryGauge>(name, memory, capacityMs / 1000.0);
@@ -65,25 +66,23 @@ double ZamSampleMemoryGauge::GetFraction() const noexcept
 
 void ZamSampleMemoryGauge::OnSampleChanged(std::uint64_t)
 {
-    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("OnSampleChanged", this,
-                                                    [&]
-                                                    {
-                                                        mUsedSeconds = 0.0;
-                                                        if (mMemory != nullptr)
-                                                            for (std::uint64_t slot = 0; slot < mMemory->GetSlotCount();
-                                                                 ++slot)
-                                                            {
-                                                                const auto& sample = mMemory->GetSample(slot);
-                                                                if (sample.mChannels != 0 && sample.mSampleRate > 0.0f)
-                                                                    mUsedSeconds += static_cast<double>(sample.mFrames) /
-                                                                                    sample.mSampleRate;
-                                                            }
-                                                        char text[64];
-                                                        std::snprintf(text, sizeof text, "%.1f s / %.1f s",
-                                                                      mUsedSeconds, mCapacitySeconds);
-                                                        SetText(text);
-                                                        repaint();
-                                                    });
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+        "OnSampleChanged", this,
+        [&]
+        {
+            mUsedSeconds = 0.0;
+            if (mMemory != nullptr)
+                for (std::uint64_t slot = 0; slot < mMemory->GetSlotCount(); ++slot)
+                {
+                    const auto& sample = mMemory->GetSample(slot);
+                    if (sample.mChannels != 0 && sample.mSampleRate > 0.0f)
+                        mUsedSeconds += static_cast<double>(sample.mFrames) / sample.mSampleRate;
+                }
+            char text[64];
+            std::snprintf(text, sizeof text, "%.1f s / %.1f s", mUsedSeconds, mCapacitySeconds);
+            SetText(text);
+            repaint();
+        });
 }
 
 void ZamSampleMemoryGauge::OnMemoryDeleted()
@@ -95,8 +94,9 @@ void ZamSampleMemoryGauge::Paint(juce::Graphics& g)
 {
     SmartComponent::Paint(g);
     // Translucent, so the text the base drew stays readable under the bar.
-    const juce::Colour colour =
-        GetForegroundColour().getARGB() == kUnsetColourArgb ? juce::Colour(0xff00ffe6u) : GetForegroundColour();
+    const juce::Colour colour = GetForegroundColour().getARGB() == kUnsetColourArgb
+                                    ? juce::Colour(0xff00ffe6u)
+                                    : GetForegroundColour();
     g.setColour(colour.withMultipliedAlpha(0.4f));
     g.fillRect(getLocalBounds().toFloat().withWidth(static_cast<float>(getWidth() * GetFraction())));
 }

@@ -22,7 +22,8 @@ class ZamSampleMemoryGauge final : public JuceVelkaroLib::DeclarativeUI::SmartCo
 public:
     static constexpr const char* kSource = "zam/src/controller/gui/ZamSampleMemoryGauge";
 
-    ZamSampleMemoryGauge(const std::string& name, JuceVelkaroLib::MultiSampleMemory* memory, double capacitySeconds);
+    ZamSampleMemoryGauge(const std::string& name, JuceVelkaroLib::MultiSampleMemory* memory,
+                         double capacitySeconds);
     ~ZamSampleMemoryGauge() override;
 
     static std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>

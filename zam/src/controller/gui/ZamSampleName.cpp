@@ -14,14 +14,16 @@ namespace Velkaro::Zam
 ZamSampleName::~ZamSampleName() = default;
 
 std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
-ZamSampleName::Create(const Node* node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+ZamSampleName::Create(const Node* node, const std::string& name,
+                      JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         ThrowCException("No element for sample name " + name, {kSource});
     const ZamZoneBinding binding(*node, name, shared, {{"SamplePath", ""}});
-    const auto parameters =
-        JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(binding.GetNode(), name, shared);
-    const std::uint32_t id = parameters.currentParamId != -1 ? static_cast<std::uint32_t>(parameters.currentParamId)
+    const auto parameters = JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(
+        binding.GetNode(), name, shared);
+    const std::uint32_t id = parameters.currentParamId != -1
+                                 ? static_cast<std::uint32_t>(parameters.currentParamId)
                              : parameters.paramIds.empty() ? kNoParamId
                                                            : parameters.paramIds.front();
     if (id == kNoParamId)

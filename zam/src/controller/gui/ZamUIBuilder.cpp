@@ -39,7 +39,8 @@ ZamUIBuilder::CreateCustomComponent(const Node& node, const std::string& name)
 {
     if (auto component = JucedUIBuilder::CreateCustomComponent(node, name))
         return component;
-    if (const ZamComponentFactory factory = FindZamComponentFactory(std::string(node.name(), node.name_size())))
+    if (const ZamComponentFactory factory =
+            FindZamComponentFactory(std::string(node.name(), node.name_size())))
         return factory(&node, name, GetShared());
     return nullptr;
 }

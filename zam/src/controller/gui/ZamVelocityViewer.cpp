@@ -37,7 +37,8 @@ ZamVelocityViewer::ZamVelocityViewer(const std::string& name,
 ZamVelocityViewer::~ZamVelocityViewer() = default;
 
 std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
-ZamVelocityViewer::Create(const Node* node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+ZamVelocityViewer::Create(const Node* node, const std::string& name,
+                          JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)
         ThrowCException("No element for velocity viewer " + name, {kSource});
@@ -46,8 +47,8 @@ ZamVelocityViewer::Create(const Node* node, const std::string& name, JuceVelkaro
                                   {"HighVel", "HighVel"},
                                   {"LowFadeVel", "LowFadeVel"},
                                   {"HighFadeVel", "HighFadeVel"}});
-    const auto parameters =
-        JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(binding.GetNode(), name, shared);
+    const auto parameters = JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(
+        binding.GetNode(), name, shared);
     std::vector<std::string> names = parameters.paramNames;
     names.resize(parameters.paramIds.size());
     return std::make_unique<ZamVelocityViewer>(name, shared.mGenerator, parameters.paramIds, names);
@@ -87,8 +88,9 @@ void ZamVelocityViewer::Paint(juce::Graphics& g)
     const float left = XOfVelocity(low);
     const float right = XOfVelocity(high) + 1.0f;
     const auto height = static_cast<float>(getHeight());
-    const juce::Colour colour =
-        GetForegroundColour().getARGB() == kUnsetColourArgb ? juce::Colour(0xff6551d0u) : GetForegroundColour();
+    const juce::Colour colour = GetForegroundColour().getARGB() == kUnsetColourArgb
+                                    ? juce::Colour(0xff6551d0u)
+                                    : GetForegroundColour();
     // The fades are widths from the ends inwards, as the key ranges' are.
     const float lowFade = std::min(XOfVelocity(GetVelocity(kLowFade)), right - left);
     const float highFade = std::min(XOfVelocity(GetVelocity(kHighFade)), right - left);
@@ -132,31 +134,32 @@ void ZamVelocityViewer::mouseDown(const juce::MouseEvent& event)
 
 void ZamVelocityViewer::mouseDrag(const juce::MouseEvent& event)
 {
-    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("mouseDrag", this,
-                                                    [&]
-                                                    {
-                                                        if (mDragged == kRoleCount)
-                                                            return;
-                                                        const int velocity = VelocityAt(event.getPosition().x);
-                                                        if (mDragged == kLow)
-                                                            Write(kLow, std::min(velocity, GetVelocity(kHigh)));
-                                                        else
-                                                            Write(kHigh, std::max(velocity, GetVelocity(kLow)));
-                                                        repaint();
-                                                    });
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+        "mouseDrag", this,
+        [&]
+        {
+            if (mDragged == kRoleCount)
+                return;
+            const int velocity = VelocityAt(event.getPosition().x);
+            if (mDragged == kLow)
+                Write(kLow, std::min(velocity, GetVelocity(kHigh)));
+            else
+                Write(kHigh, std::max(velocity, GetVelocity(kLow)));
+            repaint();
+        });
 }
 
 void ZamVelocityViewer::mouseUp(const juce::MouseEvent& event)
 {
-    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("mouseUp", this,
-                                                    [&]
-                                                    {
-                                                        if (mDragged != kRoleCount)
-                                                            if (auto* controller =
-                                                                    GetParameterController(GetParamIdAt(mDragged)))
-                                                                controller->EndEdit();
-                                                        mDragged = kRoleCount;
-                                                    });
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+        "mouseUp", this,
+        [&]
+        {
+            if (mDragged != kRoleCount)
+                if (auto* controller = GetParameterController(GetParamIdAt(mDragged)))
+                    controller->EndEdit();
+            mDragged = kRoleCount;
+        });
     SmartComponent::mouseUp(event);
 }
 

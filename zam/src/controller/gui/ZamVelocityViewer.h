@@ -32,7 +32,8 @@ public:
     };
 
     // Throws CException when the low or the high velocity is not bound.
-    ZamVelocityViewer(const std::string& name, JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
+    ZamVelocityViewer(const std::string& name,
+                      JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
                       const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& boundNames);
     ~ZamVelocityViewer() override;
 

@@ -10,7 +10,6 @@
 namespace Velkaro::Zam
 {
 
-
 ZamZoneBinding::ZamZoneBinding(const Node& node, const std::string& name,
                                JuceVelkaroLib::DeclarativeUI::SShared& shared, const Roles& roles)
     : mNode(&node), mZone(ReadZone(node, name, shared))
@@ -39,7 +38,8 @@ ZamZoneBinding::ZamZoneBinding(const Node& node, const std::string& name,
         Node* child = mDocument->allocate_node(rapidxml::node_element, "multiple_params");
         child->append_attribute(
             mDocument->allocate_attribute("param", mDocument->allocate_string(paramName.c_str())));
-        child->append_attribute(mDocument->allocate_attribute("title", mDocument->allocate_string(title.c_str())));
+        child->append_attribute(
+            mDocument->allocate_attribute("title", mDocument->allocate_string(title.c_str())));
         copy->append_node(child);
     }
     mDocument->append_node(copy);
@@ -52,8 +52,9 @@ std::uint32_t ZamZoneBinding::FindParamId(const std::string& name, const std::st
                                           JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     bool internal = false;
-    const auto id = shared.mGetParamId ? static_cast<std::uint32_t>(shared.mGetParamId(name, paramName, internal))
-                                       : 0xFFFFFFFFu;
+    const auto id = shared.mGetParamId
+                        ? static_cast<std::uint32_t>(shared.mGetParamId(name, paramName, internal))
+                        : 0xFFFFFFFFu;
     if (id == 0xFFFFFFFFu)
         ThrowCException(name + ": no parameter " + paramName, {kSource});
     return id;
@@ -67,14 +68,15 @@ std::string ZamZoneBinding::ParamName(int zone, const std::string& suffix)
 int ZamZoneBinding::ReadZone(const Node& node, const std::string& name,
                              JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"), shared.mStyles,
-                                                           shared.mTextConstants);
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
     if (UIBuilderUtils::FindAttribute(ZamElementNames::kZoneAttribute, &node, style) == nullptr)
         return 0;
     const double zone = UIBuilderUtils::GetAttributeDouble(ZamElementNames::kZoneAttribute, &node, style,
                                                            shared.mNumericConstants, 0.0, 1.0e9);
     if (!(zone >= 1.0 && zone <= kZoneCount) || zone != std::floor(zone))
-        ThrowCException(name + ": zone must be a whole number from 1 to " + std::to_string(kZoneCount), {kSource});
+        ThrowCException(name + ": zone must be a whole number from 1 to " + std::to_string(kZoneCount),
+                        {kSource});
     return static_cast<int>(zone);
 }
 

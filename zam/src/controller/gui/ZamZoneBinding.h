@@ -62,7 +62,8 @@ public:
     static std::string ParamName(int zone, const std::string& suffix);
     // The element's zone, 0 without a "zone" attribute; throws for a zone
     // outside 1..8.
-    static int ReadZone(const Node& node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared);
+    static int ReadZone(const Node& node, const std::string& name,
+                        JuceVelkaroLib::DeclarativeUI::SShared& shared);
 
 private:
     std::unique_ptr<rapidxml::xml_document<char>> mDocument;
