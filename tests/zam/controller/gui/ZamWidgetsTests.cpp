@@ -10,6 +10,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/BuilderObject.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
+#include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 #include "zam/src/controller/gui/ZamElementNames.h"
@@ -28,7 +30,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -472,6 +476,81 @@ TEST_F(ZamWidgets, TheZoneStripFollowsTheSelectedZone)
         });
 }
 
+// Dragging the sustain handle of a zone's envelope sets that envelope's
+// sustain level from the handle's height, and no other envelope's.
+TEST_F(ZamWidgets, DraggingTheSustainHandleSetsThatEnvelopesLevel)
+{
+    struct Case
+    {
+        const char* envelope;
+        float dragToY; // in the 200-pixel-high editor
+        float sustainAbove;
+        float sustainBelow;
+    };
+    const Case cases[] = {
+        {"amp", 200.0f, -1.0f, 0.05f}, {"amp", 0.0f, 0.95f, 2.0f}, {"filter", 0.0f, 0.95f, 2.0f}};
+    OnMessageThread(
+        [&]
+        {
+            for (const Case& c : cases)
+            {
+                for (const char* name :
+                     {"KeyboardZone3_VCA_ADSR_Sustain", "KeyboardZone3_Filter_ADSR_Sustain",
+                      "KeyboardZone1_VCA_ADSR_Sustain", "KeyboardZone1_Filter_ADSR_Sustain"})
+                    Set(name, 0.5f);
+                ASSERT_TRUE(
+                    Build(R"(<zam_envelope title="E" x="0" y="0" w="400" h="200" zone="3" envelope=")" +
+                          std::string(c.envelope) + R"("/>)"))
+                    << mError;
+                auto* editor = Find<SmartComponent>("E");
+                ASSERT_NE(editor, nullptr);
+                auto* envelope = dynamic_cast<JuceVelkaroLib::ADSREnvelope*>(editor);
+                ASSERT_NE(envelope, nullptr);
+                JuceVelkaroLib::DraggablePoint* handle = envelope->GetHandle(3);
+                const juce::Point<float> centre(static_cast<float>(handle->getWidth()) / 2.0f,
+                                                static_cast<float>(handle->getWidth()) / 2.0f);
+                const float dy = c.dragToY - static_cast<float>(handle->GetCentre().y);
+                ZamWidgetDrag(*handle, centre, centre + juce::Point<float>(0.0f, dy));
+                const std::string dragged = std::string("KeyboardZone3_") +
+                                            (std::string(c.envelope) == "amp" ? "VCA" : "Filter") +
+                                            "_ADSR_Sustain";
+                const std::string other = std::string("KeyboardZone3_") +
+                                          (std::string(c.envelope) == "amp" ? "Filter" : "VCA") +
+                                          "_ADSR_Sustain";
+                EXPECT_GT(Get(dragged), c.sustainAbove) << c.envelope << " to " << c.dragToY;
+                EXPECT_LT(Get(dragged), c.sustainBelow) << c.envelope << " to " << c.dragToY;
+                EXPECT_EQ(Get(other), 0.5f) << c.envelope;
+                EXPECT_EQ(Get("KeyboardZone1_VCA_ADSR_Sustain"), 0.5f) << c.envelope;
+                EXPECT_EQ(Get("KeyboardZone1_Filter_ADSR_Sustain"), 0.5f) << c.envelope;
+            }
+        });
+}
+
+// Every product element the shipped GUI files write is one the builder
+// knows: a misspelt name would only show when the editor opens.
+TEST(ZamElementNames, EveryProductElementOfTheShippedGuiIsKnown)
+{
+    std::set<std::string> seen;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::filesystem::path(TAVORIN_SOURCE_DIR) / "resources"))
+    {
+        if (entry.path().extension() != ".xml")
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (std::size_t at = text.find("<zam_"); at != std::string::npos; at = text.find("<zam_", at + 1))
+        {
+            const std::size_t end = text.find_first_of(" \t\r\n/>", at + 1);
+            const std::string element = text.substr(at + 1, end - at - 1);
+            seen.insert(element);
+            EXPECT_TRUE(element == Zam::ZamElementNames::kMultiSampleMemory ||
+                        Zam::FindZamComponentFactory(element) != nullptr)
+                << element << " in " << entry.path();
+        }
+    }
+    EXPECT_EQ(seen.count(Zam::ZamElementNames::kMultiSampleMemory), 1u);
+}
+
 // The gauge reads the memory it names; its capacity is the memory's limit
 // per slot times its slots unless given.
 TEST_F(ZamWidgets, TheGaugeMeasuresTheNamedMemory)
@@ -513,6 +592,31 @@ TEST_F(ZamWidgets, TheGaugeMeasuresTheNamedMemory)
                 EXPECT_DOUBLE_EQ(gauge->GetUsedSeconds(), 0.0) << c.attributes;
                 EXPECT_DOUBLE_EQ(gauge->GetFraction(), 0.0) << c.attributes;
             }
+        });
+    // Half a second in zone 1 and a quarter in zone 2: 0.75 s of 6 s.
+    const std::filesystem::path half = mRoot.GetPath() / "half.wav";
+    const std::filesystem::path quarter = mRoot.GetPath() / "quarter.wav";
+    SampleFileTest::WriteWav(half, 1, 22050, 44100.0, [](int, int) { return 0.25f; });
+    SampleFileTest::WriteWav(quarter, 2, 11025, 44100.0, [](int, int) { return 0.25f; });
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(
+                Build(R"(<zam_sample_memory_gauge title="G" x="0" y="0" w="100" h="10" memory-index="4"/>)",
+                      memory))
+                << mError;
+            auto* gauge = Find<Zam::ZamSampleMemoryGauge>("G");
+            ASSERT_NE(gauge, nullptr);
+            for (const auto& [zone, file] : {std::pair<int, std::filesystem::path>{1, half}, {2, quarter}})
+            {
+                const std::string path = file.string();
+                WrapperLib::ParamValue data(path.data(), path.size());
+                ASSERT_TRUE(mController->SetParamValue(
+                    2, FullIdOf("KeyboardZone" + std::to_string(zone) + "_SamplePath"), data));
+            }
+            EXPECT_NEAR(gauge->GetUsedSeconds(), 0.75, 1e-3);
+            EXPECT_NEAR(gauge->GetFraction(), 0.125, 1e-3);
+            EXPECT_EQ(gauge->GetText(), "0.8 s / 6.0 s");
         });
 }
 
