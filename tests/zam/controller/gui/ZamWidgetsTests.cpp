@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
+#include "jucevelkarolib/src/widgets/info/VuMeter.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 #include "zam/src/controller/gui/ZamElementNames.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -145,6 +147,10 @@ TEST_F(ZamWidgets, NamesNobodyKnowsEndTheBuildWithTheirName)
          "sharedcomponent - Node not existing zam_nothing"},
         {"component", R"(<zam_nothing title="N" x="0" y="0" w="10" h="10"/>)", "", false,
          "Node not existing zam_nothing"},
+        // The framework's own elements are still answered, by the framework:
+        // its panel refuses to be built without its children.
+        {"framework element", R"(<macro-content-panel title="P" x="0" y="0" w="100" h="100"/>)", "", false,
+         "Error in MacroContentPanel"},
         {"action", "", R"(<actions><zam_nothing_action title="A"/></actions>)", false,
          "Actions - Node not existing zam_nothing_action title = A"},
         {"zone 9", R"(<zam_sample_name title="N" x="0" y="0" w="10" h="10" zone="9"/>)", "", false,
@@ -228,6 +234,32 @@ TEST_F(ZamWidgets, AZoneBindsEachWidgetToThatZonesParameters)
                         expected.insert(FullIdOf("KeyboardZone" + std::to_string(zone) + "_" + param));
                     EXPECT_EQ(ids, expected) << label;
                 }
+        });
+}
+
+// A zone's meter shows that zone's output, not another's.
+TEST_F(ZamWidgets, TheMeterFollowsItsZonesOutput)
+{
+    OnMessageThread(
+        [&]
+        {
+            Set("KeyboardZone1_Vu_Output", 0.0f);
+            Set("KeyboardZone3_Vu_Output", 0.0f);
+            ASSERT_TRUE(Build(R"(<zam_vumeter title="M1" x="0" y="0" w="10" h="100" zone="1"/>)"
+                              R"(<zam_vumeter title="M3" x="20" y="0" w="10" h="100" zone="3"/>)"))
+                << mError;
+            auto* zone1 = Find<JuceVelkaroLib::VuMeter>("M1");
+            auto* zone3 = Find<JuceVelkaroLib::VuMeter>("M3");
+            ASSERT_TRUE(zone1 && zone3);
+            Set("KeyboardZone3_Vu_Output", 1.0f);
+            for (auto* meter : {zone1, zone3})
+            {
+                meter->OnParameterChanged(meter->GetParamIdFromIdx(0));
+                for (int tick = 0; tick < 10; ++tick)
+                    meter->timerCallback();
+            }
+            EXPECT_GT(zone3->GetLevel(), 0.5f);
+            EXPECT_EQ(zone1->GetLevel(), 0.0f);
         });
 }
 
@@ -591,6 +623,9 @@ TEST_F(ZamWidgets, TheGaugeMeasuresTheNamedMemory)
                 EXPECT_DOUBLE_EQ(gauge->GetCapacitySeconds(), c.capacity) << c.attributes;
                 EXPECT_DOUBLE_EQ(gauge->GetUsedSeconds(), 0.0) << c.attributes;
                 EXPECT_DOUBLE_EQ(gauge->GetFraction(), 0.0) << c.attributes;
+                char text[64];
+                std::snprintf(text, sizeof text, "0.0 s / %.1f s", c.capacity);
+                EXPECT_EQ(gauge->GetText(), text) << c.attributes;
             }
         });
     // Half a second in zone 1 and a quarter in zone 2: 0.75 s of 6 s.

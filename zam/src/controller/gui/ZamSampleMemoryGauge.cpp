@@ -17,12 +17,8 @@ ZamSampleMemoryGauge::ZamSampleMemoryGauge(const std::string& name, JuceVelkaroL
 {
     mMemory = memory;
     if (mMemory != nullptr)
-    {
         mMemory->AddListener(this, JuceVelkaroLib::MultiSampleMemory::kAllSlots);
-        OnSampleChanged(JuceVelkaroLib::MultiSampleMemory::kAllSlots);
-    }
-    else
-        SetText("0.0 s / " + std::to_string(static_cast<int>(capacitySeconds)) + " s");
+    OnSampleChanged(JuceVelkaroLib::MultiSampleMemory::kAllSlots);
 }
 
 ZamSampleMemoryGauge::~ZamSampleMemoryGauge()
