@@ -358,6 +358,48 @@ TEST_F(ZamWidgets, TheKeyboardSelectorSelectsItsZoneAndDragsItsRange)
         });
 }
 
+// Re-pointed to another zone's notes, as the editor's one set of zone
+// widgets is when the selection changes, the selector edits and selects
+// that zone.
+TEST_F(ZamWidgets, AReboundSelectorEditsAndSelectsItsNewZone)
+{
+    OnMessageThread(
+        [&]
+        {
+            Set("SelectedZone", 0.0f);
+            for (const int zone : {1, 3})
+            {
+                Set("KeyboardZone" + std::to_string(zone) + "_LowNote", Note(48));
+                Set("KeyboardZone" + std::to_string(zone) + "_HighNote", Note(72));
+            }
+            ASSERT_TRUE(Build(std::string(R"(<zam_keyboard_selector title="K" x="0" y="0" w="610" h="60")"
+                                          R"( zone="1" nb-keys="61" first-key="36")") +
+                              kKeyColours + "/>"))
+                << mError;
+            auto* selector = Find<Zam::ZamKeyboardSelector>("K");
+            ASSERT_NE(selector, nullptr);
+            // The bindings in the order the element binds them.
+            const char* suffixes[] = {"LowNote", "HighNote", "RootNote", "LowFadeNote", "HighFadeNote"};
+            ASSERT_EQ(selector->GetBindingCount(), std::size(suffixes));
+            for (std::size_t i = 0; i < std::size(suffixes); ++i)
+            {
+                const auto index = static_cast<long long>(i);
+                ASSERT_EQ(selector->GetParamIdFromIdx(index),
+                          FullIdOf(std::string("KeyboardZone1_") + suffixes[i]));
+                selector->SetParamIdForIndex(index, FullIdOf(std::string("KeyboardZone3_") + suffixes[i]),
+                                             true);
+            }
+            EXPECT_EQ(selector->GetZone(), 3);
+            const auto& keys = selector->GetKeyBounds();
+            const juce::Point<float> from(static_cast<float>(keys[40].getCentreX()), 50.0f);
+            const juce::Point<float> to(static_cast<float>(keys[43].getCentreX()), 50.0f);
+            ZamWidgetDrag(*selector, from, to);
+            EXPECT_NEAR(Get("SelectedZone"), 3.0f / 8.0f, 1e-4f);
+            EXPECT_NEAR(Get("KeyboardZone3_LowNote"), Note(43), 1e-4f);
+            EXPECT_NEAR(Get("KeyboardZone1_LowNote"), Note(48), 1e-4f);
+        });
+}
+
 // A press takes the nearer end of the velocity range, a drag moves it, and
 // an end never passes the other.
 TEST_F(ZamWidgets, TheVelocityViewerDragsTheNearerEndOfTheRange)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,18 +27,23 @@ public:
                         const std::vector<std::uint32_t>& paramIds,
                         const std::vector<std::string>& boundNames,
                         const JuceVelkaroLib::KeyboardSelectorAttributes& attributes, int zone,
-                        std::uint32_t selectedZoneId);
+                        std::uint32_t selectedZoneId, const std::array<std::uint32_t, 8>& lowNoteIds);
     ~ZamKeyboardSelector() override;
 
     static std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
     Create(const Node* node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared);
 
     void mouseDown(const juce::MouseEvent& event) override;
+    // A selector re-pointed to another zone's notes (the editor shows one set
+    // of zone widgets for the selected zone) selects that zone from then on.
+    void OnParamIdChanged(std::size_t index, std::uint32_t newId) override;
 
     int GetZone() const noexcept { return mZone; }
 
 private:
     int mZone;
+    // Each zone's low-note id, which tells the zone of a re-pointed selector.
+    std::array<std::uint32_t, 8> mLowNoteIds;
     std::unique_ptr<JuceVelkaroLib::DeclarativeUI::IParameterController> mSelectedZone;
 };
 
