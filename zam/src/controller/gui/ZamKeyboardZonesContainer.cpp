@@ -58,6 +58,8 @@ void ZamKeyboardZonesContainer::OnParameterChanged(std::uint32_t)
 
 void ZamKeyboardZonesContainer::UpdateChildBounds()
 {
+    // Other children (captions, markers) keep the places their elements give.
+    SmartComponent::UpdateChildBounds();
     std::vector<juce::Component*> rows;
     for (auto* child : getChildren())
     {

@@ -16,14 +16,12 @@ ZamZoneBinding::ZamZoneBinding(const Node& node, const std::string& name,
 {
     if (mZone == 0)
         return;
+    // Both would bind the widget twice over, half to the zone and half not.
+    if (node.first_attribute("param") != nullptr || node.first_attribute("multi-param") != nullptr ||
+        node.first_node("multiple_params") != nullptr)
+        ThrowCException(name + ": a zone and parameter bindings cannot be given together", {kSource});
     mDocument = std::make_unique<rapidxml::xml_document<char>>();
     Node* copy = mDocument->clone_node(&node);
-    // Bindings written on the element would be read before the zone's.
-    for (Node* child = copy->first_node("multiple_params"); child != nullptr;
-         child = copy->first_node("multiple_params"))
-        copy->remove_node(child);
-    if (auto* param = copy->first_attribute("param"))
-        copy->remove_attribute(param);
     for (const auto& [suffix, title] : roles)
     {
         const std::string paramName = ParamName(mZone, suffix);

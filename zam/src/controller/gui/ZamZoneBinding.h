@@ -39,8 +39,8 @@ public:
     static constexpr int kZoneCount = 8;
     static constexpr const char* kSource = "zam/src/controller/gui/ZamZoneBinding";
 
-    // Throws CException when the zone is outside 1..8 or one of its
-    // parameters is unknown to the build.
+    // Throws CException when the zone is outside 1..8, one of its parameters
+    // is unknown to the build, or the element also binds parameters itself.
     ZamZoneBinding(const Node& node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared,
                    const Roles& roles);
     ~ZamZoneBinding();
