@@ -1,16 +1,48 @@
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 
+#include <map>
+
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "zam/src/controller/gui/ZamElementNames.h"
+#include "zam/src/controller/gui/ZamEnvelope.h"
+#include "zam/src/controller/gui/ZamKeyboardSelector.h"
+#include "zam/src/controller/gui/ZamKeyboardZonesBackground.h"
+#include "zam/src/controller/gui/ZamKeyboardZonesContainer.h"
 #include "zam/src/controller/gui/ZamMultiSampleMemory.h"
+#include "zam/src/controller/gui/ZamRounder.h"
+#include "zam/src/controller/gui/ZamSampleMarkers.h"
+#include "zam/src/controller/gui/ZamSampleMemoryGauge.h"
+#include "zam/src/controller/gui/ZamSampleName.h"
+#include "zam/src/controller/gui/ZamVelocityViewer.h"
+#include "zam/src/controller/gui/ZamVuMeter.h"
 
 namespace Velkaro::Zam
 {
 
 void RegisterZamComponentFactories(JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry& registry)
 {
-    constexpr const char* kMemoryElement = "zam_multi_sample_memory";
-    if (registry.FindTopLevel(kMemoryElement) == nullptr)
-        registry.AddTopLevel(kMemoryElement, &ZamMultiSampleMemory::Create);
+    if (registry.FindTopLevel(ZamElementNames::kMultiSampleMemory) == nullptr)
+        registry.AddTopLevel(ZamElementNames::kMultiSampleMemory, &ZamMultiSampleMemory::Create);
+}
+
+ZamComponentFactory FindZamComponentFactory(const std::string& elementName)
+{
+    namespace N = ZamElementNames;
+    static const std::map<std::string, ZamComponentFactory> factories = {
+        {N::kVuMeter, &ZamVuMeter::Create},
+        {N::kRounder, &ZamRounder::Create},
+        {N::kSampleName, &ZamSampleName::Create},
+        {N::kSampleMarkers, &ZamSampleMarkers::Create},
+        {N::kKeyboardSelector, &ZamKeyboardSelector::Create},
+        {N::kVelocityViewer, &ZamVelocityViewer::Create},
+        {N::kKeyboardZonesContainer, &ZamKeyboardZonesContainer::Create},
+        {N::kKeyboardZonesBackground, &ZamKeyboardZonesBackground::Create},
+        {N::kEnvelope, &ZamEnvelope::Create},
+        {N::kSampleMemoryGauge, &ZamSampleMemoryGauge::Create},
+    };
+    const auto found = factories.find(elementName);
+    return found != factories.end() ? found->second : nullptr;
 }
 
 } // namespace Velkaro::Zam

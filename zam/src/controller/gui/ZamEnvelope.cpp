@@ -1,0 +1,36 @@
+#include "zam/src/controller/gui/ZamEnvelope.h"
+
+#include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
+#include "zam/src/controller/gui/ZamZoneBinding.h"
+
+namespace Velkaro::Zam
+{
+
+std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
+ZamEnvelope::Create(const rapidxml::xml_node<char>* node, const std::string& name,
+                    JuceVelkaroLib::DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        ThrowCException("No element for envelope " + name, {kSource});
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    const std::string which =
+        UIBuilderUtils::GetAttributeString(kEnvelopeAttribute, node, style, shared.mTextConstants, "amp");
+    if (which != "amp" && which != "filter")
+        ThrowCException(name + ": envelope must be amp or filter, not " + which, {kSource});
+    const std::string prefix = which == "amp" ? "VCA_ADSR_" : "Filter_ADSR_";
+    const ZamZoneBinding binding(*node, name, shared,
+                                 {{prefix + "Attack", "attack"},
+                                  {prefix + "Decay", "decay"},
+                                  {prefix + "Sustain", "sustain"},
+                                  {prefix + "Release", "release"},
+                                  {prefix + "AttackCurve", "att_curve"},
+                                  {prefix + "DecayCurve", "dec_curve"},
+                                  {prefix + "ReleaseCurve", "rel_curve"}});
+    return JuceVelkaroLib::ADSREnvelope::Create(&binding.GetNode(), name, shared);
+}
+
+} // namespace Velkaro::Zam

@@ -1,0 +1,90 @@
+#include "zam/src/controller/gui/ZamKeyboardSelector.h"
+
+#include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "zam/src/controller/gui/ZamZoneBinding.h"
+
+namespace Velkaro::Zam
+{
+
+ZamKeyboardSelector::ZamKeyboardSelector(
+    const std::string& name, JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
+    const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& boundNames,
+    const JuceVelkaroLib::KeyboardSelectorAttributes& attributes, int zone, std::uint32_t selectedZoneId,
+    const std::array<std::uint32_t, 8>& lowNoteIds)
+    : KeyboardSelector(name, generator, paramIds, boundNames, attributes), mZone(zone),
+      mLowNoteIds(lowNoteIds)
+{
+    if (zone != 0 && generator != nullptr)
+        mSelectedZone = generator->CreateParameterController(selectedZoneId, this, nullptr);
+}
+
+ZamKeyboardSelector::~ZamKeyboardSelector() = default;
+
+std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
+ZamKeyboardSelector::Create(const Node* node, const std::string& name,
+                            JuceVelkaroLib::DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        ThrowCException("No element for keyboard selector " + name, {kSource});
+    const ZamZoneBinding binding(*node, name, shared,
+                                 {{"LowNote", "FirstNote"},
+                                  {"HighNote", "LastNote"},
+                                  {"RootNote", "RootNote"},
+                                  {"LowFadeNote", "LowFading"},
+                                  {"HighFadeNote", "HighFading"}});
+    const auto parameters = JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(
+        binding.GetNode(), name, shared);
+    std::vector<std::string> names = parameters.paramNames;
+    names.resize(parameters.paramIds.size());
+    std::uint32_t selectedZoneId = kNoParamId;
+    std::array<std::uint32_t, 8> lowNoteIds{};
+    lowNoteIds.fill(kNoParamId);
+    if (binding.GetZone() != 0)
+    {
+        selectedZoneId = ZamZoneBinding::FindParamId(name, kSelectedZoneParam, shared);
+        for (int zone = 1; zone <= ZamZoneBinding::kZoneCount; ++zone)
+            lowNoteIds[static_cast<std::size_t>(zone - 1)] =
+                ZamZoneBinding::FindParamId(name, ZamZoneBinding::ParamName(zone, "LowNote"), shared);
+    }
+    auto selector = std::make_unique<ZamKeyboardSelector>(
+        name, shared.mGenerator, parameters.paramIds, names,
+        JuceVelkaroLib::GetKeyboardSelectorAttributes(&binding.GetNode(), name, shared), binding.GetZone(),
+        selectedZoneId, lowNoteIds);
+    // The library's selector reads its notes only when they change: an editor
+    // opened on a zone of 48..72 would show, and drag from, 0..127.
+    selector->RefreshAllParameters();
+    if (selector->GetFirstNote() > selector->GetLastNote())
+        ThrowCException(name + ": the zone's low note is above its high note", {kSource});
+    return selector;
+}
+
+void ZamKeyboardSelector::OnParamIdChanged(std::size_t index, std::uint32_t newId)
+{
+    KeyboardSelector::OnParamIdChanged(index, newId);
+    if (mZone == 0 || newId != GetParamIdAt(kFirstNote))
+        return;
+    for (std::size_t zone = 0; zone < mLowNoteIds.size(); ++zone)
+        if (mLowNoteIds[zone] == newId)
+            mZone = static_cast<int>(zone) + 1;
+}
+
+void ZamKeyboardSelector::mouseDown(const juce::MouseEvent& event)
+{
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+        "mouseDown", this,
+        [&]
+        {
+            if (mSelectedZone != nullptr)
+            {
+                mSelectedZone->BeginEdit();
+                mSelectedZone->SetValue(true, static_cast<float>(mZone) / kSelectedZoneSteps);
+                mSelectedZone->EndEdit();
+            }
+        });
+    KeyboardSelector::mouseDown(event);
+}
+
+} // namespace Velkaro::Zam

@@ -1,0 +1,67 @@
+#include "zam/src/controller/gui/ZamKeyboardZonesBackground.h"
+
+#include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/widgets/keyboard/KeyboardSelector.h"
+
+namespace Velkaro::Zam
+{
+
+ZamKeyboardZonesBackground::ZamKeyboardZonesBackground(const std::string& name, int firstKey, int keyCount)
+    : SmartComponent(name), mFirstKey(firstKey), mKeyCount(keyCount)
+{
+    setInterceptsMouseClicks(false, false);
+}
+
+ZamKeyboardZonesBackground::~ZamKeyboardZonesBackground() = default;
+
+std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
+ZamKeyboardZonesBackground::Create(const Node* node, const std::string& name,
+                                   JuceVelkaroLib::DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        ThrowCException("No element for keyboard zones background " + name, {kSource});
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    const int first =
+        UIBuilderUtils::GetAttributeInt("first-key", node, style, 0, shared.mNumericConstants, 127);
+    const int count =
+        UIBuilderUtils::GetAttributeInt("nb-keys", node, style, 128, shared.mNumericConstants, 128);
+    if (first < 0 || count < 1 || first + count > 128)
+        ThrowCException(name + ": keys must be in [0,127]", {kSource});
+    return std::make_unique<ZamKeyboardZonesBackground>(name, first, count);
+}
+
+std::vector<float> ZamKeyboardZonesBackground::GetOctaveLines() const
+{
+    using JuceVelkaroLib::KeyboardSelector;
+    int whiteKeys = 0;
+    for (int key = mFirstKey; key < mFirstKey + mKeyCount; ++key)
+        whiteKeys += KeyboardSelector::IsWhite(key) ? 1 : 0;
+    std::vector<float> lines;
+    if (whiteKeys == 0)
+        return lines;
+    const float whiteWidth = static_cast<float>(getWidth()) / static_cast<float>(whiteKeys);
+    int white = 0;
+    for (int key = mFirstKey; key < mFirstKey + mKeyCount; ++key)
+    {
+        if (key % 12 == 0)
+            lines.push_back(static_cast<float>(white) * whiteWidth);
+        white += KeyboardSelector::IsWhite(key) ? 1 : 0;
+    }
+    return lines;
+}
+
+void ZamKeyboardZonesBackground::Paint(juce::Graphics& g)
+{
+    SmartComponent::Paint(g);
+    const juce::Colour colour = GetForegroundColour().getARGB() == kUnsetColourArgb
+                                    ? juce::Colour(0x40ffffffu)
+                                    : GetForegroundColour();
+    g.setColour(colour);
+    for (const float x : GetOctaveLines())
+        g.drawVerticalLine(static_cast<int>(x), 0.0f, static_cast<float>(getHeight()));
+}
+
+} // namespace Velkaro::Zam

@@ -1,0 +1,100 @@
+#include "zam/src/controller/gui/ZamSampleMemoryGauge.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+
+namespace Velkaro::Zam
+{
+
+ZamSampleMemoryGauge::ZamSampleMemoryGauge(const std::string& name, JuceVelkaroLib::MultiSampleMemory* memory,
+                                           double capacitySeconds)
+    : SmartComponent(name), mCapacitySeconds(capacitySeconds)
+{
+    mMemory = memory;
+    if (mMemory != nullptr)
+        mMemory->AddListener(this, JuceVelkaroLib::MultiSampleMemory::kAllSlots);
+    OnSampleChanged(JuceVelkaroLib::MultiSampleMemory::kAllSlots);
+}
+
+ZamSampleMemoryGauge::~ZamSampleMemoryGauge()
+{
+    if (mMemory != nullptr)
+        mMemory->RemoveListener(this, JuceVelkaroLib::MultiSampleMemory::kAllSlots);
+}
+
+std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
+ZamSampleMemoryGauge::Create(const Node* node, const std::string& name,
+                             JuceVelkaroLib::DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        ThrowCException("No element for sample memory gauge " + name, {kSource});
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    const std::uint64_t index = UIBuilderUtils::GetRequiredAttributeUInt(
+        "memory-index", node, style, shared.mNumericConstants, 0x7fffffff, name);
+    JuceVelkaroLib::MultiSampleMemory* memory = nullptr;
+    for (const auto& object : shared.mBuilderObjects)
+        if (auto* candidate = dynamic_cast<JuceVelkaroLib::MultiSampleMemory*>(object.get()))
+            if (static_cast<std::uint64_t>(candidate->GetMemoryIndex()) == index)
+            {
+                memory = candidate;
+                break;
+            }
+    const double fallbackMs = memory != nullptr ? static_cast<double>(memory->GetMaxDurationMs()) *
+                                                      static_cast<double>(memory->GetSlotCount())
+                                                : 0.0;
+    const double capacityMs = UIBuilderUtils::GetAttributeDouble(
+        "capacity-ms", node, style, shared.mNumericConstants, fallbackMs, 1.0e12);
+    if (capacityMs <= 0.0)
+        ThrowCException(name + ": the sample memory has no capacity (give capacity-ms)", {kSource});
+    return std::make_unique<ZamSampleMemoryGauge>(name, memory, capacityMs / 1000.0);
+}
+
+double ZamSampleMemoryGauge::GetFraction() const noexcept
+{
+    return mCapacitySeconds > 0.0 ? std::clamp(mUsedSeconds / mCapacitySeconds, 0.0, 1.0) : 0.0;
+}
+
+void ZamSampleMemoryGauge::OnSampleChanged(std::uint64_t)
+{
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+        "OnSampleChanged", this,
+        [&]
+        {
+            mUsedSeconds = 0.0;
+            if (mMemory != nullptr)
+                for (std::uint64_t slot = 0; slot < mMemory->GetSlotCount(); ++slot)
+                {
+                    const auto& sample = mMemory->GetSample(slot);
+                    if (sample.mChannels != 0 && sample.mSampleRate > 0.0f)
+                        mUsedSeconds += static_cast<double>(sample.mFrames) / sample.mSampleRate;
+                }
+            char text[64];
+            std::snprintf(text, sizeof text, "%.1f s / %.1f s", mUsedSeconds, mCapacitySeconds);
+            SetText(text);
+            repaint();
+        });
+}
+
+void ZamSampleMemoryGauge::OnMemoryDeleted()
+{
+    mMemory = nullptr;
+}
+
+void ZamSampleMemoryGauge::Paint(juce::Graphics& g)
+{
+    SmartComponent::Paint(g);
+    // Translucent, so the text the base drew stays readable under the bar.
+    const juce::Colour colour = GetForegroundColour().getARGB() == kUnsetColourArgb
+                                    ? juce::Colour(0xff00ffe6u)
+                                    : GetForegroundColour();
+    g.setColour(colour.withMultipliedAlpha(0.4f));
+    g.fillRect(getLocalBounds().toFloat().withWidth(static_cast<float>(getWidth() * GetFraction())));
+}
+
+} // namespace Velkaro::Zam

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+
+namespace Velkaro::Zam
+{
+
+// "zam_velocity_viewer": a zone's velocity range on a strip from velocity 0
+// (left) to 127 (right): the range as a bar, its fades as ramps inside it.
+// A press takes the nearer end of the range and a drag moves that end,
+// never past the other one; each press-release is one edit gesture. With a
+// "zone" it shows that zone's low and high velocities and fades. GUI message
+// thread only.
+class ZamVelocityViewer final : public JuceVelkaroLib::DeclarativeUI::SmartComponent,
+                                public JuceVelkaroLib::DeclarativeUI::IViewControlledWithParamList
+{
+public:
+    static constexpr const char* kSource = "zam/src/controller/gui/ZamVelocityViewer";
+    static constexpr int kMaxVelocity = 127;
+
+    enum Role : std::size_t
+    {
+        kLow,
+        kHigh,
+        kLowFade,
+        kHighFade,
+        kRoleCount
+    };
+
+    // Throws CException when the low or the high velocity is not bound.
+    ZamVelocityViewer(const std::string& name,
+                      JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
+                      const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& boundNames);
+    ~ZamVelocityViewer() override;
+
+    static std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
+    Create(const Node* node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared);
+
+    int GetVelocity(Role role);
+    // The velocity under x, 0..127.
+    int VelocityAt(int x) const;
+    float XOfVelocity(int velocity) const;
+    // kLow or kHigh while a drag holds an end, kRoleCount otherwise.
+    std::size_t GetDraggedEnd() const noexcept { return mDragged; }
+
+    void OnParameterChanged(std::uint32_t paramId) override;
+    void Paint(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+
+private:
+    void Write(Role role, int velocity);
+
+    std::size_t mDragged = kRoleCount;
+};
+
+} // namespace Velkaro::Zam
