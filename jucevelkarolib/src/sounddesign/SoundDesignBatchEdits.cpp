@@ -45,6 +45,12 @@ bool Compare(FilterOperator op, float stored, float value)
     return false;
 }
 
+// The running instance's preset; none without an instance to ask.
+PresetData InstancePresetData(IPresetManager& manager)
+{
+    return manager.GetPresetParamWrapper() != nullptr ? manager.GetCurrentPresetData() : PresetData();
+}
+
 std::string DefaultFloatText(float value)
 {
     std::ostringstream out;
@@ -133,6 +139,8 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& pa
         if (stored != record.mParameterValues.end() && Compare(op, stored->second, value))
             matches.push_back({id, path, stored->second});
     }
+    if (IsCancelRequested())
+        return;
     if (matches.empty())
     {
         SetStatus("No preset match", kStatusNotice);
@@ -188,6 +196,8 @@ void SoundDesignerModeController::SetParameterOfPresets(const std::string& param
     const bool number = SoundDesignText::IsNumber(value);
     const float v = number ? std::strtof(value.c_str(), nullptr) : 0.0f;
     const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    if (IsCancelRequested())
+        return;
     const std::string cannotSet = "Can't set the value : " + value + " to parameter: " + parameter;
     std::size_t changed = 0;
     for (const PresetDataId& id : presets)
@@ -251,6 +261,9 @@ void SoundDesignerModeController::AffixPresetNames(const std::string& affix, boo
 {
     SetStatus("Setting Affix", kStatusNotice);
     const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    // A cancel while the list was asked for leaves it short: nothing of it.
+    if (IsCancelRequested())
+        return;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     for (const PresetDataId& id : presets)
     {
@@ -307,6 +320,9 @@ void SoundDesignerModeController::FormatPresetNames()
 {
     SetStatus("Setting AAA -> Aaa", kStatusNotice);
     const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    // A cancel while the list was asked for leaves it short: nothing of it.
+    if (IsCancelRequested())
+        return;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     for (const PresetDataId& id : presets)
     {
@@ -374,6 +390,9 @@ void SoundDesignerModeController::ConvertPresetsToMulti()
 {
     SetStatus("Converting to Multi", kStatusNotice);
     const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    // A cancel while the list was asked for leaves it short: nothing of it.
+    if (IsCancelRequested())
+        return;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     for (const PresetDataId& id : presets)
     {
@@ -407,6 +426,9 @@ void SoundDesignerModeController::ConvertPresetsToMulti()
 void SoundDesignerModeController::DuplicateEffectsFromBasePreset(const std::string& baseName)
 {
     const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    // A cancel while the list was asked for leaves it short: nothing of it.
+    if (IsCancelRequested())
+        return;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     PresetData base;
     for (const PresetDataId& id : presets)
@@ -464,10 +486,13 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
         throw std::runtime_error(kNoBrowserMessage);
     SetStatus("Reseting Macros", kStatusNotice);
     const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    // A cancel while the list was asked for leaves it short: nothing of it.
+    if (IsCancelRequested())
+        return;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     // The instance plays each rebuilt preset in turn; its own sound is
     // given back at the end, whatever happened.
-    const PresetData instanceSound = mPresetManager.GetCurrentPresetData();
+    const PresetData instanceSound = InstancePresetData(mPresetManager);
     bool instanceUsed = false;
     struct Restore
     {
@@ -476,7 +501,7 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
         bool& mUsed;
         ~Restore()
         {
-            if (mUsed)
+            if (mUsed && mManager.GetPresetParamWrapper() != nullptr)
                 mManager.ApplyPresetDataAsState(mSound);
         }
     } restore{mPresetManager, instanceSound, instanceUsed};
@@ -503,8 +528,13 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
         if (oneMacro || twoPart)
         {
             instanceUsed = true;
-            if (!mPresetManager.ApplyPresetDataAsState(record))
+            if (mPresetManager.GetPresetParamWrapper() == nullptr || !mPresetManager.ApplyPresetDataAsState(record))
+            {
                 SetStatus(std::string(kLoadError) + " " + record.mId.mName, kStatusFailure);
+                // Saved as converted it would leave its instrument's folder.
+                if (converted)
+                    record.ConvertBrimselSlotToPluginSingle(1);
+            }
             else
             {
                 const auto macro = static_cast<uint32_t>(macroIndex);
@@ -516,7 +546,7 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
                 else
                     for (uint32_t slot = 0; slot <= 2; ++slot)
                         mPresetManager.ReloadMacroMapping(slot, false, false);
-                PresetData rebuilt = mPresetManager.GetCurrentPresetData();
+                PresetData rebuilt = InstancePresetData(mPresetManager);
                 if (twoPart && !oneMacro)
                 {
                     rebuilt.RemoveMacrosParameters(1, false, macroIndex, false);
