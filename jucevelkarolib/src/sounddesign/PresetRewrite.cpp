@@ -79,12 +79,14 @@ RewriteOutcome RewritePresetFile(IPresetManager& manager, const std::string& old
     if (!manager.HasPresetBrowserController())
         throw std::runtime_error(SoundDesignerModeController::kNoBrowserMessage);
     PresetBrowserController& browser = manager.GetPresetBrowserController();
+    // A preset stored in a playlist's entry is saved into the playlist
+    // entry the browser has current, which need not be its own.
+    if (record.mId.mPlaylistPreset != 0)
+        return RewriteOutcome::kFailed;
     const fs::path old = Canonical(oldPath);
     const bool existed = Exists(oldPath);
 
-    // Where the save puts the record (a playlist's preset stays in its
-    // playlist entry, which is no rename).
-    if (record.mId.mPlaylistPreset == 0)
+    // Where the save puts the record.
     {
         PresetDataId target = record.mId;
         target.mIsFactory = manager.IsSoundDesignActive();

@@ -21,6 +21,7 @@ enum class RewriteOutcome
     // lies where the record would go: nothing was changed.
     kNameTaken,
     // The save was refused or failed: the old file and its rows are back.
+    // A preset stored in a playlist's entry is refused before anything.
     kFailed,
 };
 

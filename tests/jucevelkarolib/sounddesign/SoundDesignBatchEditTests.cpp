@@ -468,6 +468,21 @@ TEST_F(SoundDesignFixes, ARenameOntoAnotherPresetIsRefused)
     EXPECT_EQ(controller.errorResults.results.at(5).size(), 1u);
 }
 
+TEST_F(SoundDesignFixes, APlaylistEntryPresetIsNeverRewritten)
+{
+    MakeTree({Recipe("Pad")});
+    const std::string before = ReadFile(FileOf(Recipe("Pad")));
+    PresetData preset = ReadBack(Recipe("Pad"));
+    preset.mId.mPlaylistPreset = 1;
+    EXPECT_EQ(Velkaro::JuceVelkaroLib::SoundDesign::RewritePresetFile(mManager, FileOf(Recipe("Pad")).string(),
+                                                                      preset, false),
+              Velkaro::JuceVelkaroLib::SoundDesign::RewriteOutcome::kFailed);
+    EXPECT_EQ(ReadFile(FileOf(Recipe("Pad"))), before);
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    EXPECT_EQ(NamesInPack(controller), (std::vector<std::string>{"Pad"}));
+}
+
 TEST_F(SoundDesignFixes, AFixWithoutBrowserThrowsItsMessage)
 {
     Controller controller(mManager, nullptr);
