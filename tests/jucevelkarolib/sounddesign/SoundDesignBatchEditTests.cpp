@@ -145,6 +145,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"Less", FilterOperator::Less, {}}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.label); });
 
+TEST_F(SoundDesignBatchEdits, PresetPlayerPacksAreFilteredByTheFirstPart)
+{
+    MakeTree({Recipe("A", {{"_Slot1_Cutoff", 0.5f}, {"Cutoff", 0.1f}}), Recipe("B", {{"Cutoff", 0.5f}})});
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    controller.mSingleInstrumentIsBrimsel = true;
+    RunToEnd(controller, [&] { controller.FilterPresetsByParameter("Cutoff", FilterOperator::Equal, 0.5f); });
+    EXPECT_EQ(controller.GetStatusMessage(), "1 presets match. See the result list");
+    ASSERT_EQ(mManager.GetPresetBrowserController().GetResultRows().size(), 1u);
+    EXPECT_EQ(mManager.GetPresetBrowserController().GetResultRows()[0].mId.mName, "A");
+    EXPECT_TRUE(fs::exists(mExport / "_Slot1_Cutoff.csv"));
+}
+
 // --- the parameter set -------------------------------------------------------------
 
 struct SetCase

@@ -127,6 +127,28 @@ TEST_F(PagesTest, GroupsOfFindingsStackAndSizeByTheirRows)
     EXPECT_EQ(single.mList.getNumSelectedRows(), 1);
 }
 
+TEST_F(PagesTest, AFixButtonRebuildsThePageAfterItsClick)
+{
+    mManager.mSoundDesignMode = true;
+    PresetRecipe recipe{"P", "Big_Bass_"};
+    MakeTree({recipe});
+    Controller controller(mManager, nullptr);
+    PresetData preset;
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(FileOf(recipe).string(), preset, false));
+    controller.errorResults.AddResult(4, "finding", preset, 0);
+    TabPresetValidator tab(controller, 800, 600);
+    Rebuild(tab);
+    auto* line = dynamic_cast<LinePresetToValidate*>(
+        tab.GetGroups(tab.mErrorsContainer).at(0)->mList.getComponentForRowNumber(0));
+    ASSERT_NE(line, nullptr);
+    line->mFixButton.triggerClick();
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller.GetStatusMessage() == "Fixed Big Bass"; }));
+    EXPECT_TRUE(tab.GetGroups(tab.mErrorsContainer).empty());
+    EXPECT_TRUE(controller.errorResults.Empty());
+    recipe.name = "Big Bass";
+    EXPECT_TRUE(fs::exists(FileOf(recipe)));
+}
+
 TEST_F(PagesTest, BoxesFillThePageOrShareIt)
 {
     Controller controller(mManager, nullptr);
