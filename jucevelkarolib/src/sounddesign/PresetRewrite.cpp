@@ -73,8 +73,8 @@ void RemoveFolderIfEmpty(const fs::path& folder)
 
 } // namespace
 
-RewriteOutcome RewritePresetFile(IPresetManager& manager, const std::string& oldPath, const PresetData& record,
-                                 bool refreshBrowser)
+RewriteOutcome RewritePresetFile(IPresetManager& manager, const std::string& oldPath,
+                                 const PresetData& record, bool refreshBrowser)
 {
     if (!manager.HasPresetBrowserController())
         throw std::runtime_error(SoundDesignerModeController::kNoBrowserMessage);
@@ -147,8 +147,7 @@ bool ApplyFix(SoundDesignerModeController& controller, PresetCheckResult& result
     if (!manager.HasPresetBrowserController())
         throw std::runtime_error(SoundDesignerModeController::kNoBrowserMessage);
 
-    const RewriteOutcome outcome =
-        RewritePresetFile(manager, result.originalFilePath, result.preset, false);
+    const RewriteOutcome outcome = RewritePresetFile(manager, result.originalFilePath, result.preset, false);
     const bool saved = outcome == RewriteOutcome::kSaved;
     if (saved && fixPasses)
     {
@@ -184,7 +183,8 @@ bool ApplyFix(SoundDesignerModeController& controller, PresetCheckResult& result
             controller.SetStatus("Error when trying to fix " + name + ": a preset of that name exists",
                                  SoundDesignerModeController::kStatusFailure);
         else
-            controller.SetStatus("Error when trying to fix " + name, SoundDesignerModeController::kStatusFailure);
+            controller.SetStatus("Error when trying to fix " + name,
+                                 SoundDesignerModeController::kStatusFailure);
         controller.NotifyStateChanged();
     }
     return saved;

@@ -32,8 +32,8 @@ enum class RewriteOutcome
 // folder the old file leaves empty is removed. With refreshBrowser false
 // the save does not re-run the browser's search (a batch refreshes once at
 // its end). std::runtime_error without a preset browser controller.
-RewriteOutcome RewritePresetFile(IPresetManager& manager, const std::string& oldPath, const PresetData& record,
-                                 bool refreshBrowser);
+RewriteOutcome RewritePresetFile(IPresetManager& manager, const std::string& oldPath,
+                                 const PresetData& record, bool refreshBrowser);
 
 // Writes a repaired finding (FixPresetCheckResult) over the validated file,
 // takes it out of the controller's findings when saved and passing (a

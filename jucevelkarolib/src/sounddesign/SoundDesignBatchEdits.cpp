@@ -60,7 +60,8 @@ std::string DefaultFloatText(float value)
 
 } // namespace
 
-bool SoundDesignerModeController::ReadListedPreset(const PresetDataId& id, std::string& path, PresetData& record)
+bool SoundDesignerModeController::ReadListedPreset(const PresetDataId& id, std::string& path,
+                                                   PresetData& record)
 {
     path = GetPresetFilePath(id);
     return !path.empty() && IPresetManager::ReadPresetFile(path, record, false, false);
@@ -72,8 +73,9 @@ std::optional<int32_t> SoundDesignerModeController::RewriteOnMessageThread(const
     // Copies: a wait given up on cancel leaves the posted call to run on
     // its own.
     return OnMessageThread<int32_t>(
-        [this, path, record]
-        { return static_cast<int32_t>(SoundDesign::RewritePresetFile(mPresetManager, path, record, false)); });
+        [this, path, record] {
+            return static_cast<int32_t>(SoundDesign::RewritePresetFile(mPresetManager, path, record, false));
+        });
 }
 
 bool SoundDesignerModeController::ReportRewrite(int32_t outcome, const std::string& name)
@@ -189,8 +191,8 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& pa
         });
 }
 
-void SoundDesignerModeController::SetParameterOfPresets(const std::string& parameter, const std::string& value,
-                                                        const std::string& op)
+void SoundDesignerModeController::SetParameterOfPresets(const std::string& parameter,
+                                                        const std::string& value, const std::string& op)
 {
     SetStatus("Setting all the presets for the parameter " + parameter, kStatusNotice);
     const bool number = SoundDesignText::IsNumber(value);
@@ -528,7 +530,8 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
         if (oneMacro || twoPart)
         {
             instanceUsed = true;
-            if (mPresetManager.GetPresetParamWrapper() == nullptr || !mPresetManager.ApplyPresetDataAsState(record))
+            if (mPresetManager.GetPresetParamWrapper() == nullptr ||
+                !mPresetManager.ApplyPresetDataAsState(record))
             {
                 SetStatus(std::string(kLoadError) + " " + record.mId.mName, kStatusFailure);
                 // Saved as converted it would leave its instrument's folder.
@@ -561,8 +564,9 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
                 record.mSlotPresetLists = std::move(rebuilt.mSlotPresetLists);
             }
         }
-        if (ReportRewrite(static_cast<int32_t>(SoundDesign::RewritePresetFile(mPresetManager, path, record, false)),
-                          record.mId.mName))
+        if (ReportRewrite(
+                static_cast<int32_t>(SoundDesign::RewritePresetFile(mPresetManager, path, record, false)),
+                record.mId.mName))
             AddProgress(step);
     }
     PresetBrowserController& browser = mPresetManager.GetPresetBrowserController();

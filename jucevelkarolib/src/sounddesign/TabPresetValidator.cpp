@@ -77,7 +77,8 @@ void FixEach(Controller& controller, std::vector<PresetCheckResult> results)
     }
     std::size_t fixed = 0;
     for (PresetCheckResult& result : results)
-        if (SoundDesign::FixPresetCheckResult(result) && SoundDesign::ApplyFix(controller, result, false, true))
+        if (SoundDesign::FixPresetCheckResult(result) &&
+            SoundDesign::ApplyFix(controller, result, false, true))
             ++fixed;
     // The count says what was written; the rest stay listed.
     controller.SetStatus("Fixed " + std::to_string(fixed) + " Presets",
@@ -89,7 +90,8 @@ void FixEach(Controller& controller, std::vector<PresetCheckResult> results)
 
 // --- CustomLabelListener --------------------------------------------------------
 
-CustomLabelListener::CustomLabelListener(GroupPresetToValidate& group, int32_t row, const std::string& filePath)
+CustomLabelListener::CustomLabelListener(GroupPresetToValidate& group, int32_t row,
+                                         const std::string& filePath)
     : mGroup(&group), mRow(row), mFilePath(filePath)
 {
     setEditable(false, false, false);
@@ -240,7 +242,8 @@ void GroupPresetToValidate::paintListBoxItem(int, juce::Graphics& g, int, int, b
         g.fillAll(juce::Colour(0xFFFFFFFF));
 }
 
-juce::Component* GroupPresetToValidate::refreshComponentForRow(int row, bool selected, juce::Component* existing)
+juce::Component* GroupPresetToValidate::refreshComponentForRow(int row, bool selected,
+                                                               juce::Component* existing)
 {
     if (row < 0 || row >= getNumRows())
     {
@@ -379,9 +382,10 @@ void TabPresetValidator::resized()
 {
     const int W = getWidth();
     const int H = getHeight();
-    const int half = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
-                         ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getWidth() / 2
-                         : 0;
+    const int half =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
+            ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getWidth() / 2
+            : 0;
     const bool wide = W >= half;
     const bool anyErrors = mErrorsContainer.getNumChildComponents() > 0;
     const bool anyWarnings = mWarningsContainer.getNumChildComponents() > 0;
@@ -407,14 +411,16 @@ void TabPresetValidator::LayoutResultBox(juce::GroupComponent& box, bool otherBo
     if (otherBoxEmpty)
         bounds = {0, 0, W, H - 40};
     else if (wide)
-        bounds = errors ? juce::Rectangle<int>(0, 0, W / 2, H - 40) : juce::Rectangle<int>(W / 2, 0, W / 2, H - 40);
+        bounds = errors ? juce::Rectangle<int>(0, 0, W / 2, H - 40)
+                        : juce::Rectangle<int>(W / 2, 0, W / 2, H - 40);
     else
         bounds = errors ? juce::Rectangle<int>(0, 0, W, H / 2 - 20)
                         : juce::Rectangle<int>(0, H / 2 - 20, W, H / 2 - 20);
     box.setBounds(bounds);
     juce::Viewport& viewport = errors ? mErrorsViewport : mWarningsViewport;
     juce::Component& container = errors ? mErrorsContainer : mWarningsContainer;
-    viewport.setBounds(bounds.getX() + 15, bounds.getY() + 15, bounds.getWidth() - 15, bounds.getHeight() - 30);
+    viewport.setBounds(bounds.getX() + 15, bounds.getY() + 15, bounds.getWidth() - 15,
+                       bounds.getHeight() - 30);
     int total = 0;
     for (GroupPresetToValidate* group : GetGroups(container))
     {
@@ -460,8 +466,8 @@ void TabPresetValidator::FillContainerComponent(juce::Component& container,
     int y = 0;
     for (const auto& [code, list] : copy)
     {
-        auto* group = new GroupPresetToValidate(code, list, code <= kLastFixableCode, mController, *this, W - 30,
-                                                H / 2);
+        auto* group = new GroupPresetToValidate(code, list, code <= kLastFixableCode, mController, *this,
+                                                W - 30, H / 2);
         group->setBounds(0, y, W - 30, group->getHeight());
         juce::Component::SafePointer<TabPresetValidator> self(this);
         group->mOnResize = [self]
@@ -485,7 +491,8 @@ void TabPresetValidator::DeselectOtherGroups(GroupPresetToValidate* keep)
 
 void TabPresetValidator::ExportResultsToCsv()
 {
-    mFileChooser = std::make_unique<juce::FileChooser>("Export validation results", juce::File(), "*.csv", true);
+    mFileChooser =
+        std::make_unique<juce::FileChooser>("Export validation results", juce::File(), "*.csv", true);
     juce::Component::SafePointer<TabPresetValidator> self(this);
     mFileChooser->launchAsync(
         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |

@@ -37,7 +37,8 @@ public:
 class LinePresetToValidate : public juce::Component, public juce::Button::Listener
 {
 public:
-    LinePresetToValidate(const SoundDesign::PresetCheckResult& result, GroupPresetToValidate& group, int32_t row);
+    LinePresetToValidate(const SoundDesign::PresetCheckResult& result, GroupPresetToValidate& group,
+                         int32_t row);
     ~LinePresetToValidate() override;
     void resized() override;
     void buttonClicked(juce::Button* button) override;
@@ -58,9 +59,9 @@ private:
 class GroupPresetToValidate : public juce::Component, public juce::ListBoxModel, public juce::Button::Listener
 {
 public:
-    GroupPresetToValidate(int32_t code, const std::vector<SoundDesign::PresetCheckResult>& results, bool fixable,
-                          SoundDesignerModeController& controller, TabPresetValidator& ownerTab, int width,
-                          int height);
+    GroupPresetToValidate(int32_t code, const std::vector<SoundDesign::PresetCheckResult>& results,
+                          bool fixable, SoundDesignerModeController& controller, TabPresetValidator& ownerTab,
+                          int width, int height);
     ~GroupPresetToValidate() override;
 
     void resized() override;
@@ -116,14 +117,17 @@ public:
 
     // The findings as shown again (the page's end of a state change).
     void Rebuild();
-    void FillContainerComponent(juce::Component& container, const SoundDesign::PresetCheckResultContainer& results);
+    void FillContainerComponent(juce::Component& container,
+                                const SoundDesign::PresetCheckResultContainer& results);
     void LayoutResultBox(juce::GroupComponent& box, bool otherBoxEmpty, bool wide);
     void DeselectOtherGroups(GroupPresetToValidate* keep);
     // Asks for the file (asynchronously) and writes it.
     void ExportResultsToCsv();
     // The whole CSV text; the file is written from it in one replacement.
     std::string GetResultsCsv() const;
-    static void WriteResultRows(std::ostream& out, const std::map<int32_t, std::vector<SoundDesign::PresetCheckResult>>& results);
+    static void
+    WriteResultRows(std::ostream& out,
+                    const std::map<int32_t, std::vector<SoundDesign::PresetCheckResult>>& results);
 
     std::vector<GroupPresetToValidate*> GetGroups(juce::Component& container) const;
 

@@ -78,9 +78,10 @@ TabUtils::TabUtils(SoundDesignerModeController& controller)
     // The candidates are the parameters of the preset itself.
     mParameterField.mParamSlot = 0;
 
-    for (juce::TextButton* button : {&mAffixButton, &mFormatButton, &mCheckButton, &mParameterButton, &mResetButton,
-                                     &mInstrumentButton, &mConvertButton, &mMacroAllButton, &mMacro1Button,
-                                     &mMacro2Button, &mMacro3Button, &mMacro4Button, &mDuplicateButton})
+    for (juce::TextButton* button :
+         {&mAffixButton, &mFormatButton, &mCheckButton, &mParameterButton, &mResetButton, &mInstrumentButton,
+          &mConvertButton, &mMacroAllButton, &mMacro1Button, &mMacro2Button, &mMacro3Button, &mMacro4Button,
+          &mDuplicateButton})
     {
         const juce::Colour colour = button == &mResetButton   ? juce::Colour(0xFFFFA500)
                                     : button == &mCheckButton ? juce::Colour(0xFF47464D)
@@ -93,25 +94,24 @@ TabUtils::TabUtils(SoundDesignerModeController& controller)
     }
     controller.AddObserver(this);
 
-    for (juce::Component* shown :
-         std::initializer_list<juce::Component*>{&mAffixLabel, &mAffixField, &mPositionBox, &mActionBox,
-                                                 &mAffixButton, &mFormatLabel, &mFormatButton, &mCheckButton,
-                                                 &mParameterLabel, &mParameterField, &mOperatorBox, &mValueField,
-                                                 &mParameterButton, &mResetButton, &mInstrumentLabel,
-                                                 &mInstrumentBox, &mInstrumentButton, &mMacrosLabel,
-                                                 &mMacroAllButton, &mMacro1Button, &mMacro2Button, &mMacro3Button,
-                                                 &mMacro4Button})
+    for (juce::Component* shown : std::initializer_list<juce::Component*>{
+             &mAffixLabel,    &mAffixField,       &mPositionBox,     &mActionBox,      &mAffixButton,
+             &mFormatLabel,   &mFormatButton,     &mCheckButton,     &mParameterLabel, &mParameterField,
+             &mOperatorBox,   &mValueField,       &mParameterButton, &mResetButton,    &mInstrumentLabel,
+             &mInstrumentBox, &mInstrumentButton, &mMacrosLabel,     &mMacroAllButton, &mMacro1Button,
+             &mMacro2Button,  &mMacro3Button,     &mMacro4Button})
         addAndMakeVisible(shown);
-    for (juce::Component* hidden : std::initializer_list<juce::Component*>{&mConvertButton, &mBasePresetLabel,
-                                                                            &mBasePresetBox, &mDuplicateButton})
+    for (juce::Component* hidden : std::initializer_list<juce::Component*>{
+             &mConvertButton, &mBasePresetLabel, &mBasePresetBox, &mDuplicateButton})
         addChildComponent(hidden);
 }
 
 TabUtils::~TabUtils()
 {
-    for (juce::TextButton* button : {&mAffixButton, &mFormatButton, &mCheckButton, &mParameterButton, &mResetButton,
-                                     &mInstrumentButton, &mConvertButton, &mMacroAllButton, &mMacro1Button,
-                                     &mMacro2Button, &mMacro3Button, &mMacro4Button, &mDuplicateButton})
+    for (juce::TextButton* button :
+         {&mAffixButton, &mFormatButton, &mCheckButton, &mParameterButton, &mResetButton, &mInstrumentButton,
+          &mConvertButton, &mMacroAllButton, &mMacro1Button, &mMacro2Button, &mMacro3Button, &mMacro4Button,
+          &mDuplicateButton})
         button->setLookAndFeel(nullptr);
 }
 
@@ -135,7 +135,10 @@ void TabUtils::resized()
     juce::Rectangle<int> area = getLocalBounds();
     // Cells at x within their row, clipped to what the row has.
     const auto place = [](juce::Component& c, const juce::Rectangle<int>& row, int x, int width)
-    { c.setBounds(juce::Rectangle<int>(row.getX() + x, row.getY(), width, row.getHeight()).getIntersection(row)); };
+    {
+        c.setBounds(
+            juce::Rectangle<int>(row.getX() + x, row.getY(), width, row.getHeight()).getIntersection(row));
+    };
 
     juce::Rectangle<int> row = area.removeFromTop(r);
     place(mAffixLabel, row, 0, w5);
@@ -160,7 +163,8 @@ void TabUtils::resized()
     place(mConvertButton, row, 10, W / 4);
     place(mMacrosLabel, row, W / 2, w5);
     const double half = w10 / 2.0;
-    juce::TextButton* macros[] = {&mMacroAllButton, &mMacro1Button, &mMacro2Button, &mMacro3Button, &mMacro4Button};
+    juce::TextButton* macros[] = {&mMacroAllButton, &mMacro1Button, &mMacro2Button, &mMacro3Button,
+                                  &mMacro4Button};
     for (int i = 0; i < 5; ++i)
         place(*macros[i], row, W / 2 + w5 + static_cast<int>(i * 0.5 * w10), static_cast<int>(half));
     area.removeFromTop(r);

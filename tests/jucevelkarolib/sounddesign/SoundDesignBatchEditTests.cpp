@@ -87,8 +87,8 @@ class SoundDesignFilter : public SoundDesignBatchEdits, public ::testing::WithPa
 TEST_P(SoundDesignFilter, KeepsExactComparisonsAndPublishesThem)
 {
     const FilterCase& c = GetParam();
-    MakeTree({Recipe("A", {{"Cutoff", 0.5f}}), Recipe("B", {{"Cutoff", 0.5f}}), Recipe("C", {{"Cutoff", 0.50001f}}),
-              Recipe("D", {}, {{"Cutoff", "0.5"}})});
+    MakeTree({Recipe("A", {{"Cutoff", 0.5f}}), Recipe("B", {{"Cutoff", 0.5f}}),
+              Recipe("C", {{"Cutoff", 0.50001f}}), Recipe("D", {}, {{"Cutoff", "0.5"}})});
     Controller controller(mManager, nullptr);
     controller.SetPack("P");
     PresetBrowserController& browser = mManager.GetPresetBrowserController();
@@ -206,14 +206,14 @@ TEST_P(SoundDesignSet, WritesWhatFitsAndCountsWhatItWrote)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SoundDesignSet,
-    ::testing::Values(SetCase{"Assign", "Cutoff", "0.7", "=", "Cutoff  changed to 0.7 for 1 presets (2 not changed)",
-                              0, 0.7f, -1.0f, "old"},
-                      SetCase{"New", "Cutoff", "0.7", "New", "Cutoff  changed to 0.7 for 3 presets", 1, 0.7f, 0.7f,
-                              "old"},
+    ::testing::Values(SetCase{"Assign", "Cutoff", "0.7", "=",
+                              "Cutoff  changed to 0.7 for 1 presets (2 not changed)", 0, 0.7f, -1.0f, "old"},
+                      SetCase{"New", "Cutoff", "0.7", "New", "Cutoff  changed to 0.7 for 3 presets", 1, 0.7f,
+                              0.7f, "old"},
                       SetCase{"OutOfRange", "Cutoff", "1.5", "New",
                               "Cutoff  changed to 1.5 for 0 presets (3 not changed)", 0, 0.2f, -1.0f, "old"},
-                      SetCase{"Text", "Label", "abc", "New", "Label  changed to abc for 1 presets (2 not changed)", 0,
-                              0.2f, -1.0f, "abc"}),
+                      SetCase{"Text", "Label", "abc", "New",
+                              "Label  changed to abc for 1 presets (2 not changed)", 0, 0.2f, -1.0f, "abc"}),
     [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.label); });
 
 // --- names ---------------------------------------------------------------------------
@@ -276,9 +276,9 @@ TEST(SoundDesignNameFormat, EachUpperRunKeepsItsFirstLetter)
 
 TEST(SoundDesignNumberText, WholeTextIsOneNumber)
 {
-    const std::pair<const char*, bool> cases[] = {{"0.5", true}, {"1", true},      {"1.", true},  {"", false},
-                                                  {" 1", false}, {"1 ", false},    {".", false}, {"0.5.1", false},
-                                                  {"1x", false}, {"1.2.3", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"0.5", true}, {"1", true},  {"1.", true},     {"", false},   {" 1", false},
+        {"1 ", false}, {".", false}, {"0.5.1", false}, {"1x", false}, {"1.2.3", false}};
     for (const auto& [text, number] : cases)
         EXPECT_EQ(Velkaro::JuceVelkaroLib::SoundDesignText::IsNumber(text), number) << '"' << text << '"';
 }
@@ -345,9 +345,10 @@ TEST_F(SoundDesignBatchEdits, WithoutBrowserEveryEditStops)
 {
     Controller controller(mManager, nullptr);
     controller.SetPack("P");
-    const Controller::Task tasks[] = {[&] { controller.AffixPresetNames("x", true, true); },
-                                      [&] { controller.SetParameterOfPresets("Volume", "0.1", "="); },
-                                      [&] { controller.FilterPresetsByParameter("Volume", FilterOperator::Equal, 0); }};
+    const Controller::Task tasks[] = {
+        [&] { controller.AffixPresetNames("x", true, true); },
+        [&] { controller.SetParameterOfPresets("Volume", "0.1", "="); },
+        [&] { controller.FilterPresetsByParameter("Volume", FilterOperator::Equal, 0); }};
     for (const Controller::Task& task : tasks)
     {
         RunToEnd(controller, task);
@@ -441,8 +442,8 @@ TEST_F(SoundDesignFixes, FixAllWritesThePassingFixesAndCountsThem)
     AddFinding(controller, 5, Recipe("soft keys"), 2);
     const std::string failing = ReadFile(FileOf(Recipe("warm pad (dark)")));
     TabPresetValidator tab(controller, 800, 600);
-    auto group = std::make_unique<GroupPresetToValidate>(5, controller.errorResults.results.at(5), true, controller,
-                                                         tab, 770, 300);
+    auto group = std::make_unique<GroupPresetToValidate>(5, controller.errorResults.results.at(5), true,
+                                                         controller, tab, 770, 300);
     group->FixAll();
     EXPECT_EQ(controller.GetStatusMessage(), "Fixed 2 Presets");
     EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
@@ -487,8 +488,8 @@ TEST_F(SoundDesignFixes, APlaylistEntryPresetIsNeverRewritten)
     const std::string before = ReadFile(FileOf(Recipe("Pad")));
     PresetData preset = ReadBack(Recipe("Pad"));
     preset.mId.mPlaylistPreset = 1;
-    EXPECT_EQ(Velkaro::JuceVelkaroLib::SoundDesign::RewritePresetFile(mManager, FileOf(Recipe("Pad")).string(),
-                                                                      preset, false),
+    EXPECT_EQ(Velkaro::JuceVelkaroLib::SoundDesign::RewritePresetFile(
+                  mManager, FileOf(Recipe("Pad")).string(), preset, false),
               Velkaro::JuceVelkaroLib::SoundDesign::RewriteOutcome::kFailed);
     EXPECT_EQ(ReadFile(FileOf(Recipe("Pad"))), before);
     Controller controller(mManager, nullptr);

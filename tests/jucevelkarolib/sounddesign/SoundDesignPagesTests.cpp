@@ -207,7 +207,8 @@ TEST_F(PagesTest, ResultsCsvHoldsEveryFindingOneCellEach)
     std::string codeText = GetPresetCheckMessage(13);
     codeText.erase(std::remove(codeText.begin(), codeText.end(), ','), codeText.end());
     const std::string instrument = Velkaro::JuceVelkaroLib::InstrumentTable()[kInstrument].mName;
-    EXPECT_EQ(lines[3], "\"Pad, Soft\",Ada,P," + instrument + ",Keys,Nice warm pad.," + codeText + ",a b,A,B,C");
+    EXPECT_EQ(lines[3],
+              "\"Pad, Soft\",Ada,P," + instrument + ",Keys,Nice warm pad.," + codeText + ",a b,A,B,C");
     // A code without a text is named by its number; a formula is guarded.
     EXPECT_EQ(lines[5], "\"Pad, Soft\",Ada,P," + instrument + ",Keys,Nice warm pad.,Error 30,'=cmd,A,B,C");
 }
@@ -242,7 +243,8 @@ TEST_F(PagesTest, UtilitiesOperatorSwitchesTheButtonAndTheValueRule)
     for (int i = 0; i < tab.mInstrumentBox.getNumItems(); ++i)
     {
         const int id = tab.mInstrumentBox.getItemId(i);
-        EXPECT_EQ(tab.mInstrumentBox.getItemText(i).toStdString(), table[static_cast<std::size_t>(id - 1)].mName);
+        EXPECT_EQ(tab.mInstrumentBox.getItemText(i).toStdString(),
+                  table[static_cast<std::size_t>(id - 1)].mName);
     }
     EXPECT_FALSE(tab.mConvertButton.isVisible());
     EXPECT_FALSE(tab.mDuplicateButton.isVisible());
@@ -287,8 +289,8 @@ TEST_F(PagesTest, UtilitiesWithoutBrowserSayWhy)
 {
     Controller controller(mManager, nullptr);
     TabUtils tab(controller);
-    for (juce::TextButton* button :
-         {&tab.mCheckButton, &tab.mResetButton, &tab.mParameterButton, &tab.mAffixButton, &tab.mMacroAllButton})
+    for (juce::TextButton* button : {&tab.mCheckButton, &tab.mResetButton, &tab.mParameterButton,
+                                     &tab.mAffixButton, &tab.mMacroAllButton})
     {
         controller.SetStatus("", Controller::kStatusSuccess);
         button->triggerClick();

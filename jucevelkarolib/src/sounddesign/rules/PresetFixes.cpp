@@ -221,8 +221,8 @@ bool FixPresetCheckResult(PresetCheckResult& result, const InstrumentVariationMa
         if (id.mIsFactory)
             return true;
         id.mIsFactory = true;
-        result.filePath = PrefixBefore(result.filePath, "User/" + id.mPackName + "/" + id.mName) + "Factory/" +
-                          id.mPackName + "/" + id.mName;
+        result.filePath = PrefixBefore(result.filePath, "User/" + id.mPackName + "/" + id.mName) +
+                          "Factory/" + id.mPackName + "/" + id.mName;
         return true;
     case CheckCode::kFavorite:
         id.mIsFavorite = false;
