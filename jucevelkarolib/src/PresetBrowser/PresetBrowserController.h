@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -589,6 +591,20 @@ public:
     // forgotten when the views detach (SetViewsAttached(false)).
     void SetPresetBrowser(DeclarativeUI::SmartComponent* view);
     DeclarativeUI::SmartComponent* GetPresetBrowserView() const { return mPresetBrowserView; }
+    // Set while the result list is being rebuilt, so that a rebuild asked
+    // for meanwhile (a tool refreshing the list) is not started again.
+    bool mRefreshingResultList = false;
+    // What the attached view does to rebuild its result rows from
+    // GetResultRows (keeping the selection or not) and to show their count;
+    // none while no view is attached.
+    std::function<void(bool)> mResultListRefresher;
+    std::function<void()> mResultCountRefresher;
+    // Rebuilds the view's result list, unless a rebuild is under way.
+    void RefreshResultList(bool keepSelection);
+    virtual void RefreshResultCount();
+    // The result rows become rows (a selection made elsewhere, such as the
+    // sound-design tool's parameter filter); nothing is pending after it.
+    void SetResultRows(std::vector<PresetResultRow> rows);
     DeclarativeUI::SmartComponent* GetPlaylistView() const { return mPlaylistView; }
     // The timer's repairs: instrument rows without category written again,
     // rows of invalid variations re-read. True when it changed anything.

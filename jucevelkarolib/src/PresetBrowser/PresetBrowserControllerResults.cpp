@@ -224,4 +224,34 @@ std::string PresetBrowserController::GetDefaultPresetPath() const
     return base + "Factory/Default";
 }
 
+void PresetBrowserController::RefreshResultList(bool keepSelection)
+{
+    if (mRefreshingResultList)
+        return;
+    mRefreshingResultList = true;
+    try
+    {
+        if (mResultListRefresher)
+            mResultListRefresher(keepSelection);
+    }
+    catch (...)
+    {
+        mRefreshingResultList = false;
+        throw;
+    }
+    mRefreshingResultList = false;
+}
+
+void PresetBrowserController::RefreshResultCount()
+{
+    if (mResultCountRefresher)
+        mResultCountRefresher();
+}
+
+void PresetBrowserController::SetResultRows(std::vector<PresetResultRow> rows)
+{
+    mResultRows = std::move(rows);
+    mPendingIndex = -1;
+}
+
 } // namespace Velkaro::JuceVelkaroLib

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 namespace Velkaro::JuceVelkaroLib::SoundDesignText
 {
@@ -134,6 +135,15 @@ std::vector<std::string> DistinctDesigners(const std::vector<std::string>& desig
         if (!designer.empty() && seen.insert(designer).second)
             distinct.push_back(designer);
     return distinct;
+}
+
+bool IsNumber(const std::string& text)
+{
+    std::istringstream in(text);
+    in >> std::noskipws;
+    double value = 0.0;
+    in >> value;
+    return !in.fail() && in.peek() == std::char_traits<char>::eof();
 }
 
 } // namespace Velkaro::JuceVelkaroLib::SoundDesignText

@@ -31,6 +31,11 @@ std::string LowerAscii(std::string text);
 // it was, when it cannot be written completely.
 bool WriteTextFile(const std::string& path, const std::string& content);
 
+// Whether the whole text reads as one decimal number, no blank before or
+// after it: "0.5", "1" and "1." are numbers; "", " 1", ".", "0.5.1" and
+// "1x" are not.
+bool IsNumber(const std::string& text);
+
 // The designers in first-seen order, each once, compared exactly; empty
 // names left out.
 std::vector<std::string> DistinctDesigners(const std::vector<std::string>& designers);

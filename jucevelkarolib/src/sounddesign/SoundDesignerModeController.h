@@ -24,6 +24,18 @@ namespace Velkaro::JuceVelkaroLib
 
 class IPresetManager;
 
+// How the parameter filter compares a preset's stored value with the
+// value asked for (exactly, as 32-bit floats).
+enum class FilterOperator : int32_t
+{
+    Equal = 0,
+    LessOrEqual = 1,
+    GreaterOrEqual = 2,
+    Less = 3,
+    Greater = 4,
+    NotEqual = 5,
+};
+
 // What the views of the sound-design tool hear from its controller. The
 // controller never owns nor removes an observer: views live in the same
 // window and register once, in their construction.
@@ -158,6 +170,48 @@ public:
     // in order.
     std::vector<std::string> GetSpellFindingMessages() const;
 
+    // --- batch edits of the pack's presets ---------------------------------------
+    // Each walks the list of GetPresetsOfPack, reads each file, changes the
+    // record and writes it back in place of the old file (one replacement
+    // on the message thread: a failed save loses nothing). Tasks, except
+    // ResetMacros and CheckSameInstrument, which run on the message thread.
+    // Without a preset browser controller they stop with kNoBrowserMessage
+    // (an exception the task runner turns into a failure status).
+    //
+    // Keeps the presets whose stored value compares true, writes them to
+    // "<parameter>.csv" in the export folder and makes them the browser's
+    // result list.
+    void FilterPresetsByParameter(const std::string& parameter, FilterOperator op, float value);
+    // Writes value (a number from 0 to 1, or a text for a text parameter)
+    // into the parameter; op "New" adds a missing numeric parameter, "="
+    // does not.
+    void SetParameterOfPresets(const std::string& parameter, const std::string& value, const std::string& op);
+    // Puts affix in front of (prefix) or after the names, or (add false)
+    // removes its first occurrence wherever it is.
+    void AffixPresetNames(const std::string& affix, bool prefix, bool add);
+    // "AAA BBB" becomes "Aaa Bbb".
+    void FormatPresetNames();
+    // The instrument of the table row named instrumentName; refused, nothing
+    // written, for a name no row has.
+    void SetInstrumentIdOfPresets(const std::string& instrumentName);
+    // Every preset not of the preset player becomes a multi of it, the
+    // preset in part slot 1.
+    void ConvertPresetsToMulti();
+    // The "FXBus" parameters of the preset named baseName copied into every
+    // other preset of the pack (preset-player presets only).
+    void DuplicateEffectsFromBasePreset(const std::string& baseName);
+    // Message thread: removes all macros (oneMacro false) or macro
+    // macroIndex + 1 and rebuilds them through the instance, whose own
+    // sound is given back afterwards.
+    void ResetMacros(uint64_t macroIndex, bool oneMacro);
+    // Message thread: whether every preset of the pack has one instrument
+    // (mSingleInstrument; mSingleInstrumentIsBrimsel when that is the
+    // preset player), said in the status.
+    void CheckSameInstrument();
+    // The name rewrite of FormatPresetNames: each upper-case run keeps its
+    // first letter.
+    static std::string FormatPresetName(const std::string& name);
+
     // --- the rest of the model --------------------------------------------------
     IPresetManager& GetPresetManager() const { return mPresetManager; }
     SpellChecker* GetSpellChecker() const { return mSpellChecker.get(); }
@@ -197,6 +251,16 @@ private:
     // Empties the pending findings (the task's start); they stay where
     // they are until the acknowledgement.
     PendingResults& StartPendingResults();
+
+    // The batch edits' steps: the file and record of a listed preset (false
+    // when its file is unknown or unreadable), and the rewrite on the
+    // message thread (none when a cancel or the closing stopped the wait).
+    bool ReadListedPreset(const PresetDataId& id, std::string& path, PresetData& record);
+    std::optional<int32_t> RewriteOnMessageThread(const std::string& path, const PresetData& record);
+    // Says what a rewrite that did not save means; true when it saved.
+    bool ReportRewrite(int32_t outcome, const std::string& name);
+    // After a batch: one refresh of the browser and the pack's list again.
+    void FinishBatch();
 
     std::thread mWorker;
     std::atomic<int32_t> mTaskState{0};

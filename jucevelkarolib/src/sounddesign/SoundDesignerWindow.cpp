@@ -6,23 +6,13 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/sounddesign/TabExport.h"
+#include "jucevelkarolib/src/sounddesign/TabLeveling.h"
 #include "jucevelkarolib/src/sounddesign/TabOrganize.h"
+#include "jucevelkarolib/src/sounddesign/TabPresetValidator.h"
+#include "jucevelkarolib/src/sounddesign/TabUtils.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
-
-namespace
-{
-
-// A page whose tools are not part of this window yet.
-std::unique_ptr<juce::Component> MakeEmptyPage(const juce::String& name)
-{
-    auto page = std::make_unique<juce::Component>(name);
-    page->setOpaque(false);
-    return page;
-}
-
-} // namespace
 
 // --- BottomInfoBar -------------------------------------------------------------
 
@@ -172,17 +162,18 @@ void Tab::currentTabChanged(int, const juce::String& name)
 
 // --- ContentWindow ------------------------------------------------------------
 
-ContentWindow::ContentWindow(IPresetManager& presetManager, float, float)
+ContentWindow::ContentWindow(IPresetManager& presetManager, float width, float height)
     : mController(presetManager), mToolbar(mController), mTab(mController, mToolbar), mBottomBar(mController)
 {
     // Adding the first page makes it current: the validate button shows.
     const juce::Colour tabColour = mTab.mTabColour;
-    mTab.addTab("Validation", tabColour, MakeEmptyPage("Validation").release(), true);
+    mTab.addTab("Validation", tabColour,
+                new TabPresetValidator(mController, static_cast<int>(width), static_cast<int>(height)), true);
     if (!presetManager.IsPresetValidatorMode())
     {
         mTab.addTab("Featured", tabColour, new TabOrganize(mController), true);
-        mTab.addTab("Utilities", tabColour, MakeEmptyPage("Utilities").release(), true);
-        mTab.addTab("Leveling", tabColour, MakeEmptyPage("Leveling").release(), true);
+        mTab.addTab("Utilities", tabColour, new TabUtils(mController), true);
+        mTab.addTab("Leveling", tabColour, new TabLeveling(mController), true);
         mTab.addTab("Export", tabColour, new TabExport(mController), true);
     }
     mTab.setTabBarDepth(static_cast<int>(Tab::kTabBarDepth));

@@ -72,8 +72,10 @@ public:
     {
         mInstrumentChecks.emplace_back(preset.mId.mName, index);
     }
+    bool IsSoundDesignMode() const override { return mSoundDesignMode; }
     std::map<std::string, std::string> mPreferences;
     std::vector<std::pair<std::string, int32_t>> mInstrumentChecks;
+    bool mSoundDesignMode = false;
 };
 
 struct PresetRecipe
@@ -85,6 +87,8 @@ struct PresetRecipe
     std::string comment;
     std::string sample; // a path, or empty
     uint32_t instrument = kInstrument;
+    std::map<std::string, float> values = {{"Volume", 0.5f}};
+    std::map<std::string, std::string> strings;
 };
 
 class SoundDesignTree : public ::testing::Test
@@ -113,7 +117,9 @@ protected:
         preset.mId.mSoundDesigner = recipe.designer;
         preset.mId.mType = preset.mId.mLegacyType = recipe.type;
         preset.mId.mComment = recipe.comment;
-        preset.mParameterValues = {{"Volume", 0.5f}};
+        preset.mParameterValues = recipe.values;
+        for (const auto& [name, text] : recipe.strings)
+            preset.mStringValues[name] = text;
         if (!recipe.sample.empty())
             preset.mStringValues["Sample"] = recipe.sample;
         const fs::path file = FileOf(recipe);

@@ -1,0 +1,519 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/sounddesign/PresetRewrite.h"
+#include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
+#include "jucevelkarolib/src/sounddesign/TabPresetValidator.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetFixes.h"
+#include "tests/jucevelkarolib/sounddesign/SoundDesignFixture.h"
+
+namespace sound_design_test
+{
+namespace
+{
+
+using Velkaro::JuceVelkaroLib::FilterOperator;
+using Velkaro::JuceVelkaroLib::GroupPresetToValidate;
+using Velkaro::JuceVelkaroLib::TabPresetValidator;
+using Velkaro::JuceVelkaroLib::SoundDesign::ApplyFix;
+using Velkaro::JuceVelkaroLib::SoundDesign::FixPresetCheckResult;
+using Velkaro::JuceVelkaroLib::SoundDesign::PresetCheckResult;
+using Controller = SoundDesignerModeController;
+
+class SoundDesignBatchEdits : public SoundDesignTree
+{
+protected:
+    // The pack's presets as the browser lists them now.
+    std::vector<std::string> NamesInPack(Controller& controller)
+    {
+        std::vector<std::string> names;
+        for (const PresetDataId& id : controller.GetPresetsOfPack())
+            names.push_back(id.mName);
+        return names;
+    }
+
+    PresetData ReadBack(const PresetRecipe& recipe)
+    {
+        PresetData preset;
+        EXPECT_TRUE(IPresetManager::ReadPresetFile(FileOf(recipe).string(), preset, false)) << FileOf(recipe);
+        return preset;
+    }
+
+    // The browser's result list holds these presets; the tool works on it.
+    void UseResultList(Controller& controller, const std::vector<PresetRecipe>& recipes)
+    {
+        std::vector<PresetBrowserController::PresetResultRow> rows;
+        for (const PresetRecipe& recipe : recipes)
+        {
+            PresetBrowserController::PresetResultRow row;
+            row.mId = ReadBack(recipe).mId;
+            row.mPath = FileOf(recipe).string();
+            rows.push_back(row);
+        }
+        mManager.GetPresetBrowserController().SetResultRows(std::move(rows));
+        controller.SetPack(Controller::kResultListName);
+    }
+
+    PresetRecipe Recipe(const std::string& name, std::map<std::string, float> values = {{"Volume", 0.5f}},
+                        std::map<std::string, std::string> strings = {})
+    {
+        PresetRecipe recipe;
+        recipe.pack = "P";
+        recipe.name = name;
+        recipe.values = std::move(values);
+        recipe.strings = std::move(strings);
+        return recipe;
+    }
+};
+
+// --- the parameter filter --------------------------------------------------------
+
+struct FilterCase
+{
+    const char* label;
+    FilterOperator op;
+    std::vector<std::string> kept;
+};
+
+class SoundDesignFilter : public SoundDesignBatchEdits, public ::testing::WithParamInterface<FilterCase>
+{
+};
+
+TEST_P(SoundDesignFilter, KeepsExactComparisonsAndPublishesThem)
+{
+    const FilterCase& c = GetParam();
+    MakeTree({Recipe("A", {{"Cutoff", 0.5f}}), Recipe("B", {{"Cutoff", 0.5f}}),
+              Recipe("C", {{"Cutoff", 0.50001f}}), Recipe("D", {}, {{"Cutoff", "0.5"}})});
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    PresetBrowserController& browser = mManager.GetPresetBrowserController();
+    int listRefreshes = 0;
+    int countRefreshes = 0;
+    browser.mResultListRefresher = [&](bool keep)
+    {
+        EXPECT_FALSE(keep);
+        ++listRefreshes;
+    };
+    browser.mResultCountRefresher = [&] { ++countRefreshes; };
+    const std::size_t rowsBefore = browser.GetResultRows().size();
+
+    RunToEnd(controller, [&] { controller.FilterPresetsByParameter("Cutoff", c.op, 0.5f); });
+
+    const fs::path csv = mExport / "Cutoff.csv";
+    if (c.kept.empty())
+    {
+        EXPECT_EQ(controller.GetStatusMessage(), "No preset match");
+        EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusNotice);
+        EXPECT_FALSE(fs::exists(csv));
+        EXPECT_EQ(browser.GetResultRows().size(), rowsBefore);
+        EXPECT_EQ(listRefreshes, 0);
+        return;
+    }
+    EXPECT_EQ(controller.GetStatusMessage(),
+              std::to_string(c.kept.size()) + " presets match. See the result list");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusSuccess);
+    std::vector<std::string> rows;
+    for (const auto& row : browser.GetResultRows())
+    {
+        rows.push_back(row.mId.mName);
+        EXPECT_TRUE(row.mFeatured);
+        EXPECT_NE(row.mKey, 0);
+    }
+    EXPECT_EQ(rows, c.kept);
+    EXPECT_EQ(browser.GetPendingIndex(), -1);
+    EXPECT_EQ(listRefreshes, 1);
+    EXPECT_EQ(countRefreshes, 1);
+    std::string expected = "Preset,Value\n";
+    for (const std::string& name : c.kept)
+        expected += FileOf(Recipe(name)).string() + "," + (name == "C" ? "0.50001" : "0.5") + "\n";
+    EXPECT_EQ(ReadFile(csv), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operators, SoundDesignFilter,
+    ::testing::Values(FilterCase{"Equal", FilterOperator::Equal, {"A", "B"}},
+                      FilterCase{"NotEqual", FilterOperator::NotEqual, {"C"}},
+                      FilterCase{"Greater", FilterOperator::Greater, {"C"}},
+                      FilterCase{"GreaterOrEqual", FilterOperator::GreaterOrEqual, {"A", "B", "C"}},
+                      FilterCase{"LessOrEqual", FilterOperator::LessOrEqual, {"A", "B"}},
+                      // D holds the name as a text only: never a match.
+                      FilterCase{"Less", FilterOperator::Less, {}}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.label); });
+
+TEST_F(SoundDesignBatchEdits, PresetPlayerPacksAreFilteredByTheFirstPart)
+{
+    MakeTree({Recipe("A", {{"_Slot1_Cutoff", 0.5f}, {"Cutoff", 0.1f}}), Recipe("B", {{"Cutoff", 0.5f}})});
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    controller.mSingleInstrumentIsBrimsel = true;
+    RunToEnd(controller, [&] { controller.FilterPresetsByParameter("Cutoff", FilterOperator::Equal, 0.5f); });
+    EXPECT_EQ(controller.GetStatusMessage(), "1 presets match. See the result list");
+    ASSERT_EQ(mManager.GetPresetBrowserController().GetResultRows().size(), 1u);
+    EXPECT_EQ(mManager.GetPresetBrowserController().GetResultRows()[0].mId.mName, "A");
+    EXPECT_TRUE(fs::exists(mExport / "_Slot1_Cutoff.csv"));
+}
+
+// --- the parameter set -------------------------------------------------------------
+
+struct SetCase
+{
+    const char* label;
+    std::string parameter;
+    std::string value;
+    std::string op;
+    std::string status;
+    int32_t kind;
+    // Afterwards: A's and B's numeric value (-1: absent), C's text.
+    float a;
+    float b;
+    std::string c;
+};
+
+class SoundDesignSet : public SoundDesignBatchEdits, public ::testing::WithParamInterface<SetCase>
+{
+};
+
+TEST_P(SoundDesignSet, WritesWhatFitsAndCountsWhatItWrote)
+{
+    const SetCase& c = GetParam();
+    MakeTree({Recipe("A", {{"Cutoff", 0.2f}}), Recipe("B", {{"Volume", 0.5f}}),
+              Recipe("C", {{"Volume", 0.5f}}, {{"Label", "old"}})});
+    const std::string bBefore = ReadFile(FileOf(Recipe("B")));
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    RunToEnd(controller, [&] { controller.SetParameterOfPresets(c.parameter, c.value, c.op); });
+
+    EXPECT_EQ(controller.GetStatusMessage(), c.status);
+    EXPECT_EQ(controller.GetStatusKind(), c.kind);
+    const auto valueOf = [](const PresetData& preset, const std::string& name)
+    {
+        const auto found = preset.mParameterValues.find(name);
+        return found == preset.mParameterValues.end() ? -1.0f : found->second;
+    };
+    EXPECT_FLOAT_EQ(valueOf(ReadBack(Recipe("A")), c.parameter == "Label" ? "Cutoff" : c.parameter),
+                    c.parameter == "Label" ? 0.2f : c.a);
+    EXPECT_FLOAT_EQ(valueOf(ReadBack(Recipe("B")), "Cutoff"), c.b);
+    if (c.b < 0)
+        EXPECT_EQ(ReadFile(FileOf(Recipe("B"))), bBefore);
+    EXPECT_EQ(ReadBack(Recipe("C")).mStringValues["Label"], c.c);
+    EXPECT_EQ(NamesInPack(controller), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SoundDesignSet,
+    ::testing::Values(SetCase{"Assign", "Cutoff", "0.7", "=",
+                              "Cutoff  changed to 0.7 for 1 presets (2 not changed)", 0, 0.7f, -1.0f, "old"},
+                      SetCase{"New", "Cutoff", "0.7", "New", "Cutoff  changed to 0.7 for 3 presets", 1, 0.7f,
+                              0.7f, "old"},
+                      SetCase{"OutOfRange", "Cutoff", "1.5", "New",
+                              "Cutoff  changed to 1.5 for 0 presets (3 not changed)", 0, 0.2f, -1.0f, "old"},
+                      SetCase{"Text", "Label", "abc", "New",
+                              "Label  changed to abc for 1 presets (2 not changed)", 0, 0.2f, -1.0f, "abc"}),
+    [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.label); });
+
+// --- names ---------------------------------------------------------------------------
+
+TEST_F(SoundDesignBatchEdits, AffixAddsAndRemovesTheFirstOccurrence)
+{
+    MakeTree({Recipe("Pad"), Recipe("Pad Pad")});
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    RunToEnd(controller, [&] { controller.AffixPresetNames("New ", true, true); });
+    EXPECT_EQ(controller.GetStatusMessage(), "Affix Changed");
+    EXPECT_EQ(NamesInPack(controller), (std::vector<std::string>{"New Pad", "New Pad Pad"}));
+    EXPECT_FALSE(fs::exists(FileOf(Recipe("Pad"))));
+    EXPECT_EQ(ReadBack(Recipe("New Pad")).mId.mName, "New Pad");
+    EXPECT_DOUBLE_EQ(controller.GetProgress(), 1.0);
+
+    // Removing with the suffix choice still takes the first occurrence.
+    RunToEnd(controller, [&] { controller.AffixPresetNames("New ", false, false); });
+    EXPECT_EQ(NamesInPack(controller), (std::vector<std::string>{"Pad", "Pad Pad"}));
+    RunToEnd(controller, [&] { controller.AffixPresetNames("Pad", false, false); });
+    std::vector<std::string> names = NamesInPack(controller);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{" Pad", "Pad"})); // "Pad" could not become ""
+}
+
+TEST_F(SoundDesignBatchEdits, AFailedSaveLeavesThePresetWhereItWas)
+{
+    MakeTree({Recipe("Pad")});
+    const std::string before = ReadFile(FileOf(Recipe("Pad")));
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    // The name would become empty, which no save accepts.
+    RunToEnd(controller, [&] { controller.AffixPresetNames("Pad", true, false); });
+    EXPECT_EQ(ReadFile(FileOf(Recipe("Pad"))), before);
+    EXPECT_EQ(NamesInPack(controller), (std::vector<std::string>{"Pad"}));
+}
+
+TEST_F(SoundDesignBatchEdits, FormatRefusesANameTakenIgnoringCase)
+{
+    MakeTree({Recipe("PAD"), Recipe("Pad"), Recipe("WARM KEYS")});
+    const std::string upper = ReadFile(FileOf(Recipe("PAD")));
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    RunToEnd(controller, [&] { controller.FormatPresetNames(); });
+    EXPECT_EQ(controller.GetStatusMessage(), "Conversion Done");
+    EXPECT_EQ(ReadFile(FileOf(Recipe("PAD"))), upper);
+    EXPECT_EQ(ReadBack(Recipe("Pad")).mId.mName, "Pad"); // rewritten, as every listed preset
+    EXPECT_TRUE(fs::exists(FileOf(Recipe("Warm Keys"))));
+    EXPECT_FALSE(fs::exists(FileOf(Recipe("WARM KEYS"))));
+}
+
+TEST(SoundDesignNameFormat, EachUpperRunKeepsItsFirstLetter)
+{
+    const std::pair<const char*, const char*> cases[] = {{"AAA BBB", "Aaa Bbb"}, {"ABC_DEF", "Abc_Def"},
+                                                         {"aBC", "aBc"},         {"AB-CD", "Ab-cd"},
+                                                         {"A1B", "A1b"},         {"Pad Soft", "Pad Soft"}};
+    for (const auto& [name, formatted] : cases)
+        EXPECT_EQ(Controller::FormatPresetName(name), formatted) << name;
+}
+
+TEST(SoundDesignNumberText, WholeTextIsOneNumber)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"0.5", true}, {"1", true},  {"1.", true},     {"", false},   {" 1", false},
+        {"1 ", false}, {".", false}, {"0.5.1", false}, {"1x", false}, {"1.2.3", false}};
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(Velkaro::JuceVelkaroLib::SoundDesignText::IsNumber(text), number) << '"' << text << '"';
+}
+
+// --- instrument, effects, cancel, no browser --------------------------------------------
+
+TEST_F(SoundDesignBatchEdits, InstrumentNeedsARowOfThatName)
+{
+    MakeTree({Recipe("Pad")});
+    const std::string before = ReadFile(FileOf(Recipe("Pad")));
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    for (const char* unnamed : {"Instrument", ""})
+    {
+        RunToEnd(controller, [&] { controller.SetInstrumentIdOfPresets(unnamed); });
+        EXPECT_EQ(controller.GetStatusMessage(), "Please select an instrument");
+        EXPECT_EQ(ReadFile(FileOf(Recipe("Pad"))), before);
+    }
+}
+
+TEST_F(SoundDesignBatchEdits, DuplicateNeedsItsBasePreset)
+{
+    MakeTree({Recipe("Pad")});
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    RunToEnd(controller, [&] { controller.DuplicateEffectsFromBasePreset("Lead"); });
+    EXPECT_EQ(controller.GetStatusMessage(), "Base Preset Lead not initialized");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
+}
+
+TEST_F(SoundDesignBatchEdits, DuplicateSkipsOtherInstrumentsAndTheBase)
+{
+    PresetRecipe base = Recipe("Base", {{"FXBus_Rev", 0.9f}, {"Volume", 0.1f}});
+    base.instrument = 60;
+    PresetRecipe player = Recipe("Player", {{"FXBus_Rev", 0.2f}, {"Volume", 0.4f}});
+    player.instrument = 60;
+    MakeTree({base, player, Recipe("Pad")});
+    Controller controller(mManager, nullptr);
+    UseResultList(controller, {base, player, Recipe("Pad")});
+    RunToEnd(controller, [&] { controller.DuplicateEffectsFromBasePreset("Base"); });
+    EXPECT_EQ(controller.GetStatusMessage(), "Duplicate FX from Base: OK");
+    const PresetData copied = ReadBack(player);
+    EXPECT_FLOAT_EQ(copied.mParameterValues.at("FXBus_Rev"), 0.9f);
+    EXPECT_FLOAT_EQ(copied.mParameterValues.at("Volume"), 0.4f);
+    EXPECT_EQ(ReadBack(Recipe("Pad")).mParameterValues.count("FXBus_Rev"), 0u);
+}
+
+TEST_F(SoundDesignBatchEdits, CancelBeforeTheListChangesNothing)
+{
+    MakeTree({Recipe("Pad")});
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    // The list is asked of this (message) thread, which does not answer
+    // before the cancel.
+    controller.RunTask([&] { controller.AffixPresetNames("New ", true, true); });
+    controller.RequestCancel();
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller.GetTaskState() == Controller::kFinished; }));
+    controller.AcknowledgeTask();
+    EXPECT_EQ(controller.GetStatusMessage(), "Setting Affix");
+    EXPECT_TRUE(fs::exists(FileOf(Recipe("Pad"))));
+}
+
+TEST_F(SoundDesignBatchEdits, WithoutBrowserEveryEditStops)
+{
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    const Controller::Task tasks[] = {
+        [&] { controller.AffixPresetNames("x", true, true); },
+        [&] { controller.SetParameterOfPresets("Volume", "0.1", "="); },
+        [&] { controller.FilterPresetsByParameter("Volume", FilterOperator::Equal, 0); }};
+    for (const Controller::Task& task : tasks)
+    {
+        RunToEnd(controller, task);
+        EXPECT_EQ(controller.GetStatusMessage(),
+                  std::string("Task failed: ") + Controller::kNoBrowserMessage);
+    }
+    EXPECT_THROW(controller.CheckSameInstrument(), std::runtime_error);
+    EXPECT_THROW(controller.ResetMacros(0, false), std::runtime_error);
+}
+
+TEST_F(SoundDesignBatchEdits, CheckSameInstrumentKeepsThePlayerFlag)
+{
+    PresetRecipe a = Recipe("A");
+    a.instrument = 60;
+    PresetRecipe b = Recipe("B");
+    b.instrument = 60;
+    PresetRecipe other = Recipe("C");
+    MakeTree({a, b, other});
+    Controller controller(mManager, nullptr);
+    UseResultList(controller, {a, b});
+    controller.CheckSameInstrument();
+    EXPECT_TRUE(controller.mSingleInstrument);
+    EXPECT_TRUE(controller.mSingleInstrumentIsBrimsel);
+    EXPECT_EQ(controller.GetStatusMessage(), "All presets shared the same instrument");
+    UseResultList(controller, {other});
+    controller.CheckSameInstrument();
+    EXPECT_TRUE(controller.mSingleInstrument);
+    EXPECT_TRUE(controller.mSingleInstrumentIsBrimsel);
+
+    UseResultList(controller, {other, a});
+    controller.CheckSameInstrument();
+    EXPECT_FALSE(controller.mSingleInstrument);
+    EXPECT_EQ(controller.GetStatusMessage(), "All presets doesnt share the same instrument");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
+}
+
+TEST_F(SoundDesignBatchEdits, ResetMacrosRemovesTheMacrosAndKeepsTheRest)
+{
+    MakeTree({Recipe("Pad", {{"Volume", 0.5f}, {"__Macro1", 0.3f}, {"__Macro2", 0.4f}})});
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    controller.ResetMacros(1, true); // "2": through the instance, which this manager has not
+    EXPECT_EQ(controller.GetStatusMessage(), "Reset Macros Done");
+    PresetData one = ReadBack(Recipe("Pad"));
+    EXPECT_EQ(one.mId.mInstrumentId, kInstrument);
+    EXPECT_EQ(one.mParameterValues.count("__Macro1"), 1u);
+    controller.ResetMacros(0, false); // "All"
+    const PresetData all = ReadBack(Recipe("Pad"));
+    EXPECT_EQ(all.mParameterValues.count("__Macro1"), 0u);
+    EXPECT_EQ(all.mParameterValues.count("__Macro2"), 0u);
+    EXPECT_FLOAT_EQ(all.mParameterValues.at("Volume"), 0.5f);
+}
+
+// --- automatic fixes --------------------------------------------------------------------
+
+class SoundDesignFixes : public SoundDesignBatchEdits
+{
+protected:
+    // A finding of code about the preset of recipe, as the run records it.
+    void AddFinding(Controller& controller, int32_t code, const PresetRecipe& recipe, int32_t index)
+    {
+        PresetData preset = ReadBack(recipe);
+        controller.errorResults.AddResult(code, "finding", preset, index);
+    }
+};
+
+TEST_F(SoundDesignFixes, AFixRewritesTheFileAndResolvesOnlyItsFinding)
+{
+    MakeTree({Recipe("Big_Bass_")});
+    Controller controller(mManager, nullptr);
+    AddFinding(controller, 4, Recipe("Big_Bass_"), 0);
+    AddFinding(controller, 12, Recipe("Big_Bass_"), 0);
+    PresetCheckResult result = controller.errorResults.results.at(4).front();
+    ASSERT_TRUE(FixPresetCheckResult(result));
+    EXPECT_TRUE(ApplyFix(controller, result, true));
+    EXPECT_EQ(controller.GetStatusMessage(), "Fixed Big Bass");
+    EXPECT_FALSE(fs::exists(FileOf(Recipe("Big_Bass_"))));
+    EXPECT_EQ(ReadBack(Recipe("Big Bass")).mId.mName, "Big Bass");
+    EXPECT_EQ(controller.errorResults.results.count(4), 0u);
+    ASSERT_EQ(controller.errorResults.results.at(12).size(), 1u);
+    EXPECT_EQ(controller.errorResults.results.at(12).front().filePath, result.filePath);
+}
+
+TEST_F(SoundDesignFixes, FixAllWritesThePassingFixesAndCountsThem)
+{
+    mManager.mSoundDesignMode = true;
+    MakeTree({Recipe("deep pad"), Recipe("warm pad (dark)"), Recipe("soft keys")});
+    Controller controller(mManager, nullptr);
+    AddFinding(controller, 5, Recipe("deep pad"), 0);
+    AddFinding(controller, 5, Recipe("warm pad (dark)"), 1);
+    AddFinding(controller, 5, Recipe("soft keys"), 2);
+    const std::string failing = ReadFile(FileOf(Recipe("warm pad (dark)")));
+    TabPresetValidator tab(controller, 800, 600);
+    auto group = std::make_unique<GroupPresetToValidate>(5, controller.errorResults.results.at(5), true,
+                                                         controller, tab, 770, 300);
+    group->FixAll();
+    EXPECT_EQ(controller.GetStatusMessage(), "Fixed 2 Presets");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
+    EXPECT_TRUE(fs::exists(FileOf(Recipe("Deep Pad"))));
+    EXPECT_TRUE(fs::exists(FileOf(Recipe("Soft Keys"))));
+    EXPECT_EQ(ReadFile(FileOf(Recipe("warm pad (dark)"))), failing);
+    ASSERT_EQ(controller.errorResults.results.at(5).size(), 1u);
+    EXPECT_EQ(controller.errorResults.results.at(5).front().preset.mId.mName, "warm pad (dark)");
+}
+
+TEST_F(SoundDesignFixes, ASingleFixThatStillFailsIsSavedAndStaysListed)
+{
+    MakeTree({Recipe("warm pad (dark)")});
+    Controller controller(mManager, nullptr);
+    AddFinding(controller, 5, Recipe("warm pad (dark)"), 0);
+    PresetCheckResult result = controller.errorResults.results.at(5).front();
+    EXPECT_FALSE(FixPresetCheckResult(result));
+    EXPECT_TRUE(ApplyFix(controller, result, true, false));
+    EXPECT_TRUE(fs::exists(FileOf(Recipe("Warm Pad (Dark)"))));
+    ASSERT_EQ(controller.errorResults.results.at(5).size(), 1u);
+    EXPECT_EQ(controller.errorResults.results.at(5).front().originalFilePath, result.filePath);
+}
+
+TEST_F(SoundDesignFixes, ARenameOntoAnotherPresetIsRefused)
+{
+    MakeTree({Recipe("big bass"), Recipe("Big Bass")});
+    Controller controller(mManager, nullptr);
+    AddFinding(controller, 5, Recipe("big bass"), 0);
+    const std::string before = ReadFile(FileOf(Recipe("big bass")));
+    PresetCheckResult result = controller.errorResults.results.at(5).front();
+    ASSERT_TRUE(FixPresetCheckResult(result));
+    EXPECT_FALSE(ApplyFix(controller, result, true));
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
+    EXPECT_EQ(controller.GetStatusMessage().rfind("Error when trying to fix Big Bass", 0), 0u);
+    EXPECT_EQ(ReadFile(FileOf(Recipe("big bass"))), before);
+    EXPECT_EQ(controller.errorResults.results.at(5).size(), 1u);
+}
+
+TEST_F(SoundDesignFixes, APlaylistEntryPresetIsNeverRewritten)
+{
+    MakeTree({Recipe("Pad")});
+    const std::string before = ReadFile(FileOf(Recipe("Pad")));
+    PresetData preset = ReadBack(Recipe("Pad"));
+    preset.mId.mPlaylistPreset = 1;
+    EXPECT_EQ(Velkaro::JuceVelkaroLib::SoundDesign::RewritePresetFile(
+                  mManager, FileOf(Recipe("Pad")).string(), preset, false),
+              Velkaro::JuceVelkaroLib::SoundDesign::RewriteOutcome::kFailed);
+    EXPECT_EQ(ReadFile(FileOf(Recipe("Pad"))), before);
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    EXPECT_EQ(NamesInPack(controller), (std::vector<std::string>{"Pad"}));
+}
+
+TEST_F(SoundDesignFixes, AFixWithoutBrowserThrowsItsMessage)
+{
+    Controller controller(mManager, nullptr);
+    PresetCheckResult result;
+    result.code = 9;
+    result.preset.mId.mName = "N";
+    result.preset.mId.mPackName = "P";
+    try
+    {
+        ApplyFix(controller, result, true);
+        FAIL() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), Controller::kNoBrowserMessage);
+    }
+}
+
+} // namespace
+} // namespace sound_design_test

@@ -1,0 +1,323 @@
+// The Validation, Utilities and Leveling pages under Xvfb: the groups of
+// findings and their layout, the results CSV, the utilities' controls and
+// their refusals, and the empty levelling page.
+
+#include <algorithm>
+#include <sstream>
+
+#include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
+#include "jucevelkarolib/src/sounddesign/TabLeveling.h"
+#include "jucevelkarolib/src/sounddesign/TabPresetValidator.h"
+#include "jucevelkarolib/src/sounddesign/TabUtils.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
+#include "tests/jucevelkarolib/sounddesign/SoundDesignFixture.h"
+#include "tests/support/IgnoreXErrors.h"
+
+namespace sound_design_test
+{
+namespace
+{
+
+using Controller = SoundDesignerModeController;
+using Velkaro::JuceVelkaroLib::ContentWindow;
+using Velkaro::JuceVelkaroLib::GroupPresetToValidate;
+using Velkaro::JuceVelkaroLib::LinePresetToValidate;
+using Velkaro::JuceVelkaroLib::TabLeveling;
+using Velkaro::JuceVelkaroLib::TabPresetValidator;
+using Velkaro::JuceVelkaroLib::TabUtils;
+using Velkaro::JuceVelkaroLib::SoundDesign::GetPresetCheckMessage;
+
+class PagesTest : public SoundDesignTree
+{
+protected:
+    void SetUp() override
+    {
+        Velkaro::Testing::IgnoreXErrors();
+        SoundDesignTree::SetUp();
+    }
+
+    static PresetData Preset(const std::string& name)
+    {
+        PresetData preset;
+        preset.mId.mName = name;
+        preset.mId.mPackName = "P";
+        preset.mId.mInstrumentId = kInstrument;
+        preset.mId.mSoundDesigner = "Ada";
+        preset.mId.mType = "Keys";
+        return preset;
+    }
+
+    static void AddFindings(Velkaro::JuceVelkaroLib::SoundDesign::PresetCheckResultContainer& container,
+                            int32_t code, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            container.AddResult(code, "finding " + std::to_string(i), Preset("N" + std::to_string(i)), i);
+    }
+
+    static void Rebuild(TabPresetValidator& tab)
+    {
+        int32_t validation = Controller::kTabValidation;
+        tab.OnStateChanged(validation);
+    }
+
+    juce::ScopedJuceInitialiser_GUI mJuce;
+};
+
+int DisplayHalfWidth()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getWidth() / 2;
+}
+
+TEST_F(PagesTest, GroupsOfFindingsStackAndSizeByTheirRows)
+{
+    mManager.mSoundDesignMode = true;
+    Controller controller(mManager, nullptr);
+    AddFindings(controller.errorResults, 4, 1);
+    AddFindings(controller.errorResults, 5, 20);
+    AddFindings(controller.warningResults, 12, 3);
+    const int W = DisplayHalfWidth() - 100; // narrow: the boxes one above the other
+    TabPresetValidator tab(controller, W, 600);
+    Rebuild(tab);
+
+    const auto errors = tab.GetGroups(tab.mErrorsContainer);
+    const auto warnings = tab.GetGroups(tab.mWarningsContainer);
+    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(tab.mErrorsBox.getBounds(), juce::Rectangle<int>(0, 0, W, 280));
+    EXPECT_EQ(tab.mWarningsBox.getBounds(), juce::Rectangle<int>(0, 280, W, 280));
+    EXPECT_EQ(tab.mExportButton.getBounds(), juce::Rectangle<int>(0, 560, W, 40));
+
+    // One finding: no "Fix All", a "Fix" on its row.
+    GroupPresetToValidate& single = *errors[0];
+    EXPECT_EQ(single.getHeight(), 50);
+    EXPECT_FALSE(single.mFixAllButton.isVisible());
+    EXPECT_EQ(single.mTitleLabel.getText().toStdString(), GetPresetCheckMessage(4) + " (1) ");
+    auto* line = dynamic_cast<LinePresetToValidate*>(single.mList.getComponentForRowNumber(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->mFixButton.isVisible());
+    EXPECT_EQ(line->mLabel.getText().toStdString(), "finding 0");
+
+    GroupPresetToValidate& many = *errors[1];
+    EXPECT_EQ(many.getHeight(), 155);
+    EXPECT_EQ(many.getY(), 50);
+    EXPECT_EQ(many.mList.getHeight(), 135);
+    EXPECT_TRUE(many.mFixAllButton.isVisible());
+
+    // Codes above 9 get no fixes.
+    GroupPresetToValidate& notFixable = *warnings[0];
+    EXPECT_EQ(notFixable.getHeight(), 100);
+    EXPECT_EQ(notFixable.mList.getHeight(), 77);
+    EXPECT_FALSE(notFixable.mFixable);
+    EXPECT_FALSE(notFixable.mFixAllButton.isVisible());
+
+    // Collapsing moves the groups below up; expanding gives the height back.
+    single.mExpandButton.triggerClick();
+    dialog_test::PumpMessages(50);
+    EXPECT_EQ(single.getHeight(), 20);
+    EXPECT_EQ(many.getY(), 20);
+    single.mExpandButton.triggerClick();
+    dialog_test::PumpMessages(50);
+    EXPECT_EQ(single.getHeight(), 50);
+    EXPECT_EQ(many.getY(), 50);
+
+    // One selected row on the whole page.
+    many.mList.selectRow(2);
+    single.mList.selectRow(0);
+    EXPECT_EQ(many.mList.getNumSelectedRows(), 0);
+    EXPECT_EQ(single.mList.getNumSelectedRows(), 1);
+}
+
+TEST_F(PagesTest, AFixButtonRebuildsThePageAfterItsClick)
+{
+    mManager.mSoundDesignMode = true;
+    PresetRecipe recipe{"P", "Big_Bass_"};
+    MakeTree({recipe});
+    Controller controller(mManager, nullptr);
+    PresetData preset;
+    ASSERT_TRUE(IPresetManager::ReadPresetFile(FileOf(recipe).string(), preset, false));
+    controller.errorResults.AddResult(4, "finding", preset, 0);
+    TabPresetValidator tab(controller, 800, 600);
+    Rebuild(tab);
+    auto* line = dynamic_cast<LinePresetToValidate*>(
+        tab.GetGroups(tab.mErrorsContainer).at(0)->mList.getComponentForRowNumber(0));
+    ASSERT_NE(line, nullptr);
+    line->mFixButton.triggerClick();
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller.GetStatusMessage() == "Fixed Big Bass"; }));
+    EXPECT_TRUE(tab.GetGroups(tab.mErrorsContainer).empty());
+    EXPECT_TRUE(controller.errorResults.Empty());
+    recipe.name = "Big Bass";
+    EXPECT_TRUE(fs::exists(FileOf(recipe)));
+}
+
+TEST_F(PagesTest, BoxesFillThePageOrShareIt)
+{
+    Controller controller(mManager, nullptr);
+    AddFindings(controller.warningResults, 13, 2);
+    const int W = DisplayHalfWidth() + 100; // wide
+    TabPresetValidator tab(controller, W, 600);
+    Rebuild(tab);
+    EXPECT_EQ(tab.mWarningsBox.getBounds(), juce::Rectangle<int>(0, 0, W, 560));
+    EXPECT_FALSE(tab.mErrorsBox.isVisible());
+    EXPECT_FALSE(tab.mErrorsViewport.isVisible());
+
+    // Validator-only mode: no fixes for any code.
+    AddFindings(controller.errorResults, 4, 2);
+    Rebuild(tab);
+    EXPECT_EQ(tab.mErrorsBox.getBounds(), juce::Rectangle<int>(0, 0, W / 2, 560));
+    EXPECT_EQ(tab.mWarningsBox.getBounds(), juce::Rectangle<int>(W / 2, 0, W / 2, 560));
+    EXPECT_FALSE(tab.GetGroups(tab.mErrorsContainer)[0]->mFixable);
+
+    // A run that finds nothing: the groups go, the boxes wait for a resize.
+    controller.errorResults.Clear();
+    controller.warningResults.Clear();
+    Rebuild(tab);
+    EXPECT_TRUE(tab.GetGroups(tab.mErrorsContainer).empty());
+    EXPECT_TRUE(tab.mErrorsBox.isVisible());
+    tab.setSize(W, 500);
+    EXPECT_FALSE(tab.mErrorsBox.isVisible());
+    EXPECT_FALSE(tab.mWarningsBox.isVisible());
+}
+
+TEST_F(PagesTest, ResultsCsvHoldsEveryFindingOneCellEach)
+{
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    TabPresetValidator tab(controller, 800, 600);
+    std::istringstream empty(tab.GetResultsCsv());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(empty, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("Validation of bank P on ", 0), 0u);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "Preset,Designer,Bank,Instrument,Type,Comment,Error Type,Error Message,Styles");
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "");
+
+    PresetData preset = Preset("Pad, Soft");
+    preset.mId.mComment = "Nice, warm pad.";
+    preset.mId.mCharacteristics = {{"Mood", {"A"}}, {"Timbre", {"B", "C"}}};
+    controller.errorResults.AddResult(13, "a, b", preset, 0);
+    controller.warningResults.AddResult(30, "=cmd", preset, 0);
+    std::istringstream csv(tab.GetResultsCsv());
+    lines.clear();
+    for (std::string line; std::getline(csv, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 7u);
+    std::string codeText = GetPresetCheckMessage(13);
+    codeText.erase(std::remove(codeText.begin(), codeText.end(), ','), codeText.end());
+    const std::string instrument = Velkaro::JuceVelkaroLib::InstrumentTable()[kInstrument].mName;
+    EXPECT_EQ(lines[3],
+              "\"Pad, Soft\",Ada,P," + instrument + ",Keys,Nice warm pad.," + codeText + ",a b,A,B,C");
+    // A code without a text is named by its number; a formula is guarded.
+    EXPECT_EQ(lines[5], "\"Pad, Soft\",Ada,P," + instrument + ",Keys,Nice warm pad.,Error 30,'=cmd,A,B,C");
+}
+
+TEST_F(PagesTest, UtilitiesOperatorSwitchesTheButtonAndTheValueRule)
+{
+    Controller controller(mManager, nullptr);
+    TabUtils tab(controller);
+    tab.setSize(1000, 640);
+    EXPECT_EQ(tab.mParameterButton.getButtonText(), "GET");
+    EXPECT_EQ(tab.mParameterField.mParamSlot, 0);
+    tab.mValueField.insertTextAtCaret("ab0.5");
+    EXPECT_EQ(tab.mValueField.getText(), "0.5");
+    tab.mValueField.clear();
+
+    tab.mOperatorBox.setSelectedId(7, juce::sendNotificationSync); // "="
+    EXPECT_EQ(tab.mParameterButton.getButtonText(), "SET");
+    tab.mValueField.insertTextAtCaret("abc def 0123456789");
+    EXPECT_EQ(tab.mValueField.getText(), "abc def 0123456789");
+    tab.mOperatorBox.setSelectedId(1, juce::sendNotificationSync); // "=="
+    EXPECT_EQ(tab.mParameterButton.getButtonText(), "GET");
+
+    // The layout's first rows: r = 640 / 32 = 20.
+    EXPECT_EQ(tab.mAffixButton.getBounds(), juce::Rectangle<int>(4 * 200 + 100, 0, 100, 20));
+    EXPECT_EQ(tab.mInstrumentBox.getBounds(), juce::Rectangle<int>(500, 80, 400, 20));
+    EXPECT_EQ(tab.mParameterLabel.getBounds(), juce::Rectangle<int>(0, 160, 1000, 24));
+    EXPECT_EQ(tab.mResetButton.getBounds(), juce::Rectangle<int>(800, 184, 100, 20));
+
+    // The instrument rows: named rows 0 to 65, ids one above.
+    const auto& table = Velkaro::JuceVelkaroLib::InstrumentTable();
+    EXPECT_LE(tab.mInstrumentBox.getNumItems(), 66);
+    for (int i = 0; i < tab.mInstrumentBox.getNumItems(); ++i)
+    {
+        const int id = tab.mInstrumentBox.getItemId(i);
+        EXPECT_EQ(tab.mInstrumentBox.getItemText(i).toStdString(),
+                  table[static_cast<std::size_t>(id - 1)].mName);
+    }
+    EXPECT_FALSE(tab.mConvertButton.isVisible());
+    EXPECT_FALSE(tab.mDuplicateButton.isVisible());
+}
+
+TEST_F(PagesTest, UtilitiesRefuseWhatCannotRun)
+{
+    MakeTree({{"P", "Pad"}});
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    TabUtils tab(controller);
+    tab.setSize(1000, 640);
+    int refreshes = 0;
+    mManager.GetPresetBrowserController().mResultListRefresher = [&](bool) { ++refreshes; };
+    for (const char* value : {"", "1.2.3", " 1"})
+    {
+        tab.mValueField.setText(value);
+        tab.mParameterButton.triggerClick();
+        dialog_test::PumpMessages(20);
+        EXPECT_EQ(controller.GetStatusMessage(), "Wrong value") << value;
+        EXPECT_EQ(controller.GetTaskState(), Controller::kIdle);
+    }
+    EXPECT_EQ(refreshes, 3);
+
+    tab.mResetButton.triggerClick();
+    dialog_test::PumpMessages(20);
+    EXPECT_EQ(refreshes, 4);
+    // A rebuild under way is not started again.
+    mManager.GetPresetBrowserController().mRefreshingResultList = true;
+    tab.mResetButton.triggerClick();
+    dialog_test::PumpMessages(20);
+    EXPECT_EQ(refreshes, 4);
+    mManager.GetPresetBrowserController().mRefreshingResultList = false;
+
+    tab.mCheckButton.triggerClick();
+    dialog_test::PumpMessages(20);
+    EXPECT_EQ(controller.GetStatusMessage(), "All presets shared the same instrument");
+    EXPECT_TRUE(controller.mSingleInstrument);
+}
+
+TEST_F(PagesTest, UtilitiesWithoutBrowserSayWhy)
+{
+    Controller controller(mManager, nullptr);
+    TabUtils tab(controller);
+    for (juce::TextButton* button : {&tab.mCheckButton, &tab.mResetButton, &tab.mParameterButton,
+                                     &tab.mAffixButton, &tab.mMacroAllButton})
+    {
+        controller.SetStatus("", Controller::kStatusSuccess);
+        button->triggerClick();
+        dialog_test::PumpMessages(20);
+        EXPECT_EQ(controller.GetStatusMessage(), Controller::kNoBrowserMessage);
+        EXPECT_EQ(controller.GetTaskState(), Controller::kIdle);
+    }
+}
+
+TEST_F(PagesTest, LevelingIsAnEmptyPageInTheWindowOnly)
+{
+    Controller controller(mManager, nullptr);
+    TabLeveling tab(controller);
+    tab.setSize(120, 80);
+    const juce::Image image = tab.createComponentSnapshot(tab.getLocalBounds());
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{60, 40}, std::pair{119, 79}})
+        EXPECT_EQ(image.getPixelAt(x, y).getARGB(), 0xFF27272Du);
+    int32_t index = 0;
+    tab.OnStateChanged(index);
+    tab.OnPackChanged();
+    EXPECT_EQ(tab.getNumChildComponents(), 0);
+
+    ContentWindow content(mManager, 1000, 700);
+    EXPECT_NE(dynamic_cast<TabPresetValidator*>(content.GetTabs().getTabContentComponent(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TabUtils*>(content.GetTabs().getTabContentComponent(2)), nullptr);
+    EXPECT_NE(dynamic_cast<TabLeveling*>(content.GetTabs().getTabContentComponent(3)), nullptr);
+}
+
+} // namespace
+} // namespace sound_design_test
