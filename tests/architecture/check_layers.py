@@ -44,6 +44,9 @@ LAYERS = [
     ("gui-composition", "jucevelkarolib/src/LibraryElementFactories.cpp"),
     # The GUI core: declarative UI, drawables, look and feel (the files at
     # the library's top), MIDI learn that every controlled widget carries.
+    # Its own static library (tavorin_jucevelkarolib_core in
+    # jucevelkarolib/CMakeLists.txt, the same files), so the linker refuses
+    # what these rows refuse.
     ("gui-core", "jucevelkarolib/src/DeclarativeUI/"),
     ("gui-core", "jucevelkarolib/src/graphics/"),
     ("gui-core", "jucevelkarolib/src/Midi/"),
@@ -199,11 +202,10 @@ CYCLES = {
 }
 
 # Members defined in a layer above the one that declares their class, each
-# with its reason. Each is a fault to mend; a new one fails the check.
-DEFINED_ABOVE = {
-    ("gui-actions", "UIBuilder"):
-        "tabbed-group completion is written as builder members in actions/ (UIBuilderTabbedGroups.cpp)",
-}
+# with its reason. Each is a fault to mend; a new one fails the check. None
+# today: the last (the builder's tabbed-group completion, once written as
+# builder members in actions/) is a completion the group's elements register.
+DEFINED_ABOVE = {}
 
 # Groups of folders inside one layer that include each other in a cycle
 # today. A cycle among other folders, or one that draws a further folder in,
