@@ -137,8 +137,11 @@ endif()
 # given folders (recursively). Folders may still be empty: the target then
 # carries one generated placeholder so later work only adds sources.
 # [PCH <header>...]: the library's precompiled header.
+# [FLAT_DIRS <folder>...]: folders whose own files are taken, not those of
+# their subfolders. [FILES <file>...]: single files, taken after the
+# exclusion.
 function(tavorin_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE_REGEX" "DIRS;LIBS;PRIVATE_LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE_REGEX" "DIRS;FLAT_DIRS;FILES;LIBS;PRIVATE_LIBS;PCH" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -146,9 +149,18 @@ function(tavorin_library name)
       "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c")
     list(APPEND sources ${found})
   endforeach()
+  foreach(dir IN LISTS ARG_FLAT_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS
+      "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
+      "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c")
+    list(APPEND sources ${found})
+  endforeach()
   if(ARG_EXCLUDE_REGEX AND sources)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE_REGEX}")
   endif()
+  foreach(file IN LISTS ARG_FILES)
+    list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+  endforeach()
   if(NOT sources)
     set(placeholder "${CMAKE_CURRENT_BINARY_DIR}/${name}_placeholder.cpp")
     file(WRITE "${placeholder}" "// ${name} has no sources yet.\nnamespace { [[maybe_unused]] int placeholder = 0; }\n")

@@ -7,6 +7,12 @@
 // function, which lives in the family's own folder and adds its element
 // names with their options. A static object that registers itself would be
 // dropped by the linker when nothing else references its file, hence a list.
+//
+// The core never calls up into this file: when the library is loaded, the
+// file hands both lists to the process-wide tables every builder dispatches
+// on (AddGlobalRegistration). The library's link options name
+// kTavorinLibraryElementFactoriesLinked (--undefined), so every program
+// that links the library links this file, and so its hand-over, too.
 
 #include <array>
 
@@ -42,7 +48,7 @@
 #include "jucevelkarolib/src/actions/MultipleStepComponentAnimator.h"
 #include "jucevelkarolib/src/actions/ParamBlockModifier.h"
 #include "jucevelkarolib/src/actions/ParamBlockSelector.h"
-#include "jucevelkarolib/src/actions/TabbedGroup.h"
+#include "jucevelkarolib/src/actions/TabbedGroupFactories.h"
 #include "jucevelkarolib/src/actions/UnisonPolyConstrainer.h"
 #include "jucevelkarolib/src/actions/ViewLinkedGroup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
@@ -179,4 +185,23 @@ void RegisterLibraryActionFactories(ActionFactoryRegistry& registry)
         registerFamily(registry);
 }
 
+namespace
+{
+
+[[maybe_unused]] const bool kLibraryElementsHandedOver = []
+{
+    ComponentFactoryRegistry::AddGlobalRegistration(&RegisterLibraryComponentFactories);
+    ActionFactoryRegistry::AddGlobalRegistration(&RegisterLibraryActionFactories);
+    return true;
+}();
+
+} // namespace
+
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+
+extern "C"
+{
+    // The symbol the library's link options require (see the top of the file).
+    extern const int kTavorinLibraryElementFactoriesLinked;
+    const int kTavorinLibraryElementFactoriesLinked = 1;
+}

@@ -11,7 +11,8 @@ one the checker cannot read fails. Headers outside the product (toolkit,
 SDK, system) are not judged. A folder that no layer claims fails, and so does
 a top-level folder the table does not know. Two more rules: a class declared
 in a lower layer has its members defined there, not in a layer above
-(DEFINED_ABOVE lists the exceptions of today), and the folders inside one
+(DEFINED_ABOVE lists the exceptions of today), as is a free function declared
+in a lower layer's header (FUNCTIONS_DEFINED_ABOVE), and the folders inside one
 layer include each other without cycles (LAYER_CYCLES lists those of today).
 
 Usage: check_layers.py [ROOT]   (ROOT defaults to the repository root)
@@ -44,6 +45,9 @@ LAYERS = [
     ("gui-composition", "jucevelkarolib/src/LibraryElementFactories.cpp"),
     # The GUI core: declarative UI, drawables, look and feel (the files at
     # the library's top), MIDI learn that every controlled widget carries.
+    # Its own static library (tavorin_jucevelkarolib_core in
+    # jucevelkarolib/CMakeLists.txt, the same files), so the linker refuses
+    # what these rows refuse.
     ("gui-core", "jucevelkarolib/src/DeclarativeUI/"),
     ("gui-core", "jucevelkarolib/src/graphics/"),
     ("gui-core", "jucevelkarolib/src/Midi/"),
@@ -199,10 +203,20 @@ CYCLES = {
 }
 
 # Members defined in a layer above the one that declares their class, each
-# with its reason. Each is a fault to mend; a new one fails the check.
-DEFINED_ABOVE = {
-    ("gui-actions", "UIBuilder"):
-        "tabbed-group completion is written as builder members in actions/ (UIBuilderTabbedGroups.cpp)",
+# with its reason. Each is a fault to mend; a new one fails the check. None
+# today: the last (the builder's tabbed-group completion, once written as
+# builder members in actions/) is a completion the group's elements register.
+DEFINED_ABOVE = {}
+
+# Free functions declared in a header of a lower layer and defined in a
+# layer above, each with its reason; a new one fails the check.
+FUNCTIONS_DEFINED_ABOVE = {
+    ("gui-composition", "Velkaro::JuceVelkaroLib::DeclarativeUI::RegisterLibraryComponentFactories"):
+        "the composition root's registration, declared beside the tables for the tests and tools that fill"
+        " tables of their own; the core never calls it",
+    ("gui-composition", "Velkaro::JuceVelkaroLib::DeclarativeUI::RegisterLibraryActionFactories"):
+        "the composition root's registration, declared beside the tables for the tests and tools that fill"
+        " tables of their own; the core never calls it",
 }
 
 # Groups of folders inside one layer that include each other in a cycle
@@ -238,6 +252,14 @@ DEFINE = re.compile(r'^\s*#\s*define\s+(\w+)\s+(.*?)\s*$')
 HEADER_SUFFIXES = (".h", ".hpp", ".hh", ".hxx", ".inl", ".ipp", ".tpp")
 CLASS_DECLARATION = re.compile(r'^\s*(?:template\s*<[^;{]*>\s*)?(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?'
                                r'(?:\w+\s+)?(\w+)\s*(?:final\s*)?(?::[^;]*)?\{?\s*$')
+# A function at namespace scope (formatted code starts it in the first
+# column), declared (ends in ';') or defined (ends in '{'); its name is the
+# last word before the parenthesis. Members (Class::name) are the member
+# rule's.
+FUNCTION_START = re.compile(r'^(?!\s)(?!#)(?!//)(?!(?:return|using|typedef|template|class|struct|enum|namespace|union|'
+                            r'friend|static|static_assert|extern)\b)(?:[\w:<>,*&\[\]]+\s+)+[*&]*(\w+)\s*\(')
+NAMESPACE_OPEN = re.compile(r'^namespace\b\s*([\w:]*)\s*(\{)?\s*$')
+NAMESPACE_CLOSE = re.compile(r'^\}\s*//\s*namespace\b')
 MEMBER_DEFINITION = re.compile(r'^(?!\s)(?!#)(?!//)[^;(){}=]*?\b(\w+)(?:<[^<>()]*>)?::~?\w+\s*\(')
 
 
@@ -378,6 +400,65 @@ def check_definitions(texts):
     return problems
 
 
+def namespace_functions(text):
+    """(line number, namespace-qualified name, is definition) of each function
+    at namespace scope; those of unnamed namespaces are the file's own."""
+    lines = text.splitlines()
+    namespaces, pending = [], None
+    for index, line in enumerate(lines):
+        opening = NAMESPACE_OPEN.match(line)
+        if opening:
+            if opening.group(2):
+                namespaces.append(opening.group(1))
+            else:
+                pending = opening.group(1)
+            continue
+        if pending is not None and line.strip() == "{":
+            namespaces.append(pending)
+            pending = None
+            continue
+        if NAMESPACE_CLOSE.match(line) and namespaces:
+            namespaces.pop()
+            continue
+        if "" in namespaces:
+            continue
+        match = FUNCTION_START.match(line)
+        if not match:
+            continue
+        statement, last = line, index
+        while not re.search(r"[;{]", statement) and last + 1 < len(lines) and last - index < 8:
+            last += 1
+            statement += " " + lines[last]
+        end = re.search(r"[;{]", statement)
+        if end is None:
+            continue
+        yield index + 1, "::".join(namespaces + [match.group(1)]), statement[end.start()] == "{"
+
+
+def check_function_definitions(texts):
+    """Free functions declared in a lower layer's header and defined above."""
+    declared = {}
+    for relative, text in texts.items():
+        if relative.endswith(HEADER_SUFFIXES):
+            for _, name, definition in namespace_functions(text):
+                if not definition:
+                    declared.setdefault(name, set()).add(layer_of(relative))
+    problems = []
+    for relative, text in sorted(texts.items()):
+        layer = layer_of(relative)
+        if layer is None:
+            continue
+        for number, name, definition in namespace_functions(text):
+            layers = declared.get(name, set())
+            if not definition or layer in layers or (layer, name) in FUNCTIONS_DEFINED_ABOVE:
+                continue
+            lower = sorted(other for other in layers if other in ALLOWED[layer])
+            if lower:
+                problems.append(f"{relative}:{number}: defines the function {name}, declared in layer "
+                                f"{lower[0]}, in layer {layer}")
+    return problems
+
+
 def check_cycles(texts):
     """Cycles between the folders of one layer not listed in LAYER_CYCLES."""
     graph = {}
@@ -468,6 +549,7 @@ def check_tree(root):
     for relative, text in texts.items():
         problems.extend(check_file(relative, text))
     problems.extend(check_definitions(texts))
+    problems.extend(check_function_definitions(texts))
     problems.extend(check_cycles(texts))
     return problems
 

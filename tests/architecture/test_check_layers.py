@@ -105,6 +105,13 @@ PLANTED = [
      {"dsplib/framework/Module.h": "class Module\n{\n    void Run();\n};\n",
       "engine/voices/Zone.cpp": '#include "dsplib/framework/Module.h"\n\nvoid Module::Run()\n{\n}\n'},
      [("engine/voices/Zone.cpp:3", "defines a member of Module, declared in layer dsplib")]),
+    ("a free function declared in a lower layer and defined in a higher one",
+     {"dsplib/framework/Module.h": "namespace Dsp\n{\nvoid RegisterModules(int count);\n} // namespace Dsp\n",
+      "engine/voices/Zone.cpp": '#include "dsplib/framework/Module.h"\n\nnamespace Dsp\n{\n\n'
+                                "void RegisterModules(int count)\n{\n}\n\n} // namespace Dsp\n",
+      "engine/voices/Own.cpp": "namespace Dsp\n{\nnamespace\n{\nvoid RegisterModules(int count)\n{\n}\n"
+                               "} // namespace\n} // namespace Dsp\n"},
+     [("engine/voices/Zone.cpp:6", "defines the function Dsp::RegisterModules, declared in layer dsplib")]),
     ("a cycle between the folders of one layer",
      {"dsplib/filters/Biquad.h": '#include "dsplib/framework/Module.h"\n',
       "dsplib/framework/Module.h": '#include "dsplib/filters/Biquad.h"\n'},

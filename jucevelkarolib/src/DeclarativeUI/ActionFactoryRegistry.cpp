@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -9,18 +10,45 @@ ActionFactoryRegistry::ActionFactoryRegistry() : ElementFactoryRegistry<ISmartCo
 
 ActionFactoryRegistry& ActionFactoryRegistry::Global()
 {
-    static ActionFactoryRegistry* const registry = []
-    {
-        auto* table = new ActionFactoryRegistry();
-        RegisterLibraryActionFactories(*table);
-        return table;
-    }();
-    return *registry;
+    return ProcessWideRegistry<ActionFactoryRegistry>::Get();
+}
+
+void ActionFactoryRegistry::AddGlobalRegistration(void (*registration)(ActionFactoryRegistry&))
+{
+    ProcessWideRegistry<ActionFactoryRegistry>::AddRegistration(registration);
 }
 
 bool ActionFactoryRegistry::IsReservedName(const std::string& elementName)
 {
     return elementName == "connect" || elementName == "multi_connect" || elementName == "actions";
+}
+
+bool ActionFactoryRegistry::AddCompletion(const std::string& elementName, Completion completion)
+{
+    const char* refusal = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mCompletionMutex);
+        if (elementName.empty())
+            refusal = "empty element name";
+        else if (!completion)
+            refusal = "empty completion";
+        else if (!mCompletions.emplace(elementName, std::move(completion)).second)
+            refusal = "element name already has a completion";
+    }
+    if (refusal == nullptr)
+        return true;
+    GetLogger().Log("gui", CLog::Error, "[ElementFactoryRegistry] completion for \"", elementName,
+                    "\" refused: ", refusal);
+    return false;
+}
+
+const ActionFactoryRegistry::Completion*
+ActionFactoryRegistry::FindCompletion(const std::string& elementName) const
+{
+    const std::lock_guard<std::mutex> lock(mCompletionMutex);
+    const auto found = mCompletions.find(elementName);
+    // Entries are never removed, so the address stays valid.
+    return found != mCompletions.end() ? &found->second : nullptr;
 }
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

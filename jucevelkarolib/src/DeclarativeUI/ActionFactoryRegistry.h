@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "jucevelkarolib/src/DeclarativeUI/ElementFactoryRegistry.h"
@@ -8,6 +11,7 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 
 class ISmartComponentListener;
+class UIBuilder;
 
 // The element dispatch of the actions sections: element name -> action
 // factory Create(node, title, SShared&) returning the action through its
@@ -46,8 +50,10 @@ public:
 
     ActionFactoryRegistry();
 
-    // The process-wide table every builder dispatches on.
+    // The process-wide table every builder dispatches on unless it is given
+    // its own, filled as ComponentFactoryRegistry::Global is.
     static ActionFactoryRegistry& Global();
+    static void AddGlobalRegistration(void (*registration)(ActionFactoryRegistry&));
 
     static bool Register(const std::string& elementName, Factory factory, unsigned options = kNone)
     {
@@ -57,12 +63,30 @@ public:
     // The names the builder handles itself; refused by Add.
     static bool IsReservedName(const std::string& elementName);
 
+    // Finishes an action its factory made, before the builder files it:
+    // children of the element that name components of the build (a tabbed
+    // group's "controller" and "default" children) are read through the
+    // builder. Runs only for a non-null action, after the converter wiring;
+    // may throw CException as a factory does.
+    using Completion = std::function<void(ISmartComponentListener& action, const Node& node,
+                                          const std::string& title, UIBuilder& builder)>;
+    // False (one error line) for an empty name or completion, or a name that
+    // already has one.
+    bool AddCompletion(const std::string& elementName, Completion completion);
+    // Null for a name without a completion.
+    const Completion* FindCompletion(const std::string& elementName) const;
+
 protected:
     bool IsReserved(const std::string& elementName) const override { return IsReservedName(elementName); }
+
+private:
+    mutable std::mutex mCompletionMutex;
+    std::map<std::string, Completion> mCompletions;
 };
 
-// Every action element of the GUI library. Run once by Global(); defined in
-// the composition root (jucevelkarolib/src/LibraryElementFactories.cpp).
+// Every action element of the GUI library. Defined in the composition root
+// (jucevelkarolib/src/LibraryElementFactories.cpp), which hands it to the
+// process-wide table.
 void RegisterLibraryActionFactories(ActionFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

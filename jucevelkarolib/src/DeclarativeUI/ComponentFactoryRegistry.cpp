@@ -37,16 +37,72 @@ ComponentFactoryRegistry::FindTopLevel(const std::string& elementName) const
     return found != mTopLevelFactories.end() ? &found->second : nullptr;
 }
 
+bool ComponentFactoryRegistry::AddInstanceFactory(const std::string& elementName, InstanceFactory factory,
+                                                  unsigned options)
+{
+    const char* refusal = nullptr;
+    if (elementName.empty())
+        refusal = "empty element name";
+    else if (!factory)
+        refusal = "empty factory";
+    else if (Contains(elementName))
+        refusal = "element name already registered";
+    else
+    {
+        const std::lock_guard<std::mutex> lock(mTopLevelMutex);
+        if (!mInstanceFactories.emplace(elementName, InstanceEntry{std::move(factory), options}).second)
+            refusal = "element name already registered";
+    }
+    if (refusal == nullptr)
+        return true;
+    GetLogger().Log("gui", CLog::Error, "[ElementFactoryRegistry] instance factory for \"", elementName,
+                    "\" refused: ", refusal);
+    return false;
+}
+
+const ComponentFactoryRegistry::InstanceEntry*
+ComponentFactoryRegistry::FindInstanceFactory(const std::string& elementName) const
+{
+    const std::lock_guard<std::mutex> lock(mTopLevelMutex);
+    const auto found = mInstanceFactories.find(elementName);
+    // Entries are never removed, so the address stays valid.
+    return found != mInstanceFactories.end() ? &found->second : nullptr;
+}
+
+bool ComponentFactoryRegistry::AddIncludeOptions(const std::string& filename, unsigned options)
+{
+    const char* refusal = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mTopLevelMutex);
+        if (filename.empty())
+            refusal = "empty file name";
+        else if (options == kIncludeReadEverywhere)
+            refusal = "no option";
+        else if (!mIncludeOptions.emplace(filename, options).second)
+            refusal = "file name already has options";
+    }
+    if (refusal == nullptr)
+        return true;
+    GetLogger().Log("gui", CLog::Error, "[ElementFactoryRegistry] include options for ", filename,
+                    " refused: ", refusal);
+    return false;
+}
+
+unsigned ComponentFactoryRegistry::FindIncludeOptions(const std::string& filename) const
+{
+    const std::lock_guard<std::mutex> lock(mTopLevelMutex);
+    const auto found = mIncludeOptions.find(filename);
+    return found != mIncludeOptions.end() ? found->second : kIncludeReadEverywhere;
+}
+
 ComponentFactoryRegistry& ComponentFactoryRegistry::Global()
 {
-    // Filled inside the initialisation, so no thread ever sees it half filled.
-    static ComponentFactoryRegistry* const registry = []
-    {
-        auto* table = new ComponentFactoryRegistry();
-        RegisterLibraryComponentFactories(*table);
-        return table;
-    }();
-    return *registry;
+    return ProcessWideRegistry<ComponentFactoryRegistry>::Get();
+}
+
+void ComponentFactoryRegistry::AddGlobalRegistration(void (*registration)(ComponentFactoryRegistry&))
+{
+    ProcessWideRegistry<ComponentFactoryRegistry>::AddRegistration(registration);
 }
 
 void RegisterCoreComponentFactories(ComponentFactoryRegistry& registry)

@@ -104,4 +104,57 @@ private:
     std::map<std::string, Entry> mEntries;
 };
 
+// The process-wide table of one registry kind. The core registers nothing
+// of the families above it: whoever composes the GUI (the library's
+// composition root) hands its registration functions over, and the table
+// runs them when it is first used, so no thread ever sees it half filled. A
+// registration handed over after that first use runs on the table at once.
+template <typename Registry> class ProcessWideRegistry
+{
+public:
+    using Registration = void (*)(Registry&);
+
+    static Registry& Get()
+    {
+        static Registry* const table = []
+        {
+            auto* made = new Registry();
+            State& state = GetState();
+            const std::lock_guard<std::mutex> lock(state.mutex);
+            for (Registration registration : state.pending)
+                registration(*made);
+            state.pending.clear();
+            state.table = made;
+            return made;
+        }();
+        return *table;
+    }
+
+    static void AddRegistration(Registration registration)
+    {
+        if (registration == nullptr)
+            return;
+        State& state = GetState();
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.table != nullptr)
+            registration(*state.table);
+        else
+            state.pending.push_back(registration);
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        Registry* table = nullptr;
+        std::vector<Registration> pending;
+    };
+
+    static State& GetState()
+    {
+        static State state;
+        return state;
+    }
+};
+
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -24,6 +24,7 @@ class Signals;
 class Slots;
 class ComponentFactoryRegistry;
 class ActionFactoryRegistry;
+class IInstanceContext;
 struct TooltipSet;
 
 // Builds the GUI from the GUI XML. This part reads what comes before any
@@ -32,8 +33,8 @@ struct TooltipSet;
 // sections include; it owns the build context every factory receives.
 //
 // BuildUI then walks the shared components, the component tree (widgets made
-// by element name through ComponentFactoryRegistry, then the slider and
-// custom hooks) and the actions (ActionFactoryRegistry, then the custom
+// by element name through ComponentFactoryRegistry, then the custom hook)
+// and the actions (ActionFactoryRegistry, then the custom
 // hook, plus the "connect" and "multi_connect" wiring), and runs the
 // after-build hooks of every component and action. Every failure of a build
 // ends in BuildUI's result and GetLastError, never in the caller.
@@ -47,10 +48,10 @@ public:
     static constexpr const char* kSource = "jucevelkarolib/src/DeclarativeUI/UIBuilder";
     // The component-table name of the root view.
     static constexpr const char* kRootComponentName = "View Component";
-    // Views of older instruments keep their original equaliser and velocity
-    // curve editors: outside the main editor, a build for this instrument
-    // name creates "param-eq" and "velocitycurveeditor" from the factories
-    // registered under kLegacyElementPrefix followed by the element name.
+    // Views of older instruments keep some original widgets: outside the
+    // main editor, a build for this instrument name makes an element from
+    // the factory registered under kLegacyElementPrefix followed by the
+    // element name, when the table has one (the families register theirs).
     static constexpr const char* kLegacyInstrumentName = "Tavorin Legacy";
     static constexpr const char* kLegacyElementPrefix = "legacy:";
 
@@ -124,8 +125,9 @@ public:
     virtual void BuildXMLFileComponentNode(SmartComponent& parent, int depth, const Node& node);
 
     // The widget of an element: the factory table (the slider views among
-    // its entries), then the custom hook. Null when nobody knows
-    // the name. buildChildren is cleared for widgets that read their own.
+    // its entries, then its instance factories when the builder has an
+    // instance), then the custom hook. Null when nobody knows the name.
+    // buildChildren is cleared for widgets that read their own.
     std::unique_ptr<SmartComponent> CreateComponent(const Node& node, const std::string& elementName,
                                                     const std::string& name, bool& buildChildren);
 
@@ -139,9 +141,15 @@ public:
     // Removes the styles a "predefined-styles" section defined.
     void CleanPredefinedStylesFromNode(const Node& styles);
 
-    // The dispatch tables the builder uses; the process-wide ones unless a
-    // test or a product gives its own (not owned, must outlive the builder).
+    // The dispatch tables the builder uses; the process-wide ones (which the
+    // composition root fills) unless a test or a product gives its own (not
+    // owned, must outlive the builder).
     void SetFactoryRegistries(ComponentFactoryRegistry* components, ActionFactoryRegistry* actions) noexcept;
+
+    // The plug-in instance the instance factories of the component table
+    // make their widgets for (not owned, must outlive the builder); null
+    // (the default) leaves their elements unknown.
+    void SetInstanceContext(IInstanceContext* instance) noexcept { mInstanceContext = instance; }
 
     // ---- Actions and wiring ----
 
@@ -149,18 +157,11 @@ public:
     // "multi_connect". Failures throw CException; what was made stays.
     bool BuildActionsNode(const Node& node);
 
-    // Completes a tabbed group just made from its element: one connection per
-    // "controller" child (with the preprocessing directives), then the
-    // initial selection of the first "default" child, then, in a strict
-    // build, the group's own check. Anything but a TabbedGroup is left alone.
-    // Defined beside the group (actions/UIBuilderTabbedGroups.cpp).
-    void BuildTabbedGroupActions(ISmartComponentListener* group, const Node& node, const std::string& title);
     // Wires a converter made by its factory to the element's "src"/"signal"
     // and "dest"/"slot" pairs; throws on a half pair, an end not found or a
     // refused connection. The converter factory of the actions section.
     void BuildDiscreteConverter(const Node& node, const std::string& title,
                                 ISmartComponentListener& converter);
-    static bool IsTabbedGroupElement(const std::string& elementName);
 
     // The four components whose connections only the main editor makes.
     static bool IsMainEditorOnlyComponent(const std::string& name);
@@ -391,6 +392,7 @@ private:
     std::vector<ISmartComponentListener*> mLayouts;
     ComponentFactoryRegistry* mComponentFactories = nullptr;
     ActionFactoryRegistry* mActionFactories = nullptr;
+    IInstanceContext* mInstanceContext = nullptr;
     ISmartComponentListener* mGlobalListener = nullptr;
     // The tooltip displays and their managers; the build context points at
     // them.

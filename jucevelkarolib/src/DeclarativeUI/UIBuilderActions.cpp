@@ -98,8 +98,10 @@ void UIBuilder::HandleActionElement(const Node& element)
         if (action != nullptr && entry != nullptr &&
             (entry->options & ActionFactoryRegistry::kConverterWiring) != 0)
             BuildDiscreteConverter(element, title, *action);
-        if (IsTabbedGroupElement(elementName))
-            BuildTabbedGroupActions(action.get(), element, title);
+        if (action != nullptr)
+            if (const ActionFactoryRegistry::Completion* completion =
+                    mActionFactories->FindCompletion(elementName))
+                (*completion)(*action, element, title, *this);
     }
 
     mActionLoadTimes[elementName] += static_cast<std::uint32_t>(UIBuilderActionsNowMicroseconds() - start);

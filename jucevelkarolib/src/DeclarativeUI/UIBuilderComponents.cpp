@@ -12,6 +12,7 @@
 #include "basictools/Timing.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/InstanceContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponentAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
@@ -37,27 +38,6 @@ constexpr int kTimingInfo = 1;
 // Children of a component element that belong to the widget itself.
 constexpr std::array<const char*, 8> kWidgetOwnedElements = {
     "graphics", "multiple_params", "input-submenu", "output-submenu", "submenu", "signals", "point", "band"};
-
-// Included files that outside the main editor are not read at all.
-constexpr std::array<const char*, 2> kMainEditorOnlyFiles = {"gui_xml/gui-tuto-instrument-view-generated.xml",
-                                                             "gui_xml/gui-macro-generated.xml"};
-
-// Included files whose actions only the main editor builds.
-constexpr std::array<const char*, 13> kMainEditorOnlyActionFiles = {
-    "gui_xml/gui-preset-info-generated.xml",
-    "gui_xml/gui-side-panel-generated.xml",
-    "gui_xml/gui-about-generated.xml",
-    "gui_xml/gen7-tutorial-generated.xml",
-    "gui_xml/gui-tuto-generated.xml",
-    "gui_xml/gui-preset-browser-generated.xml",
-    "gui_xml/gui-preset-browser-common-generated.xml",
-    "gui_xml/gui-preset-browser-with-info-generated.xml",
-    "gui_xml/gui-toolbar-generated.xml",
-    "gui_xml/gui-bottom-toolbar-generated.xml",
-    "gui_xml/gui-preset-browser-common-overriden.xml",
-    "gui_xml/gui-preset-browser-with-info-overriden.xml",
-    "gui_xml/gui-preset-info-overriden.xml",
-};
 
 template <std::size_t N> bool IsListed(const std::array<const char*, N>& list, const std::string& name)
 {
@@ -169,8 +149,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, con
                                                            const std::string& name, bool& buildChildren)
 {
     const bool mainEditor = mShared.mSlotIndex == 0;
-    const bool legacy = !mainEditor && mInstrumentFolder == kLegacyInstrumentName &&
-                        (elementName == "param-eq" || elementName == "velocitycurveeditor");
+    // The elements older instruments keep are the ones with a legacy entry.
+    const bool legacy = !mainEditor && mInstrumentFolder == kLegacyInstrumentName && !elementName.empty();
     const ComponentFactoryRegistry::Entry* legacyEntry =
         legacy ? mComponentFactories->Find(kLegacyElementPrefix + elementName) : nullptr;
     if (const ComponentFactoryRegistry::Entry* entry =
@@ -188,6 +168,14 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, con
             buildChildren = false;
         return entry->factory(&node, name, mShared);
     }
+    if (mInstanceContext != nullptr && !elementName.empty())
+        if (const ComponentFactoryRegistry::InstanceEntry* entry =
+                mComponentFactories->FindInstanceFactory(elementName))
+        {
+            if ((entry->options & ComponentFactoryRegistry::kChildrenNotWalked) != 0)
+                buildChildren = false;
+            return entry->factory(&node, name, mShared, *mInstanceContext);
+        }
 
     return CreateCustomComponent(node, name);
 }
@@ -227,7 +215,8 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     const std::string filename =
         UIBuilderUtils::GetAttributeString("filename", &node, nullptr, mShared.mTextConstants, "");
     const bool mainEditor = mShared.mSlotIndex == 0;
-    if (!mainEditor && IsListed(kMainEditorOnlyFiles, filename))
+    const unsigned includeOptions = mComponentFactories->FindIncludeOptions(filename);
+    if (!mainEditor && (includeOptions & ComponentFactoryRegistry::kSkippedOutsideMainEditor) != 0)
     {
         parent.AttachComponent(std::make_unique<SmartComponent>(name));
         return;
@@ -280,7 +269,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
 
     if (const Node* actions = xml_tools::FirstChildElement(*root, "actions"))
     {
-        if (!mainEditor && IsListed(kMainEditorOnlyActionFiles, filename))
+        if (!mainEditor && (includeOptions & ComponentFactoryRegistry::kActionsSkippedOutsideMainEditor) != 0)
             parent.AttachComponent(std::make_unique<SmartComponent>(name));
         else
             BuildActionsNode(*actions);

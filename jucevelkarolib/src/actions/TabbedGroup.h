@@ -19,7 +19,7 @@ class Button;
 namespace DeclarativeUI
 {
 struct SShared;
-class ActionFactoryRegistry;
+class UIBuilder;
 class SmartComponent;
 } // namespace DeclarativeUI
 
@@ -127,7 +127,11 @@ private:
     int mPreviousIndex = -1;
 };
 
-// The library's tabbed-group action elements.
-void RegisterTabbedGroupActionFactories(DeclarativeUI::ActionFactoryRegistry& registry);
+// The completion of a tabbed group just made from its element: one
+// connection per "controller" child (with the preprocessing directives), then
+// the initial selection of the first "default" child, then, in a strict
+// build, the group's own check. Anything but a TabbedGroup is left alone.
+void CompleteTabbedGroup(DeclarativeUI::ISmartComponentListener& action, const rapidxml::xml_node<char>& node,
+                         const std::string& title, DeclarativeUI::UIBuilder& builder);
 
 } // namespace Velkaro::JuceVelkaroLib

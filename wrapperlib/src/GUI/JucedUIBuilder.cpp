@@ -1,9 +1,9 @@
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
-#include "wrapperlib/src/Macros/MacroContentPanel.h"
-#include "wrapperlib/src/Macros/ParamSelector.h"
+#include "wrapperlib/src/GUI/PluginElementFactories.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
@@ -25,8 +25,17 @@ JucedUIBuilder::JucedUIBuilder(BaseController& controller, InstrumentParamDescPr
                                ParamMappingMgr& mapping,
                                JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView, std::int32_t slot)
     : UIBuilder(rootView, slot), mController(controller), mDescProxy(descriptors), mMappingManager(mapping),
-      mSlot(slot)
+      mSlot(slot), mInstanceContext(std::make_unique<PluginInstanceContext>(mapping))
 {
+    // The builder reads the process-wide table; the framework's elements are
+    // added to it once, before the first build.
+    static const bool registered = []
+    {
+        RegisterPluginComponentFactories(JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry::Global());
+        return true;
+    }();
+    (void)registered;
+    SetInstanceContext(mInstanceContext.get());
     // Preset widgets load through the instance's own preset manager.
     GetShared().mPresetManager = controller.GetPresetManager();
 }
@@ -76,12 +85,8 @@ void JucedUIBuilder::UpdateParameterController(
 std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
 JucedUIBuilder::CreateCustomComponent(const Node& node, const std::string& name)
 {
-    const std::string element(node.name(), node.name_size());
-    if (element == "param-selector")
-        return ParamSelector::Create(&node, name, mMappingManager, GetShared());
-    if (element == "macro-content-panel")
-        return std::make_unique<MacroContentPanel>(name, mMappingManager, GetShared().mMidiAssignmentManager,
-                                                   GetShared());
+    // The framework's own elements are entries of the component table
+    // (RegisterPluginComponentFactories); none is left for this hook.
     return UIBuilder::CreateCustomComponent(node, name);
 }
 

@@ -12,6 +12,7 @@ namespace Velkaro::WrapperLib
 class BaseController;
 class InstrumentParamDescProxy;
 class ParamMappingMgr;
+class PluginInstanceContext;
 
 // The plug-in framework's GUI builder: the GUI XML builder with the parts
 // that need the plug-in object. Parameter names in the GUI XML resolve to
@@ -57,6 +58,8 @@ private:
     InstrumentParamDescProxy& mDescProxy;
     ParamMappingMgr& mMappingManager;
     std::int32_t mSlot;
+    // Handed to the component table's instance factories.
+    std::unique_ptr<PluginInstanceContext> mInstanceContext;
 };
 
 } // namespace Velkaro::WrapperLib

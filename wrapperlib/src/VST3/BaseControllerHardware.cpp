@@ -5,6 +5,7 @@
 
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/Preferences.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 

@@ -1,7 +1,7 @@
-// The tabbed-group completion of UIBuilder: the "controller" and "default"
-// children of a tabbed-group element, after the group itself was made. It
-// lives beside the group rather than in the declarative UI core because it
-// needs the concrete group and button classes, which sit above the core.
+// The completion of the tabbed-group elements: the "controller" and
+// "default" children, after the group itself was made. They name components
+// of the build, so they are read through the builder, which runs this as the
+// elements' completion (ActionFactoryRegistry::AddCompletion).
 
 #include <cstdlib>
 #include <string>
@@ -21,7 +21,7 @@
 using Velkaro::CException;
 using Velkaro::ThrowCException;
 
-namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+namespace Velkaro::JuceVelkaroLib
 {
 
 namespace
@@ -29,42 +29,40 @@ namespace
 
 using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
+using DeclarativeUI::SmartComponent;
+using DeclarativeUI::UIBuilder;
 
-constexpr std::uint64_t kStrictCheckFlag = 2u;
+// The builder's strict-build bit (UIBuilder::SetBuildFlags).
+constexpr std::uint64_t kTabbedGroupStrictCheckFlag = 2u;
 
 } // namespace
 
-bool UIBuilder::IsTabbedGroupElement(const std::string& elementName)
+void CompleteTabbedGroup(DeclarativeUI::ISmartComponentListener& action, const Node& node,
+                         const std::string& title, UIBuilder& builder)
 {
-    return elementName == "tabbed_group" || elementName == "resizable_tabbed_group" ||
-           elementName == "sliding_tabbed_group";
-}
-
-void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const Node& node,
-                                        const std::string& title)
-{
-    auto* group = dynamic_cast<TabbedGroup*>(listener);
+    auto* group = dynamic_cast<TabbedGroup*>(&action);
     if (group == nullptr)
         return;
     const Node* initial = node.first_node("default");
 
     UIBuilderUtils::PreprocessXmlNode(
-        node, mShared, "controller",
-        [this, group, &title](const Node& controller)
+        node, builder.GetShared(), "controller",
+        [&builder, group, &title](const Node& controller)
         {
             SmartComponent* control =
-                FindComponentForNode(controller.first_attribute("control"), "control", title, false);
+                builder.FindComponentForNode(controller.first_attribute("control"), "control", title, false);
             auto* button = dynamic_cast<Button*>(control);
             if (control != nullptr && button == nullptr)
                 ThrowCException("Controller (" + control->getName().toStdString() + ") on group " + title +
                                     " should be a toggle button",
-                                {kSource});
+                                {UIBuilder::kSource});
             std::vector<SmartComponent*> pages;
             for (const Attribute* attribute = controller.first_attribute("component"); attribute != nullptr;
                  attribute = attribute->next_attribute("component"))
-                pages.push_back(FindComponentForNode(attribute, xml_tools::NameOf(*attribute), title, false));
-            SmartComponent* off = FindComponentForNode(controller.first_attribute("component_off"),
-                                                       "component_off", title, false);
+                pages.push_back(
+                    builder.FindComponentForNode(attribute, xml_tools::NameOf(*attribute), title, false));
+            SmartComponent* off = builder.FindComponentForNode(controller.first_attribute("component_off"),
+                                                               "component_off", title, false);
             group->AddConnection(button, std::move(pages), off);
         },
         0);
@@ -73,7 +71,7 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const
     {
         if (const Attribute* component = initial->first_attribute("component"))
         {
-            group->SelectPageOfComponent(FindComponentForNode(component, "component", title, true));
+            group->SelectPageOfComponent(builder.FindComponentForNode(component, "component", title, true));
         }
         else if (group->IsSetActiveOnShow())
         {
@@ -98,8 +96,8 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* listener, const
         }
     }
 
-    if ((mBuildFlags & kStrictCheckFlag) != 0)
+    if ((builder.GetBuildFlags() & kTabbedGroupStrictCheckFlag) != 0)
         group->CheckConsistency();
 }
 
-} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+} // namespace Velkaro::JuceVelkaroLib

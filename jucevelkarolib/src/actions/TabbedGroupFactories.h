@@ -1,0 +1,15 @@
+#pragma once
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+namespace DeclarativeUI
+{
+class ActionFactoryRegistry;
+} // namespace DeclarativeUI
+
+// The library's tabbed-group action elements, each with its completion
+// (CompleteTabbedGroup).
+void RegisterTabbedGroupActionFactories(DeclarativeUI::ActionFactoryRegistry& registry);
+
+} // namespace Velkaro::JuceVelkaroLib
