@@ -22,6 +22,7 @@
 #include "jucevelkarolib/src/Project/ProjectComponent.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
+#include "jucevelkarolib/src/Tutorials/TutoEditorWindow.h"
 #include "jucevelkarolib/src/Tutorials/TutorialFactories.h"
 #include "jucevelkarolib/src/actions/ABComparison.h"
 #include "jucevelkarolib/src/actions/Animation.h"
@@ -78,6 +79,12 @@ void RegisterSoundDesignTool(ComponentFactoryRegistry&)
     Velkaro::JuceVelkaroLib::RegisterSoundDesignWindowMaker();
 }
 
+// Nor is the tutorial editor: the same toolbar opens it.
+void RegisterTutoEditorTool(ComponentFactoryRegistry&)
+{
+    Velkaro::JuceVelkaroLib::TutoEditor::RegisterTutoEditorWindowMaker();
+}
+
 // Run in this order; a name a later family registers again is refused with
 // an error line, so the first family to claim a name keeps it.
 constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar>({
@@ -127,6 +134,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
 
     // The sound-design tool (jucevelkarolib/src/sounddesign/).
     &RegisterSoundDesignTool,
+    &RegisterTutoEditorTool,
 });
 
 constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({

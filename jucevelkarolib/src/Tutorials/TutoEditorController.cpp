@@ -15,6 +15,7 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/Tutorials/TutoTextStyle.h"
 #include "jucevelkarolib/src/Tutorials/Tutorial.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
@@ -215,6 +216,8 @@ TutoEditorController::TutoEditorController(IPresetManager* presetManager, Tutori
       mTutoAction(tutoAction), mZoneSelection(zoneSelection), mCurrentStep(mSteps.end()),
       mComponentRegistry(componentRegistry)
 {
+    // Without the dictionaries the editor simply checks no spelling.
+    mSpellChecker = SpellChecker::CreateFromResources();
     mTutoPresetsPath = "/" + GetInstrumentName(InstrumentIds::kThisProduct) + "/Tutorials";
     mTutoPresetsFolder = IPresetManager::GetPresetsFolder() + mTutoPresetsPath;
     if (TutoZoneSelection* overlay = mZoneSelection.getComponent())
@@ -226,6 +229,7 @@ TutoEditorController::~TutoEditorController()
     SetFrames(false, false, -1);
     mHighlighted.clear();
     mSignalRows.clear();
+    mSpellChecker.reset();
     if (TutoZoneSelection* overlay = mZoneSelection.getComponent())
     {
         overlay->RemoveListener(this);
@@ -276,9 +280,12 @@ void TutoEditorController::StoreOverlayZonesInto(TutoEditorStep* step)
 
 void TutoEditorController::Notify()
 {
+    // From a copy, and only the observers still registered: an update may
+    // destroy a panel.
     const std::vector<TutoCompObserver*> observers = mObservers;
     for (TutoCompObserver* observer : observers)
-        observer->Update();
+        if (std::find(mObservers.begin(), mObservers.end(), observer) != mObservers.end())
+            observer->Update();
 }
 
 bool TutoEditorController::LoadTuto(const std::string& path)
@@ -407,6 +414,37 @@ bool TutoEditorController::SaveTuto()
         GetLogger().Log("internal", CLog::Error, "[Tutorials] the tutorial could not be saved to ",
                         mTutoFilePath);
     return saved;
+}
+
+void TutoEditorController::SetSpellChecker(std::unique_ptr<SpellChecker> checker)
+{
+    mSpellChecker = std::move(checker);
+}
+
+int TutoEditorController::GetCurrentStepNumber() const
+{
+    int number = 1;
+    for (auto it = mSteps.begin(); it != mSteps.end() && it != StepList::const_iterator(mCurrentStep); ++it)
+        ++number;
+    return number;
+}
+
+void TutoEditorController::UnloadTuto()
+{
+    // The frames the selection mode switched on stay as they are: the
+    // author switches the mode off in the step editor.
+    mSteps.clear();
+    mCurrentStep = mSteps.end();
+    mHighlighted.clear();
+    mSignalRows.clear();
+    mTutoFilePath.clear();
+    mCurrentTutoIndex = -1;
+    mDocument = std::make_unique<Document>();
+    mDocumentText = std::make_unique<std::string>();
+    mRootNode = nullptr;
+    mIsTutoLoaded = false;
+    ShowZonesOf(nullptr);
+    Notify();
 }
 
 void TutoEditorController::AddStep()
@@ -581,6 +619,11 @@ void TutoEditorController::AddObserver(TutoCompObserver* observer)
 {
     if (observer != nullptr)
         mObservers.push_back(observer);
+}
+
+void TutoEditorController::RemoveObserver(TutoCompObserver* observer)
+{
+    mObservers.erase(std::remove(mObservers.begin(), mObservers.end(), observer), mObservers.end());
 }
 
 std::string TutoEditorController::GetTimeStamp()
