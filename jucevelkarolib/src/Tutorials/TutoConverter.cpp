@@ -190,7 +190,7 @@ bool TutoConverter::Start(const std::string& program, const std::string& identif
                             fs::remove_all(staging, ignored);
                             result.message =
                                 outcome == ConverterOutcome::kTimedOut
-                                    ? "The parser did not finish within " + std::to_string(timeLimitMs / 1000) +
+                                    ? "The parser did not finish within " + std::to_string(std::max(1, (timeLimitMs + 999) / 1000)) +
                                           " seconds; the tutorials were left as they were."
                                     : std::string("The parser could not be started; the tutorials were left as "
                                                   "they were.");
