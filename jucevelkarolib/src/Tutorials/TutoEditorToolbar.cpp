@@ -341,7 +341,11 @@ void TutoEditorToolbar::LoadTutoFromName(const std::string& name)
     std::string failure;
     if (engine == nullptr)
         GetLogger().Log("tutorials", CLog::Error, "[LoadTutoFromName] mTutoAction is null");
-    else if (const Tutorial* tutorial = engine->GetTutorial(engine->FindTutorialByName(name)))
+    else if (const int index = engine->FindTutorialByName(name); index < 0)
+        // Never another tutorial in its place: a save would then write the
+        // wrong file under this name.
+        failure = "No tutorial is named " + name + ".";
+    else if (const Tutorial* tutorial = engine->GetTutorial(index))
     {
         try
         {

@@ -428,6 +428,9 @@ TEST_F(TutoEditorWindowFixture, TheMenuOffersTheOperationsAndTheEnginesTutorials
     Toolbar().HandleMenuResult(9, names);
     Toolbar().HandleMenuResult(0, names);
     EXPECT_FALSE(mController->IsTutoLoaded());
+    Toolbar().LoadTutoFromName("unknown");
+    EXPECT_FALSE(mController->IsTutoLoaded()) << "no other tutorial in the place of an unknown one";
+    EXPECT_EQ(Status(), "No tutorial is named unknown.");
     Toolbar().HandleMenuResult(8, names);
     EXPECT_TRUE(mController->IsTutoLoaded());
     EXPECT_EQ(fs::path(mController->GetTutoFilePath()).lexically_normal(), fs::path(IntroPath()));
