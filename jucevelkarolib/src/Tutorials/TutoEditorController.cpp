@@ -409,11 +409,33 @@ bool TutoEditorController::SaveTuto()
             element->append_node(node);
         }
     }
-    const bool saved = xml_tools::SaveFile(mTutoFilePath, mDocument);
+    // A tutorial of the bundle is saved as the user's copy, which the engine
+    // reads in its place: the bundle itself is never written.
+    const std::string target = SavePathFor(mTutoFilePath);
+    if (target != mTutoFilePath)
+        std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
+    const bool saved = xml_tools::SaveFile(target, mDocument);
     if (!saved)
-        GetLogger().Log("internal", CLog::Error, "[Tutorials] the tutorial could not be saved to ",
-                        mTutoFilePath);
+        GetLogger().Log("internal", CLog::Error, "[Tutorials] the tutorial could not be saved to ", target);
+    else
+        mTutoFilePath = target;
     return saved;
+}
+
+std::string TutoEditorController::SavePathFor(const std::string& path) const
+{
+    namespace fs = std::filesystem;
+    if (mTutoAction == nullptr)
+        return path;
+    const std::string folder = mTutoAction->GetTutorialFolder();
+    const std::string user = TutorialAction::GetUserTutorialFolder(folder);
+    if (user.empty())
+        return path;
+    const fs::path relative =
+        fs::path(path).lexically_normal().lexically_relative(fs::path(folder).lexically_normal());
+    if (relative.empty() || *relative.begin() == ".." || relative.is_absolute())
+        return path;
+    return (fs::path(user) / relative).string();
 }
 
 void TutoEditorController::SetSpellChecker(std::unique_ptr<SpellChecker> checker)

@@ -68,6 +68,9 @@ public:
     // file no longer exists or cannot be written. A step holding a style or
     // slot number without a name throws before anything is written.
     bool SaveTuto();
+    // Where a save of the file goes: the user's copy for a tutorial of the
+    // engine's (bundle) folder, the file itself otherwise.
+    std::string SavePathFor(const std::string& path) const;
 
     // Forgets the tutorial: no steps, no selection, no path, an empty
     // document; the observers are told. The file is not touched.

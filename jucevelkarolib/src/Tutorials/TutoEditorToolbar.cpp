@@ -646,6 +646,8 @@ bool TutoEditorToolbar::ParseTutorials(VelkaroDialog& dialog)
         dialog.SetMessage("Error parsing the tutorial (internal).", -1);
         return false;
     }
+    // The backup then holds the latest edits.
+    SaveCurrent();
     const juce::Component::SafePointer<TutoEditorToolbar> self(this);
     const juce::Component::SafePointer<VelkaroDialog> shown(&dialog);
     const bool started = mConverter.Start(
@@ -660,7 +662,10 @@ bool TutoEditorToolbar::ParseTutorials(VelkaroDialog& dialog)
                   {
                       if (result.success)
                       {
-                          self->SaveCurrent();
+                          // Unless the run moved it to the backup.
+                          std::error_code missing;
+                          if (fs::exists(self->mController->GetTutoFilePath(), missing))
+                              self->SaveCurrent();
                           self->ReloadEngine();
                       }
                       if (VelkaroDialog* dialog = shown.getComponent())

@@ -344,7 +344,16 @@ TEST_F(ParseDialogFixture, TheDialogReportsEachRefusalAndClosesOnASuccessfulRun)
     EXPECT_FALSE(third.IsShown()) << "a successful run closes the dialog";
     EXPECT_GE(mEngine->FindTutorialByName("fetched"), 0) << "the engine reads the new tutorials";
     EXPECT_TRUE(fs::exists(fs::path(mUserFolder) / "fetched.xml"));
-    EXPECT_NE(ReadText(IntroPath()).find("Kept"), std::string::npos) << "the current tutorial was saved";
+    // Saved as the user's copy before the run, then backed up with the other
+    // installed tutorials.
+    fs::path backup;
+    for (const auto& entry : fs::directory_iterator(fs::path(mUserFolder).parent_path()))
+        if (entry.path().filename().string().rfind("tutorials_backup_", 0) == 0)
+            backup = entry.path();
+    ASSERT_FALSE(backup.empty());
+    EXPECT_NE(ReadText(backup / "intro.xml").find("Kept"), std::string::npos) << "the edits reach the backup";
+    EXPECT_EQ(FolderNames(mUserFolder), (std::vector<std::string>{"fetched.xml"}));
+    fs::remove_all(backup);
 }
 
 } // namespace

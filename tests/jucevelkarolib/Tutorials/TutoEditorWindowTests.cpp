@@ -167,10 +167,13 @@ TEST_F(TutoEditorWindowFixture, StepsAreAddedEditedReorderedRemovedAndSavedThrou
 
     Click(Toolbar().GetSaveButton());
     EXPECT_EQ(Status(), "");
+    const fs::path copy = fs::path(mUserFolder) / "intro.xml";
+    EXPECT_EQ(mController->GetTutoFilePath(), copy.string()) << "saved as the user's copy";
+    EXPECT_EQ(ReadText(IntroPath()), kIntro) << "the bundle is never written";
 
     // Read back by a second editor.
     TutoEditorController reader(nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(reader.LoadTuto(IntroPath()));
+    ASSERT_TRUE(reader.LoadTuto(copy.string()));
     std::vector<std::string> titles;
     for (const TutoEditorStep& step : reader.GetSteps())
         titles.push_back(step.title);
@@ -563,7 +566,9 @@ TEST_F(TutoEditorWindowFixture, RunStartsTheSavedTutorialAndDoesNothingWithoutOn
     Toolbar().HandleMenuResult(TutoEditorToolbar::kItemRun, {});
     EXPECT_TRUE(mEngine->IsRunning());
     EXPECT_EQ(mEngine->GetRunningTutorialIndex(), mEngine->FindTutorialByName("intro"));
-    EXPECT_NE(ReadText(IntroPath()).find("Run me"), std::string::npos) << "saved before the run";
+    EXPECT_NE(ReadText(mController->GetTutoFilePath()).find("Run me"), std::string::npos) << "saved before the run";
+    EXPECT_EQ(mEngine->GetTutorial(mEngine->GetRunningTutorialIndex())->mPath, mController->GetTutoFilePath())
+        << "the user's copy runs";
     mEngine->StopTutorial();
 }
 
@@ -574,7 +579,7 @@ TEST_F(TutoEditorWindowFixture, ExportsCopyTheTutorialOrWriteTheFolderAndItsArch
     EXPECT_FALSE(Toolbar().ExportCurrent(chosen.string())) << "nothing loaded";
     Toolbar().LoadTutoFromName("intro");
     ASSERT_TRUE(Toolbar().ExportCurrent(chosen.string()));
-    EXPECT_EQ(ReadText(chosen / "intro.xml"), ReadText(IntroPath()));
+    EXPECT_EQ(ReadText(chosen / "intro.xml"), ReadText(mController->GetTutoFilePath()));
 
     const fs::path presets = mController->GetTutoPresetsFolder();
     ToolkitTest::WriteFile(presets / "intro_Step1", "preset");
