@@ -22,8 +22,8 @@
 #include "jucevelkarolib/src/Project/ProjectComponent.h"
 #include "jucevelkarolib/src/Project/ProjectSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
-#include "jucevelkarolib/src/Tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorWindow.h"
+#include "jucevelkarolib/src/Tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/Tutorials/TutorialFactories.h"
 #include "jucevelkarolib/src/actions/ABComparison.h"
 #include "jucevelkarolib/src/actions/Animation.h"
@@ -85,7 +85,8 @@ void RegisterSoundDesignTool(ComponentFactoryRegistry&)
 std::string ProjectNameProblem(const std::string& text, int maxLength)
 {
     std::string error;
-    return Velkaro::JuceVelkaroLib::ProjectSavePopup::ValidateName(text, maxLength, error) ? std::string() : error;
+    return Velkaro::JuceVelkaroLib::ProjectSavePopup::ValidateName(text, maxLength, error) ? std::string()
+                                                                                           : error;
 }
 
 void RegisterNameCheckedOkCancelDialog(ComponentFactoryRegistry& registry)
@@ -95,7 +96,8 @@ void RegisterNameCheckedOkCancelDialog(ComponentFactoryRegistry& registry)
                     SShared& shared) -> std::unique_ptr<SmartComponent>
                  {
                      auto component = Velkaro::JuceVelkaroLib::OkCancelDialog::Create(node, name, shared);
-                     if (auto* dialog = dynamic_cast<Velkaro::JuceVelkaroLib::OkCancelDialog*>(component.get()))
+                     if (auto* dialog =
+                             dynamic_cast<Velkaro::JuceVelkaroLib::OkCancelDialog*>(component.get()))
                          dialog->SetNameValidator(&ProjectNameProblem);
                      return component;
                  });

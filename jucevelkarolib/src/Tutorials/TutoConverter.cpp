@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kConverterNoFileMessage = "Error parsing the tutorial, no file were generated. Check the Tuto ID.";
+constexpr const char* kConverterNoFileMessage =
+    "Error parsing the tutorial, no file were generated. Check the Tuto ID.";
 
 enum class ConverterOutcome
 {
@@ -146,7 +147,8 @@ bool TutoConverter::Start(const std::string& program, const std::string& identif
                     outcome = ConverterOutcome::kNotStarted;
                 else
                 {
-                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
+                    const auto deadline =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
                     while (child.isRunning())
                     {
                         if (shared->cancelled.load())
@@ -190,10 +192,12 @@ bool TutoConverter::Start(const std::string& program, const std::string& identif
                             fs::remove_all(staging, ignored);
                             result.message =
                                 outcome == ConverterOutcome::kTimedOut
-                                    ? "The parser did not finish within " + std::to_string(std::max(1, (timeLimitMs + 999) / 1000)) +
+                                    ? "The parser did not finish within " +
+                                          std::to_string(std::max(1, (timeLimitMs + 999) / 1000)) +
                                           " seconds; the tutorials were left as they were."
-                                    : std::string("The parser could not be started; the tutorials were left as "
-                                                  "they were.");
+                                    : std::string(
+                                          "The parser could not be started; the tutorials were left as "
+                                          "they were.");
                         }
                     }
                     catch (const std::exception& error)
@@ -265,11 +269,13 @@ TutoConverter::Result TutoConverter::Install(const std::string& staging, const s
         if (typeError || type == fs::file_type::directory)
             continue;
         former.push_back(it->path());
-        hasTutorial = hasTutorial || (type == fs::file_type::regular && ConverterEndsWithXml(it->path().filename().string()));
+        hasTutorial = hasTutorial || (type == fs::file_type::regular &&
+                                      ConverterEndsWithXml(it->path().filename().string()));
     }
     if (hasTutorial)
     {
-        const fs::path backup = ConverterFreeFolderName(folder.parent_path() / (std::string(kBackupPrefix) + timeStamp));
+        const fs::path backup =
+            ConverterFreeFolderName(folder.parent_path() / (std::string(kBackupPrefix) + timeStamp));
         fs::create_directory(backup, error);
         for (const fs::path& file : former)
         {

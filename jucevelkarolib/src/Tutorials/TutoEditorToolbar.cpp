@@ -106,23 +106,21 @@ TutoEditorToolbar::TutoEditorToolbar(TutoEditorController& controller, ContentWi
     mCancelDeleteButton.setButtonText("No");
     mDeletePromptLabel.setText("Delete the current tutorial ?", juce::dontSendNotification);
 
-    for (juce::Button* button : {static_cast<juce::Button*>(&mMenuButton), static_cast<juce::Button*>(&mSaveButton),
-                                 static_cast<juce::Button*>(&mConfirmTitleButton),
-                                 static_cast<juce::Button*>(&mCancelTitleButton),
-                                 static_cast<juce::Button*>(&mConfirmDeleteButton),
-                                 static_cast<juce::Button*>(&mCancelDeleteButton)})
+    for (juce::Button* button :
+         {static_cast<juce::Button*>(&mMenuButton), static_cast<juce::Button*>(&mSaveButton),
+          static_cast<juce::Button*>(&mConfirmTitleButton), static_cast<juce::Button*>(&mCancelTitleButton),
+          static_cast<juce::Button*>(&mConfirmDeleteButton),
+          static_cast<juce::Button*>(&mCancelDeleteButton)})
         button->addListener(this);
-    for (juce::Component* child : {static_cast<juce::Component*>(&mMenuButton),
-                                   static_cast<juce::Component*>(&mTutoNameLabel),
-                                   static_cast<juce::Component*>(&mSaveButton),
-                                   static_cast<juce::Component*>(&mTitlePromptLabel),
-                                   static_cast<juce::Component*>(&mTitleEditor),
-                                   static_cast<juce::Component*>(&mConfirmTitleButton),
-                                   static_cast<juce::Component*>(&mCancelTitleButton),
-                                   static_cast<juce::Component*>(&mNameExistsLabel),
-                                   static_cast<juce::Component*>(&mConfirmDeleteButton),
-                                   static_cast<juce::Component*>(&mCancelDeleteButton),
-                                   static_cast<juce::Component*>(&mDeletePromptLabel)})
+    for (juce::Component* child :
+         {static_cast<juce::Component*>(&mMenuButton), static_cast<juce::Component*>(&mTutoNameLabel),
+          static_cast<juce::Component*>(&mSaveButton), static_cast<juce::Component*>(&mTitlePromptLabel),
+          static_cast<juce::Component*>(&mTitleEditor), static_cast<juce::Component*>(&mConfirmTitleButton),
+          static_cast<juce::Component*>(&mCancelTitleButton),
+          static_cast<juce::Component*>(&mNameExistsLabel),
+          static_cast<juce::Component*>(&mConfirmDeleteButton),
+          static_cast<juce::Component*>(&mCancelDeleteButton),
+          static_cast<juce::Component*>(&mDeletePromptLabel)})
         addChildComponent(*child);
     mMenuButton.setVisible(true);
     mTutoNameLabel.setVisible(true);
@@ -188,25 +186,25 @@ void TutoEditorToolbar::SetMode(int mode)
 void TutoEditorToolbar::buttonClicked(juce::Button* button)
 {
     ToolbarGuard("click",
-          [&]
-          {
-              if (button == &mMenuButton)
-                  ShowMenu();
-              else if (button == &mSaveButton)
-                  SaveCurrent();
-              else if (button == &mConfirmTitleButton)
-                  ConfirmTitle();
-              else if (button == &mCancelTitleButton)
-              {
-                  mIsDuplicate = false;
-                  SetMode(kModeNormal);
-                  mNameExistsLabel.setVisible(false);
-              }
-              else if (button == &mConfirmDeleteButton)
-                  DeleteCurrentTutorial();
-              else if (button == &mCancelDeleteButton)
-                  SetMode(kModeNormal);
-          });
+                 [&]
+                 {
+                     if (button == &mMenuButton)
+                         ShowMenu();
+                     else if (button == &mSaveButton)
+                         SaveCurrent();
+                     else if (button == &mConfirmTitleButton)
+                         ConfirmTitle();
+                     else if (button == &mCancelTitleButton)
+                     {
+                         mIsDuplicate = false;
+                         SetMode(kModeNormal);
+                         mNameExistsLabel.setVisible(false);
+                     }
+                     else if (button == &mConfirmDeleteButton)
+                         DeleteCurrentTutorial();
+                     else if (button == &mCancelDeleteButton)
+                         SetMode(kModeNormal);
+                 });
 }
 
 juce::PopupMenu TutoEditorToolbar::BuildMenu(std::vector<std::string>& names) const
@@ -237,14 +235,13 @@ void TutoEditorToolbar::ShowMenu()
     auto names = std::make_shared<std::vector<std::string>>();
     juce::PopupMenu menu = BuildMenu(*names);
     const juce::Component::SafePointer<TutoEditorToolbar> self(this);
-    menu.showMenuAsync(juce::PopupMenu::Options()
-                           .withTargetComponent(&mMenuButton)
-                           .withMinimumWidth(mMenuButton.getWidth()),
-                       [self, names](int result)
-                       {
-                           if (self != nullptr)
-                               ToolbarGuard("menu", [&] { self->HandleMenuResult(result, *names); });
-                       });
+    menu.showMenuAsync(
+        juce::PopupMenu::Options().withTargetComponent(&mMenuButton).withMinimumWidth(mMenuButton.getWidth()),
+        [self, names](int result)
+        {
+            if (self != nullptr)
+                ToolbarGuard("menu", [&] { self->HandleMenuResult(result, *names); });
+        });
 }
 
 void TutoEditorToolbar::HandleMenuResult(int result, const std::vector<std::string>& names)
@@ -278,7 +275,8 @@ void TutoEditorToolbar::HandleMenuResult(int result, const std::vector<std::stri
     if (result >= kFirstLoadItem && index < names.size())
         LoadTutoFromName(names[index]);
     else
-        GetLogger().Log("TutoEditor", CLog::Error, "[ButtonClicked] id ", std::to_string(index), " not found");
+        GetLogger().Log("TutoEditor", CLog::Error, "[ButtonClicked] id ", std::to_string(index),
+                        " not found");
 }
 
 void TutoEditorToolbar::ShowName(const std::string& name)
@@ -296,7 +294,8 @@ void TutoEditorToolbar::ShowStatus(const std::string& message, bool error)
     if (error)
         LogError("tutorials", "[TutoEditorToolbar] " + message);
     mTutoNameLabel.setText(ToolbarUtf8(message), juce::dontSendNotification);
-    mTutoNameLabel.setColour(juce::Label::textColourId, error ? juce::Colour(kErrorArgb) : juce::Colours::white);
+    mTutoNameLabel.setColour(juce::Label::textColourId,
+                             error ? juce::Colour(kErrorArgb) : juce::Colours::white);
     mTutoNameLabel.setTooltip(ToolbarUtf8(message));
 }
 
@@ -394,7 +393,8 @@ void TutoEditorToolbar::ConfirmTitle()
     const fs::path file = folder / (title + ".xml");
     std::error_code error;
     const TutorialAction* engine = mController->GetTutoAction();
-    if (fs::exists(fs::symlink_status(file, error)) || (engine != nullptr && engine->FindTutorialByName(title) >= 0))
+    if (fs::exists(fs::symlink_status(file, error)) ||
+        (engine != nullptr && engine->FindTutorialByName(title) >= 0))
         return refuse(kToolbarNameExistsText);
 
     std::string content = kTemplate;
@@ -479,7 +479,8 @@ void TutoEditorToolbar::ChooseExportFolder(bool all)
     mFolderChooser = std::make_unique<juce::FileChooser>(
         all ? "Export all tutorials into: " : "Export current tutorial into: ", juce::File(), "*");
     const juce::Component::SafePointer<TutoEditorToolbar> self(this);
-    mFolderChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+    mFolderChooser->launchAsync(juce::FileBrowserComponent::openMode |
+                                    juce::FileBrowserComponent::canSelectDirectories,
                                 [self, all](const juce::FileChooser& chooser)
                                 {
                                     if (self == nullptr)
@@ -489,13 +490,13 @@ void TutoEditorToolbar::ChooseExportFolder(bool all)
                                         return;
                                     const std::string folder = results[0].getFullPathName().toStdString();
                                     ToolbarGuard("export",
-                                          [&]
-                                          {
-                                              if (all)
-                                                  self->ExportAll(folder);
-                                              else
-                                                  self->ExportCurrent(folder);
-                                          });
+                                                 [&]
+                                                 {
+                                                     if (all)
+                                                         self->ExportAll(folder);
+                                                     else
+                                                         self->ExportCurrent(folder);
+                                                 });
                                 });
 }
 
@@ -541,7 +542,8 @@ bool TutoEditorToolbar::ExportAll(const std::string& folder)
     }
     SaveCurrent();
     std::error_code error;
-    const fs::path exportFolder = fs::path(folder) / (std::string(kExportPrefix) + TutoEditorController::GetTimeStamp());
+    const fs::path exportFolder =
+        fs::path(folder) / (std::string(kExportPrefix) + TutoEditorController::GetTimeStamp());
     const fs::path presets = exportFolder / "presets";
     if (!fs::create_directory(exportFolder, error) || error || !fs::create_directory(presets, error) || error)
     {
@@ -614,8 +616,8 @@ void TutoEditorToolbar::OpenParseDialog()
         -1);
     mParseDialog->AddTextEditor(kIdFieldName, "Tuto ID", "Tuto ID", 75, 150, {}, false);
     const juce::Component::SafePointer<TutoEditorToolbar> self(this);
-    mParseDialog->AddButton("Parse",
-                            [self](VelkaroDialog& dialog) { return self != nullptr && self->ParseTutorials(dialog); });
+    mParseDialog->AddButton("Parse", [self](VelkaroDialog& dialog)
+                            { return self != nullptr && self->ParseTutorials(dialog); });
     mParseDialog->ShowModal();
 }
 
@@ -651,30 +653,30 @@ bool TutoEditorToolbar::ParseTutorials(VelkaroDialog& dialog)
     const juce::Component::SafePointer<TutoEditorToolbar> self(this);
     const juce::Component::SafePointer<VelkaroDialog> shown(&dialog);
     const bool started = mConverter.Start(
-        converterFolder + TutoConverter::kProgramName, identifier, converterFolder + TutoConverter::kTokenName,
-        target, mConverterTimeLimitMs,
+        converterFolder + TutoConverter::kProgramName, identifier,
+        converterFolder + TutoConverter::kTokenName, target, mConverterTimeLimitMs,
         [self, shown](const TutoConverter::Result& result)
         {
             if (self == nullptr)
                 return;
             ToolbarGuard("parse",
-                  [&]
-                  {
-                      if (result.success)
-                      {
-                          // Unless the run moved it to the backup.
-                          std::error_code missing;
-                          if (fs::exists(self->mController->GetTutoFilePath(), missing))
-                              self->SaveCurrent();
-                          self->ReloadEngine();
-                      }
-                      if (VelkaroDialog* dialog = shown.getComponent())
-                      {
-                          dialog->SetMessage(result.message, -1);
-                          if (result.success)
-                              dialog->Hide("");
-                      }
-                  });
+                         [&]
+                         {
+                             if (result.success)
+                             {
+                                 // Unless the run moved it to the backup.
+                                 std::error_code missing;
+                                 if (fs::exists(self->mController->GetTutoFilePath(), missing))
+                                     self->SaveCurrent();
+                                 self->ReloadEngine();
+                             }
+                             if (VelkaroDialog* dialog = shown.getComponent())
+                             {
+                                 dialog->SetMessage(result.message, -1);
+                                 if (result.success)
+                                     dialog->Hide("");
+                             }
+                         });
         });
     dialog.SetMessage(started ? "Parsing the tutorials, please wait..."
                               : "The parser could not be started; the tutorials were left as they were.",

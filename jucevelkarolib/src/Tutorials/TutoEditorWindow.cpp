@@ -147,11 +147,11 @@ void ContentWindow::ShowStepPanels(bool shown)
 
 // --- TutoEditorWindow ----------------------------------------------------------
 
-TutoEditorWindow::TutoEditorWindow(IPresetManager* presetManager, TutorialAction* tutoAction,
-                                   TutoZoneSelection* zoneSelection,
-                                   const std::map<std::string, DeclarativeUI::SmartComponent*>* componentRegistry,
-                                   bool alwaysOnTopOff)
-    : juce::DocumentWindow("Tutorial Editor", juce::Colour(kBackgroundArgb), juce::DocumentWindow::allButtons, true),
+TutoEditorWindow::TutoEditorWindow(
+    IPresetManager* presetManager, TutorialAction* tutoAction, TutoZoneSelection* zoneSelection,
+    const std::map<std::string, DeclarativeUI::SmartComponent*>* componentRegistry, bool alwaysOnTopOff)
+    : juce::DocumentWindow("Tutorial Editor", juce::Colour(kBackgroundArgb), juce::DocumentWindow::allButtons,
+                           true),
       mController(presetManager, tutoAction, zoneSelection, componentRegistry),
       mContent(std::make_unique<ContentWindow>(&mController))
 {

@@ -82,7 +82,8 @@ class TutoEditorWindow : public juce::DocumentWindow
 public:
     static constexpr juce::uint32 kBackgroundArgb = 0xFFF0F0F0u;
 
-    TutoEditorWindow(IPresetManager* presetManager, TutorialAction* tutoAction, TutoZoneSelection* zoneSelection,
+    TutoEditorWindow(IPresetManager* presetManager, TutorialAction* tutoAction,
+                     TutoZoneSelection* zoneSelection,
                      const std::map<std::string, DeclarativeUI::SmartComponent*>* componentRegistry,
                      bool alwaysOnTopOff);
     ~TutoEditorWindow() override;

@@ -12,8 +12,8 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/Tutorials/SubstepComponent.h"
-#include "jucevelkarolib/src/Tutorials/Tutorial.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorController.h"
+#include "jucevelkarolib/src/Tutorials/Tutorial.h"
 
 namespace Velkaro::JuceVelkaroLib::TutoEditor
 {
@@ -207,13 +207,15 @@ void TutoStepEditor::Update()
     if (mTitleEditor.getText() != shown)
         mTitleEditor.setText(shown, true);
     else if (step != nullptr && step->title != title)
-        if (TutoEditorStep* edited = StepEditorEditedStep(model); edited != nullptr && model->GetDocument() != nullptr)
+        if (TutoEditorStep* edited = StepEditorEditedStep(model);
+            edited != nullptr && model->GetDocument() != nullptr)
             edited->SetTitle(title, *model->GetDocument());
 
     const int number = model != nullptr ? model->GetCurrentStepNumber() : 1;
     mTitleLabel.setText("Step " + juce::String(number) + " title ", juce::dontSendNotification);
-    mPresetLabel.setText(step != nullptr && !step->preset.empty() ? "Preload preset: " + StepEditorUtf8(step->preset)
-                                                                   : juce::String(),
+    mPresetLabel.setText(step != nullptr && !step->preset.empty()
+                             ? "Preload preset: " + StepEditorUtf8(step->preset)
+                             : juce::String(),
                          juce::dontSendNotification);
     RefreshSignalRows();
     resized();
@@ -300,8 +302,8 @@ void TutoStepEditor::resized()
     mBodyRows.setBounds(trunc(2 * m), trunc(y1), trunc(w - 4 * m),
                         trunc((mBodyRowHeight + mBodyRowGap) * static_cast<float>(rows.size())));
     for (std::size_t j = 0; j < rows.size(); ++j)
-        rows[j]->setBounds(0, trunc(static_cast<double>(j) * (mBodyRowHeight + mBodyRowGap)), trunc(w - 4 * m),
-                           trunc(mBodyRowHeight));
+        rows[j]->setBounds(0, trunc(static_cast<double>(j) * (mBodyRowHeight + mBodyRowGap)),
+                           trunc(w - 4 * m), trunc(mBodyRowHeight));
 
     const int y2 = trunc(y1) + bodyViewportHeight;
     const int warningsWidth = TextWidth(mWarningsLabel);
@@ -327,25 +329,25 @@ void TutoStepEditor::resized()
 void TutoStepEditor::buttonClicked(juce::Button* button)
 {
     StepEditorGuard("click",
-          [&]
-          {
-              for (auto& [row, target] : mTargetButtons)
-                  if (button == target.get())
-                  {
-                      ClickTargetButton(row);
-                      return;
-                  }
-              if (button == &mComponentSelectionButton)
-                  ClickComponentSelection();
-              else if (button == &mZonesButton)
-                  ClickZones();
-              else if (button == &mAddTextButton)
-                  AddText();
-              else if (button == &mSavePresetButton)
-                  SavePreset();
-              else if (button == &mCheckSpellButton)
-                  CheckSpell();
-          });
+                    [&]
+                    {
+                        for (auto& [row, target] : mTargetButtons)
+                            if (button == target.get())
+                            {
+                                ClickTargetButton(row);
+                                return;
+                            }
+                        if (button == &mComponentSelectionButton)
+                            ClickComponentSelection();
+                        else if (button == &mZonesButton)
+                            ClickZones();
+                        else if (button == &mAddTextButton)
+                            AddText();
+                        else if (button == &mSavePresetButton)
+                            SavePreset();
+                        else if (button == &mCheckSpellButton)
+                            CheckSpell();
+                    });
 }
 
 void TutoStepEditor::ClickTargetButton(int row)
@@ -372,8 +374,9 @@ void TutoStepEditor::ClickComponentSelection()
     TutoEditorController* model = mController.getComponent();
     if (model == nullptr)
         return;
-    model->SetMode(model->GetMode() == TutoEditorController::kModeComponents ? TutoEditorController::kModeNone
-                                                                             : TutoEditorController::kModeComponents);
+    model->SetMode(model->GetMode() == TutoEditorController::kModeComponents
+                       ? TutoEditorController::kModeNone
+                       : TutoEditorController::kModeComponents);
     model->SetPendingSignalRow(0);
     model->ApplySelectionMode();
     for (auto& [row, button] : mTargetButtons)
@@ -446,7 +449,8 @@ void TutoStepEditor::SavePreset()
     TutoEditorStep* step = StepEditorEditedStep(model);
     const std::string base = fs::path(model->GetTutoFilePath()).stem().string() + "_Step" +
                              std::to_string(model->GetCurrentStepNumber());
-    const auto reference = [model](const std::string& name) { return model->GetTutoPresetsPath() + "/" + name; };
+    const auto reference = [model](const std::string& name)
+    { return model->GetTutoPresetsPath() + "/" + name; };
     const auto takenByOther = [&](const std::string& name)
     {
         for (const TutoEditorStep& other : model->GetSteps())
@@ -485,8 +489,8 @@ void TutoStepEditor::SavePreset()
         if (auto* attribute = step->element->first_attribute("preset"))
             attribute->value(value, presetReference.size());
         else
-            step->element->append_attribute(
-                document.allocate_attribute(document.allocate_string("preset"), value, 0, presetReference.size()));
+            step->element->append_attribute(document.allocate_attribute(document.allocate_string("preset"),
+                                                                        value, 0, presetReference.size()));
     }
     Update();
 }
@@ -559,25 +563,25 @@ void TutoStepEditor::ChangeSlot(int row)
 void TutoStepEditor::textEditorTextChanged(juce::TextEditor& editor)
 {
     StepEditorGuard("title",
-          [&]
-          {
-              TutoEditorController* model = mController.getComponent();
-              TutoEditorStep* step = StepEditorEditedStep(model);
-              if (&editor != &mTitleEditor || step == nullptr || model->GetDocument() == nullptr)
-                  return;
-              step->SetTitle(editor.getText().toStdString(), *model->GetDocument());
-          });
+                    [&]
+                    {
+                        TutoEditorController* model = mController.getComponent();
+                        TutoEditorStep* step = StepEditorEditedStep(model);
+                        if (&editor != &mTitleEditor || step == nullptr || model->GetDocument() == nullptr)
+                            return;
+                        step->SetTitle(editor.getText().toStdString(), *model->GetDocument());
+                    });
 }
 
 void TutoStepEditor::comboBoxChanged(juce::ComboBox* comboBox)
 {
     StepEditorGuard("slot",
-          [&]
-          {
-              for (auto& [row, selector] : mSlotSelectors)
-                  if (selector.get() == comboBox)
-                      ChangeSlot(row);
-          });
+                    [&]
+                    {
+                        for (auto& [row, selector] : mSlotSelectors)
+                            if (selector.get() == comboBox)
+                                ChangeSlot(row);
+                    });
 }
 
 } // namespace Velkaro::JuceVelkaroLib::TutoEditor

@@ -5,19 +5,19 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "basictools/Resources.h"
 #include "basictools/Singleton.h"
-#include "platform/toolkit/ToolkitScope.h"
 #include "jucevelkarolib/src/Tutorials/TutoConverter.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorToolbar.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorWindow.h"
 #include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
+#include "platform/toolkit/ToolkitScope.h"
 #include "tests/jucevelkarolib/Tutorials/TutoEditorTestSupport.h"
 
 namespace
@@ -49,8 +49,8 @@ protected:
     void SetUp() override
     {
         static int counter = 0;
-        mRoot = fs::temp_directory_path() / ("tuto-convert-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(++counter));
+        mRoot = fs::temp_directory_path() /
+                ("tuto-convert-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
         fs::create_directories(mRoot / "tutorials" / "sub");
         fs::create_directories(mRoot / "staging");
         ToolkitTest::WriteFile(mRoot / "tutorials" / "old.xml", kConvertedTutorial);
@@ -88,18 +88,37 @@ TEST_F(ConverterInstallFixture, OnlyValidNewTutorialsAreInstalledAndTheFormerOne
         std::vector<std::string> installed;
         std::string message;
     } cases[] = {
-        {"two good files", {{"b.xml", kFile, kConvertedTutorial}, {"a.xml", kFile, kConvertedTutorial}}, true, {"a.xml", "b.xml"},
+        {"two good files",
+         {{"b.xml", kFile, kConvertedTutorial}, {"a.xml", kFile, kConvertedTutorial}},
+         true,
+         {"a.xml", "b.xml"},
          "Tutorials successfully parsed"},
-        {"nothing written", {}, false, {}, "Error parsing the tutorial, no file were generated. Check the Tuto ID."},
-        {"only other files", {{"readme.txt", kFile, "x"}, {"A.XML", kFile, kConvertedTutorial}, {".hidden.xml", kFile, kConvertedTutorial}},
-         false, {}, "Error parsing the tutorial, no file were generated. Check the Tuto ID."},
-        {"a malformed file spoils the run", {{"a.xml", kFile, kConvertedTutorial}, {"bad.xml", kFile, "<rootnode><screen"}},
-         false, {}, "The parser wrote bad.xml, which is no tutorial"},
+        {"nothing written",
+         {},
+         false,
+         {},
+         "Error parsing the tutorial, no file were generated. Check the Tuto ID."},
+        {"only other files",
+         {{"readme.txt", kFile, "x"},
+          {"A.XML", kFile, kConvertedTutorial},
+          {".hidden.xml", kFile, kConvertedTutorial}},
+         false,
+         {},
+         "Error parsing the tutorial, no file were generated. Check the Tuto ID."},
+        {"a malformed file spoils the run",
+         {{"a.xml", kFile, kConvertedTutorial}, {"bad.xml", kFile, "<rootnode><screen"}},
+         false,
+         {},
+         "The parser wrote bad.xml, which is no tutorial"},
         {"a foreign file", {{"foreign.xml", kFile, "<html/>"}}, false, {}, "The parser wrote foreign.xml"},
         {"links and folders are no output",
-         {{"evil.xml", kLinkOutside, ""}, {"dir.xml", kLinkFolder, ""}, {"nested.xml", kFolder, ""},
+         {{"evil.xml", kLinkOutside, ""},
+          {"dir.xml", kLinkFolder, ""},
+          {"nested.xml", kFolder, ""},
           {"good.xml", kFile, kConvertedTutorial}},
-         true, {"good.xml"}, "Tutorials successfully parsed"},
+         true,
+         {"good.xml"},
+         "Tutorials successfully parsed"},
     };
     for (const auto& c : cases)
     {
@@ -142,7 +161,8 @@ TEST_F(ConverterInstallFixture, OnlyValidNewTutorialsAreInstalledAndTheFormerOne
         }
         else
         {
-            EXPECT_EQ(FolderNames(mRoot / "tutorials"), (std::vector<std::string>{"notes.txt", "old.xml", "sub"}))
+            EXPECT_EQ(FolderNames(mRoot / "tutorials"),
+                      (std::vector<std::string>{"notes.txt", "old.xml", "sub"}))
                 << "a failed run changes nothing";
             EXPECT_FALSE(fs::exists(backup));
         }
@@ -153,7 +173,8 @@ TEST_F(ConverterInstallFixture, AFolderWithoutTutorialsIsNotBackedUpAndTwoRunsIn
 {
     fs::remove(mRoot / "tutorials" / "old.xml");
     ToolkitTest::WriteFile(mRoot / "staging" / "a.xml", kConvertedTutorial);
-    auto result = TutoConverter::Install((mRoot / "staging").string(), (mRoot / "tutorials").string(), "stamp");
+    auto result =
+        TutoConverter::Install((mRoot / "staging").string(), (mRoot / "tutorials").string(), "stamp");
     ASSERT_TRUE(result.success) << result.message;
     EXPECT_EQ(result.backupFolder, "");
     EXPECT_EQ(FolderNames(mRoot / "tutorials"), (std::vector<std::string>{"a.xml", "notes.txt", "sub"}));
@@ -166,7 +187,8 @@ TEST_F(ConverterInstallFixture, AFolderWithoutTutorialsIsNotBackedUpAndTwoRunsIn
         ASSERT_TRUE(result.success) << result.message;
     }
     EXPECT_TRUE(fs::exists(mRoot / "tutorials_backup_same" / "a.xml"));
-    EXPECT_TRUE(fs::exists(mRoot / "tutorials_backup_same_2" / "a.xml")) << "the second backup has its own folder";
+    EXPECT_TRUE(fs::exists(mRoot / "tutorials_backup_same_2" / "a.xml"))
+        << "the second backup has its own folder";
 }
 
 // Converter programs of our own, run as the editor runs them.
@@ -205,8 +227,8 @@ protected:
 TEST_F(ConverterRunFixture, TheProgramGetsItsArgumentsUnchangedAndItsFilesAreInstalled)
 {
     const fs::path args = mRoot / "args.txt";
-    const fs::path program =
-        Script("printf '%s\\n' \"$@\" > '" + args.string() + "'\nprintf '%s' '" + kConvertedTutorial + "' > \"$4/made.xml\"\n");
+    const fs::path program = Script("printf '%s\\n' \"$@\" > '" + args.string() + "'\nprintf '%s' '" +
+                                    kConvertedTutorial + "' > \"$4/made.xml\"\n");
     const std::string identifier = "doc id; $(touch " + (mRoot / "pwned").string() + ") `x` *";
     const auto result = Run(program, identifier);
     ASSERT_TRUE(result.success) << result.message;
@@ -238,7 +260,8 @@ TEST_F(ConverterRunFixture, FailedEmptyAndHungRunsLeaveTheTutorialsAsTheyWere)
         std::string message;
     } cases[] = {
         {"writes nothing", "exit 0\n", 10000, "Error parsing the tutorial, no file were generated."},
-        {"fails", "printf x > \"$4/half.xml\"\nexit 3\n", 10000, "The parser wrote half.xml, which is no tutorial"},
+        {"fails", "printf x > \"$4/half.xml\"\nexit 3\n", 10000,
+         "The parser wrote half.xml, which is no tutorial"},
         {"hangs", "exec sleep 30\n", 300, "The parser did not finish within 1 seconds"},
         {"writes beside its folder", "printf '%s' '<rootnode/>' > \"$4/../escaped.xml\"\n", 10000,
          "Error parsing the tutorial, no file were generated."},
@@ -249,7 +272,8 @@ TEST_F(ConverterRunFixture, FailedEmptyAndHungRunsLeaveTheTutorialsAsTheyWere)
         const auto result = Run(Script(c.body), "id", c.limitMs);
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
-        EXPECT_EQ(FolderNames(mRoot / "tutorials"), (std::vector<std::string>{"notes.txt", "old.xml", "sub"}));
+        EXPECT_EQ(FolderNames(mRoot / "tutorials"),
+                  (std::vector<std::string>{"notes.txt", "old.xml", "sub"}));
         std::error_code ignored;
         fs::remove(mRoot / "escaped.xml", ignored);
         for (const std::string& name : FolderNames(mRoot))
@@ -267,8 +291,9 @@ TEST_F(ConverterRunFixture, AConverterDestroyedMidRunRunsNoCallback)
     bool called = false;
     {
         TutoConverter converter;
-        ASSERT_TRUE(converter.Start(Script("exec sleep 30\n").string(), "id", "token", (mRoot / "tutorials").string(),
-                                    60000, [&](const TutoConverter::Result&) { called = true; }));
+        ASSERT_TRUE(converter.Start(Script("exec sleep 30\n").string(), "id", "token",
+                                    (mRoot / "tutorials").string(), 60000,
+                                    [&](const TutoConverter::Result&) { called = true; }));
         EXPECT_FALSE(converter.Start("x", "id", "token", (mRoot / "tutorials").string(), 60000, {}))
             << "one run at a time";
     }
@@ -309,7 +334,10 @@ protected:
         dialog->GetTextEditor(0)->setText(juce::String::fromUTF8(identifier.c_str()));
         return *dialog;
     }
-    std::string Message(VelkaroDialog& dialog) { return dialog.GetDescriptionLabel().getText().toStdString(); }
+    std::string Message(VelkaroDialog& dialog)
+    {
+        return dialog.GetDescriptionLabel().getText().toStdString();
+    }
 
     std::unique_ptr<TutoEditorController> mController;
     std::unique_ptr<ContentWindow> mContent;
@@ -329,7 +357,8 @@ TEST_F(ParseDialogFixture, TheDialogReportsEachRefusalAndClosesOnASuccessfulRun)
     EXPECT_EQ(Message(second), "The parser hasn't been found in : " + mConverterFolder);
 
     ToolkitTest::WriteFile(fs::path(mConverterFolder) / "parse_tuto",
-                           std::string("#!/bin/sh\nprintf '%s' '") + kConvertedTutorial + "' > \"$4/fetched.xml\"\n");
+                           std::string("#!/bin/sh\nprintf '%s' '") + kConvertedTutorial +
+                               "' > \"$4/fetched.xml\"\n");
     ::chmod((fs::path(mConverterFolder) / "parse_tuto").c_str(), 0755);
     mContent->GetToolbar().LoadTutoFromName("intro");
     Pump(); // the step editor stores the title it shows first

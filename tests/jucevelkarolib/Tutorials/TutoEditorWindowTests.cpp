@@ -150,7 +150,8 @@ TEST_F(TutoEditorWindowFixture, StepsAreAddedEditedReorderedRemovedAndSavedThrou
     Pump();
     Click(StepEditor().GetAddTextButton());
     ASSERT_EQ(StepEditor().GetBodyRows().size(), 1u);
-    EXPECT_EQ(StepEditor().GetBodyRows()[0]->GetStyleChooser().getSelectedId(), 1) << "a new text is a header";
+    EXPECT_EQ(StepEditor().GetBodyRows()[0]->GetStyleChooser().getSelectedId(), 1)
+        << "a new text is a header";
     StepEditor().GetBodyRows()[0]->GetTextEditor().setText("Turn the cutoff.", true);
     Pump();
 
@@ -163,7 +164,8 @@ TEST_F(TutoEditorWindowFixture, StepsAreAddedEditedReorderedRemovedAndSavedThrou
     EXPECT_EQ(StepEditor().GetTitleEditor().getText(), "First");
     Click(mContent->GetStepItems()[2]->GetRemoveButton());
     EXPECT_EQ(ItemTitles(), (std::vector<std::string>{"Filters", "First", "Third"}));
-    EXPECT_EQ(SelectedItems(), (std::vector<std::string>{"Step 2"})) << "removing another row keeps the selection";
+    EXPECT_EQ(SelectedItems(), (std::vector<std::string>{"Step 2"}))
+        << "removing another row keeps the selection";
 
     Click(Toolbar().GetSaveButton());
     EXPECT_EQ(Status(), "");
@@ -204,7 +206,8 @@ TEST_F(TutoEditorWindowFixture, OpensFromTheBrowserToolbarAndLeavesTheGuiWhenClo
 
     // A second opening replaces the first window; the listener follows.
     toolbar.OpenToolWindow(BrowserToolbarPreset::ToolWindow::kTutoEditor);
-    window = dynamic_cast<TutoEditorWindow*>(toolbar.GetToolWindow(BrowserToolbarPreset::ToolWindow::kTutoEditor));
+    window =
+        dynamic_cast<TutoEditorWindow*>(toolbar.GetToolWindow(BrowserToolbarPreset::ToolWindow::kTutoEditor));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(mBuilder->GetEditorListener(), &window->GetController());
 
@@ -236,16 +239,17 @@ TEST_F(TutoEditorWindowFixture, TargetButtonsAndModeButtonsMoveTheSelectionModeA
         int mode;
         int pending;
     } steps[] = {
-        {kTarget0, signal, 0},  {kTarget0, none, 0},   {kTarget0, signal, 0}, {kTarget2, signal, 2},
-        {kComponents, components, 0}, {kComponents, none, 0}, {kZones, zones, 0},  {kTarget2, signal, 2},
-        {kZones, zones, 0},     {kZones, none, 0},
+        {kTarget0, signal, 0},        {kTarget0, none, 0},    {kTarget0, signal, 0}, {kTarget2, signal, 2},
+        {kComponents, components, 0}, {kComponents, none, 0}, {kZones, zones, 0},    {kTarget2, signal, 2},
+        {kZones, zones, 0},           {kZones, none, 0},
     };
     int index = 0;
     for (const auto& step : steps)
     {
         SCOPED_TRACE(index++);
-        juce::Button& button = step.click == kTarget0   ? static_cast<juce::Button&>(StepEditor().GetTargetButton(0))
-                               : step.click == kTarget2 ? StepEditor().GetTargetButton(2)
+        juce::Button& button = step.click == kTarget0
+                                   ? static_cast<juce::Button&>(StepEditor().GetTargetButton(0))
+                               : step.click == kTarget2    ? StepEditor().GetTargetButton(2)
                                : step.click == kComponents ? StepEditor().GetComponentSelectionButton()
                                                            : StepEditor().GetZonesButton();
         Click(button);
@@ -315,7 +319,8 @@ TEST_F(TutoEditorWindowFixture, AStepPresetIsMovedIntoThePresetFolderAndNeverOve
     EXPECT_EQ(ReadText(folder / "intro_Step3"), "state 1") << "the older file is replaced";
     EXPECT_FALSE(fs::exists(mManager.mTemporaryFolder / "state1")) << "nothing is left where it was written";
     EXPECT_EQ(StepEditor().GetPresetLabel().getText().toStdString(), "Preload preset: " + reference);
-    EXPECT_EQ(xml_tools::ValueOf(*mController->GetCurrentStep()->element->first_attribute("preset")), reference);
+    EXPECT_EQ(xml_tools::ValueOf(*mController->GetCurrentStep()->element->first_attribute("preset")),
+              reference);
 
     // Moved up, the step is the second; its preset of position 2 is new. The
     // first step then takes position 3's name... which another step holds.
@@ -347,7 +352,8 @@ protected:
     {
         mFolder = fs::temp_directory_path() / ("tuto-spell-" + std::to_string(::getpid()));
         fs::create_directories(mFolder);
-        ToolkitTest::WriteFile(mFolder / "t.aff", "SET UTF-8\nTRY esianrtolcdugmphbyfvkwzESIANRTOLCDUGMPHBYFVKWZ'\n");
+        ToolkitTest::WriteFile(mFolder / "t.aff",
+                               "SET UTF-8\nTRY esianrtolcdugmphbyfvkwzESIANRTOLCDUGMPHBYFVKWZ'\n");
         ToolkitTest::WriteFile(mFolder / "t.dic", "6\nhello\nworld\nagain\nturn\nthe\nfilter\n");
         mChecker = SpellChecker::Create((mFolder / "t.aff").string(), (mFolder / "t.dic").string(), "");
         ASSERT_NE(mChecker, nullptr);
@@ -370,10 +376,10 @@ TEST_F(StepSpellFixture, WarningLinesNameEachMisspeltWordWithItsSuggestions)
     } cases[] = {
         {"hello world", {}},
         {"helo world", {"helo -> hello "}},
-        {"hello, world.", {}},                        // one trailing comma or full stop goes
-        {"world?!", {"world? -> world "}},            // only the last of two marks goes
+        {"hello, world.", {}},             // one trailing comma or full stop goes
+        {"world?!", {"world? -> world "}}, // only the last of two marks goes
         {"turn  the\tfiltre\nagain", {"filtre -> filter "}},
-        {"qqqqzzzz", {}},                             // no suggestion, no line
+        {"qqqqzzzz", {}}, // no suggestion, no line
         {"helo filtre", {"helo -> hello ", "filtre -> filter "}},
         {"", {}},
     };
@@ -390,7 +396,8 @@ TEST_F(TutoEditorWindowFixture, CheckSpellListsTheWarningsOfEveryRow)
     const fs::path folder = mResources / "dict";
     ToolkitTest::WriteFile(folder / "t.aff", "SET UTF-8\nTRY esianrtolcdugmphbyfvkwz\n");
     ToolkitTest::WriteFile(folder / "t.dic", "3\nhello\nworld\nagain\n");
-    mController->SetSpellChecker(SpellChecker::Create((folder / "t.aff").string(), (folder / "t.dic").string(), ""));
+    mController->SetSpellChecker(
+        SpellChecker::Create((folder / "t.aff").string(), (folder / "t.dic").string(), ""));
     Click(StepEditor().GetCheckSpellButton());
     ASSERT_EQ(StepEditor().GetWarningLabels().size(), 1u);
     EXPECT_EQ(StepEditor().GetWarningLabels()[0]->getText(), "wrld -> world ");
@@ -419,13 +426,14 @@ TEST_F(TutoEditorWindowFixture, TheMenuOffersTheOperationsAndTheEnginesTutorials
     std::vector<std::string> names;
     const juce::PopupMenu menu = Toolbar().BuildMenu(names);
     const std::vector<std::pair<int, std::string>> expected = {
-        {1, "New"},          {2, "Duplicate"},  {0, "Load"},  {-1, ""}, {7, "Parse Online Docs"}, {-1, ""},
-        {3, "Delete"},       {4, "Export"},     {5, "Export All"}, {-1, ""}, {6, "Run Tuto"}};
+        {1, "New"},    {2, "Duplicate"}, {0, "Load"},       {-1, ""}, {7, "Parse Online Docs"}, {-1, ""},
+        {3, "Delete"}, {4, "Export"},    {5, "Export All"}, {-1, ""}, {6, "Run Tuto"}};
     EXPECT_EQ(ToolbarMenuItems(menu), expected);
     EXPECT_EQ(names, (std::vector<std::string>{"intro"}));
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
         if (it.getItem().subMenu != nullptr)
-            EXPECT_EQ(ToolbarMenuItems(*it.getItem().subMenu), (std::vector<std::pair<int, std::string>>{{8, "intro"}}));
+            EXPECT_EQ(ToolbarMenuItems(*it.getItem().subMenu),
+                      (std::vector<std::pair<int, std::string>>{{8, "intro"}}));
 
     // A choice past the list changes nothing; a dismissed menu neither.
     Toolbar().HandleMenuResult(9, names);
@@ -487,8 +495,10 @@ TEST_F(TutoEditorWindowFixture, TitlesThatCannotNameANewFileAreRefusedAndTheEntr
         std::string title;
         std::string message;
     } cases[] = {
-        {"intro", exists}, {"", invalid},   {"a/b", invalid},   {"..", invalid},     {"../intro", invalid},
-        {" lead", invalid}, {"trail.", invalid}, {".hidden", invalid}, {"ctl\x01", invalid}, {"back\\slash", invalid},
+        {"intro", exists},        {"", invalid},         {"a/b", invalid},
+        {"..", invalid},          {"../intro", invalid}, {" lead", invalid},
+        {"trail.", invalid},      {".hidden", invalid},  {"ctl\x01", invalid},
+        {"back\\slash", invalid},
     };
     for (const auto& c : cases)
     {
@@ -530,7 +540,8 @@ TEST_F(TutoEditorWindowFixture, DuplicateCopiesTheSavedTutorialOrWritesTheTempla
 
 TEST_F(TutoEditorWindowFixture, DeleteRemovesTheFileAndClearsTheModelButNotTheList)
 {
-    ToolkitTest::WriteFile(fs::path(mUserFolder) / "gone.xml", R"(<rootnode><screen cond="next"/></rootnode>)");
+    ToolkitTest::WriteFile(fs::path(mUserFolder) / "gone.xml",
+                           R"(<rootnode><screen cond="next"/></rootnode>)");
     mEngine->ReloadTutorials(mEngine->GetShared());
     Toolbar().LoadTutoFromName("gone");
     ASSERT_TRUE(mController->IsTutoLoaded());
@@ -566,7 +577,8 @@ TEST_F(TutoEditorWindowFixture, RunStartsTheSavedTutorialAndDoesNothingWithoutOn
     Toolbar().HandleMenuResult(TutoEditorToolbar::kItemRun, {});
     EXPECT_TRUE(mEngine->IsRunning());
     EXPECT_EQ(mEngine->GetRunningTutorialIndex(), mEngine->FindTutorialByName("intro"));
-    EXPECT_NE(ReadText(mController->GetTutoFilePath()).find("Run me"), std::string::npos) << "saved before the run";
+    EXPECT_NE(ReadText(mController->GetTutoFilePath()).find("Run me"), std::string::npos)
+        << "saved before the run";
     EXPECT_EQ(mEngine->GetTutorial(mEngine->GetRunningTutorialIndex())->mPath, mController->GetTutoFilePath())
         << "the user's copy runs";
     mEngine->StopTutorial();
@@ -596,9 +608,10 @@ TEST_F(TutoEditorWindowFixture, ExportsCopyTheTutorialOrWriteTheFolderAndItsArch
     ASSERT_TRUE(fs::exists(archive)) << Status();
     EXPECT_EQ(Status(), "Tutorials exported to " + archive.string());
     const std::string listing = (mResources / "listing.txt").string();
-    const std::string command = "python3 -c \"import sys,zipfile; print('\\n'.join(sorted(zipfile.ZipFile(sys.argv[1])"
-                                ".namelist())))\" '" +
-                                archive.string() + "' > '" + listing + "'";
+    const std::string command =
+        "python3 -c \"import sys,zipfile; print('\\n'.join(sorted(zipfile.ZipFile(sys.argv[1])"
+        ".namelist())))\" '" +
+        archive.string() + "' > '" + listing + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadText(listing), "intro.xml\npresets/\npresets/intro_Step1\n");
     std::error_code ignored;
