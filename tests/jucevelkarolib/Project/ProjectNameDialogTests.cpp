@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/jucevelkarolib/support/ToolkitFixture.h"
+#include "tests/support/IgnoreXErrors.h"
 
 namespace
 {
@@ -19,6 +20,13 @@ using Velkaro::JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry;
 
 class ProjectNameDialogTest : public ToolkitTest::Fixture
 {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        // The dialog's window needs atoms a bare X server lacks.
+        Velkaro::Testing::IgnoreXErrors();
+    }
 };
 
 // The name dialogs the GUI description makes check what is typed by the
