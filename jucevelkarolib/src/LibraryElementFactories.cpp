@@ -26,7 +26,9 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewFactories.h"
 #include "jucevelkarolib/src/Project/ProjectComponent.h"
+#include "jucevelkarolib/src/Project/ProjectSavePopup.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserFactories.h"
+#include "jucevelkarolib/src/Tutorials/TutoEditorWindow.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/Tutorials/TutorialFactories.h"
 #include "jucevelkarolib/src/actions/ABComparison.h"
@@ -84,6 +86,35 @@ void RegisterSoundDesignTool(ComponentFactoryRegistry&)
     Velkaro::JuceVelkaroLib::RegisterSoundDesignWindowMaker();
 }
 
+// The GUI's name-entry dialogs check typed names by the rules of project
+// names, the one name check the library has for what users type.
+std::string ProjectNameProblem(const std::string& text, int maxLength)
+{
+    std::string error;
+    return Velkaro::JuceVelkaroLib::ProjectSavePopup::ValidateName(text, maxLength, error) ? std::string()
+                                                                                           : error;
+}
+
+void RegisterNameCheckedOkCancelDialog(ComponentFactoryRegistry& registry)
+{
+    registry.Add("okcanceldialog",
+                 [](const rapidxml::xml_node<char>* node, const std::string& name,
+                    SShared& shared) -> std::unique_ptr<SmartComponent>
+                 {
+                     auto component = Velkaro::JuceVelkaroLib::OkCancelDialog::Create(node, name, shared);
+                     if (auto* dialog =
+                             dynamic_cast<Velkaro::JuceVelkaroLib::OkCancelDialog*>(component.get()))
+                         dialog->SetNameValidator(&ProjectNameProblem);
+                     return component;
+                 });
+}
+
+// Nor is the tutorial editor: the same toolbar opens it.
+void RegisterTutoEditorTool(ComponentFactoryRegistry&)
+{
+    Velkaro::JuceVelkaroLib::TutoEditor::RegisterTutoEditorWindowMaker();
+}
+
 // Run in this order; a name a later family registers again is refused with
 // an error line, so the first family to claim a name keeps it.
 constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar>({
@@ -113,7 +144,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     // Dialogs (jucevelkarolib/src/dialogs/).
     &RegisterVelkaroDialogFactory,
     &RegisterMessagePopupFactory,
-    &RegisterOkCancelDialogFactory,
+    &RegisterNameCheckedOkCancelDialog,
     &RegisterSampleMissingPopupFactory,
 
     // Presets (jucevelkarolib/src/Preset/).
@@ -133,6 +164,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
 
     // The sound-design tool (jucevelkarolib/src/sounddesign/).
     &RegisterSoundDesignTool,
+    &RegisterTutoEditorTool,
 });
 
 constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({

@@ -176,6 +176,10 @@ public:
     // one is removed from them first); null only removes.
     void SetGlobalListener(ISmartComponentListener* listener);
     ISmartComponentListener* GetGlobalListener() const noexcept { return mGlobalListener; }
+    // The same for the listener of an editing tool (the tutorial editor),
+    // kept apart from the debug toolbar's global listener.
+    void SetEditorListener(ISmartComponentListener* listener);
+    ISmartComponentListener* GetEditorListener() const noexcept { return mEditorListener; }
 
     // Gives the keyboard focus to the preset browser's "searchbar"; logs
     // when there is no such component.
@@ -394,6 +398,7 @@ private:
     ActionFactoryRegistry* mActionFactories = nullptr;
     IInstanceContext* mInstanceContext = nullptr;
     ISmartComponentListener* mGlobalListener = nullptr;
+    ISmartComponentListener* mEditorListener = nullptr;
     // The tooltip displays and their managers; the build context points at
     // them.
     std::unique_ptr<TooltipSet> mTooltips;

@@ -381,21 +381,38 @@ void UIBuilder::BuildSharedComponentsNode(const Node* sharedComponents)
 
 // ---- After the build ----
 
-void UIBuilder::SetGlobalListener(ISmartComponentListener* listener)
+namespace
 {
-    if (listener == mGlobalListener)
+
+// Moves one listener slot to another listener over every component built.
+void SwapListener(std::map<std::string, SmartComponent*>& registry, ISmartComponentListener*& slot,
+                  ISmartComponentListener* listener)
+{
+    if (listener == slot)
         return;
     std::vector<SmartComponent*> components;
-    for (const auto& entry : mShared.mComponents)
+    for (const auto& entry : registry)
         if (entry.second != nullptr)
             components.push_back(entry.second);
-    if (mGlobalListener != nullptr)
+    if (slot != nullptr)
         for (SmartComponent* component : components)
-            component->RemoveListener(mGlobalListener);
-    mGlobalListener = listener;
+            component->RemoveListener(slot);
+    slot = listener;
     if (listener != nullptr)
         for (SmartComponent* component : components)
             component->AddListener(listener);
+}
+
+} // namespace
+
+void UIBuilder::SetGlobalListener(ISmartComponentListener* listener)
+{
+    SwapListener(mShared.mComponents, mGlobalListener, listener);
+}
+
+void UIBuilder::SetEditorListener(ISmartComponentListener* listener)
+{
+    SwapListener(mShared.mComponents, mEditorListener, listener);
 }
 
 std::vector<SmartComponent*> UIBuilder::GetWindowResizers() const

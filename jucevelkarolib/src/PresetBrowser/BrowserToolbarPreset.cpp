@@ -913,7 +913,7 @@ void BrowserToolbarPreset::OpenToolWindow(ToolWindow kind)
                     self->CloseToolWindow(kind);
             });
     };
-    slot = found->second(mManager, mShowShortcutHints, w, h, std::move(onClose));
+    slot = found->second(mManager, mShowShortcutHints, w, h, std::move(onClose), mUIBuilder);
     if (slot == nullptr)
         return;
     if (kind == ToolWindow::kSoundDesign)

@@ -107,8 +107,11 @@ public:
         kSoundDesign,
         kTutoEditor,
     };
+    // The builder of the GUI the toolbar belongs to may be null; the
+    // tutorial editor picks its engine, overlay and component table there.
     using ToolWindowMaker = std::function<std::unique_ptr<juce::Component>(
-        IPresetManager&, bool showHints, int width, int height, std::function<void()> onClose)>;
+        IPresetManager&, bool showHints, int width, int height, std::function<void()> onClose,
+        DeclarativeUI::UIBuilder* builder)>;
     static void SetToolWindowMaker(ToolWindow kind, ToolWindowMaker maker);
 
     BrowserToolbarPreset(const std::string& name, IPresetManager& manager, const std::string& extension = {},

@@ -15,6 +15,7 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/Tutorials/TutoTextStyle.h"
 #include "jucevelkarolib/src/Tutorials/Tutorial.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
@@ -215,6 +216,8 @@ TutoEditorController::TutoEditorController(IPresetManager* presetManager, Tutori
       mTutoAction(tutoAction), mZoneSelection(zoneSelection), mCurrentStep(mSteps.end()),
       mComponentRegistry(componentRegistry)
 {
+    // Without the dictionaries the editor simply checks no spelling.
+    mSpellChecker = SpellChecker::CreateFromResources();
     mTutoPresetsPath = "/" + GetInstrumentName(InstrumentIds::kThisProduct) + "/Tutorials";
     mTutoPresetsFolder = IPresetManager::GetPresetsFolder() + mTutoPresetsPath;
     if (TutoZoneSelection* overlay = mZoneSelection.getComponent())
@@ -226,6 +229,7 @@ TutoEditorController::~TutoEditorController()
     SetFrames(false, false, -1);
     mHighlighted.clear();
     mSignalRows.clear();
+    mSpellChecker.reset();
     if (TutoZoneSelection* overlay = mZoneSelection.getComponent())
     {
         overlay->RemoveListener(this);
@@ -276,9 +280,12 @@ void TutoEditorController::StoreOverlayZonesInto(TutoEditorStep* step)
 
 void TutoEditorController::Notify()
 {
+    // From a copy, and only the observers still registered: an update may
+    // destroy a panel.
     const std::vector<TutoCompObserver*> observers = mObservers;
     for (TutoCompObserver* observer : observers)
-        observer->Update();
+        if (std::find(mObservers.begin(), mObservers.end(), observer) != mObservers.end())
+            observer->Update();
 }
 
 bool TutoEditorController::LoadTuto(const std::string& path)
@@ -402,11 +409,64 @@ bool TutoEditorController::SaveTuto()
             element->append_node(node);
         }
     }
-    const bool saved = xml_tools::SaveFile(mTutoFilePath, mDocument);
+    // A tutorial of the bundle is saved as the user's copy, which the engine
+    // reads in its place: the bundle itself is never written.
+    const std::string target = SavePathFor(mTutoFilePath);
+    if (target != mTutoFilePath)
+        std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
+    const bool saved = xml_tools::SaveFile(target, mDocument);
     if (!saved)
-        GetLogger().Log("internal", CLog::Error, "[Tutorials] the tutorial could not be saved to ",
-                        mTutoFilePath);
+        GetLogger().Log("internal", CLog::Error, "[Tutorials] the tutorial could not be saved to ", target);
+    else
+        mTutoFilePath = target;
     return saved;
+}
+
+std::string TutoEditorController::SavePathFor(const std::string& path) const
+{
+    namespace fs = std::filesystem;
+    if (mTutoAction == nullptr)
+        return path;
+    const std::string folder = mTutoAction->GetTutorialFolder();
+    const std::string user = TutorialAction::GetUserTutorialFolder(folder);
+    if (user.empty())
+        return path;
+    const fs::path relative =
+        fs::path(path).lexically_normal().lexically_relative(fs::path(folder).lexically_normal());
+    if (relative.empty() || *relative.begin() == ".." || relative.is_absolute())
+        return path;
+    return (fs::path(user) / relative).string();
+}
+
+void TutoEditorController::SetSpellChecker(std::unique_ptr<SpellChecker> checker)
+{
+    mSpellChecker = std::move(checker);
+}
+
+int TutoEditorController::GetCurrentStepNumber() const
+{
+    int number = 1;
+    for (auto it = mSteps.begin(); it != mSteps.end() && it != StepList::const_iterator(mCurrentStep); ++it)
+        ++number;
+    return number;
+}
+
+void TutoEditorController::UnloadTuto()
+{
+    // The frames the selection mode switched on stay as they are: the
+    // author switches the mode off in the step editor.
+    mSteps.clear();
+    mCurrentStep = mSteps.end();
+    mHighlighted.clear();
+    mSignalRows.clear();
+    mTutoFilePath.clear();
+    mCurrentTutoIndex = -1;
+    mDocument = std::make_unique<Document>();
+    mDocumentText = std::make_unique<std::string>();
+    mRootNode = nullptr;
+    mIsTutoLoaded = false;
+    ShowZonesOf(nullptr);
+    Notify();
 }
 
 void TutoEditorController::AddStep()
@@ -581,6 +641,11 @@ void TutoEditorController::AddObserver(TutoCompObserver* observer)
 {
     if (observer != nullptr)
         mObservers.push_back(observer);
+}
+
+void TutoEditorController::RemoveObserver(TutoCompObserver* observer)
+{
+    mObservers.erase(std::remove(mObservers.begin(), mObservers.end(), observer), mObservers.end());
 }
 
 std::string TutoEditorController::GetTimeStamp()

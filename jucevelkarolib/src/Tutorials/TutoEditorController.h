@@ -18,6 +18,7 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 class IPresetManager;
+class SpellChecker;
 class TutorialAction;
 
 // The model of the tutorial editor: the tutorial file being edited, kept as
@@ -67,6 +68,13 @@ public:
     // file no longer exists or cannot be written. A step holding a style or
     // slot number without a name throws before anything is written.
     bool SaveTuto();
+    // Where a save of the file goes: the user's copy for a tutorial of the
+    // engine's (bundle) folder, the file itself otherwise.
+    std::string SavePathFor(const std::string& path) const;
+
+    // Forgets the tutorial: no steps, no selection, no path, an empty
+    // document; the observers are told. The file is not touched.
+    void UnloadTuto();
 
     void AddStep();
     void MoveStepUp();
@@ -78,6 +86,8 @@ public:
     DeclarativeUI::SmartComponent* GetSignalComponent(int row) const;
     void SetSignalSlot(const std::string& name, int slot);
     void AddObserver(TutoCompObserver* observer);
+    // A panel going before the controller stops being told.
+    void RemoveObserver(TutoCompObserver* observer);
     // Tells every observer, in registration order, that the model changed.
     void Notify();
     // Local time as day-month_hours-minutes-seconds, month in full, in the
@@ -105,6 +115,21 @@ public:
     void SetMode(int mode) noexcept { mMode = mode; }
     int GetMode() const noexcept { return mMode; }
     void SetPendingSignalRow(int row) noexcept { mPendingSignalRow = row; }
+    int GetPendingSignalRow() const noexcept { return mPendingSignalRow; }
+    IPresetManager* GetPresetManager() const noexcept { return mPresetManager; }
+    TutorialAction* GetTutoAction() const noexcept { return mTutoAction; }
+    const std::map<std::string, DeclarativeUI::SmartComponent*>* GetComponentRegistry() const noexcept
+    {
+        return mComponentRegistry;
+    }
+    xml_tools::Document* GetDocument() const noexcept { return mDocument.get(); }
+    // Null when the dictionaries are missing.
+    const SpellChecker* GetSpellChecker() const noexcept { return mSpellChecker.get(); }
+    // Replaces the checker (the dictionaries of the resources by default).
+    void SetSpellChecker(std::unique_ptr<SpellChecker> checker);
+    std::vector<std::string>& GetSpellWarnings() noexcept { return mSpellWarnings; }
+    // The 1-based position of the current step, one past the last without one.
+    int GetCurrentStepNumber() const;
 
 private:
     float OverlayScale() const;
@@ -131,6 +156,8 @@ private:
     std::string mTutoPresetsPath;
     std::string mTutoPresetsFolder;
     bool mIsTutoLoaded = false;
+    std::unique_ptr<SpellChecker> mSpellChecker;
+    std::vector<std::string> mSpellWarnings;
     std::vector<TutoCompObserver*> mObservers;
     const std::map<std::string, DeclarativeUI::SmartComponent*>* mComponentRegistry = nullptr;
     int mMode = kModeNone;

@@ -150,6 +150,8 @@ public:
     const Tutorial* GetTutorial(int index) const;
     std::size_t GetTutorialStepCount(std::size_t index) const override;
     const std::string& GetTutorialFolder() const noexcept { return mTutorialFolder; }
+    // The build context the tutorials were read with, for ReloadTutorials.
+    DeclarativeUI::SShared& GetShared() const noexcept { return mShared; }
     const std::string& GetHelpTutorialName() const noexcept { return mHelpTutorialName; }
     const std::string& GetListTitle() const noexcept { return mListTitle; }
     bool HasCategory() const noexcept { return mHasCategory; }
