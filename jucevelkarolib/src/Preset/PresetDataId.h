@@ -1,10 +1,10 @@
 #pragma once
 
-#include "basictools/ProductVersion.h"
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+#include "basictools/ProductVersion.h"
 
 #include <boost/serialization/level.hpp>
 #include <boost/serialization/tracking.hpp>

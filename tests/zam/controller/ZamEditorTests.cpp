@@ -17,9 +17,9 @@
 
 #include "platform/vst2/src/NKSHostNotifier.h"
 
+#include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "pluginterfaces/base/ipluginbase.h"
 
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 
