@@ -426,8 +426,11 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
                                      kGlass, pad, kOwnFrames));
     presets.push_back(
         LibraryOneZone("Pads", "Eight-Bit Choir", "Vocal", "", {"Lo-Fi"}, {"Sustained"}, kChoir, pad));
-    presets.push_back(
-        LibraryLayer("Pads", "Wind Pad", "Pad", "Atmosphere", {"Dark"}, {"Evolving"}, kGlass, kWind, pad));
+    // The wind a breath under the glass, which carries the pitch.
+    PresetData wind =
+        LibraryLayer("Pads", "Wind Pad", "Pad", "Atmosphere", {"Dark"}, {"Evolving"}, kGlass, kWind, pad);
+    wind.mParameterValues["KeyboardZone2_VCA_Amp"] = FactoryDecibels(kLibraryLayeredDb - 8.0);
+    presets.push_back(wind);
 
     // Basses: from A2 (and A1 for the sub), one octave below the leads.
     presets.push_back(LibraryOneZone("Basses", "Saw Bass", "Bass", "Digital Bass", {"Punchy"}, {"Digital"},
@@ -471,7 +474,7 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
     echo.mParameterValues["FX1_Dry_Wet"] = 0.35f;
     presets.push_back(echo);
     PresetData hall =
-        LibraryOneZone("Effects", "Hall Pad", "Pad", "Ambient Pad", {"Warm"}, {"Sustained"}, kWarmPad, pad);
+        LibraryOneZone("Effects", "Hall Pad", "Pad", "Atmosphere", {"Warm"}, {"Sustained"}, kWarmPad, pad);
     hall.mParameterValues["FX2_Dry_Wet"] = 0.4f;
     presets.push_back(hall);
     PresetData sweep =

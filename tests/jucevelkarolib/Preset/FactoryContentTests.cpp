@@ -535,6 +535,13 @@ TEST(FactoryContent, TheLibraryFillsEveryPackWithTypedPresets)
         EXPECT_FALSE(preset.mId.mType.empty());
         ASSERT_EQ(preset.mId.mCharacteristics.count("Characteristics"), 1u);
         EXPECT_EQ(preset.mId.mCharacteristics.at("Characteristics").front(), "Vintage Factory");
+        // Already in the browser's taxonomy: reading the file changes none of
+        // it (a renamed subtype would file the preset elsewhere).
+        PresetDataId read = preset.mId;
+        read.NormalisePresetTypes();
+        EXPECT_EQ(read.mType, preset.mId.mType);
+        EXPECT_EQ(read.mSubtype, preset.mId.mSubtype);
+        EXPECT_EQ(read.mCharacteristics, preset.mId.mCharacteristics);
     }
 }
 

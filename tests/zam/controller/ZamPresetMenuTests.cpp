@@ -24,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,14 +169,18 @@ TEST_F(ZamPresetMenu, TheWellListsTheFactoryPacksAndAPickLoadsThePreset)
         EXPECT_TRUE(fs::is_regular_file(SamplePathOf(zone))) << zone << ": " << SamplePathOf(zone);
 }
 
-// The preset database indexes every factory preset the resources ship, with
-// the identity its file gives (pack, type, subtype, characteristics), and
-// the well offers each one in its pack.
-TEST_F(ZamPresetMenu, TheDatabaseIndexesEveryFactoryPresetWithItsTypeAndCharacteristics)
+// The preset database indexes every factory preset the resources ship, and
+// the well offers each one in its pack; the library's presets keep the type
+// and subtype their files give (the showcase's older types are brought into
+// the browser's taxonomy when read).
+TEST_F(ZamPresetMenu, TheDatabaseIndexesEveryFactoryPresetWithItsType)
 {
     const auto& browser = mPresetManager->GetPresetBrowserController();
     const std::vector<JuceVelkaroLib::PresetDataId> indexed = browser.GetPresetsOfInstrument(
         0, static_cast<std::uint32_t>(WrapperLib::BaseController::kThisInstrumentId));
+    std::set<std::string> library;
+    for (const JuceVelkaroLib::PresetData& preset : JuceVelkaroLib::FactoryContent::MakeLibraryPresets())
+        library.insert(preset.mId.mPackName + "/" + preset.mId.mName);
     const auto items = BuildMenu();
     for (const JuceVelkaroLib::PresetData& preset : JuceVelkaroLib::FactoryContent::MakeFactoryPresets())
     {
@@ -187,8 +192,11 @@ TEST_F(ZamPresetMenu, TheDatabaseIndexesEveryFactoryPresetWithItsTypeAndCharacte
                                         });
         ASSERT_NE(found, indexed.end()) << "not in the database";
         EXPECT_TRUE(found->mIsFactory);
-        EXPECT_EQ(found->mSubtype, id.mSubtype);
-        EXPECT_EQ(found->mCharacteristics, id.mCharacteristics);
+        if (library.count(id.mPackName + "/" + id.mName) != 0)
+        {
+            EXPECT_EQ(found->mType, id.mType);
+            EXPECT_EQ(found->mSubtype, id.mSubtype);
+        }
         EXPECT_GT(IdOfItem(items, id.mPackName + ">All Types>" + id.mName), 0);
     }
 }
@@ -216,8 +224,8 @@ TEST_F(ZamPresetMenu, APresetSavedThroughTheDialogIsOfferedWithoutARestart)
 
     std::vector<std::string> topLevel;
     const auto items = BuildMenu(&topLevel);
-    EXPECT_EQ(topLevel, (std::vector<std::string>{"All Packs", "-", "Arpeggios", "Basics", "Effects", "-",
-                                                  "My Sounds"}));
+    EXPECT_EQ(topLevel, (std::vector<std::string>{"All Packs", "-", "Arpeggios", "Basics", "Basses", "Drums",
+                                                  "Effects", "Keys", "Leads", "Pads", "-", "My Sounds"}));
     EXPECT_GT(IdOfItem(items, "My Sounds>All Types>Fresh Lead"), 0);
     // The saved preset loads back from its file like any other.
     OnMessageThread([&] { mLoader->GetPopupMenu().AnswerMenu(IdOfItem(items, "Basics>All Types>Init")); });
