@@ -47,13 +47,26 @@ mv -Tf "$vst2_dir/.Tavorin.so.new" "$vst2_entry"
 echo "== Playing the demo phrase through the installed plug-in"
 phrase="60:0.0:0.4:100,64:0.4:0.4:100,67:0.8:0.4:100,72:1.2:0.8:110"
 phrase+=",60:2.0:1.2:90,64:2.0:1.2:90,67:2.0:1.2:90,72:2.0:1.2:90"
+# The host lists the plug-in's thousands of parameters only when asked
+# (--parameters); the report below is what a musician wants to know.
 report=$("$host" render "$installed" --notes "$phrase" --rate 48000 --block 512 --out "$repo/demo.wav")
-echo "$report"
+
+# A short report: the bundle, the render's length, each channel's peak and
+# RMS in dBFS, the WAV written.
+echo "$report" | awk -v bundle="$installed" -v wav="$repo/demo.wav" '
+  function db(x) { return x > 0 ? sprintf("%6.1f dBFS", 20 * log(x) / log(10)) : "  -inf dBFS" }
+  $1 == "plugin" { version = $0; sub(/.* version "/, "", version); sub(/".*/, "", version) }
+  $1 == "render" { seconds = $3; rate = $5 }
+  $1 == "channel" { line[++n] = sprintf("  channel %d   peak %s   rms %s", $2, db($4 + 0), db($6 + 0)) }
+  END {
+    printf "  bundle      %s (version %s)\n", bundle, version
+    printf "  length      %.2f s at %d Hz\n", seconds, rate
+    for (i = 1; i <= n; i++) print line[i]
+    printf "  wav         %s\n", wav
+  }'
 
 is_loud() { awk '$1 == "channel" && $4 + 0 > 0 { loud = 1 } END { exit loud ? 0 : 1 }'; }
-if echo "$report" | is_loud; then
-  echo "== Wrote $repo/demo.wav"
-else
+if ! echo "$report" | is_loud; then
   echo "run.sh: the installed plug-in rendered silence into $repo/demo.wav" >&2
   exit 1
 fi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basictools/ProductVersion.h"
 #include "engine/processor/ProcessorFactoryInterface.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ class ZamProcessorFactory final : public IProcessorFactory
 {
 public:
     static constexpr uint32_t kInterfaceVersion = 5;
-    static constexpr const char* kVersion = "1.1.0.1552";
+    static constexpr const char* kVersion = TAVORIN_VERSION_FULL;
     static constexpr const char* kVendor = "Velkaro";
     static constexpr const char* kProductName = "Tavorin";
 

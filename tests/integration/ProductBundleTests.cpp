@@ -47,6 +47,34 @@ TEST(ProductBundle, RendersAPhraseIntoAFileOfTheRequestedShape)
     EXPECT_GT(wav.mChannels, 0);
 }
 
+// A render reports its own results, not the product's thousands of
+// parameters; --parameters lists them all, as info always does; and the
+// version the host reads is the product's.
+TEST(ProductBundle, ListsItsParametersOnlyForInfoOrWhenAsked)
+{
+    CScratchFolder scratch;
+    const SHostRun info = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH});
+    ASSERT_EQ(info.mExitCode, 0) << info.mStderr;
+    const std::size_t all = ParseParameters(info.mStdout).size();
+    EXPECT_GT(all, 10000u);
+    EXPECT_NE(info.mStdout.find("version \"" TAVORIN_PRODUCT_VERSION "\""), std::string::npos)
+        << info.mStdout.substr(0, 200);
+
+    const std::vector<std::string> render = {
+        "render", TAVORIN_PRODUCT_BUNDLE_PATH, "--notes", "60:0:0.2:100", "--out", "short.wav"};
+    const SHostRun plain = RunHost(scratch, render);
+    ASSERT_EQ(plain.mExitCode, 0) << plain.mStderr;
+    EXPECT_TRUE(ParseParameters(plain.mStdout).empty());
+    EXPECT_FALSE(LinesStartingWith(plain.mStdout, "channel ").empty()) << plain.mStdout;
+    EXPECT_LT(plain.mStdout.size(), 1000u) << "a render's report stays short";
+
+    std::vector<std::string> listed = render;
+    listed.push_back("--parameters");
+    const SHostRun full = RunHost(scratch, listed);
+    ASSERT_EQ(full.mExitCode, 0) << full.mStderr;
+    EXPECT_EQ(ParseParameters(full.mStdout).size(), all);
+}
+
 // The phrase ./run.sh plays (its "phrase=" and "phrase+=" lines) and the
 // rate and block of its render line, read from the script itself.
 std::vector<std::string> RunShDemoArguments()

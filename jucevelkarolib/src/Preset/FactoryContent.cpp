@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "jucevelkarolib/src/ISamplesManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/Preset/PresetDataId.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -44,7 +47,7 @@ PresetData FactoryShowcasePreset(const std::string& pack, const std::string& nam
     id.mInstrumentId = InstrumentIds::kThisProduct;
     id.mSoundDesigner = "Tavorin";
     id.mIsFactory = true;
-    id.mInstrumentVersion = "1.1.0.1552";
+    id.mInstrumentVersion = PresetDataId::kProductVersion;
     id.mVariationIndex = 0;
     id.mType = type;
     return preset;
@@ -65,7 +68,8 @@ constexpr float kFactoryLongRelease = 0.6f;
 // waveforms are short loops: without the loop in the release a note stops
 // at the sample's end, whatever the release time), centred, at the level
 // given.
-void FactoryZone(PresetData& preset, int zone, int low, int high, const std::string& sample, float level)
+void FactoryZoneOf(PresetData& preset, int zone, int low, int high, const std::string& bank,
+                   const std::string& sample, int rootNote, bool loops, float level)
 {
     const std::string prefix = "KeyboardZone" + std::to_string(zone) + "_";
     preset.mParameterValues[prefix + "LowNote"] = FactoryStep(low, 128);
@@ -74,9 +78,9 @@ void FactoryZone(PresetData& preset, int zone, int low, int high, const std::str
     preset.mParameterValues[prefix + "HighVel"] = FactoryStep(127, 128);
     preset.mParameterValues[prefix + "MasterTune"] = FactoryStep(40, 81);
     preset.mParameterValues[prefix + "Polyphony"] = FactoryStep(10, 11);
-    preset.mParameterValues[prefix + "RootNote"] = FactoryStep(69, 128);
-    preset.mParameterValues[prefix + "Loop"] = FactoryStep(1, 2);
-    preset.mParameterValues[prefix + "LoopInRelease"] = FactoryStep(1, 2);
+    preset.mParameterValues[prefix + "RootNote"] = FactoryStep(rootNote, 128);
+    preset.mParameterValues[prefix + "Loop"] = FactoryStep(loops ? 1 : 0, 2);
+    preset.mParameterValues[prefix + "LoopInRelease"] = FactoryStep(loops ? 1 : 0, 2);
     preset.mParameterValues[prefix + "VCA_Amp"] = level;
     preset.mParameterValues[prefix + "VCA_Pan"] = 0.5f;
     // The zone's effect is a chorus, its mix the shared effect dry/wet.
@@ -84,7 +88,12 @@ void FactoryZone(PresetData& preset, int zone, int low, int high, const std::str
     preset.mParameterValues[prefix + "FX_Chorus_Voices"] = FactoryStep(2, 3);
     preset.mParameterValues[prefix + "FX_Chorus_StereoMode"] = FactoryStep(1, 2);
     preset.mStringValues[prefix + "SamplePath"] =
-        std::string(FactoryContent::kFactorySamplesFolder) + FactoryContent::kWaveformsBank + "/" + sample;
+        std::string(FactoryContent::kFactorySamplesFolder) + bank + "/" + sample;
+}
+
+void FactoryZone(PresetData& preset, int zone, int low, int high, const std::string& sample, float level)
+{
+    FactoryZoneOf(preset, zone, low, high, FactoryContent::kWaveformsBank, sample, 69, true, level);
 }
 
 // Every zone follows the synth's shared voice settings (plus its offsets,
@@ -120,6 +129,204 @@ void FactoryEffects(PresetData& preset)
     preset.mParameterValues["FX3_Chorus_StereoMode"] = FactoryStep(1, 2);
     preset.mParameterValues["FX3_Chorus_Depth"] = 0.3f;
     preset.mParameterValues["FX3_Chorus_Freq"] = 0.3f;
+}
+
+// ---- The factory library: the packs beyond the showcase ----
+
+// The normalised position of a knob of exponential law over low..high.
+// Rounded to five places, so the files the writer makes do not hang on the
+// last bits of the maths library.
+float FactoryExponential(double plain, double low, double high, double shape)
+{
+    const double n = std::log(1.0 + (plain - low) / (high - low) * (std::exp(shape) - 1.0)) / shape;
+    return static_cast<float>(std::round(std::clamp(n, 0.0, 1.0) * 100000.0) / 100000.0);
+}
+float FactoryDecibels(double db)
+{
+    return FactoryExponential(db, -80.0, 12.0, -3.0);
+}
+float FactoryDecaySeconds(double seconds)
+{
+    return FactoryExponential(seconds, 0.001, 9.0, 6.76);
+}
+float FactoryAttackSeconds(double seconds)
+{
+    return FactoryExponential(seconds, 0.0001, 15.0, 6.76);
+}
+float FactoryCutoffHertz(double hertz)
+{
+    return FactoryExponential(hertz, 65.0, 20000.0, 3.35);
+}
+
+// The gain staging of the library: one zone sounding per note at -12 dB
+// (each sample peaks at -6 dBFS: a four-note chord stays below full scale,
+// and so do the effects' tails on top of it); two zones layered on every
+// note at -18 dB each.
+constexpr double kLibrarySingleDb = -12.0;
+constexpr double kLibraryLayeredDb = -18.0;
+
+// The machine's two DAC modes: through the modelled 8-bit converter, or the
+// file's own frames.
+constexpr int kThroughConverter = 0;
+constexpr int kOwnFrames = 1;
+
+// One factory sample: its bank, file, root note and whether it sustains.
+struct FactorySample
+{
+    const char* mBank;
+    const char* mFile;
+    int mRootNote;
+    bool mLoops;
+};
+
+// The samples scripts/make-factory-samples.py writes, by the name the
+// presets use.
+namespace Samples
+{
+constexpr FactorySample kSaw8{"Waveforms", "Saw8.wav", 69, true};
+constexpr FactorySample kSquare8{"Waveforms", "Square8.wav", 69, true};
+constexpr FactorySample kPulse25{"Waveforms", "Pulse25.wav", 69, true};
+constexpr FactorySample kPulse12{"Waveforms", "Pulse12.wav", 69, true};
+constexpr FactorySample kOrgan{"Waveforms", "Organ.wav", 69, true};
+constexpr FactorySample kVox{"Waveforms", "Vox.wav", 57, true};
+constexpr FactorySample kPluck{"Plucks", "Pluck.wav", 69, false};
+constexpr FactorySample kEPiano{"Plucks", "EPiano.wav", 69, false};
+constexpr FactorySample kMallet{"Plucks", "Mallet.wav", 69, false};
+constexpr FactorySample kHarp{"Plucks", "Harp.wav", 69, false};
+constexpr FactorySample kWarmPad{"Pads", "WarmPad.wav", 57, true};
+constexpr FactorySample kStrings{"Pads", "Strings.wav", 57, true};
+constexpr FactorySample kGlass{"Pads", "Glass.wav", 57, true};
+constexpr FactorySample kChoir{"Pads", "Choir.wav", 57, true};
+constexpr FactorySample kSawBass{"Basses", "SawBass.wav", 45, true};
+constexpr FactorySample kSquareBass{"Basses", "SquareBass.wav", 45, true};
+constexpr FactorySample kSubBass{"Basses", "SubBass.wav", 33, true};
+constexpr FactorySample kPluckBass{"Basses", "PluckBass.wav", 45, false};
+constexpr FactorySample kWhite{"Noise", "White.wav", 60, true};
+constexpr FactorySample kWind{"Noise", "Wind.wav", 60, true};
+constexpr FactorySample kKick{"Drums", "Kick.wav", 36, false};
+constexpr FactorySample kSnare{"Drums", "Snare.wav", 38, false};
+constexpr FactorySample kClap{"Drums", "Clap.wav", 39, false};
+constexpr FactorySample kClosedHat{"Drums", "ClosedHat.wav", 42, false};
+constexpr FactorySample kOpenHat{"Drums", "OpenHat.wav", 46, false};
+constexpr FactorySample kTom{"Drums", "Tom.wav", 47, false};
+} // namespace Samples
+
+// A zone of the library playing a factory sample over low..high, in tune
+// (its root note is the sample's), looping where the sample sustains,
+// through the DAC mode given.
+void LibraryZone(PresetData& preset, int zone, int low, int high, const FactorySample& sample, double db,
+                 int dacMode = kThroughConverter)
+{
+    FactoryZoneOf(preset, zone, low, high, sample.mBank, sample.mFile, sample.mRootNote, sample.mLoops,
+                  FactoryDecibels(db));
+    preset.mParameterValues["KeyboardZone" + std::to_string(zone) + "_DACMode"] = FactoryStep(dacMode, 2);
+}
+
+// A drum zone: one key, the hit at its own pitch.
+void LibraryDrum(PresetData& preset, int zone, const FactorySample& sample, int dacMode)
+{
+    LibraryZone(preset, zone, sample.mRootNote, sample.mRootNote, sample, kLibrarySingleDb, dacMode);
+}
+
+// The shared voice of a library preset: amplifier and filter envelopes
+// (seconds), the filter's cutoff (Hz), resonance and envelope amount
+// (-1..1).
+struct LibraryVoice
+{
+    double mAttack = 0.0001;
+    double mDecay = 0.3;
+    double mSustain = 1.0;
+    double mRelease = 0.15;
+    double mCutoff = 20000.0;
+    double mResonance = 0.0;
+    double mEnvelopeAmount = 0.0;
+    double mFilterDecay = 0.3;
+    double mFilterSustain = 1.0;
+};
+
+void LibraryShape(PresetData& preset, const LibraryVoice& voice)
+{
+    FactoryVoice(preset, FactoryDecaySeconds(voice.mRelease));
+    auto& values = preset.mParameterValues;
+    values["GlobalParams_VCAEnvA"] = FactoryAttackSeconds(voice.mAttack);
+    values["GlobalParams_VCAEnvD"] = FactoryDecaySeconds(voice.mDecay);
+    values["GlobalParams_VCAEnvS"] = static_cast<float>(voice.mSustain);
+    values["GlobalParams_FilterFreq"] = FactoryCutoffHertz(voice.mCutoff);
+    values["GlobalParams_FilterRes"] = static_cast<float>(voice.mResonance);
+    values["GlobalParams_FilterEnvAmt"] = static_cast<float>((voice.mEnvelopeAmount + 1.0) / 2.0);
+    values["GlobalParams_FilterEnvD"] = FactoryDecaySeconds(voice.mFilterDecay);
+    values["GlobalParams_FilterEnvS"] = static_cast<float>(voice.mFilterSustain);
+}
+
+PresetData LibraryPreset(const std::string& pack, const std::string& name, const std::string& type,
+                         const std::string& subtype, std::vector<std::string> characteristics,
+                         std::vector<std::string> styles)
+{
+    PresetData preset = FactoryShowcasePreset(pack, name, type);
+    preset.mId.mSubtype = subtype;
+    characteristics.insert(characteristics.begin(), "Vintage Factory");
+    preset.mId.mCharacteristics["Characteristics"] = std::move(characteristics);
+    if (!styles.empty())
+        preset.mId.mCharacteristics["Styles"] = std::move(styles);
+    return preset;
+}
+
+// One zone over the whole keyboard with the voice and the dry effect chain.
+PresetData LibraryOneZone(const std::string& pack, const std::string& name, const std::string& type,
+                          const std::string& subtype, std::vector<std::string> characteristics,
+                          std::vector<std::string> styles, const FactorySample& sample,
+                          const LibraryVoice& voice, int dacMode = kThroughConverter)
+{
+    PresetData preset =
+        LibraryPreset(pack, name, type, subtype, std::move(characteristics), std::move(styles));
+    LibraryZone(preset, 1, 0, 127, sample, kLibrarySingleDb, dacMode);
+    LibraryShape(preset, voice);
+    FactoryEffects(preset);
+    return preset;
+}
+
+// Two zones over the whole keyboard, layered.
+PresetData LibraryLayer(const std::string& pack, const std::string& name, const std::string& type,
+                        const std::string& subtype, std::vector<std::string> characteristics,
+                        std::vector<std::string> styles, const FactorySample& first,
+                        const FactorySample& second, const LibraryVoice& voice)
+{
+    PresetData preset =
+        LibraryPreset(pack, name, type, subtype, std::move(characteristics), std::move(styles));
+    LibraryZone(preset, 1, 0, 127, first, kLibraryLayeredDb);
+    LibraryZone(preset, 2, 0, 127, second, kLibraryLayeredDb);
+    LibraryShape(preset, voice);
+    FactoryEffects(preset);
+    return preset;
+}
+
+PresetData LibraryKit(const std::string& name, int dacMode, std::vector<std::string> characteristics)
+{
+    PresetData kit = LibraryPreset("Drums", name, "Drums", "", std::move(characteristics), {"Percussive"});
+    LibraryDrum(kit, 1, Samples::kKick, dacMode);
+    LibraryDrum(kit, 2, Samples::kSnare, dacMode);
+    LibraryDrum(kit, 3, Samples::kClap, dacMode);
+    LibraryDrum(kit, 4, Samples::kClosedHat, dacMode);
+    LibraryDrum(kit, 5, Samples::kOpenHat, dacMode);
+    // Toms tuned up a semitone a key from 47.
+    LibraryZone(kit, 6, 47, 50, Samples::kTom, kLibrarySingleDb, dacMode);
+    LibraryShape(kit, {.mRelease = 0.3});
+    FactoryEffects(kit);
+    return kit;
+}
+
+// The arpeggiator on (both its own records and the synth's), the pattern
+// and the octaves given, at the unsynced rate given (normalised).
+void LibraryArpeggio(PresetData& preset, int pattern, int octaves, float rate)
+{
+    auto& values = preset.mParameterValues;
+    values["ArpSeq_ArpSeqMode"] = FactoryStep(1, 2);
+    values["ArpSeq_OffOn"] = FactoryStep(1, 2);
+    values["ArpSeq_ArpMode"] = FactoryStep(pattern, 7);
+    values["ArpSeq_Pattern"] = FactoryStep(pattern, 7);
+    values["ArpSeq_OctaveRepeat"] = FactoryStep(octaves - 1, 5);
+    values["ArpSeq_OctaveRange"] = FactoryStep(octaves - 1, 5);
+    values["ArpSeq_RateUnSynced"] = rate;
 }
 
 } // namespace
@@ -179,6 +386,151 @@ std::vector<PresetData> FactoryContent::MakeShowcasePresets()
     arp.mParameterValues["ArpSeq_RateUnSynced"] = 0.3f;
     presets.push_back(arp);
     return presets;
+}
+
+std::vector<PresetData> FactoryContent::MakeLibraryPresets()
+{
+    using namespace Samples;
+    std::vector<PresetData> presets;
+    const LibraryVoice plain;
+    const LibraryVoice struck{.mRelease = 0.4};
+    const LibraryVoice pad{.mAttack = 0.35, .mRelease = 1.2, .mCutoff = 6000.0};
+    const LibraryVoice bass{.mRelease = 0.1, .mCutoff = 2500.0};
+
+    // Basics: the machine's waveforms, through its converter and raw.
+    presets.push_back(LibraryOneZone("Basics", "Eight-Bit Saw", "Keys", "Classic Synth Keys", {"Lo-Fi"},
+                                     {"Digital"}, kSaw8, plain));
+    presets.push_back(LibraryOneZone("Basics", "Raw Pulse", "Synth Lead", "Poly Lead", {"Lo-Fi", "Bright"},
+                                     {"Digital"}, kPulse25, plain, kOwnFrames));
+    presets.push_back(LibraryOneZone("Basics", "Thin Pulse", "Synth Lead", "Poly Lead", {"Bright"},
+                                     {"Digital"}, kPulse12, plain));
+
+    // Keys.
+    presets.push_back(LibraryOneZone("Keys", "Plucked Keys", "Keys", "Plucked Keys", {"Bright"},
+                                     {"Percussive"}, kPluck, struck));
+    presets.push_back(LibraryOneZone("Keys", "Electric Tines", "Electric Piano", "", {"Warm"}, {"Percussive"},
+                                     kEPiano, struck));
+    presets.push_back(LibraryOneZone("Keys", "Mallets", "Keys", "Plucked Keys", {"Warm"}, {"Percussive"},
+                                     kMallet, struck, kOwnFrames));
+    presets.push_back(LibraryOneZone("Keys", "Drawbar Organ", "Organ", "Synth Organ", {"Warm"}, {"Sustained"},
+                                     kOrgan, plain));
+    presets.push_back(LibraryOneZone("Keys", "Harp Strings", "Strings", "Plucked Strings", {"Warm"},
+                                     {"Acoustic"}, kHarp, struck));
+
+    // Pads: slow attacks, long releases.
+    presets.push_back(LibraryOneZone("Pads", "Warm Pad", "Pad", "Classic Synth Pad", {"Warm"}, {"Sustained"},
+                                     kWarmPad, pad));
+    presets.push_back(LibraryOneZone("Pads", "String Machine", "Strings", "String Ensemble", {"Warm"},
+                                     {"Analog", "Sustained"}, kStrings, {.mAttack = 0.2, .mRelease = 0.8}));
+    presets.push_back(LibraryOneZone("Pads", "Glass Pad", "Pad", "Bright Pad", {"Bright"}, {"Evolving"},
+                                     kGlass, pad, kOwnFrames));
+    presets.push_back(
+        LibraryOneZone("Pads", "Eight-Bit Choir", "Vocal", "", {"Lo-Fi"}, {"Sustained"}, kChoir, pad));
+    // The wind a breath under the glass, which carries the pitch.
+    PresetData wind =
+        LibraryLayer("Pads", "Wind Pad", "Pad", "Atmosphere", {"Dark"}, {"Evolving"}, kGlass, kWind, pad);
+    wind.mParameterValues["KeyboardZone2_VCA_Amp"] = FactoryDecibels(kLibraryLayeredDb - 8.0);
+    presets.push_back(wind);
+
+    // Basses: from A2 (and A1 for the sub), one octave below the leads.
+    presets.push_back(LibraryOneZone("Basses", "Saw Bass", "Bass", "Digital Bass", {"Punchy"}, {"Digital"},
+                                     kSawBass, bass));
+    presets.push_back(LibraryOneZone("Basses", "Square Bass", "Bass", "Hard Bass", {"Punchy"}, {"Digital"},
+                                     kSquareBass, bass, kOwnFrames));
+    presets.push_back(
+        LibraryOneZone("Basses", "Sub Bass", "Bass", "Sub Bass", {"Dark"}, {"Sustained"}, kSubBass, bass));
+    presets.push_back(LibraryOneZone("Basses", "Plucked Bass", "Bass", "Plucked Bass", {"Punchy"},
+                                     {"Percussive"}, kPluckBass,
+                                     {.mRelease = 0.1,
+                                      .mCutoff = 1200.0,
+                                      .mEnvelopeAmount = 0.5,
+                                      .mFilterDecay = 0.25,
+                                      .mFilterSustain = 0.0}));
+
+    // Leads.
+    presets.push_back(LibraryOneZone("Leads", "Square Lead", "Synth Lead", "Solo Lead", {"Bright"},
+                                     {"Digital"}, kSquare8, {.mRelease = 0.2}));
+    presets.push_back(LibraryOneZone("Leads", "Pulse Lead", "Synth Lead", "Hard Lead", {"Bright"},
+                                     {"Digital"}, kPulse12,
+                                     {.mRelease = 0.2,
+                                      .mCutoff = 3000.0,
+                                      .mResonance = 0.3,
+                                      .mEnvelopeAmount = 0.4,
+                                      .mFilterDecay = 0.5,
+                                      .mFilterSustain = 0.3},
+                                     kOwnFrames));
+    presets.push_back(LibraryOneZone("Leads", "Vox Lead", "Synth Lead", "Soft Lead", {"Warm"}, {"Sustained"},
+                                     kVox, {.mAttack = 0.05, .mRelease = 0.3}));
+    presets.push_back(LibraryLayer("Leads", "Saw Square Lead", "Synth Lead", "Poly Lead", {"Bright"},
+                                   {"Digital"}, kSaw8, kSquare8, {.mRelease = 0.2}));
+
+    // Drums: one kit through the converter, one raw.
+    presets.push_back(LibraryKit("Machine Kit", kThroughConverter, {"Punchy"}));
+    presets.push_back(LibraryKit("Raw Kit", kOwnFrames, {"Lo-Fi"}));
+
+    // Effects: the global chain's delay, reverb and chorus turned up.
+    PresetData echo = LibraryOneZone("Effects", "Echo Pluck", "Keys", "Plucked Keys", {"Bright"},
+                                     {"Percussive"}, kPluck, struck);
+    echo.mParameterValues["FX1_Dry_Wet"] = 0.35f;
+    presets.push_back(echo);
+    PresetData hall =
+        LibraryOneZone("Effects", "Hall Pad", "Pad", "Atmosphere", {"Warm"}, {"Sustained"}, kWarmPad, pad);
+    hall.mParameterValues["FX2_Dry_Wet"] = 0.4f;
+    presets.push_back(hall);
+    PresetData sweep =
+        LibraryOneZone("Effects", "Noise Sweep", "Sound Effects", "Noise", {"Dark"}, {"Evolving"}, kWhite,
+                       {.mAttack = 0.3, .mRelease = 0.8, .mCutoff = 800.0, .mResonance = 0.4});
+    sweep.mParameterValues["GlobalParams_LFOFilterAmt"] = 0.5f;
+    sweep.mParameterValues["GlobalParams_LFORate"] = 0.3f;
+    sweep.mParameterValues["FX2_Dry_Wet"] = 0.3f;
+    presets.push_back(sweep);
+
+    // Arpeggios.
+    PresetData arpPluck = LibraryOneZone("Arpeggios", "Arp Pluck", "Sequence", "Arpeggio", {"Bright"},
+                                         {"Percussive"}, kPluck, struck);
+    LibraryArpeggio(arpPluck, 0, 2, 0.35f);
+    arpPluck.mParameterValues["FX1_Dry_Wet"] = 0.25f;
+    presets.push_back(arpPluck);
+    PresetData arpBass = LibraryOneZone("Arpeggios", "Arp Bass", "Sequence", "Arpeggio", {"Punchy"},
+                                        {"Digital"}, kSawBass, bass);
+    LibraryArpeggio(arpBass, 1, 1, 0.3f);
+    presets.push_back(arpBass);
+    PresetData arpGlass = LibraryOneZone("Arpeggios", "Arp Glass", "Sequence", "Arpeggio", {"Bright"},
+                                         {"Evolving"}, kGlass, {.mRelease = 0.5});
+    LibraryArpeggio(arpGlass, 2, 3, 0.32f);
+    arpGlass.mParameterValues["FX2_Dry_Wet"] = 0.3f;
+    presets.push_back(arpGlass);
+    return presets;
+}
+
+std::vector<PresetData> FactoryContent::MakeFactoryPresets()
+{
+    std::vector<PresetData> presets{MakeInitPreset()};
+    for (std::vector<PresetData> part : {MakeShowcasePresets(), MakeLibraryPresets()})
+        for (PresetData& preset : part)
+            presets.push_back(std::move(preset));
+    return presets;
+}
+
+std::vector<std::string> FactoryContent::MakeFeaturedPresetPaths()
+{
+    // The showcase first, then one preset of each pack the library adds.
+    return {"/Tavorin/Factory/Basics/Layered Organ",   "/Tavorin/Factory/Arpeggios/Arp Pulse",
+            "/Tavorin/Factory/Effects/Chorus Strings", "/Tavorin/Factory/Basics/Split Bass Lead",
+            "/Tavorin/Factory/Keys/Electric Tines",    "/Tavorin/Factory/Pads/Warm Pad",
+            "/Tavorin/Factory/Basses/Saw Bass",        "/Tavorin/Factory/Leads/Square Lead",
+            "/Tavorin/Factory/Drums/Machine Kit"};
+}
+
+std::string FactoryContent::MakeFeaturedListText()
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!-- The featured presets of the product, in the order the browser shows\n"
+                       "     them: each path lies below the presets root and begins with \"/\". -->\n"
+                       "<rootnode>\n";
+    for (const std::string& path : MakeFeaturedPresetPaths())
+        text += "  <item path=\"" + path + "\"/>\n";
+    return text + "</rootnode>\n";
 }
 
 bool FactoryContent::LoadInitPreset(PresetData& out)

@@ -17,7 +17,10 @@ namespace Velkaro::JuceVelkaroLib
 // Layout inside the resources folder (Samples is the sample browser's root,
 // Factory its factory family, one folder per bank):
 //   Samples/Factory/Waveforms/Saw.wav, Square.wav, Triangle.wav, Sine.wav
-//   Presets/Tavorin/Factory/Basics/Init
+//     (and the machine's 8-bit waveforms beside them)
+//   Samples/Factory/Plucks, Pads, Basses, Noise, Drums/...
+//   Presets/Tavorin/Factory/<pack>/<name>
+//   Presets/Tavorin/presets.featured.xml
 // Sample paths inside factory presets are relative to the resources folder
 // ("Samples/Factory/Waveforms/Saw.wav"); ResolveFactorySamplePaths makes them
 // absolute before a preset reaches the engine, which opens paths as given.
@@ -38,6 +41,24 @@ public:
     // split and layered over the keyboard, a zone effect, the arpeggiator.
     // Each lies at Presets/Tavorin/Factory/<pack>/<name>.
     static std::vector<PresetData> MakeShowcasePresets();
+
+    // The factory library beyond Init and the showcase, pack by pack
+    // (Basics, Keys, Pads, Basses, Leads, Drums, Effects, Arpeggios): each
+    // preset with its type, subtype and characteristics, playing the
+    // machine's 8-bit samples (through its converter or as their own
+    // frames), gain-staged so that a four-note chord at velocity 100 stays
+    // below full scale.
+    static std::vector<PresetData> MakeLibraryPresets();
+
+    // Every factory preset the resources hold: Init, the showcase, the
+    // library.
+    static std::vector<PresetData> MakeFactoryPresets();
+
+    // The featured list ("presets.featured.xml" beside the factory folder):
+    // the presets' paths below the presets root, and the file's text.
+    static std::vector<std::string> MakeFeaturedPresetPaths();
+    static std::string MakeFeaturedListText();
+    static constexpr char kFeaturedListResource[] = "Presets/Tavorin/presets.featured.xml";
 
     // The Init preset as the product defines it (written into the resources
     // by the archive writer, and checked against this by a test).

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "basictools/ProductVersion.h"
 
 #include <boost/serialization/level.hpp>
 #include <boost/serialization/tracking.hpp>
@@ -54,7 +55,7 @@ public:
     static std::string GetFilePath(const PresetDataId& id, const std::string& root);
 
     // The version text of this product's own build.
-    static constexpr const char* kProductVersion = "1.1.0.1552";
+    static constexpr const char* kProductVersion = TAVORIN_VERSION_FULL;
     // For instrument 60 only: the first factory save and every save stamp
     // the product's version.
     static void StampBrimselVersions(uint32_t instrumentId, PresetDataId& id);

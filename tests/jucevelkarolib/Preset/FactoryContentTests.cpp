@@ -355,11 +355,11 @@ TEST(FactoryContent, ShowcasePresetFilesAndTheirBundleAreWhatTheWritersMake)
         EXPECT_EQ(names.count(preset.mId.mName), 1u) << preset.mId.mName;
 }
 
-TEST(FactoryContent, ShowcasePresetsNameOnlyEngineParametersWithinTheirSteps)
+TEST(FactoryContent, FactoryPresetsNameOnlyEngineParametersWithinTheirSteps)
 {
     const std::map<std::string, FactoryEngineRecord> table = ReadEngineTable();
     const std::string contents = ReadFactoryFile(kFactoryResources / "Tavorin.xml");
-    for (const PresetData& preset : FactoryContent::MakeShowcasePresets())
+    for (const PresetData& preset : FactoryContent::MakeFactoryPresets())
     {
         SCOPED_TRACE(preset.mId.mName);
         for (const auto& [name, value] : preset.mParameterValues)
@@ -368,6 +368,12 @@ TEST(FactoryContent, ShowcasePresetsNameOnlyEngineParametersWithinTheirSteps)
             EXPECT_NE(contents.find("<param name=\"" + name + "\""), std::string::npos) << name;
             EXPECT_GE(value, 0.0f);
             EXPECT_LE(value, 1.0f);
+            // A stepped value sits on one of its steps.
+            if (const int steps = table.at(name).steps; steps > 1)
+            {
+                const double step = value * (steps - 1);
+                EXPECT_NEAR(step, std::round(step), 1e-4) << name;
+            }
         }
         for (const auto& [name, value] : preset.mStringValues)
         {
@@ -375,4 +381,249 @@ TEST(FactoryContent, ShowcasePresetsNameOnlyEngineParametersWithinTheirSteps)
             EXPECT_TRUE(fs::exists(kFactoryResources / value)) << value;
         }
     }
+}
+
+namespace
+{
+
+// The machine's 8-bit levels on a scale of 8031: sign, segment, step.
+std::set<int> MachineLevels()
+{
+    const int base[] = {0, 33, 99, 231, 495, 1023, 2079, 4191};
+    const int step[] = {2, 4, 8, 16, 32, 64, 128, 256};
+    std::set<int> levels;
+    for (int s = 0; s < 8; ++s)
+        for (int j = 0; j < 16; ++j)
+        {
+            levels.insert(base[s] + j * step[s]);
+            levels.insert(-(base[s] + j * step[s]));
+        }
+    return levels;
+}
+
+struct FactoryWav
+{
+    uint32_t mRate = 0;
+    int mChannels = 0;
+    int mBits = 0;
+    std::vector<int16_t> mFrames;
+    int mRootNote = -1;
+    int mLoops = -1;
+    uint32_t mLoopStart = 0;
+    uint32_t mLoopEnd = 0;
+};
+
+FactoryWav ReadFactoryWav(const fs::path& path)
+{
+    FactoryWav wav;
+    const std::string bytes = ReadFactoryFile(path);
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")
+        return wav;
+    for (std::size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const std::string id = bytes.substr(at, 4);
+        const uint32_t size = FactoryWavLittleEndian32(bytes, at + 4);
+        if (at + 8 + size > bytes.size())
+            break;
+        const std::string body = bytes.substr(at + 8, size);
+        if (id == "fmt " && size >= 16)
+        {
+            wav.mChannels = static_cast<unsigned char>(body[2]);
+            wav.mRate = FactoryWavLittleEndian32(body, 4);
+            wav.mBits = static_cast<unsigned char>(body[14]);
+        }
+        else if (id == "data")
+        {
+            wav.mFrames.resize(size / 2);
+            std::memcpy(wav.mFrames.data(), body.data(), wav.mFrames.size() * 2);
+        }
+        else if (id == "smpl" && size >= 36)
+        {
+            wav.mRootNote = static_cast<int>(FactoryWavLittleEndian32(body, 12));
+            wav.mLoops = static_cast<int>(FactoryWavLittleEndian32(body, 28));
+            if (wav.mLoops > 0 && size >= 60)
+            {
+                wav.mLoopStart = FactoryWavLittleEndian32(body, 36 + 8);
+                wav.mLoopEnd = FactoryWavLittleEndian32(body, 36 + 12);
+            }
+        }
+        at += 8 + size + (size & 1);
+    }
+    return wav;
+}
+
+int FactoryStepOf(const PresetData& preset, const std::string& name, int steps)
+{
+    const auto found = preset.mParameterValues.find(name);
+    return found == preset.mParameterValues.end()
+               ? 0
+               : static_cast<int>(std::lround(found->second * (steps - 1)));
+}
+
+} // namespace
+
+// The library's files are what the archive writer makes of the presets, and
+// the featured list is the product's; rewrite both with
+// TAVORIN_UPDATE_GOLDEN=1.
+TEST(FactoryContent, LibraryPresetFilesAndTheFeaturedListAreWhatTheWritersMake)
+{
+    const fs::path presets = kFactoryResources / "Presets/Tavorin";
+    const bool update = std::getenv("TAVORIN_UPDATE_GOLDEN") != nullptr;
+    std::vector<PresetData> library = FactoryContent::MakeLibraryPresets();
+    for (PresetData& preset : library)
+    {
+        SCOPED_TRACE(preset.mId.mPackName + "/" + preset.mId.mName);
+        const fs::path file = PresetDataId::GetFilePath(preset.mId, presets.string());
+        const std::string expected = WritePresetDataToString(preset);
+        if (update)
+        {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << expected;
+        }
+        EXPECT_EQ(ReadFactoryFile(file), expected)
+            << "rewrite with TAVORIN_UPDATE_GOLDEN=1 and review the diff";
+        // What the writer wrote reads back with its identity.
+        const PresetData read = Velkaro::Testing::ReadWithBoost<PresetData>(expected);
+        EXPECT_EQ(read.mId.mName, preset.mId.mName);
+        EXPECT_EQ(read.mId.mType, preset.mId.mType);
+        EXPECT_EQ(read.mId.mSubtype, preset.mId.mSubtype);
+        EXPECT_EQ(read.mId.mCharacteristics, preset.mId.mCharacteristics);
+        EXPECT_TRUE(read.mId.mIsFactory);
+    }
+    const fs::path featured = kFactoryResources / FactoryContent::kFeaturedListResource;
+    if (update)
+        std::ofstream(featured, std::ios::binary) << FactoryContent::MakeFeaturedListText();
+    EXPECT_EQ(ReadFactoryFile(featured), FactoryContent::MakeFeaturedListText())
+        << "rewrite with TAVORIN_UPDATE_GOLDEN=1 and review the diff";
+
+    // No preset file in the factory folder that the writers do not make
+    // (a renamed preset leaves none behind), and every featured path names
+    // one of them.
+    std::set<std::string> made;
+    for (const PresetData& preset : FactoryContent::MakeFactoryPresets())
+        made.insert(
+            fs::path(PresetDataId::GetFilePath(preset.mId, presets.string())).lexically_normal().string());
+    std::set<std::string> shipped;
+    for (const auto& entry : fs::recursive_directory_iterator(presets / "Factory"))
+        if (entry.is_regular_file())
+            shipped.insert(entry.path().lexically_normal().string());
+    EXPECT_EQ(shipped, made);
+    for (const std::string& path : FactoryContent::MakeFeaturedPresetPaths())
+        EXPECT_EQ(made.count((presets.parent_path() / path.substr(1)).lexically_normal().string()), 1u)
+            << path;
+}
+
+// The library: at least 32 presets over the eight packs, none of them
+// sharing a name in its pack, each with a type and characteristics the
+// browser files.
+TEST(FactoryContent, TheLibraryFillsEveryPackWithTypedPresets)
+{
+    const std::vector<PresetData> all = FactoryContent::MakeFactoryPresets();
+    EXPECT_GE(all.size(), 32u);
+    std::map<std::string, int> perPack;
+    std::set<std::string> names;
+    for (const PresetData& preset : all)
+    {
+        ++perPack[preset.mId.mPackName];
+        EXPECT_TRUE(names.insert(preset.mId.mPackName + "/" + preset.mId.mName).second) << preset.mId.mName;
+    }
+    for (const char* pack : {"Basics", "Keys", "Pads", "Basses", "Leads", "Drums", "Effects", "Arpeggios"})
+        EXPECT_GE(perPack[pack], 2) << pack;
+    for (const PresetData& preset : FactoryContent::MakeLibraryPresets())
+    {
+        SCOPED_TRACE(preset.mId.mName);
+        EXPECT_FALSE(preset.mId.mType.empty());
+        ASSERT_EQ(preset.mId.mCharacteristics.count("Characteristics"), 1u);
+        EXPECT_EQ(preset.mId.mCharacteristics.at("Characteristics").front(), "Vintage Factory");
+        // Already in the browser's taxonomy: reading the file changes none of
+        // it (a renamed subtype would file the preset elsewhere).
+        PresetDataId read = preset.mId;
+        read.NormalisePresetTypes();
+        EXPECT_EQ(read.mType, preset.mId.mType);
+        EXPECT_EQ(read.mSubtype, preset.mId.mSubtype);
+        EXPECT_EQ(read.mCharacteristics, preset.mId.mCharacteristics);
+    }
+}
+
+// Every sample a factory preset plays is there, in the shape the preset
+// expects: mono 16-bit; the machine's own at its converter rate on its 8-bit
+// levels; peaks at -6 dBFS at most; the root note the zone plays it at; a
+// loop over the whole sample exactly when the zone loops it.
+TEST(FactoryContent, EverySampleAPresetPlaysHasItsRootNoteLoopAndTheMachinesLevels)
+{
+    const std::set<int> levels = MachineLevels();
+    std::set<std::string> checked;
+    for (const PresetData& preset : FactoryContent::MakeFactoryPresets())
+        for (int zone = 1; zone <= 8; ++zone)
+        {
+            const std::string prefix = "KeyboardZone" + std::to_string(zone) + "_";
+            const auto path = preset.mStringValues.find(prefix + "SamplePath");
+            if (path == preset.mStringValues.end())
+                continue;
+            SCOPED_TRACE(preset.mId.mName + ", zone " + std::to_string(zone) + ": " + path->second);
+            const FactoryWav wav = ReadFactoryWav(kFactoryResources / path->second);
+            ASSERT_FALSE(wav.mFrames.empty());
+            EXPECT_EQ(wav.mChannels, 1);
+            EXPECT_EQ(wav.mBits, 16);
+            EXPECT_EQ(wav.mRootNote, FactoryStepOf(preset, prefix + "RootNote", 128));
+            const bool loops = FactoryStepOf(preset, prefix + "Loop", 2) == 1;
+            EXPECT_EQ(wav.mLoops, loops ? 1 : 0);
+            if (loops)
+            {
+                EXPECT_EQ(wav.mLoopStart, 0u);
+                EXPECT_EQ(wav.mLoopEnd, wav.mFrames.size() - 1);
+            }
+            int peak = 0;
+            for (const int16_t v : wav.mFrames)
+                peak = std::max(peak, std::abs(static_cast<int>(v)));
+            EXPECT_LE(peak, 16384) << "above -6 dBFS";
+            EXPECT_GT(peak, 8192) << "below -12 dBFS";
+            if (!checked.insert(path->second).second || wav.mRate == 44100u)
+                continue;
+            EXPECT_EQ(wav.mRate, 27778u);
+            std::size_t offGrid = 0;
+            for (const int16_t v : wav.mFrames)
+            {
+                const long level = std::lround(v * 8031.0 / 32767.0);
+                if (levels.count(static_cast<int>(level)) == 0 || std::lround(level * 32767.0 / 8031.0) != v)
+                    ++offGrid;
+            }
+            EXPECT_EQ(offGrid, 0u) << "frames off the machine's 8-bit levels";
+        }
+    EXPECT_GE(checked.size(), 20u);
+}
+
+// The sample script is deterministic and the committed files are what it
+// writes: two runs into fresh folders give the same bytes, those of the
+// resources.
+TEST(FactoryContent, TheSampleScriptWritesTheSameBytesTwiceAndThoseOfTheResources)
+{
+    Velkaro::Testing::TempRoot root("tavorin-factory-samples");
+    const fs::path script = fs::path(TAVORIN_SOURCE_DIR) / "scripts/make-factory-samples.py";
+    const fs::path first = root.GetPath() / "first";
+    const fs::path second = root.GetPath() / "second";
+    for (const fs::path& out : {first, second})
+    {
+        const std::string command =
+            "python3 '" + script.string() + "' --out '" + out.string() + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(first))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        const fs::path relative = fs::relative(entry.path(), first);
+        SCOPED_TRACE(relative.string());
+        const std::string bytes = ReadFactoryFile(entry.path());
+        EXPECT_EQ(bytes, ReadFactoryFile(second / relative));
+        EXPECT_EQ(bytes, ReadFactoryFile(kFactoryResources / relative))
+            << "run scripts/make-factory-samples.py and commit what it writes";
+    }
+    EXPECT_GE(files, 24u);
+    // And nothing in the factory sample folder that the script does not write.
+    for (const auto& entry : fs::recursive_directory_iterator(kFactoryResources / "Samples/Factory"))
+        if (entry.is_regular_file())
+            EXPECT_TRUE(fs::exists(first / fs::relative(entry.path(), kFactoryResources))) << entry.path();
 }

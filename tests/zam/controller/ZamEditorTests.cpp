@@ -17,6 +17,7 @@
 
 #include "platform/vst2/src/NKSHostNotifier.h"
 
+#include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -25,6 +26,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
+
+extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
 
 namespace Velkaro::ZamTests
 {
@@ -89,6 +92,34 @@ TEST_F(ZamEditor, BuildsTheGuiOnTheFirstViewAndSharesItWithTheNextOnes)
         EXPECT_EQ(size.getHeight(), gui->getHeight());
         next->release();
     }
+}
+
+// A host lists the instrument with the version its factory's class info
+// gives; the editor's footer shows the same one, and the plug-in object's
+// own version (checked against the resources) begins with it.
+TEST_F(ZamEditor, TheVersionTheHostReadsIsTheOneTheFooterShows)
+{
+    // The host's reference, given back when the test ends.
+    const Steinberg::IPtr<Steinberg::IPluginFactory> factory = Steinberg::owned(GetPluginFactory());
+    ASSERT_NE(factory, nullptr);
+    Steinberg::FUnknownPtr<Steinberg::IPluginFactory2> factory2(factory);
+    ASSERT_TRUE(factory2);
+    Steinberg::PClassInfo2 info{};
+    ASSERT_EQ(factory2->getClassInfo2(0, &info), Steinberg::kResultOk);
+    const std::string hostVersion = info.version;
+    EXPECT_FALSE(hostVersion.empty());
+
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    auto* builder = mController->GetUIBuilder(0);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->GetLastError(), "");
+    auto* footer = builder->FindComponent("Footer_Version");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->GetText(), "Tavorin " + hostVersion);
+    EXPECT_EQ(std::string(WrapperLib::BaseController::kPluginVersion).rfind(hostVersion + ".", 0), 0u)
+        << WrapperLib::BaseController::kPluginVersion;
+    view->release();
 }
 
 // While the save dialog or the message box shows, the keyboard's browsing

@@ -7,6 +7,7 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/Preset/FactoryContent.h"
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/Preset/PresetPopupMenu.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,7 +143,8 @@ TEST_F(ZamPresetMenu, TheWellListsTheFactoryPacksAndAPickLoadsThePreset)
 {
     std::vector<std::string> topLevel;
     const auto items = BuildMenu(&topLevel);
-    EXPECT_EQ(topLevel, (std::vector<std::string>{"All Packs", "-", "Arpeggios", "Basics", "Effects", "-"}))
+    EXPECT_EQ(topLevel, (std::vector<std::string>{"All Packs", "-", "Arpeggios", "Basics", "Basses", "Drums",
+                                                  "Effects", "Keys", "Leads", "Pads", "-"}))
         << "the factory packs, and no user pack yet";
     for (const char* path : {"Basics>All Types>Init", "Basics>All Types>Layered Organ",
                              "Basics>All Types>Split Bass Lead", "Effects>All Types>Chorus Strings",
@@ -164,6 +167,38 @@ TEST_F(ZamPresetMenu, TheWellListsTheFactoryPacksAndAPickLoadsThePreset)
     // the menu, both zones play files that are there.
     for (int zone : {1, 2})
         EXPECT_TRUE(fs::is_regular_file(SamplePathOf(zone))) << zone << ": " << SamplePathOf(zone);
+}
+
+// The preset database indexes every factory preset the resources ship, and
+// the well offers each one in its pack; the library's presets keep the type
+// and subtype their files give (the showcase's older types are brought into
+// the browser's taxonomy when read).
+TEST_F(ZamPresetMenu, TheDatabaseIndexesEveryFactoryPresetWithItsType)
+{
+    const auto& browser = mPresetManager->GetPresetBrowserController();
+    const std::vector<JuceVelkaroLib::PresetDataId> indexed = browser.GetPresetsOfInstrument(
+        0, static_cast<std::uint32_t>(WrapperLib::BaseController::kThisInstrumentId));
+    std::set<std::string> library;
+    for (const JuceVelkaroLib::PresetData& preset : JuceVelkaroLib::FactoryContent::MakeLibraryPresets())
+        library.insert(preset.mId.mPackName + "/" + preset.mId.mName);
+    const auto items = BuildMenu();
+    for (const JuceVelkaroLib::PresetData& preset : JuceVelkaroLib::FactoryContent::MakeFactoryPresets())
+    {
+        const JuceVelkaroLib::PresetDataId& id = preset.mId;
+        SCOPED_TRACE(id.mPackName + "/" + id.mName);
+        const auto found = std::find_if(indexed.begin(), indexed.end(),
+                                        [&](const JuceVelkaroLib::PresetDataId& entry) {
+                                            return entry.mPackName == id.mPackName && entry.mName == id.mName;
+                                        });
+        ASSERT_NE(found, indexed.end()) << "not in the database";
+        EXPECT_TRUE(found->mIsFactory);
+        if (library.count(id.mPackName + "/" + id.mName) != 0)
+        {
+            EXPECT_EQ(found->mType, id.mType);
+            EXPECT_EQ(found->mSubtype, id.mSubtype);
+        }
+        EXPECT_GT(IdOfItem(items, id.mPackName + ">All Types>" + id.mName), 0);
+    }
 }
 
 TEST_F(ZamPresetMenu, APresetSavedThroughTheDialogIsOfferedWithoutARestart)
@@ -189,8 +224,8 @@ TEST_F(ZamPresetMenu, APresetSavedThroughTheDialogIsOfferedWithoutARestart)
 
     std::vector<std::string> topLevel;
     const auto items = BuildMenu(&topLevel);
-    EXPECT_EQ(topLevel, (std::vector<std::string>{"All Packs", "-", "Arpeggios", "Basics", "Effects", "-",
-                                                  "My Sounds"}));
+    EXPECT_EQ(topLevel, (std::vector<std::string>{"All Packs", "-", "Arpeggios", "Basics", "Basses", "Drums",
+                                                  "Effects", "Keys", "Leads", "Pads", "-", "My Sounds"}));
     EXPECT_GT(IdOfItem(items, "My Sounds>All Types>Fresh Lead"), 0);
     // The saved preset loads back from its file like any other.
     OnMessageThread([&] { mLoader->GetPopupMenu().AnswerMenu(IdOfItem(items, "Basics>All Types>Init")); });

@@ -22,6 +22,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -466,6 +467,163 @@ TEST_F(ZamSound, ChordsStayBelowFullScaleOnEveryFactoryPreset)
         if (c.mBelowFullScale)
             EXPECT_LT(peak, 1.0f) << Db(peak) << " dBFS";
     }
+}
+
+// The fundamental of a stretch of sound, by the cumulative mean normalised
+// difference of the signal with itself (the first lag whose dip falls below
+// a threshold, else the deepest dip, refined between samples by a parabola):
+// an estimate that owes nothing to how the engine makes its pitch.
+double EstimateFundamental(const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    const std::size_t minLag = static_cast<std::size_t>(kRate / 2000.0);
+    const std::size_t maxLag = static_cast<std::size_t>(kRate / 30.0);
+    const std::size_t window = to - from - maxLag - 2;
+    std::vector<double> d(maxLag + 2, 0.0);
+    for (std::size_t lag = 1; lag < d.size(); ++lag)
+    {
+        double sum = 0.0;
+        for (std::size_t i = from; i < from + window; ++i)
+        {
+            const double difference = double(x[i]) - x[i + lag];
+            sum += difference * difference;
+        }
+        d[lag] = sum;
+    }
+    std::vector<double> normalised(d.size(), 1.0);
+    double running = 0.0;
+    for (std::size_t lag = 1; lag < d.size(); ++lag)
+    {
+        running += d[lag];
+        normalised[lag] = running > 0.0 ? d[lag] * lag / running : 1.0;
+    }
+    std::size_t best = 0;
+    for (std::size_t lag = minLag; lag + 1 < normalised.size(); ++lag)
+        if (normalised[lag] < 0.2)
+        {
+            while (lag + 1 < normalised.size() && normalised[lag + 1] < normalised[lag])
+                ++lag;
+            best = lag;
+            break;
+        }
+    if (best == 0)
+        best = static_cast<std::size_t>(
+            std::min_element(normalised.begin() + static_cast<std::ptrdiff_t>(minLag), normalised.end() - 1) -
+            normalised.begin());
+    const double a = normalised[best - 1], b = normalised[best], c = normalised[best + 1];
+    const double shift = (a - 2.0 * b + c) != 0.0 ? 0.5 * (a - c) / (a - 2.0 * b + c) : 0.0;
+    return kRate / (static_cast<double>(best) + shift);
+}
+
+double NoteHertz(int note)
+{
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+// Every factory preset, with the chord and the single note it is played
+// with: a pitched preset sounds at the note (0: its sound has no one pitch,
+// or the arpeggiator moves it).
+struct FactoryPresetCase
+{
+    const char* mPreset; // <pack>/<name>
+    std::vector<int> mChord;
+    int mPitchedNote;
+};
+
+const std::vector<int> kTriad = {55, 60, 64, 67};
+const std::vector<int> kBassChord = {36, 40, 43, 48};
+const std::vector<int> kKitHits = {36, 38, 42, 46};
+
+const FactoryPresetCase kFactoryPresetCases[] = {
+    {"Basics/Init", kTriad, 60},           {"Basics/Split Bass Lead", kTriad, 60},
+    {"Basics/Layered Organ", kTriad, 60},  {"Effects/Chorus Strings", kTriad, 60},
+    {"Arpeggios/Arp Pulse", kTriad, 0},    {"Basics/Eight-Bit Saw", kTriad, 60},
+    {"Basics/Raw Pulse", kTriad, 60},      {"Basics/Thin Pulse", kTriad, 60},
+    {"Keys/Plucked Keys", kTriad, 60},     {"Keys/Electric Tines", kTriad, 60},
+    {"Keys/Mallets", kTriad, 60},          {"Keys/Drawbar Organ", kTriad, 60},
+    {"Keys/Harp Strings", kTriad, 60},     {"Pads/Warm Pad", kTriad, 60},
+    {"Pads/String Machine", kTriad, 60},   {"Pads/Glass Pad", kTriad, 60},
+    {"Pads/Eight-Bit Choir", kTriad, 60},  {"Pads/Wind Pad", kTriad, 60},
+    {"Basses/Saw Bass", kBassChord, 36},   {"Basses/Square Bass", kBassChord, 36},
+    {"Basses/Sub Bass", kBassChord, 36},   {"Basses/Plucked Bass", kBassChord, 36},
+    {"Leads/Square Lead", kTriad, 72},     {"Leads/Pulse Lead", kTriad, 72},
+    {"Leads/Vox Lead", kTriad, 60},        {"Leads/Saw Square Lead", kTriad, 72},
+    {"Drums/Machine Kit", kKitHits, 0},    {"Drums/Raw Kit", kKitHits, 0},
+    {"Effects/Echo Pluck", kTriad, 60},    {"Effects/Hall Pad", kTriad, 60},
+    {"Effects/Noise Sweep", kTriad, 0},    {"Arpeggios/Arp Pluck", kTriad, 0},
+    {"Arpeggios/Arp Bass", kBassChord, 0}, {"Arpeggios/Arp Glass", kTriad, 0},
+};
+
+// Each factory preset, loaded as the preset menu loads it: a four-note chord
+// at velocity 100 is heard (its RMS above a floor), stays below full scale
+// on every sample, by the presets' own gain staging (no clipper is in the
+// way), and holds no NaN or infinity; a held note of a pitched preset
+// sounds at the note's frequency within 10 cents.
+TEST_F(ZamSound, EveryFactoryPresetSoundsCleanAudibleAndInTune)
+{
+    std::set<std::string> listed;
+    for (const FactoryPresetCase& c : kFactoryPresetCases)
+        listed.insert(c.mPreset);
+    for (const JuceVelkaroLib::PresetData& preset : JuceVelkaroLib::FactoryContent::MakeFactoryPresets())
+        EXPECT_EQ(listed.count(preset.mId.mPackName + "/" + preset.mId.mName), 1u)
+            << preset.mId.mPackName << "/" << preset.mId.mName << " has no case";
+
+    constexpr double kRmsFloorDb = -50.0;
+    double slowestLoadMs = 0.0;
+    double slowestReadyMs = 0.0;
+    for (const FactoryPresetCase& c : kFactoryPresetCases)
+    {
+        SCOPED_TRACE(c.mPreset);
+        const std::string resource = std::string("Presets/Tavorin/Factory/") + c.mPreset;
+        std::vector<SoundNote> chord;
+        for (const int pitch : c.mChord)
+            chord.push_back({pitch, 0.05, 1.5});
+        const auto start = std::chrono::steady_clock::now();
+        LoadFactoryPreset(resource);
+        const double loadMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        // The first block waits for the zones' samples to load.
+        Play({}, 0.1);
+        const double readyMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        slowestLoadMs = std::max(slowestLoadMs, loadMs);
+        slowestReadyMs = std::max(slowestReadyMs, readyMs);
+        const Stereo sound = Play(chord, 2.0);
+
+        std::size_t bad = 0;
+        double sum = 0.0;
+        float peak = 0.0f;
+        for (const std::vector<float>* channel : {&sound.mLeft, &sound.mRight})
+            for (const float x : *channel)
+            {
+                if (!std::isfinite(x))
+                {
+                    ++bad;
+                    continue;
+                }
+                peak = std::max(peak, std::fabs(x));
+                sum += double(x) * x;
+            }
+        const double rms = std::sqrt(sum / (2.0 * sound.mLeft.size()));
+        std::printf("%-28s chord peak %6.1f dBFS rms %6.1f dBFS, load %5.1f ms, playing after %5.1f ms\n",
+                    c.mPreset, Db(peak), Db(rms), loadMs, readyMs);
+        EXPECT_EQ(bad, 0u) << "NaN or infinite samples";
+        EXPECT_LT(peak, 1.0f) << Db(peak) << " dBFS";
+        EXPECT_GT(Db(rms), kRmsFloorDb);
+
+        if (c.mPitchedNote == 0)
+            continue;
+        LoadFactoryPreset(resource);
+        Play({}, 0.1);
+        const Stereo note = Play({{c.mPitchedNote, 0.0, -1.0}}, 1.2);
+        const double hertz = EstimateFundamental(note.mLeft, static_cast<std::size_t>(0.4 * kRate),
+                                                 static_cast<std::size_t>(1.15 * kRate));
+        const double cents = 1200.0 * std::log2(hertz / NoteHertz(c.mPitchedNote));
+        EXPECT_NEAR(cents, 0.0, 10.0) << hertz << " Hz for note " << c.mPitchedNote;
+    }
+    RecordProperty("slowest factory preset load ms", std::to_string(slowestLoadMs));
+    RecordProperty("slowest factory preset load until playing ms", std::to_string(slowestReadyMs));
+    std::printf("slowest factory preset load: %.1f ms, until playing: %.1f ms\n", slowestLoadMs,
+                slowestReadyMs);
 }
 
 } // namespace

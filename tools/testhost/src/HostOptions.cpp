@@ -84,6 +84,11 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
             positional.push_back(arg);
             continue;
         }
+        if (arg == "--parameters")
+        {
+            options.mListParameters = true;
+            continue;
+        }
         if (i + 1 >= args.size())
             UsageError(arg + " needs a value");
         const std::string& value = args[++i];
@@ -174,6 +179,10 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
     else
         UsageError("unknown command \"" + command + "\"");
     options.mBundlePath = positional[1];
+    // Listing the parameters is what info is for; the other commands report
+    // their own results and list the parameters only when asked.
+    if (options.mCommand == ECommand::Info)
+        options.mListParameters = true;
 
     const bool renders = options.mCommand == ECommand::Render || options.mCommand == ECommand::RoundTrip;
     if (!renders && (options.mNoteList || options.mMidiFilePath || options.mDurationSeconds))
@@ -196,8 +205,9 @@ const char* GetUsageText() noexcept
 {
     return R"(Usage: tavorin-testhost <command> <bundle.vst3> [options]
 
-Loads the first plug-in of a VST3 bundle, prints its buses and parameters, and
-then does what the command asks.
+Loads the first plug-in of a VST3 bundle, prints its name, version and buses
+(and its parameters for info, or with --parameters), and then does what the
+command asks.
 
 Commands:
   info        load the plug-in and report its buses and parameters
@@ -221,6 +231,7 @@ Options for every command, applied in this order after loading:
                           command, for work the plug-in does in the background
   --rate <Hz>             sample rate (default 48000)
   --block <samples>       block size (default 512)
+  --parameters            list every parameter (info always does)
 
 Options for render:
   --notes <list>          comma-separated note:start_s:length_s:velocity entries,
@@ -250,6 +261,7 @@ Output lines (stdout):
   plugin "<name>" vendor "<vendor>" version "<version>" midi-input yes|no
   bus input|output <index> "<name>" channels <n> enabled yes|no
   parameter <index> id "<id>" name "<name>" default <v> value <v> text "<text>"
+                                      (info, or with --parameters)
   render seconds <s> rate <Hz> block <n> channels <n> file "<path>"
   channel <index> peak <linear> rms <linear>
   snapshot width <w> height <h> file "<path>"

@@ -60,6 +60,9 @@ struct CHostOptions
     // Plug-in instances loaded at once, each with its editor open.
     int mSnapshotInstances = 1;
     double mSettleSeconds = 0.0;
+    // Every parameter is listed in the report: always for info, else only
+    // with "--parameters" (the product has thousands).
+    bool mListParameters = false;
     bool mHelp = false;
 };
 

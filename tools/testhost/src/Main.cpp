@@ -171,7 +171,7 @@ void Run(const CHostOptions& options)
     if (!options.mSaveStatePath.empty())
         session.SaveState(options.mSaveStatePath);
 
-    session.Report(std::cout);
+    session.Report(std::cout, options.mListParameters);
     const double duration = options.mDurationSeconds.value_or(
         notes.GetEvents().getNumEvents() > 0 ? notes.GetEndSeconds() + kDefaultTailSeconds
                                              : kDefaultSilentSeconds);

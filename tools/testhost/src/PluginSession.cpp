@@ -73,7 +73,7 @@ CPluginSession::~CPluginSession()
     mInstance.reset();
 }
 
-void CPluginSession::Report(std::ostream& out) const
+void CPluginSession::Report(std::ostream& out, bool listParameters) const
 {
     out << "plugin " << Quoted(mInstance->getName()) << " vendor "
         << Quoted(mInstance->getPluginDescription().manufacturerName) << " version "
@@ -92,7 +92,7 @@ void CPluginSession::Report(std::ostream& out) const
     }
 
     const auto& parameters = mInstance->getParameters();
-    for (int i = 0; i < parameters.size(); ++i)
+    for (int i = 0; listParameters && i < parameters.size(); ++i)
     {
         const auto* parameter = parameters[i];
         const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*>(parameter);

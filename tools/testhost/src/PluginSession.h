@@ -32,8 +32,9 @@ public:
 
     juce::AudioPluginInstance& GetInstance() noexcept { return *mInstance; }
 
-    // Prints the plug-in line, its buses and its parameters.
-    void Report(std::ostream& out) const;
+    // Prints the plug-in line and its buses, and with listParameters every
+    // parameter.
+    void Report(std::ostream& out, bool listParameters) const;
 
     void LoadState(const std::string& path);
     void SaveState(const std::string& path);

@@ -38,6 +38,8 @@ JucedUIBuilder::JucedUIBuilder(BaseController& controller, InstrumentParamDescPr
     SetInstanceContext(mInstanceContext.get());
     // Preset widgets load through the instance's own preset manager.
     GetShared().mPresetManager = controller.GetPresetManager();
+    // The version the host shows, for the GUI XML's texts (the footer's).
+    GetShared().mTextConstants[kVersionConstant] = BaseController::kPluginShownVersion;
 }
 
 JucedUIBuilder::~JucedUIBuilder() = default;

@@ -23,6 +23,9 @@ class JucedUIBuilder : public JuceVelkaroLib::DeclarativeUI::UIBuilder
 {
 public:
     static constexpr const char* kSource = "wrapperlib/src/GUI/JucedUIBuilder";
+    // The text constant every build knows: the plug-in's shown version
+    // (BaseController::kPluginShownVersion), as the host shows it.
+    static constexpr const char* kVersionConstant = "__VERSION__";
 
     JucedUIBuilder(BaseController& controller, InstrumentParamDescProxy& descriptors,
                    ParamMappingMgr& mapping, JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basictools/ProductVersion.h"
 #include "wrapperlib/interfaces/IBaseController.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/interfaces/IParamManager.h"
@@ -111,7 +112,10 @@ public:
     // The product's instrument id in the instrument table.
     static constexpr std::int32_t kThisInstrumentId = 53;
     static constexpr std::uint32_t kSlotCount = 3;
-    static constexpr const char* kPluginVersion = "1.1.0.1552";
+    static constexpr const char* kPluginVersion = TAVORIN_VERSION_FULL;
+    // What a musician sees of the version: the host's plug-in list (the
+    // factory's class info) and the editor's footer ("__VERSION__").
+    static constexpr const char* kPluginShownVersion = TAVORIN_VERSION;
     // The reserved string value of a state that carries the modified mark.
     static constexpr const char* kStateModifiedKey = "__STATE__RESERVED__MODIFIED";
     // States beyond this are refused unread: a preset archive is a few

@@ -4,6 +4,7 @@
 #include "platform/vst3/src/PluginFactory.h"
 
 #include "basictools/Export.h"
+#include "basictools/ProductVersion.h"
 
 #include <fst/aeffectx.h>
 
@@ -16,7 +17,8 @@ const Velkaro::Vst3::FactoryDescription kFactory{"Velkaro", "", ""};
 // sessions: they never change.
 const Velkaro::Vst3::ClassDescription kClasses[] = {
     {INLINE_UID(0x3E9A1C47, 0x82D54B6F, 0xA0C73518, 0x6B2EF904), "Tavorin", kVstAudioEffectClass,
-     "Instrument|Synth", "1.0.0", CCONST('Z', 'a', 'm', '1'), &Velkaro::Zam::ZamController::create, 0},
+     "Instrument|Synth", TAVORIN_VERSION, CCONST('Z', 'a', 'm', '1'), &Velkaro::Zam::ZamController::create,
+     0},
 };
 
 } // namespace

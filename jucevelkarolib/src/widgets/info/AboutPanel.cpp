@@ -2,15 +2,14 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 
+#include "basictools/ProductVersion.h"
+
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 
 namespace
 {
-#ifndef TAVORIN_VERSION_TEXT
-#define TAVORIN_VERSION_TEXT "0.0.0"
-#endif
-constexpr const char* kVersion = TAVORIN_VERSION_TEXT;
+constexpr const char* kVersion = TAVORIN_VERSION;
 constexpr const char* kProductName = "Tavorin";
 constexpr const char* kBuildArch = "64";
 constexpr const char* kBuildTime = "_DEVBUILD";
