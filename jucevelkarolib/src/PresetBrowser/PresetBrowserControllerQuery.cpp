@@ -515,18 +515,18 @@ bool PresetBrowserController::LoadResultRow(int32_t index)
     return loaded;
 }
 
-void PresetBrowserController::SetFavoritesFirst(bool on)
+void PresetBrowserController::SetFavoritesFirst(bool on, bool update)
 {
     mResultOptions.mFavoritesFirst = on;
-    UpdateResults(true, true);
+    UpdateResults(update, true);
     if (mPresetManager != nullptr)
         mPresetManager->SetFloatPreference("Pref_presetbrowserresultlist_favorites", false, on ? 1.0f : 0.0f);
 }
 
-void PresetBrowserController::SetFeaturedOrder(bool on)
+void PresetBrowserController::SetFeaturedOrder(bool on, bool update)
 {
     mResultOptions.mFeaturedOrder = on;
-    UpdateResults(true, true);
+    UpdateResults(update, true);
     if (mPresetManager != nullptr)
         mPresetManager->SetFloatPreference("Pref_presetbrowserresultlist_featured", false, on ? 1.0f : 0.0f);
 }
