@@ -8,8 +8,8 @@
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 

@@ -102,7 +102,10 @@ public:
         value = found->second;
         return true;
     }
-    void SetFloatPreference(const std::string& name, bool, float value) override { mPreferences[name] = value; }
+    void SetFloatPreference(const std::string& name, bool, float value) override
+    {
+        mPreferences[name] = value;
+    }
     std::map<std::string, float> mPreferences;
     std::vector<std::string> mEvents;
     std::vector<std::string> mSaves;

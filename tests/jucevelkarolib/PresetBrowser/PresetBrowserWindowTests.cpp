@@ -6,6 +6,8 @@
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,8 +68,8 @@ std::string WindowElement(const std::string& name, bool withList = true)
     if (withList)
         body += SearchResultListElement() + WindowHeaderElement();
     int x = 0;
-    for (const char* button : {Views::kClearSearchBarButton, Views::kHomePageButton, Views::kMyBanksButton,
-                               Views::kFilterButton})
+    for (const char* button :
+         {Views::kClearSearchBarButton, Views::kHomePageButton, Views::kMyBanksButton, Views::kFilterButton})
         body += WindowButtonElement(button, x += 20);
     body += std::string("<") + Views::kSmartFilledElement +
             R"( title="Packs Filter" x="300" y="300" w="300" h="20" item-h="20"/>)";
@@ -77,6 +79,20 @@ std::string WindowElement(const std::string& name, bool withList = true)
 class PresetBrowserWindowTest : public PresetBrowserViewFixture
 {
 protected:
+    // A new GUI, built by a new builder; the old window goes first.
+    void FreshGui()
+    {
+        for (auto& connection : mConnections)
+            connection.disconnect();
+        mConnections.clear();
+        mBuilder.reset();
+        mRoot = std::make_unique<UI::SmartComponent>("root");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 0);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mBuilder->GetShared().mPresetManager = &mManager;
+        mController->SetViewsAttached(false);
+    }
+
     PresetBrowser* BuildWindow()
     {
         if (!BuildBody(WindowElement("Browser")))
@@ -132,7 +148,8 @@ protected:
 
     static const TextList& SidePanelsClosed()
     {
-        static const TextList closed{"ShowHideBanksPanel(0)", "CloseFilterPanels()", "ShowHideResultButton(0)"};
+        static const TextList closed{"ShowHideBanksPanel(0)", "CloseFilterPanels()",
+                                     "ShowHideResultButton(0)"};
         return closed;
     }
 };
@@ -168,14 +185,15 @@ TEST_F(PresetBrowserWindowTest, TheThirdColumnShowsWhatTheStoredChoiceSays)
     } cases[] = {
         {false, 0.0f, 0, "Ann"},
         {true, 1.0f, 1, "Factory"},
-        {true, 2.0f, 2, "Tavorin"},
+        // The header offers the designer and the bank only.
+        {true, 2.0f, 0, "Ann"},
         {true, 3.0f, 0, "Ann"},
         {true, 40.0f, 0, "Ann"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.choice);
-        mController->SetViewsAttached(false);
+        FreshGui();
         mManager.mPreferences.clear();
         if (c.stored)
             mManager.mPreferences[Views::kColumn2Preference] = c.choice;
@@ -206,7 +224,7 @@ TEST_F(PresetBrowserWindowTest, TheHeaderButtonsFollowTheStoredSwitches)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        mController->SetViewsAttached(false);
+        FreshGui();
         mManager.mPreferences.clear();
         if (c.storeFavorites)
             mManager.mPreferences[Views::kFavoritesPreference] = c.favorites;
@@ -228,14 +246,17 @@ TEST_F(PresetBrowserWindowTest, ABuildWithoutItsMandatoryPartsFailsNamingThem)
         << mBuilder->GetLastError();
     EXPECT_FALSE(mController->AreViewsAttached());
 
-    WriteGui("no_popup.xml", "<rootnode><components x=\"0\" y=\"0\" w=\"600\" h=\"400\">" +
-                                 WindowElement("Browser") + "</components></rootnode>");
+    FreshGui();
+    WriteGui("no_popup.xml", std::string("<rootnode><components x=\"0\" y=\"0\" w=\"600\" h=\"400\"><") +
+                                 Views::kPresetBrowserElement +
+                                 R"( title="Browser" x="0" y="0" w="600" h="400">)" +
+                                 SearchResultListElement() + "</" + Views::kPresetBrowserElement +
+                                 "></components></rootnode>");
     EXPECT_FALSE(Build("no_popup.xml"));
     EXPECT_NE(mBuilder->GetLastError().find("Mandatory component MessagePopup not found  in PresetBrowser"),
               std::string::npos)
         << mBuilder->GetLastError();
-    mController->SetViewsAttached(false);
-
+    FreshGui();
     mBuilder->GetShared().mPresetManager = nullptr;
     EXPECT_FALSE(BuildBody(WindowElement("Browser")));
     EXPECT_NE(mBuilder->GetLastError().find(Views::kNoController), std::string::npos)
@@ -244,9 +265,9 @@ TEST_F(PresetBrowserWindowTest, ABuildWithoutItsMandatoryPartsFailsNamingThem)
 
 TEST_F(PresetBrowserWindowTest, ASecondWindowStaysInertAndTheFirstKeepsTheController)
 {
-    ASSERT_TRUE(BuildBody(WindowElement("Browser") + R"(<smartcomponent title="Other" x="0" y="0" w="10" h="10">)" +
-                          "<" + Views::kPresetBrowserElement +
-                          R"( title="Second" x="0" y="0" w="600" h="400"/></smartcomponent>)"))
+    ASSERT_TRUE(BuildBody(
+        WindowElement("Browser") + R"(<smartcomponent title="Other" x="0" y="0" w="600" h="400">)" + "<" +
+        Views::kPresetBrowserElement + R"( title="Second" x="0" y="0" w="600" h="400"/></smartcomponent>)"))
         << mBuilder->GetLastError();
     auto* first = dynamic_cast<PresetBrowser*>(Component("Browser"));
     auto* second = dynamic_cast<PresetBrowser*>(Component("Second"));
@@ -286,7 +307,8 @@ TEST_F(PresetBrowserWindowTest, OneColumnIsOpenAtATime)
     };
     for (const auto& step : steps)
     {
-        SCOPED_TRACE(std::string(Views::kFilterVisibleSlots[step.column]) + "(" + std::to_string(step.value) + ")");
+        SCOPED_TRACE(std::string(Views::kFilterVisibleSlots[step.column]) + "(" + std::to_string(step.value) +
+                     ")");
         CallSlot<UI::e_void_int>(*window, Views::kFilterVisibleSlots[step.column], step.value);
         EXPECT_EQ(OpenColumns(), step.open);
     }
@@ -297,6 +319,9 @@ TEST_F(PresetBrowserWindowTest, OneColumnIsOpenAtATime)
 
 TEST_F(PresetBrowserWindowTest, TheRefreshGuardKeepsTheRowsFromBeingBuiltTwice)
 {
+    // Without the guard the window shows the six results as it is built.
+    mController->UpdateResults(true, false);
+    ASSERT_EQ(mController->GetResultRows().size(), 6u);
     mController->SetRefreshingResults(true);
     ASSERT_NE(BuildWindow(), nullptr);
     EXPECT_NE(RowNames().size(), 6u) << "a refresh running meanwhile fills the rows itself";
@@ -307,14 +332,42 @@ TEST_F(PresetBrowserWindowTest, TheRefreshGuardKeepsTheRowsFromBeingBuiltTwice)
     EXPECT_EQ(RowNames().size(), 6u);
 }
 
+TEST_F(PresetBrowserWindowTest, BuiltAfterAQueryTheWindowShowsItsRowsAtOnce)
+{
+    mController->UpdateResults(true, false);
+    ASSERT_NE(BuildWindow(), nullptr);
+    EXPECT_EQ(RowNames().size(), 6u);
+}
+
+TEST_F(PresetBrowserWindowTest, OnlyARowOfTheResultsCanBeSelected)
+{
+    PresetBrowser* window = BuildWindow();
+    ASSERT_NE(window, nullptr);
+    mController->UpdateResults(true, false);
+    const struct
+    {
+        int row;
+        std::vector<int> selection;
+    } cases[] = {{3, {3}}, {-1, {}}, {5, {5}}, {6, {}}, {-7, {}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        window->SetSelectedRow(c.row, true);
+        EXPECT_EQ(List().GetSelection(), c.selection);
+        EXPECT_EQ(Header().GetCountText(), "6 presets");
+    }
+}
+
 TEST_F(PresetBrowserWindowTest, AClickedRowIsLoadedAndBecomesCurrent)
 {
     PresetBrowser* window = BuildWindow();
     ASSERT_NE(window, nullptr);
     mController->UpdateResults(true, false);
     const float y = 2.5f * static_cast<float>(List().GetRowHeight());
-    List().mouseDown(MouseAt(List(), {60.0f, y}));
-    List().mouseUp(MouseAt(List(), {60.0f, y}, juce::ModifierKeys()));
+    // On the name, past the favourite zone before it.
+    const float x = static_cast<float>(List().GetColumns()[0].textX + 20);
+    List().mouseDown(MouseAt(List(), {x, y}));
+    List().mouseUp(MouseAt(List(), {x, y}, juce::ModifierKeys()));
     List().timerCallback(PresetBrowserResultList::kClickTimer);
     EXPECT_EQ(mController->GetCurrentIndex(), 2);
     EXPECT_EQ(mController->GetCurrentPresetPath(), (mDataRoot.GetPath() / "Delta").string());
@@ -378,9 +431,9 @@ TEST_F(PresetBrowserWindowTest, TheWindowIgnoresTheEchoOfItsOwnSelectionNotice)
     ASSERT_NE(window, nullptr);
     UI::SignalSlotEntry entry;
     ASSERT_TRUE(window->GetSignal(Views::kResultListSelectionChanged, entry));
-    mConnections.push_back(boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
-                               ->connect([&] { CallSlot<UI::e_void_void>(*window,
-                                                                         Views::kUpdateResultListToCurrentPreset); }));
+    mConnections.push_back(
+        boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
+            ->connect([&] { CallSlot<UI::e_void_void>(*window, Views::kUpdateResultListToCurrentPreset); }));
     mHeard.clear();
     window->OnResultSelectionChanged();
     EXPECT_EQ(mHeard, (TextList{"NewPresetToDisplay(,0)"}));
@@ -395,7 +448,7 @@ TEST_F(PresetBrowserWindowTest, TheModeSlotsCloseTheSidePanelsAndSetTheLibrarySw
         const char* slot;
         bool favorites, recent, user;
     } cases[] = {
-        {Views::kSetFavoriteMode, true, false, false},   {Views::kSetRecentlyPlayedMode, false, true, false},
+        {Views::kSetFavoriteMode, true, false, false},    {Views::kSetRecentlyPlayedMode, false, true, false},
         {Views::kSetUserPresetsMode, false, false, true}, {Views::kSetFavoriteMode, true, false, false},
         {Views::kSetUserPresetsMode, false, false, true}, {Views::kSetHomeMode, false, false, false},
     };
@@ -463,6 +516,7 @@ TEST_F(PresetBrowserWindowTest, SelectingAPackInTheBrowserNamesItsBankOnlyWhenTh
         mHeard.clear();
         CallSlot<UI::e_void_string>(*window, Views::kSelectPackInBrowser, std::string(c.pack));
         EXPECT_EQ(mController->GetPacksController().GetSelection(), c.selection);
+        EXPECT_EQ(RowNames().size(), c.selection.empty() ? 6u : 2u) << "no bank named: every preset";
         EXPECT_FALSE(mController->GetResultOptions().mFavoritesOnly);
         // The bank's image comes last; its path is the column's business.
         TextList heard = mHeard;
@@ -500,7 +554,7 @@ TEST_F(PresetBrowserWindowTest, ClearingAllFiltersEmptiesSearchAndColumnsAndClos
 {
     PresetBrowser* window = BuildWindow();
     ASSERT_NE(window, nullptr);
-    SearchBar().SetText("e");
+    SearchBar().SetText("a");
     CallSlot<UI::e_void_void>(*window, Views::kUpdateSearchBar);
     mController->GetPacksController().SelectItem("Basics", false, true);
     ASSERT_EQ(RowNames(), (TextList{"Beta", "Gamma"}));

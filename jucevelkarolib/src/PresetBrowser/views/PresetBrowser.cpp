@@ -32,8 +32,7 @@ namespace
 constexpr const char* kInstrumentImageFolder = "__SHARED__/images/bmp/__SIZE__/instruments/";
 constexpr const char* kBeautyShotImage = "bg-image";
 
-template <typename T>
-T* FindTyped(const UI::SmartComponent& from, const char* name)
+template <typename T> T* FindTyped(const UI::SmartComponent& from, const char* name)
 {
     return dynamic_cast<T*>(from.FindChild(name, true, 0));
 }
@@ -109,7 +108,8 @@ void PresetBrowser::RegisterSignalsAndSlots()
     };
     const auto intSlot = [this](const char* slot, std::function<void(int)> work)
     {
-        RegisterSlot<void(int)>(slot, UI::e_void_int, [this, slot, work](int value)
+        RegisterSlot<void(int)>(slot, UI::e_void_int,
+                                [this, slot, work](int value)
                                 { UI::GuardGuiCallback(slot, this, [&] { work(value); }); });
     };
     const auto textSlot = [this](const char* slot, std::function<void(const std::string&)> work)
@@ -119,17 +119,17 @@ void PresetBrowser::RegisterSignalsAndSlots()
                                                { UI::GuardGuiCallback(slot, this, [&] { work(text); }); });
     };
 
-    RegisterSlot<void(const std::string&, int)>(
-        Names::kSetSelectedPreset, UI::e_void_string_int,
-        [this](const std::string&, int index)
-        {
-            UI::GuardGuiCallback(Names::kSetSelectedPreset, this,
-                                 [&]
-                                 {
-                                     LeaveSpecialBrowsing();
-                                     mController->LoadResultRow(index);
-                                 });
-        });
+    RegisterSlot<void(const std::string&, int)>(Names::kSetSelectedPreset, UI::e_void_string_int,
+                                                [this](const std::string&, int index)
+                                                {
+                                                    UI::GuardGuiCallback(Names::kSetSelectedPreset, this,
+                                                                         [&]
+                                                                         {
+                                                                             LeaveSpecialBrowsing();
+                                                                             mController->LoadResultRow(
+                                                                                 index);
+                                                                         });
+                                                });
     voidSlot(Names::kClearAllFilters,
              [this]
              {
@@ -287,7 +287,8 @@ void PresetBrowser::InitAfterAllGUILoaded(juce::Component* rootView)
                                  " not found  in PresetBrowser");
     if (UI::SmartComponent* shot = root->FindChild(Names::kInfoBeautyShot, true, 0))
         shot->AddImage(kBeautyShotImage,
-                       kInstrumentImageFolder + GetInstrumentName(InstrumentIds::kThisProduct) + ".png", false);
+                       kInstrumentImageFolder + GetInstrumentName(InstrumentIds::kThisProduct) + ".png",
+                       false);
     mPresetManager.SetReservedBrowserParameter(1.0f);
     mController->ApplyColumnStates();
 }
@@ -325,8 +326,12 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
         }
     }
     mResultList->SetRows(std::move(rows));
+    // The counter follows the new rows also when no row is selected again.
     if (selectCurrent)
         SelectCurrentPreset();
+    else if (mHeader != nullptr)
+        mHeader->SetResultCounts(static_cast<int>(mResultList->GetSelection().size()),
+                                 static_cast<int>(results.size()));
 }
 
 void PresetBrowser::SelectCurrentPreset()
@@ -354,6 +359,10 @@ void PresetBrowser::SelectCurrentPreset()
 
 void PresetBrowser::SetSelectedRow(int row, bool scroll)
 {
+    // A row the results do not have (a current row kept from a longer
+    // list) selects nothing rather than a row that is not there.
+    if (row < 0 || row >= static_cast<int>(mController->GetResultRows().size()))
+        row = -1;
     std::vector<int> selection;
     if (row != -1)
         selection.push_back(row);
@@ -466,7 +475,11 @@ void PresetBrowser::SelectPackInBrowser(const std::string& pack)
     mController->LeaveModes();
     mController->ClearAllFilters(false);
     CloseSidePanels();
-    packs.SelectItem(pack, false, true);
+    // No bank is no filter: selecting the empty name would match nothing.
+    if (!pack.empty())
+        packs.SelectItem(pack, false, true);
+    else
+        mController->UpdateResults(true, true);
     mShowHideBanksPanel(pack.empty() ? 0 : 1);
     if (pack.empty())
         return;

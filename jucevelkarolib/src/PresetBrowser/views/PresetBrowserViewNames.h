@@ -179,9 +179,9 @@ inline constexpr const char* kSetExploreMode = "SetExploreMode";
 inline constexpr const char* kSetMyBanksMode = "SetMyBanksMode";
 inline constexpr const char* kSelectFirstPreset = "SelectFirstPreset";
 // The five column switches, in the order of the controller's columns.
-inline constexpr const char* kFilterVisibleSlots[] = {
-    "SetVariationsFilterVisible", "SetTypesFilterVisible", "SetCharacteristicsFilterVisible",
-    "SetPacksFilterVisible", "SetDesignersFilterVisible"};
+inline constexpr const char* kFilterVisibleSlots[] = {"SetVariationsFilterVisible", "SetTypesFilterVisible",
+                                                      "SetCharacteristicsFilterVisible",
+                                                      "SetPacksFilterVisible", "SetDesignersFilterVisible"};
 inline constexpr const char* kColumn2Preference = "Pref_presetbrowserresultlist_column2_type";
 inline constexpr const char* kFavoritesPreference = "Pref_presetbrowserresultlist_favorites";
 inline constexpr const char* kFeaturedPreference = "Pref_presetbrowserresultlist_featured";
