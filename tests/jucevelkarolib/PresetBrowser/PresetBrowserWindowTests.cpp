@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jucevelkarolib/src/PresetBrowser/PacksController.h"
@@ -437,6 +438,33 @@ TEST_F(PresetBrowserWindowTest, TheWindowIgnoresTheEchoOfItsOwnSelectionNotice)
     mHeard.clear();
     window->OnResultSelectionChanged();
     EXPECT_EQ(mHeard, (TextList{"NewPresetToDisplay(,0)"}));
+}
+
+TEST_F(PresetBrowserWindowTest, TheToolbarsStepsSelectTheirRowInTheWindow)
+{
+    ASSERT_NE(BuildWindow(), nullptr);
+    mController->UpdateResults(true, false);
+    const std::vector<int> steps[] = {{0}, {1}, {2}};
+    for (const auto& selection : steps)
+    {
+        mController->SelectNextResult();
+        EXPECT_EQ(List().GetSelection(), selection);
+        EXPECT_EQ(mController->GetCurrentIndex(), selection.front());
+    }
+}
+
+TEST_F(PresetBrowserWindowTest, LeavingTheSpecialBrowsingStateNamesTheCurrentPresetAndClosesThePanels)
+{
+    ASSERT_NE(BuildWindow(), nullptr);
+    PresetDataId id;
+    id.mName = "Gamma";
+    id.mPackName = "Basics";
+    mManager.GetCurrentPresetRef().mId = id;
+    mHeard.clear();
+    EXPECT_EQ(mController->SwitchToFilterMode(), (std::pair<std::string, std::string>{"Gamma", "Basics"}));
+    EXPECT_EQ(mHeard, SidePanelsClosed());
+    EXPECT_EQ(mController->GetCurrentPresetId().mName, "Gamma");
+    EXPECT_EQ(mController->GetLoadedPresetId().mName, "Gamma");
 }
 
 TEST_F(PresetBrowserWindowTest, TheModeSlotsCloseTheSidePanelsAndSetTheLibrarySwitches)
