@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -290,6 +291,18 @@ TEST_F(PresetBrowserWindowTest, AWindowGoingAwayDetachesItself)
     // The controller reaches no view any more.
     mController->ClearAllFilters(true);
     mController->UpdateResults(true, true);
+}
+
+TEST_F(PresetBrowserWindowTest, AWindowOutlivingItsPresetManagerLeavesItAlone)
+{
+    auto manager = std::make_unique<ViewTestManager>();
+    manager->SetPresetBrowserController(std::make_unique<PresetBrowserController>(
+        (mDataRoot.GetPath() / "other.db3").string(), manager.get(), std::vector<std::string>{"Tavorin"}));
+    std::unique_ptr<PresetBrowser> window = PresetBrowser::Create("Late", *manager);
+    manager.reset();
+    // The manager's end told the window; its own end reaches neither (the
+    // sanitizer build reports any use of the freed manager).
+    window.reset();
 }
 
 TEST_F(PresetBrowserWindowTest, OneColumnIsOpenAtATime)

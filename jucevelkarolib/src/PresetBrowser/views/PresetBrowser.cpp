@@ -58,6 +58,7 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager& presetMana
              &mController->GetFilterDesignersController()})
         column->SetOpen(false);
     RegisterSignalsAndSlots();
+    presetManager.AddListener(this);
 }
 
 PresetBrowser::~PresetBrowser()
@@ -65,10 +66,11 @@ PresetBrowser::~PresetBrowser()
     // The buttons forget this listener themselves; the list does not.
     if (mResultList != nullptr)
         mResultList->RemoveListListener(&mSelectionBridge);
+    if (mManagerGone)
+        return;
+    mPresetManager.RemoveListener(this);
     // A window going away leaves the controller no view to call.
-    if (mActive && mPresetManager.HasPresetBrowserController() &&
-        &mPresetManager.GetPresetBrowserController() == mController &&
-        mController->GetBrowserWindow() == static_cast<IPresetBrowserView*>(this))
+    if (mActive && mController->GetBrowserWindow() == static_cast<IPresetBrowserView*>(this))
         mController->SetViewsAttached(false);
 }
 

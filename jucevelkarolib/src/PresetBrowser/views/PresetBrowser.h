@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/widgets/info/ResultList.h"
@@ -19,7 +20,6 @@ namespace DeclarativeUI
 struct SShared;
 }
 class Button;
-class IPresetManager;
 class MessagePopup;
 class PresetBrowserResultList;
 class PresetBrowserResultListHeader;
@@ -36,6 +36,7 @@ class SmartSearchBarPresetBrowser;
 // inert. GUI message thread only; no slot or click lets an exception out.
 class PresetBrowser : public DeclarativeUI::SmartComponent,
                       public DeclarativeUI::ISmartComponentListener,
+                      public IPresetManager::IListener,
                       public IPresetBrowserView
 {
 public:
@@ -55,6 +56,11 @@ public:
     // The window's bounds follow the editor: never saved.
     bool GetShouldSaveBounds() const override { return false; }
     void ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+
+    // ---- IPresetManager::IListener: only the manager's end matters here.
+    void PresetManagerChanged() override {}
+    void CurrentPresetChanged() override {}
+    void PresetManagerGone(IPresetManager&) override { mManagerGone = true; }
 
     // ---- What the controller asks of the window.
     void RefreshResultList(bool selectCurrent) override;
@@ -109,6 +115,9 @@ private:
 
     IPresetManager& mPresetManager;
     PresetBrowserController* mController = nullptr;
+    // Set when the preset manager (and with it the controller) goes before
+    // the window: neither is reached any more.
+    bool mManagerGone = false;
     MessagePopup* mMessagePopup = nullptr;
     Button* mMessageButton = nullptr;
     juce::Component::SafePointer<PresetBrowserResultList> mResultList;
