@@ -205,6 +205,8 @@ public:
     virtual void SetHardwareFilterMode(float /*value*/) {}
     // Tells the plug-in which category button the keyboard lit (0: none).
     virtual void SetCategoryParameter(float /*category*/) {}
+    // Tells the plug-in that the preset browser window is shown (1).
+    virtual void SetReservedBrowserParameter(float /*value*/) {}
     // What the plug-in object answers for the GUI and the browser; the base
     // answers as a manager without one.
     virtual void SetSoundDesignActive(bool /*active*/) {}

@@ -10,6 +10,7 @@
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
@@ -109,6 +110,7 @@ void PresetBrowserController::SetViewsAttached(bool attached)
     {
         SetBlockingPopups(nullptr, nullptr);
         mPresetBrowserView = nullptr;
+        mBrowserWindow = nullptr;
         mPlaylistView = nullptr;
         DetachColumnViews();
         // The nodes' elements went with the views.
@@ -169,7 +171,7 @@ void PresetBrowserController::SetTextToSpeechManager(std::unique_ptr<ITextToSpee
     mTextToSpeech = std::move(manager);
 }
 
-void PresetBrowserController::UpdateResults(bool rerunQuery, bool)
+void PresetBrowserController::UpdateResults(bool rerunQuery, bool keepSelection)
 {
     if (mUpdatingResults)
         return;
@@ -186,6 +188,8 @@ void PresetBrowserController::UpdateResults(bool rerunQuery, bool)
                          o.mRecentlyOpenedOnly, o.mUserPresetsOnly, o.mSortKey, o.mSortDescending,
                          o.mSecondSortKey, o.mSecondSortDescending);
     }
+    if (mBrowserWindow != nullptr)
+        mBrowserWindow->RefreshResultList(keepSelection);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

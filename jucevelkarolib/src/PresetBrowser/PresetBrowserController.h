@@ -43,6 +43,7 @@ class FilterTagsController;
 class FilterTypesController;
 class FilterVariationsController;
 class IFilterColumnView;
+class IPresetBrowserView;
 class IPresetManager;
 class PacksController;
 class SmartFilledController;
@@ -147,6 +148,32 @@ public:
     // Switched off, every reference to browser views is dropped.
     void SetViewsAttached(bool attached);
     bool AreViewsAttached() const { return mViewsAttached; }
+    // The attached browser window, when the attached view is one (see
+    // SetPresetBrowser); null otherwise and once the views are detached.
+    IPresetBrowserView* GetBrowserWindow() const { return mBrowserWindow; }
+    // Set while the results are run and shown again: nothing re-enters the
+    // refresh, and a window built meanwhile leaves its rows to it.
+    bool IsRefreshingResults() const { return mUpdatingResults; }
+    void SetRefreshingResults(bool on) { mUpdatingResults = on; }
+    // Leaves the special browsing state: nothing is highlighted any more,
+    // and the window closes its side panels. {name, pack} of the preset
+    // shown as current: the playlist entry's while a playlist entry is
+    // selected, else the preset manager's current preset.
+    std::pair<std::string, std::string> SwitchToFilterMode();
+    // The identity of the current and of the loaded preset: both the preset
+    // manager's current preset (the defaults without a preset manager).
+    virtual PresetDataId GetCurrentPresetId() const;
+    virtual PresetDataId GetLoadedPresetId() const;
+    // The text the results are searched for (run them with UpdateResults).
+    void SetSearchText(const std::string& text);
+    const std::string& GetSearchText() const { return mResultOptions.mSearchText; }
+    // The three library modes: favourites, recently played, user presets.
+    // Leaving them clears all three; the header's third column goes back
+    // to its first choice when the user presets were shown.
+    void LeaveModes();
+    void SetFavoritesOnly(bool on) { mResultOptions.mFavoritesOnly = on; }
+    void SetRecentlyOpenedOnly(bool on) { mResultOptions.mRecentlyOpenedOnly = on; }
+    bool IsUserBanksOnly() const { return mUserBanksOnly; }
 
     // The playlists and their projects: makes a new playlist controller on
     // this controller's database file, with its folder "User/Playlist" of
@@ -297,7 +324,10 @@ public:
     // count directly followed by "presets, ".
     virtual void GetBrowsingSummary(const HardwareDisplayName& record);
     virtual void UpdateSmartFilledControllers(bool refilter);
-    void UpdateResults(bool rerunQuery, bool);
+    // Runs the result query again (rerunQuery) and has the attached window
+    // show the rows, selecting the loaded preset's row with keepSelection.
+    // Nothing while a refresh runs.
+    void UpdateResults(bool rerunQuery, bool keepSelection);
     // A saved preset file enters the index or replaces its row (same file
     // or same name, instrument, pack and factory flag). The index keeps no
     // times, so time and transaction change nothing.
@@ -404,9 +434,10 @@ public:
     // characteristics' HAVING part included).
     std::string BuildResultQuery(const ResultOptions& options, std::string* conditions = nullptr) const;
     // The header's switches: they store their argument and reorder the
-    // results; they never filter.
-    void SetFavoritesFirst(bool on);
-    void SetFeaturedOrder(bool on);
+    // results; they never filter. Without update the rows are shown again
+    // as they are, not queried anew.
+    void SetFavoritesFirst(bool on, bool update = true);
+    void SetFeaturedOrder(bool on, bool update = true);
     // Shuffles the result rows of every query from now on (the seed of the
     // shuffle can be set for tests).
     void SetRandomOrder(bool on) { mRandomOrder = on; }
@@ -417,6 +448,12 @@ public:
     // and tells the toolbar the loader's code. false for an index outside
     // the rows, a row without file or instrument, or a refused load.
     bool LoadResultRow(int32_t index);
+    // Makes the result of id at path, in row, the current one (loading
+    // nothing).
+    void SetCurrentResult(const PresetDataId& id, const std::string& path, int32_t row);
+    // The name of the result's instrument in the instrument table; empty
+    // past its last row.
+    static std::string GetResultInstrumentName(const PresetResultRow& result);
     int32_t GetCurrentIndex() const { return mCurrentIndex; }
     const std::string& GetCurrentPresetPath() const { return mCurrentPresetPath; }
     const ResultOptions& GetResultOptions() const { return mResultOptions; }
@@ -746,6 +783,7 @@ private:
     std::vector<ActiveFilterEntry> mActiveFilters;
     IFilterColumnView* mActiveFiltersView = nullptr;
     DeclarativeUI::SmartComponent* mPresetBrowserView = nullptr;
+    IPresetBrowserView* mBrowserWindow = nullptr;
     DeclarativeUI::SmartComponent* mPlaylistView = nullptr;
     PresetDataId GetCurrentResultId() const;
     // False (nothing changed) for a row without file or instrument.

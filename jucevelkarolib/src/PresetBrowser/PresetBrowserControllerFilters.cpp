@@ -7,6 +7,7 @@
 
 #include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
 
@@ -55,9 +56,16 @@ void PresetBrowserController::ClearAllFilters(bool refresh)
     // The bank list keeps its choice unless the results are refreshed too.
     if (refresh)
         GetBankListController().SetSelectedItems({}, false);
+    if (mBrowserWindow != nullptr)
+        mBrowserWindow->ClearSearchBox();
+    mActiveFilters.clear();
     RebuildFilterViews();
+    if (mBrowserWindow != nullptr)
+        mBrowserWindow->EmitShowHideBanksPanel(0);
     if (refresh)
         UpdateResults(true, true);
+    if (mBrowserWindow != nullptr)
+        mBrowserWindow->SetSelectedRow(mCurrentIndex, true);
 }
 
 std::set<std::string> PresetBrowserController::GetSelectedTypes() const
@@ -98,25 +106,35 @@ void PresetBrowserController::SelectCategory(int32_t current, int32_t requested)
 
 void PresetBrowserController::ShowUserPresets()
 {
+    const bool wasShown = mResultOptions.mUserPresetsOnly;
     mResultOptions.mUserPresetsOnly = true;
+    if (mBrowserWindow != nullptr)
+    {
+        // The user's presets show their banks in the third column.
+        if (!wasShown)
+            mBrowserWindow->ResetResultListHeader(1);
+        mBrowserWindow->ScrollResultsToTop();
+    }
     UpdateResults(true, true);
 }
 
 void PresetBrowserController::ShowFavorites()
 {
     ClearAllFilters(false);
-    mResultOptions.mRecentlyOpenedOnly = false;
-    mResultOptions.mUserPresetsOnly = false;
+    LeaveModes();
     mResultOptions.mFavoritesOnly = true;
+    if (mBrowserWindow != nullptr)
+        mBrowserWindow->ScrollResultsToTop();
     UpdateResults(true, true);
 }
 
 void PresetBrowserController::ShowRecent()
 {
     ClearAllFilters(false);
-    mResultOptions.mFavoritesOnly = false;
-    mResultOptions.mUserPresetsOnly = false;
+    LeaveModes();
     mResultOptions.mRecentlyOpenedOnly = true;
+    if (mBrowserWindow != nullptr)
+        mBrowserWindow->ScrollResultsToTop();
     UpdateResults(true, true);
 }
 

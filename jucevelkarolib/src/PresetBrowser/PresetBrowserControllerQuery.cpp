@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
@@ -515,18 +516,22 @@ bool PresetBrowserController::LoadResultRow(int32_t index)
     return loaded;
 }
 
-void PresetBrowserController::SetFavoritesFirst(bool on)
+void PresetBrowserController::SetFavoritesFirst(bool on, bool update)
 {
     mResultOptions.mFavoritesFirst = on;
-    UpdateResults(true, true);
+    UpdateResults(update, true);
+    if (on && mBrowserWindow != nullptr)
+        mBrowserWindow->ScrollResultsToTop();
     if (mPresetManager != nullptr)
         mPresetManager->SetFloatPreference("Pref_presetbrowserresultlist_favorites", false, on ? 1.0f : 0.0f);
 }
 
-void PresetBrowserController::SetFeaturedOrder(bool on)
+void PresetBrowserController::SetFeaturedOrder(bool on, bool update)
 {
     mResultOptions.mFeaturedOrder = on;
-    UpdateResults(true, true);
+    UpdateResults(update, true);
+    if (on && mBrowserWindow != nullptr)
+        mBrowserWindow->ScrollResultsToTop();
     if (mPresetManager != nullptr)
         mPresetManager->SetFloatPreference("Pref_presetbrowserresultlist_featured", false, on ? 1.0f : 0.0f);
 }

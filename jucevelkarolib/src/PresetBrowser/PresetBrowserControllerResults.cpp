@@ -9,6 +9,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -42,6 +43,7 @@ void PresetBrowserController::SetPresetBrowser(DeclarativeUI::SmartComponent* vi
     if (view == nullptr)
         throw std::runtime_error("Failed to load preset browser");
     mPresetBrowserView = view;
+    mBrowserWindow = dynamic_cast<IPresetBrowserView*>(view);
     mPlaylistView = view->FindChild("Playlist Filter", true, 0);
     BindColumnViews(*view);
     BuildNavigationTree();
@@ -155,6 +157,8 @@ int32_t PresetBrowserController::SelectNextResult()
                 MakeResultRowCurrent(i);
                 break;
             }
+        if (mBrowserWindow != nullptr)
+            mBrowserWindow->SetSelectedRow(0, true);
         return 0;
     }
     if (static_cast<std::size_t>(found) + 1 >= mResultRows.size())
@@ -166,6 +170,8 @@ int32_t PresetBrowserController::SelectNextResult()
             MakeResultRowCurrent(i);
             break;
         }
+    if (mBrowserWindow != nullptr)
+        mBrowserWindow->SetSelectedRow(found + 1, true);
     return mCurrentIndex;
 }
 

@@ -175,6 +175,26 @@ void PresetBrowserResultListHeader::ComponentClicked(UI::SmartComponent* child, 
                          });
 }
 
+void PresetBrowserResultListHeader::RestoreButton(bool favorites, bool state)
+{
+    Button* const button = favorites ? mFavoritesButton : mFeaturedButton;
+    if (button == nullptr)
+        return;
+    button->SetToggleState(state);
+    for (IListener* listener : std::vector<IListener*>(mFilterListeners.begin(), mFilterListeners.end()))
+        if (mFilterListeners.count(listener) != 0)
+        {
+            if (favorites)
+                listener->OnFavoritesButtonToggled(state, false);
+            else
+                listener->OnFeaturedButtonToggled(state, false);
+        }
+    if (favorites)
+        mController.SetFavoritesFirst(state, false);
+    else
+        mController.SetFeaturedOrder(state, false);
+}
+
 void PresetBrowserResultListHeader::SetResultCounts(int selectedCount, int resultCount)
 {
     mCountText = std::to_string(resultCount) + " preset" + (resultCount >= 2 ? "s" : "");

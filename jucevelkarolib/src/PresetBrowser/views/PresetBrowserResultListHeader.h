@@ -59,6 +59,11 @@ public:
     // takes thirdColumnChoice unless it is -1.
     void ResetColumns(int thirdColumnChoice);
 
+    // Sets the favourites (or featured) button as a stored preference
+    // says, and tells the listeners and the controller without running the
+    // results again. Nothing without that button.
+    void RestoreButton(bool favorites, bool state);
+
     bool IsTwoColumns() const noexcept { return mTwoColumns; }
     Button* GetFavoritesButton() const noexcept { return mFavoritesButton; }
     Button* GetFeaturedButton() const noexcept { return mFeaturedButton; }

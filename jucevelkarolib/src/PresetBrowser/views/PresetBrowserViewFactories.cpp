@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistLiveComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistLivePanel.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowser.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
@@ -42,6 +43,11 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     registry.Add(Names::kSmartFilledWithImageElement, &SmartFilledWithImage::Create, mainOnly);
     registry.Add(Names::kActiveFiltersElement, &ActiveFiltersComponent::Create, mainOnly);
     registry.Add(Names::kDropPresetElement, &DropPresetComponent::Create, mainOnly);
+    registry.Add(
+        Names::kPresetBrowserElement,
+        [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
+           DeclarativeUI::SShared& shared) { return PresetBrowser::Create(node, name, shared); },
+        mainOnly);
     registry.Add(Names::kResultListElement, &PresetBrowserResultList::Create, mainOnly);
     registry.Add(Names::kResultListHeaderElement, &PresetBrowserResultListHeader::Create, mainOnly);
     registry.Add(Names::kSearchBarElement, &SmartSearchBar::Create, mainOnly);

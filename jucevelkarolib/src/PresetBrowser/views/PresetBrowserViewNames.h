@@ -134,6 +134,60 @@ inline constexpr const char* kTextIsEditable = "TextIsEditable";
 inline constexpr const char* kSetEllipsis = "SetEllipsis";
 inline constexpr const char* kSetNoEllipsis = "SetNoEllipsis";
 
+// ---- The browser window: element, children, signals, slots, preferences.
+inline constexpr const char* kPresetBrowserElement = "presetbrowser";
+inline constexpr const char* kResultListHeader = "PRL Header";
+inline constexpr const char* kResultListMessage = "PRL Message";
+inline constexpr const char* kClearSearchBarButton = "clear_searchbar_button";
+inline constexpr const char* kFilterButton = "filter_button";
+inline constexpr const char* kSortButton = "sort_button";
+inline constexpr const char* kVariationsFilterButton = "Variations Filter Button";
+inline constexpr const char* kTypesFilterButton = "Types Filter Button";
+inline constexpr const char* kPacksFilterButton = "Packs Filter Button";
+inline constexpr const char* kMyPresetsButton = "My Presets Button";
+inline constexpr const char* kLikedSoundsButton = "Liked Sounds Button";
+inline constexpr const char* kRecentlyPlayedButton = "Recently Played Sounds Button";
+inline constexpr const char* kAllSoundsButton = "All Sounds Button";
+inline constexpr const char* kMyBanksButton = "My Banks Button";
+inline constexpr const char* kHomePageButton = "Home Page Button";
+inline constexpr const char* kInfoBeautyShot = "Info Beauty Shot";
+inline constexpr const char* kNewPresetToDisplay = "NewPresetToDisplay";
+inline constexpr const char* kResultListSelectionChanged = "ResultListSelectionChanged";
+inline constexpr const char* kShowHideBanksPanel = "ShowHideBanksPanel";
+inline constexpr const char* kSetBankName = "SetBankName";
+inline constexpr const char* kSetBankImage = "SetBankImage";
+inline constexpr const char* kCloseFilterPanels = "CloseFilterPanels";
+inline constexpr const char* kOpenGuiPageLibrary = "OpenGuiPageLibrary";
+inline constexpr const char* kOpenGuiPageExplore = "OpenGuiPageExplore";
+inline constexpr const char* kShowHideResultButton = "ShowHideResultButton";
+inline constexpr const char* kOpenSidePanelSettings = "OpenSidePanelSettings";
+inline constexpr const char* kCloseSidePanelSettings = "CloseSidePanelSettings";
+inline constexpr const char* kSetSelectedPreset = "SetSelectedPreset";
+inline constexpr const char* kClearAllFilters = "ClearAllFilters";
+inline constexpr const char* kUpdateSearchBar = "UpdateSearchBar";
+inline constexpr const char* kUpdateResultListToCurrentPreset = "UpdateResultListToCurrentPreset";
+inline constexpr const char* kSelectPackInBrowser = "SelectPackInBrowser";
+inline constexpr const char* kSelectVariation = "SelectVariation";
+inline constexpr const char* kScrollToCurrentPreset = "ScrollToCurrentPresetOnResultList";
+inline constexpr const char* kSetRandomPresetMode = "SetRandomPresetMode";
+inline constexpr const char* kSwitchToFilterModePreset = "SwitchToFilterModePreset";
+inline constexpr const char* kSetFavoriteMode = "SetFavoriteMode";
+inline constexpr const char* kSetRecentlyPlayedMode = "SetRecentlyPlayedMode";
+inline constexpr const char* kSetUserPresetsMode = "SetUserPresetsMode";
+inline constexpr const char* kSetHomeMode = "SetHomeMode";
+inline constexpr const char* kSetExploreMode = "SetExploreMode";
+inline constexpr const char* kSetMyBanksMode = "SetMyBanksMode";
+inline constexpr const char* kSelectFirstPreset = "SelectFirstPreset";
+// The five column switches, in the order of the controller's columns.
+inline constexpr const char* kFilterVisibleSlots[] = {"SetVariationsFilterVisible", "SetTypesFilterVisible",
+                                                      "SetCharacteristicsFilterVisible",
+                                                      "SetPacksFilterVisible", "SetDesignersFilterVisible"};
+inline constexpr const char* kColumn2Preference = "Pref_presetbrowserresultlist_column2_type";
+inline constexpr const char* kFavoritesPreference = "Pref_presetbrowserresultlist_favorites";
+inline constexpr const char* kFeaturedPreference = "Pref_presetbrowserresultlist_featured";
+inline constexpr const char* kSearchStatistic = "Filter Search";
+inline constexpr const char* kNoResultList = "Failed to load mandatory component PRL Body";
+
 // ---- Messages.
 inline constexpr const char* kNoController = "The preset Browser Controller hasn't been created yet";
 

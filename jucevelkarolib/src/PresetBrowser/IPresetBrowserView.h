@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+// What the browser controller asks of the attached browser window: the
+// window lives with the editor, the controller with the preset manager,
+// so the controller reaches the window only through this while it is
+// attached. Message thread only.
+class IPresetBrowserView
+{
+public:
+    // Rebuilds the result list's rows from the controller's results, then,
+    // with selectCurrent, selects the loaded preset's row.
+    virtual void RefreshResultList(bool selectCurrent) = 0;
+    virtual void SelectCurrentPreset() = 0;
+    // Selects one row (-1: none) and, with scroll, brings it into view.
+    virtual void SetSelectedRow(int row, bool scroll) = 0;
+    virtual void CloseSidePanels() = 0;
+    virtual void OnResultSelectionChanged() = 0;
+    virtual void OnCurrentPresetIndexChanged(int index) = 0;
+    // The filters were reset: the search box is emptied without telling
+    // anyone, and the banks panel is told to close (value 0).
+    virtual void ClearSearchBox() = 0;
+    virtual void EmitShowHideBanksPanel(int value) = 0;
+    // The result list's header goes back to its first labels; the third
+    // column takes thirdColumnChoice unless it is -1.
+    virtual void ResetResultListHeader(int thirdColumnChoice) = 0;
+    virtual void ScrollResultsToTop() = 0;
+
+protected:
+    ~IPresetBrowserView() = default;
+};
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,79 @@
+// What the browser window and the controller do for each other: the
+// window's rows refreshed with every result query, the search text, the
+// library modes, the current result the window selects, and leaving the
+// special browsing state. Message thread only.
+
+#include <string>
+#include <utility>
+
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+std::pair<std::string, std::string> PresetBrowserController::SwitchToFilterMode()
+{
+    mHighlightedPreset.reset();
+    mBrowseAccumulator = 0.0f;
+    std::pair<std::string, std::string> shown;
+    if (mPlaylistController && mPlaylistController->GetSelectedEntry() != -1)
+    {
+        const auto [playlist, entry] = GetPlaylistSelectionNames(*mPlaylistController);
+        shown = {entry, playlist};
+    }
+    else if (mPresetManager != nullptr)
+    {
+        const PresetDataId& current = mPresetManager->GetCurrentPreset().mId;
+        shown = {current.mName, current.mPackName};
+    }
+    if (mBrowserWindow != nullptr)
+        mBrowserWindow->CloseSidePanels();
+    return shown;
+}
+
+PresetDataId PresetBrowserController::GetCurrentPresetId() const
+{
+    return mPresetManager != nullptr ? mPresetManager->GetCurrentPreset().mId : PresetDataId();
+}
+
+PresetDataId PresetBrowserController::GetLoadedPresetId() const
+{
+    return GetCurrentPresetId();
+}
+
+void PresetBrowserController::SetSearchText(const std::string& text)
+{
+    mSearchText = text;
+    mResultOptions.mSearchText = text;
+}
+
+void PresetBrowserController::LeaveModes()
+{
+    mResultOptions.mFavoritesOnly = false;
+    mResultOptions.mRecentlyOpenedOnly = false;
+    if (!mResultOptions.mUserPresetsOnly)
+        return;
+    mResultOptions.mUserPresetsOnly = false;
+    // The user presets showed their banks in the third column.
+    if (mBrowserWindow != nullptr)
+        mBrowserWindow->ResetResultListHeader(0);
+}
+
+void PresetBrowserController::SetCurrentResult(const PresetDataId& id, const std::string& path, int32_t row)
+{
+    mCurrentPreset = id;
+    mCurrentPresetPath = path;
+    mCurrentIndex = row;
+    mPendingIndex = -1;
+}
+
+std::string PresetBrowserController::GetResultInstrumentName(const PresetResultRow& result)
+{
+    return GetInstrumentName(result.mId.mInstrumentId);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
