@@ -8,6 +8,11 @@
 
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+class ComponentFactoryRegistry;
+}
+
 namespace Velkaro::JuceVelkaroLib
 {
 
