@@ -54,7 +54,9 @@ std::uint32_t ParamBlockPattern::IdOf(const std::string& parameterName, const st
 {
     bool internal = false;
     const std::int32_t id = shared.mGetParamId ? shared.mGetParamId(actionName, parameterName, internal) : -1;
-    if (id < 0)
+    // The plug-in's own (internal) parameters have the top bit set, so they
+    // read negative here: only -1 means no parameter.
+    if (id == -1)
         ThrowCException(actionName + ": Param id not found " + parameterName, {source});
     return static_cast<std::uint32_t>(id);
 }

@@ -1,0 +1,205 @@
+// The product's editor pages through the real plug-in object and the shipped
+// GUI XML: the tabs show one page at a time with the master panel always in
+// view, and the selected zone's controls edit the zone the strip selects and
+// no other.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "wrapperlib/interfaces/ParamValue.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamTests
+{
+namespace
+{
+
+using JuceVelkaroLib::DeclarativeUI::IViewControlled;
+using JuceVelkaroLib::DeclarativeUI::SmartComponent;
+
+juce::MouseEvent PagesMouseAt(juce::Component& component, float x, float y)
+{
+    const juce::Point<float> at(x, y);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
+                            &component, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
+                            false);
+}
+
+void PagesClick(juce::Component& component)
+{
+    component.mouseEnter(PagesMouseAt(component, 4.0f, 4.0f));
+    component.mouseDown(PagesMouseAt(component, 4.0f, 4.0f));
+    component.mouseUp(PagesMouseAt(component, 4.0f, 4.0f));
+}
+
+class ZamEditorPages : public ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ZamControllerFixture::SetUp();
+        mView = mController->createView("editor");
+        ASSERT_NE(mView, nullptr);
+        ASSERT_EQ(mController->GetUIBuilder(0)->GetLastError(), "");
+    }
+    void TearDown() override
+    {
+        if (mView != nullptr)
+            mView->release();
+        ZamControllerFixture::TearDown();
+    }
+
+    SmartComponent* Find(const std::string& name)
+    {
+        SmartComponent* found = mController->GetUIBuilder(0)->FindComponent(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    std::uint32_t FullIdOf(const std::string& name) const
+    {
+        std::uint32_t id = 0;
+        EXPECT_TRUE(mController->GetDescriptorProxy().FindFullParamIdByName(0, name, id)) << name;
+        return id;
+    }
+
+    // Every zone's parameters, by full id, zone 1's first to zone 8's last.
+    std::map<std::uint32_t, float> ZoneValues()
+    {
+        std::map<std::uint32_t, float> values;
+        for (std::uint32_t id = FullIdOf("KeyboardZone1_Owned_FilterFreq");
+             id <= FullIdOf("KeyboardZone8_MTS_ContinuousUpdate"); ++id)
+            values[id] = mController->GetParamValue(id);
+        return values;
+    }
+
+    // The zone (1 to 8) whose block holds a full id, 0 for none.
+    int ZoneOf(std::uint32_t id) const
+    {
+        for (int zone = 1; zone <= 8; ++zone)
+        {
+            const std::string prefix = "KeyboardZone" + std::to_string(zone) + "_";
+            if (id >= FullIdOf(prefix + "Owned_FilterFreq") && id <= FullIdOf(prefix + "MTS_ContinuousUpdate"))
+                return zone;
+        }
+        return 0;
+    }
+
+    Steinberg::IPlugView* mView = nullptr;
+};
+
+// The selected zone's controls: knobs moved through their own parameter
+// controllers, as a drag does, switches clicked.
+struct ZoneControl
+{
+    const char* mName;
+    bool mClicked;
+};
+
+const ZoneControl kZoneControls[] = {
+    {"ZoneTone_RootNote_Knob", false}, {"ZoneTone_Tune_Knob", false},   {"ZoneTone_Transpose_Knob", false},
+    {"ZoneTone_Dac_Knob", false},      {"ZoneTone_Volume_Knob", false}, {"ZoneTone_Pan_Knob", false},
+    {"ZoneTone_Width_Knob", false},    {"Lfo_Variation_Knob", false},   {"ZoneSample_Markers", false},
+    {"ZoneSample_Loop", true},         {"ZoneSample_Mute", true},
+};
+
+// Zone 3, then 8, then back to 1: each control edits the selected zone's
+// parameter and leaves the seven other zones as they were.
+TEST_F(ZamEditorPages, TheSelectedZonesControlsEditThatZoneOnly)
+{
+    for (const int zone : {3, 8, 1})
+    {
+        SCOPED_TRACE("zone " + std::to_string(zone));
+        OnMessageThread([&] { PagesClick(*Find("Zone_" + std::to_string(zone) + "_Select")); });
+        ASSERT_NEAR(mController->GetParamValue(FullIdOf("SelectedZone")), zone / 8.0f, 1e-4f);
+        for (const ZoneControl& c : kZoneControls)
+        {
+            SCOPED_TRACE(c.mName);
+            const std::map<std::uint32_t, float> before = ZoneValues();
+            OnMessageThread(
+                [&]
+                {
+                    SmartComponent* component = Find(c.mName);
+                    auto* view = dynamic_cast<IViewControlled*>(component);
+                    ASSERT_NE(view, nullptr);
+                    EXPECT_EQ(ZoneOf(view->GetParamIdFromIdx(0)), zone)
+                        << view->GetParamName(view->GetParamIdFromIdx(0));
+                    if (c.mClicked)
+                    {
+                        PagesClick(*component);
+                        return;
+                    }
+                    auto* controller = view->GetParameterController(view->GetParamIdFromIdx(0));
+                    ASSERT_NE(controller, nullptr);
+                    const float value = controller->GetValue() > 0.5f ? 0.2f : 0.8f;
+                    controller->BeginEdit();
+                    controller->SetValue(true, value);
+                    controller->EndEdit();
+                });
+            const std::map<std::uint32_t, float> after = ZoneValues();
+            int changed = 0;
+            for (const auto& [id, value] : after)
+            {
+                if (value == before.at(id))
+                    continue;
+                ++changed;
+                EXPECT_EQ(ZoneOf(id), zone) << "full id " << id << " moved";
+            }
+            EXPECT_GT(changed, 0) << "the control moved nothing";
+        }
+    }
+}
+
+// The sample's name shows the selected zone's sample.
+TEST_F(ZamEditorPages, TheSampleNameShowsTheSelectedZonesSample)
+{
+    const std::string path = std::string(TAVORIN_SOURCE_DIR) + "/resources/Samples/Factory/Waveforms/Sine.wav";
+    WrapperLib::ParamValue data(path.data(), path.size());
+    ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone8_SamplePath"), data));
+    OnMessageThread(
+        [&]
+        {
+            SmartComponent* name = Find("Zones_Sample_Name");
+            ASSERT_NE(name, nullptr);
+            const std::string zone1 = name->GetText();
+            EXPECT_NE(zone1, "Sine") << "zone 1 plays another sample in the Init preset";
+            PagesClick(*Find("Zone_8_Select"));
+            EXPECT_EQ(name->GetText(), "Sine");
+            PagesClick(*Find("Zone_3_Select"));
+            EXPECT_EQ(name->GetText(), "No sample");
+            PagesClick(*Find("Zone_1_Select"));
+            EXPECT_EQ(name->GetText(), zone1);
+        });
+}
+
+// A tab shows its page and hides the others; the master panel stays.
+TEST_F(ZamEditorPages, ATabShowsItsPageAndTheMasterPanelStays)
+{
+    const char* const pages[] = {"Page_Zones", "Page_Voice", "Page_Arp"};
+    OnMessageThread(
+        [&]
+        {
+            EXPECT_TRUE(Find("Page_Zones")->isVisible()) << "the editor opens on the zones";
+            for (const char* shown : {"Page_Voice", "Page_Arp", "Page_Zones"})
+            {
+                PagesClick(*Find(std::string(shown) + "_Tab"));
+                for (const char* page : pages)
+                    EXPECT_EQ(Find(page)->isVisible(), std::string(page) == shown) << shown << ": " << page;
+                EXPECT_TRUE(Find("Master_Panel")->isVisible()) << shown;
+            }
+        });
+}
+
+} // namespace
+} // namespace Velkaro::ZamTests
