@@ -8,12 +8,16 @@
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
+#include "tests/support/WaitUntil.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -199,6 +203,75 @@ TEST_F(ZamEditorPages, ATabShowsItsPageAndTheMasterPanelStays)
                 EXPECT_TRUE(Find("Master_Panel")->isVisible()) << shown;
             }
         });
+}
+
+// The read-out line shows the hovered control's name and value with its
+// unit, and follows a drag (on its refresh timer).
+struct ReadoutCase
+{
+    const char* mTab;
+    const char* mControl;
+    float mValue;
+    const char* mHovered; // the read-out's start and end on hover
+    const char* mHoveredEnd;
+    const char* mDraggedEnd; // after dragging the knob to its top
+};
+
+const ReadoutCase kReadouts[] = {
+    {"Page_Voice_Tab", "Filter_Cutoff_Knob", 0.0f, "Global Filter Cutoff: 65.0 Hz", "", " Hz"},
+    {"Page_Voice_Tab", "Envelopes_AmpAttack_Knob", 0.0f, "Global Amp Env Attack: ", " ms", " s"},
+    {"Page_Zones_Tab", "ZoneTone_Volume_Knob", 0.5f, "Zone 1 Sample Volume: ", " dB", " dB"},
+    {"Page_Zones_Tab", "Master_Volume_Knob", 0.5f, "Master Volume: ", " dB", " dB"},
+};
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST_F(ZamEditorPages, TheReadoutShowsTheHoveredOrDraggedValueWithItsUnit)
+{
+    JuceVelkaroLib::MessageManager* manager = nullptr;
+    OnMessageThread([&] { manager = dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager")); });
+    ASSERT_NE(manager, nullptr);
+    const auto line = [&]
+    {
+        std::string text;
+        OnMessageThread([&] { text = manager->GetNotificationLine().GetText(); });
+        return text;
+    };
+    for (const ReadoutCase& c : kReadouts)
+    {
+        SCOPED_TRACE(c.mControl);
+        SmartComponent* control = nullptr;
+        std::string hovered;
+        OnMessageThread(
+            [&]
+            {
+                PagesClick(*Find(c.mTab));
+                control = Find(c.mControl);
+                auto* view = dynamic_cast<IViewControlled*>(control);
+                ASSERT_NE(view, nullptr);
+                view->GetParameterController(view->GetParamIdFromIdx(0))->SetValue(true, c.mValue);
+                control->mouseEnter(PagesMouseAt(*control, 28.0f, 28.0f));
+                hovered = manager->GetNotificationLine().GetText();
+                control->mouseDown(PagesMouseAt(*control, 28.0f, 28.0f));
+                control->mouseDrag(PagesMouseAt(*control, 28.0f, -172.0f));
+            });
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(hovered.rfind(c.mHovered, 0), 0u) << hovered;
+        EXPECT_TRUE(EndsWith(hovered, c.mHoveredEnd)) << hovered;
+        EXPECT_TRUE(Testing::WaitUntil([&] { return line() != hovered; }, std::chrono::milliseconds(2000)))
+            << "the read-out stays at " << hovered;
+        const std::string dragged = line();
+        EXPECT_TRUE(EndsWith(dragged, c.mDraggedEnd)) << dragged;
+        OnMessageThread(
+            [&]
+            {
+                control->mouseUp(PagesMouseAt(*control, 28.0f, -172.0f));
+                control->mouseExit(PagesMouseAt(*control, 28.0f, -172.0f));
+            });
+    }
 }
 
 } // namespace

@@ -278,10 +278,10 @@ const std::vector<std::pair<const char*, float>> kFilterEnvelope = {{"Filter_Cut
 const std::vector<std::pair<const char*, float>> kVibrato = {{"Lfo_ToPitch_Knob", 0.6f},
                                                              {"Lfo_Rate_Knob", 0.6f}};
 
-const std::vector<std::pair<const char*, float>> kArpRunning = {{"Arp_Mode_Knob", 1.0f},
+const std::vector<std::pair<const char*, float>> kArpRunning = {{"Arp_On_Knob", 1.0f},
                                                                  {"Arp_Rate_Knob", 0.8f}};
 const std::vector<std::pair<const char*, float>> kArpSynced = {
-    {"Arp_Mode_Knob", 1.0f}, {"Arp_Rate_Knob", 0.8f}, {"Arp_Sync_Knob", 1.0f}};
+    {"Arp_On_Knob", 1.0f}, {"Arp_Rate_Knob", 0.8f}, {"Arp_Sync_Knob", 1.0f}};
 
 const KnobCase kKnobCases[] = {
     {"Filter_Cutoff_Knob", {}},
@@ -314,25 +314,18 @@ const KnobCase kKnobCases[] = {
     {"Effects_FxDelay_Knob", {}},
     {"Effects_FxReverb_Knob", {}},
     {"Effects_FxChorus_Knob", {}},
-    {"Arp_Mode_Knob", {}},
-    {"Arp_Rate_Knob", {{"Arp_Mode_Knob", 1.0f}}},
-    {"Arp_OctaveRepeat_Knob", {{"Arp_Mode_Knob", 1.0f}, {"Arp_Rate_Knob", 0.8f}}},
-    {"Arp_Swing_Knob", {{"Arp_Mode_Knob", 1.0f}, {"Arp_Rate_Knob", 0.5f}}},
+    {"Arp_On_Knob", {}},
+    {"Arp_Rate_Knob", {{"Arp_On_Knob", 1.0f}}},
+    {"Arp_Octaves_Knob", {{"Arp_On_Knob", 1.0f}, {"Arp_Rate_Knob", 0.8f}}},
+    {"Arp_Swing_Knob", {{"Arp_On_Knob", 1.0f}, {"Arp_Rate_Knob", 0.5f}}},
     {"ZoneTone_RootNote_Knob", {}},
     {"ZoneTone_Tune_Knob", {}},
     {"ZoneTone_Transpose_Knob", {}},
-    {"Arp_On_Knob", kArpRunning},
-    {"Arp_Direction_Knob", kArpRunning},
     {"Arp_Pattern_Knob", kArpRunning},
-    {"Arp_Play_Knob", kArpRunning},
+    {"Arp_Mode_Knob", kArpRunning},
     {"Arp_Hold_Knob", kArpRunning},
-    {"Arp_Repeats_Knob", kArpRunning},
-    {"Arp_Phase_Knob", kArpRunning},
     {"Arp_Sync_Knob", kArpRunning},
     {"Arp_SyncRate_Knob", kArpSynced},
-    {"Arp_SyncType_Knob", kArpSynced},
-    {"Arp_Octaves_Knob", kArpRunning},
-    {"Arp_OctaveStart_Knob", kArpRunning},
     {"Master_Volume_Knob", {}},
     {"Master_Tune_Knob", {}},
     {"Master_Transpose_Knob", {}},
