@@ -18,6 +18,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -218,7 +222,7 @@ struct ReadoutCase
 };
 
 const ReadoutCase kReadouts[] = {
-    {"Page_Voice_Tab", "Filter_Cutoff_Knob", 0.0f, "Global Filter Cutoff: 65.0 Hz", "", " Hz"},
+    {"Page_Voice_Tab", "Filter_Cutoff_Knob", 0.0f, "Global Filter Cutoff: 65.0 Hz", "", "Hz"},
     {"Page_Voice_Tab", "Envelopes_AmpAttack_Knob", 0.0f, "Global Amp Env Attack: ", " ms", " s"},
     {"Page_Zones_Tab", "ZoneTone_Volume_Knob", 0.5f, "Zone 1 Sample Volume: ", " dB", " dB"},
     {"Page_Zones_Tab", "Master_Volume_Knob", 0.5f, "Master Volume: ", " dB", " dB"},
@@ -271,6 +275,75 @@ TEST_F(ZamEditorPages, TheReadoutShowsTheHoveredOrDraggedValueWithItsUnit)
                 control->mouseUp(PagesMouseAt(*control, 28.0f, -172.0f));
                 control->mouseExit(PagesMouseAt(*control, 28.0f, -172.0f));
             });
+    }
+}
+
+// The engine parameters a musician plays, as patterns over the golden
+// parameter list: each name they match is bound to a widget of the editor,
+// a zone's after selecting that zone. Engine internals (the arpeggiator's
+// playing state, the zones' offsets and modulation plumbing) are not listed.
+const char* const kReachable[] = {
+    "GlobalParams_.*",
+    "ArpSeq_(ArpSeqMode|ArpMode|Mode|Hold|OctaveRepeat|RateUnSynced|MidiSync|RateSynced|Swing)",
+    "Master(Volume|Tune|Transpose)",
+    "KeyboardZone[1-8]_(LowNote|HighNote|LowFadeNote|HighFadeNote|RootNote|Loop|Mute|DACMode)",
+    "KeyboardZone[1-8]_(Simpler_MainVolume|VCA_Pan|AlternateVCAPanAmt|Simpler_Fine|Simpler_Coarse|LFO_Variation)",
+    "KeyboardZone[1-8]_Simpler_Slot1_(TrimStart|TrimStop|LoopStart|LoopStop)",
+};
+
+TEST_F(ZamEditorPages, EveryParameterAMusicianPlaysIsBoundToAWidget)
+{
+    std::set<std::uint32_t> bound;
+    const auto collect = [&]
+    {
+        juce::Component* root = Find("Page_Zones")->getTopLevelComponent();
+        std::vector<juce::Component*> pending{root};
+        while (!pending.empty())
+        {
+            juce::Component* c = pending.back();
+            pending.pop_back();
+            for (juce::Component* child : c->getChildren())
+                pending.push_back(child);
+            if (auto* view = dynamic_cast<IViewControlled*>(c))
+                for (std::size_t i = 0; i < view->GetBindingCount(); ++i)
+                    bound.insert(view->GetBinding(i).paramId);
+        }
+    };
+    for (int zone = 1; zone <= 8; ++zone)
+        OnMessageThread(
+            [&]
+            {
+                PagesClick(*Find("Zone_" + std::to_string(zone) + "_Select"));
+                collect();
+            });
+
+    std::ifstream golden(std::string(TAVORIN_SOURCE_DIR) + "/tests/engine/processor/golden/EngineParameters.txt");
+    ASSERT_TRUE(golden.good());
+    std::vector<std::regex> patterns;
+    for (const char* pattern : kReachable)
+        patterns.emplace_back(pattern);
+    std::vector<int> matched(patterns.size(), 0);
+    std::string line;
+    while (std::getline(golden, line))
+    {
+        const std::size_t first = line.find(" | ");
+        if (first == std::string::npos || line[0] == '#')
+            continue;
+        const std::size_t second = line.find(" | ", first + 3);
+        const std::string name = line.substr(first + 3, second - first - 3);
+        for (std::size_t p = 0; p < patterns.size(); ++p)
+            if (std::regex_match(name, patterns[p]))
+            {
+                ++matched[p];
+                EXPECT_EQ(bound.count(FullIdOf(name)), 1u) << name << " has no widget";
+            }
+    }
+    for (std::size_t p = 0; p < patterns.size(); ++p)
+        EXPECT_GT(matched[p], 0) << kReachable[p] << " names no parameter";
+    for (int zone = 1; zone <= 8; ++zone)
+    {
+        const std::string path = "KeyboardZone" + std::to_string(zone) + "_SamplePath";
+        EXPECT_EQ(bound.count(FullIdOf(path)), 1u) << path << " has no widget";
     }
 }
 
