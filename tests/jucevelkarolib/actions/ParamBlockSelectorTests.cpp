@@ -226,6 +226,19 @@ TEST_F(ParamBlockSelectorTest, LimitsAndTheNoneItem)
     EXPECT_EQ(IdOf("a"), 30u) << "block 3 is beyond max-block";
 }
 
+// A none item that stands for a block moves the targets back to it.
+TEST_F(ParamBlockSelectorTest, TheNoneItemCanNameABlock)
+{
+    ASSERT_TRUE(BuildWith(
+        R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" )"
+        R"(param-first-item-none="1" none-item-block="0"><smartcomponent title="a"/></param_block_selector>)"))
+        << mBuilder->GetLastError();
+    Choose(3);
+    EXPECT_EQ(IdOf("a"), 30u) << "item 3 is block 2";
+    Choose(0);
+    EXPECT_EQ(IdOf("a"), 10u) << "item 0 is block 0";
+}
+
 TEST_F(ParamBlockSelectorTest, EachParameterMovesByItsOwnStrideForwardAndBack)
 {
     ASSERT_TRUE(BuildWith(R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" )"

@@ -18,12 +18,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
-#include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +49,7 @@ void PagesClick(juce::Component& component)
     component.mouseEnter(PagesMouseAt(component, 4.0f, 4.0f));
     component.mouseDown(PagesMouseAt(component, 4.0f, 4.0f));
     component.mouseUp(PagesMouseAt(component, 4.0f, 4.0f));
+    component.mouseExit(PagesMouseAt(component, 4.0f, 4.0f));
 }
 
 class ZamEditorPages : public ZamControllerFixture
@@ -98,7 +99,8 @@ protected:
         for (int zone = 1; zone <= 8; ++zone)
         {
             const std::string prefix = "KeyboardZone" + std::to_string(zone) + "_";
-            if (id >= FullIdOf(prefix + "Owned_FilterFreq") && id <= FullIdOf(prefix + "MTS_ContinuousUpdate"))
+            if (id >= FullIdOf(prefix + "Owned_FilterFreq") &&
+                id <= FullIdOf(prefix + "MTS_ContinuousUpdate"))
                 return zone;
         }
         return 0;
@@ -169,10 +171,35 @@ TEST_F(ZamEditorPages, TheSelectedZonesControlsEditThatZoneOnly)
     }
 }
 
+// "SelectedZone" set to none (as a loaded state may) shows zone 1 in the
+// strip; the zone controls go back to zone 1 with it.
+TEST_F(ZamEditorPages, NoZoneSelectedPutsTheControlsOnZoneOne)
+{
+    const auto zoneOfVolume = [&]
+    {
+        int zone = 0;
+        OnMessageThread(
+            [&]
+            {
+                auto* view = dynamic_cast<IViewControlled*>(Find("ZoneTone_Volume_Knob"));
+                ASSERT_NE(view, nullptr);
+                zone = ZoneOf(view->GetParamIdFromIdx(0));
+            });
+        return zone;
+    };
+    OnMessageThread([&] { PagesClick(*Find("Zone_3_Select")); });
+    EXPECT_EQ(zoneOfVolume(), 3);
+    WrapperLib::ParamValue none(0.0f);
+    ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("SelectedZone"), none));
+    OnMessageThread([&] {});
+    EXPECT_EQ(zoneOfVolume(), 1);
+}
+
 // The sample's name shows the selected zone's sample.
 TEST_F(ZamEditorPages, TheSampleNameShowsTheSelectedZonesSample)
 {
-    const std::string path = std::string(TAVORIN_SOURCE_DIR) + "/resources/Samples/Factory/Waveforms/Sine.wav";
+    const std::string path =
+        std::string(TAVORIN_SOURCE_DIR) + "/resources/Samples/Factory/Waveforms/Sine.wav";
     WrapperLib::ParamValue data(path.data(), path.size());
     ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone8_SamplePath"), data));
     OnMessageThread(
@@ -236,7 +263,8 @@ bool EndsWith(const std::string& text, const std::string& end)
 TEST_F(ZamEditorPages, TheReadoutShowsTheHoveredOrDraggedValueWithItsUnit)
 {
     JuceVelkaroLib::MessageManager* manager = nullptr;
-    OnMessageThread([&] { manager = dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager")); });
+    OnMessageThread([&]
+                    { manager = dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager")); });
     ASSERT_NE(manager, nullptr);
     const auto line = [&]
     {
@@ -265,10 +293,19 @@ TEST_F(ZamEditorPages, TheReadoutShowsTheHoveredOrDraggedValueWithItsUnit)
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(hovered.rfind(c.mHovered, 0), 0u) << hovered;
         EXPECT_TRUE(EndsWith(hovered, c.mHoveredEnd)) << hovered;
-        EXPECT_TRUE(Testing::WaitUntil([&] { return line() != hovered; }, std::chrono::milliseconds(2000)))
-            << "the read-out stays at " << hovered;
-        const std::string dragged = line();
-        EXPECT_TRUE(EndsWith(dragged, c.mDraggedEnd)) << dragged;
+        // The line refreshes on a timer and may pass through other texts; a
+        // drag goes on sending its moves meanwhile.
+        const std::string name = hovered.substr(0, hovered.find(": ") + 2);
+        std::string dragged;
+        EXPECT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                OnMessageThread([&] { control->mouseDrag(PagesMouseAt(*control, 28.0f, -172.0f)); });
+                dragged = line();
+                return dragged != hovered && dragged.rfind(name, 0) == 0 && EndsWith(dragged, c.mDraggedEnd);
+            },
+            std::chrono::milliseconds(3000)))
+            << "hovered " << hovered << ", then " << dragged;
         OnMessageThread(
             [&]
             {
@@ -287,7 +324,8 @@ const char* const kReachable[] = {
     "ArpSeq_(ArpSeqMode|ArpMode|Mode|Hold|OctaveRepeat|RateUnSynced|MidiSync|RateSynced|Swing)",
     "Master(Volume|Tune|Transpose)",
     "KeyboardZone[1-8]_(LowNote|HighNote|LowFadeNote|HighFadeNote|RootNote|Loop|Mute|DACMode)",
-    "KeyboardZone[1-8]_(Simpler_MainVolume|VCA_Pan|AlternateVCAPanAmt|Simpler_Fine|Simpler_Coarse|LFO_Variation)",
+    "KeyboardZone[1-8]_(Simpler_MainVolume|VCA_Pan|AlternateVCAPanAmt|Simpler_Fine|Simpler_Coarse|LFO_"
+    "Variation)",
     "KeyboardZone[1-8]_Simpler_Slot1_(TrimStart|TrimStop|LoopStart|LoopStop)",
 };
 
@@ -317,7 +355,8 @@ TEST_F(ZamEditorPages, EveryParameterAMusicianPlaysIsBoundToAWidget)
                 collect();
             });
 
-    std::ifstream golden(std::string(TAVORIN_SOURCE_DIR) + "/tests/engine/processor/golden/EngineParameters.txt");
+    std::ifstream golden(std::string(TAVORIN_SOURCE_DIR) +
+                         "/tests/engine/processor/golden/EngineParameters.txt");
     ASSERT_TRUE(golden.good());
     std::vector<std::regex> patterns;
     for (const char* pattern : kReachable)

@@ -279,7 +279,7 @@ const std::vector<std::pair<const char*, float>> kVibrato = {{"Lfo_ToPitch_Knob"
                                                              {"Lfo_Rate_Knob", 0.6f}};
 
 const std::vector<std::pair<const char*, float>> kArpRunning = {{"Arp_On_Knob", 1.0f},
-                                                                 {"Arp_Rate_Knob", 0.8f}};
+                                                                {"Arp_Rate_Knob", 0.8f}};
 const std::vector<std::pair<const char*, float>> kArpSynced = {
     {"Arp_On_Knob", 1.0f}, {"Arp_Rate_Knob", 0.8f}, {"Arp_Sync_Knob", 1.0f}};
 
