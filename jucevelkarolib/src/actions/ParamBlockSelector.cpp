@@ -54,7 +54,9 @@ std::uint32_t ParamBlockPattern::IdOf(const std::string& parameterName, const st
 {
     bool internal = false;
     const std::int32_t id = shared.mGetParamId ? shared.mGetParamId(actionName, parameterName, internal) : -1;
-    if (id < 0)
+    // The plug-in's own (internal) parameters have the top bit set, so they
+    // read negative here: only -1 means no parameter.
+    if (id == -1)
         ThrowCException(actionName + ": Param id not found " + parameterName, {source});
     return static_cast<std::uint32_t>(id);
 }
@@ -141,6 +143,8 @@ ParamBlockSelector::Create(const Node* node, const std::string& name, Declarativ
                                        : DeclarativeUI::IViewControlled::kNoParamId,
         std::move(blocks));
     selector->SetFirstItemNone(firstItemNone);
+    selector->SetNoneItemBlock(
+        UIBuilderUtils::GetAttributeInt("none-item-block", node, nullptr, -1, shared.mNumericConstants));
     const std::int64_t items =
         selector->GetBindingCount() > 0 && selector->GetBinding(0).controller != nullptr
             ? selector->GetBinding(0).controller->GetItemCount()
@@ -301,9 +305,11 @@ void ParamBlockSelector::OnParameterChanged(std::uint32_t paramId)
     std::int32_t index = GetBinding(0).controller->GetItemIndex();
     if (mFirstItemNone)
     {
-        if (index == 0)
+        // A selection parameter whose "none" means its first block (a
+        // zone picker where no zone picked shows zone 1) names it.
+        if (index == 0 && mNoneItemBlock < 0)
             return;
-        --index;
+        index = index == 0 ? mNoneItemBlock : index - 1;
     }
     if (index == mCurrentIndex || index < 0)
         return;

@@ -89,6 +89,9 @@ public:
     void SelectBlockIndex(std::uint32_t index);
     void SetMaxIndex(std::int32_t index) noexcept { mMaxIndex = index; }
     void SetFirstItemNone(bool on) noexcept { mFirstItemNone = on; }
+    // With the none item: the block it stands for ("none-item-block"), or
+    // -1 to leave the targets where they are.
+    void SetNoneItemBlock(std::int32_t block) noexcept { mNoneItemBlock = block; }
 
     void OnParameterChanged(std::uint32_t paramId) override;
     void ComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
@@ -111,6 +114,7 @@ private:
     std::int32_t mCurrentIndex = 0;
     std::int32_t mMaxIndex = -1;
     bool mFirstItemNone = false;
+    std::int32_t mNoneItemBlock = -1;
     std::vector<Target> mTargets;
 };
 

@@ -157,6 +157,27 @@ TEST_F(ParamBlockSelectorTest, BlockNumbersAreDecimalAndIdsAreCheckedIn64Bits)
         << mBuilder->GetLastError();
 }
 
+// The plug-in's own parameters carry the top bit, so their ids read negative
+// as the resolver's int32; they are blocks like any other, and only -1 means
+// an unknown name.
+TEST_F(ParamBlockSelectorTest, ParametersWithTheTopBitSetAreBlocksToo)
+{
+    auto& shared = mBuilder->GetShared();
+    shared.mGetParamId = [](const std::string&, const std::string& text, bool&) -> std::int32_t
+    {
+        if (text == "own1")
+            return static_cast<std::int32_t>(0x80000006u);
+        if (text == "own2")
+            return static_cast<std::int32_t>(0x80000007u);
+        return -1;
+    };
+    const auto block = ParamBlockSelector::Block::Read("ownBLOCK_IDX", "s", 1, shared, "here");
+    EXPECT_EQ(block.firstId, 0x80000006u);
+    EXPECT_EQ(block.size, 1);
+    EXPECT_THROW(ParamBlockSelector::Block::Read("ownBLOCK_IDX", "s", 2, shared, "here"), Velkaro::CException)
+        << "own3 is unknown";
+}
+
 TEST_F(ParamBlockSelectorTest, TargetsMoveByTheStrideOfTheirOwnPattern)
 {
     ASSERT_TRUE(BuildWith(
@@ -203,6 +224,19 @@ TEST_F(ParamBlockSelectorTest, LimitsAndTheNoneItem)
     EXPECT_EQ(IdOf("a"), 30u) << "item 3 is block 2";
     Choose(4);
     EXPECT_EQ(IdOf("a"), 30u) << "block 3 is beyond max-block";
+}
+
+// A none item that stands for a block moves the targets back to it.
+TEST_F(ParamBlockSelectorTest, TheNoneItemCanNameABlock)
+{
+    ASSERT_TRUE(BuildWith(
+        R"(<param_block_selector title="s" param="1" block-start-param="BLOCK_IDX0" )"
+        R"(param-first-item-none="1" none-item-block="0"><smartcomponent title="a"/></param_block_selector>)"))
+        << mBuilder->GetLastError();
+    Choose(3);
+    EXPECT_EQ(IdOf("a"), 30u) << "item 3 is block 2";
+    Choose(0);
+    EXPECT_EQ(IdOf("a"), 10u) << "item 0 is block 0";
 }
 
 TEST_F(ParamBlockSelectorTest, EachParameterMovesByItsOwnStrideForwardAndBack)

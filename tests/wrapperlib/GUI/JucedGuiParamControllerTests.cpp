@@ -66,6 +66,26 @@ TEST(JucedGuiParamController, ListValuesShowTheirItemUpToTheTopOfTheRange)
     EXPECT_EQ(wave.GetItemCount(), 4);
 }
 
+// Without a view that writes the number, the controller writes the plain
+// value itself (the base view asks its controller back, so relying on it
+// recursed without end on the first hover).
+TEST(JucedGuiParamController, WithoutAViewsNumberTheValueTextIsThePlainValue)
+{
+    ControllerHandle plugin(true);
+    JucedGuiParamController cutoff(*plugin.controller, FixtureIds::kCutoff, nullptr, nullptr,
+                                   plugin->GetParamMappingMgr());
+    const struct
+    {
+        float value;
+        const char* text;
+    } cases[] = {{0.25f, "0.250"}, {1.0f, "1.00"}, {0.0f, "0.00"}};
+    for (const auto& c : cases)
+    {
+        cutoff.SetValue(false, c.value);
+        EXPECT_EQ(cutoff.GetValueText(), c.text) << c.value;
+    }
+}
+
 // A slider or graduation reads its range and curve through the controller:
 // the parameter's own, including one the GUI changed at run time.
 TEST(JucedGuiParamController, TheMappingIsTheParametersOwnAlsoAfterARunTimeChange)

@@ -1,6 +1,6 @@
 // The product's editor built in-process from the shipped GUI XML, through the
 // real plug-in object: the views a host gets, the GUI they share, and the
-// picture at every declared resolution.
+// picture of every page at every declared resolution.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
@@ -369,6 +369,9 @@ struct ResolutionCase
     int mWidth;
     int mHeight;
     const char* mPicture;
+    // The tab clicked before the picture; null for the page the editor
+    // opens on.
+    const char* mTab;
 };
 
 class ZamEditorResolution : public ZamEditor, public testing::WithParamInterface<ResolutionCase>
@@ -388,6 +391,20 @@ TEST_P(ZamEditorResolution, PaintsAsTheStoredPicture)
     ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk);
     EXPECT_EQ(size.getWidth(), c.mWidth) << "the host would get a stale size";
 
+    if (c.mTab != nullptr)
+        OnMessageThread(
+            [&]
+            {
+                auto* tab = mController->GetUIBuilder(0)->FindComponent(c.mTab);
+                ASSERT_NE(tab, nullptr) << c.mTab;
+                const juce::Point<float> at(4.0f, 4.0f);
+                const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                             juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f,
+                                             0.0f, tab, tab, juce::Time::getCurrentTime(), at,
+                                             juce::Time::getCurrentTime(), 1, false);
+                tab->mouseDown(press);
+                tab->mouseUp(press);
+            });
     const juce::Image image = PaintGui();
     SnapshotComparison::ExpectMatchesStoredPicture(
         image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/controller/golden/" + c.mPicture),
@@ -396,8 +413,12 @@ TEST_P(ZamEditorResolution, PaintsAsTheStoredPicture)
 }
 
 const ResolutionCase kResolutions[] = {
-    {"Size75", "75%", 975, 600, "ProductGui_75.png"},
-    {"Size100", "100%", 1300, 800, "ProductGui_100.png"},
+    {"Size75", "75%", 975, 600, "ProductGui_75.png", nullptr},
+    {"Size100", "100%", 1300, 800, "ProductGui_100.png", nullptr},
+    {"VoiceSize75", "75%", 975, 600, "ProductGui_Voice_75.png", "Page_Voice_Tab"},
+    {"VoiceSize100", "100%", 1300, 800, "ProductGui_Voice_100.png", "Page_Voice_Tab"},
+    {"ArpSize75", "75%", 975, 600, "ProductGui_Arp_75.png", "Page_Arp_Tab"},
+    {"ArpSize100", "100%", 1300, 800, "ProductGui_Arp_100.png", "Page_Arp_Tab"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Declared, ZamEditorResolution, testing::ValuesIn(kResolutions),

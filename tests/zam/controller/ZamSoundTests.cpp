@@ -279,6 +279,11 @@ const std::vector<std::pair<const char*, float>> kFilterEnvelope = {{"Filter_Cut
 const std::vector<std::pair<const char*, float>> kVibrato = {{"Lfo_ToPitch_Knob", 0.6f},
                                                              {"Lfo_Rate_Knob", 0.6f}};
 
+const std::vector<std::pair<const char*, float>> kArpRunning = {{"Arp_On_Knob", 1.0f},
+                                                                {"Arp_Rate_Knob", 0.8f}};
+const std::vector<std::pair<const char*, float>> kArpSynced = {
+    {"Arp_On_Knob", 1.0f}, {"Arp_Rate_Knob", 0.8f}, {"Arp_Sync_Knob", 1.0f}};
+
 const KnobCase kKnobCases[] = {
     {"Filter_Cutoff_Knob", {}},
     {"Filter_Resonance_Knob", kHalfOpenFilter},
@@ -288,10 +293,10 @@ const KnobCase kKnobCases[] = {
     {"Filter_Velocity_Knob", kHalfOpenFilter},
     {"Amplifier_Velocity_Knob", {}},
     {"Amplifier_LfoAmount_Knob", {{"Lfo_Rate_Knob", 0.6f}}},
-    {"Amplifier_Volume_Knob", {}},
-    {"Amplifier_Pan_Knob", {}},
-    {"Amplifier_Dac_Knob", {}},
-    {"Amplifier_Width_Knob", {}},
+    {"ZoneTone_Volume_Knob", {}},
+    {"ZoneTone_Pan_Knob", {}},
+    {"ZoneTone_Dac_Knob", {}},
+    {"ZoneTone_Width_Knob", {}},
     {"Envelopes_FilterAttack_Knob", kFilterEnvelope},
     {"Envelopes_FilterDecay_Knob", kFilterEnvelope},
     {"Envelopes_FilterSustain_Knob", kFilterEnvelope},
@@ -310,10 +315,21 @@ const KnobCase kKnobCases[] = {
     {"Effects_FxDelay_Knob", {}},
     {"Effects_FxReverb_Knob", {}},
     {"Effects_FxChorus_Knob", {}},
-    {"Effects_ArpMode_Knob", {}},
-    {"Effects_ArpRate_Knob", {{"Effects_ArpMode_Knob", 1.0f}}},
-    {"Effects_ArpOctaves_Knob", {{"Effects_ArpMode_Knob", 1.0f}, {"Effects_ArpRate_Knob", 0.8f}}},
-    {"Effects_ArpSwing_Knob", {{"Effects_ArpMode_Knob", 1.0f}, {"Effects_ArpRate_Knob", 0.5f}}},
+    {"Arp_On_Knob", {}},
+    {"Arp_Rate_Knob", {{"Arp_On_Knob", 1.0f}}},
+    {"Arp_Octaves_Knob", {{"Arp_On_Knob", 1.0f}, {"Arp_Rate_Knob", 0.8f}}},
+    {"Arp_Swing_Knob", {{"Arp_On_Knob", 1.0f}, {"Arp_Rate_Knob", 0.5f}}},
+    {"ZoneTone_RootNote_Knob", {}},
+    {"ZoneTone_Tune_Knob", {}},
+    {"ZoneTone_Transpose_Knob", {}},
+    {"Arp_Pattern_Knob", kArpRunning},
+    {"Arp_Mode_Knob", kArpRunning},
+    {"Arp_Hold_Knob", kArpRunning},
+    {"Arp_Sync_Knob", kArpRunning},
+    {"Arp_SyncRate_Knob", kArpSynced},
+    {"Master_Volume_Knob", {}},
+    {"Master_Tune_Knob", {}},
+    {"Master_Transpose_Knob", {}},
     {"Macro 1 Knob", kHalfOpenFilter},
 };
 

@@ -83,7 +83,7 @@ TEST_F(ZamZoneSample, APickedZoneTakesTheFactorySampleChosenInTheBrowser)
             EXPECT_FALSE(zone1ByDefault->GetToggleState());
             ZoneSampleClick(*zone3);
             EXPECT_TRUE(zone3->GetToggleState()) << "a second click keeps the zone picked";
-            EXPECT_EQ(name->GetText(), "Empty") << "zone 3 has no sample in the Init preset";
+            EXPECT_EQ(name->GetText(), "No sample") << "zone 3 has no sample in the Init preset";
 
             EXPECT_FALSE(browser->isVisible());
             ZoneSampleClick(*Find<SmartComponent>("Zones_Browse"));

@@ -11,6 +11,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,9 +274,30 @@ std::string JucedGuiParamController::GetValueText()
             return unit.empty() ? item : item + " " + unit;
         }
     }
+    // A view may write the number itself (its GetParamValueText); the base
+    // view asks its controller back, so a second visit on this thread means
+    // no view has a text of its own: the plain value with the decimals its
+    // magnitude calls for.
+    static thread_local bool asking = false;
+    const auto plainText = [this]
+    { return FloatToString(Descriptor().mMapping.NormalizedToPlain(GetValue()), -1); };
+    if (asking)
+        return plainText();
     if (mView == nullptr)
-        return {};
-    return FormatWithUnit(mView->GetParamValueText(mParamId), unit);
+        return FormatWithUnit(plainText(), unit);
+    asking = true;
+    std::string text;
+    try
+    {
+        text = mView->GetParamValueText(mParamId);
+    }
+    catch (...)
+    {
+        asking = false;
+        throw;
+    }
+    asking = false;
+    return FormatWithUnit(text, unit);
 }
 
 void JucedGuiParamController::SetValue(bool notify, float value)
