@@ -232,8 +232,8 @@ void RegisterSoundDesignWindowMaker()
 {
     BrowserToolbarPreset::SetToolWindowMaker(
         BrowserToolbarPreset::ToolWindow::kSoundDesign,
-        [](IPresetManager& manager, bool showHints, int width, int height,
-           std::function<void()> onClose, DeclarativeUI::UIBuilder*) -> std::unique_ptr<juce::Component>
+        [](IPresetManager& manager, bool showHints, int width, int height, std::function<void()> onClose,
+           DeclarativeUI::UIBuilder*) -> std::unique_ptr<juce::Component>
         {
             auto window = std::make_unique<SoundDesignerWindow>(manager, showHints, static_cast<float>(width),
                                                                 static_cast<float>(height));

@@ -97,7 +97,12 @@ TEST_F(ZamZoneSample, APickedZoneTakesTheFactorySampleChosenInTheBrowser)
             for (const auto& candidate : samples->GetItems())
                 if (candidate->getName().toStdString() == sine)
                     item = candidate.get();
-            ASSERT_EQ(samples->GetItems().size(), 4u);
+            std::size_t waveforms = 0;
+            for (const auto& file :
+                 std::filesystem::directory_iterator(std::filesystem::path(sine).parent_path()))
+                if (file.path().extension() == ".wav")
+                    ++waveforms;
+            ASSERT_EQ(samples->GetItems().size(), waveforms) << "the bank lists each of its files once";
             ASSERT_NE(item, nullptr) << "the factory bank lists its waveforms";
             ZoneSampleClick(*item);
         });
