@@ -398,10 +398,13 @@ tresult PLUGIN_API BaseController::terminate()
         ReleaseMessageListener();
         mOutputHWDisplay.SendDisplayText(std::string());
         SaveMidiPreferenceFile();
+        // The GUI goes before the preset side: the browser's views hold the
+        // browser controller the preset manager owns, and some reach it from
+        // their destructors.
+        RunOnMessageThread([this] { ReleaseGui(); });
         ReleasePresetSide();
         ReleaseProcessing();
         ReleaseHardwareListeners();
-        RunOnMessageThread([this] { ReleaseGui(); });
         RegisterReservedListeners(false);
         mParamMappingMgr.Shutdown();
         // Actions leave their parameters' listener sets while those exist.
