@@ -43,27 +43,28 @@ void IdentityReplyCatcher::SetInputs(std::vector<const juce::MidiInput*> inputs)
     mInputs = std::move(inputs);
 }
 
-void IdentityReplyCatcher::Take(std::size_t input, const std::uint8_t* bytes, std::size_t size)
+bool IdentityReplyCatcher::Take(std::size_t input, const std::uint8_t* bytes, std::size_t size)
 {
-    Reply reply;
-    reply.mInput = input;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mReply)
-            return;
+            return false;
     }
+    Reply reply;
+    reply.mInput = input;
     reply.mAnswer = MidiDevices::ReadIdentityReply(bytes, size, mExpected, reply.mDeviceId, reply.mFirmware);
     if (reply.mAnswer == MidiDevices::IdentityAnswer::NotAReply)
-        return;
+        return false;
     if (reply.mAnswer == MidiDevices::IdentityAnswer::ForeignProduct)
         reply.mDeviceId = 0xFF;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mReply)
-            return;
+            return false;
         mReply = reply;
     }
     mReplied.notify_all();
+    return reply.mAnswer == MidiDevices::IdentityAnswer::Accepted;
 }
 
 void IdentityReplyCatcher::handleIncomingMidiMessage(juce::MidiInput* source,
@@ -78,14 +79,8 @@ void IdentityReplyCatcher::handleIncomingMidiMessage(juce::MidiInput* source,
         input = static_cast<std::size_t>(found - mInputs.begin());
     }
     const auto size = static_cast<std::size_t>(std::max(0, message.getRawDataSize()));
-    Take(input, message.getRawData(), size);
-    if (source != nullptr)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (mReply && mReply->mInput == input && mReply->mAnswer == MidiDevices::IdentityAnswer::Accepted)
-            GetLogger().Log("midi", CLog::Notice, "Good detection for device ",
-                            source->getName().toStdString());
-    }
+    if (Take(input, message.getRawData(), size) && source != nullptr)
+        GetLogger().Log("midi", CLog::Notice, "Good detection for device ", source->getName().toStdString());
 }
 
 void IdentityReplyCatcher::Reset()

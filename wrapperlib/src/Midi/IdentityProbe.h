@@ -61,8 +61,9 @@ public:
     // source is ignored.
     void SetInputs(std::vector<const juce::MidiInput*> inputs);
 
-    // One message from the probe input at that position.
-    void Take(std::size_t input, const std::uint8_t* bytes, std::size_t size);
+    // One message from the probe input at that position; true when it is
+    // the attempt's reply and names the expected product.
+    bool Take(std::size_t input, const std::uint8_t* bytes, std::size_t size);
     void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override;
 
     // Forgets the reply taken so far: the next one counts.
