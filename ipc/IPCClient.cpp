@@ -28,29 +28,27 @@ IPCClient::IPCClient(const std::string& name, const std::string& serviceName,
 
 IPCClient::~IPCClient() = default;
 
-IPCErrorCode IPCClient::Send(const std::string& text, bool connectFirst)
+// The preamble of both sends: no transport answers ConnectionError, and a
+// send asked to connect first answers the connection's failure instead of
+// sending.
+IPCErrorCode IPCClient::ConnectForSend(bool connectFirst)
 {
     if (!mTransport)
         return IPCErrorCode(IPCErrorCode::ConnectionError);
-    if (connectFirst)
-    {
-        const IPCErrorCode connected = Connect().first;
-        if (connected)
-            return connected;
-    }
+    return connectFirst ? Connect().first : kIPCNoError;
+}
+
+IPCErrorCode IPCClient::Send(const std::string& text, bool connectFirst)
+{
+    if (const IPCErrorCode failed = ConnectForSend(connectFirst))
+        return failed;
     return mTransport->Send(text, false);
 }
 
 IPCErrorCode IPCClient::SendRequest(const std::string& text, bool connectFirst)
 {
-    if (!mTransport)
-        return IPCErrorCode(IPCErrorCode::ConnectionError);
-    if (connectFirst)
-    {
-        const IPCErrorCode connected = Connect().first;
-        if (connected)
-            return connected;
-    }
+    if (const IPCErrorCode failed = ConnectForSend(connectFirst))
+        return failed;
     return mTransport->SendRequest(text, false);
 }
 

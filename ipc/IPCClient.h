@@ -28,6 +28,8 @@ public:
     IPCErrorCode Reconnect() override;
 
 private:
+    IPCErrorCode ConnectForSend(bool connectFirst);
+
     std::unique_ptr<IMessageClient> mTransport;
 };
 

@@ -502,8 +502,26 @@ TEST_F(SocketClientTest, NoServiceIsAConnectionError)
     IPCClient client("c", mName, 1, {}, 200, false, false);
     EXPECT_EQ(client.Connect().first, IPCErrorCode(IPCErrorCode::ConnectionError));
     EXPECT_EQ(client.Send("x", true), IPCErrorCode(IPCErrorCode::ConnectionError));
+    EXPECT_EQ(client.SendRequest("x", true), IPCErrorCode(IPCErrorCode::ConnectionError));
     // Without a connection a queued request fails instead of waiting.
     EXPECT_EQ(client.Send("x", false), IPCErrorCode(IPCErrorCode::ConnectionError));
+}
+
+// A transport number the library does not know: every operation answers
+// ConnectionError, whether or not it is asked to connect first.
+TEST_F(SocketClientTest, UnknownTransportAnswersConnectionErrorEverywhere)
+{
+    IPCClient client("c", mName, 7, {}, 200, false, true);
+    const IPCErrorCode error(IPCErrorCode::ConnectionError);
+    EXPECT_EQ(client.Connect().first, error);
+    for (const bool connectFirst : {true, false})
+    {
+        EXPECT_EQ(client.Send("x", connectFirst), error) << connectFirst;
+        EXPECT_EQ(client.SendRequest("x", connectFirst), error) << connectFirst;
+    }
+    std::string reply;
+    EXPECT_EQ(client.WaitReply(reply), error);
+    EXPECT_EQ(client.Reconnect(), error);
 }
 
 TEST_F(SocketClientTest, ServerGoneThenConnectFirstReconnects)

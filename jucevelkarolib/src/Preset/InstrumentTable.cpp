@@ -11,8 +11,8 @@ constexpr char kProductPagesPrefix[] = "https://www.velkaro.example/products/";
 
 bool IsEffectRowId(uint32_t id)
 {
-    static const std::set<uint32_t> effects = {24, 29, 30, 31, 32, 33, 40, 41, 42, 43, 44,
-                                               45, 46, 47, 49, 54, 55, 56, 61, 62, 63, 64};
+    static const std::set<uint32_t>& effects = *new std::set<uint32_t>{
+        24, 29, 30, 31, 32, 33, 40, 41, 42, 43, 44, 45, 46, 47, 49, 54, 55, 56, 61, 62, 63, 64};
     return effects.count(id) != 0;
 }
 
@@ -80,9 +80,12 @@ int32_t InstrumentListWeight(uint32_t id, const InstrumentVariationMap& variatio
 }
 } // namespace
 
+// The tables below are never destroyed: a host may exit with instances
+// open, whose preset scans still read them on their own threads while the
+// process's statics are destroyed.
 const std::vector<InstrumentInfo>& InstrumentTable()
 {
-    static const std::vector<InstrumentInfo> rows = MakeInstrumentRows();
+    static const std::vector<InstrumentInfo>& rows = *new std::vector<InstrumentInfo>(MakeInstrumentRows());
     return rows;
 }
 
@@ -100,7 +103,7 @@ const EffectSelectorMap& EffectSelectors()
 {
     // The catalogue's rows carry neutral names only, so no instrument has
     // effect types of its own yet.
-    static const EffectSelectorMap table;
+    static const EffectSelectorMap& table = *new EffectSelectorMap();
     return table;
 }
 
@@ -109,7 +112,7 @@ const InstrumentVariationMap& VariationTable()
     // The catalogue's rows carry neutral names only; one fictitious
     // ensemble lists two variations, not shown as instruments of their own,
     // so the variation rules of the sound-design tool have a row to judge.
-    static const InstrumentVariationMap table = {
+    static const InstrumentVariationMap& table = *new InstrumentVariationMap{
         {12, InstrumentVariation{false, "Ensemble Mode", {"Ensemble", "Solo"}}},
     };
     return table;
@@ -189,22 +192,23 @@ int32_t ProductKind()
 
 const std::string& PresetPlayerName()
 {
-    static const std::string name = GetInstrumentName(InstrumentIds::kPresetPlayer);
+    static const std::string& name = *new std::string(GetInstrumentName(InstrumentIds::kPresetPlayer));
     return name;
 }
 
 const std::vector<std::string>& PresetTypeOrder()
 {
-    static const std::vector<std::string> order = {"Bass",          "Keys",           "Synth Lead", "Pad",
-                                                   "Piano",         "Electric Piano", "Organ",      "Strings",
-                                                   "Brass & Winds", "Drums",          "Sequence",   "Vocal",
-                                                   "Sound Effects", "Custom",         "Template"};
+    static const std::vector<std::string>& order = *new std::vector<std::string>{
+        "Bass",           "Keys",  "Synth Lead",    "Pad",           "Piano",
+        "Electric Piano", "Organ", "Strings",       "Brass & Winds", "Drums",
+        "Sequence",       "Vocal", "Sound Effects", "Custom",        "Template"};
     return order;
 }
 
 const std::map<uint32_t, uint32_t>& InstrumentIdPairs()
 {
-    static const std::map<uint32_t, uint32_t> pairs = {{16, 28}, {18, 38}, {17, 59}, {7, 58}, {1, 60}};
+    static const std::map<uint32_t, uint32_t>& pairs =
+        *new std::map<uint32_t, uint32_t>{{16, 28}, {18, 38}, {17, 59}, {7, 58}, {1, 60}};
     return pairs;
 }
 

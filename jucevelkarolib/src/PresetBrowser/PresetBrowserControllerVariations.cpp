@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/SmartFilledController.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -516,8 +517,17 @@ void PresetBrowserController::ImportLegacyPlaylists()
             }
         }
         const std::vector<std::string> names = projects.GetProjectList();
-        const std::string last =
-            mNavigationRoot.mChildren.empty() ? std::string() : mNavigationRoot.mChildren.back()->mName;
+        // A root whose children come from a column names its last entry
+        // from that column's items, not from its own (empty) child list.
+        std::string last;
+        if (mNavigationRoot.mListDriven && mNavigationRoot.mProvider != nullptr)
+        {
+            const std::vector<std::string>& items = mNavigationRoot.mProvider->GetItems();
+            if (!items.empty())
+                last = items.back();
+        }
+        else if (!mNavigationRoot.mChildren.empty())
+            last = mNavigationRoot.mChildren.back()->mName;
         if (!names.empty() && last != kMyPlaylistNode)
         {
             NavigationNode& node = AddNavigationNode(mNavigationRoot, kMyPlaylistNode,

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 
@@ -193,6 +196,33 @@ TEST(InstrumentTable, PartNamesDependOnTheHostInstrument)
         EXPECT_EQ(name.mPrefix, c.prefix) << c.part << "@" << c.host;
         EXPECT_EQ(name.mLabel, c.label) << c.part << "@" << c.host;
     }
+}
+
+// A host may exit with instances open, whose preset scans keep reading the
+// table on their own threads while the process's statics are destroyed: the
+// tables outlive that teardown. The child reads on a thread of its own until
+// the end; a handler registered before the tables exist runs after their
+// teardown and holds the exit, so a reader of freed tables is caught there
+// (by the sanitizers, or a crash) before the process ends.
+TEST(InstrumentTableDeathTest, ItStaysReadableWhileTheProcessExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+            std::thread(
+                []
+                {
+                    for (;;)
+                        for (uint32_t id = 1; id < InstrumentIds::kCount; ++id)
+                            if (GetInstrumentName(id).size() > 1000 || PresetTypeOrder().empty())
+                                std::abort();
+                })
+                .detach();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -14,8 +14,10 @@
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/PresetBrowser/NavigationNode.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/SmartFilledController.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetDatabaseFixture.h"
 
@@ -795,6 +797,49 @@ TEST(PlaylistStartUp, TheLegacyStepsRunOnceAndThePlaylistsComeFromTheFile)
                 browser.GetNavigationRoot().mChildren.back()->mName !=
                     PresetBrowserController::kMyPlaylistNode)
         << "no projects, no node";
+}
+
+// With projects, the start-up offers them under "My Playlist" unless the
+// root's last entry is already that node: for a root whose entries come
+// from a column, the column's last item is the one looked at.
+TEST(PlaylistStartUp, TheProjectsNodeIsAddedUnlessTheRootsLastEntryIsIt)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> columnItems;
+        bool added;
+    } cases[] = {
+        {"the column ends with the node", {"Alpha", PresetBrowserController::kMyPlaylistNode}, false},
+        {"the column ends elsewhere", {"Alpha", "Zulu"}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Velkaro::Testing::TempRoot root("tavorin-playlist-node");
+        LegacyManager manager;
+        PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+        browser.CreatePlaylistController();
+        browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
+        ASSERT_TRUE(browser.GetProjectController().SaveProjectAs("Gig"));
+        ASSERT_FALSE(browser.GetProjectController().GetProjectList().empty());
+        SmartFilledController column;
+        column.LoadNames(c.columnItems);
+        NavigationNode& navigation = browser.GetNavigationRoot();
+        navigation.mListDriven = true;
+        navigation.mProvider = &column;
+        const std::size_t before = navigation.mChildren.size();
+        browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
+        ASSERT_EQ(navigation.mChildren.size(), before + (c.added ? 1u : 0u));
+        if (c.added)
+        {
+            EXPECT_EQ(navigation.mChildren.back()->mName, PresetBrowserController::kMyPlaylistNode);
+            ASSERT_EQ(navigation.mChildren.back()->mChildren.size(), 1u);
+            EXPECT_EQ(navigation.mChildren.back()->mChildren.front()->mName, "Gig");
+        }
+        navigation.mProvider = nullptr;
+        navigation.mListDriven = false;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The standalone application's computer keyboard: which letters play which
 // notes, the octave keys, and the releases that end held notes.
 
+#include "tests/wrapperlib/PluginMessageThread.h"
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
 #include "wrapperlib/src/GUI/ComputerKeyboard.h"
@@ -22,7 +23,6 @@ class ComputerKeyboardTest : public testing::Test
 protected:
     void SetUp() override
     {
-        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         ASSERT_TRUE(
             mPlugin->GetReservedParamId(WrapperLib::ReservedParamNames::kKeyboardNote1, &mFirstNote, 0));
     }
@@ -35,58 +35,70 @@ protected:
 
 TEST_F(ComputerKeyboardTest, LettersPlayTheirNotesAndTheOctaveKeysShiftThem)
 {
-    ComputerKeyboard keyboard(*mPlugin.controller, true, true);
-    const struct
-    {
-        char letter;
-        int note;
-    } cases[] = {{'a', 48}, {'w', 49}, {'l', 62}, {'K', 60}};
-    for (const auto& c : cases)
-    {
-        EXPECT_TRUE(keyboard.KeyPressed(Key(c.letter))) << c.letter;
-        EXPECT_FLOAT_EQ(Note(c.note), WrapperLib::BaseController::kKeyboardPressVelocity) << c.letter;
-    }
-    EXPECT_FALSE(keyboard.KeyPressed(Key('q'))) << "not a note: the zoom keys and others get it";
+    RunOnMessageThread(
+        [&]
+        {
+            ComputerKeyboard keyboard(*mPlugin.controller, true, true);
+            const struct
+            {
+                char letter;
+                int note;
+            } cases[] = {{'a', 48}, {'w', 49}, {'l', 62}, {'K', 60}};
+            for (const auto& c : cases)
+            {
+                EXPECT_TRUE(keyboard.KeyPressed(Key(c.letter))) << c.letter;
+                EXPECT_FLOAT_EQ(Note(c.note), WrapperLib::BaseController::kKeyboardPressVelocity) << c.letter;
+            }
+            EXPECT_FALSE(keyboard.KeyPressed(Key('q'))) << "not a note: the zoom keys and others get it";
 
-    // The octave keys end what sounds, then shift; they stop at the limits.
-    EXPECT_TRUE(keyboard.KeyPressed(Key('x')));
-    EXPECT_EQ(Note(48), 0.0f);
-    EXPECT_EQ(keyboard.GetOctave(), 1);
-    EXPECT_TRUE(keyboard.KeyPressed(Key('a')));
-    EXPECT_FLOAT_EQ(Note(60), WrapperLib::BaseController::kKeyboardPressVelocity);
-    EXPECT_TRUE(keyboard.KeyPressed(Key('x')));
-    EXPECT_FALSE(keyboard.KeyPressed(Key('x'))) << "beyond +2";
-    EXPECT_EQ(keyboard.GetOctave(), ComputerKeyboard::kHighestOctave);
-    for (int step = 0; step < 5; ++step)
-        EXPECT_TRUE(keyboard.KeyPressed(Key('z')));
-    EXPECT_FALSE(keyboard.KeyPressed(Key('z'))) << "below -3";
-    EXPECT_EQ(keyboard.GetOctave(), ComputerKeyboard::kLowestOctave);
+            // The octave keys end what sounds, then shift; they stop at the limits.
+            EXPECT_TRUE(keyboard.KeyPressed(Key('x')));
+            EXPECT_EQ(Note(48), 0.0f);
+            EXPECT_EQ(keyboard.GetOctave(), 1);
+            EXPECT_TRUE(keyboard.KeyPressed(Key('a')));
+            EXPECT_FLOAT_EQ(Note(60), WrapperLib::BaseController::kKeyboardPressVelocity);
+            EXPECT_TRUE(keyboard.KeyPressed(Key('x')));
+            EXPECT_FALSE(keyboard.KeyPressed(Key('x'))) << "beyond +2";
+            EXPECT_EQ(keyboard.GetOctave(), ComputerKeyboard::kHighestOctave);
+            for (int step = 0; step < 5; ++step)
+                EXPECT_TRUE(keyboard.KeyPressed(Key('z')));
+            EXPECT_FALSE(keyboard.KeyPressed(Key('z'))) << "below -3";
+            EXPECT_EQ(keyboard.GetOctave(), ComputerKeyboard::kLowestOctave);
+        });
 }
 
 TEST_F(ComputerKeyboardTest, AKeyNoLongerDownOrALostFocusEndsItsNote)
 {
-    ComputerKeyboard keyboard(*mPlugin.controller, true, true);
-    ASSERT_TRUE(keyboard.KeyPressed(Key('a')));
-    EXPECT_TRUE(keyboard.KeyPressed(Key('a'))) << "a repeat of a held key";
-    EXPECT_TRUE(keyboard.IsHeld('a'));
-    // No key is physically down here: the check releases it.
-    keyboard.ReleaseKeysNotDown();
-    EXPECT_FALSE(keyboard.IsHeld('a'));
-    EXPECT_EQ(Note(48), 0.0f);
+    RunOnMessageThread(
+        [&]
+        {
+            ComputerKeyboard keyboard(*mPlugin.controller, true, true);
+            ASSERT_TRUE(keyboard.KeyPressed(Key('a')));
+            EXPECT_TRUE(keyboard.KeyPressed(Key('a'))) << "a repeat of a held key";
+            EXPECT_TRUE(keyboard.IsHeld('a'));
+            // No key is physically down here: the check releases it.
+            keyboard.ReleaseKeysNotDown();
+            EXPECT_FALSE(keyboard.IsHeld('a'));
+            EXPECT_EQ(Note(48), 0.0f);
 
-    ASSERT_TRUE(keyboard.KeyPressed(Key('s')));
-    keyboard.ReleaseAll();
-    EXPECT_EQ(Note(50), 0.0f);
+            ASSERT_TRUE(keyboard.KeyPressed(Key('s')));
+            keyboard.ReleaseAll();
+            EXPECT_EQ(Note(50), 0.0f);
+        });
 }
 
 TEST_F(ComputerKeyboardTest, OutsideTheStandaloneApplicationLettersAreNotNotes)
 {
-    for (const bool active : {true, false})
-    {
-        ComputerKeyboard keyboard(*mPlugin.controller, !active, active);
-        EXPECT_FALSE(keyboard.KeyPressed(Key('a')));
-        EXPECT_EQ(Note(48), 0.0f);
-    }
+    RunOnMessageThread(
+        [&]
+        {
+            for (const bool active : {true, false})
+            {
+                ComputerKeyboard keyboard(*mPlugin.controller, !active, active);
+                EXPECT_FALSE(keyboard.KeyPressed(Key('a')));
+                EXPECT_EQ(Note(48), 0.0f);
+            }
+        });
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/wrapperlib/PluginMessageThread.h"
 
 #include <gtest/gtest.h>
 
@@ -763,48 +764,52 @@ TEST_F(HardwareBrowsingTest, OctaveButtonsMoveOnlyThePartWhoseTabIsHeld)
 TEST_F(HardwareBrowsingTest, TheKeyboardBrowsesAndLoadsThePresetsOnDisk)
 {
     using namespace Velkaro::JuceVelkaroLib;
-    // The slot notifications are handled at once on the message thread.
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    auto* presets = mPlugin->GetPresetManager();
-    const std::string instrument = GetInstrumentName(53);
-    const std::string folder = FreshUserPresetFolder(instrument);
-    for (const auto& [name, volume] : {std::pair{"Amber", 0.2f}, std::pair{"Birch", 0.6f}})
-    {
-        PresetData preset;
-        preset.mId.mName = name;
-        preset.mId.mInstrumentId = 53;
-        preset.mParameterValues = {{"Volume", volume}};
-        ASSERT_TRUE(IPresetManager::WritePresetFile(folder + "/" + name, preset));
-    }
-    presets->SetPresetBrowserController(
-        std::make_unique<PresetBrowserController>("", presets, std::vector<std::string>{instrument}));
-    mBrowser = nullptr;
-    auto& browser = presets->GetPresetBrowserController();
-    ASSERT_TRUE(browser.WaitForDatabase(Velkaro::Testing::kWaitBound));
-    ASSERT_EQ(browser.GetResultIds().size(), 2u);
+    // The slot notifications are handled at once on the message thread,
+    // which the plug-in object's own thread is: the body runs there.
+    Velkaro::Testing::RunOnMessageThread(
+        [&]
+        {
+            auto* presets = mPlugin->GetPresetManager();
+            const std::string instrument = GetInstrumentName(53);
+            const std::string folder = FreshUserPresetFolder(instrument);
+            for (const auto& [name, volume] : {std::pair{"Amber", 0.2f}, std::pair{"Birch", 0.6f}})
+            {
+                PresetData preset;
+                preset.mId.mName = name;
+                preset.mId.mInstrumentId = 53;
+                preset.mParameterValues = {{"Volume", volume}};
+                ASSERT_TRUE(IPresetManager::WritePresetFile(folder + "/" + name, preset));
+            }
+            presets->SetPresetBrowserController(
+                std::make_unique<PresetBrowserController>("", presets, std::vector<std::string>{instrument}));
+            mBrowser = nullptr;
+            auto& browser = presets->GetPresetBrowserController();
+            ASSERT_TRUE(browser.WaitForDatabase(Velkaro::Testing::kWaitBound));
+            ASSERT_EQ(browser.GetResultIds().size(), 2u);
 
-    Turn(BrowsingIds::kBrowsePreset, 66.0f / 127.0f);
-    EXPECT_EQ(Shown(), "Preset:\n Amber");
-    Turn(BrowsingIds::kValidatePreset, 1.0f);
-    EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Amber");
-    EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kVolume), 0.2f);
-    Turn(BrowsingIds::kValidatePreset, 0.0f);
-    EXPECT_EQ(Shown(), instrument + "\nAmber");
+            Turn(BrowsingIds::kBrowsePreset, 66.0f / 127.0f);
+            EXPECT_EQ(Shown(), "Preset:\n Amber");
+            Turn(BrowsingIds::kValidatePreset, 1.0f);
+            EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Amber");
+            EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kVolume), 0.2f);
+            Turn(BrowsingIds::kValidatePreset, 0.0f);
+            EXPECT_EQ(Shown(), instrument + "\nAmber");
 
-    Turn(BrowsingIds::kNextPreset, 1.0f);
-    Turn(BrowsingIds::kNextPreset, 0.0f);
-    EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Birch");
-    EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kVolume), 0.6f);
-    EXPECT_EQ(Shown(), DisplayLines("Tests", "Birch", true));
+            Turn(BrowsingIds::kNextPreset, 1.0f);
+            Turn(BrowsingIds::kNextPreset, 0.0f);
+            EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Birch");
+            EXPECT_FLOAT_EQ(mPlugin->GetParamValue(BrowsingIds::kVolume), 0.6f);
+            EXPECT_EQ(Shown(), DisplayLines("Tests", "Birch", true));
 
-    Turn(BrowsingIds::kSelectPresetTimeout, 10.0f / 127.0f);
-    EXPECT_EQ(browser.GetHighlightedDisplayName().name, "Amber");
-    EXPECT_TRUE(browser.isTimerRunning(PresetBrowserController::kSelectionTimer));
-    presets->SetCurrentSlot(1);
-    mPlugin->NotifySlotChanged(Velkaro::WrapperLib::PresetLoadOrigin, 1);
-    presets->SetCurrentSlot(0);
-    EXPECT_FALSE(browser.isTimerRunning(PresetBrowserController::kSelectionTimer));
-    EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Birch");
+            Turn(BrowsingIds::kSelectPresetTimeout, 10.0f / 127.0f);
+            EXPECT_EQ(browser.GetHighlightedDisplayName().name, "Amber");
+            EXPECT_TRUE(browser.isTimerRunning(PresetBrowserController::kSelectionTimer));
+            presets->SetCurrentSlot(1);
+            mPlugin->NotifySlotChanged(Velkaro::WrapperLib::PresetLoadOrigin, 1);
+            presets->SetCurrentSlot(0);
+            EXPECT_FALSE(browser.isTimerRunning(PresetBrowserController::kSelectionTimer));
+            EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Birch");
+        });
 }
 
 // The plug-in object's own browser filtering presets on disk by type: the

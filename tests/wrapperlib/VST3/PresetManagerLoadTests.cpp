@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/support/LogCapture.h"
+#include "tests/wrapperlib/PluginMessageThread.h"
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
@@ -26,13 +27,13 @@ namespace
 using namespace Velkaro;
 using Testing::ControllerHandle;
 using Testing::FixtureIds;
+using Testing::RunOnMessageThread;
 
 class PresetManagerLoadTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         mManager = mHandle->GetPresetManager();
         ASSERT_NE(mManager, nullptr);
         mManager->SetWaitForAudio(false);
@@ -61,21 +62,25 @@ protected:
 
 TEST_F(PresetManagerLoadTest, ALoadLeavesTheWaitStateIdleAndShowsThePresetOnTheDisplay)
 {
-    AttachBrowser();
-    mHandle->GetSlot(0).mSwitchWaitState.store(0);
-    JuceVelkaroLib::PresetData bright = Preset("Bright", 0.9f);
-    ASSERT_TRUE(mManager->Load(bright, 0));
-    EXPECT_EQ(mHandle->GetSlot(0).mSwitchWaitState.load(), 0);
-    EXPECT_FALSE(mHandle->IsLoadingPreset());
-    EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Preset:\n*Bright");
+    RunOnMessageThread(
+        [&]
+        {
+            AttachBrowser();
+            mHandle->GetSlot(0).mSwitchWaitState.store(0);
+            JuceVelkaroLib::PresetData bright = Preset("Bright", 0.9f);
+            ASSERT_TRUE(mManager->Load(bright, 0));
+            EXPECT_EQ(mHandle->GetSlot(0).mSwitchWaitState.load(), 0);
+            EXPECT_FALSE(mHandle->IsLoadingPreset());
+            EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Preset:\n*Bright");
 
-    // While the hardware browses its filters the load is shown in full.
-    mManager->GetPresetBrowserController().mFilterBrowsing = true;
-    JuceVelkaroLib::PresetData dark = Preset("Dark", 0.1f);
-    ASSERT_TRUE(mManager->Load(dark, 0));
-    EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(),
-              WrapperLib::BaseController::FormatHardwareDisplayName({"Preset", "Dark"}, true, false));
-    EXPECT_FLOAT_EQ(mHandle->GetParamValue(FixtureIds::kVolume), 0.1f);
+            // While the hardware browses its filters the load is shown in full.
+            mManager->GetPresetBrowserController().mFilterBrowsing = true;
+            JuceVelkaroLib::PresetData dark = Preset("Dark", 0.1f);
+            ASSERT_TRUE(mManager->Load(dark, 0));
+            EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(),
+                      WrapperLib::BaseController::FormatHardwareDisplayName({"Preset", "Dark"}, true, false));
+            EXPECT_FLOAT_EQ(mHandle->GetParamValue(FixtureIds::kVolume), 0.1f);
+        });
 }
 
 // Keeps what would have been spoken.
@@ -89,94 +94,109 @@ public:
 
 TEST_F(PresetManagerLoadTest, OnlyALoadTheKeyboardAskedForIsSpokenAndShownInFull)
 {
-    AttachBrowser();
-    auto& browser = mManager->GetPresetBrowserController();
-    std::vector<std::string> spoken;
-    browser.SetTextToSpeechManager(std::make_unique<RecordingSpeech>(spoken));
-    struct Case
-    {
-        const char* mWhat;
-        bool JuceVelkaroLib::PresetBrowserController::*mFlag;
-        bool mSpeechOn;
-        std::string mName;
-        std::vector<std::string> mSpoken;
-        std::string mShown;
-    };
-    using Browser = JuceVelkaroLib::PresetBrowserController;
-    // Each case loads a preset of its own name: a text is not spoken twice
-    // within a few seconds.
-    const std::vector<Case> cases{
-        {"a load from the screen", nullptr, true, "Bright", {}, "Preset:\n*Bright"},
-        {"next button", &Browser::mNextHeld, true, "Dark", {"Dark"}, "full"},
-        {"previous button", &Browser::mPreviousHeld, true, "Warm", {"Warm"}, "full"},
-        {"validated on the keyboard", &Browser::mValidateHeld, true, "Cold", {"Loaded Cold"}, "full"},
-        {"filter browsing", &Browser::mFilterBrowsing, true, "Soft", {"Loaded Soft"}, "full"},
-        {"speech switched off", &Browser::mNextHeld, false, "Hard", {}, "full"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.mWhat);
-        spoken.clear();
-        mHandle->GetOutputHWDisplay().SendDisplayText("");
-        browser.mNextHeld = browser.mPreviousHeld = browser.mValidateHeld = browser.mFilterBrowsing = false;
-        if (c.mFlag != nullptr)
-            browser.*(c.mFlag) = true;
-        browser.mSpeechOn = c.mSpeechOn;
-        JuceVelkaroLib::PresetData preset = Preset(c.mName, 0.9f);
-        ASSERT_TRUE(mManager->Load(preset, 0));
-        EXPECT_EQ(spoken, c.mSpoken);
-        const std::string shown = mHandle->GetOutputHWDisplay().GetDisplayText();
-        if (c.mShown == "full")
+    RunOnMessageThread(
+        [&]
         {
-            // Both lines, laid out for the keyboard's display.
-            EXPECT_NE(shown, "Preset:\n*" + c.mName);
-            EXPECT_NE(shown.find(c.mName), std::string::npos) << shown;
-            EXPECT_NE(shown.find('\n'), std::string::npos) << shown;
-        }
-        else
-        {
-            EXPECT_EQ(shown, c.mShown);
-        }
-    }
+            AttachBrowser();
+            auto& browser = mManager->GetPresetBrowserController();
+            std::vector<std::string> spoken;
+            browser.SetTextToSpeechManager(std::make_unique<RecordingSpeech>(spoken));
+            struct Case
+            {
+                const char* mWhat;
+                bool JuceVelkaroLib::PresetBrowserController::*mFlag;
+                bool mSpeechOn;
+                std::string mName;
+                std::vector<std::string> mSpoken;
+                std::string mShown;
+            };
+            using Browser = JuceVelkaroLib::PresetBrowserController;
+            // Each case loads a preset of its own name: a text is not spoken twice
+            // within a few seconds.
+            const std::vector<Case> cases{
+                {"a load from the screen", nullptr, true, "Bright", {}, "Preset:\n*Bright"},
+                {"next button", &Browser::mNextHeld, true, "Dark", {"Dark"}, "full"},
+                {"previous button", &Browser::mPreviousHeld, true, "Warm", {"Warm"}, "full"},
+                {"validated on the keyboard", &Browser::mValidateHeld, true, "Cold", {"Loaded Cold"}, "full"},
+                {"filter browsing", &Browser::mFilterBrowsing, true, "Soft", {"Loaded Soft"}, "full"},
+                {"speech switched off", &Browser::mNextHeld, false, "Hard", {}, "full"},
+            };
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.mWhat);
+                spoken.clear();
+                mHandle->GetOutputHWDisplay().SendDisplayText("");
+                browser.mNextHeld = browser.mPreviousHeld = browser.mValidateHeld = browser.mFilterBrowsing =
+                    false;
+                if (c.mFlag != nullptr)
+                    browser.*(c.mFlag) = true;
+                browser.mSpeechOn = c.mSpeechOn;
+                JuceVelkaroLib::PresetData preset = Preset(c.mName, 0.9f);
+                ASSERT_TRUE(mManager->Load(preset, 0));
+                EXPECT_EQ(spoken, c.mSpoken);
+                const std::string shown = mHandle->GetOutputHWDisplay().GetDisplayText();
+                if (c.mShown == "full")
+                {
+                    // Both lines, laid out for the keyboard's display.
+                    EXPECT_NE(shown, "Preset:\n*" + c.mName);
+                    EXPECT_NE(shown.find(c.mName), std::string::npos) << shown;
+                    EXPECT_NE(shown.find('\n'), std::string::npos) << shown;
+                }
+                else
+                {
+                    EXPECT_EQ(shown, c.mShown);
+                }
+            }
+        });
 }
 
 TEST_F(PresetManagerLoadTest, WithoutABrowserALoadStillCompletesAndShowsNothing)
 {
-    ASSERT_FALSE(mManager->HasPresetBrowserController());
-    JuceVelkaroLib::PresetData bright = Preset("Bright", 0.9f);
-    EXPECT_TRUE(mManager->Load(bright, 0));
-    EXPECT_FLOAT_EQ(mHandle->GetParamValue(FixtureIds::kVolume), 0.9f);
-    EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "");
-    EXPECT_FALSE(mHandle->IsLoadingPreset());
+    RunOnMessageThread(
+        [&]
+        {
+            ASSERT_FALSE(mManager->HasPresetBrowserController());
+            JuceVelkaroLib::PresetData bright = Preset("Bright", 0.9f);
+            EXPECT_TRUE(mManager->Load(bright, 0));
+            EXPECT_FLOAT_EQ(mHandle->GetParamValue(FixtureIds::kVolume), 0.9f);
+            EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "");
+            EXPECT_FALSE(mHandle->IsLoadingPreset());
+        });
 }
 
 TEST_F(PresetManagerLoadTest, SavingUnderANewNameMakesItCurrentAsOneUndoableStep)
 {
-    namespace fs = std::filesystem;
-    mManager->mPresetsRootFolder = (mRoot.GetPath() / "Presets").string();
-    JuceVelkaroLib::PresetData start = Preset("Start", 0.3f);
-    ASSERT_TRUE(mManager->Load(start, 0));
-    WrapperLib::ParamValue volume(0.6f);
-    ASSERT_TRUE(mHandle->SetParamValue(12, FixtureIds::kVolume, volume));
+    RunOnMessageThread(
+        [&]
+        {
+            namespace fs = std::filesystem;
+            mManager->mPresetsRootFolder = (mRoot.GetPath() / "Presets").string();
+            JuceVelkaroLib::PresetData start = Preset("Start", 0.3f);
+            ASSERT_TRUE(mManager->Load(start, 0));
+            WrapperLib::ParamValue volume(0.6f);
+            ASSERT_TRUE(mHandle->SetParamValue(12, FixtureIds::kVolume, volume));
 
-    auto& undo = mHandle->GetUndoSystem();
-    const std::size_t before = undo.GetTransactionCount();
-    JuceVelkaroLib::PresetData target = Preset("Saved", 0.0f);
-    // A transaction of its own, as a save long after the load would be.
-    undo.BeginTransaction("", true);
-    ASSERT_TRUE(mManager->SavePresetAs(target, 0, true));
-    undo.EndTransaction(false);
-    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Saved");
-    EXPECT_FALSE(mManager->IsModified());
-    EXPECT_EQ(undo.GetTransactionCount(), before + 1);
+            auto& undo = mHandle->GetUndoSystem();
+            const std::size_t before = undo.GetTransactionCount();
+            JuceVelkaroLib::PresetData target = Preset("Saved", 0.0f);
+            // A transaction of its own, as a save long after the load would be.
+            undo.BeginTransaction("", true);
+            ASSERT_TRUE(mManager->SavePresetAs(target, 0, true));
+            undo.EndTransaction(false);
+            EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Saved");
+            EXPECT_FALSE(mManager->IsModified());
+            EXPECT_EQ(undo.GetTransactionCount(), before + 1);
 
-    JuceVelkaroLib::PresetData saved;
-    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(
-        (mRoot.GetPath() / "Presets" / "Tavorin" / "User" / "Tests" / "Saved").string(), saved, false));
-    EXPECT_FLOAT_EQ(saved.mParameterValues.at("Volume"), 0.6f) << "the present value, not the target's";
+            JuceVelkaroLib::PresetData saved;
+            ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(
+                (mRoot.GetPath() / "Presets" / "Tavorin" / "User" / "Tests" / "Saved").string(), saved,
+                false));
+            EXPECT_FLOAT_EQ(saved.mParameterValues.at("Volume"), 0.6f)
+                << "the present value, not the target's";
 
-    undo.Undo();
-    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Start");
+            undo.Undo();
+            EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Start");
+        });
 }
 
 } // namespace
@@ -186,19 +206,24 @@ namespace
 
 TEST_F(PresetManagerLoadTest, APartMissingFromAMultiPresetPreloadsItsSlotEmpty)
 {
-    JuceVelkaroLib::PresetData multi = Preset("Layered", 0.7f);
-    multi.mId.mInstrumentId = 60;
-    multi.mId.mMode = 1;
-    JuceVelkaroLib::PresetDataId part;
-    part.mName = "Only";
-    part.mPackName = "Tests";
-    multi.mSlots = {part};
-    Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\n");
-    mManager->Load(multi, 2);
-    EXPECT_TRUE(log.Contains("preset", "info", "Cannot get instrument on slot 2 - only 1 slots availables"));
-    EXPECT_TRUE(mHandle->GetSlot(2).mInstrumentName.empty());
-    EXPECT_EQ(mHandle->GetSlot(2).mSwitchWaitState.load(), 0);
-    EXPECT_FALSE(mHandle->IsLoadingPreset());
+    RunOnMessageThread(
+        [&]
+        {
+            JuceVelkaroLib::PresetData multi = Preset("Layered", 0.7f);
+            multi.mId.mInstrumentId = 60;
+            multi.mId.mMode = 1;
+            JuceVelkaroLib::PresetDataId part;
+            part.mName = "Only";
+            part.mPackName = "Tests";
+            multi.mSlots = {part};
+            Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\n");
+            mManager->Load(multi, 2);
+            EXPECT_TRUE(
+                log.Contains("preset", "info", "Cannot get instrument on slot 2 - only 1 slots availables"));
+            EXPECT_TRUE(mHandle->GetSlot(2).mInstrumentName.empty());
+            EXPECT_EQ(mHandle->GetSlot(2).mSwitchWaitState.load(), 0);
+            EXPECT_FALSE(mHandle->IsLoadingPreset());
+        });
 }
 
 } // namespace
@@ -208,81 +233,94 @@ namespace
 
 TEST_F(PresetManagerLoadTest, SingleAndMultiSwitchesAreRefusedWhileAPresetLoads)
 {
-    JuceVelkaroLib::PresetData& current = mManager->GetCurrentPresetRef();
-    current.mId.mMode = 0;
-    mHandle->SetLoadingPreset(true);
-    EXPECT_FALSE(mManager->ConvertSingleOnSlot1ToMulti());
-    EXPECT_EQ(current.mId.mMode, 0);
-    current.mId.mMode = 1;
-    EXPECT_FALSE(mManager->TurnMultiToSingleByRemovingSlot(2));
-    EXPECT_EQ(current.mId.mMode, 1);
+    RunOnMessageThread(
+        [&]
+        {
+            JuceVelkaroLib::PresetData& current = mManager->GetCurrentPresetRef();
+            current.mId.mMode = 0;
+            mHandle->SetLoadingPreset(true);
+            EXPECT_FALSE(mManager->ConvertSingleOnSlot1ToMulti());
+            EXPECT_EQ(current.mId.mMode, 0);
+            current.mId.mMode = 1;
+            EXPECT_FALSE(mManager->TurnMultiToSingleByRemovingSlot(2));
+            EXPECT_EQ(current.mId.mMode, 1);
 
-    mHandle->SetLoadingPreset(false);
-    EXPECT_TRUE(mManager->TurnMultiToSingleByRemovingSlot(2));
-    EXPECT_EQ(current.mId.mMode, 0);
-    EXPECT_TRUE(mManager->ConvertSingleOnSlot1ToMulti());
-    EXPECT_EQ(current.mId.mMode, 1);
+            mHandle->SetLoadingPreset(false);
+            EXPECT_TRUE(mManager->TurnMultiToSingleByRemovingSlot(2));
+            EXPECT_EQ(current.mId.mMode, 0);
+            EXPECT_TRUE(mManager->ConvertSingleOnSlot1ToMulti());
+            EXPECT_EQ(current.mId.mMode, 1);
+        });
 }
 
 TEST_F(PresetManagerLoadTest, GlobalChangesAndNamesByDisplayName)
 {
-    JuceVelkaroLib::PresetData& current = mManager->GetCurrentPresetRef();
-    current.mSlots.clear();
-    EXPECT_FALSE(mManager->HasGlobalChanges()) << "this instrument has none of the global settings";
-    current.mSlots.resize(2);
-    EXPECT_FALSE(mManager->HasGlobalChanges()) << "a second part without an instrument";
-    current.mSlots[1].mInstrumentId = 53;
-    EXPECT_TRUE(mManager->HasGlobalChanges());
-    const JuceVelkaroLib::IPresetManager& asInterface = *mManager;
-    EXPECT_TRUE(asInterface.HasGlobalSettings()) << "the interface reaches the plug-in's answer";
-    EXPECT_EQ(asInterface.GetParameterNameFromDisplayName("Cutoff"), "Cutoff");
-    EXPECT_EQ(asInterface.GetParameterNameFromDisplayName("none"), "");
-    current.mSlots.clear();
+    RunOnMessageThread(
+        [&]
+        {
+            JuceVelkaroLib::PresetData& current = mManager->GetCurrentPresetRef();
+            current.mSlots.clear();
+            EXPECT_FALSE(mManager->HasGlobalChanges()) << "this instrument has none of the global settings";
+            current.mSlots.resize(2);
+            EXPECT_FALSE(mManager->HasGlobalChanges()) << "a second part without an instrument";
+            current.mSlots[1].mInstrumentId = 53;
+            EXPECT_TRUE(mManager->HasGlobalChanges());
+            const JuceVelkaroLib::IPresetManager& asInterface = *mManager;
+            EXPECT_TRUE(asInterface.HasGlobalSettings()) << "the interface reaches the plug-in's answer";
+            EXPECT_EQ(asInterface.GetParameterNameFromDisplayName("Cutoff"), "Cutoff");
+            EXPECT_EQ(asInterface.GetParameterNameFromDisplayName("none"), "");
+            current.mSlots.clear();
 
-    const struct
-    {
-        const char* shown;
-        const char* name;
-    } cases[] = {{"Cutoff", "Cutoff"}, {"Wave", "Wave"}, {"cutoff", ""}, {"", ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(mManager->GetParamNameFromDisplayName(c.shown), c.name) << c.shown;
-    EXPECT_FALSE(mManager->CanImportSysexBank("bank.syx")) << "the framework reads no bank";
-    std::vector<JuceVelkaroLib::PresetData> none;
-    EXPECT_FALSE(mManager->ImportSysexBank("bank.syx", none, "Bank"));
-    EXPECT_TRUE(none.empty());
+            const struct
+            {
+                const char* shown;
+                const char* name;
+            } cases[] = {{"Cutoff", "Cutoff"}, {"Wave", "Wave"}, {"cutoff", ""}, {"", ""}};
+            for (const auto& c : cases)
+                EXPECT_EQ(mManager->GetParamNameFromDisplayName(c.shown), c.name) << c.shown;
+            EXPECT_FALSE(mManager->CanImportSysexBank("bank.syx")) << "the framework reads no bank";
+            std::vector<JuceVelkaroLib::PresetData> none;
+            EXPECT_FALSE(mManager->ImportSysexBank("bank.syx", none, "Bank"));
+            EXPECT_TRUE(none.empty());
+        });
 }
 
 TEST_F(PresetManagerLoadTest, MacroSetValuesAreSavedOnlyAfterAMacroEditAndEmptiedDataLoadsAsZeros)
 {
-    auto* wrapper = mManager->GetPresetParamWrapper();
-    ASSERT_NE(wrapper, nullptr);
-    auto& cutoff = CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(0).GetDescriptor(
-        FixtureIds::kCutoff);
-    auto& macros = mHandle->GetParamMappingMgr();
-    const struct
-    {
-        bool onlyAfterMacroEdit, macroEdited, saved;
-    } cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.onlyAfterMacroEdit << c.macroEdited);
-        cutoff.mSavedInPresetIfUserChangeMacro = c.onlyAfterMacroEdit ? 1 : 0;
-        macros.SetMacroChanged(c.macroEdited);
-        JuceVelkaroLib::PresetData preset = Preset("Saved", 0.5f);
-        wrapper->SelectForPresetCapture();
-        wrapper->CapturePresetValue(preset, FixtureIds::kCutoff);
-        EXPECT_EQ(preset.mParameterValues.count("Cutoff"), c.saved ? 1u : 0u);
-    }
-    cutoff.mSavedInPresetIfUserChangeMacro = 0;
-    macros.SetMacroChanged(false);
+    RunOnMessageThread(
+        [&]
+        {
+            auto* wrapper = mManager->GetPresetParamWrapper();
+            ASSERT_NE(wrapper, nullptr);
+            auto& cutoff =
+                CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(0).GetDescriptor(
+                    FixtureIds::kCutoff);
+            auto& macros = mHandle->GetParamMappingMgr();
+            const struct
+            {
+                bool onlyAfterMacroEdit, macroEdited, saved;
+            } cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(testing::Message() << c.onlyAfterMacroEdit << c.macroEdited);
+                cutoff.mSavedInPresetIfUserChangeMacro = c.onlyAfterMacroEdit ? 1 : 0;
+                macros.SetMacroChanged(c.macroEdited);
+                JuceVelkaroLib::PresetData preset = Preset("Saved", 0.5f);
+                wrapper->SelectForPresetCapture();
+                wrapper->CapturePresetValue(preset, FixtureIds::kCutoff);
+                EXPECT_EQ(preset.mParameterValues.count("Cutoff"), c.saved ? 1u : 0u);
+            }
+            cutoff.mSavedInPresetIfUserChangeMacro = 0;
+            macros.SetMacroChanged(false);
 
-    JuceVelkaroLib::PresetData preset = Preset("Emptied", 0.5f);
-    preset.mStringValues["FixedData"] = "";
-    Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\n");
-    wrapper->ApplyPresetValue(preset, FixtureIds::kFixedData);
-    EXPECT_EQ(Testing::DataOf(*mHandle.controller, FixtureIds::kFixedData), std::string(4, '\0'));
-    EXPECT_FALSE(log.Contains("preset", "warning", "Unexpected data size"))
-        << "an emptied value is not damage";
+            JuceVelkaroLib::PresetData preset = Preset("Emptied", 0.5f);
+            preset.mStringValues["FixedData"] = "";
+            Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\n");
+            wrapper->ApplyPresetValue(preset, FixtureIds::kFixedData);
+            EXPECT_EQ(Testing::DataOf(*mHandle.controller, FixtureIds::kFixedData), std::string(4, '\0'));
+            EXPECT_FALSE(log.Contains("preset", "warning", "Unexpected data size"))
+                << "an emptied value is not damage";
+        });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "actions/ActionsFixture.h"
 #include "actions/PartSlotInstrument.h"
 
+#include "tests/wrapperlib/PluginMessageThread.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 #include "wrapperlib/src/actions/ParamLinked.h"
@@ -293,28 +294,34 @@ TEST_F(ActionFamiliesTest, ALockedLoadThatBroughtAnotherValueLeavesThePresetModi
         {"locked, the same value", 0.9f, 0.4f, false, 0.4f},
         {"unlocked", 0.2f, 0.1f, false, 0.1f},
     };
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        ActionsFixture fixture;
-        fixture.Build(
-            R"(<rootnode><preset_parameters_lock lock="Cutoff"><param name="Volume"/></preset_parameters_lock></rootnode>)");
-        fixture.Set(FixtureIds::kVolume, 0.4f);
-        fixture.Set(FixtureIds::kCutoff, c.lockSwitch);
-        Velkaro::WrapperLib::PresetManager* presets = fixture.Controller().GetPresetManager();
-        ASSERT_NE(presets, nullptr);
-        presets->SetWaitForAudio(false);
-        Velkaro::JuceVelkaroLib::PresetData preset;
-        preset.mId.mName = "Locked";
-        preset.mId.mPackName = "Tests";
-        preset.mId.mInstrumentId = 53;
-        preset.mParameterValues = {{"Volume", c.presetVolume}, {"Cutoff", c.lockSwitch}, {"Wave", 0.0f}};
-        ASSERT_TRUE(presets->Load(preset, 0));
-        EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kVolume), c.volumeAfter);
-        EXPECT_EQ(presets->IsModified(), c.modified);
-        EXPECT_EQ(fixture.Controller().IsPresetModified(), c.modified);
-    }
+    // A lock's load is handled at once on the message thread, which the
+    // plug-in object's own thread is while it runs: the cases run there.
+    Velkaro::Testing::RunOnMessageThread(
+        [&]
+        {
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.what);
+                ActionsFixture fixture;
+                fixture.Build(
+                    R"(<rootnode><preset_parameters_lock lock="Cutoff"><param name="Volume"/></preset_parameters_lock></rootnode>)");
+                fixture.Set(FixtureIds::kVolume, 0.4f);
+                fixture.Set(FixtureIds::kCutoff, c.lockSwitch);
+                Velkaro::WrapperLib::PresetManager* presets = fixture.Controller().GetPresetManager();
+                ASSERT_NE(presets, nullptr);
+                presets->SetWaitForAudio(false);
+                Velkaro::JuceVelkaroLib::PresetData preset;
+                preset.mId.mName = "Locked";
+                preset.mId.mPackName = "Tests";
+                preset.mId.mInstrumentId = 53;
+                preset.mParameterValues = {
+                    {"Volume", c.presetVolume}, {"Cutoff", c.lockSwitch}, {"Wave", 0.0f}};
+                ASSERT_TRUE(presets->Load(preset, 0));
+                EXPECT_FLOAT_EQ(fixture.Value(FixtureIds::kVolume), c.volumeAfter);
+                EXPECT_EQ(presets->IsModified(), c.modified);
+                EXPECT_EQ(fixture.Controller().IsPresetModified(), c.modified);
+            }
+        });
 }
 
 TEST_F(ActionFamiliesTest, PresetLockRefusesBadElements)

@@ -192,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"MidiWithoutHost", {"midi 90 3c 40"}, "Error: midi commands only available in standalone."},
         LineCase{
             "NoteWithoutHost", {"note on 0 C3 100"}, "Error: midi commands only available in standalone."},
+        // The host is looked for before the words are counted.
+        LineCase{"ControlWithoutHost", {"cc 0"}, "Error: midi commands only available in standalone."},
         LineCase{"ImportRelativePath",
                  {"import bank.vpbundle"},
                  "Error: import needs an absolute path: bank.vpbundle"},
@@ -366,6 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
         MidiCase{"ThreeWords", "note on 0", kNoteUsage, {}},
         MidiCase{"NeitherOnNorOff", "note up 0 C3 1", "Error: expected 'on' or 'off' after 'note'", {}},
         MidiCase{"TwoControlChanges", "cc 1 74 64 71 0", "", {"b14a40", "b14700"}},
+        MidiCase{
+            "ControlChannelOutOfRange", "cc 16 74 64", "Error: bad channel: must be between 0 and 15.", {}},
         MidiCase{
             "ControlValueOutOfRange", "cc 0 74 128", "Error: bad cc/value: must be between 0 and 127.", {}},
         MidiCase{"ControlWordCount",

@@ -6,6 +6,8 @@
 // own, so neither the USB thread nor the GUI's message thread ever waits for
 // a detection (which takes up to half a second per try).
 
+#include <juce_audio_devices/juce_audio_devices.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -18,6 +20,8 @@ namespace Velkaro::WrapperLib
 {
 
 class MidiDevices;
+struct MidiDeviceRecord;
+struct IdentityProbeTiming;
 
 class HardwareDetector
 {
@@ -44,9 +48,18 @@ public:
     // one that arrived gets the first output and input whose names carry the
     // device's name, tried kNameTries times kRetryPause apart while the
     // system lists its ports.
+    // When no port carries the name (or the device has none), the device is
+    // looked for by identity (DetectByIdentity).
     static void DetectByName(MidiDevices& devices, const std::string& name);
+    // Every system input listens while each output is asked for its
+    // identity (ProbeByIdentity); the pair that answered as the expected
+    // device is opened for it. False, with no ports opened, when none did.
+    static bool DetectByIdentity(MidiDevices& devices, const MidiDeviceRecord& expected,
+                                 const IdentityProbeTiming& timing);
 
 private:
+    static void OpenPorts(MidiDevices& devices, const std::string& name, const juce::MidiDeviceInfo& input,
+                          const juce::MidiDeviceInfo& output);
     void Post(const std::string& name);
     void Work();
 

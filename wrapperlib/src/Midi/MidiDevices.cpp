@@ -62,6 +62,21 @@ bool MidiDevices::IsConnected(const std::string& name)
     return false;
 }
 
+bool MidiDevices::CopyDevice(const std::string& name, MidiDeviceRecord& out)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (const MidiDeviceRecord& record : mDevices)
+        if (record.mName == name)
+        {
+            out = record;
+            out.mInput.reset();
+            out.mOutput.reset();
+            out.mCallbacks.clear();
+            return true;
+        }
+    return false;
+}
+
 void MidiDevices::SetPorts(const std::string& name, std::shared_ptr<juce::MidiInput> input,
                            std::shared_ptr<juce::MidiOutput> output)
 {

@@ -101,6 +101,9 @@ public:
     MidiDeviceRecord* AddMidiCallback(juce::MidiInputCallback* callback, const std::string& name);
     MidiDeviceRecord* RemoveMidiCallback(juce::MidiInputCallback* callback, const std::string& name);
 
+    // A copy of the record of that name without its ports and subscribers
+    // (what a detection reads of it); false for no record.
+    bool CopyDevice(const std::string& name, MidiDeviceRecord& out);
     // Whether the record of that name is on the bus; false for no record.
     bool IsConnected(const std::string& name);
     // The ports a detection opened for the device of that name (null for

@@ -111,6 +111,20 @@ private:
     bool HasStandaloneHost() const;
     void FillSlotTable(uint32_t slot);
 
+    // The reply to a command line with the wrong number of words: the
+    // command's usage follows "usage:" after separator (" " or "\n"); the
+    // usage is the help table's unless one is given.
+    static std::string ArgumentCountError(const std::string& command, const char* separator);
+    static std::string ArgumentCountError(const std::string& command, const char* separator,
+                                          const std::string& usage);
+    // The checks the note and cc commands open with: a standalone host,
+    // then the number of words (countFits). Empty when both pass, else the
+    // reply.
+    std::string CheckMidiCommand(const std::string& command, bool countFits) const;
+    // The channel word of note and cc (0..15); empty when it is one, else
+    // the reply.
+    static std::string ParseChannel(const std::string& word, uint8_t& channel);
+
     IRemoteControlled* mController;
     std::string mServiceName;
     std::shared_ptr<Link> mLink;

@@ -139,12 +139,6 @@ std::string NotFound(const std::string& word)
     return "Error: command '" + word + "' not found. Type 'help' for a list of commands.";
 }
 
-std::string ArgumentCount(const std::string& command)
-{
-    return "Error: incorrect number of arguments in command '" + command +
-           "'.\nusage: " + HelpTable().at(command).mUsage;
-}
-
 // strtof in the C locale: a host whose locale writes decimal commas still
 // reads "0.5" as one half.
 float ParseFloatC(const std::string& text, bool& converted)
@@ -218,6 +212,17 @@ std::string RemoteController::Execute(std::vector<std::string> words)
     if (command.rfind("get", 0) == 0)
         return GetParams(command, slot, words, completion);
     return Load(command, slot, words, completion);
+}
+
+std::string RemoteController::ArgumentCountError(const std::string& command, const char* separator)
+{
+    return ArgumentCountError(command, separator, HelpTable().at(command).mUsage);
+}
+
+std::string RemoteController::ArgumentCountError(const std::string& command, const char* separator,
+                                                 const std::string& usage)
+{
+    return "Error: incorrect number of arguments in command '" + command + "'.\nusage:" + separator + usage;
 }
 
 std::string RemoteController::Help(const std::vector<std::string>& words, int completion)
@@ -330,7 +335,7 @@ std::string RemoteController::SetParams(const std::string& command, uint32_t slo
         return ValueHint(slot, words[static_cast<std::size_t>(completion) - 1]);
     }
     if (words.size() < 3 || words.size() % 2 == 0)
-        return ArgumentCount(command);
+        return ArgumentCountError(command, " ");
     std::string reply;
     for (std::size_t i = 1; i + 1 < words.size(); i += 2)
     {
@@ -416,7 +421,7 @@ std::string RemoteController::GetParams(const std::string& command, uint32_t slo
         return CompleteParamName(static_cast<int>(slot), word);
     }
     if (words.size() < 2)
-        return ArgumentCount(command);
+        return ArgumentCountError(command, " ");
     std::string reply;
     for (std::size_t i = 1; i < words.size(); ++i)
     {

@@ -25,14 +25,6 @@ namespace
 
 constexpr uint32_t kPartOnlyForbiddenInstrument = 60;
 
-std::string UsageOf(const std::string& command, const std::string& usage)
-{
-    return "Error: incorrect number of arguments in command '" + command + "'.\nusage:\n" + usage;
-}
-
-const char* kImportUsage = "import path_to_file :";
-const char* kNoteUsage = "note on|off channel note velo [note velo ...] :\nnote off channel all :";
-const char* kCcUsage = "cc channel number value [number value ...] :";
 const char* kStandaloneOnly = "Error: midi commands only available in standalone.";
 
 std::vector<std::string> Channels()
@@ -142,6 +134,26 @@ std::string RemoteController::SendMidiMessages(const std::vector<uint8_t>& bytes
     return {};
 }
 
+std::string RemoteController::CheckMidiCommand(const std::string& command, bool countFits) const
+{
+    if (!HasStandaloneHost())
+        return kStandaloneOnly;
+    return countFits ? std::string() : ArgumentCountError(command, "\n");
+}
+
+std::string RemoteController::ParseChannel(const std::string& word, uint8_t& channel)
+{
+    try
+    {
+        channel = ParseMidiByte(word, 15);
+    }
+    catch (const std::logic_error& error)
+    {
+        return std::string("Error: bad channel: ") + error.what();
+    }
+    return {};
+}
+
 std::string RemoteController::Midi(const std::vector<std::string>& words, int /*completion*/)
 {
     if (!HasStandaloneHost())
@@ -174,32 +186,24 @@ std::string RemoteController::Note(const std::vector<std::string>& words, int co
             return FilterCompletions(WordAt(words, 2), Channels(), true);
         return {};
     }
-    if (!HasStandaloneHost())
-        return kStandaloneOnly;
-    if (words.size() <= 3)
-        return UsageOf("note", kNoteUsage);
+    if (std::string failed = CheckMidiCommand("note", words.size() > 3); !failed.empty())
+        return failed;
     const bool on = words[1] == "on";
     if (!on && words[1] != "off")
         return "Error: expected 'on' or 'off' after 'note'";
     uint8_t channel = 0;
-    try
-    {
-        channel = ParseMidiByte(words[2], 15);
-    }
-    catch (const std::logic_error& error)
-    {
-        return std::string("Error: bad channel: ") + error.what();
-    }
+    if (std::string failed = ParseChannel(words[2], channel); !failed.empty())
+        return failed;
     if (words[3] == "all")
     {
         if (on)
             return "Error: can't use 'all' for note on. Only note off.";
         if (words.size() != 4)
-            return UsageOf("note", kNoteUsage);
+            return ArgumentCountError("note", "\n");
         return SendMidiMessages({static_cast<uint8_t>(0xB0 + channel), 123, 0});
     }
     if (words.size() < 5 || words.size() % 2 == 0)
-        return UsageOf("note", kNoteUsage);
+        return ArgumentCountError("note", "\n");
     if (mNoteNumbers.empty())
     {
         mNoteNumbers.max_load_factor(1.0f);
@@ -229,19 +233,12 @@ std::string RemoteController::ControlChange(const std::vector<std::string>& word
 {
     if (completion >= 0)
         return completion == 1 ? FilterCompletions(WordAt(words, 1), Channels(), true) : std::string();
-    if (!HasStandaloneHost())
-        return kStandaloneOnly;
-    if (words.size() < 4 || words.size() % 2 != 0)
-        return UsageOf("cc", kCcUsage);
+    if (std::string failed = CheckMidiCommand("cc", words.size() >= 4 && words.size() % 2 == 0);
+        !failed.empty())
+        return failed;
     uint8_t channel = 0;
-    try
-    {
-        channel = ParseMidiByte(words[1], 15);
-    }
-    catch (const std::logic_error& error)
-    {
-        return std::string("Error: bad channel: ") + error.what();
-    }
+    if (std::string failed = ParseChannel(words[1], channel); !failed.empty())
+        return failed;
     std::vector<uint8_t> bytes;
     try
     {
@@ -285,8 +282,7 @@ std::string RemoteController::Load(const std::string& command, uint32_t slot,
         return Join(names);
     }
     if (words.size() < 2 || words.size() > 4)
-        return "Error: incorrect number of arguments in command '" + command + "'.\nusage: " + command +
-               " preset [bank] [instrument]";
+        return ArgumentCountError(command, " ", command + " preset [bank] [instrument]");
     if (presets == nullptr || !presets->HasPresetBrowserController())
         return "Error: The preset Browser Controller hasn't been created yet";
     JuceVelkaroLib::PresetBrowserController& browser = presets->GetPresetBrowserController();
@@ -330,7 +326,7 @@ std::string RemoteController::Import(const std::vector<std::string>& words, int 
     if (completion >= 0)
         return {};
     if (words.size() != 2)
-        return UsageOf("import", kImportUsage);
+        return ArgumentCountError("import", "\n");
     const std::string& path = words[1];
     JuceVelkaroLib::IPresetManager* presets = mController->GetConsolePresetManager();
     // A peer names the file; only a regular file in the user's own document

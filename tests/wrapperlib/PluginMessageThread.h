@@ -1,0 +1,44 @@
+#pragma once
+
+// Runs a test's body on the toolkit's real message thread: while a plug-in
+// object without a host run loop is alive, that is the object's private
+// message thread. A test thread that only declared itself the message thread
+// would dispatch beside it, two threads each taking the other's work for its
+// own.
+
+#include "platform/vst3/src/MessageThreadScope.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace Velkaro::Testing
+{
+
+// Runs body on the message thread and waits for it. An earlier test that
+// made this thread the message thread is undone first: the private thread,
+// when it runs, takes the role back before the body is posted to it.
+inline void RunOnMessageThread(const std::function<void()>& body)
+{
+    auto* manager = juce::MessageManager::getInstance();
+    if (Vst3::MessageThreadScope::isPrivateThreadRunning() && manager->isThisTheMessageThread())
+    {
+        juce::WaitableEvent handed;
+        juce::MessageManager::callAsync(
+            [&handed]
+            {
+                juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+                handed.signal();
+            });
+        handed.wait(10000);
+    }
+    manager->callFunctionOnMessageThread(
+        [](void* fn) -> void*
+        {
+            (*static_cast<const std::function<void()>*>(fn))();
+            return nullptr;
+        },
+        const_cast<std::function<void()>*>(&body));
+}
+
+} // namespace Velkaro::Testing
