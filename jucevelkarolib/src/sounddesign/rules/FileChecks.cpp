@@ -55,23 +55,6 @@ std::string Trim(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
-// Split at single blanks, empty words dropped.
-std::vector<std::string> Words(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start <= text.size())
-    {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            words.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
-}
-
 bool NeedsCapital(const std::string& word)
 {
     return !word.empty() && SmallWords().count(word) == 0 && !IsDigitOrQuote(word[0]) && IsLower(word[0]);
@@ -137,6 +120,22 @@ FileCheckTables FileCheckTables::FromProcess(PresetNameLists names)
     tables.mInstrumentIdPairs = InstrumentIdPairs();
     tables.mNames = std::move(names);
     return tables;
+}
+
+std::vector<std::string> SplitWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
 }
 
 const std::set<std::string>& SmallWords()
@@ -252,7 +251,7 @@ void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContai
             warnings.AddResult(CheckCode::kCommentCapital, path, preset, presetIndex);
     }
 
-    const std::vector<std::string> packWords = Words(id.mPackName);
+    const std::vector<std::string> packWords = SplitWords(id.mPackName);
     if (std::any_of(packWords.begin(), packWords.end(), NeedsCapital))
         record(CheckCode::kPackCapitals, "Pack " + id.mPackName + forFile);
     if (id.mPackName.find('_') != std::string::npos)
@@ -266,7 +265,7 @@ void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContai
         record(CheckCode::kNameClosingParenthesis, path);
     if (id.mName.find('_') != std::string::npos)
         record(CheckCode::kNameUnderscore, path);
-    const std::vector<std::string> nameWords = Words(id.mName);
+    const std::vector<std::string> nameWords = SplitWords(id.mName);
     if (std::any_of(nameWords.begin(), nameWords.end(),
                     [](const std::string& word) { return NeedsCapital(word) && !IsAcceptedNameForm(word); }))
         record(CheckCode::kNameCapitals, path);

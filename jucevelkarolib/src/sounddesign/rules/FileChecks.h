@@ -33,6 +33,8 @@ struct FileCheckTables
 
 // The words that need no capital letter in pack and preset names.
 const std::set<std::string>& SmallWords();
+// A name's words: split at single blanks, empty words dropped.
+std::vector<std::string> SplitWords(const std::string& text);
 // What a word or comment may begin with instead of a capital letter.
 inline constexpr const char* kNameDigitQuoteCharacters = "0123456789'\"";
 

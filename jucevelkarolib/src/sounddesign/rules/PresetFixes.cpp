@@ -24,22 +24,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-std::vector<std::string> SplitWords(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            words.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
-}
-
 bool IsValidVariation(const InstrumentVariationMap& variations, uint32_t instrument, int32_t index)
 {
     const auto entry = variations.find(instrument);

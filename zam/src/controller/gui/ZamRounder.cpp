@@ -27,14 +27,7 @@ ZamRounder::Create(const Node* node, const std::string& name, JuceVelkaroLib::De
         suffix = UIBuilderUtils::GetRequiredAttributeString(kZoneParamAttribute, node, style,
                                                             shared.mTextConstants, name);
     const ZamZoneBinding binding(*node, name, shared, {{suffix, ""}});
-    const auto parameters = JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(
-        binding.GetNode(), name, shared);
-    const std::uint32_t id = parameters.currentParamId != -1
-                                 ? static_cast<std::uint32_t>(parameters.currentParamId)
-                             : parameters.paramIds.empty() ? kNoParamId
-                                                           : parameters.paramIds.front();
-    if (id == kNoParamId)
-        ThrowCException("Missing parameters for component '" + name + "' ", {kSource});
+    const std::uint32_t id = binding.GetSingleParamId(name, shared, kSource);
     auto rounder = std::make_unique<ZamRounder>(name, shared.mGenerator, id);
     rounder->OnParameterChanged(id);
     return rounder;

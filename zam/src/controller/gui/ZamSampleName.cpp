@@ -20,14 +20,7 @@ ZamSampleName::Create(const Node* node, const std::string& name,
     if (node == nullptr)
         ThrowCException("No element for sample name " + name, {kSource});
     const ZamZoneBinding binding(*node, name, shared, {{"SamplePath", ""}});
-    const auto parameters = JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(
-        binding.GetNode(), name, shared);
-    const std::uint32_t id = parameters.currentParamId != -1
-                                 ? static_cast<std::uint32_t>(parameters.currentParamId)
-                             : parameters.paramIds.empty() ? kNoParamId
-                                                           : parameters.paramIds.front();
-    if (id == kNoParamId)
-        ThrowCException("Missing parameters for component '" + name + "' ", {kSource});
+    const std::uint32_t id = binding.GetSingleParamId(name, shared, kSource);
     auto display = std::make_unique<ZamSampleName>(name, shared.mGenerator, id);
     display->OnParameterChanged(id);
     return display;

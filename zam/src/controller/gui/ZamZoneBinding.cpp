@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "zam/src/controller/gui/ZamElementNames.h"
@@ -55,6 +57,22 @@ std::uint32_t ZamZoneBinding::FindParamId(const std::string& name, const std::st
                         : 0xFFFFFFFFu;
     if (id == 0xFFFFFFFFu)
         ThrowCException(name + ": no parameter " + paramName, {kSource});
+    return id;
+}
+
+std::uint32_t ZamZoneBinding::GetSingleParamId(const std::string& name,
+                                               JuceVelkaroLib::DeclarativeUI::SShared& shared,
+                                               const char* source) const
+{
+    constexpr std::uint32_t kNone = JuceVelkaroLib::DeclarativeUI::IViewControlled::kNoParamId;
+    const auto parameters =
+        JuceVelkaroLib::DeclarativeUI::ParametersAttributes::ReadParameterAttributes(GetNode(), name, shared);
+    const std::uint32_t id = parameters.currentParamId != -1
+                                 ? static_cast<std::uint32_t>(parameters.currentParamId)
+                             : parameters.paramIds.empty() ? kNone
+                                                           : parameters.paramIds.front();
+    if (id == kNone)
+        ThrowCException("Missing parameters for component '" + name + "' ", {source});
     return id;
 }
 

@@ -52,6 +52,11 @@ public:
     const Node& GetNode() const noexcept { return *mNode; }
     // 1..8, or 0 when the element has no "zone".
     int GetZone() const noexcept { return mZone; }
+    // The one parameter a single-value widget shows: the element's current
+    // parameter, else the first it binds. Throws CException (from `source`)
+    // naming the component when it binds none.
+    std::uint32_t GetSingleParamId(const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared,
+                                   const char* source) const;
 
     // The id the build gives a parameter name; throws CException naming the
     // component when the build knows no such parameter. Internal parameters'
