@@ -7,11 +7,16 @@
 
 #include "platform/vst3/src/MessageThreadScope.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "pluginterfaces/gui/iplugview.h"
+
 #include "basictools/Resources.h"
 #include "basictools/Singleton.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
 #include <filesystem>
@@ -24,6 +29,24 @@ namespace Velkaro::ZamTests
 inline void OnMessageThread(const std::function<void()>& fn)
 {
     ASSERT_TRUE(Vst3::MessageThreadScope::runWithMessageLock(fn));
+}
+
+// A left-button mouse event at (x, y) of a component.
+inline juce::MouseEvent ZamMouseAt(juce::Component& component, float x = 4.0f, float y = 4.0f)
+{
+    const juce::Point<float> at(x, y);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
+                            &component, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
+                            false);
+}
+
+// The mouse enters, presses and releases at (x, y), as a click does.
+inline void ZamClick(juce::Component& component, float x = 4.0f, float y = 4.0f)
+{
+    component.mouseEnter(ZamMouseAt(component, x, y));
+    component.mouseDown(ZamMouseAt(component, x, y));
+    component.mouseUp(ZamMouseAt(component, x, y));
 }
 
 class ZamControllerFixture : public testing::Test
@@ -56,6 +79,14 @@ protected:
         return id;
     }
 
+    // The full id (slot and parameter) of a parameter of slot 0 by name.
+    std::uint32_t FullIdOf(const std::string& name) const
+    {
+        std::uint32_t id = 0;
+        EXPECT_TRUE(mController->GetDescriptorProxy().FindFullParamIdByName(0, name, id)) << name;
+        return id;
+    }
+
     // The sample file a zone plays, as its path parameter holds it.
     std::string SamplePathOf(int zone) const
     {
@@ -71,6 +102,27 @@ protected:
 
     Testing::TempRoot mRoot{"tavorin-zam"};
     Zam::ZamController* mController = nullptr;
+};
+
+// The plug-in object with its editor open on the shipped GUI.
+class ZamEditorFixture : public ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ZamControllerFixture::SetUp();
+        mView = mController->createView("editor");
+        ASSERT_NE(mView, nullptr);
+        ASSERT_EQ(mController->GetUIBuilder(0)->GetLastError(), "");
+    }
+    void TearDown() override
+    {
+        if (mView != nullptr)
+            mView->release();
+        ZamControllerFixture::TearDown();
+    }
+
+    Steinberg::IPlugView* mView = nullptr;
 };
 
 } // namespace Velkaro::ZamTests

@@ -35,52 +35,21 @@ namespace
 using JuceVelkaroLib::DeclarativeUI::IViewControlled;
 using JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
-juce::MouseEvent PagesMouseAt(juce::Component& component, float x, float y)
-{
-    const juce::Point<float> at(x, y);
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
-                            false);
-}
-
+// A click that also leaves, so no hover read-out stays behind.
 void PagesClick(juce::Component& component)
 {
-    component.mouseEnter(PagesMouseAt(component, 4.0f, 4.0f));
-    component.mouseDown(PagesMouseAt(component, 4.0f, 4.0f));
-    component.mouseUp(PagesMouseAt(component, 4.0f, 4.0f));
-    component.mouseExit(PagesMouseAt(component, 4.0f, 4.0f));
+    ZamClick(component);
+    component.mouseExit(ZamMouseAt(component));
 }
 
-class ZamEditorPages : public ZamControllerFixture
+class ZamEditorPages : public ZamEditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        ZamControllerFixture::SetUp();
-        mView = mController->createView("editor");
-        ASSERT_NE(mView, nullptr);
-        ASSERT_EQ(mController->GetUIBuilder(0)->GetLastError(), "");
-    }
-    void TearDown() override
-    {
-        if (mView != nullptr)
-            mView->release();
-        ZamControllerFixture::TearDown();
-    }
-
     SmartComponent* Find(const std::string& name)
     {
         SmartComponent* found = mController->GetUIBuilder(0)->FindComponent(name);
         EXPECT_NE(found, nullptr) << name;
         return found;
-    }
-
-    std::uint32_t FullIdOf(const std::string& name) const
-    {
-        std::uint32_t id = 0;
-        EXPECT_TRUE(mController->GetDescriptorProxy().FindFullParamIdByName(0, name, id)) << name;
-        return id;
     }
 
     // Every zone's parameters, by full id, zone 1's first to zone 8's last.
@@ -105,8 +74,6 @@ protected:
         }
         return 0;
     }
-
-    Steinberg::IPlugView* mView = nullptr;
 };
 
 // The selected zone's controls: knobs moved through their own parameter
@@ -285,10 +252,10 @@ TEST_F(ZamEditorPages, TheReadoutShowsTheHoveredOrDraggedValueWithItsUnit)
                 auto* view = dynamic_cast<IViewControlled*>(control);
                 ASSERT_NE(view, nullptr);
                 view->GetParameterController(view->GetParamIdFromIdx(0))->SetValue(true, c.mValue);
-                control->mouseEnter(PagesMouseAt(*control, 28.0f, 28.0f));
+                control->mouseEnter(ZamMouseAt(*control, 28.0f, 28.0f));
                 hovered = manager->GetNotificationLine().GetText();
-                control->mouseDown(PagesMouseAt(*control, 28.0f, 28.0f));
-                control->mouseDrag(PagesMouseAt(*control, 28.0f, -172.0f));
+                control->mouseDown(ZamMouseAt(*control, 28.0f, 28.0f));
+                control->mouseDrag(ZamMouseAt(*control, 28.0f, -172.0f));
             });
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(hovered.rfind(c.mHovered, 0), 0u) << hovered;
@@ -300,7 +267,7 @@ TEST_F(ZamEditorPages, TheReadoutShowsTheHoveredOrDraggedValueWithItsUnit)
         EXPECT_TRUE(Testing::WaitUntil(
             [&]
             {
-                OnMessageThread([&] { control->mouseDrag(PagesMouseAt(*control, 28.0f, -172.0f)); });
+                OnMessageThread([&] { control->mouseDrag(ZamMouseAt(*control, 28.0f, -172.0f)); });
                 dragged = line();
                 return dragged != hovered && dragged.rfind(name, 0) == 0 && EndsWith(dragged, c.mDraggedEnd);
             },
@@ -309,8 +276,8 @@ TEST_F(ZamEditorPages, TheReadoutShowsTheHoveredOrDraggedValueWithItsUnit)
         OnMessageThread(
             [&]
             {
-                control->mouseUp(PagesMouseAt(*control, 28.0f, -172.0f));
-                control->mouseExit(PagesMouseAt(*control, 28.0f, -172.0f));
+                control->mouseUp(ZamMouseAt(*control, 28.0f, -172.0f));
+                control->mouseExit(ZamMouseAt(*control, 28.0f, -172.0f));
             });
     }
 }

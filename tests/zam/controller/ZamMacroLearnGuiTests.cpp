@@ -39,39 +39,9 @@ using JuceVelkaroLib::DeclarativeUI::SmartComponent;
 using WrapperLib::MacroContentPanel;
 using WrapperLib::ParamValue;
 
-juce::MouseEvent GuiMouseAt(juce::Component& component, float x, float y)
-{
-    const juce::Point<float> at(x, y);
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
-                            false);
-}
-
-void GuiClick(juce::Component& component, float x = 4.0f, float y = 4.0f)
-{
-    component.mouseEnter(GuiMouseAt(component, x, y));
-    component.mouseDown(GuiMouseAt(component, x, y));
-    component.mouseUp(GuiMouseAt(component, x, y));
-}
-
-class ZamMacroLearnGui : public ZamControllerFixture
+class ZamMacroLearnGui : public ZamEditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        ZamControllerFixture::SetUp();
-        mView = mController->createView("editor");
-        ASSERT_NE(mView, nullptr);
-        ASSERT_EQ(mController->GetUIBuilder(0)->GetLastError(), "");
-    }
-    void TearDown() override
-    {
-        if (mView != nullptr)
-            mView->release();
-        ZamControllerFixture::TearDown();
-    }
-
     template <typename T> T* Find(const std::string& name)
     {
         auto* found = dynamic_cast<T*>(mController->GetUIBuilder(0)->FindComponent(name));
@@ -79,12 +49,6 @@ protected:
         return found;
     }
 
-    std::uint32_t FullIdOf(const std::string& name) const
-    {
-        std::uint32_t id = 0;
-        EXPECT_TRUE(mController->GetDescriptorProxy().FindFullParamIdByName(0, name, id)) << name;
-        return id;
-    }
     void Set(const std::string& name, float value)
     {
         ParamValue v(value);
@@ -110,7 +74,7 @@ protected:
         if (panel == nullptr || open == nullptr)
             return nullptr;
         EXPECT_FALSE(panel->isVisible()) << "the editor opens without " << dialog;
-        GuiClick(*open);
+        ZamClick(*open);
         EXPECT_TRUE(panel->isVisible()) << button << " opens " << dialog;
         return panel;
     }
@@ -122,8 +86,6 @@ protected:
         juce::MessageManager::callAsync([&done] { done.set_value(); });
         ASSERT_EQ(done.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
     }
-
-    Steinberg::IPlugView* mView = nullptr;
 };
 
 TEST_F(ZamMacroLearnGui, TheMacroKnobMovesItsTargetsThroughTheirLines)
@@ -174,7 +136,7 @@ TEST_F(ZamMacroLearnGui, TheMacroKnobMovesItsTargetsThroughTheirLines)
                 EXPECT_NEAR(mController->GetParamValue(delay), c.delay, 1e-4f) << "knob at " << c.knob;
             }
 
-            GuiClick(*Find<SmartComponent>("MacroPanel_Close"));
+            ZamClick(*Find<SmartComponent>("MacroPanel_Close"));
             EXPECT_FALSE(dialog->isVisible());
         });
 }
@@ -198,7 +160,7 @@ TEST_F(ZamMacroLearnGui, ARenamedMacroShowsItsNameAndItsSelectorShowsItsRows)
                 auto* box = Find<JuceVelkaroLib::TextBoxControlled>("Macro " + n + " Name");
                 auto* selector = Find<WrapperLib::ParamSelector>("MacroPanel_Macro" + n + "_Select");
                 ASSERT_TRUE(box && selector);
-                GuiClick(*box);
+                ZamClick(*box);
                 box->GetEditor().setText(juce::String(c.name), false);
                 box->textEditorReturnKeyPressed(box->GetEditor());
                 EXPECT_EQ(Text("Macro" + n + "_Name"), c.name) << "macro " << n;
@@ -210,8 +172,8 @@ TEST_F(ZamMacroLearnGui, ARenamedMacroShowsItsNameAndItsSelectorShowsItsRows)
             auto& mapping = mController->GetParamMappingMgr();
             auto* third = Find<WrapperLib::ParamSelector>("MacroPanel_Macro3_Select");
             ASSERT_NE(third, nullptr);
-            third->mouseDown(GuiMouseAt(*third, 4.0f, 4.0f));
-            third->mouseUp(GuiMouseAt(*third, 4.0f, 4.0f));
+            third->mouseDown(ZamMouseAt(*third, 4.0f, 4.0f));
+            third->mouseUp(ZamMouseAt(*third, 4.0f, 4.0f));
             EXPECT_NEAR(Value("Macro Edited"), 2.0f / 3.0f, 1e-5f) << "the third of four macros is edited";
             const auto& rows = content->GetRows();
             EXPECT_EQ(rows[0].container->GetText(),
@@ -268,11 +230,11 @@ TEST_F(ZamMacroLearnGui, TheLearnListShowsAnAssignmentThePluginMadeAndARowClickL
 
             manager.SetMidiLearnParam(-1);
             const float y = (static_cast<float>(row) + 0.5f) * static_cast<float>(list->GetRowHeight());
-            list->mouseDown(GuiMouseAt(*list, 150.0f, y));
-            list->mouseUp(GuiMouseAt(*list, 150.0f, y));
+            list->mouseDown(ZamMouseAt(*list, 150.0f, y));
+            list->mouseUp(ZamMouseAt(*list, 150.0f, y));
             EXPECT_EQ(manager.GetMidiLearnParam(), static_cast<std::int32_t>(cutoff));
 
-            GuiClick(*Find<SmartComponent>("MidiLearn_Close"));
+            ZamClick(*Find<SmartComponent>("MidiLearn_Close"));
             EXPECT_FALSE(dialog->isVisible());
             EXPECT_EQ(manager.GetMidiLearnParam(), -1) << "hiding the list ends learning";
         });

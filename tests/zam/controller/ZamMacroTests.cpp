@@ -27,13 +27,6 @@ class ZamMacroTest : public ZamControllerFixture
 protected:
     ParamMappingMgr& Mapping() { return mController->GetParamMappingMgr(); }
 
-    std::uint32_t FullIdOf(const std::string& name) const
-    {
-        std::uint32_t id = 0;
-        EXPECT_TRUE(mController->GetDescriptorProxy().FindFullParamIdByName(0, name, id)) << name;
-        return id;
-    }
-
     std::int32_t StoredTarget(const std::string& row)
     {
         std::uint32_t size = 0;

@@ -26,22 +26,6 @@ using JuceVelkaroLib::DeclarativeUI::SmartComponent;
 constexpr int kSources = 5;
 constexpr int kDestinations = 6;
 
-juce::MouseEvent RoutingMouseAt(juce::Component& component)
-{
-    const juce::Point<float> at(4.0f, 4.0f);
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
-                            false);
-}
-
-void RoutingClick(juce::Component& component)
-{
-    component.mouseEnter(RoutingMouseAt(component));
-    component.mouseDown(RoutingMouseAt(component));
-    component.mouseUp(RoutingMouseAt(component));
-}
-
 std::string Cell(int dest, int src)
 {
     return "Modulations_Dst" + std::to_string(dest) + "_Src" + std::to_string(src) + "_Amount";
@@ -86,7 +70,7 @@ TEST_F(ZamModMatrix, ASourceThenADestinationShowsThatCellsAmountOnTheSourcesKnob
                     ASSERT_TRUE(
                         mController->SetParamValue(WrapperLib::InternalOrigin, IdOf(Cell(d, s)), amount));
                 }
-            RoutingClick(*open);
+            ZamClick(*open);
             ASSERT_TRUE(panel->isVisible());
 
             const struct
@@ -101,9 +85,9 @@ TEST_F(ZamModMatrix, ASourceThenADestinationShowsThatCellsAmountOnTheSourcesKnob
                 auto* dest =
                     Find<JuceVelkaroLib::ButtonControlled>("ModMatrix_Dest" + std::to_string(c.dest));
                 ASSERT_TRUE(source && dest);
-                RoutingClick(*source);
+                ZamClick(*source);
                 EXPECT_TRUE(source->GetToggleState()) << "source " << c.src;
-                RoutingClick(*dest);
+                ZamClick(*dest);
                 EXPECT_TRUE(dest->GetToggleState()) << "destination " << c.dest;
                 for (int s = 1; s <= kSources; ++s)
                 {
@@ -117,7 +101,7 @@ TEST_F(ZamModMatrix, ASourceThenADestinationShowsThatCellsAmountOnTheSourcesKnob
                 }
             }
 
-            RoutingClick(*Find<SmartComponent>("ModMatrix_Close"));
+            ZamClick(*Find<SmartComponent>("ModMatrix_Close"));
             EXPECT_FALSE(panel->isVisible());
         });
     view->release();

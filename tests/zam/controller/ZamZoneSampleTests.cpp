@@ -27,22 +27,6 @@ namespace
 
 using JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
-juce::MouseEvent ZoneSampleMouseAt(juce::Component& component)
-{
-    const juce::Point<float> at(4.0f, 4.0f);
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
-                            false);
-}
-
-void ZoneSampleClick(juce::Component& component)
-{
-    component.mouseEnter(ZoneSampleMouseAt(component));
-    component.mouseDown(ZoneSampleMouseAt(component));
-    component.mouseUp(ZoneSampleMouseAt(component));
-}
-
 class ZamZoneSample : public ZamControllerFixture
 {
 protected:
@@ -77,16 +61,16 @@ TEST_F(ZamZoneSample, APickedZoneTakesTheFactorySampleChosenInTheBrowser)
             EXPECT_TRUE(zone1ByDefault->GetToggleState()) << "no zone picked yet means zone 1";
             EXPECT_FALSE(zone3->GetToggleState());
 
-            ZoneSampleClick(*zone3);
+            ZamClick(*zone3);
             EXPECT_FLOAT_EQ(mController->getParamNormalized(IdOf("SelectedZone")), 3.0f / 8.0f);
             EXPECT_TRUE(zone3->GetToggleState());
             EXPECT_FALSE(zone1ByDefault->GetToggleState());
-            ZoneSampleClick(*zone3);
+            ZamClick(*zone3);
             EXPECT_TRUE(zone3->GetToggleState()) << "a second click keeps the zone picked";
             EXPECT_EQ(name->GetText(), "No sample") << "zone 3 has no sample in the Init preset";
 
             EXPECT_FALSE(browser->isVisible());
-            ZoneSampleClick(*Find<SmartComponent>("Zones_Browse"));
+            ZamClick(*Find<SmartComponent>("Zones_Browse"));
             ASSERT_TRUE(browser->isVisible());
             EXPECT_TRUE(browser->IsBrowsingFactory());
             EXPECT_EQ(browser->GetBrowsedBank(), "Waveforms") << "an empty zone shows the default bank";
@@ -104,7 +88,7 @@ TEST_F(ZamZoneSample, APickedZoneTakesTheFactorySampleChosenInTheBrowser)
                     ++waveforms;
             ASSERT_EQ(samples->GetItems().size(), waveforms) << "the bank lists each of its files once";
             ASSERT_NE(item, nullptr) << "the factory bank lists its waveforms";
-            ZoneSampleClick(*item);
+            ZamClick(*item);
         });
 
     EXPECT_EQ(SamplePathOf(3), sine);
