@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The standalone application's computer keyboard: which letters play which
 // notes, the octave keys, and the releases that end held notes.
 

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The registry of USB MIDI controllers as one reference-counted instance,
 // and its detection on a worker: a controller plugged into a fake bus
 // reaches the detection through the USB watcher's thread and the registry,

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Browsing presets and filters from a controller keyboard: the encoders'
 // steps, the previous and next buttons and what the display shows.
 

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The framework's preset manager on the real plug-in object: what a load
 // leaves behind (wait state, display, missing browser), and saving the
 // present values under a new name as one undoable step.

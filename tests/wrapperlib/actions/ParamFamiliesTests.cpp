@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The smaller action families over the fixture instrument: splitter,
 // modulation-matrix manager, linked parameters, data loader and preset lock.
 
