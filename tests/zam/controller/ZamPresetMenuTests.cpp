@@ -237,5 +237,43 @@ TEST_F(ZamPresetMenu, APresetSavedThroughTheDialogIsOfferedWithoutARestart)
     EXPECT_FALSE(mPresetManager->GetCurrentPreset().mId.mIsFactory);
 }
 
+// A GUI load refreshes the browser's columns and results, except while the
+// list shows only favourites or recent presets: those stay as they were.
+TEST_F(ZamControllerFixture, AGuiLoadRefreshesTheResultsUnlessAnExclusiveListingIsOn)
+{
+    auto* presets = mController->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    auto& browser = presets->GetPresetBrowserController();
+    browser.PopulateDatabase(true, true, false);
+    ASSERT_TRUE(browser.WaitForDatabase(Velkaro::Testing::kWaitBound));
+    const struct
+    {
+        const char* listing;
+        bool favourites;
+        bool recent;
+        bool refreshed;
+    } cases[] = {{"everything", false, false, true},
+                 {"favourites", true, false, false},
+                 {"recent", false, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.listing);
+        OnMessageThread(
+            [&]
+            {
+                browser.SetFavoritesOnly(c.favourites);
+                browser.SetRecentlyOpenedOnly(c.recent);
+                browser.SetResultRows({JuceVelkaroLib::PresetBrowserController::PresetResultRow{}});
+                EXPECT_TRUE(mController->LoadGui(false));
+                // Nothing is a favourite or was opened yet: a refresh under
+                // either switch would empty the list.
+                if (c.refreshed)
+                    EXPECT_GT(browser.GetResultRows().size(), 1u);
+                else
+                    EXPECT_EQ(browser.GetResultRows().size(), 1u);
+            });
+    }
+}
+
 } // namespace
 } // namespace Velkaro::ZamTests

@@ -334,6 +334,11 @@ void BaseController::RefreshPresetBrowserAfterGuiLoad()
     JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
     if (browser.IsInitialisingDatabase())
         return;
+    // Favourites, recent presets or the user's own: the list shows what the
+    // musician asked for, which a refresh would replace.
+    const auto& options = browser.GetResultOptions();
+    if (options.mFavoritesOnly || options.mRecentlyOpenedOnly || options.mUserPresetsOnly)
+        return;
     browser.UpdateSmartFilledControllers(false);
     browser.UpdateResults(true, true);
 }
