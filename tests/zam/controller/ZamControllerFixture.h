@@ -5,6 +5,9 @@
 
 #include "zam/src/controller/ZamController.h"
 
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
 #include "platform/vst3/src/MessageThreadScope.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
@@ -13,6 +16,7 @@
 #include "basictools/Resources.h"
 #include "basictools/Singleton.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +36,13 @@ inline void OnMessageThread(const std::function<void()>& fn)
 }
 
 // A left-button mouse event at (x, y) of a component.
-inline juce::MouseEvent ZamMouseAt(juce::Component& component, float x = 4.0f, float y = 4.0f)
+inline juce::MouseEvent ZamMouseAt(juce::Component& component, float x = 4.0f, float y = 4.0f,
+                                   juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
 {
     const juce::Point<float> at(x, y);
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
-                            false);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, modifiers, 0.0f, 0.0f,
+                            0.0f, 0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(), at,
+                            juce::Time::getCurrentTime(), 1, false);
 }
 
 // The mouse enters, presses and releases at (x, y), as a click does.
@@ -87,6 +91,19 @@ protected:
         return id;
     }
 
+    // The presets root is the test's own (the factory packs come from the
+    // product's resources, saves stay here) and the database indexes both.
+    void IndexPresetLibrary()
+    {
+        std::filesystem::create_directories(mPresets);
+        auto* presets = mController->GetPresetManager();
+        ASSERT_NE(presets, nullptr);
+        presets->mPresetsRootFolder = mPresets.string();
+        auto& browser = presets->GetPresetBrowserController();
+        browser.PopulateDatabase(true, true, false);
+        ASSERT_TRUE(browser.WaitForDatabase(Testing::kWaitBound));
+    }
+
     // The sample file a zone plays, as its path parameter holds it.
     std::string SamplePathOf(int zone) const
     {
@@ -102,6 +119,7 @@ protected:
 
     Testing::TempRoot mRoot{"tavorin-zam"};
     Zam::ZamController* mController = nullptr;
+    std::filesystem::path mPresets = mRoot.GetPath() / "Presets";
 };
 
 // The plug-in object with its editor open on the shipped GUI.
@@ -111,6 +129,10 @@ protected:
     void SetUp() override
     {
         ZamControllerFixture::SetUp();
+        OpenEditor();
+    }
+    void OpenEditor()
+    {
         mView = mController->createView("editor");
         ASSERT_NE(mView, nullptr);
         ASSERT_EQ(mController->GetUIBuilder(0)->GetLastError(), "");

@@ -36,46 +36,22 @@ using JuceVelkaroLib::DeclarativeUI::SmartComponent;
 // There are this many presets in the factory packs.
 constexpr std::size_t kFactoryPresets = 34;
 
-juce::MouseEvent GuiMouseAt(juce::Component& component, float x, float y,
-                            juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
-{
-    const juce::Point<float> at(x, y);
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, modifiers, 0.0f, 0.0f, 0.0f,
-                            0.0f, 0.0f, &component, &component, juce::Time::getCurrentTime(), at,
-                            juce::Time::getCurrentTime(), 1, false);
-}
-
 void GuiClick(juce::Component& component, float x = 4.0f, float y = 4.0f)
 {
-    component.mouseEnter(GuiMouseAt(component, x, y));
-    component.mouseDown(GuiMouseAt(component, x, y));
-    component.mouseUp(GuiMouseAt(component, x, y, juce::ModifierKeys()));
+    component.mouseEnter(ZamMouseAt(component, x, y));
+    component.mouseDown(ZamMouseAt(component, x, y));
+    component.mouseUp(ZamMouseAt(component, x, y, juce::ModifierKeys()));
 }
 
-class ZamPresetBrowserGui : public ZamControllerFixture
+class ZamPresetBrowserGui : public ZamEditorFixture
 {
 protected:
     void SetUp() override
     {
         ZamControllerFixture::SetUp();
-        // The user's presets folder is the test's own; the factory packs
-        // come from the product's resources.
-        fs::create_directories(mPresets);
+        IndexPresetLibrary();
         mPresetManager = mController->GetPresetManager();
-        ASSERT_NE(mPresetManager, nullptr);
-        mPresetManager->mPresetsRootFolder = mPresets.string();
-        auto& browser = mPresetManager->GetPresetBrowserController();
-        browser.PopulateDatabase(true, true, false);
-        ASSERT_TRUE(browser.WaitForDatabase(Testing::kWaitBound));
-        mView = mController->createView("editor");
-        ASSERT_NE(mView, nullptr);
-        ASSERT_EQ(mController->GetUIBuilder(0)->GetLastError(), "");
-    }
-    void TearDown() override
-    {
-        if (mView != nullptr)
-            mView->release();
-        ZamControllerFixture::TearDown();
+        ZamEditorFixture::OpenEditor();
     }
 
     template <typename T> T* Find(const std::string& name)
@@ -93,9 +69,7 @@ protected:
         ASSERT_EQ(done.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
     }
 
-    fs::path mPresets = mRoot.GetPath() / "Presets";
     WrapperLib::PresetManager* mPresetManager = nullptr;
-    Steinberg::IPlugView* mView = nullptr;
 };
 
 TEST_F(ZamPresetBrowserGui, BrowseOpensTheFactoryPresetsAndAClickedRowIsLoaded)
@@ -133,8 +107,8 @@ TEST_F(ZamPresetBrowserGui, BrowseOpensTheFactoryPresetsAndAClickedRowIsLoaded)
             clicked = rows[pick].mPresetName;
             const float y = (static_cast<float>(pick) + 0.5f) * static_cast<float>(list->GetRowHeight());
             const float x = static_cast<float>(list->GetColumns()[0].textX + 20);
-            list->mouseDown(GuiMouseAt(*list, x, y));
-            list->mouseUp(GuiMouseAt(*list, x, y, juce::ModifierKeys()));
+            list->mouseDown(ZamMouseAt(*list, x, y));
+            list->mouseUp(ZamMouseAt(*list, x, y, juce::ModifierKeys()));
             list->timerCallback(PresetBrowserResultList::kClickTimer);
         });
     DrainMessages();
@@ -183,7 +157,8 @@ TEST_F(ZamPresetBrowserGui, AnEditorClosedWithTheBrowserOpenReopensItAndShutsDow
     OnMessageThread(
         [&]
         {
-            EXPECT_EQ(Find<PresetBrowser>("PresetBrowser"), window) << "the next editor shows the same browser";
+            EXPECT_EQ(Find<PresetBrowser>("PresetBrowser"), window)
+                << "the next editor shows the same browser";
             EXPECT_EQ(controller.GetBrowserWindow(), window);
             EXPECT_EQ(controller.GetResultRows().size(), kFactoryPresets);
         });

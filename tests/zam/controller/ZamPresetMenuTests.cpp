@@ -79,33 +79,18 @@ private:
     JuceVelkaroLib::IPresetManager& mManager;
 };
 
-class ZamPresetMenu : public ZamControllerFixture
+class ZamPresetMenu : public ZamEditorFixture
 {
 protected:
     void SetUp() override
     {
         ZamControllerFixture::SetUp();
-        // The factory presets come from the product's resources; the user's
-        // presets folder is the test's own, so that saves stay in it.
-        fs::create_directories(mPresets);
+        IndexPresetLibrary();
         mPresetManager = mController->GetPresetManager();
-        ASSERT_NE(mPresetManager, nullptr);
-        mPresetManager->mPresetsRootFolder = mPresets.string();
-        auto& browser = mPresetManager->GetPresetBrowserController();
-        browser.PopulateDatabase(true, true, false);
-        ASSERT_TRUE(browser.WaitForDatabase(Velkaro::Testing::kWaitBound));
-        mView = mController->createView("editor");
-        ASSERT_NE(mView, nullptr);
+        ZamEditorFixture::OpenEditor();
         mLoader = dynamic_cast<PresetLoaderComponent*>(
             mController->GetUIBuilder(0)->FindComponent("PresetArea_Loader"));
         ASSERT_NE(mLoader, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (mView != nullptr)
-            mView->release();
-        ZamControllerFixture::TearDown();
     }
 
     // Builds the well's menu by pack, as a click opens it.
@@ -133,9 +118,7 @@ protected:
         return 0;
     }
 
-    fs::path mPresets = mRoot.GetPath() / "Presets";
     WrapperLib::PresetManager* mPresetManager = nullptr;
-    Steinberg::IPlugView* mView = nullptr;
     PresetLoaderComponent* mLoader = nullptr;
 };
 
@@ -244,8 +227,7 @@ TEST_F(ZamControllerFixture, AGuiLoadRefreshesTheResultsUnlessAnExclusiveListing
     auto* presets = mController->GetPresetManager();
     ASSERT_NE(presets, nullptr);
     auto& browser = presets->GetPresetBrowserController();
-    browser.PopulateDatabase(true, true, false);
-    ASSERT_TRUE(browser.WaitForDatabase(Velkaro::Testing::kWaitBound));
+    IndexPresetLibrary();
     const struct
     {
         const char* listing;
