@@ -259,45 +259,55 @@ void SoundDesignerModeController::SetParameterOfPresets(const std::string& param
 
 // --- names and instrument ---------------------------------------------------------
 
-void SoundDesignerModeController::AffixPresetNames(const std::string& affix, bool prefix, bool add)
+bool SoundDesignerModeController::RenamePackPresets(const std::function<void(std::string&)>& rename)
 {
-    SetStatus("Setting Affix", kStatusNotice);
     const std::vector<PresetDataId> presets = GetPresetsOfPack();
     // A cancel while the list was asked for leaves it short: nothing of it.
     if (IsCancelRequested())
-        return;
+        return false;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     for (const PresetDataId& id : presets)
     {
         if (IsCancelRequested())
-            return;
+            return false;
         std::string path;
         PresetData record;
         if (!ReadListedPreset(id, path, record))
         {
             if (IsCancelRequested())
-                return;
+                return false;
             SetStatus(kLoadError, kStatusFailure);
             AddProgress(step);
             continue;
         }
-        std::string& name = record.mId.mName;
-        if (add)
-            name = prefix ? affix + name : name + affix;
-        else if (!affix.empty())
-        {
-            const std::size_t at = name.find(affix);
-            if (at != std::string::npos)
-                name.erase(at, affix.size());
-        }
+        rename(record.mId.mName);
         const auto outcome = RewriteOnMessageThread(path, record);
         if (!outcome)
-            return;
-        ReportRewrite(*outcome, name);
+            return false;
+        ReportRewrite(*outcome, record.mId.mName);
         AddProgress(step);
     }
     FinishBatch();
-    SetStatus("Affix Changed", kStatusSuccess);
+    return true;
+}
+
+void SoundDesignerModeController::AffixPresetNames(const std::string& affix, bool prefix, bool add)
+{
+    SetStatus("Setting Affix", kStatusNotice);
+    const bool done = RenamePackPresets(
+        [&](std::string& name)
+        {
+            if (add)
+                name = prefix ? affix + name : name + affix;
+            else if (!affix.empty())
+            {
+                const std::size_t at = name.find(affix);
+                if (at != std::string::npos)
+                    name.erase(at, affix.size());
+            }
+        });
+    if (done)
+        SetStatus("Affix Changed", kStatusSuccess);
 }
 
 std::string SoundDesignerModeController::FormatPresetName(const std::string& name)
@@ -321,34 +331,8 @@ std::string SoundDesignerModeController::FormatPresetName(const std::string& nam
 void SoundDesignerModeController::FormatPresetNames()
 {
     SetStatus("Setting AAA -> Aaa", kStatusNotice);
-    const std::vector<PresetDataId> presets = GetPresetsOfPack();
-    // A cancel while the list was asked for leaves it short: nothing of it.
-    if (IsCancelRequested())
-        return;
-    const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
-    for (const PresetDataId& id : presets)
-    {
-        if (IsCancelRequested())
-            return;
-        std::string path;
-        PresetData record;
-        if (!ReadListedPreset(id, path, record))
-        {
-            if (IsCancelRequested())
-                return;
-            SetStatus(kLoadError, kStatusFailure);
-            AddProgress(step);
-            continue;
-        }
-        record.mId.mName = FormatPresetName(record.mId.mName);
-        const auto outcome = RewriteOnMessageThread(path, record);
-        if (!outcome)
-            return;
-        ReportRewrite(*outcome, record.mId.mName);
-        AddProgress(step);
-    }
-    FinishBatch();
-    SetStatus("Conversion Done", kStatusSuccess);
+    if (RenamePackPresets([](std::string& name) { name = FormatPresetName(name); }))
+        SetStatus("Conversion Done", kStatusSuccess);
 }
 
 void SoundDesignerModeController::SetInstrumentIdOfPresets(const std::string& instrumentName)

@@ -259,6 +259,10 @@ private:
     std::optional<int32_t> RewriteOnMessageThread(const std::string& path, const PresetData& record);
     // Says what a rewrite that did not save means; true when it saved.
     bool ReportRewrite(int32_t outcome, const std::string& name);
+    // Every preset of the pack read, its name changed by rename and written
+    // back, with progress; an unreadable one is reported and skipped. False
+    // when a cancel (or the closing) stopped it, true when the batch ended.
+    bool RenamePackPresets(const std::function<void(std::string&)>& rename);
     // After a batch: one refresh of the browser and the pack's list again.
     void FinishBatch();
 
