@@ -110,18 +110,26 @@ void BottomInfoBar::timerCallback()
     case SoundDesignerModeController::kFinished:
         // Notifies every observer, this bar too (its fade restarts).
         mController.AcknowledgeTask();
+        mShownProgressWidth = -1;
         changed = true;
         break;
     case SoundDesignerModeController::kRunning:
-        // The progress bar moves.
-        changed = true;
+    {
+        // The timer ticks every few milliseconds while a task runs: the bar
+        // is drawn again only when its progress rectangle moves (or when it
+        // starts to show one).
+        const int width = GetProgressWidth(getWidth(), mController.GetProgress());
+        changed = changed || width != mShownProgressWidth;
+        mShownProgressWidth = width;
         break;
+    }
     default:
         if (mCancelButton.isVisible())
         {
             mCancelButton.setVisible(false);
             mStatusLabel.setBounds(0, 0, getWidth(), getHeight());
         }
+        mShownProgressWidth = -1;
         mFade += 0.0075f;
         if (mFade >= 0.75f)
         {

@@ -46,6 +46,8 @@ private:
     SDLookAndFeel mLookAndFeel;
     std::string mShownMessage;
     int32_t mShownKind = -1;
+    // The progress width last drawn; -1 when no progress was drawn.
+    int mShownProgressWidth = -1;
 };
 
 // The tabbed pages, buttons on the left; the current page decides the

@@ -8,7 +8,8 @@ namespace Velkaro::JuceVelkaroLib::SoundDesign
 
 // The name patterns of the instrument 22 guideline (ECMAScript, case
 // sensitive). Compiled once per validation run, not per preset: a preset
-// holds thousands of parameters.
+// holds thousands of parameters. The rule itself matches the names with
+// the literal matchers below, which give the compiled patterns' answers.
 struct GuidelinePatterns
 {
     struct Pattern
@@ -44,5 +45,18 @@ bool MayMatch(const std::string& name, const GuidelinePatterns::Pattern& pattern
 // Whole-text match of a pattern, skipping names that cannot match.
 bool MatchesWhole(const std::string& name, const GuidelinePatterns::Pattern& pattern,
                   const std::regex& compiled);
+
+// The same answers without the expression engine, which the rule runs on
+// every parameter of a preset: half of a full preset's names pass the
+// prefix test, and the engine costs about a microsecond a name. Each
+// pattern is "^prefix.*?required" followed by ".*" or by nothing, so a
+// whole match is the prefix, the required literal after it (at the end
+// when nothing follows it) and no line terminator, which '.' never
+// matches.
+bool MatchesWholeLiterally(const std::string& name, const GuidelinePatterns::Pattern& pattern);
+// The macro number (1 to 4) the search of kMacroAmount finds in name, 0
+// when it finds none: the first "_Macro " after the prefix, with no line
+// terminator before it, that is followed by a number and "_Amount".
+int FindMacroAmountNumber(const std::string& name);
 
 } // namespace Velkaro::JuceVelkaroLib::SoundDesign

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/sounddesign/rules/GuidelineMessages.h"
@@ -50,6 +51,17 @@ VersionKind ClassifyVersion(const std::string& version)
     return PresetData::CompareVersions(version, GC::kSourceListVersion) >= 0 ? VersionKind::kFrom
                                                                              : VersionKind::kBefore;
 }
+bool StartsWith(const std::string& name, std::string_view beginning)
+{
+    return name.compare(0, beginning.size(), beginning) == 0;
+}
+
+// The first entry whose name sorts at or after beginning: the run of names
+// that begin with it starts there.
+template <typename Map> typename Map::const_iterator BeginningWith(const Map& map, std::string_view beginning)
+{
+    return map.lower_bound(std::string(beginning));
+}
 } // namespace
 
 int VessaroSourceIndex(float value, bool newSourceList)
@@ -82,39 +94,54 @@ void CheckBrimselMacroMappings(PresetCheckResultContainer& /*errors*/, PresetChe
 }
 
 void CheckVessaroGuideline(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
-                           const PresetData& preset, int32_t presetIndex, const GuidelinePatterns& patterns)
+                           const PresetData& preset, int32_t presetIndex,
+                           const GuidelinePatterns& /*patterns*/)
 {
     int highlights = 0;
-    for (const auto& entry : preset.mStringValues)
-        if (MatchesWhole(entry.first, GuidelinePatterns::kHighlight, patterns.mHighlight))
+    for (auto it = BeginningWith(preset.mStringValues, GuidelinePatterns::kHighlight.mPrefix);
+         it != preset.mStringValues.end() && StartsWith(it->first, GuidelinePatterns::kHighlight.mPrefix);
+         ++it)
+        if (MatchesWholeLiterally(it->first, GuidelinePatterns::kHighlight))
             ++highlights;
 
     int wheelUses = 0;
     std::array<int, GC::kMacros + 1> macroUses{};
     bool noVersion = false;
     const VersionKind version = ClassifyVersion(preset.mId.mInstrumentVersion);
-    std::smatch macro;
-    for (const auto& [name, value] : preset.mParameterValues)
+    // A full preset holds thousands of parameters, most of which no pattern
+    // can match. The maps are sorted by name, so only the two runs of names
+    // that begin as the patterns do are visited.
+    static_assert(std::string_view(GuidelinePatterns::kSideChainSource.mPrefix) ==
+                      GuidelinePatterns::kWheelAmount.mPrefix &&
+                  std::string_view(GuidelinePatterns::kMacroAmount.mPrefix) ==
+                      GuidelinePatterns::kWheelAmount.mPrefix);
+    for (const char* beginning :
+         {GuidelinePatterns::kWheelAmount.mPrefix, GuidelinePatterns::kCombinatorSource.mPrefix})
     {
-        if (MatchesWhole(name, GuidelinePatterns::kWheelAmount, patterns.mWheelAmount))
-            ++wheelUses;
-        if (MatchesWhole(name, GuidelinePatterns::kSideChainSource, patterns.mSideChainSource) ||
-            MatchesWhole(name, GuidelinePatterns::kCombinatorSource, patterns.mCombinatorSource))
+        for (auto it = BeginningWith(preset.mParameterValues, beginning);
+             it != preset.mParameterValues.end() && StartsWith(it->first, beginning); ++it)
         {
-            if (version == VersionKind::kMissing)
-                noVersion = true;
-            else
+            const std::string& name = it->first;
+            const float value = it->second;
+            if (MatchesWholeLiterally(name, GuidelinePatterns::kWheelAmount))
+                ++wheelUses;
+            if (MatchesWholeLiterally(name, GuidelinePatterns::kSideChainSource) ||
+                MatchesWholeLiterally(name, GuidelinePatterns::kCombinatorSource))
             {
-                const int index = VessaroSourceIndex(value, version == VersionKind::kFrom);
-                if (index >= GC::kFirstMacroSource && index < GC::kFirstMacroSource + GC::kMacros)
-                    ++macroUses[static_cast<std::size_t>(index - GC::kFirstMacroSource + 1)];
-                else if (index == GC::kWheelSource)
-                    ++wheelUses;
+                if (version == VersionKind::kMissing)
+                    noVersion = true;
+                else
+                {
+                    const int index = VessaroSourceIndex(value, version == VersionKind::kFrom);
+                    if (index >= GC::kFirstMacroSource && index < GC::kFirstMacroSource + GC::kMacros)
+                        ++macroUses[static_cast<std::size_t>(index - GC::kFirstMacroSource + 1)];
+                    else if (index == GC::kWheelSource)
+                        ++wheelUses;
+                }
             }
+            if (const int number = FindMacroAmountNumber(name); number != 0)
+                ++macroUses[static_cast<std::size_t>(number)];
         }
-        if (MayMatch(name, GuidelinePatterns::kMacroAmount) &&
-            std::regex_search(name, macro, patterns.mMacroAmount))
-            ++macroUses[static_cast<std::size_t>(macro[1].str()[0] - '0')];
     }
     const bool fx1 = ReadPresetValue(preset, "FX1_ModuleType") > 0.0f;
     const bool fx2 = ReadPresetValue(preset, "FX2_ModuleType") > 0.0f;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "RuleTestSupport.h"
 #include "jucevelkarolib/src/sounddesign/rules/AnalogSynthRules.h"
@@ -185,6 +187,91 @@ for line in sys.stdin:
         GTEST_SKIP() << "python3 is not available";
     ASSERT_EQ(exitCode, 0) << output;
     EXPECT_EQ(ClassifyNames(names), output);
+}
+
+// The rule matches names with the literal matchers; the compiled patterns
+// are their reference, on names that pass the prefix test and fail later,
+// hold line terminators where '.' stops, or hold the literal twice.
+TEST(SoundDesignGuidelinePatterns, LiteralMatchersAgreeWithTheCompiledPatterns)
+{
+    const GuidelinePatterns patterns;
+    const std::vector<std::string> names = {"Highlight_Cutoff",
+                                            "Highlight_",
+                                            "Highlight_A\nB",
+                                            "Highlight_A\r",
+                                            "Highlight",
+                                            "Modulations_1_MW_Amount",
+                                            "Modulations__MW_Amount",
+                                            "Modulations_MW_Amount",
+                                            "Modulations_1_MW_Amount_2",
+                                            "Modulations_1_MW_Amount\n",
+                                            "Modulations_\n_MW_Amount",
+                                            "Modulations_1_MW_Amoun",
+                                            "Modulations_3_SideChain",
+                                            "Modulations__SideChain",
+                                            "Modulations_SideChain",
+                                            "Modulations_3_SideChain_",
+                                            "Modulations_3_SideChain\r",
+                                            "Modulations_1_SideChain_SideChain",
+                                            "Modulations_1_SideChain_MW_Amount",
+                                            "Combinate_Source",
+                                            "Combinate1_Source",
+                                            "Combinate_Sourc",
+                                            "Combinate1_Source_Source",
+                                            "Combinate1_Source_2",
+                                            "Combinate\r_Source",
+                                            "Modulations_1_Macro 3_Amount",
+                                            "Modulations__Macro 1_Amount",
+                                            "Modulations_Macro 1_Amount",
+                                            "Modulations_1_Macro 5_Amount",
+                                            "Modulations_1_Macro 0_Amount",
+                                            "Modulations_1_Macro 4_Amount_Depth",
+                                            "Modulations_1_Macro 4_Amount\n",
+                                            "Modulations_1_Macro 4_Amoun",
+                                            "Modulations_1_Macro 4",
+                                            "Modulations_1_Macro ",
+                                            "Modulations_1_Macro3_Amount",
+                                            "Modulations_2_Macro 2_Amount_Macro 4_Amount",
+                                            "Modulations_2_Macro 5_Amount_Macro 4_Amount",
+                                            "Modulations_2_Macro 2_Macro 3_Amount",
+                                            "Modulations_\n_Macro 1_Amount",
+                                            "Modulations_1\r_Macro 2_Amount",
+                                            "Modulations_1_Macro 2\n_Amount",
+                                            "FX1_ModuleType",
+                                            ""};
+    for (const std::string& name : names)
+    {
+        for (const auto& [pattern, compiled] :
+             {std::pair(GuidelinePatterns::kHighlight, &patterns.mHighlight),
+              std::pair(GuidelinePatterns::kWheelAmount, &patterns.mWheelAmount),
+              std::pair(GuidelinePatterns::kSideChainSource, &patterns.mSideChainSource),
+              std::pair(GuidelinePatterns::kCombinatorSource, &patterns.mCombinatorSource)})
+            EXPECT_EQ(MatchesWholeLiterally(name, pattern), std::regex_match(name, *compiled))
+                << pattern.mText << " on \"" << name << '"';
+        std::smatch macro;
+        const int expected =
+            std::regex_search(name, macro, patterns.mMacroAmount) ? macro[1].str()[0] - '0' : 0;
+        EXPECT_EQ(FindMacroAmountNumber(name), expected) << '"' << name << '"';
+    }
+}
+
+TEST(SoundDesignGuidelinePatterns, EachPatternHasTheShapeOfItsLiteralMatcher)
+{
+    // "^prefix.*?required" followed by ".*" or nothing; Highlight's empty
+    // required literal leaves "^prefix.*".
+    for (const auto& pattern : {GuidelinePatterns::kHighlight, GuidelinePatterns::kWheelAmount,
+                                GuidelinePatterns::kSideChainSource, GuidelinePatterns::kCombinatorSource})
+    {
+        const std::string head = std::string("^") + pattern.mPrefix;
+        const std::string required = pattern.mRequired;
+        const std::string text = pattern.mText;
+        const bool shaped = required.empty()
+                                ? text == head + ".*"
+                                : text == head + ".*?" + required + ".*" || text == head + ".*?" + required;
+        EXPECT_TRUE(shaped) << text;
+        EXPECT_EQ(required.find_first_of("\n\r.*?+()[]{}|\\^$"), std::string::npos) << text;
+    }
+    EXPECT_STREQ(GuidelinePatterns::kMacroAmount.mText, "^Modulations_.*?_Macro ([1-4])_Amount.*");
 }
 
 TEST(SoundDesignGuidelinePatterns, EachPatternBeginsWithItsPrefix)
