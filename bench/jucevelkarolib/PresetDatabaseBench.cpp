@@ -8,16 +8,22 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "tests/jucevelkarolib/dialogs/MessagePump.h"
 
 namespace
 {
@@ -109,6 +115,63 @@ void BM_PresetDatabaseFirstPass(benchmark::State& state)
     state.counters["presets"] = PresetCount();
 }
 BENCHMARK(BM_PresetDatabaseFirstPass)->Unit(benchmark::kMillisecond);
+
+// The first pass as the plug-in runs it, on the controller's own thread,
+// while the message thread delivers its messages (the controller's timers)
+// and runs a search query every 10 ms as typing would: the longest the
+// message thread was held by one message or one query.
+void BM_PresetDatabaseFirstPassInTheBackground(benchmark::State& state)
+{
+    Tree();
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    using Clock = std::chrono::steady_clock;
+    double longest = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Tree().RemoveDatabase();
+        state.ResumeTiming();
+        auto browser = MakeController();
+        browser->PopulateDatabase(true, true, false);
+        Clock::time_point nextQuery = Clock::now();
+        const auto held = [&longest](Clock::time_point since)
+        { longest = std::max(longest, std::chrono::duration<double>(Clock::now() - since).count()); };
+        while (!browser->WaitForDatabase(std::chrono::milliseconds(0)))
+        {
+            Clock::time_point start = Clock::now();
+            while (juce::dispatchNextMessageOnSystemQueue(true))
+            {
+                held(start);
+                start = Clock::now();
+            }
+            if (Clock::now() >= nextQuery)
+            {
+                start = Clock::now();
+                browser->filterPresetList("preset 1", false, false, false, false, false, 1, false, 3, false);
+                held(start);
+                nextQuery = start + std::chrono::milliseconds(10);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // The controller's timer takes the end of the pass in.
+        const Clock::time_point settled = Clock::now() + std::chrono::milliseconds(300);
+        while (Clock::now() < settled)
+        {
+            Clock::time_point start = Clock::now();
+            while (juce::dispatchNextMessageOnSystemQueue(true))
+            {
+                held(start);
+                start = Clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        benchmark::DoNotOptimize(browser);
+    }
+    state.counters["presets"] = PresetCount();
+    state.counters["longest_held_ms"] = longest * 1e3;
+}
+BENCHMARK(BM_PresetDatabaseFirstPassInTheBackground)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PresetDatabaseUnchangedPass(benchmark::State& state)
 {
