@@ -126,7 +126,9 @@ void BM_PresetDatabaseFirstPassInTheBackground(benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     using Clock = std::chrono::steady_clock;
-    double longest = 0.0;
+    double longestMessage = 0.0;
+    double longestQuery = 0.0;
+    double longestAfter = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -135,21 +137,21 @@ void BM_PresetDatabaseFirstPassInTheBackground(benchmark::State& state)
         auto browser = MakeController();
         browser->PopulateDatabase(true, true, false);
         Clock::time_point nextQuery = Clock::now();
-        const auto held = [&longest](Clock::time_point since)
+        const auto held = [](double& longest, Clock::time_point since)
         { longest = std::max(longest, std::chrono::duration<double>(Clock::now() - since).count()); };
         while (!browser->WaitForDatabase(std::chrono::milliseconds(0)))
         {
             Clock::time_point start = Clock::now();
             while (juce::dispatchNextMessageOnSystemQueue(true))
             {
-                held(start);
+                held(longestMessage, start);
                 start = Clock::now();
             }
             if (Clock::now() >= nextQuery)
             {
                 start = Clock::now();
                 browser->filterPresetList("preset 1", false, false, false, false, false, 1, false, 3, false);
-                held(start);
+                held(longestQuery, start);
                 nextQuery = start + std::chrono::milliseconds(10);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -161,7 +163,7 @@ void BM_PresetDatabaseFirstPassInTheBackground(benchmark::State& state)
             Clock::time_point start = Clock::now();
             while (juce::dispatchNextMessageOnSystemQueue(true))
             {
-                held(start);
+                held(longestAfter, start);
                 start = Clock::now();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -169,7 +171,11 @@ void BM_PresetDatabaseFirstPassInTheBackground(benchmark::State& state)
         benchmark::DoNotOptimize(browser);
     }
     state.counters["presets"] = PresetCount();
-    state.counters["longest_held_ms"] = longest * 1e3;
+    // During the pass: a message, a query; after it: the message that takes
+    // its end in.
+    state.counters["message_ms"] = longestMessage * 1e3;
+    state.counters["query_ms"] = longestQuery * 1e3;
+    state.counters["end_ms"] = longestAfter * 1e3;
 }
 BENCHMARK(BM_PresetDatabaseFirstPassInTheBackground)->Unit(benchmark::kMillisecond)->Iterations(1);
 
