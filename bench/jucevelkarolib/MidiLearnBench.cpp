@@ -153,4 +153,35 @@ void BM_RepaintWithLearnOverlayOff(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintWithLearnOverlayOff)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The overlay's own share of that repaint, apart from the painting (whose
+// run-to-run spread on a busy machine is larger than the share): the check
+// of 1000 widgets, learning off, each inside a parent as in an editor.
+void BM_LearnOverlayCheckOf1000WidgetsOff(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    BenchManager manager;
+    juce::Component editor;
+    std::vector<std::unique_ptr<juce::Component>> components;
+    std::vector<std::unique_ptr<BenchController>> controllers;
+    std::vector<MidiAssignable> assignables(1000);
+    for (std::uint32_t i = 0; i < 1000; ++i)
+    {
+        components.push_back(std::make_unique<juce::Component>());
+        components.back()->setBounds(static_cast<int>(i % 40) * 24, static_cast<int>(i / 40) * 24, 24, 24);
+        editor.addAndMakeVisible(*components.back());
+        controllers.push_back(std::make_unique<BenchController>(i));
+        assignables[i].Init(&manager, components.back().get(), controllers.back().get());
+    }
+    juce::Image image(juce::Image::ARGB, 960, 600, true);
+    juce::Graphics g(image);
+    for (auto _ : state)
+    {
+        int painted = 0;
+        for (const MidiAssignable& assignable : assignables)
+            painted += assignable.PaintLearnOverlay(g) ? 1 : 0;
+        benchmark::DoNotOptimize(painted);
+    }
+}
+BENCHMARK(BM_LearnOverlayCheckOf1000WidgetsOff)->Unit(benchmark::kMicrosecond);
+
 } // namespace
