@@ -108,12 +108,16 @@ void BM_ValidateTwoHundredFullPresets(benchmark::State& state)
     double seconds = 0.0;
     for (auto _ : state)
     {
+        // The findings (each holding its copy of the preset) are let go
+        // within the run's time.
         const Clock::time_point start = Clock::now();
-        PresetCheckResultContainer errors;
-        PresetCheckResultContainer warnings;
-        const auto outcome = ValidatePresets(errors, warnings, pack.entries, "Test Pack", tables, hooks);
-        benchmark::DoNotOptimize(outcome.mVerdict);
-        findings = errors.Count() + warnings.Count();
+        {
+            PresetCheckResultContainer errors;
+            PresetCheckResultContainer warnings;
+            const auto outcome = ValidatePresets(errors, warnings, pack.entries, "Test Pack", tables, hooks);
+            benchmark::DoNotOptimize(outcome.mVerdict);
+            findings = errors.Count() + warnings.Count();
+        }
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
     state.counters["presets"] = kValidatedPresets;
