@@ -16,8 +16,11 @@
 #include "jucevelkarolib/src/Tutorials/TutoTextDisplay.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/actions/ABComparison.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "wrapperlib/interfaces/ParamValue.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
 
+#include "tests/support/IgnoreXErrors.h"
 #include "tests/support/WaitUntil.h"
 
 #include <chrono>
@@ -47,6 +50,29 @@ const std::vector<std::string> kShippedTutorials = {"01_Getting Started", "02_Sh
 class ZamTutorials : public ZamEditorFixture
 {
 protected:
+    // A step counts only clicks on controls that are on screen.
+    void SetUp() override
+    {
+        ZamEditorFixture::SetUp();
+        // The test's X server has no window manager to name window types.
+        Testing::IgnoreXErrors();
+        OnMessageThread(
+            [&]
+            {
+                mWindow = mController->GetViewComp()->getTopLevelComponent();
+                mWindow->addToDesktop(0);
+                mWindow->setVisible(true);
+            });
+    }
+    void TearDown() override
+    {
+        if (mWindow != nullptr)
+            OnMessageThread([&] { mWindow->removeFromDesktop(); });
+        ZamEditorFixture::TearDown();
+    }
+
+    juce::Component* mWindow = nullptr;
+
     SmartComponent* Find(const std::string& name)
     {
         SmartComponent* found = mController->GetUIBuilder(0)->FindComponent(name);
@@ -57,7 +83,7 @@ protected:
     TutorialAction& Tuto()
     {
         auto* action = dynamic_cast<TutorialAction*>(
-            JuceVelkaroLib::UIBuilderUtils::FindAction(mController->GetUIBuilder(0)->GetShared(), "Tutorial"));
+            ::UIBuilderUtils::FindAction(mController->GetUIBuilder(0)->GetShared(), "Tutorial"));
         EXPECT_NE(action, nullptr);
         return *action;
     }
@@ -259,10 +285,14 @@ class ZamABCompare : public ZamTutorials
 protected:
     float Get(const char* name) { return mController->GetParamValue(FullIdOf(name)); }
 
+    // Each gesture a step of its own: the history merges the changes that
+    // follow each other closely.
     void ClickSwitch()
     {
+        Apart();
         OnMessageThread([&] { ZamClick(*Find("AB_Switch")); });
     }
+    static void Apart() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
 
     // The comparison has seen a value once the GUI's notifications are in.
     void Settle()
@@ -286,6 +316,7 @@ TEST_F(ZamABCompare, TheOtherVersionComesBackAndUndoFlipsTheView)
 
     ClickSwitch();
     EXPECT_EQ(Get("ABView"), 1.0f) << "the button shows B";
+    Apart();
     OnMessageThread([&] { Turn("Filter_Cutoff_Knob", 0.75f); });
     Settle();
     ASSERT_NEAR(Get("GlobalParams_FilterFreq"), 0.75f, 1e-4f);
@@ -298,6 +329,7 @@ TEST_F(ZamABCompare, TheOtherVersionComesBackAndUndoFlipsTheView)
     ASSERT_GT(undo.GetTransactionCount(), 0u);
     EXPECT_EQ(undo.GetTransactionDescription(static_cast<std::uint32_t>(undo.GetCurrentTransactionNumber())),
               "Switch A / B");
+    Apart();
     OnMessageThread([&] { undo.Undo(); });
     EXPECT_NEAR(Get("GlobalParams_FilterFreq"), 0.75f, 1e-4f) << "undo goes back to B";
     EXPECT_EQ(Get("ABView"), 1.0f) << "and flips the view";
@@ -306,6 +338,7 @@ TEST_F(ZamABCompare, TheOtherVersionComesBackAndUndoFlipsTheView)
     EXPECT_EQ(Get("ABView"), 0.0f);
 
     // COPY makes B equal to A: a change over then changes nothing.
+    Apart();
     OnMessageThread([&] { ZamClick(*Find("AB_Copy")); });
     ClickSwitch();
     EXPECT_NEAR(Get("GlobalParams_FilterFreq"), a, 1e-4f);
