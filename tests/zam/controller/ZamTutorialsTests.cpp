@@ -20,6 +20,7 @@
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 
+#include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/support/WaitUntil.h"
 
@@ -276,6 +277,37 @@ TEST_F(ZamTutorials, EveryShippedTourNamesOnlyComponentsOfTheProductGui)
                 }
             }
         });
+}
+
+// The list and a running tour's text box, as the user sees them over the
+// master panel.
+TEST_F(ZamTutorials, TheListAndARunningTourPaintAsTheStoredPictures)
+{
+    const auto expectPicture = [&](const char* picture)
+    {
+        juce::Image image;
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* view = mController->GetViewComp();
+                image = juce::Image(juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
+                juce::Graphics g(image);
+                view->paintEntireComponent(g, true);
+            });
+        SnapshotComparison::ExpectMatchesStoredPicture(
+            image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/controller/golden/" + picture),
+            std::string("zam_") + picture, 12);
+    };
+    OnMessageThread([&] { ZamClick(*Find("ShowTutorials")); });
+    expectPicture("ProductGui_TutorialList_100.png");
+    OnMessageThread(
+        [&]
+        {
+            Tuto().StartTutorialByName("02_Shaping the Sound");
+            ZamClick(*Find("Page_Voice_Tab"));
+            ASSERT_EQ(Tuto().GetStepIndex(), 1u);
+        });
+    expectPicture("ProductGui_Tutorial_100.png");
 }
 
 // ---- A/B ----------------------------------------------------------------------
