@@ -609,6 +609,13 @@ def macro_params():
     params.append('<param name="MacroAssignedParamIdChanged" datasize="8" %s/>' % editor)
     return params
 
+# Which of the two compared versions of the sound is heard (the header's A/B
+# button); the version not heard lives in the editor only. Editor state,
+# never in presets, states or the edit history.
+def ab_params():
+    return ['<param name="ABView" default_item="0" savedinpreset="0" savedinstate="0" notsetmodified="1" '
+            'automatable="0" transmittedtoprocessor="0"><item text="A"/><item text="B"/></param>']
+
 def main():
     rows = read_table()
     rows_by_name = {row["name"]: row for row in rows}
@@ -628,6 +635,8 @@ def main():
     internal += samples_manager_params()
     internal += editor_params()
     internal += macro_params()
+    # Last, so that no parameter before it changes its id.
+    internal += ab_params()
     lines = [
         '<?xml version="1.0" encoding="utf-8"?>',
         "<!-- Written by scripts/make-contents-xml.py from the engine's parameter table; do not edit. -->",

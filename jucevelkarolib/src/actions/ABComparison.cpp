@@ -227,6 +227,12 @@ void ABComparison::ApplySwitch()
             entry.controller->SetData(entry.stored, false);
             std::swap(entry.current, entry.stored);
         }
+        // Writing a data parameter may move values already written (a new
+        // sample puts its zone's start back): the version changed over to
+        // is the one heard, so those values are written again.
+        for (ValueEntry& entry : mValues)
+            if (entry.controller->GetValue() != entry.current)
+                entry.controller->SetValue(false, entry.current);
     }
     mStartSwitchingStates(0);
 }

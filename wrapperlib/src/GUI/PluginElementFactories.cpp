@@ -25,8 +25,10 @@ ParamMappingMgr* PluginMappingOf(DUI::IInstanceContext& instance)
 }
 
 // Included files that outside the main editor are not read at all.
+// The product's guided tours need the main editor's whole GUI to point at.
 constexpr const char* kMainEditorOnlyFiles[] = {"gui_xml/gui-tuto-instrument-view-generated.xml",
-                                                "gui_xml/gui-macro-generated.xml"};
+                                                "gui_xml/gui-macro-generated.xml",
+                                                "gui_xml/Tavorin_tutorials.xml"};
 
 // Included files whose actions only the main editor builds.
 constexpr const char* kMainEditorOnlyActionFiles[] = {
