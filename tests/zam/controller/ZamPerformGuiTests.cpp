@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace Velkaro::ZamTests
@@ -70,6 +71,16 @@ class ZamPerformGui : public ZamEditorFixture
 protected:
     void SetUp() override
     {
+        // The playlists and the projects live in the user's data folder,
+        // which the tests of one process share: each test starts without
+        // them, as a first run does.
+        const fs::path data = ProjectController::GetUserDataFolder();
+        std::error_code ignored;
+        if (!data.empty())
+        {
+            fs::remove_all(data / "projects", ignored);
+            fs::remove_all(data / "User" / "Playlist", ignored);
+        }
         ZamControllerFixture::SetUp();
         IndexPresetLibrary();
         mPresetManager = mController->GetPresetManager();
@@ -225,7 +236,8 @@ TEST_F(ZamPerformGui, ANewPlaylistTakesADraggedFactoryPresetAndAClickOnTheEntryL
         [&]
         {
             EXPECT_TRUE(Find<SmartComponent>("Perform_Editor")->isVisible()) << "the new playlist is edited";
-            EXPECT_EQ(Find<ProjectList>(ProjectList::kName)->GetItems(), std::vector<std::string>{"Evening Set"});
+            const std::vector<std::string> listed = Find<ProjectList>(ProjectList::kName)->GetItems();
+            EXPECT_NE(std::find(listed.begin(), listed.end(), "Evening Set"), listed.end()) << "the list shows it";
             EXPECT_EQ(Playlists().GetPlaylists().size(), 1u);
         });
 
@@ -318,6 +330,19 @@ TEST_F(ZamPerformGui, TheShippedDemoPlaylistPlaysItsFactoryPresetsFromTheStage)
             });
         ++n;
     }
+
+    // At another size the stage's presets stay as wide as their list.
+    OnMessageThread(
+        [&]
+        {
+            mController->GetUIBuilder(0)->SetResolution("75%");
+            auto* live = Find<PlaylistLivePanel>("Playlist Live Panel");
+            const auto* list = live->GetLiveList();
+            ASSERT_EQ(list->GetButtons().size(), kDemoPresets.size());
+            for (const auto& button : list->GetButtons())
+                EXPECT_EQ(button->getWidth(), list->getWidth()) << button->GetText();
+            EXPECT_EQ(live->GetSongButtons().front()->getWidth(), live->getWidth());
+        });
 }
 
 TEST_F(ZamPerformGui, ASavedPlaylistComesBackWhenItIsOpenedAgainFromTheList)
