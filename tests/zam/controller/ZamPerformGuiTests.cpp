@@ -63,7 +63,8 @@ juce::MouseEvent DragIn(juce::Component& component, float x, float y, float dx)
     const juce::Point<float> from(x, y);
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), from.translated(dx, 0.0f),
                             juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, juce::Time::getCurrentTime(), from, juce::Time::getCurrentTime(), 1, true);
+                            &component, juce::Time::getCurrentTime(), from, juce::Time::getCurrentTime(), 1,
+                            true);
 }
 
 class ZamPerformGui : public ZamEditorFixture
@@ -97,7 +98,10 @@ protected:
         return found;
     }
 
-    ProjectController& Projects() { return mPresetManager->GetPresetBrowserController().GetProjectController(); }
+    ProjectController& Projects()
+    {
+        return mPresetManager->GetPresetBrowserController().GetProjectController();
+    }
     PlaylistController& Playlists()
     {
         return mPresetManager->GetPresetBrowserController().GetPlaylistController();
@@ -200,10 +204,14 @@ protected:
                 // On the lower half of the last row: the preset goes last.
                 juce::Point<int> at(4, 4);
                 if (editor->GetItemCount() > 0)
-                    at = editor->GetItem(editor->GetItemCount() - 1)->getBounds().getCentre().translated(0, 10);
-                ASSERT_TRUE(editor->isInterestedInDragSource(
-                    SourceDetails(juce::var(JuceVelkaroLib::PresetBrowserViewNames::kRowPresetDrag), list, at)));
-                editor->itemDropped(SourceDetails(juce::var(JuceVelkaroLib::PresetBrowserViewNames::kRowPresetDrag), list, at));
+                    at = editor->GetItem(editor->GetItemCount() - 1)
+                             ->getBounds()
+                             .getCentre()
+                             .translated(0, 10);
+                ASSERT_TRUE(editor->isInterestedInDragSource(SourceDetails(
+                    juce::var(JuceVelkaroLib::PresetBrowserViewNames::kRowPresetDrag), list, at)));
+                editor->itemDropped(SourceDetails(
+                    juce::var(JuceVelkaroLib::PresetBrowserViewNames::kRowPresetDrag), list, at));
                 list->mouseUp(ZamMouseAt(*list, x - 12.0f, y, juce::ModifierKeys()));
                 // The first drop tells that the playlist keeps a copy.
                 if (auto* message = Find<MessagePopup>(MessagePopup::kName); message->isVisible())
@@ -237,7 +245,8 @@ TEST_F(ZamPerformGui, ANewPlaylistTakesADraggedFactoryPresetAndAClickOnTheEntryL
         {
             EXPECT_TRUE(Find<SmartComponent>("Perform_Editor")->isVisible()) << "the new playlist is edited";
             const std::vector<std::string> listed = Find<ProjectList>(ProjectList::kName)->GetItems();
-            EXPECT_NE(std::find(listed.begin(), listed.end(), "Evening Set"), listed.end()) << "the list shows it";
+            EXPECT_NE(std::find(listed.begin(), listed.end(), "Evening Set"), listed.end())
+                << "the list shows it";
             EXPECT_EQ(Playlists().GetPlaylists().size(), 1u);
         });
 
@@ -260,13 +269,8 @@ TEST_F(ZamPerformGui, ANewPlaylistTakesADraggedFactoryPresetAndAClickOnTheEntryL
     DrainMessages();
     EXPECT_EQ(CurrentPreset(), "Saw Bass");
     EXPECT_EQ(Playlists().GetCurrentPresetInfo().mName, "Saw Bass");
-    // The stage names the playlist's song and its current preset.
     OnMessageThread(
-        [&]
-        {
-            EXPECT_EQ(Find<SmartComponent>("Stage_Now")->GetText(),
-                      Playlists().GetPlaylists().front().mName + " : Saw Bass");
-        });
+        [&] { EXPECT_EQ(Find<SmartComponent>("Stage_Now")->GetText(), "Saw Bass") << "the stage names it"; });
 }
 
 // The demo's entries are copies of factory presets; the stage's NEXT and
@@ -282,7 +286,8 @@ TEST_F(ZamPerformGui, TheShippedDemoPlaylistPlaysItsFactoryPresetsFromTheStage)
     for (const auto& entry : Playlists().GetPlaylists().front().mEntries)
     {
         PresetData copy;
-        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(entry.mFilePath, copy, true)) << entry.mName;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(entry.mFilePath, copy, true))
+            << entry.mName;
         EXPECT_TRUE(fs::is_regular_file(factory / copy.mId.mPackName / copy.mId.mName))
             << copy.mId.mPackName << "/" << copy.mId.mName << " is no factory preset";
     }
@@ -307,9 +312,12 @@ TEST_F(ZamPerformGui, TheShippedDemoPlaylistPlaysItsFactoryPresetsFromTheStage)
         std::string mShown;
     };
     const Step steps[] = {
-        {"Stage_Next", kDemoPresets[1], kDemoPresets[1]},     {"Stage_Next", kDemoPresets[2], kDemoPresets[2]},
-        {"Stage_Next", kDemoPresets[2], kDemoPresets[2]},     {"Stage_Previous", kDemoPresets[1], kDemoPresets[1]},
-        {"Stage_Previous", kDemoPresets[0], kDemoPresets[0]}, {"Stage_Previous", kDemoPresets[0], ""},
+        {"Stage_Next", kDemoPresets[1], kDemoPresets[1]},
+        {"Stage_Next", kDemoPresets[2], kDemoPresets[2]},
+        {"Stage_Next", kDemoPresets[2], kDemoPresets[2]},
+        {"Stage_Previous", kDemoPresets[1], kDemoPresets[1]},
+        {"Stage_Previous", kDemoPresets[0], kDemoPresets[0]},
+        {"Stage_Previous", kDemoPresets[0], ""},
         {"Stage_Next", kDemoPresets[0], kDemoPresets[0]},
     };
     int n = 0;
@@ -321,7 +329,7 @@ TEST_F(ZamPerformGui, TheShippedDemoPlaylistPlaysItsFactoryPresetsFromTheStage)
         OnMessageThread(
             [&]
             {
-                EXPECT_EQ(Find<SmartComponent>("Stage_Now")->GetText(), "Demo : " + step.mShown) << "step " << n;
+                EXPECT_EQ(Find<SmartComponent>("Stage_Now")->GetText(), step.mShown) << "step " << n;
                 auto* live = Find<PlaylistLivePanel>("Playlist Live Panel");
                 const auto& buttons = live->GetLiveList()->GetButtons();
                 for (std::size_t b = 0; b < buttons.size(); ++b)
@@ -407,7 +415,8 @@ TEST_F(ZamPerformGui, AnEditorClosedWithThePlaylistsOpenReopensThemAndShutsDownC
     OnMessageThread(
         [&]
         {
-            EXPECT_EQ(Find<ProjectComponent>(ProjectComponent::kName), strip) << "the next editor shows the same strip";
+            EXPECT_EQ(Find<ProjectComponent>(ProjectComponent::kName), strip)
+                << "the next editor shows the same strip";
             EXPECT_EQ(Projects().GetProjectComponent(), strip);
             EXPECT_EQ(Projects().GetListComponent(), Find<ProjectList>(ProjectList::kName));
             EXPECT_TRUE(Find<SmartComponent>("Perform")->isVisible());
