@@ -135,8 +135,13 @@ void PlaylistLiveComponent::FitToButtons()
 
 void PlaylistLiveComponent::UpdateChildBounds()
 {
+    // The list may have been filled before its own re-layout at another
+    // size: its buttons take its present width.
     for (const auto& button : mButtons)
+    {
+        button->setSize(getWidth(), button->getHeight());
         button->UpdateChildBounds();
+    }
     SmartComponent::UpdateChildBounds();
     FitToButtons();
 }

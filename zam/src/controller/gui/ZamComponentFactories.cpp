@@ -20,10 +20,23 @@
 namespace Velkaro::Zam
 {
 
+namespace
+{
+
+// The playlists panel and its project widgets serve the main editor only:
+// the project widgets would otherwise register a second time with the one
+// project store the instance has, taking it from the main editor's.
+constexpr const char* kPerformFile = "gui_xml/Tavorin_perform.xml";
+
+} // namespace
+
 void RegisterZamComponentFactories(JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry& registry)
 {
+    using Registry = JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry;
     if (registry.FindTopLevel(ZamElementNames::kMultiSampleMemory) == nullptr)
         registry.AddTopLevel(ZamElementNames::kMultiSampleMemory, &ZamMultiSampleMemory::Create);
+    if (registry.FindIncludeOptions(kPerformFile) == Registry::kIncludeReadEverywhere)
+        registry.AddIncludeOptions(kPerformFile, Registry::kSkippedOutsideMainEditor);
 }
 
 ZamComponentFactory FindZamComponentFactory(const std::string& elementName)

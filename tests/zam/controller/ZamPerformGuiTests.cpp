@@ -1,0 +1,439 @@
+// The playlists panel in the product's editor, through the real plug-in
+// object and the shipped GUI XML: the footer's PLAYLISTS opens it, a new
+// playlist takes a factory preset dragged from the preset browser's list
+// and a click on the entry loads it, the shipped demo playlist plays its
+// factory presets from the stage, a saved playlist comes back when it is
+// opened again from the list, and an editor closed with the panel open comes
+// back with it and shuts down cleanly.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PlaylistComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PlaylistLivePanel.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
+#include "jucevelkarolib/src/Project/ProjectComponent.h"
+#include "jucevelkarolib/src/Project/ProjectController.h"
+#include "jucevelkarolib/src/Project/ProjectList.h"
+#include "jucevelkarolib/src/Project/ProjectSavePopup.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/widgets/controls/TextBox.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace Velkaro::ZamTests
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using JuceVelkaroLib::MessagePopup;
+using JuceVelkaroLib::PlaylistComponent;
+using JuceVelkaroLib::PlaylistController;
+using JuceVelkaroLib::PlaylistLivePanel;
+using JuceVelkaroLib::PresetBrowserResultList;
+using JuceVelkaroLib::PresetData;
+using JuceVelkaroLib::ProjectComponent;
+using JuceVelkaroLib::ProjectController;
+using JuceVelkaroLib::ProjectList;
+using JuceVelkaroLib::ProjectSavePopup;
+using JuceVelkaroLib::DeclarativeUI::SmartComponent;
+using SourceDetails = juce::DragAndDropTarget::SourceDetails;
+
+// The shipped demo playlist's presets, in its order.
+const std::vector<std::string> kDemoPresets = {"Layered Organ", "Split Bass Lead", "Chorus Strings"};
+
+// A left-button drag from (x, y) to (x + dx, y) of a component.
+juce::MouseEvent DragIn(juce::Component& component, float x, float y, float dx)
+{
+    const juce::Point<float> from(x, y);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), from.translated(dx, 0.0f),
+                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
+                            &component, juce::Time::getCurrentTime(), from, juce::Time::getCurrentTime(), 1,
+                            true);
+}
+
+class ZamPerformGui : public ZamEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        // The playlists and the projects live in the user's data folder,
+        // which the tests of one process share: each test starts without
+        // them, as a first run does.
+        const fs::path data = ProjectController::GetUserDataFolder();
+        std::error_code ignored;
+        if (!data.empty())
+        {
+            fs::remove_all(data / "projects", ignored);
+            fs::remove_all(data / "User" / "Playlist", ignored);
+        }
+        ZamControllerFixture::SetUp();
+        IndexPresetLibrary();
+        mPresetManager = mController->GetPresetManager();
+        ZamEditorFixture::OpenEditor();
+        // The store reads its projects once the preset library is indexed.
+        ASSERT_TRUE(Testing::WaitUntil([this] { return Projects().IsInitialized(); }));
+        DrainMessages();
+    }
+
+    template <typename T> T* Find(const std::string& name)
+    {
+        auto* found = dynamic_cast<T*>(mController->GetUIBuilder(0)->FindComponent(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    ProjectController& Projects()
+    {
+        return mPresetManager->GetPresetBrowserController().GetProjectController();
+    }
+    PlaylistController& Playlists()
+    {
+        return mPresetManager->GetPresetBrowserController().GetPlaylistController();
+    }
+    std::string CurrentPreset() { return mPresetManager->GetCurrentPreset().mId.mName; }
+
+    // The entries' names of every playlist, in order.
+    std::vector<std::string> EntryNames()
+    {
+        std::vector<std::string> names;
+        for (const auto& playlist : Playlists().GetPlaylists())
+            for (const auto& entry : playlist.mEntries)
+                names.push_back(entry.mName);
+        return names;
+    }
+
+    // The component and every one of its parents up to the editor's root
+    // are visible (the editor is on no screen in the tests).
+    bool ShownInEditor(const juce::Component& component)
+    {
+        const juce::Component* root = mController->GetViewComp();
+        for (const juce::Component* c = &component; c != root; c = c->getParentComponent())
+            if (c == nullptr || !c->isVisible())
+                return false;
+        return true;
+    }
+
+    // Everything posted to the message thread so far has run.
+    static void DrainMessages()
+    {
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            std::promise<void> done;
+            juce::MessageManager::callAsync([&done] { done.set_value(); });
+            ASSERT_EQ(done.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
+        }
+    }
+
+    // The footer's PLAYLISTS opens the panel, with the list of playlists.
+    void OpenPlaylists()
+    {
+        OnMessageThread(
+            [&]
+            {
+                auto* panel = Find<SmartComponent>("Perform");
+                ASSERT_NE(panel, nullptr);
+                if (!panel->isVisible())
+                    ZamClick(*Find<SmartComponent>("ShowPlaylists"));
+                ASSERT_TRUE(panel->isVisible());
+                ASSERT_TRUE(Find<ProjectList>(ProjectList::kName)->isVisible());
+            });
+    }
+
+    // NEW, a name typed into the name popup, OK: the new playlist is open.
+    void CreatePlaylist(const std::string& name)
+    {
+        OnMessageThread(
+            [&]
+            {
+                ZamClick(*Find<SmartComponent>("Project_New"));
+                auto* popup = Find<ProjectSavePopup>(ProjectSavePopup::kName);
+                ASSERT_TRUE(popup != nullptr && popup->isVisible()) << "NEW asks for the name";
+                popup->GetNameEditor()->SetText(name);
+                ZamClick(*popup->GetOkButton());
+                EXPECT_FALSE(popup->isVisible());
+            });
+        DrainMessages();
+        ASSERT_EQ(Projects().GetCurrentProjectName(), name);
+    }
+
+    // The browser's row of a factory preset dragged onto the first row of
+    // the open playlist's editor.
+    void DropFactoryPreset(const std::string& preset)
+    {
+        OnMessageThread(
+            [&]
+            {
+                if (!Find<SmartComponent>("PresetBrowser")->isVisible())
+                    ZamClick(*Find<SmartComponent>("ShowPresetBrowser"));
+                auto* list = Find<PresetBrowserResultList>("PRL Body");
+                auto* editor = Find<PlaylistComponent>("Playlists Filter");
+                ASSERT_TRUE(list != nullptr && editor != nullptr);
+                ASSERT_TRUE(ShownInEditor(*editor));
+                ASSERT_TRUE(ShownInEditor(*list));
+                auto* root = mController->GetViewComp();
+                EXPECT_FALSE(root->getLocalArea(editor, editor->getLocalBounds())
+                                 .intersects(root->getLocalArea(list, list->getLocalBounds())))
+                    << "the editor lies beside the browser's list, not over it";
+                const auto& rows = list->GetRows().GetRows();
+                std::size_t row = 0;
+                while (row < rows.size() && rows[row].mPresetName != preset)
+                    ++row;
+                ASSERT_LT(row, rows.size()) << preset;
+                const float y = (static_cast<float>(row) + 0.5f) * static_cast<float>(list->GetRowHeight());
+                const float x = static_cast<float>(list->GetColumns()[0].textX + 20);
+                list->mouseDown(ZamMouseAt(*list, x, y));
+                // Towards the editor, on the left.
+                list->mouseDrag(DragIn(*list, x, y, -12.0f));
+                ASSERT_EQ(list->GetSelectedCount(), 1) << "the row is dragged";
+                // On the lower half of the last row: the preset goes last.
+                juce::Point<int> at(4, 4);
+                if (editor->GetItemCount() > 0)
+                    at = editor->GetItem(editor->GetItemCount() - 1)
+                             ->getBounds()
+                             .getCentre()
+                             .translated(0, 10);
+                ASSERT_TRUE(editor->isInterestedInDragSource(SourceDetails(
+                    juce::var(JuceVelkaroLib::PresetBrowserViewNames::kRowPresetDrag), list, at)));
+                editor->itemDropped(SourceDetails(
+                    juce::var(JuceVelkaroLib::PresetBrowserViewNames::kRowPresetDrag), list, at));
+                list->mouseUp(ZamMouseAt(*list, x - 12.0f, y, juce::ModifierKeys()));
+                // The first drop tells that the playlist keeps a copy.
+                if (auto* message = Find<MessagePopup>(MessagePopup::kName); message->isVisible())
+                    message->Hide({});
+            });
+        DrainMessages();
+    }
+
+    WrapperLib::PresetManager* mPresetManager = nullptr;
+};
+
+TEST_F(ZamPerformGui, ANewPlaylistTakesADraggedFactoryPresetAndAClickOnTheEntryLoadsIt)
+{
+    OnMessageThread(
+        [&]
+        {
+            auto* panel = Find<SmartComponent>("Perform");
+            ASSERT_NE(panel, nullptr);
+            EXPECT_FALSE(panel->isVisible()) << "the editor opens without the playlists";
+            EXPECT_EQ(Projects().GetProjectComponent(), Find<ProjectComponent>(ProjectComponent::kName))
+                << "the strip is the store's menu";
+            ZamClick(*Find<SmartComponent>("ShowPlaylists"));
+            EXPECT_TRUE(panel->isVisible()) << "PLAYLISTS opens the panel";
+            ZamClick(*Find<SmartComponent>("ShowPlaylists"));
+            EXPECT_FALSE(panel->isVisible()) << "PLAYLISTS closes it again";
+        });
+    OpenPlaylists();
+    CreatePlaylist("Evening Set");
+    OnMessageThread(
+        [&]
+        {
+            EXPECT_TRUE(Find<SmartComponent>("Perform_Editor")->isVisible()) << "the new playlist is edited";
+            const std::vector<std::string> listed = Find<ProjectList>(ProjectList::kName)->GetItems();
+            EXPECT_NE(std::find(listed.begin(), listed.end(), "Evening Set"), listed.end())
+                << "the list shows it";
+            EXPECT_EQ(Playlists().GetPlaylists().size(), 1u);
+        });
+
+    ASSERT_NE(CurrentPreset(), "Saw Bass");
+    DropFactoryPreset("Saw Bass");
+    ASSERT_EQ(EntryNames(), std::vector<std::string>{"Saw Bass"});
+    EXPECT_TRUE(Projects().IsProjectModified());
+    EXPECT_NE(CurrentPreset(), "Saw Bass") << "a drop adds, it does not load";
+
+    OnMessageThread(
+        [&]
+        {
+            auto* editor = Find<PlaylistComponent>("Playlists Filter");
+            ASSERT_EQ(editor->GetItemCount(), 2u) << "the playlist's header and its entry";
+            EXPECT_EQ(editor->GetItem(1)->GetText(), "1    Saw Bass");
+            EXPECT_TRUE(Find<SmartComponent>("Save Current Project Container")->isVisible())
+                << "SAVE shows while there is something to save";
+            ZamClick(*editor->GetItem(1));
+        });
+    DrainMessages();
+    EXPECT_EQ(CurrentPreset(), "Saw Bass");
+    EXPECT_EQ(Playlists().GetCurrentPresetInfo().mName, "Saw Bass");
+    OnMessageThread(
+        [&] { EXPECT_EQ(Find<SmartComponent>("Stage_Now")->GetText(), "Saw Bass") << "the stage names it"; });
+}
+
+// The demo's entries are copies of factory presets; the stage's NEXT and
+// PREVIOUS load them in the playlist's order and never wrap.
+TEST_F(ZamPerformGui, TheShippedDemoPlaylistPlaysItsFactoryPresetsFromTheStage)
+{
+    OpenPlaylists();
+    OnMessageThread([&] { ZamClick(*Find<SmartComponent>("Project_Demo")); });
+    DrainMessages();
+    ASSERT_EQ(Projects().GetCurrentProjectName(), ProjectController::kDemoProjectName);
+    ASSERT_EQ(EntryNames(), kDemoPresets);
+    const fs::path factory = fs::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory";
+    for (const auto& entry : Playlists().GetPlaylists().front().mEntries)
+    {
+        PresetData copy;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(entry.mFilePath, copy, true))
+            << entry.mName;
+        EXPECT_TRUE(fs::is_regular_file(factory / copy.mId.mPackName / copy.mId.mName))
+            << copy.mId.mPackName << "/" << copy.mId.mName << " is no factory preset";
+    }
+    OnMessageThread(
+        [&]
+        {
+            auto* live = Find<PlaylistLivePanel>("Playlist Live Panel");
+            ASSERT_NE(live, nullptr);
+            ASSERT_EQ(live->GetSongButtons().size(), 1u);
+            ASSERT_NE(live->GetLiveList(), nullptr);
+            EXPECT_EQ(live->GetLiveList()->GetButtons().size(), kDemoPresets.size());
+        });
+
+    EXPECT_EQ(CurrentPreset(), kDemoPresets[0]) << "opening a playlist plays its first preset";
+
+    // PREVIOUS on the first preset steps onto the song's header: nothing is
+    // loaded and no preset is named.
+    struct Step
+    {
+        const char* mButton;
+        std::string mLoaded;
+        std::string mShown;
+    };
+    const Step steps[] = {
+        {"Stage_Next", kDemoPresets[1], kDemoPresets[1]},
+        {"Stage_Next", kDemoPresets[2], kDemoPresets[2]},
+        {"Stage_Next", kDemoPresets[2], kDemoPresets[2]},
+        {"Stage_Previous", kDemoPresets[1], kDemoPresets[1]},
+        {"Stage_Previous", kDemoPresets[0], kDemoPresets[0]},
+        {"Stage_Previous", kDemoPresets[0], ""},
+        {"Stage_Next", kDemoPresets[0], kDemoPresets[0]},
+    };
+    int n = 0;
+    for (const Step& step : steps)
+    {
+        OnMessageThread([&] { ZamClick(*Find<SmartComponent>(step.mButton)); });
+        DrainMessages();
+        EXPECT_EQ(CurrentPreset(), step.mLoaded) << "step " << n << " " << step.mButton;
+        OnMessageThread(
+            [&]
+            {
+                EXPECT_EQ(Find<SmartComponent>("Stage_Now")->GetText(), step.mShown) << "step " << n;
+                auto* live = Find<PlaylistLivePanel>("Playlist Live Panel");
+                const auto& buttons = live->GetLiveList()->GetButtons();
+                for (std::size_t b = 0; b < buttons.size(); ++b)
+                    EXPECT_EQ(buttons[b]->GetToggleState(), buttons[b]->GetText() == step.mShown)
+                        << "step " << n << " button " << b;
+            });
+        ++n;
+    }
+
+    // At another size the stage's presets stay as wide as their list.
+    OnMessageThread(
+        [&]
+        {
+            mController->GetUIBuilder(0)->SetResolution("75%");
+            auto* live = Find<PlaylistLivePanel>("Playlist Live Panel");
+            const auto* list = live->GetLiveList();
+            ASSERT_EQ(list->GetButtons().size(), kDemoPresets.size());
+            for (const auto& button : list->GetButtons())
+                EXPECT_EQ(button->getWidth(), list->getWidth()) << button->GetText();
+            EXPECT_EQ(live->GetSongButtons().front()->getWidth(), live->getWidth());
+        });
+}
+
+TEST_F(ZamPerformGui, ASavedPlaylistComesBackWhenItIsOpenedAgainFromTheList)
+{
+    OpenPlaylists();
+    CreatePlaylist("Late Show");
+    DropFactoryPreset("Arp Glass");
+    DropFactoryPreset("Sub Bass");
+    ASSERT_EQ(EntryNames(), (std::vector<std::string>{"Arp Glass", "Sub Bass"}));
+    OnMessageThread([&] { ZamClick(*Find<SmartComponent>("Project_Save")); });
+    DrainMessages();
+    EXPECT_FALSE(Projects().IsProjectModified());
+
+    OnMessageThread([&] { ZamClick(*Find<SmartComponent>("Project_Demo")); });
+    DrainMessages();
+    ASSERT_EQ(Projects().GetCurrentProjectName(), ProjectController::kDemoProjectName);
+    ASSERT_EQ(EntryNames(), kDemoPresets);
+
+    OnMessageThread(
+        [&]
+        {
+            auto* list = Find<ProjectList>(ProjectList::kName);
+            const std::vector<std::string> names = list->GetItems();
+            const auto at = std::find(names.begin(), names.end(), "Late Show");
+            ASSERT_NE(at, names.end());
+            auto* row = list->GetRow(static_cast<int>(at - names.begin()));
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->getName().toStdString(), std::string(ProjectList::kRowPrefix) + "Late Show");
+            ZamClick(*row);
+        });
+    DrainMessages();
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Late Show");
+    EXPECT_EQ(EntryNames(), (std::vector<std::string>{"Arp Glass", "Sub Bass"}));
+    OnMessageThread(
+        [&]
+        {
+            EXPECT_EQ(Find<PlaylistComponent>("Playlists Filter")->GetItemCount(), 3u);
+            EXPECT_TRUE(Find<SmartComponent>("Perform_Editor")->isVisible());
+        });
+}
+
+// The GUI outlives its views; the project store keeps no pointer to the
+// closed editor's widgets and takes the next editor's.
+TEST_F(ZamPerformGui, AnEditorClosedWithThePlaylistsOpenReopensThemAndShutsDownCleanly)
+{
+    OpenPlaylists();
+    OnMessageThread([&] { ZamClick(*Find<SmartComponent>("Project_Demo")); });
+    DrainMessages();
+    OnMessageThread([&] { ZamClick(*Find<SmartComponent>("Stage_Next")); });
+    DrainMessages();
+    ASSERT_EQ(CurrentPreset(), kDemoPresets[1]);
+    ProjectComponent* strip = nullptr;
+    OnMessageThread([&] { strip = Find<ProjectComponent>(ProjectComponent::kName); });
+
+    mView->release();
+    mView = nullptr;
+    DrainMessages();
+    mView = mController->createView("editor");
+    ASSERT_NE(mView, nullptr);
+    ASSERT_EQ(mController->GetUIBuilder(0)->GetLastError(), "");
+    DrainMessages();
+    OnMessageThread(
+        [&]
+        {
+            EXPECT_EQ(Find<ProjectComponent>(ProjectComponent::kName), strip)
+                << "the next editor shows the same strip";
+            EXPECT_EQ(Projects().GetProjectComponent(), strip);
+            EXPECT_EQ(Projects().GetListComponent(), Find<ProjectList>(ProjectList::kName));
+            EXPECT_TRUE(Find<SmartComponent>("Perform")->isVisible());
+            auto* live = Find<PlaylistLivePanel>("Playlist Live Panel");
+            ASSERT_TRUE(live != nullptr && live->GetLiveList() != nullptr);
+            EXPECT_EQ(live->GetLiveList()->GetButtons().size(), kDemoPresets.size());
+            ZamClick(*Find<SmartComponent>("Stage_Next"));
+        });
+    DrainMessages();
+    EXPECT_EQ(CurrentPreset(), kDemoPresets[2]) << "the stage still plays";
+
+    mView->release();
+    mView = nullptr;
+    DrainMessages();
+    EXPECT_EQ(mController->terminate(), Steinberg::kResultOk);
+    EXPECT_FALSE(mController->IsInitialized());
+}
+
+} // namespace
+} // namespace Velkaro::ZamTests
