@@ -637,33 +637,33 @@ bool TutoEditorToolbar::ParseTutorials(VelkaroDialog& dialog)
     SaveCurrent();
     const juce::Component::SafePointer<TutoEditorToolbar> self(this);
     const juce::Component::SafePointer<VelkaroDialog> shown(&dialog);
-    const bool started = mConverter.Start(
-        converterFolder + TutoConverter::kProgramName, identifier,
-        converterFolder + TutoConverter::kTokenName, target, mConverterTimeLimitMs,
-        [self, shown](const TutoConverter::Result& result)
-        {
-            if (self == nullptr)
-                return;
-            DeclarativeUI::GuardGuiCallback(
-                "parse", nullptr,
-                [&]
-                {
-                    if (result.success)
-                    {
-                        // Unless the run moved it to the backup.
-                        std::error_code missing;
-                        if (fs::exists(self->mController->GetTutoFilePath(), missing))
-                            self->SaveCurrent();
-                        self->ReloadEngine();
-                    }
-                    if (VelkaroDialog* dialog = shown.getComponent())
-                    {
-                        dialog->SetMessage(result.message, -1);
-                        if (result.success)
-                            dialog->Hide("");
-                    }
-                });
-        });
+    const bool started =
+        mConverter.Start(converterFolder + TutoConverter::kProgramName, identifier,
+                         converterFolder + TutoConverter::kTokenName, target, mConverterTimeLimitMs,
+                         [self, shown](const TutoConverter::Result& result)
+                         {
+                             if (self == nullptr)
+                                 return;
+                             DeclarativeUI::GuardGuiCallback(
+                                 "parse", nullptr,
+                                 [&]
+                                 {
+                                     if (result.success)
+                                     {
+                                         // Unless the run moved it to the backup.
+                                         std::error_code missing;
+                                         if (fs::exists(self->mController->GetTutoFilePath(), missing))
+                                             self->SaveCurrent();
+                                         self->ReloadEngine();
+                                     }
+                                     if (VelkaroDialog* dialog = shown.getComponent())
+                                     {
+                                         dialog->SetMessage(result.message, -1);
+                                         if (result.success)
+                                             dialog->Hide("");
+                                     }
+                                 });
+                         });
     dialog.SetMessage(started ? "Parsing the tutorials, please wait..."
                               : "The parser could not be started; the tutorials were left as they were.",
                       -1);
