@@ -4,6 +4,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -54,36 +55,31 @@ void ITextToSpeechManager::SpeakLater(const std::string& text, int delayMillisec
 
 void ITextToSpeechManager::timerCallback()
 {
-    // Runs from the toolkit's timer dispatch: nothing may escape.
-    try
-    {
-        if (mPendingText)
+    // Runs from the toolkit's timer dispatch: nothing may escape. A failed
+    // text is dropped rather than retried at every tick.
+    const bool ticked = DeclarativeUI::GuardGuiCallback(
+        "timerCallback", nullptr,
+        [this]
         {
-            const auto elapsed =
-                std::chrono::duration_cast<std::chrono::milliseconds>(Now() - mLastTime).count();
-            const long long minimum =
-                static_cast<long long>(kMillisecondsPerByte) * static_cast<long long>(mLastText.size()) +
-                kUtteranceBaseMilliseconds;
-            if (minimum > elapsed)
+            if (mPendingText)
             {
-                stopTimer();
-                startTimer(static_cast<int>(minimum - elapsed));
-                return;
+                const auto elapsed =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Now() - mLastTime).count();
+                const long long minimum =
+                    static_cast<long long>(kMillisecondsPerByte) * static_cast<long long>(mLastText.size()) +
+                    kUtteranceBaseMilliseconds;
+                if (minimum > elapsed)
+                {
+                    stopTimer();
+                    startTimer(static_cast<int>(minimum - elapsed));
+                    return;
+                }
+                Speak(*mPendingText);
             }
-            Speak(*mPendingText);
-        }
+            stopTimer();
+        });
+    if (!ticked)
         stopTimer();
-    }
-    catch (const std::exception& error)
-    {
-        stopTimer();
-        GetLogger().Log("accessibility", CLog::Error, "[Speak] delayed text failed: ", error.what());
-    }
-    catch (...)
-    {
-        stopTimer();
-        GetLogger().Log("accessibility", CLog::Error, "[Speak] delayed text failed");
-    }
 }
 
 } // namespace Velkaro::JuceVelkaroLib

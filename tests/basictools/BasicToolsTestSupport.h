@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "tests/support/TempRoot.h"
 
 namespace basictools_test
@@ -126,12 +127,12 @@ public:
     {
         const std::string path = root.WriteFile("global-log.conf", config);
         CoutCapture quiet;
-        CSingleton<CLog>::GetInstance()->LoadConfiguration(path, false, true);
-        CSingleton<CLog>::GetInstance()->SetOutput(&mOutput);
+        GetLogger().LoadConfiguration(path, false, true);
+        GetLogger().SetOutput(&mOutput);
     }
     ~ScopedGlobalLog()
     {
-        CSingleton<CLog>::GetInstance()->SetOutput(nullptr);
+        GetLogger().SetOutput(nullptr);
         CSingleton<CLog>::DestroyInstance();
     }
 

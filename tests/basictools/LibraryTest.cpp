@@ -9,6 +9,7 @@
 #include "BasicToolsTestSupport.h"
 #include "basictools/Library.h"
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Resources.h"
 
 namespace
@@ -82,7 +83,7 @@ TEST_F(LibraryStartUp, MissingConfigurationLeavesTheLoggerInactive)
 {
     basictools::Initialize();
     EXPECT_EQ(basictools::GetInstanceCount(), 1);
-    CLog* log = CSingleton<CLog>::GetInstance();
+    CLog* log = &GetLogger();
     EXPECT_FALSE(log->IsActive());
     EXPECT_FALSE(log->IsEnabled("init", CLog::Error));
     EXPECT_TRUE(basictools::Terminate());
@@ -91,7 +92,7 @@ TEST_F(LibraryStartUp, MissingConfigurationLeavesTheLoggerInactive)
 TEST_F(LibraryStartUp, UnpairedTerminateKeepsTheCountAtZero)
 {
     WriteLogConf("LogInRelease 1\ninit notice\n");
-    CLog* existing = CSingleton<CLog>::GetInstance();
+    CLog* existing = &GetLogger();
 
     EXPECT_FALSE(basictools::Terminate("stray"));
     EXPECT_EQ(basictools::GetInstanceCount(), 0);
@@ -100,7 +101,7 @@ TEST_F(LibraryStartUp, UnpairedTerminateKeepsTheCountAtZero)
     // The next Initialize is still the first user and loads the file.
     basictools::Initialize();
     EXPECT_EQ(basictools::GetInstanceCount(), 1);
-    EXPECT_EQ(CSingleton<CLog>::GetInstance()->GetThreshold("init"), CLog::Notice);
+    EXPECT_EQ(GetLogger().GetThreshold("init"), CLog::Notice);
     EXPECT_TRUE(basictools::Terminate());
 }
 

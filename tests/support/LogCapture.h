@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "tests/support/TempRoot.h"
 
 #include <filesystem>
@@ -30,14 +31,14 @@ public:
                 throw std::runtime_error("cannot write " + conf.string());
         }
         mSavedConsole = std::cout.rdbuf(mConsole.rdbuf());
-        CLog* log = CSingleton<CLog>::GetInstance();
+        CLog* log = &GetLogger();
         log->LoadConfiguration(conf.string(), false, true);
         log->SetOutput(this);
     }
 
     ~LogCapture() override
     {
-        CLog* log = CSingleton<CLog>::GetInstance();
+        CLog* log = &GetLogger();
         log->SetOutput(nullptr);
         // An empty path leaves the logger inactive again.
         log->LoadConfiguration(std::string(), false, false);
@@ -95,7 +96,7 @@ private:
     {
         const std::string path = mRoot.File("log.conf");
         std::ofstream(path) << text;
-        CSingleton<CLog>::GetInstance()->LoadConfiguration(path, false, false);
+        GetLogger().LoadConfiguration(path, false, false);
     }
 
     TempRoot mRoot;

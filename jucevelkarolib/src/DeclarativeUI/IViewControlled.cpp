@@ -495,18 +495,7 @@ bool IViewControlled::AddSlot(SmartComponent* component, const std::string& name
         const std::shared_ptr<IViewControlled*> alive = lifetime.lock();
         if (!alive)
             return;
-        try
-        {
-            body(**alive, args...);
-        }
-        catch (const std::exception& error)
-        {
-            LogError(__LINE__, name.c_str(), std::string("exception in slot : ") + error.what());
-        }
-        catch (...)
-        {
-            LogError(__LINE__, name.c_str(), "unknown exception in slot");
-        }
+        GuardGuiCallback(name, nullptr, [&] { body(**alive, args...); });
     };
     return component->RegisterSlot<Signature>(name, type, std::function<Signature>(guarded));
 }

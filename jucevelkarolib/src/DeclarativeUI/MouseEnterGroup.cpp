@@ -4,7 +4,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -37,20 +37,7 @@ void MouseEnterGroup::GroupListener::mouseExit(const juce::MouseEvent& event)
 void MouseEnterGroup::Updater::handleAsyncUpdate()
 {
     // Runs from the toolkit's dispatch: nothing may escape into it.
-    try
-    {
-        mGroup.Update();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "MouseEnterGroup"),
-                        "exception in ", mGroup.mOwner.getName().toStdString(), " : ", error.what());
-    }
-    catch (...)
-    {
-        GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, __LINE__, "MouseEnterGroup"),
-                        "unknown exception in ", mGroup.mOwner.getName().toStdString());
-    }
+    GuardGuiCallback("MouseEnterGroup", &mGroup.mOwner, [this] { mGroup.Update(); });
 }
 
 void MouseEnterGroup::Note(bool over, const juce::MouseEvent& event)

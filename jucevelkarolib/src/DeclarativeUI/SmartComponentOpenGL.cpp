@@ -9,7 +9,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
@@ -21,17 +21,6 @@ using namespace juce::gl;
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-
-void LogGuiError(int line, const char* operation, const std::string& message) noexcept
-{
-    try
-    {
-        GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, line, operation), message);
-    }
-    catch (...)
-    {
-    }
-}
 
 // OpenGL calls with no context current on the calling thread are undefined
 // (the toolkit's entry points may not even be loaded yet).
@@ -209,20 +198,8 @@ bool SmartComponent::RenderOpenGLFrame(SmartComponent& root) noexcept
     const juce::MessageManager::Lock::ScopedTryLockType lock(context->treeLock);
     if (!lock.isLocked())
         return false;
-    try
-    {
-        root.RenderOpenGL({});
+    if (GuardGuiCallback("RenderOpenGLFrame", nullptr, [&root] { root.RenderOpenGL({}); }))
         return true;
-    }
-    catch (const std::exception& error)
-    {
-        LogGuiError(__LINE__, "RenderOpenGLFrame",
-                    std::string("exception while rendering : ") + error.what());
-    }
-    catch (...)
-    {
-        LogGuiError(__LINE__, "RenderOpenGLFrame", "unknown exception while rendering");
-    }
     // A throw may have left clips open; the next frame starts clean.
     context->scissorStack.clear();
     context->viewportStack.clear();
@@ -292,37 +269,30 @@ void SmartComponent::RenderOpenGLIntoSnapshot(SmartComponent& component, juce::G
     // thread or parked waiting for it, so the tree holds still.
     const auto pass = [&component, context, area, imageWidth, imageHeight, &rendered]() noexcept
     {
-        try
-        {
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glClear(GL_COLOR_BUFFER_BIT);
-            juce::Rectangle<int> clip = area;
-            BeginOpenGLClip(*context, clip);
-            if (component.isVisible())
+        rendered = GuardGuiCallback(
+            "RenderOpenGLIntoSnapshot", nullptr,
+            [&]
             {
-                const int rootHeight = context->root != nullptr ? context->root->getHeight() : 0;
-                component.RenderOpenGL({0, std::max(0, rootHeight - component.getHeight())});
-            }
-            EndOpenGLClip(*context);
-            if (imageWidth > 0 && imageHeight > 0)
-            {
-                context->readbackPixels.resize(static_cast<std::size_t>(imageWidth) * imageHeight * 4);
-                glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glReadPixels(0, 0, imageWidth, imageHeight, GL_BGRA, GL_UNSIGNED_BYTE,
-                             context->readbackPixels.data());
-            }
-            rendered = true;
-        }
-        catch (const std::exception& error)
-        {
-            LogGuiError(__LINE__, "RenderOpenGLIntoSnapshot",
-                        std::string("exception while rendering : ") + error.what());
-        }
-        catch (...)
-        {
-            LogGuiError(__LINE__, "RenderOpenGLIntoSnapshot", "unknown exception while rendering");
-        }
+                glClear(GL_DEPTH_BUFFER_BIT);
+                glClear(GL_COLOR_BUFFER_BIT);
+                juce::Rectangle<int> clip = area;
+                BeginOpenGLClip(*context, clip);
+                if (component.isVisible())
+                {
+                    const int rootHeight = context->root != nullptr ? context->root->getHeight() : 0;
+                    component.RenderOpenGL({0, std::max(0, rootHeight - component.getHeight())});
+                }
+                EndOpenGLClip(*context);
+                if (imageWidth > 0 && imageHeight > 0)
+                {
+                    context->readbackPixels.resize(static_cast<std::size_t>(imageWidth) * imageHeight * 4);
+                    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                    glReadPixels(0, 0, imageWidth, imageHeight, GL_BGRA, GL_UNSIGNED_BYTE,
+                                 context->readbackPixels.data());
+                }
+                rendered = true;
+            });
         context->scissorStack.clear();
         context->viewportStack.clear();
     };

@@ -16,6 +16,7 @@
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/Timing.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/Preset/IPresetManagerMessageListener.h"
 #include "jucevelkarolib/src/Preset/PresetChildParameters.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -83,32 +84,26 @@ void IPresetManager::Deliver(const Notification& notification)
     {
         if (mListeners.count(listener) == 0)
             continue;
-        try
-        {
-            switch (notification.mCode)
+        DeclarativeUI::GuardGuiCallback(
+            "Deliver", nullptr,
+            [&]
             {
-            case kPresetManagerChanged:
-                listener->PresetManagerChanged();
-                break;
-            case kCurrentPresetChanged:
-                listener->CurrentPresetChanged();
-                break;
-            case kCurrentPresetRestored:
-                listener->CurrentPresetRestored();
-                break;
-            default:
-                listener->PresetSelected(notification.mPresetId, notification.mSlot, notification.mIndex);
-                break;
-            }
-        }
-        catch (const std::exception& error)
-        {
-            GetLogger().Log("preset", CLog::Error, "a preset listener failed: ", error.what());
-        }
-        catch (...)
-        {
-            GetLogger().Log("preset", CLog::Error, "a preset listener failed");
-        }
+                switch (notification.mCode)
+                {
+                case kPresetManagerChanged:
+                    listener->PresetManagerChanged();
+                    break;
+                case kCurrentPresetChanged:
+                    listener->CurrentPresetChanged();
+                    break;
+                case kCurrentPresetRestored:
+                    listener->CurrentPresetRestored();
+                    break;
+                default:
+                    listener->PresetSelected(notification.mPresetId, notification.mSlot, notification.mIndex);
+                    break;
+                }
+            });
     }
 }
 

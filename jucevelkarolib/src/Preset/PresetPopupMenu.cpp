@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Timing.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -190,20 +191,13 @@ void PresetPopupMenu::BuildPresetItems(const std::string& pack, int32_t factoryK
 
 void PresetPopupMenu::AnswerMenu(int32_t itemId)
 {
-    try
-    {
-        const int32_t chosen = ChooseItem(itemId);
-        if (chosen > 0 && mOnChosen)
-            mOnChosen(chosen);
-    }
-    catch (const std::exception& error)
-    {
-        PresetMenuLog(CLog::Error, error.what());
-    }
-    catch (...)
-    {
-        PresetMenuLog(CLog::Error, "unknown error");
-    }
+    DeclarativeUI::GuardGuiCallback("AnswerMenu", nullptr,
+                                    [&]
+                                    {
+                                        const int32_t chosen = ChooseItem(itemId);
+                                        if (chosen > 0 && mOnChosen)
+                                            mOnChosen(chosen);
+                                    });
 }
 
 int32_t PresetPopupMenu::ChooseItem(int32_t itemId)

@@ -13,6 +13,7 @@
 #include "basictools/Resources.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -238,30 +239,7 @@ PresetBrowserController& BrowserToolbarPreset::RequireBrowser() const
 
 void BrowserToolbarPreset::Guarded(const char* what, const std::function<void()>& work) noexcept
 {
-    try
-    {
-        work();
-    }
-    catch (const std::exception& error)
-    {
-        try
-        {
-            LogError("preset", std::string("BrowserToolbarPreset [ ") + what + " ] " + error.what());
-        }
-        catch (...)
-        {
-        }
-    }
-    catch (...)
-    {
-        try
-        {
-            LogError("preset", std::string("BrowserToolbarPreset [ ") + what + " ] unknown failure");
-        }
-        catch (...)
-        {
-        }
-    }
+    DeclarativeUI::GuardGuiCallback(what, nullptr, work);
 }
 
 void BrowserToolbarPreset::ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)

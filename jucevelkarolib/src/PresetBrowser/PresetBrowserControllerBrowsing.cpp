@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -219,18 +220,7 @@ void PresetBrowserController::timerCallback(int timerId)
     if (timerId != kSelectionTimer)
         return;
     stopTimer(kSelectionTimer);
-    try
-    {
-        ValidateHighlighted();
-    }
-    catch (const std::exception& error)
-    {
-        LogError(kBrowsingLogCategory, std::string("The timed preset selection failed: ") + error.what());
-    }
-    catch (...)
-    {
-        LogError(kBrowsingLogCategory, "The timed preset selection failed");
-    }
+    DeclarativeUI::GuardGuiCallback("timerCallback", nullptr, [this] { ValidateHighlighted(); });
 }
 
 void PresetBrowserController::SlotReloaded(int slot)

@@ -306,7 +306,7 @@ bool PresetBrowserController::updatePreset(const PresetInfoFields& edit, const s
     PresetData data;
     if (!IPresetManager::ReadPresetFile(oldPath, data, true))
     {
-        LogError("Preset", "Error Can't read preset File " + oldPath);
+        LogError("preset", "Error Can't read preset File " + oldPath);
         return false;
     }
     PresetDataId& id = data.mId;

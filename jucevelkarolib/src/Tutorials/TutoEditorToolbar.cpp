@@ -8,6 +8,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorController.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorWindow.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
@@ -28,22 +29,6 @@ constexpr const char* kToolbarInvalidTitleText = "This title cannot name a file,
 juce::String ToolbarUtf8(const std::string& text)
 {
     return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
-}
-
-template <typename Body> void ToolbarGuard(const char* what, Body&& body) noexcept
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        LogError("tutorials", std::string("[TutoEditorToolbar] ") + what + ": " + error.what());
-    }
-    catch (...)
-    {
-        LogError("tutorials", std::string("[TutoEditorToolbar] ") + what + ": unknown error");
-    }
 }
 
 // Writes the bytes beside the path first and renames them over it, so that
@@ -185,26 +170,26 @@ void TutoEditorToolbar::SetMode(int mode)
 
 void TutoEditorToolbar::buttonClicked(juce::Button* button)
 {
-    ToolbarGuard("click",
-                 [&]
-                 {
-                     if (button == &mMenuButton)
-                         ShowMenu();
-                     else if (button == &mSaveButton)
-                         SaveCurrent();
-                     else if (button == &mConfirmTitleButton)
-                         ConfirmTitle();
-                     else if (button == &mCancelTitleButton)
-                     {
-                         mIsDuplicate = false;
-                         SetMode(kModeNormal);
-                         mNameExistsLabel.setVisible(false);
-                     }
-                     else if (button == &mConfirmDeleteButton)
-                         DeleteCurrentTutorial();
-                     else if (button == &mCancelDeleteButton)
-                         SetMode(kModeNormal);
-                 });
+    DeclarativeUI::GuardGuiCallback("click", nullptr,
+                                    [&]
+                                    {
+                                        if (button == &mMenuButton)
+                                            ShowMenu();
+                                        else if (button == &mSaveButton)
+                                            SaveCurrent();
+                                        else if (button == &mConfirmTitleButton)
+                                            ConfirmTitle();
+                                        else if (button == &mCancelTitleButton)
+                                        {
+                                            mIsDuplicate = false;
+                                            SetMode(kModeNormal);
+                                            mNameExistsLabel.setVisible(false);
+                                        }
+                                        else if (button == &mConfirmDeleteButton)
+                                            DeleteCurrentTutorial();
+                                        else if (button == &mCancelDeleteButton)
+                                            SetMode(kModeNormal);
+                                    });
 }
 
 juce::PopupMenu TutoEditorToolbar::BuildMenu(std::vector<std::string>& names) const
@@ -240,7 +225,8 @@ void TutoEditorToolbar::ShowMenu()
         [self, names](int result)
         {
             if (self != nullptr)
-                ToolbarGuard("menu", [&] { self->HandleMenuResult(result, *names); });
+                DeclarativeUI::GuardGuiCallback("menu", nullptr,
+                                                [&] { self->HandleMenuResult(result, *names); });
         });
 }
 
@@ -275,8 +261,7 @@ void TutoEditorToolbar::HandleMenuResult(int result, const std::vector<std::stri
     if (result >= kFirstLoadItem && index < names.size())
         LoadTutoFromName(names[index]);
     else
-        GetLogger().Log("TutoEditor", CLog::Error, "[ButtonClicked] id ", std::to_string(index),
-                        " not found");
+        GetLogger().Log("tutorials", CLog::Error, "[ButtonClicked] id ", std::to_string(index), " not found");
 }
 
 void TutoEditorToolbar::ShowName(const std::string& name)
@@ -489,14 +474,14 @@ void TutoEditorToolbar::ChooseExportFolder(bool all)
                                     if (results.isEmpty() || results[0].getFullPathName().isEmpty())
                                         return;
                                     const std::string folder = results[0].getFullPathName().toStdString();
-                                    ToolbarGuard("export",
-                                                 [&]
-                                                 {
-                                                     if (all)
-                                                         self->ExportAll(folder);
-                                                     else
-                                                         self->ExportCurrent(folder);
-                                                 });
+                                    DeclarativeUI::GuardGuiCallback("export", nullptr,
+                                                                    [&]
+                                                                    {
+                                                                        if (all)
+                                                                            self->ExportAll(folder);
+                                                                        else
+                                                                            self->ExportCurrent(folder);
+                                                                    });
                                 });
 }
 
@@ -652,32 +637,33 @@ bool TutoEditorToolbar::ParseTutorials(VelkaroDialog& dialog)
     SaveCurrent();
     const juce::Component::SafePointer<TutoEditorToolbar> self(this);
     const juce::Component::SafePointer<VelkaroDialog> shown(&dialog);
-    const bool started = mConverter.Start(
-        converterFolder + TutoConverter::kProgramName, identifier,
-        converterFolder + TutoConverter::kTokenName, target, mConverterTimeLimitMs,
-        [self, shown](const TutoConverter::Result& result)
-        {
-            if (self == nullptr)
-                return;
-            ToolbarGuard("parse",
-                         [&]
+    const bool started =
+        mConverter.Start(converterFolder + TutoConverter::kProgramName, identifier,
+                         converterFolder + TutoConverter::kTokenName, target, mConverterTimeLimitMs,
+                         [self, shown](const TutoConverter::Result& result)
                          {
-                             if (result.success)
-                             {
-                                 // Unless the run moved it to the backup.
-                                 std::error_code missing;
-                                 if (fs::exists(self->mController->GetTutoFilePath(), missing))
-                                     self->SaveCurrent();
-                                 self->ReloadEngine();
-                             }
-                             if (VelkaroDialog* dialog = shown.getComponent())
-                             {
-                                 dialog->SetMessage(result.message, -1);
-                                 if (result.success)
-                                     dialog->Hide("");
-                             }
+                             if (self == nullptr)
+                                 return;
+                             DeclarativeUI::GuardGuiCallback(
+                                 "parse", nullptr,
+                                 [&]
+                                 {
+                                     if (result.success)
+                                     {
+                                         // Unless the run moved it to the backup.
+                                         std::error_code missing;
+                                         if (fs::exists(self->mController->GetTutoFilePath(), missing))
+                                             self->SaveCurrent();
+                                         self->ReloadEngine();
+                                     }
+                                     if (VelkaroDialog* dialog = shown.getComponent())
+                                     {
+                                         dialog->SetMessage(result.message, -1);
+                                         if (result.success)
+                                             dialog->Hide("");
+                                     }
+                                 });
                          });
-        });
     dialog.SetMessage(started ? "Parsing the tutorials, please wait..."
                               : "The parser could not be started; the tutorials were left as they were.",
                       -1);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/Tutorials/TutoStepItem.h"
@@ -99,22 +100,19 @@ void ContentWindow::buttonClicked(juce::Button* button)
 {
     if (mController == nullptr)
         return;
-    try
-    {
-        if (button == &mNewStepButton)
-        {
-            mController->AddStep();
-            Update();
-        }
-        else if (button == &mMoveUpButton)
-            mController->MoveStepUp();
-        else if (button == &mMoveDownButton)
-            mController->MoveStepDown();
-    }
-    catch (const std::exception& error)
-    {
-        LogError("tutorials", std::string("[TutoEditor] step button: ") + error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("step button", nullptr,
+                                    [&]
+                                    {
+                                        if (button == &mNewStepButton)
+                                        {
+                                            mController->AddStep();
+                                            Update();
+                                        }
+                                        else if (button == &mMoveUpButton)
+                                            mController->MoveStepUp();
+                                        else if (button == &mMoveDownButton)
+                                            mController->MoveStepDown();
+                                    });
 }
 
 void ContentWindow::Update()

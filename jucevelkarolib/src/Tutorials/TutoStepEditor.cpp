@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/Tutorials/SubstepComponent.h"
@@ -28,24 +29,6 @@ constexpr const char* kStepEditorTargetText = "Select Component";
 juce::String StepEditorUtf8(const std::string& text)
 {
     return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
-}
-
-// Runs the body of a toolkit callback: whatever it throws is logged and
-// goes no further than here.
-template <typename Body> void StepEditorGuard(const char* what, Body&& body) noexcept
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        LogError("tutorials", std::string("[TutoStepEditor] ") + what + ": " + error.what());
-    }
-    catch (...)
-    {
-        LogError("tutorials", std::string("[TutoStepEditor] ") + what + ": unknown error");
-    }
 }
 
 TutoEditorStep* StepEditorEditedStep(TutoEditorController* controller)
@@ -328,26 +311,26 @@ void TutoStepEditor::resized()
 
 void TutoStepEditor::buttonClicked(juce::Button* button)
 {
-    StepEditorGuard("click",
-                    [&]
-                    {
-                        for (auto& [row, target] : mTargetButtons)
-                            if (button == target.get())
-                            {
-                                ClickTargetButton(row);
-                                return;
-                            }
-                        if (button == &mComponentSelectionButton)
-                            ClickComponentSelection();
-                        else if (button == &mZonesButton)
-                            ClickZones();
-                        else if (button == &mAddTextButton)
-                            AddText();
-                        else if (button == &mSavePresetButton)
-                            SavePreset();
-                        else if (button == &mCheckSpellButton)
-                            CheckSpell();
-                    });
+    DeclarativeUI::GuardGuiCallback("click", nullptr,
+                                    [&]
+                                    {
+                                        for (auto& [row, target] : mTargetButtons)
+                                            if (button == target.get())
+                                            {
+                                                ClickTargetButton(row);
+                                                return;
+                                            }
+                                        if (button == &mComponentSelectionButton)
+                                            ClickComponentSelection();
+                                        else if (button == &mZonesButton)
+                                            ClickZones();
+                                        else if (button == &mAddTextButton)
+                                            AddText();
+                                        else if (button == &mSavePresetButton)
+                                            SavePreset();
+                                        else if (button == &mCheckSpellButton)
+                                            CheckSpell();
+                                    });
 }
 
 void TutoStepEditor::ClickTargetButton(int row)
@@ -562,26 +545,27 @@ void TutoStepEditor::ChangeSlot(int row)
 
 void TutoStepEditor::textEditorTextChanged(juce::TextEditor& editor)
 {
-    StepEditorGuard("title",
-                    [&]
-                    {
-                        TutoEditorController* model = mController.getComponent();
-                        TutoEditorStep* step = StepEditorEditedStep(model);
-                        if (&editor != &mTitleEditor || step == nullptr || model->GetDocument() == nullptr)
-                            return;
-                        step->SetTitle(editor.getText().toStdString(), *model->GetDocument());
-                    });
+    DeclarativeUI::GuardGuiCallback("title", nullptr,
+                                    [&]
+                                    {
+                                        TutoEditorController* model = mController.getComponent();
+                                        TutoEditorStep* step = StepEditorEditedStep(model);
+                                        if (&editor != &mTitleEditor || step == nullptr ||
+                                            model->GetDocument() == nullptr)
+                                            return;
+                                        step->SetTitle(editor.getText().toStdString(), *model->GetDocument());
+                                    });
 }
 
 void TutoStepEditor::comboBoxChanged(juce::ComboBox* comboBox)
 {
-    StepEditorGuard("slot",
-                    [&]
-                    {
-                        for (auto& [row, selector] : mSlotSelectors)
-                            if (selector.get() == comboBox)
-                                ChangeSlot(row);
-                    });
+    DeclarativeUI::GuardGuiCallback("slot", nullptr,
+                                    [&]
+                                    {
+                                        for (auto& [row, selector] : mSlotSelectors)
+                                            if (selector.get() == comboBox)
+                                                ChangeSlot(row);
+                                    });
 }
 
 } // namespace Velkaro::JuceVelkaroLib::TutoEditor

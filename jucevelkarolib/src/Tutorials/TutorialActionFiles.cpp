@@ -250,7 +250,7 @@ bool ReadTutorialFile(Tutorial& tutorial, bool& allStepsAreNext, bool& hasCatego
         }
     }
     if (tutorial.mPreset.empty() && !hasPreset)
-        GetLogger().Log("Tutorials", CLog::Error,
+        GetLogger().Log("tutorials", CLog::Error,
                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "GetTutosAndParams"),
                         kMissingPresetMessage);
     return true;

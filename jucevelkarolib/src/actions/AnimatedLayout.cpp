@@ -7,6 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/actions/AnimationClock.h"
 
@@ -157,15 +158,11 @@ void AnimatedLayout::ResizeLayoutComponent(int width, int height)
 
 void AnimatedLayout::timerCallback()
 {
-    try
-    {
-        Tick();
-    }
-    catch (const std::exception& e)
+    // A move that failed once would fail at every tick: the animation stops.
+    if (!DeclarativeUI::GuardGuiCallback("timerCallback", GetListenerName(), [this] { Tick(); }))
     {
         stopTimer();
         mMoves.clear();
-        GetLogger().Log("gui", CLog::Error, "[LAYOUT] ", GetListenerName(), ": ", e.what());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -43,19 +44,10 @@ ComponentAnimator::ComponentAnimator(const std::string& name, const LayoutAttrib
 {
     for (LayoutItem& item : mItems)
         item.mComponent->SetResizeMode(SmartComponent::kResizeRelative);
-    RegisterSlot<void()>("animate", DeclarativeUI::e_void_void,
-                         [this]
-                         {
-                             try
-                             {
-                                 AnimateLayout();
-                             }
-                             catch (const std::exception& e)
-                             {
-                                 GetLogger().Log("gui", CLog::Error, "[ComponentAnimator] ",
-                                                 GetListenerName(), ": ", e.what());
-                             }
-                         });
+    RegisterSlot<void()>(
+        "animate", DeclarativeUI::e_void_void,
+        [this]
+        { DeclarativeUI::GuardGuiCallback("animate", GetListenerName(), [this] { AnimateLayout(); }); });
 }
 
 std::unique_ptr<DeclarativeUI::ISmartComponentListener>

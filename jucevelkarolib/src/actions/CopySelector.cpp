@@ -6,7 +6,7 @@
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -20,27 +20,6 @@ namespace Velkaro::JuceVelkaroLib
 
 using DeclarativeUI::SmartComponent;
 
-namespace
-{
-
-// Clicks, parameter notifications and "PasteDone" come from the toolkit and
-// from connected signals, which must not see an exception.
-template <typename Body> void CopySelectorGuarded(const std::string& name, const char* operation, Body&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(CopySelector::kSource, __LINE__, operation), name, ": ",
-                        error.what());
-    }
-}
-
-} // namespace
-
 CopySelector::CopySelector(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                            const std::vector<std::uint32_t>& paramIds, std::uint32_t componentCount,
                            bool showOnCopy)
@@ -48,9 +27,9 @@ CopySelector::CopySelector(const std::string& name, DeclarativeUI::IParameterCon
       mParamIds(paramIds), mComponentCount(componentCount), mLinkFlags(componentCount, false),
       mShowOnCopy(showOnCopy)
 {
-    RegisterSlot<void()>("PasteDone", DeclarativeUI::e_void_void,
-                         [this]
-                         { CopySelectorGuarded(GetListenerName(), "PasteDone", [this] { PasteDone(); }); });
+    RegisterSlot<void()>(
+        "PasteDone", DeclarativeUI::e_void_void,
+        [this] { DeclarativeUI::GuardGuiCallback("PasteDone", GetListenerName(), [this] { PasteDone(); }); });
     RegisterSignal("TrigCopy", DeclarativeUI::e_void_void, &mTrigCopy);
     RegisterSignal("TrigPaste", DeclarativeUI::e_void_void, &mTrigPaste);
     // A link flag set before the editor opened (a preset, the host) counts
@@ -218,7 +197,7 @@ void CopySelector::Flash(CopyIcon& icon)
 
 void CopySelector::ComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
-    CopySelectorGuarded(GetListenerName(), "ComponentClicked", [&] { IconClicked(component); });
+    DeclarativeUI::GuardGuiCallback("ComponentClicked", GetListenerName(), [&] { IconClicked(component); });
 }
 
 void CopySelector::IconClicked(SmartComponent* component)
@@ -294,7 +273,7 @@ void CopySelector::ComponentBeingDeleted(SmartComponent*)
 
 void CopySelector::OnParameterChanged(std::uint32_t paramId)
 {
-    CopySelectorGuarded(GetListenerName(), "OnParameterChanged", [&] { ReadLinkFlag(paramId); });
+    DeclarativeUI::GuardGuiCallback("OnParameterChanged", GetListenerName(), [&] { ReadLinkFlag(paramId); });
 }
 
 void CopySelector::ReadLinkFlag(std::uint32_t paramId)

@@ -12,6 +12,7 @@
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 
@@ -215,35 +216,34 @@ float FunctionGenerator::ShapeValue(std::int32_t step) const
 
 void FunctionGenerator::timerCallback()
 {
-    // A parameter that is gone must not take the message thread down.
-    try
-    {
-        if (mParamIds.size() == 2)
-            UpdatePeriod();
-        float value = 0.0f;
-        std::int32_t step = mStep;
-        if (step > mStepCount)
+    // A parameter that is gone must not take the message thread down; the
+    // generator stops rather than fail at every tick.
+    const bool stepped = DeclarativeUI::GuardGuiCallback(
+        "timerCallback", GetListenerName(),
+        [this]
         {
-            value = RestartValue();
-            step = 1;
-        }
-        else
-        {
-            value = ShapeValue(step);
-            ++step;
-        }
-        mValue = value;
-        mStep = step;
-        // The shapes may leave the parameter range (the pure curves swing
-        // below 0); a normalised parameter only takes 0..1.
-        GetParameterController(mParamIds[0])->SetValueUnrecorded(true, std::clamp(value, 0.0f, 1.0f));
-    }
-    catch (const std::exception& error)
-    {
+            if (mParamIds.size() == 2)
+                UpdatePeriod();
+            float value = 0.0f;
+            std::int32_t step = mStep;
+            if (step > mStepCount)
+            {
+                value = RestartValue();
+                step = 1;
+            }
+            else
+            {
+                value = ShapeValue(step);
+                ++step;
+            }
+            mValue = value;
+            mStep = step;
+            // The shapes may leave the parameter range (the pure curves swing
+            // below 0); a normalised parameter only takes 0..1.
+            GetParameterController(mParamIds[0])->SetValueUnrecorded(true, std::clamp(value, 0.0f, 1.0f));
+        });
+    if (!stepped)
         stopTimer();
-        GetLogger().Log("gui", CLog::Error, "[function-generator] ", GetListenerName(),
-                        " stopped: ", error.what());
-    }
 }
 
 void RegisterFunctionGeneratorActionFactory(DeclarativeUI::ActionFactoryRegistry& registry)

@@ -8,6 +8,7 @@
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -223,14 +224,7 @@ void Layout::RecordAttachedBounds(SmartComponent* component, int x, int y, int w
 
 void Layout::RunResizeLayout(SmartComponent* changed) noexcept
 {
-    try
-    {
-        ResizeLayout(changed);
-    }
-    catch (const std::exception& e)
-    {
-        GetLogger().Log("gui", CLog::Error, "[LAYOUT] ", GetListenerName(), ": ", e.what());
-    }
+    DeclarativeUI::GuardGuiCallback("ResizeLayout", GetListenerName(), [&] { ResizeLayout(changed); });
 }
 
 void Layout::InitAfterAllGUILoaded(juce::Component*)
@@ -411,14 +405,7 @@ int Layout::GetPreferredHeight() const
 
 void Layout::ComponentResized(SmartComponent* component)
 {
-    try
-    {
-        HandleResized(component);
-    }
-    catch (const std::exception& e)
-    {
-        GetLogger().Log("gui", CLog::Error, "[LAYOUT] ", GetListenerName(), ": ", e.what());
-    }
+    DeclarativeUI::GuardGuiCallback("ComponentResized", GetListenerName(), [&] { HandleResized(component); });
 }
 
 void Layout::HandleResized(SmartComponent* component)

@@ -16,6 +16,7 @@
 #include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -963,38 +964,29 @@ std::string LocalPresetManager::GetPresetNameParam(std::size_t target)
 void LocalPresetManager::OnParameterChanged(std::uint32_t paramId)
 {
     // Called from the parameters' notifications: nothing may leave it.
-    try
-    {
-        if (paramId == kNoParamId || mGuiHandlers.empty())
-            return;
-        const auto found = std::find(mPresetNameParamIds.begin(), mPresetNameParamIds.end(),
-                                     static_cast<std::int32_t>(paramId));
-        if (found == mPresetNameParamIds.end())
-            return;
-        const auto block = static_cast<std::size_t>(found - mPresetNameParamIds.begin());
-        const std::string name = GetPresetNameParam(block);
-        // A handler may unlink itself (or another) while being told.
-        const std::vector<GuiHandler*> handlers = mGuiHandlers;
-        for (GuiHandler* handler : handlers)
-            if (std::find(mGuiHandlers.begin(), mGuiHandlers.end(), handler) != mGuiHandlers.end())
-                handler->OnPresetChanged(block, name);
-    }
-    catch (const std::exception& error)
-    {
-        LogError(__LINE__, "OnParameterChanged", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback(
+        "OnParameterChanged", GetListenerName(),
+        [&]
+        {
+            if (paramId == kNoParamId || mGuiHandlers.empty())
+                return;
+            const auto found = std::find(mPresetNameParamIds.begin(), mPresetNameParamIds.end(),
+                                         static_cast<std::int32_t>(paramId));
+            if (found == mPresetNameParamIds.end())
+                return;
+            const auto block = static_cast<std::size_t>(found - mPresetNameParamIds.begin());
+            const std::string name = GetPresetNameParam(block);
+            // A handler may unlink itself (or another) while being told.
+            const std::vector<GuiHandler*> handlers = mGuiHandlers;
+            for (GuiHandler* handler : handlers)
+                if (std::find(mGuiHandlers.begin(), mGuiHandlers.end(), handler) != mGuiHandlers.end())
+                    handler->OnPresetChanged(block, name);
+        });
 }
 
 void LocalPresetManager::LoadGuarded(std::size_t index, const char* slot)
 {
-    try
-    {
-        LoadPreset(index, mCurrentTarget);
-    }
-    catch (const std::exception& error)
-    {
-        LogError(__LINE__, slot, error.what());
-    }
+    DeclarativeUI::GuardGuiCallback(slot, GetListenerName(), [&] { LoadPreset(index, mCurrentTarget); });
 }
 
 void LocalPresetManager::LogError(int line, const char* operation, const std::string& message)

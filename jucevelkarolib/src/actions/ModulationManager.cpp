@@ -10,6 +10,7 @@
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -260,23 +261,6 @@ void ConnectModValueSignal(SmartComponent* component, ModulationManager& manager
         ThrowCException(message, {ModulationManager::kSource});
 }
 
-// Slots, notifications and timers run from the toolkit's and the
-// parameters' callbacks, which must not see an exception: a failure there is
-// logged and the call ends.
-template <typename Body> void ModGuarded(const std::string& manager, const char* operation, Body&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(ModulationManager::kSource, __LINE__, operation),
-                        manager, ": ", error.what());
-    }
-}
-
 SmartComponent* ModOwnerOf(IViewControlled* controlled)
 {
     return controlled == nullptr ? nullptr : controlled->GetOwner();
@@ -435,24 +419,25 @@ ModulationManager::ModulationManager(const std::string& name,
 
     RegisterSignal("FocusedSrc", DeclarativeUI::e_void_int, &mFocusedSrcSignal);
     RegisterSignal("HoveredDest", DeclarativeUI::e_void_int, &mHoveredDestSignal);
-    RegisterSlot<void()>("NotifyFocusedSrc", DeclarativeUI::e_void_void,
-                         [this]
-                         {
-                             ModGuarded(GetListenerName(), "NotifyFocusedSrc",
-                                        [this] {
-                                            mFocusedSrcSignal(static_cast<int>(
-                                                (mHoveredSrc != -1 ? mHoveredSrc : mCurrentSrc) + 1));
-                                        });
-                         });
+    RegisterSlot<void()>(
+        "NotifyFocusedSrc", DeclarativeUI::e_void_void,
+        [this]
+        {
+            DeclarativeUI::GuardGuiCallback(
+                "NotifyFocusedSrc", GetListenerName(),
+                [this] {
+                    mFocusedSrcSignal(static_cast<int>((mHoveredSrc != -1 ? mHoveredSrc : mCurrentSrc) + 1));
+                });
+        });
     RegisterSlot<void()>("UnselectModSrc", DeclarativeUI::e_void_void,
                          [this]
                          {
-                             ModGuarded(GetListenerName(), "UnselectModSrc",
-                                        [this]
-                                        {
-                                            if (IsBound(kCurrentSrc))
-                                                SetOwn(kCurrentSrc, true, 0.0f);
-                                        });
+                             DeclarativeUI::GuardGuiCallback("UnselectModSrc", GetListenerName(),
+                                                             [this]
+                                                             {
+                                                                 if (IsBound(kCurrentSrc))
+                                                                     SetOwn(kCurrentSrc, true, 0.0f);
+                                                             });
                          });
     const std::size_t cells = mNbSrcs * mNbDests;
     const auto cellOf = [this, cells](std::int32_t first, int id, std::size_t& src, std::size_t& dest)
@@ -468,43 +453,44 @@ ModulationManager::ModulationManager(const std::string& name,
         "SrcAmountChanged", DeclarativeUI::e_void_int_float,
         [this, cellOf](int id, float value)
         {
-            ModGuarded(GetListenerName(), "SrcAmountChanged",
-                       [&]
-                       {
-                           std::size_t src = 0;
-                           std::size_t dest = 0;
-                           if (!cellOf(mFirstAmountId, id, src, dest))
-                               return;
-                           const float neutral = NeutralAmountOf(dest);
-                           const bool assigned = value != neutral;
-                           if (mUseSrcColors)
-                               for (const ModSrcEntry& entry : mSrcs)
-                                   if (entry.index == src && entry.button != nullptr)
-                                       ColourSource(*entry.button,
-                                                    assigned ? mSrcColorAssigned : mSrcColorDefault);
-                           if (mSignalAssignedToDst && static_cast<std::int64_t>(dest) == mCurrentDest)
-                           {
-                               if (!SidechainCheck())
-                                   mSrcAssignedSignal(assigned ? 1 : 0, static_cast<int>(src));
-                               else
-                                   NotifySrcsAssignedToDest(dest, neutral);
-                           }
-                       });
+            DeclarativeUI::GuardGuiCallback(
+                "SrcAmountChanged", GetListenerName(),
+                [&]
+                {
+                    std::size_t src = 0;
+                    std::size_t dest = 0;
+                    if (!cellOf(mFirstAmountId, id, src, dest))
+                        return;
+                    const float neutral = NeutralAmountOf(dest);
+                    const bool assigned = value != neutral;
+                    if (mUseSrcColors)
+                        for (const ModSrcEntry& entry : mSrcs)
+                            if (entry.index == src && entry.button != nullptr)
+                                ColourSource(*entry.button, assigned ? mSrcColorAssigned : mSrcColorDefault);
+                    if (mSignalAssignedToDst && static_cast<std::int64_t>(dest) == mCurrentDest)
+                    {
+                        if (!SidechainCheck())
+                            mSrcAssignedSignal(assigned ? 1 : 0, static_cast<int>(src));
+                        else
+                            NotifySrcsAssignedToDest(dest, neutral);
+                    }
+                });
         });
     const auto sidechainSlot = [this, cellOf](std::int32_t ModulationManager::*first, const char* slot)
     {
         return [this, cellOf, first, slot](int id, float)
         {
-            ModGuarded(GetListenerName(), slot,
-                       [&]
-                       {
-                           std::size_t src = 0;
-                           std::size_t dest = 0;
-                           if (!cellOf(this->*first, id, src, dest))
-                               return;
-                           if (mSignalAssignedToDst && static_cast<std::int64_t>(dest) == mCurrentDest)
-                               NotifySrcsAssignedToDest(dest, NeutralAmountOf(dest));
-                       });
+            DeclarativeUI::GuardGuiCallback(slot, GetListenerName(),
+                                            [&]
+                                            {
+                                                std::size_t src = 0;
+                                                std::size_t dest = 0;
+                                                if (!cellOf(this->*first, id, src, dest))
+                                                    return;
+                                                if (mSignalAssignedToDst &&
+                                                    static_cast<std::int64_t>(dest) == mCurrentDest)
+                                                    NotifySrcsAssignedToDest(dest, NeutralAmountOf(dest));
+                                            });
         };
     };
     RegisterSlot<void(int, float)>(
@@ -667,22 +653,31 @@ void ModulationManager::AddSlotToTransfer(const std::string& title, const std::v
     switch (type)
     {
     case SlotType::kVoid:
-        RegisterSlot<void()>(
-            title, DeclarativeUI::e_void_void,
-            [this, transfer]
-            { ModGuarded(GetListenerName(), "transfer", [&] { LiveRelay(*transfer).CallChildren(); }); });
+        RegisterSlot<void()>(title, DeclarativeUI::e_void_void,
+                             [this, transfer]
+                             {
+                                 DeclarativeUI::GuardGuiCallback("transfer", GetListenerName(),
+                                                                 [&]
+                                                                 { LiveRelay(*transfer).CallChildren(); });
+                             });
         break;
     case SlotType::kInt:
-        RegisterSlot<void(int)>(
-            title, DeclarativeUI::e_void_int,
-            [this, transfer](int v)
-            { ModGuarded(GetListenerName(), "transfer", [&] { LiveRelay(*transfer).CallChildren(v); }); });
+        RegisterSlot<void(int)>(title, DeclarativeUI::e_void_int,
+                                [this, transfer](int v)
+                                {
+                                    DeclarativeUI::GuardGuiCallback(
+                                        "transfer", GetListenerName(),
+                                        [&] { LiveRelay(*transfer).CallChildren(v); });
+                                });
         break;
     case SlotType::kString:
-        RegisterSlot<void(const std::string&)>(
-            title, DeclarativeUI::e_void_string,
-            [this, transfer](const std::string& v)
-            { ModGuarded(GetListenerName(), "transfer", [&] { LiveRelay(*transfer).CallChildren(v); }); });
+        RegisterSlot<void(const std::string&)>(title, DeclarativeUI::e_void_string,
+                                               [this, transfer](const std::string& v)
+                                               {
+                                                   DeclarativeUI::GuardGuiCallback(
+                                                       "transfer", GetListenerName(),
+                                                       [&] { LiveRelay(*transfer).CallChildren(v); });
+                                               });
         break;
     }
 }
@@ -697,9 +692,10 @@ void ModulationManager::AddSignalToTransfer(const std::string& title, const std:
         transfer = std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>>();
     auto* emitted = transfer.get();
     RegisterSignal(title, DeclarativeUI::e_void_int, emitted);
-    RegisterSlot<void(int)>(title, DeclarativeUI::e_void_int,
-                            [this, emitted](int v)
-                            { ModGuarded(GetListenerName(), "transfer signal", [&] { (*emitted)(v); }); });
+    RegisterSlot<void(int)>(
+        title, DeclarativeUI::e_void_int,
+        [this, emitted](int v)
+        { DeclarativeUI::GuardGuiCallback("transfer signal", GetListenerName(), [&] { (*emitted)(v); }); });
     SignalDispatcher& dispatcher = mInternalDispatchers.emplace_back(
         GetListenerName() + "_internal_dispatcher", combine, static_cast<std::int32_t>(sources.size()),
         std::vector<std::string>{});
@@ -802,35 +798,36 @@ void ModulationManager::ColourSource(ButtonControlled& button, juce::Colour colo
 
 void ModulationManager::OnParameterChanged(std::uint32_t paramId)
 {
-    ModGuarded(GetListenerName(), "OnParameterChanged",
-               [&]
-               {
-                   if (paramId == GetParamIdAt(kCurrentSrc))
-                   {
-                       mCurrentSrc = ItemOf(kCurrentSrc);
-                       ShowSource(mCurrentSrc, -1);
-                       int focused = 0;
-                       if (mCurrentSrc != -1)
-                       {
-                           if (mCurrentDest != -1 && IsBound(kCurrentDest))
-                               SetOwn(kCurrentDest, true, 0.0f);
-                           focused = static_cast<int>(mCurrentSrc + 1);
-                       }
-                       mFocusedSrcSignal(focused);
-                   }
-                   else if (IsBound(kCurrentDest) && paramId == GetParamIdAt(kCurrentDest))
-                   {
-                       mCurrentDest = ItemOf(kCurrentDest);
-                       ShowDestination(mCurrentDest);
-                       if (mCurrentDest != -1)
-                       {
-                           mHoveredDest = -1;
-                           stopTimer(kDestHoverTimer);
-                           if (mCurrentSrc != -1)
-                               SetOwn(kCurrentSrc, true, 0.0f);
-                       }
-                   }
-               });
+    DeclarativeUI::GuardGuiCallback("OnParameterChanged", GetListenerName(),
+                                    [&]
+                                    {
+                                        if (paramId == GetParamIdAt(kCurrentSrc))
+                                        {
+                                            mCurrentSrc = ItemOf(kCurrentSrc);
+                                            ShowSource(mCurrentSrc, -1);
+                                            int focused = 0;
+                                            if (mCurrentSrc != -1)
+                                            {
+                                                if (mCurrentDest != -1 && IsBound(kCurrentDest))
+                                                    SetOwn(kCurrentDest, true, 0.0f);
+                                                focused = static_cast<int>(mCurrentSrc + 1);
+                                            }
+                                            mFocusedSrcSignal(focused);
+                                        }
+                                        else if (IsBound(kCurrentDest) &&
+                                                 paramId == GetParamIdAt(kCurrentDest))
+                                        {
+                                            mCurrentDest = ItemOf(kCurrentDest);
+                                            ShowDestination(mCurrentDest);
+                                            if (mCurrentDest != -1)
+                                            {
+                                                mHoveredDest = -1;
+                                                stopTimer(kDestHoverTimer);
+                                                if (mCurrentSrc != -1)
+                                                    SetOwn(kCurrentSrc, true, 0.0f);
+                                            }
+                                        }
+                                    });
 }
 
 void ModulationManager::ShowSource(std::int64_t src, std::int64_t dest)
@@ -939,145 +936,146 @@ void ModulationManager::NotifySrcsAssignedToDest(std::size_t dest, float neutral
 
 void ModulationManager::MouseEntered(SmartComponent* component, const juce::MouseEvent&)
 {
-    ModGuarded(GetListenerName(), "MouseEntered",
-               [&]
-               {
-                   if (component == nullptr)
-                       return;
-                   for (const ModSrcEntry& entry : mSrcs)
-                       if (entry.button != nullptr && entry.button == component)
-                       {
-                           mHoveredSrc = static_cast<std::int64_t>(entry.index);
-                           startTimer(kSrcHoverTimer, kHoverTimerMs);
-                           return;
-                       }
-                   for (const ModSrcEntry& entry : mSrcs)
-                       if (entry.amount == component)
-                       {
-                           if (mCurrentDest == -1)
-                               return;
-                           mHoveredSrc = static_cast<std::int64_t>(entry.index);
-                           mHoveredDest = mCurrentDest;
-                           startTimer(kSrcOnDestTimer, kHoverTimerMs);
-                           return;
-                       }
-                   if (mCurrentDest != -1)
-                       return;
-                   for (const ModDestEntry& entry : mDests)
-                       if (entry.component == component || entry.select == component)
-                       {
-                           mHoveredDest = static_cast<std::int64_t>(entry.index);
-                           startTimer(kDestHoverTimer, kHoverTimerMs);
-                           return;
-                       }
-               });
+    DeclarativeUI::GuardGuiCallback("MouseEntered", GetListenerName(),
+                                    [&]
+                                    {
+                                        if (component == nullptr)
+                                            return;
+                                        for (const ModSrcEntry& entry : mSrcs)
+                                            if (entry.button != nullptr && entry.button == component)
+                                            {
+                                                mHoveredSrc = static_cast<std::int64_t>(entry.index);
+                                                startTimer(kSrcHoverTimer, kHoverTimerMs);
+                                                return;
+                                            }
+                                        for (const ModSrcEntry& entry : mSrcs)
+                                            if (entry.amount == component)
+                                            {
+                                                if (mCurrentDest == -1)
+                                                    return;
+                                                mHoveredSrc = static_cast<std::int64_t>(entry.index);
+                                                mHoveredDest = mCurrentDest;
+                                                startTimer(kSrcOnDestTimer, kHoverTimerMs);
+                                                return;
+                                            }
+                                        if (mCurrentDest != -1)
+                                            return;
+                                        for (const ModDestEntry& entry : mDests)
+                                            if (entry.component == component || entry.select == component)
+                                            {
+                                                mHoveredDest = static_cast<std::int64_t>(entry.index);
+                                                startTimer(kDestHoverTimer, kHoverTimerMs);
+                                                return;
+                                            }
+                                    });
 }
 
 void ModulationManager::MouseExited(SmartComponent* component, const juce::MouseEvent&)
 {
-    ModGuarded(GetListenerName(), "MouseExited",
-               [&]
-               {
-                   if (component == nullptr)
-                       return;
-                   for (const ModSrcEntry& entry : mSrcs)
-                       if (entry.button != nullptr && entry.button == component)
-                       {
-                           if (mHoveredSrc != -1)
-                           {
-                               mHoveredSrc = -1;
-                               startTimer(kSrcHoverTimer, kHoverTimerMs);
-                           }
-                           return;
-                       }
-                   for (const ModSrcEntry& entry : mSrcs)
-                       if (entry.amount == component)
-                       {
-                           mHoveredSrc = -1;
-                           startTimer(kSrcHoverTimer, kHoverTimerMs);
-                           return;
-                       }
-                   if (mCurrentDest != -1)
-                       return;
-                   for (const ModDestEntry& entry : mDests)
-                       if (entry.component == component || entry.select == component)
-                       {
-                           if (mHoveredDest != -1)
-                           {
-                               mHoveredDest = -1;
-                               startTimer(kDestHoverTimer, kHoverTimerMs);
-                           }
-                           return;
-                       }
-               });
+    DeclarativeUI::GuardGuiCallback("MouseExited", GetListenerName(),
+                                    [&]
+                                    {
+                                        if (component == nullptr)
+                                            return;
+                                        for (const ModSrcEntry& entry : mSrcs)
+                                            if (entry.button != nullptr && entry.button == component)
+                                            {
+                                                if (mHoveredSrc != -1)
+                                                {
+                                                    mHoveredSrc = -1;
+                                                    startTimer(kSrcHoverTimer, kHoverTimerMs);
+                                                }
+                                                return;
+                                            }
+                                        for (const ModSrcEntry& entry : mSrcs)
+                                            if (entry.amount == component)
+                                            {
+                                                mHoveredSrc = -1;
+                                                startTimer(kSrcHoverTimer, kHoverTimerMs);
+                                                return;
+                                            }
+                                        if (mCurrentDest != -1)
+                                            return;
+                                        for (const ModDestEntry& entry : mDests)
+                                            if (entry.component == component || entry.select == component)
+                                            {
+                                                if (mHoveredDest != -1)
+                                                {
+                                                    mHoveredDest = -1;
+                                                    startTimer(kDestHoverTimer, kHoverTimerMs);
+                                                }
+                                                return;
+                                            }
+                                    });
 }
 
 void ModulationManager::timerCallback(int timerId)
 {
-    ModGuarded(GetListenerName(), "timerCallback",
-               [&]
-               {
-                   stopTimer(timerId);
-                   switch (timerId)
-                   {
-                   case kSrcHoverTimer:
-                       if (mHoveredSrc == -1)
-                       {
-                           mFocusedSrcSignal(static_cast<int>(mCurrentSrc + 1));
-                           OnParameterChanged(GetParamIdAt(kCurrentSrc));
-                       }
-                       else
-                       {
-                           mFocusedSrcSignal(static_cast<int>(mHoveredSrc + 1));
-                           ShowSource(mHoveredSrc, -1);
-                       }
-                       break;
-                   case kDestHoverTimer:
-                       ShowDestination(mCurrentDest != -1 ? mCurrentDest : mHoveredDest);
-                       break;
-                   case kSrcOnDestTimer:
-                       if (mHoveredSrc != -1 && mHoveredDest != -1)
-                       {
-                           mFocusedSrcSignal(static_cast<int>(mHoveredSrc + 1));
-                           ShowSource(mHoveredSrc, mHoveredDest);
-                       }
-                       break;
-                   default:
-                       break;
-                   }
-               });
+    DeclarativeUI::GuardGuiCallback("timerCallback", GetListenerName(),
+                                    [&]
+                                    {
+                                        stopTimer(timerId);
+                                        switch (timerId)
+                                        {
+                                        case kSrcHoverTimer:
+                                            if (mHoveredSrc == -1)
+                                            {
+                                                mFocusedSrcSignal(static_cast<int>(mCurrentSrc + 1));
+                                                OnParameterChanged(GetParamIdAt(kCurrentSrc));
+                                            }
+                                            else
+                                            {
+                                                mFocusedSrcSignal(static_cast<int>(mHoveredSrc + 1));
+                                                ShowSource(mHoveredSrc, -1);
+                                            }
+                                            break;
+                                        case kDestHoverTimer:
+                                            ShowDestination(mCurrentDest != -1 ? mCurrentDest : mHoveredDest);
+                                            break;
+                                        case kSrcOnDestTimer:
+                                            if (mHoveredSrc != -1 && mHoveredDest != -1)
+                                            {
+                                                mFocusedSrcSignal(static_cast<int>(mHoveredSrc + 1));
+                                                ShowSource(mHoveredSrc, mHoveredDest);
+                                            }
+                                            break;
+                                        default:
+                                            break;
+                                        }
+                                    });
 }
 
 void ModulationManager::ComponentClicked(SmartComponent* component, const juce::MouseEvent& event)
 {
-    ModGuarded(GetListenerName(), "ComponentClicked",
-               [&]
-               {
-                   if (component == nullptr)
-                       return;
-                   const auto dest = std::find_if(mDests.begin(), mDests.end(),
-                                                  [component](const ModDestEntry& entry)
-                                                  { return entry.component == component; });
-                   if (dest != mDests.end())
-                   {
-                       if (!dest->onlyOneSrc || mCurrentSrc == -1 || mNbSrcs == 0)
-                           return;
-                       const float neutral = NeutralAmountOf(dest->index);
-                       for (std::size_t t = 0; t < mNbSrcs; ++t)
-                           if (static_cast<std::int64_t>(t) != mCurrentSrc &&
-                               PointOwn(kFirstAmount, CellId(mFirstAmountId, t, dest->index)))
-                               SetOwn(kFirstAmount, false, neutral);
-                       return;
-                   }
-                   // A popup click is the right button, or the left one with control held.
-                   if (!mAllowRmPopup || !(event.mods.isRightButtonDown() || event.mods.isCtrlDown()))
-                       return;
-                   const auto select = std::find_if(mDests.begin(), mDests.end(),
-                                                    [component](const ModDestEntry& entry)
-                                                    { return entry.select == component; });
-                   if (select != mDests.end())
-                       RunRemovalPopup(select->index, *component);
-               });
+    DeclarativeUI::GuardGuiCallback(
+        "ComponentClicked", GetListenerName(),
+        [&]
+        {
+            if (component == nullptr)
+                return;
+            const auto dest =
+                std::find_if(mDests.begin(), mDests.end(),
+                             [component](const ModDestEntry& entry) { return entry.component == component; });
+            if (dest != mDests.end())
+            {
+                if (!dest->onlyOneSrc || mCurrentSrc == -1 || mNbSrcs == 0)
+                    return;
+                const float neutral = NeutralAmountOf(dest->index);
+                for (std::size_t t = 0; t < mNbSrcs; ++t)
+                    if (static_cast<std::int64_t>(t) != mCurrentSrc &&
+                        PointOwn(kFirstAmount, CellId(mFirstAmountId, t, dest->index)))
+                        SetOwn(kFirstAmount, false, neutral);
+                return;
+            }
+            // A popup click is the right button, or the left one with control held.
+            if (!mAllowRmPopup || !(event.mods.isRightButtonDown() || event.mods.isCtrlDown()))
+                return;
+            const auto select =
+                std::find_if(mDests.begin(), mDests.end(),
+                             [component](const ModDestEntry& entry) { return entry.select == component; });
+            if (select != mDests.end())
+                RunRemovalPopup(select->index, *component);
+        });
 }
 
 ModulationManager::RemovalMenu ModulationManager::BuildRemovalMenu(std::size_t dest,
@@ -1130,14 +1128,14 @@ std::function<void(int)> ModulationManager::RemovalMenuCallback(std::size_t dest
         if (!stillSelects)
             return;
         const auto r = static_cast<std::size_t>(result);
-        ModGuarded(manager.GetListenerName(), "RemovalMenu",
-                   [&]
-                   {
-                       if (sources.size() > 1 && r == sources.size() + 1)
-                           manager.ClearSources(dest, sources);
-                       else if (r <= sources.size())
-                           manager.ClearSources(dest, {sources[r - 1]});
-                   });
+        DeclarativeUI::GuardGuiCallback("RemovalMenu", manager.GetListenerName(),
+                                        [&]
+                                        {
+                                            if (sources.size() > 1 && r == sources.size() + 1)
+                                                manager.ClearSources(dest, sources);
+                                            else if (r <= sources.size())
+                                                manager.ClearSources(dest, {sources[r - 1]});
+                                        });
     };
 }
 

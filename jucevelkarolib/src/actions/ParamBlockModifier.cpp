@@ -9,6 +9,7 @@
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -31,21 +32,6 @@ float BlockModifierNormalised(float value)
     return value >= 0.0f ? std::min(value, 1.0f) : 0.0f; // NaN too goes to 0
 }
 
-// The slots run from connected signals, which must not see an exception.
-template <typename Body> void BlockModifierGuarded(const std::string& name, const char* slot, Body&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(ParamBlockModifier::kSource, __LINE__, slot), name,
-                        ": ", error.what());
-    }
-}
-
 } // namespace
 
 ParamBlockModifier::ParamBlockModifier(const std::string& name,
@@ -65,21 +51,26 @@ ParamBlockModifier::ParamBlockModifier(const std::string& name,
     RegisterSlot<void(int)>(
         "ResetBlock", DeclarativeUI::e_void_int,
         [this](int index)
-        { BlockModifierGuarded(GetListenerName(), "ResetBlock", [&] { ResetBlock(index); }); });
+        { DeclarativeUI::GuardGuiCallback("ResetBlock", GetListenerName(), [&] { ResetBlock(index); }); });
     RegisterSlot<void(int, int)>("CutPasteBlock", DeclarativeUI::e_void_int_int,
-                                 [this](int source, int destination) {
-                                     BlockModifierGuarded(GetListenerName(), "CutPasteBlock",
-                                                          [&] { CutPasteBlock(source, destination); });
+                                 [this](int source, int destination)
+                                 {
+                                     DeclarativeUI::GuardGuiCallback("CutPasteBlock", GetListenerName(),
+                                                                     [&]
+                                                                     { CutPasteBlock(source, destination); });
                                  });
     RegisterSlot<void(int, int)>("CopyPasteBlock", DeclarativeUI::e_void_int_int,
-                                 [this](int source, int destination) {
-                                     BlockModifierGuarded(GetListenerName(), "CopyPasteBlock",
-                                                          [&] { CopyPasteBlock(source, destination); });
+                                 [this](int source, int destination)
+                                 {
+                                     DeclarativeUI::GuardGuiCallback(
+                                         "CopyPasteBlock", GetListenerName(),
+                                         [&] { CopyPasteBlock(source, destination); });
                                  });
-    RegisterSlot<void(int, int)>(
-        "SwapBlock", DeclarativeUI::e_void_int_int,
-        [this](int left, int right)
-        { BlockModifierGuarded(GetListenerName(), "SwapBlock", [&] { SwapBlock(left, right); }); });
+    RegisterSlot<void(int, int)>("SwapBlock", DeclarativeUI::e_void_int_int,
+                                 [this](int left, int right) {
+                                     DeclarativeUI::GuardGuiCallback("SwapBlock", GetListenerName(),
+                                                                     [&] { SwapBlock(left, right); });
+                                 });
 }
 
 ParamBlockModifier::~ParamBlockModifier()

@@ -9,6 +9,7 @@
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -317,16 +318,8 @@ void ParamBlockSelector::OnParameterChanged(std::uint32_t paramId)
         return;
     // Reached from the parameter's notification, which must not see an
     // exception from a re-pointed view.
-    try
-    {
-        SelectBlockIndex(static_cast<std::uint32_t>(index));
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error,
-                        DeclarativeUI::GuiLogLocation(kSource, __LINE__, "OnParameterChanged"),
-                        GetListenerName(), ": ", error.what());
-    }
+    DeclarativeUI::GuardGuiCallback("OnParameterChanged", GetListenerName(),
+                                    [&] { SelectBlockIndex(static_cast<std::uint32_t>(index)); });
 }
 
 void ParamBlockSelector::SelectBlockIndex(std::uint32_t index)

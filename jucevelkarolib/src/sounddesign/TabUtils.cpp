@@ -221,6 +221,10 @@ void TabUtils::OnPackChanged()
     {
         mController->SetStatus(error.what(), Controller::kStatusFailure);
     }
+    catch (...)
+    {
+        mController->SetStatus("Unexpected error", Controller::kStatusFailure);
+    }
     int id = 1;
     for (const PresetDataId& preset : presets)
         mBasePresetBox.addItem(preset.mName, id++);
@@ -332,6 +336,11 @@ void TabUtils::buttonClicked(juce::Button* button)
     {
         LogError("gui", std::string("[SoundDesign] ") + error.what());
         controller->SetStatus(error.what(), Controller::kStatusFailure);
+        controller->NotifyStateChanged();
+    }
+    catch (...)
+    {
+        controller->SetStatus("Unexpected error", Controller::kStatusFailure);
         controller->NotifyStateChanged();
     }
 }

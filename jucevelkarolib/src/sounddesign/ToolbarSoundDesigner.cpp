@@ -111,6 +111,12 @@ void ToolbarSoundDesigner::ChoosePack(const std::string& name)
         mController.NotifyStateChanged();
         return;
     }
+    catch (...)
+    {
+        mController.SetStatus("Unexpected error", Controller::kStatusFailure);
+        mController.NotifyStateChanged();
+        return;
+    }
     if (presets.empty())
         mController.SetStatus("No Preset in bank " + name, Controller::kStatusFailure);
     else

@@ -254,6 +254,10 @@ void TypeaheadEditor::OnStateChanged(int32_t& currentTab)
     {
         mController.SetStatus(error.what(), SoundDesignerModeController::kStatusFailure);
     }
+    catch (...)
+    {
+        mController.SetStatus("Unexpected error", SoundDesignerModeController::kStatusFailure);
+    }
 }
 
 } // namespace Velkaro::JuceVelkaroLib

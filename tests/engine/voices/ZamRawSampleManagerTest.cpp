@@ -2,6 +2,7 @@
 #include "engine/voices/ZamRawSampleManager.h"
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "tests/engine/voices/SampleFileFixtures.h"
 #include "tests/support/WaitUntil.h"
 
@@ -42,13 +43,13 @@ public:
         const std::string conf = folder + "/log.conf";
         std::ofstream(conf) << "LogInRelease 1\naudio_engine debug\n";
         mSavedConsole = std::cout.rdbuf(mConsole.rdbuf());
-        CLog* log = CSingleton<CLog>::GetInstance();
+        CLog* log = &GetLogger();
         log->LoadConfiguration(conf, false, true);
         log->SetOutput(this);
     }
     ~LogLines() override
     {
-        CLog* log = CSingleton<CLog>::GetInstance();
+        CLog* log = &GetLogger();
         log->SetOutput(nullptr);
         log->LoadConfiguration(std::string(), false, false);
         std::cout.rdbuf(mSavedConsole);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "tests/support/LogCapture.h"
 
 namespace declarativeui_test
@@ -26,10 +27,10 @@ public:
         : mConfiguration("tavorin-declarativeui",
                          "LogInRelease 1\ninternal debug\ndescription debug\ngui debug\n")
     {
-        CSingleton<CLog>::GetInstance()->SetOutput(this);
+        GetLogger().SetOutput(this);
     }
 
-    ~LogCapture() override { CSingleton<CLog>::GetInstance()->SetOutput(nullptr); }
+    ~LogCapture() override { GetLogger().SetOutput(nullptr); }
 
     void Print(const std::string& line) override
     {

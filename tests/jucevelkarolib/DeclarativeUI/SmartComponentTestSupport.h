@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/Slots.h"
@@ -32,10 +33,10 @@ public:
     explicit LogLines(const std::string& configuration)
         : mConfiguration("tavorin-smartcomponent", "LogInRelease 1\n" + configuration)
     {
-        CSingleton<CLog>::GetInstance()->SetOutput(this);
+        GetLogger().SetOutput(this);
     }
 
-    ~LogLines() override { CSingleton<CLog>::GetInstance()->SetOutput(nullptr); }
+    ~LogLines() override { GetLogger().SetOutput(nullptr); }
 
     void Print(const std::string& line) override { mLines.push_back(line); }
 

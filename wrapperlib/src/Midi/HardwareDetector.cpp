@@ -230,6 +230,11 @@ void HardwareDetector::Work()
         {
             GetLogger().Log("midi", CLog::Error, "Detection of ", name, " failed: ", error.what());
         }
+        catch (...)
+        {
+            // Anything else would end the program from this worker thread.
+            GetLogger().Log("midi", CLog::Error, "Detection of ", name, " failed");
+        }
         lock.lock();
     }
 }

@@ -8,6 +8,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "wrapperlib/src/Params/LambdaUndoableChange.h"
 
 namespace Velkaro::WrapperLib
@@ -454,18 +455,8 @@ void UndoSystem::SuspendWalk()
             if (!token || !token->load() || !mApplying || generation != mWalkGeneration)
                 return;
             // Nothing may escape into the toolkit's event dispatch.
-            try
-            {
-                UpdateCurrentTransactionNumber();
-            }
-            catch (const std::exception& error)
-            {
-                GetLogger().Log("parameters", CLog::Error, "undo: a resumed walk failed: ", error.what());
-            }
-            catch (...)
-            {
-                GetLogger().Log("parameters", CLog::Error, "undo: a resumed walk failed");
-            }
+            JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("ResumeWalk", nullptr,
+                                                            [this] { UpdateCurrentTransactionNumber(); });
         });
 }
 

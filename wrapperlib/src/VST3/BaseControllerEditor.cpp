@@ -25,6 +25,7 @@
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 #include <chrono>
 #include <exception>
@@ -241,18 +242,8 @@ JucedBaseView* BaseController::CreateEditorView()
     {
         // Shown again each time the editor opens, until a supported rate
         // arrives. A GUI without the popup still opens.
-        try
-        {
-            ShowSampleRateWarning();
-        }
-        catch (const std::exception& error)
-        {
-            GetLogger().Log("gui", CLog::Error, "sample-rate warning not shown: ", error.what());
-        }
-        catch (...)
-        {
-            GetLogger().Log("gui", CLog::Error, "sample-rate warning not shown: unknown exception");
-        }
+        JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("ShowSampleRateWarning", nullptr,
+                                                        [this] { ShowSampleRateWarning(); });
     }
     std::int32_t hostType = -1;
     if (GetReservedInternalParamId(ReservedParamNames::kPluginHostType, &hostType, 0) && hostType != -1)

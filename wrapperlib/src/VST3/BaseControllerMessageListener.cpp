@@ -5,6 +5,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 #include <exception>
 
@@ -25,19 +26,8 @@ void BaseControllerMessageListener::handleMessage(const juce::Message& message)
     if (own == nullptr || controller == nullptr)
         return;
     // The toolkit's dispatch must never see an exception.
-    try
-    {
-        controller->HandleControllerMessage(*own);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("internal", CLog::Error, "handleMessage failed for kind ", own->mKind, ": ",
-                        error.what());
-    }
-    catch (...)
-    {
-        GetLogger().Log("internal", CLog::Error, "handleMessage failed for kind ", own->mKind);
-    }
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("handleMessage", nullptr,
+                                                    [&] { controller->HandleControllerMessage(*own); });
 }
 
 } // namespace Velkaro::WrapperLib

@@ -20,6 +20,7 @@
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -174,19 +175,17 @@ void BaseController::BuildSlotGui(std::uint32_t slot)
         return;
     }
     // Called from GUI actions: nothing may throw into the toolkit's dispatch.
-    try
-    {
-        mViewComp->EmitCurrentSlotEdited(static_cast<int>(slot));
-        // Without a preset browser the splash still names the instrument.
-        if (!mPresetManager->HasPresetBrowserController())
-            GetLogger().Log("gui", CLog::Warning, "no preset browser controller: the splash of slot ", slot,
-                            " shows the instrument's own name");
-        mViewComp->SetInstrumentSplash(name);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("gui", CLog::Error, "the splash of slot ", slot, " was not shown: ", error.what());
-    }
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+        "SlotSplash", name,
+        [&]
+        {
+            mViewComp->EmitCurrentSlotEdited(static_cast<int>(slot));
+            // Without a preset browser the splash still names the instrument.
+            if (!mPresetManager->HasPresetBrowserController())
+                GetLogger().Log("gui", CLog::Warning, "no preset browser controller: the splash of slot ",
+                                slot, " shows the instrument's own name");
+            mViewComp->SetInstrumentSplash(name);
+        });
 
     // The splash is painted before the build: the build runs from the
     // message queue, and does nothing once the object or its GUI is gone.
@@ -195,38 +194,32 @@ void BaseController::BuildSlotGui(std::uint32_t slot)
     {
         if (token.expired() || mViewComp == nullptr)
             return;
-        try
-        {
-            bool built = true;
-            if (name == mSlots[slot].mGuiInstrumentName)
-                ShowSlotView(slot);
-            else
+        JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+            "BuildSlotGui", name,
+            [&]
             {
-                CloseSlotGui(slot);
-                built = BuildGui(slot, name, false);
-                if (built)
-                    mSlots[slot].mGuiInstrumentName = name;
+                bool built = true;
+                if (name == mSlots[slot].mGuiInstrumentName)
+                    ShowSlotView(slot);
                 else
                 {
-                    GetLogger().Log("gui", CLog::Error, "Building gui failed for " + name);
                     CloseSlotGui(slot);
+                    built = BuildGui(slot, name, false);
+                    if (built)
+                        mSlots[slot].mGuiInstrumentName = name;
+                    else
+                    {
+                        GetLogger().Log("gui", CLog::Error, "Building gui failed for " + name);
+                        CloseSlotGui(slot);
+                    }
                 }
-            }
-            if (mViewComp == nullptr)
-                return;
-            mViewComp->EmitSlotLoaded();
-            mViewComp->SetInstrumentSplash(std::string());
-            if (!built)
-                mViewComp->EmitCurrentGuiBuildInvalid();
-        }
-        catch (const std::exception& error)
-        {
-            GetLogger().Log("gui", CLog::Error, "the GUI of slot ", slot, " was not built: ", error.what());
-        }
-        catch (...)
-        {
-            GetLogger().Log("gui", CLog::Error, "the GUI of slot ", slot, " was not built");
-        }
+                if (mViewComp == nullptr)
+                    return;
+                mViewComp->EmitSlotLoaded();
+                mViewComp->SetInstrumentSplash(std::string());
+                if (!built)
+                    mViewComp->EmitCurrentGuiBuildInvalid();
+            });
     };
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         build();

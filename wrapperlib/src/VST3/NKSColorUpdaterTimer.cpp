@@ -4,6 +4,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 #include <exception>
 
@@ -14,18 +15,8 @@ void NKSColorUpdaterTimer::timerCallback()
 {
     stopTimer();
     // Nothing may throw into the toolkit's timer dispatch.
-    try
-    {
-        mController.RefreshSlotParameters(0, InternalOrigin);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("internal", CLog::Error, "NKS colour refresh failed: ", error.what());
-    }
-    catch (...)
-    {
-        GetLogger().Log("internal", CLog::Error, "NKS colour refresh failed");
-    }
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+        "timerCallback", nullptr, [this] { mController.RefreshSlotParameters(0, InternalOrigin); });
 }
 
 } // namespace Velkaro::WrapperLib

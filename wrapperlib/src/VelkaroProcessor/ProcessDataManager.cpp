@@ -9,6 +9,7 @@
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -1374,44 +1375,38 @@ void ProcessDataManager::timerCallback()
     for (uint32_t slot = 0; slot < kProcessorSlotCount; ++slot)
     {
         SlotStorage& storage = mStorage[slot];
-        try
-        {
-            ParamDataChange released{};
-            for (uint32_t n = 0; n < kDataReleasesPerTick && storage.mDataReleaseQueue->pop(released); ++n)
-                ProcessDataFreePayload(released.mData);
-            OutputMessage message;
-            uint32_t delivered = 0;
-            while (delivered < kMessagesPerTick && IsSetUp() && storage.mMessageOutputQueue->pop(message))
+        JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+            "timerCallback", nullptr,
+            [&]
             {
-                if (message.mFromRing)
-                    storage.mPayloads.CheckNextPayload(message.mPayload);
-                mOwner->SetParamDataFromEngine(message.mParamId, message.mPayload,
-                                               static_cast<uint32_t>(message.mSize));
-                if (message.mFromRing)
-                    storage.mPayloads.Release(message.mPayload, static_cast<std::size_t>(message.mSize));
-                else if (message.mFromPool)
-                    storage.mLargePayloads.Give(message.mPayload);
-                else
-                    ProcessDataFreePayload(message.mPayload);
-                ++delivered;
-            }
-            if (delivered == kMessagesPerTick)
-                log.Log("message", CLog::Error, "ProcessDataManager:", __LINE__, " [ timerCallback ] ",
-                        "too many messages pushed on mMessageOutputQueue by audioengine");
-            ParamValueChange value{};
-            for (uint32_t n = 0; n < kParamOutputsPerTick && storage.mParamOutputQueue->pop(value); ++n)
-                mOwner->SetParamValueFromEngine(value.mId, value.mValue);
-            storage.mParamOutputFull.store(0, std::memory_order_release);
-        }
-        catch (const std::exception&)
-        {
-            log.Log("message", CLog::Error, "ProcessDataManager::timerCallback working quit unexpectedly");
-        }
-        catch (...)
-        {
-            log.Log("message", CLog::Error,
-                    "ProcessDataManager::timerCallback working quit on an unknown exception");
-        }
+                ParamDataChange released{};
+                for (uint32_t n = 0; n < kDataReleasesPerTick && storage.mDataReleaseQueue->pop(released);
+                     ++n)
+                    ProcessDataFreePayload(released.mData);
+                OutputMessage message;
+                uint32_t delivered = 0;
+                while (delivered < kMessagesPerTick && IsSetUp() && storage.mMessageOutputQueue->pop(message))
+                {
+                    if (message.mFromRing)
+                        storage.mPayloads.CheckNextPayload(message.mPayload);
+                    mOwner->SetParamDataFromEngine(message.mParamId, message.mPayload,
+                                                   static_cast<uint32_t>(message.mSize));
+                    if (message.mFromRing)
+                        storage.mPayloads.Release(message.mPayload, static_cast<std::size_t>(message.mSize));
+                    else if (message.mFromPool)
+                        storage.mLargePayloads.Give(message.mPayload);
+                    else
+                        ProcessDataFreePayload(message.mPayload);
+                    ++delivered;
+                }
+                if (delivered == kMessagesPerTick)
+                    log.Log("message", CLog::Error, "ProcessDataManager:", __LINE__, " [ timerCallback ] ",
+                            "too many messages pushed on mMessageOutputQueue by audioengine");
+                ParamValueChange value{};
+                for (uint32_t n = 0; n < kParamOutputsPerTick && storage.mParamOutputQueue->pop(value); ++n)
+                    mOwner->SetParamValueFromEngine(value.mId, value.mValue);
+                storage.mParamOutputFull.store(0, std::memory_order_release);
+            });
     }
     ReportOverflows();
     if (IsSetUp())

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
@@ -424,16 +425,23 @@ void PresetInfoViewer::ShowPopupLater(const std::string& title, const std::strin
 void PresetInfoViewer::Guarded(const char* what, const std::function<void()>& work)
 {
     // Slots, listener calls and keys come from the toolkit: an exception
-    // must end here, not in the host's event loop.
-    try
-    {
-        work();
-    }
-    catch (const std::exception& error)
-    {
-        LogError(kInfoViewerLogCategory, std::string("PresetInfoViewer ") + what + ": " + error.what());
-        ShowPopupLater("Operation canceled", error.what());
-    }
+    // must end here, not in the host's event loop. A refused operation is
+    // told to the user; anything else is only logged.
+    DeclarativeUI::GuardGuiCallback(what, nullptr,
+                                    [&]
+                                    {
+                                        try
+                                        {
+                                            work();
+                                        }
+                                        catch (const std::exception& error)
+                                        {
+                                            LogError(kInfoViewerLogCategory,
+                                                     std::string("PresetInfoViewer ") + what + ": " +
+                                                         error.what());
+                                            ShowPopupLater("Operation canceled", error.what());
+                                        }
+                                    });
 }
 
 bool PresetInfoViewer::HasFocusInside() const

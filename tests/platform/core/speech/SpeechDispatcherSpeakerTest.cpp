@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "platform/speech/SpeechDispatcherSpeaker.h"
 #include "tests/support/LogCapture.h"
 
@@ -24,10 +25,10 @@ class AccessibilityLines : public CLog::Output
 public:
     AccessibilityLines() : mConfiguration("tavorin-speech", "LogInRelease 1\naccessibility debug\n")
     {
-        CSingleton<CLog>::GetInstance()->SetOutput(this);
+        GetLogger().SetOutput(this);
     }
 
-    ~AccessibilityLines() override { CSingleton<CLog>::GetInstance()->SetOutput(nullptr); }
+    ~AccessibilityLines() override { GetLogger().SetOutput(nullptr); }
 
     void Print(const std::string& line) override
     {
