@@ -75,10 +75,6 @@ void BM_FilterColumnSetSelectedNames(benchmark::State& state)
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_FilterColumnSetSelectedNames)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Complexity()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterColumnSetSelectedNames)->Arg(1000)->Arg(4000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace

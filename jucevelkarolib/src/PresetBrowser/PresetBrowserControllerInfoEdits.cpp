@@ -306,7 +306,8 @@ bool PresetBrowserController::updatePreset(const PresetInfoFields& edit, const s
     PresetData data;
     if (!IPresetManager::ReadPresetFile(oldPath, data, true))
     {
-        LogError("preset", "Error Can't read preset File " + oldPath);
+        // This line keeps its own category: log filters and readers select it by that name.
+        LogError("Preset", "Error Can't read preset File " + oldPath);
         return false;
     }
     PresetDataId& id = data.mId;

@@ -261,7 +261,9 @@ void TutoEditorToolbar::HandleMenuResult(int result, const std::vector<std::stri
     if (result >= kFirstLoadItem && index < names.size())
         LoadTutoFromName(names[index]);
     else
-        GetLogger().Log("tutorials", CLog::Error, "[ButtonClicked] id ", std::to_string(index), " not found");
+        // This line keeps its own category: log filters and readers select it by that name.
+        GetLogger().Log("TutoEditor", CLog::Error, "[ButtonClicked] id ", std::to_string(index),
+                        " not found");
 }
 
 void TutoEditorToolbar::ShowName(const std::string& name)

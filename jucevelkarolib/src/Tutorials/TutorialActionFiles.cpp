@@ -250,7 +250,8 @@ bool ReadTutorialFile(Tutorial& tutorial, bool& allStepsAreNext, bool& hasCatego
         }
     }
     if (tutorial.mPreset.empty() && !hasPreset)
-        GetLogger().Log("tutorials", CLog::Error,
+        // This line keeps its own category: log filters and readers select it by that name.
+        GetLogger().Log("Tutorials", CLog::Error,
                         DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "GetTutosAndParams"),
                         kMissingPresetMessage);
     return true;

@@ -382,7 +382,8 @@ TEST_F(ZamABCompare, AVersionsSampleComesBackWithItsStart)
 {
     const auto samplePath = [](const char* name)
     {
-        return fs::weakly_canonical(fs::path(TAVORIN_SOURCE_DIR) / "resources/Samples/Factory/Waveforms" / name)
+        return fs::weakly_canonical(fs::path(TAVORIN_SOURCE_DIR) / "resources/Samples/Factory/Waveforms" /
+                                    name)
             .string();
     };
     const auto setSample = [&](const std::string& path)
