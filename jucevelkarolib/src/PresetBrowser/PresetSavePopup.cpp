@@ -161,15 +161,17 @@ void PresetSavePopup::Prepare(const PresetDataId& id, SavePopupListener* listene
     // A copy saved from a playlist is a preset of its own.
     mIdentity.mPlaylistPreset = 0;
     const bool soundDesign = IsSoundDesignMode();
-    if (PresetBrowserController* controller = GetController())
+    PresetBrowserController* controller = mPackBox != nullptr ? GetController() : nullptr;
+    if (controller != nullptr)
     {
+        // The box offers a pack the user may write; another one is typed.
         const std::vector<std::string> packs = controller->GetPackNames(soundDesign ? 2 : 1);
         const bool known = std::find(packs.begin(), packs.end(), id.mPackName) != packs.end();
         mPackText = known && id.mPackName != "Factory" ? id.mPackName : soundDesign ? "Factory" : kDefaultPack;
     }
     else
-        // Without an index the identity's own pack is kept, a factory one
-        // only where factory presets are written.
+        // Without a pack box (or an index) the caller's pack is kept, a
+        // factory one only where factory presets are written.
         mPackText = !id.mPackName.empty() && (soundDesign || LowerCase(id.mPackName) != "factory")
                         ? id.mPackName
                         : soundDesign ? "Factory" : kDefaultPack;

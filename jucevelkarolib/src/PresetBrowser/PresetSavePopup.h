@@ -70,9 +70,10 @@ public:
     // Fills the dialog with the identity to save and the listener to tell;
     // for a part above 0 (counted from 1) the title names that part of the
     // identity's instrument ("Save As (" + part name + ")"), else, and for
-    // an instrument without part names, "Save As". The pack offered is the
-    // identity's when it is a pack the user may write, else "User" ("Factory"
-    // in sound-design mode).
+    // an instrument without part names, "Save As". The pack box offers the
+    // identity's pack when it is one the user may write, else "User"
+    // ("Factory" in sound-design mode); without a pack box the identity's
+    // pack is kept unless it is the factory one.
     void Prepare(const PresetDataId& id, SavePopupListener* listener, int part);
     // A listener that goes away before the dialog stops being told.
     void ForgetListener(const SavePopupListener* listener);

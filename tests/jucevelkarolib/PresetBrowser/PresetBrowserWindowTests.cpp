@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
+#include "jucevelkarolib/src/VFont.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace BuilderTest
@@ -703,7 +704,20 @@ TEST_F(PresetBrowserWindowTest, ArrowKeysOutsideAPlaylistStayTheListsOwn)
 
 TEST_F(PresetBrowserWindowTest, TheOpenBrowserPaintsAsTheStoredPicture)
 {
-    ASSERT_NE(BuildWindow(), nullptr);
+    // Every text in the embedded text font, never one the machine has.
+    juce::LookAndFeel& look = juce::LookAndFeel::getDefaultLookAndFeel();
+    look.setDefaultSansSerifTypeface(::CSingleton<Velkaro::JuceVelkaroLib::VFont>::GetInstance()
+                                         ->GetFont("Inter-Regular.ttf")
+                                         .getTypefacePtr());
+    struct RestoreTypeface
+    {
+        juce::LookAndFeel& mLook;
+        ~RestoreTypeface() { mLook.setDefaultSansSerifTypeface(nullptr); }
+    } restore{look};
+    std::string body = WindowElement("Browser");
+    for (std::size_t at = body.find("Velkaro.ttf"); at != std::string::npos; at = body.find("Velkaro.ttf", at))
+        body.replace(at, 11, "Inter-Regular.ttf");
+    ASSERT_TRUE(BuildBody(body)) << mBuilder->GetLastError();
     mController->UpdateResults(true, false);
     List().SetSelection({2}, false);
     mRoot->setVisible(true);
