@@ -10,8 +10,8 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetPopupMenu.h"
 #include "jucevelkarolib/src/PresetBrowser/ItemNameValidation.h"
@@ -63,7 +63,8 @@ constexpr const char* kMandatory = "'s name is mandatory.";
 } // namespace
 
 PresetSavePopup::PresetSavePopup(const std::string& name, IPresetManager* presetManager)
-    : VTopLevelComponent(name, kCloseOnEscape | kDarkenParent | kCentreOnOpening), mPresetManager(presetManager)
+    : VTopLevelComponent(name, kCloseOnEscape | kDarkenParent | kCentreOnOpening),
+      mPresetManager(presetManager)
 {
 }
 
@@ -131,8 +132,9 @@ void PresetSavePopup::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     DeclarativeUI::SmartComponent::InitAfterAllGUILoaded(rootView);
     auto* root = dynamic_cast<SmartComponent*>(rootView);
-    mMessagePopup =
-        root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0)) : nullptr;
+    mMessagePopup = root != nullptr
+                        ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0))
+                        : nullptr;
     if (mMessagePopup == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + MessagePopup::kName + " not found");
 }
@@ -167,14 +169,17 @@ void PresetSavePopup::Prepare(const PresetDataId& id, SavePopupListener* listene
         // The box offers a pack the user may write; another one is typed.
         const std::vector<std::string> packs = controller->GetPackNames(soundDesign ? 2 : 1);
         const bool known = std::find(packs.begin(), packs.end(), id.mPackName) != packs.end();
-        mPackText = known && id.mPackName != "Factory" ? id.mPackName : soundDesign ? "Factory" : kDefaultPack;
+        mPackText = known && id.mPackName != "Factory" ? id.mPackName
+                    : soundDesign                      ? "Factory"
+                                                       : kDefaultPack;
     }
     else
         // Without a pack box (or an index) the caller's pack is kept, a
         // factory one only where factory presets are written.
         mPackText = !id.mPackName.empty() && (soundDesign || LowerCase(id.mPackName) != "factory")
                         ? id.mPackName
-                        : soundDesign ? "Factory" : kDefaultPack;
+                    : soundDesign ? "Factory"
+                                  : kDefaultPack;
     const std::string partName =
         part > 0 ? PresetPopupMenu::GetPartLabel(part - 1, id.mInstrumentId) : std::string();
     if (!partName.empty())
@@ -233,7 +238,8 @@ PresetDataId PresetSavePopup::BuildPresetId() const
     return id;
 }
 
-void PresetSavePopup::ShowMessage(const std::string& first, const std::string& title, const std::string& second)
+void PresetSavePopup::ShowMessage(const std::string& first, const std::string& title,
+                                  const std::string& second)
 {
     if (mMessagePopup == nullptr)
     {
@@ -255,9 +261,10 @@ void PresetSavePopup::AskOverwrite(const std::string& title, const std::string& 
     mMessagePopup->Reset();
     mMessagePopup->SetTitle(title);
     mMessagePopup->SetMessage(message);
-    mMessagePopup->SetButton(0, "Ok", [self] { return self == nullptr || self->ConfirmOverwrite(); }, true, true);
-    mMessagePopup->SetButton(1, "Cancel", [self] { return self == nullptr || self->CancelOverwrite(); }, true,
-                             true);
+    mMessagePopup->SetButton(
+        0, "Ok", [self] { return self == nullptr || self->ConfirmOverwrite(); }, true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [self] { return self == nullptr || self->CancelOverwrite(); }, true, true);
     mMessagePopup->Show({});
 }
 
@@ -326,20 +333,24 @@ bool PresetSavePopup::Save()
         {
             mMessagePopup->Reset();
             mMessagePopup->SetTitle("Overwriting (Case-Sensitive)");
-            mMessagePopup->SetMessage("You are trying to update to an existing preset.\nOperation not permitted.");
-            mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+            mMessagePopup->SetMessage(
+                "You are trying to update to an existing preset.\nOperation not permitted.");
+            mMessagePopup->SetButton(
+                0, "Ok", [] { return true; }, true, true);
             mMessagePopup->Show({});
         }
         else
-            GetLogger().Log("gui", CLog::Warning, "PresetSavePopup [ Save ] ", "a preset of that name exists");
+            GetLogger().Log("gui", CLog::Warning, "PresetSavePopup [ Save ] ",
+                            "a preset of that name exists");
         return false;
     }
     if (soundDesign && !mIdentity.mIsFactory && !listed.empty())
     {
-        AskOverwrite("Overwrite Factory file ?",
-                     "You are trying to save a modified USER preset under a FACTORY preset with the SAME PRESET "
-                     "and BANK name. This will erase the FACTORY preset. Are you sure you want to overwrite it ? "
-                     "This operation can not be reverted.");
+        AskOverwrite(
+            "Overwrite Factory file ?",
+            "You are trying to save a modified USER preset under a FACTORY preset with the SAME PRESET "
+            "and BANK name. This will erase the FACTORY preset. Are you sure you want to overwrite it ? "
+            "This operation can not be reverted.");
         return false;
     }
     if (!listed.empty())
@@ -348,7 +359,8 @@ bool PresetSavePopup::Save()
         if (soundDesign)
             message += std::string(" (") + (id.mIsFactory ? "FACTORY" : "USER") + ")";
         AskOverwrite("Overwrite existing file ?",
-                     message + ". Are you sure you want to overwrite it ? This operation can not be reverted.");
+                     message +
+                         ". Are you sure you want to overwrite it ? This operation can not be reverted.");
         return false;
     }
     const juce::Component::SafePointer<PresetSavePopup> self(this);
@@ -371,8 +383,7 @@ bool PresetSavePopup::ConfirmOverwrite()
 bool PresetSavePopup::CancelOverwrite()
 {
     Show({});
-    GetLogger().Log("preset", CLog::Info,
-                    "save action canceled by the user to not overwrite another preset ",
+    GetLogger().Log("preset", CLog::Info, "save action canceled by the user to not overwrite another preset ",
                     PresetDataId::ToString(BuildPresetId()));
     return true;
 }
@@ -437,8 +448,8 @@ void PresetSavePopup::TextReturnPressed(DeclarativeUI::SmartComponent* component
         [&]
         {
             // Return in a selector's box only ends its edit.
-            if (component != nullptr && (component == mNameBox || component == mAuthorBox ||
-                                         component == mCommentBox))
+            if (component != nullptr &&
+                (component == mNameBox || component == mAuthorBox || component == mCommentBox))
                 Save();
         });
 }

@@ -771,10 +771,11 @@ TEST_F(FilterColumnViewTest, AWiderColumnScalesItsItems)
 
 TEST_F(FilterColumnViewTest, TheColumnsDrawablesBecomeTheLookOfEveryItemMeasuredInItsCell)
 {
-    ASSERT_TRUE(BuildBody(std::string("<") + Views::kSimpleFilledElement +
-                          R"( title="lined" x="0" y="0" w="300" h="20" item-h="20" elem-by-row="3" padding="10">)"
-                          R"(<graphics><line title="under" x1="0" x2="60" y1="18" y2="18" line-color="FFFF0000"/></graphics>)" +
-                          "</" + Views::kSimpleFilledElement + ">"))
+    ASSERT_TRUE(BuildBody(
+        std::string("<") + Views::kSimpleFilledElement +
+        R"( title="lined" x="0" y="0" w="300" h="20" item-h="20" elem-by-row="3" padding="10">)"
+        R"(<graphics><line title="under" x1="0" x2="60" y1="18" y2="18" line-color="FFFF0000"/></graphics>)" +
+        "</" + Views::kSimpleFilledElement + ">"))
         << mBuilder->GetLastError();
     SimpleFilledComponent* column = Plain("lined");
     EXPECT_TRUE(column->GetDrawableImages().empty()) << "the column paints the line no more";
@@ -785,7 +786,8 @@ TEST_F(FilterColumnViewTest, TheColumnsDrawablesBecomeTheLookOfEveryItemMeasured
         SCOPED_TRACE(i);
         EditableButton& item = *column->GetItem(i);
         ASSERT_EQ(item.GetDrawableImages().size(), 1u);
-        const auto* line = dynamic_cast<const Velkaro::JuceVelkaroLib::DrawableLine*>(item.GetDrawableImages()[0].get());
+        const auto* line =
+            dynamic_cast<const Velkaro::JuceVelkaroLib::DrawableLine*>(item.GetDrawableImages()[0].get());
         ASSERT_NE(line, nullptr);
         // The cell is int((300 - 2 x 10) / 3) = 93 wide: the line keeps its 60 pixels there.
         EXPECT_NEAR(line->GetX2() * 93.0f, 60.0f, 0.01f);
@@ -795,9 +797,11 @@ TEST_F(FilterColumnViewTest, TheColumnsDrawablesBecomeTheLookOfEveryItemMeasured
 
 TEST_F(FilterColumnViewTest, TheAddItemOfAnEditableColumnIsTypedIntoInPlace)
 {
-    ASSERT_TRUE(BuildBody(Column(Views::kEditableSmartFilledElement, "editable", R"(item-h="20" edit-width="120")")))
+    ASSERT_TRUE(
+        BuildBody(Column(Views::kEditableSmartFilledElement, "editable", R"(item-h="20" edit-width="120")")))
         << mBuilder->GetLastError();
-    auto* column = dynamic_cast<Velkaro::JuceVelkaroLib::EditableSmartFilledComponent*>(Component("editable"));
+    auto* column =
+        dynamic_cast<Velkaro::JuceVelkaroLib::EditableSmartFilledComponent*>(Component("editable"));
     ASSERT_NE(column, nullptr);
     EXPECT_EQ(column->GetEditWidth(), 120);
     column->SetItems({"a", Views::kAddItemName}, false, true);
@@ -817,7 +821,8 @@ TEST_F(FilterColumnViewTest, TheAddItemOfAnEditableColumnIsTypedIntoInPlace)
     next.SetToggleState(true);
     next.SetText("");
     next.SetToggleState(false);
-    EXPECT_EQ(Shown(*column), (NamesList{"a", "New", Views::kAddItemName})) << "an empty text gives the add item back";
+    EXPECT_EQ(Shown(*column), (NamesList{"a", "New", Views::kAddItemName}))
+        << "an empty text gives the add item back";
 }
 
 TEST_F(FilterColumnViewTest, ItemImagesFallBackOnTheDefaultAndOnlyFoundOnesAreKept)

@@ -715,7 +715,8 @@ TEST_F(PresetBrowserWindowTest, TheOpenBrowserPaintsAsTheStoredPicture)
         ~RestoreTypeface() { mLook.setDefaultSansSerifTypeface(nullptr); }
     } restore{look};
     std::string body = WindowElement("Browser");
-    for (std::size_t at = body.find("Velkaro.ttf"); at != std::string::npos; at = body.find("Velkaro.ttf", at))
+    for (std::size_t at = body.find("Velkaro.ttf"); at != std::string::npos;
+         at = body.find("Velkaro.ttf", at))
         body.replace(at, 11, "Inter-Regular.ttf");
     ASSERT_TRUE(BuildBody(body)) << mBuilder->GetLastError();
     mController->UpdateResults(true, false);
@@ -730,7 +731,8 @@ TEST_F(PresetBrowserWindowTest, TheOpenBrowserPaintsAsTheStoredPicture)
         window->paintEntireComponent(g, true);
     }
     SnapshotComparison::ExpectMatchesStoredPicture(
-        image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/PresetBrowser/snapshots/PresetBrowserWindow.png"),
+        image,
+        juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/PresetBrowser/snapshots/PresetBrowserWindow.png"),
         "PresetBrowserWindow.actual.png", 8);
 }
 

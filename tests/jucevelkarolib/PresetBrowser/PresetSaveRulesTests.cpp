@@ -109,7 +109,8 @@ TEST_F(PresetSaveRulesTest, EachRefusalNamesWhatIsWrongAndKeepsTheDialogOpen)
          "Preset Name's name is mandatory."},
         {"an author of spaces", false, "Bell", "   ", "Mine", "Sub Bass", "Missing information",
          "Author's name is mandatory."},
-        {"no pack", false, "Bell", "Ann", "  ", "Sub Bass", "Missing information", "Bank's name is mandatory."},
+        {"no pack", false, "Bell", "Ann", "  ", "Sub Bass", "Missing information",
+         "Bank's name is mandatory."},
         {"no subtype", false, "Bell", "Ann", "Mine", "", "Missing information", "Type's name is mandatory."},
         {"the factory pack in any case", false, "Bell", "Ann", "FaCtOrY", "Sub Bass", "Reserved bank name",
          "FaCtOrY is a reserved bank name"},
@@ -197,16 +198,16 @@ TEST_F(PresetSaveRulesTest, AnExistingPresetIsReplacedOnlyOnceTheUserConfirms)
                               "This operation can not be reverted.");
     EXPECT_TRUE(mJournal.mSaved.empty());
 
-    Popup().ComponentClicked(Popup().GetButton(1), smartcomponent_test::MakeMouseEvent(*Popup().GetButton(1),
-                                                                                       {1.0f, 1.0f}));
+    Popup().ComponentClicked(Popup().GetButton(1),
+                             smartcomponent_test::MakeMouseEvent(*Popup().GetButton(1), {1.0f, 1.0f}));
     EXPECT_TRUE(dialog->isVisible()) << "Cancel brings the dialog back";
     EXPECT_EQ(dialog->GetNameBox()->GetValue(), "Echo");
     EXPECT_EQ(dialog->GetPackBox()->GetValue(), "Mine");
     EXPECT_TRUE(mJournal.mSaved.empty());
 
     EXPECT_FALSE(dialog->Save());
-    Popup().ComponentClicked(Popup().GetButton(0), smartcomponent_test::MakeMouseEvent(*Popup().GetButton(0),
-                                                                                       {1.0f, 1.0f}));
+    Popup().ComponentClicked(Popup().GetButton(0),
+                             smartcomponent_test::MakeMouseEvent(*Popup().GetButton(0), {1.0f, 1.0f}));
     ASSERT_EQ(mJournal.mSaved.size(), 1u);
     EXPECT_EQ(mJournal.mSaved.front().mName, "Echo");
     EXPECT_FALSE(dialog->isVisible()) << "Ok leaves the dialog hidden";
@@ -231,8 +232,8 @@ TEST_F(PresetSaveRulesTest, TheOfferedPackIsOneTheUserMayWrite)
         bool soundDesign;
         const char* offered;
     } cases[] = {
-        {"Mine", false, "Mine"},    {"Factory", false, "User"}, {"Basics", false, "User"},
-        {"Nowhere", false, "User"}, {"Basics", true, "Basics"}, {"Mine", true, "Mine"},
+        {"Mine", false, "Mine"},      {"Factory", false, "User"},   {"Basics", false, "User"},
+        {"Nowhere", false, "User"},   {"Basics", true, "Basics"},   {"Mine", true, "Mine"},
         {"Nowhere", true, "Factory"}, {"Factory", true, "Factory"},
     };
     for (const auto& c : cases)

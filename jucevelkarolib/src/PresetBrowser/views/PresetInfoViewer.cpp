@@ -121,7 +121,8 @@ std::pair<int32_t, int32_t> PlaylistPositionOfRow(const PlaylistController& play
         return {-1, -1};
     for (int32_t header = row; header >= 0; --header)
         if (entries[static_cast<std::size_t>(header)].mPlaceholder)
-            return {entries[static_cast<std::size_t>(header)].mPlaylistIndex, header == row ? -1 : row - header - 1};
+            return {entries[static_cast<std::size_t>(header)].mPlaylistIndex,
+                    header == row ? -1 : row - header - 1};
     return {-1, -1};
 }
 
@@ -863,8 +864,10 @@ bool PresetInfoViewer::SaveChanges()
         mNameEditor->GetText() != playing.mName && controller.HasPlaylistController())
     {
         PlaylistController& playlists = controller.GetPlaylistController();
-        const auto [playlistIndex, entryIndex] = PlaylistPositionOfRow(playlists, playlists.GetSelectedEntry());
-        if (playlists.GetSelectedEntry() != -1 && !playlists.RenamePreset(playlistIndex, entryIndex, mNameEditor->GetText()))
+        const auto [playlistIndex, entryIndex] =
+            PlaylistPositionOfRow(playlists, playlists.GetSelectedEntry());
+        if (playlists.GetSelectedEntry() != -1 &&
+            !playlists.RenamePreset(playlistIndex, entryIndex, mNameEditor->GetText()))
             failed = true;
     }
     for (const std::string& key : shown.mKeys)

@@ -223,9 +223,10 @@ void SimpleFilledComponent::UpdateAfterChildrenLoading()
         return;
     // In a grid a template is drawn in one cell: a line keeps its size in
     // pixels, now measured in the cell.
-    const int cellWidth = static_cast<int>(
-        (static_cast<float>(getWidth()) - static_cast<float>(n - 1) * static_cast<float>(mData.mPadding) * mScale) /
-        static_cast<float>(n));
+    const int cellWidth =
+        static_cast<int>((static_cast<float>(getWidth()) -
+                          static_cast<float>(n - 1) * static_cast<float>(mData.mPadding) * mScale) /
+                         static_cast<float>(n));
     const int cellHeight = mData.mItemHeight;
     if (cellWidth <= 0 || cellHeight <= 0)
         return;

@@ -114,7 +114,10 @@ public:
     void UpdateAfterChildrenLoading() override;
     // Throws when the GUI has no "MessagePopup".
     void InitAfterAllGUILoaded(juce::Component* rootView) override;
-    const std::vector<std::unique_ptr<IDrawable>>& GetItemTemplates() const noexcept { return mItemTemplates; }
+    const std::vector<std::unique_ptr<IDrawable>>& GetItemTemplates() const noexcept
+    {
+        return mItemTemplates;
+    }
     void UpdateChildBounds() override;
 
     // ---- ISmartComponentListener: item clicks arrive here on mouse press.

@@ -57,14 +57,15 @@ EditableSmartFilledComponent::EditableSmartFilledComponent(const std::string& na
 
 EditableSmartFilledComponent::~EditableSmartFilledComponent() = default;
 
-std::unique_ptr<UI::SmartComponent> EditableSmartFilledComponent::Create(const Node* node, const std::string& name,
-                                                                         UI::SShared& shared)
+std::unique_ptr<UI::SmartComponent>
+EditableSmartFilledComponent::Create(const Node* node, const std::string& name, UI::SShared& shared)
 {
     const SFilledComponentData data = ReadFilledComponentData(node, shared);
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     return std::make_unique<EditableSmartFilledComponent>(
-        name, data, UIBuilderUtils::GetAttributeInt("edit-width", node, style, 100, shared.mNumericConstants));
+        name, data,
+        UIBuilderUtils::GetAttributeInt("edit-width", node, style, 100, shared.mNumericConstants));
 }
 
 void EditableSmartFilledComponent::ComponentActivated(UI::SmartComponent* component)
