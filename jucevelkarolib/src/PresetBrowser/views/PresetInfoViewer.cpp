@@ -860,14 +860,14 @@ bool PresetInfoViewer::SaveChanges()
     // A preset played from a playlist is renamed inside its playlist: the
     // browser's rows do not hold it.
     const PresetDataId& playing = mPresetManager->GetCurrentPreset().mId;
-    if (selected < 2 && playing.mPlaylistPreset != 0 && mNameEditor != nullptr &&
-        mNameEditor->GetText() != playing.mName && controller.HasPlaylistController())
+    if (selected < 2 && playing.mPlaylistPreset != 0 && edit.mName != playing.mName &&
+        controller.HasPlaylistController())
     {
         PlaylistController& playlists = controller.GetPlaylistController();
         const auto [playlistIndex, entryIndex] =
             PlaylistPositionOfRow(playlists, playlists.GetSelectedEntry());
         if (playlists.GetSelectedEntry() != -1 &&
-            !playlists.RenamePreset(playlistIndex, entryIndex, mNameEditor->GetText()))
+            !playlists.RenamePreset(playlistIndex, entryIndex, edit.mName))
             failed = true;
     }
     for (const std::string& key : shown.mKeys)
