@@ -29,6 +29,13 @@ public:
     // column takes thirdColumnChoice unless it is -1.
     virtual void ResetResultListHeader(int thirdColumnChoice) = 0;
     virtual void ScrollResultsToTop() = 0;
+    // Whether the window shows a result-list header (sorts and switches).
+    virtual bool HasResultListHeader() const = 0;
+    // A sort chosen on a column ends the featured order: the header's
+    // featured switch, when it has one, goes off and its listeners and the
+    // controller hear of it without the results being run again. false
+    // when there is no such switch.
+    virtual bool SwitchFeaturedOrderOff() = 0;
 
 protected:
     ~IPresetBrowserView() = default;

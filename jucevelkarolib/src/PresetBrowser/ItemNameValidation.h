@@ -12,6 +12,12 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+// The characters a typed preset name, designer, pack or characteristic may
+// hold, and the further ones a comment and a subtype may hold.
+inline constexpr const char* kPresetNameCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+inline constexpr const char* kPresetTextExtraCharacters = ",;:!?=<>#/\\\"";
+
 // Result codes. AlreadyExists is set only by callers that looked for the name
 // among existing items; the check itself gives NotAllowed only for names no
 // file system here can hold.

@@ -112,6 +112,9 @@ void PresetBrowserController::SetViewsAttached(bool attached)
         mPresetBrowserView = nullptr;
         mBrowserWindow = nullptr;
         mPlaylistView = nullptr;
+        // The hooks call into the window that goes.
+        mResultListRefresher = nullptr;
+        mResultCountRefresher = nullptr;
         DetachColumnViews();
         // The nodes' elements went with the views.
         BuildNavigationTree();

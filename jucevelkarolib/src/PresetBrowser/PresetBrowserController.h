@@ -691,6 +691,11 @@ public:
     // favourite star of a row.
     void OnResultClicked(int32_t row);
     void OnResultFavoriteChanged(int32_t row, bool favorite);
+    // A key pressed in the result list, offered here first: while a
+    // playlist entry is selected, Up and Down select the nearest earlier or
+    // later preset of that playlist (true, also when there is none);
+    // false for every other key and outside a playlist.
+    bool HandleKeyPress(const juce::KeyPress& key);
 
 private:
     // The spoken prefix becomes prefix (marked changed when it differs),

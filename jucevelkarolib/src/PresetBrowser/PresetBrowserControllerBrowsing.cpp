@@ -9,6 +9,7 @@
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -198,8 +199,38 @@ void PresetBrowserController::SelectPresetWithTimeout(int32_t step, bool fast)
 {
     mBrowseAccumulator = 0.0f;
     BrowsePresets(step, 0.0f);
-    // Each step waits anew: the load follows the last step.
+    // Each step waits anew: the load follows the last step. A step while a
+    // load is pending moves it later rather than cancelling it, so the
+    // preset stepped to is always the one loaded.
+    const std::lock_guard<std::recursive_mutex> timers(mTimerCallbackMutex);
     startTimer(kSelectionTimer, fast ? kFastSelectionMilliseconds : kSelectionMilliseconds);
+}
+
+bool PresetBrowserController::HandleKeyPress(const juce::KeyPress& key)
+{
+    const bool up = key.getKeyCode() == juce::KeyPress::upKey;
+    if ((!up && key.getKeyCode() != juce::KeyPress::downKey) || !mPlaylistController)
+        return false;
+    const int32_t selected = mPlaylistController->GetSelectedEntry();
+    const std::vector<PlaylistPresetEntry>& entries = mPlaylistController->GetEntries();
+    if (selected < 0 || static_cast<std::size_t>(selected) >= entries.size())
+        return false;
+    const int32_t playlist = entries[static_cast<std::size_t>(selected)].mPlaylistIndex;
+    const int32_t direction = up ? -1 : 1;
+    for (int32_t entry = selected + direction; entry >= 0 && static_cast<std::size_t>(entry) < entries.size();
+         entry += direction)
+    {
+        const PlaylistPresetEntry& candidate = entries[static_cast<std::size_t>(entry)];
+        if (candidate.mPlaylistIndex != playlist)
+            break;
+        if (!candidate.mPlaceholder)
+        {
+            mPlaylistController->SelectPreset(entry, false, false);
+            break;
+        }
+    }
+    // Inside a playlist the arrows belong to it, also at its ends.
+    return true;
 }
 
 void PresetBrowserController::timerCallback(int timerId)

@@ -528,6 +528,20 @@ void PresetBrowserController::SetFavoritesFirst(bool on, bool update)
 
 void PresetBrowserController::SetFeaturedOrder(bool on, bool update)
 {
+    if (on && mBrowserWindow != nullptr && mBrowserWindow->HasResultListHeader())
+    {
+        // The featured order sorts by name: no column shows a sort any
+        // more, and a column sort in use becomes the second key.
+        mBrowserWindow->ResetResultListHeader(-1);
+        ResultOptions& options = mResultOptions;
+        if (options.mSortKey != kSortByName && options.mSortKey != kSortByFeatured)
+        {
+            options.mSecondSortKey = options.mSortKey;
+            options.mSecondSortDescending = options.mSortDescending;
+            options.mSortKey = kSortByName;
+            options.mSortDescending = false;
+        }
+    }
     mResultOptions.mFeaturedOrder = on;
     UpdateResults(update, true);
     if (on && mBrowserWindow != nullptr)

@@ -88,6 +88,10 @@ void PresetBrowserController::SortByColumn(int32_t column, uint32_t content, boo
         options.mSortKey = code;
     }
     options.mSortDescending = !ascending;
+    // A column sort and the featured order exclude each other: the
+    // header's switch goes off, and with it the featured order.
+    if (mBrowserWindow != nullptr && mResultOptions.mFeaturedOrder && mBrowserWindow->HasResultListHeader())
+        mBrowserWindow->SwitchFeaturedOrderOff();
     UpdateResults(true, true);
 }
 

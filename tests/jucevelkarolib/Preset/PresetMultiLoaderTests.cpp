@@ -114,6 +114,12 @@ protected:
                         "<button title='PresetSavePopup Save' x='10' y='100' w='80' h='24'/>"
                         "<button title='PresetSavePopup Cancel' x='100' y='100' w='80' h='24'/>"
                         "</preset-save-popup>"
+                        "<message-popup title='MessagePopup' x='0' y='0' w='300' h='150' hide='1'>"
+                        "<button title='MessagePopup Title' x='10' y='10' w='280' h='20'/>"
+                        "<label title='MessagePopup Message' x='10' y='40' w='280' h='50'/>"
+                        "<button title='MessagePopup Buttons 1' x='10' y='110' w='80' h='30'/>"
+                        "<button title='MessagePopup Buttons 2' x='100' y='110' w='80' h='30'/>"
+                        "</message-popup>"
                       : "";
         WriteGui("multi_gui.xml", "<rootnode><components x='0' y='0' w='400' h='300'>"
                                   "<presetmultiloader title='Voices' x='0' y='0' w='400' h='300' nb-child='" +

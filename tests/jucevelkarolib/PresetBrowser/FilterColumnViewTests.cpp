@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledVariants.h"
+#include "jucevelkarolib/src/graphics/DrawableLine.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace BuilderTest
@@ -766,6 +767,62 @@ TEST_F(FilterColumnViewTest, AWiderColumnScalesItsItems)
     EXPECT_EQ(column->GetItem(1)->getX(), 207);
     EXPECT_EQ(column->GetItem(3)->getY(), 40 + 21);
     EXPECT_EQ(column->getHeight(), 2 * (2 * 20 + 3 * 10));
+}
+
+TEST_F(FilterColumnViewTest, TheColumnsDrawablesBecomeTheLookOfEveryItemMeasuredInItsCell)
+{
+    ASSERT_TRUE(BuildBody(
+        std::string("<") + Views::kSimpleFilledElement +
+        R"( title="lined" x="0" y="0" w="300" h="20" item-h="20" elem-by-row="3" padding="10">)"
+        R"(<graphics><line title="under" x1="0" x2="60" y1="18" y2="18" line-color="FFFF0000"/></graphics>)" +
+        "</" + Views::kSimpleFilledElement + ">"))
+        << mBuilder->GetLastError();
+    SimpleFilledComponent* column = Plain("lined");
+    EXPECT_TRUE(column->GetDrawableImages().empty()) << "the column paints the line no more";
+    ASSERT_EQ(column->GetItemTemplates().size(), 1u);
+    column->SetItems({"a", "b", "c", "d"}, false, true);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EditableButton& item = *column->GetItem(i);
+        ASSERT_EQ(item.GetDrawableImages().size(), 1u);
+        const auto* line =
+            dynamic_cast<const Velkaro::JuceVelkaroLib::DrawableLine*>(item.GetDrawableImages()[0].get());
+        ASSERT_NE(line, nullptr);
+        // The cell is int((300 - 2 x 10) / 3) = 93 wide: the line keeps its 60 pixels there.
+        EXPECT_NEAR(line->GetX2() * 93.0f, 60.0f, 0.01f);
+        EXPECT_NEAR(line->GetY1() * 20.0f, 18.0f, 0.01f);
+    }
+}
+
+TEST_F(FilterColumnViewTest, TheAddItemOfAnEditableColumnIsTypedIntoInPlace)
+{
+    ASSERT_TRUE(
+        BuildBody(Column(Views::kEditableSmartFilledElement, "editable", R"(item-h="20" edit-width="120")")))
+        << mBuilder->GetLastError();
+    auto* column =
+        dynamic_cast<Velkaro::JuceVelkaroLib::EditableSmartFilledComponent*>(Component("editable"));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->GetEditWidth(), 120);
+    column->SetItems({"a", Views::kAddItemName}, false, true);
+    EXPECT_FALSE(column->GetItem(0)->IsEditable());
+    EditableButton& add = *column->GetItem(1);
+    EXPECT_TRUE(add.IsEditable()) << "only the add item is typed into";
+
+    add.SetToggleState(true);
+    EXPECT_EQ(add.getWidth(), 120) << "the field opens at the edit width";
+    add.SetText("New");
+    add.SetToggleState(false);
+    EXPECT_EQ(Shown(*column), (NamesList{"a", "New", Views::kAddItemName})) << "a new add item follows";
+    EXPECT_TRUE(column->GetItem(2)->IsEditable());
+    EXPECT_FALSE(column->GetItem(1)->IsEditable()) << "the typed name is an item like the others";
+
+    EditableButton& next = *column->GetItem(2);
+    next.SetToggleState(true);
+    next.SetText("");
+    next.SetToggleState(false);
+    EXPECT_EQ(Shown(*column), (NamesList{"a", "New", Views::kAddItemName}))
+        << "an empty text gives the add item back";
 }
 
 TEST_F(FilterColumnViewTest, ItemImagesFallBackOnTheDefaultAndOnlyFoundOnesAreKept)

@@ -4,6 +4,7 @@
 // refresh guard, loading a clicked row, and the reset of filters and search.
 
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
+#include "tests/jucevelkarolib/support/SnapshotComparison.h"
 
 #include <algorithm>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
+#include "jucevelkarolib/src/VFont.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace BuilderTest
@@ -612,6 +614,126 @@ TEST_F(PresetBrowserWindowTest, ClearingAllFiltersEmptiesSearchAndColumnsAndClos
     EXPECT_NE(std::find(mHeard.begin(), mHeard.end(), "ShowHideBanksPanel(0)"), mHeard.end());
     // The current row is selected again, as the controller keeps it.
     EXPECT_EQ(List().GetSelection(), (std::vector<int>{mController->GetCurrentIndex()}));
+}
+
+TEST_F(PresetBrowserWindowTest, RowsSetFromElsewhereReachTheWindowThroughTheControllerHooks)
+{
+    EXPECT_FALSE(mController->mResultListRefresher);
+    EXPECT_FALSE(mController->mResultCountRefresher);
+    PresetBrowser* window = BuildWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(mController->mResultListRefresher);
+    ASSERT_TRUE(mController->mResultCountRefresher);
+    mController->UpdateResults(true, false);
+
+    // A tool's own selection of rows, as the sound-design tool makes it.
+    std::vector<PresetBrowserController::PresetResultRow> rows(mController->GetResultRows().begin() + 3,
+                                                               mController->GetResultRows().begin() + 5);
+    mController->SetResultRows(rows);
+    mController->RefreshResultList(false);
+    EXPECT_EQ(RowNames(), (TextList{"Echo", "Fox"}));
+    window->SetSelectedRow(-1, false);
+    mController->RefreshResultCount();
+    EXPECT_EQ(Header().GetCountText(), "2 presets");
+
+    // Detached, the hooks go with the window: nothing calls into it.
+    mBuilder.reset();
+    mRoot.reset();
+    EXPECT_FALSE(mController->mResultListRefresher);
+    EXPECT_FALSE(mController->mResultCountRefresher);
+    mController->RefreshResultList(false);
+    mController->RefreshResultCount();
+}
+
+TEST_F(PresetBrowserWindowTest, TheControllerDetachingClearsTheHooksItHeld)
+{
+    ASSERT_NE(BuildWindow(), nullptr);
+    mController->SetViewsAttached(false);
+    EXPECT_FALSE(mController->mResultListRefresher);
+    EXPECT_FALSE(mController->mResultCountRefresher);
+}
+
+TEST_F(PresetBrowserWindowTest, AColumnSortEndsTheFeaturedOrderAndTheFeaturedOrderEndsTheSort)
+{
+    ASSERT_NE(BuildWindow(), nullptr);
+    ASSERT_NE(Header().GetFeaturedButton(), nullptr);
+    ASSERT_TRUE(Header().GetFeaturedButton()->GetToggleState()) << "featured is on by default";
+    ASSERT_TRUE(mController->GetResultOptions().mFeaturedOrder);
+
+    mController->SortByColumn(1, 0, false);
+    const auto& options = mController->GetResultOptions();
+    EXPECT_FALSE(Header().GetFeaturedButton()->GetToggleState());
+    EXPECT_FALSE(options.mFeaturedOrder);
+    EXPECT_EQ(mManager.mPreferences[Views::kFeaturedPreference], 0.0f);
+    EXPECT_EQ(options.mSortKey, PresetBrowserController::kSortByType);
+    EXPECT_TRUE(options.mSortDescending);
+    EXPECT_EQ(options.mSecondSortKey, PresetBrowserController::kSortByName);
+
+    // Back to featured: the type sort becomes the second key, by name first.
+    mController->SetFeaturedOrder(true);
+    EXPECT_TRUE(options.mFeaturedOrder);
+    EXPECT_EQ(options.mSortKey, PresetBrowserController::kSortByName);
+    EXPECT_FALSE(options.mSortDescending);
+    EXPECT_EQ(options.mSecondSortKey, PresetBrowserController::kSortByType);
+    EXPECT_TRUE(options.mSecondSortDescending);
+    for (std::size_t i = 0; i < 2 && i < Header().GetColumns().size(); ++i)
+    {
+        EXPECT_EQ(Header().GetColumns()[i].selectedItem, 0u);
+        if (Header().GetColumns()[i].sortButton != nullptr)
+            EXPECT_FALSE(Header().GetColumns()[i].sortButton->GetToggleState());
+    }
+
+    // A name sort keeps the featured order off once it is off.
+    mController->SetFeaturedOrder(false);
+    mController->SortByColumn(0, 0, true);
+    EXPECT_FALSE(options.mFeaturedOrder);
+    EXPECT_EQ(options.mSortKey, PresetBrowserController::kSortByName);
+}
+
+TEST_F(PresetBrowserWindowTest, ArrowKeysOutsideAPlaylistStayTheListsOwn)
+{
+    ASSERT_NE(BuildWindow(), nullptr);
+    mController->UpdateResults(true, false);
+    for (const int key : {juce::KeyPress::upKey, juce::KeyPress::downKey})
+        EXPECT_FALSE(mController->HandleKeyPress(juce::KeyPress(key))) << key;
+    EXPECT_FALSE(mController->HandleKeyPress(juce::KeyPress('a')));
+    List().SetSelection({1}, false);
+    List().keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    EXPECT_EQ(List().GetSelection(), (std::vector<int>{2})) << "the list steps its own selection";
+}
+
+TEST_F(PresetBrowserWindowTest, TheOpenBrowserPaintsAsTheStoredPicture)
+{
+    // Every text in the embedded text font, never one the machine has.
+    juce::LookAndFeel& look = juce::LookAndFeel::getDefaultLookAndFeel();
+    look.setDefaultSansSerifTypeface(::CSingleton<Velkaro::JuceVelkaroLib::VFont>::GetInstance()
+                                         ->GetFont("Inter-Regular.ttf")
+                                         .getTypefacePtr());
+    struct RestoreTypeface
+    {
+        juce::LookAndFeel& mLook;
+        ~RestoreTypeface() { mLook.setDefaultSansSerifTypeface(nullptr); }
+    } restore{look};
+    std::string body = WindowElement("Browser");
+    for (std::size_t at = body.find("Velkaro.ttf"); at != std::string::npos;
+         at = body.find("Velkaro.ttf", at))
+        body.replace(at, 11, "Inter-Regular.ttf");
+    ASSERT_TRUE(BuildBody(body)) << mBuilder->GetLastError();
+    mController->UpdateResults(true, false);
+    List().SetSelection({2}, false);
+    mRoot->setVisible(true);
+    auto* window = Component("Browser");
+    ASSERT_NE(window, nullptr);
+    juce::Image image(juce::Image::ARGB, window->getWidth(), window->getHeight(), true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(0xFF27272D));
+        window->paintEntireComponent(g, true);
+    }
+    SnapshotComparison::ExpectMatchesStoredPicture(
+        image,
+        juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/PresetBrowser/snapshots/PresetBrowserWindow.png"),
+        "PresetBrowserWindow.actual.png", 8);
 }
 
 TEST(PresetBrowserWindowText, TheSecondColumnShowsTheSubtypeOrTheType)

@@ -35,6 +35,12 @@ struct SavePopupJournal : SavePopupListener
 std::string SavePopupGui(bool withCancel)
 {
     return std::string("<rootnode><components x='0' y='0' w='400' h='300'>"
+                       "<message-popup title='MessagePopup' x='0' y='0' w='300' h='150' hide='1'>"
+                       "<button title='MessagePopup Title' x='10' y='10' w='280' h='20'/>"
+                       "<label title='MessagePopup Message' x='10' y='40' w='280' h='50'/>"
+                       "<button title='MessagePopup Buttons 1' x='10' y='110' w='80' h='30'/>"
+                       "<button title='MessagePopup Buttons 2' x='100' y='110' w='80' h='30'/>"
+                       "</message-popup>"
                        "<preset-save-popup title='PresetSavePopup' x='50' y='50' w='300' h='140' hide='1'>"
                        "<label title='PresetSavePopup Title' x='10' y='10' w='280' h='20'/>"
                        "<textbox title='PresetSavePopup Name' x='10' y='40' w='280' h='24'/>"

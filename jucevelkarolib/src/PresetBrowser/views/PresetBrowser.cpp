@@ -71,7 +71,10 @@ PresetBrowser::~PresetBrowser()
     mPresetManager.RemoveListener(this);
     // A window going away leaves the controller no view to call.
     if (mActive && mController->GetBrowserWindow() == static_cast<IPresetBrowserView*>(this))
+    {
+        DetachResultHooks();
         mController->SetViewsAttached(false);
+    }
 }
 
 std::unique_ptr<PresetBrowser> PresetBrowser::Create(const std::string& name, IPresetManager& presetManager)
@@ -234,6 +237,7 @@ void PresetBrowser::UpdateAfterChildrenLoading()
 
         mController->SetViewsAttached(true);
         mController->SetPresetBrowser(this);
+        AttachResultHooks();
         mActive = true;
         RestoreHeaderFromPreferences();
         if (!mController->IsRefreshingResults())
@@ -416,6 +420,42 @@ void PresetBrowser::ResetResultListHeader(int thirdColumnChoice)
 {
     if (mHeader != nullptr)
         mHeader->ResetColumns(thirdColumnChoice);
+}
+
+bool PresetBrowser::SwitchFeaturedOrderOff()
+{
+    return mHeader != nullptr && mHeader->SwitchFeaturedOff();
+}
+
+void PresetBrowser::AttachResultHooks()
+{
+    // Rows set from elsewhere (the sound-design tool's selections) reach the
+    // list and its counter through these; a window gone is not reached.
+    const juce::Component::SafePointer<PresetBrowser> self(this);
+    mController->mResultListRefresher = [self](bool keepSelection)
+    {
+        if (self != nullptr)
+            self->RefreshResultList(keepSelection);
+    };
+    mController->mResultCountRefresher = [self]
+    {
+        if (self != nullptr)
+            self->RefreshResultCount();
+    };
+}
+
+void PresetBrowser::DetachResultHooks()
+{
+    mController->mResultListRefresher = nullptr;
+    mController->mResultCountRefresher = nullptr;
+}
+
+void PresetBrowser::RefreshResultCount()
+{
+    if (mHeader == nullptr)
+        return;
+    const int selected = mResultList != nullptr ? static_cast<int>(mResultList->GetSelection().size()) : 0;
+    mHeader->SetResultCounts(selected, static_cast<int>(mController->GetResultRows().size()));
 }
 
 void PresetBrowser::ScrollResultsToTop()

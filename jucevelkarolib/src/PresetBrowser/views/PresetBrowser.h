@@ -73,6 +73,8 @@ public:
     void EmitShowHideBanksPanel(int value) override { mShowHideBanksPanel(value); }
     void ResetResultListHeader(int thirdColumnChoice) override;
     void ScrollResultsToTop() override;
+    bool HasResultListHeader() const override { return mHeader != nullptr; }
+    bool SwitchFeaturedOrderOff() override;
     // The filter columns' item-information hook: nothing here.
     virtual void ShowFilterItemInfo() {}
 
@@ -112,6 +114,11 @@ private:
     void UpdateSearchBar();
     void SetFilterColumnVisible(int column, int value);
     void ClearSearchBar();
+    // The controller's hooks to rebuild the result list and its counter.
+    void AttachResultHooks();
+    void DetachResultHooks();
+    // The header's counter from the list's selection and the results.
+    void RefreshResultCount();
 
     IPresetManager& mPresetManager;
     PresetBrowserController* mController = nullptr;

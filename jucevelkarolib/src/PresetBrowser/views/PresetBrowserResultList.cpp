@@ -253,6 +253,12 @@ bool PresetBrowserResultList::keyPressed(const juce::KeyPress& key)
                 handled = true;
                 return;
             }
+            // While a playlist entry is current the arrows step the playlist.
+            if (mController.HandleKeyPress(key))
+            {
+                handled = true;
+                return;
+            }
             if (key.getKeyCode() == juce::KeyPress::escapeKey && plain)
                 mEscapePressed();
             handled = ResultList::keyPressed(key);

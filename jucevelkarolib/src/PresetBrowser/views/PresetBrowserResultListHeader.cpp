@@ -195,6 +195,14 @@ void PresetBrowserResultListHeader::RestoreButton(bool favorites, bool state)
         mController.SetFeaturedOrder(state, false);
 }
 
+bool PresetBrowserResultListHeader::SwitchFeaturedOff()
+{
+    if (mFeaturedButton == nullptr)
+        return false;
+    RestoreButton(false, false);
+    return true;
+}
+
 void PresetBrowserResultListHeader::SetResultCounts(int selectedCount, int resultCount)
 {
     mCountText = std::to_string(resultCount) + " preset" + (resultCount >= 2 ? "s" : "");

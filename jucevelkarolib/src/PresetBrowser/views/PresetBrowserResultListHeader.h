@@ -63,6 +63,10 @@ public:
     // says, and tells the listeners and the controller without running the
     // results again. Nothing without that button.
     void RestoreButton(bool favorites, bool state);
+    // Turns the featured button off, telling the listeners and the
+    // controller without running the results again; false without that
+    // button.
+    bool SwitchFeaturedOff();
 
     bool IsTwoColumns() const noexcept { return mTwoColumns; }
     Button* GetFavoritesButton() const noexcept { return mFavoritesButton; }

@@ -41,6 +41,7 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     registry.Add(Names::kSmartFilledElement, &SmartFilledComponent::Create, mainOnly);
     registry.Add(Names::kSmartFilledIconElement, &SmartFilledIcon::Create, mainOnly);
     registry.Add(Names::kSmartFilledWithImageElement, &SmartFilledWithImage::Create, mainOnly);
+    registry.Add(Names::kEditableSmartFilledElement, &EditableSmartFilledComponent::Create, mainOnly);
     registry.Add(Names::kActiveFiltersElement, &ActiveFiltersComponent::Create, mainOnly);
     registry.Add(Names::kDropPresetElement, &DropPresetComponent::Create, mainOnly);
     registry.Add(

@@ -112,6 +112,21 @@ int InfoViewerPendingState(const std::vector<std::pair<std::string, int>>& pendi
     return state;
 }
 
+// The playlist of a row of the playlists' flat list (that of the nearest
+// header at or above it) and the row's place in that playlist (-1 for a
+// header); both -1 for a row outside the list.
+std::pair<int32_t, int32_t> PlaylistPositionOfRow(const PlaylistController& playlists, int32_t row)
+{
+    const std::vector<PlaylistPresetEntry>& entries = playlists.GetEntries();
+    if (row < 0 || static_cast<std::size_t>(row) >= entries.size())
+        return {-1, -1};
+    for (int32_t header = row; header >= 0; --header)
+        if (entries[static_cast<std::size_t>(header)].mPlaceholder)
+            return {entries[static_cast<std::size_t>(header)].mPlaylistIndex,
+                    header == row ? -1 : row - header - 1};
+    return {-1, -1};
+}
+
 bool InfoViewerIsCSpace(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -268,6 +283,10 @@ TextBox* PresetInfoViewer::SetupTextEditor(const std::string& name, int maxLengt
         throw std::runtime_error("Mandatory component " + name + " not found");
     box->SetInputRestrictions(maxLength, std::string(kNameCharacters) +
                                              (withCommentCharacters ? kCommentExtraCharacters : ""));
+    // The panel's boxes stay open beside the result list: editing one must
+    // not pull the keyboard away from the list, nor hand it back to the box.
+    box->SetFocusFollowsEdit(false);
+    box->SetCommitNotification(true);
     box->SetEditable(true);
     box->AddListener(this);
     return box;
@@ -846,6 +865,19 @@ bool PresetInfoViewer::SaveChanges()
         tagsSaved = true;
     }
     bool failed = false;
+    // A preset played from a playlist is renamed inside its playlist: the
+    // browser's rows do not hold it.
+    const PresetDataId& playing = mPresetManager->GetCurrentPreset().mId;
+    if (selected < 2 && playing.mPlaylistPreset != 0 && edit.mName != playing.mName &&
+        controller.HasPlaylistController())
+    {
+        PlaylistController& playlists = controller.GetPlaylistController();
+        const auto [playlistIndex, entryIndex] =
+            PlaylistPositionOfRow(playlists, playlists.GetSelectedEntry());
+        if (playlists.GetSelectedEntry() != -1 &&
+            !playlists.RenamePreset(playlistIndex, entryIndex, edit.mName))
+            failed = true;
+    }
     for (const std::string& key : shown.mKeys)
         if (!controller.updatePreset(edit, key, shown.mKeys.size() == 1 || !edit.mComment.empty(),
                                      characteristicsSaved, tagsSaved))
@@ -872,8 +904,8 @@ bool PresetInfoViewer::SaveChanges()
     }
     // A playlist preset has no result row to follow the edit: the GUI
     // learns of it as a selection of the whole instrument.
-    if (const PresetDataId& current = mPresetManager->GetCurrentPreset().mId; current.mPlaylistPreset != 0)
-        mPresetManager->NotifyPresetSelected(current, 0, -1);
+    if (mPresetManager->GetCurrentPreset().mId.mPlaylistPreset != 0)
+        mPresetManager->NotifyCurrentPresetSelected(0);
     GiveFocusToResultList();
     if (failed)
     {

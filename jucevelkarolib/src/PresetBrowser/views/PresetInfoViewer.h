@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/PresetBrowser/ItemNameValidation.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetInfoFields.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetInfoLookup.h"
 
@@ -60,9 +61,8 @@ class PresetInfoViewer : public DeclarativeUI::SmartComponent,
                          public IPresetManager::IListener
 {
 public:
-    static constexpr const char* kNameCharacters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
-    static constexpr const char* kCommentExtraCharacters = ",;:!?=<>#/\\\"";
+    static constexpr const char* kNameCharacters = kPresetNameCharacters;
+    static constexpr const char* kCommentExtraCharacters = kPresetTextExtraCharacters;
 
     PresetInfoViewer(const std::string& name, IPresetManager& presetManager);
     ~PresetInfoViewer() override;

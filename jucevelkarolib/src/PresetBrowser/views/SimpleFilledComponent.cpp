@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/VelkaroImageManager.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
+#include "jucevelkarolib/src/graphics/DrawableLine.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -209,6 +210,40 @@ SimpleFilledComponent::~SimpleFilledComponent()
 
 // ---------------------------------------------------------------- set-up
 
+void SimpleFilledComponent::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    // The column's own list is handed over whole; the component is not
+    // const, only the accessor is.
+    auto& drawables = const_cast<std::vector<std::unique_ptr<IDrawable>>&>(GetDrawableImages());
+    mItemTemplates = std::move(drawables);
+    drawables.clear();
+    const int n = mData.mElemByRow;
+    if (n < 1 || mItemTemplates.empty())
+        return;
+    // In a grid a template is drawn in one cell: a line keeps its size in
+    // pixels, now measured in the cell.
+    const int cellWidth =
+        static_cast<int>((static_cast<float>(getWidth()) -
+                          static_cast<float>(n - 1) * static_cast<float>(mData.mPadding) * mScale) /
+                         static_cast<float>(n));
+    const int cellHeight = mData.mItemHeight;
+    if (cellWidth <= 0 || cellHeight <= 0)
+        return;
+    for (const auto& drawable : mItemTemplates)
+        if (auto* line = dynamic_cast<DrawableLine*>(drawable.get()))
+        {
+            const float w = static_cast<float>(line->GetHostBounds().getWidth());
+            const float h = static_cast<float>(line->GetHostBounds().getHeight());
+            const int x1 = static_cast<int>(line->GetX1() * w);
+            const int x2 = static_cast<int>(line->GetX2() * w);
+            const int y1 = static_cast<int>(line->GetY1() * h);
+            const int y2 = static_cast<int>(line->GetY2() * h);
+            line->SetSize(cellWidth, cellHeight);
+            line->SetRelPoints(x1, x2, y1, y2);
+        }
+}
+
 void SimpleFilledComponent::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     SmartComponent::InitAfterAllGUILoaded(rootView);
@@ -277,11 +312,20 @@ void SimpleFilledComponent::SetItemCount(int count)
         juce::Font font = GetFont();
         font.setHeight(std::clamp(mScale * font.getHeight(), 0.1f, 10000.0f));
         item->SetFont(font);
-        item->SetIconAttributes(mData.mIcon);
+        ButtonIconAttributes icon = mData.mIcon;
+        if (mIconShare > 0.0f)
+            icon.mIconFontSize = mIconShare * static_cast<float>(height);
+        item->SetIconAttributes(icon);
         ApplyItemStyle(*item);
+        if (mIconShare <= 0.0f && height > 0 && item->HasIcon())
+            mIconShare = item->GetIconFontHeight() / static_cast<float>(height);
         item->SetJustification(GetJustification());
         item->SetBorderOffset(GetBorderOffset() * mScale);
         item->SetBorder(BorderThicknessPixels() > 0.0f);
+        for (const auto& drawable : mItemTemplates)
+            item->AddDrawableImage(UIBuilderUtils::CopyDrawable(*drawable));
+        if (!mItemTemplates.empty())
+            item->UpdateChildBounds();
         addAndMakeVisible(item.get());
         mItems.push_back(std::move(item));
     }
@@ -378,6 +422,9 @@ void SimpleFilledComponent::SetItems(const std::vector<std::string>& names, bool
             throw std::out_of_range("SmartFilledComponent: index out of range");
         EditableButton& item = *mItems[i];
         item.SetText(shown[i]);
+        // Only the add item is typed into; a reused item closes a field it
+        // still showed.
+        item.SetEditable(shown[i] == AddItemName());
         item.SetTextX(0);
         item.SetIconText({});
         item.UpdateIcon();

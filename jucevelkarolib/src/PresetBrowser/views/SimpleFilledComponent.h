@@ -109,8 +109,15 @@ public:
     static SFilledComponentData ReadFilledComponentData(const Node* node, DeclarativeUI::SShared& shared);
 
     // ---- SmartComponent.
+    // The drawables the XML gives the column become the look of every
+    // item: the column paints them no more, each item paints a copy.
+    void UpdateAfterChildrenLoading() override;
     // Throws when the GUI has no "MessagePopup".
     void InitAfterAllGUILoaded(juce::Component* rootView) override;
+    const std::vector<std::unique_ptr<IDrawable>>& GetItemTemplates() const noexcept
+    {
+        return mItemTemplates;
+    }
     void UpdateChildBounds() override;
 
     // ---- ISmartComponentListener: item clicks arrive here on mouse press.
@@ -206,6 +213,12 @@ protected:
     // they go with the items they describe.
     std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>> mTitles;
     int mUsedCount = 0;
+    // The item look taken from the column's XML drawables.
+    std::vector<std::unique_ptr<IDrawable>> mItemTemplates;
+    // The items' icon size as a share of the item width, fixed by the first
+    // item made (0 until then), so items made after a resize match the
+    // rescaled ones.
+    float mIconShare = 0.0f;
     float mScale = 1.0f;
     float mInitialWidth = 0.0f;
     bool mInitialWidthKnown = false;

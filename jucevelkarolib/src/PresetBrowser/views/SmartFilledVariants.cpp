@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
@@ -44,6 +45,57 @@ SmartFilledWithImage::SmartFilledWithImage(const std::string& name, const SFille
 }
 
 SmartFilledWithImage::~SmartFilledWithImage() = default;
+
+EditableSmartFilledComponent::EditableSmartFilledComponent(const std::string& name,
+                                                           const SFilledComponentData& data, int editWidth)
+    : SmartFilledComponent(name, data)
+{
+    mEditWidth = editWidth;
+    // A typed name is one choice: no click toggles several items.
+    mMultiSelectionAllowed = false;
+}
+
+EditableSmartFilledComponent::~EditableSmartFilledComponent() = default;
+
+std::unique_ptr<UI::SmartComponent>
+EditableSmartFilledComponent::Create(const Node* node, const std::string& name, UI::SShared& shared)
+{
+    const SFilledComponentData data = ReadFilledComponentData(node, shared);
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    return std::make_unique<EditableSmartFilledComponent>(
+        name, data,
+        UIBuilderUtils::GetAttributeInt("edit-width", node, style, 100, shared.mNumericConstants));
+}
+
+void EditableSmartFilledComponent::ComponentActivated(UI::SmartComponent* component)
+{
+    auto* item = dynamic_cast<EditableButton*>(component);
+    if (item == nullptr || mUpdatingItem || mUsedCount <= 0 ||
+        item != mItems[static_cast<std::size_t>(mUsedCount - 1)].get())
+        return;
+    UI::GuardGuiCallback("ComponentActivated", this,
+                         [&]
+                         {
+                             if (item->GetToggleState())
+                             {
+                                 item->setSize(static_cast<int>(static_cast<float>(mEditWidth) * mScale),
+                                               item->getHeight());
+                                 Relayout();
+                                 return;
+                             }
+                             const std::string typed = item->GetText();
+                             if (typed.empty())
+                                 item->SetText(AddItemName());
+                             else if (typed != AddItemName())
+                             {
+                                 AddName(typed);
+                                 if (mCollect)
+                                     mPending.emplace_back(typed, 1);
+                             }
+                             Relayout();
+                         });
+}
 
 std::unique_ptr<UI::SmartComponent> SmartFilledWithImage::Create(const Node* node, const std::string& name,
                                                                  UI::SShared& shared)

@@ -23,6 +23,25 @@ public:
     void DecorateItem(EditableButton& item, const std::string& name, bool selected, bool matching) override;
 };
 
+// A column whose add item (" + ") is where the user types a new name: a
+// click opens its text field at the edit width ("edit-width", unscaled
+// pixels, 100 when absent); Return adds the typed name (Escape or an empty
+// text gives the " + " back). One item is chosen at a time.
+class EditableSmartFilledComponent : public SmartFilledComponent
+{
+public:
+    EditableSmartFilledComponent(const std::string& name, const SFilledComponentData& data, int editWidth);
+    ~EditableSmartFilledComponent() override;
+
+    // The factory of the element "editablesmartfilledcomponent".
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
+                                                                 DeclarativeUI::SShared& shared);
+
+    // The add item's toggle: on opens the field, off takes the typed name.
+    void ComponentActivated(DeclarativeUI::SmartComponent* component) override;
+    int GetEditWidth() const noexcept { return mEditWidth; }
+};
+
 // A filter column whose items carry a square image above their text, the
 // image the filter controller gives for the item's name ("image-horizontal-
 // padding" and "image-top-padding" inset it, "image-corner" rounds its top

@@ -457,12 +457,12 @@ void TextBox::SetEditMode(bool editing)
     }
     if (editing)
     {
-        if (isShowing())
+        if (isShowing() && mFocusFollowsEdit)
             mEditor.grabKeyboardFocus();
         return;
     }
     mEditor.moveCaretToStartOfLine(false);
-    if (isShowing())
+    if (isShowing() && mFocusFollowsEdit)
     {
         const bool wanted = getWantsKeyboardFocus();
         setWantsKeyboardFocus(true);
@@ -487,13 +487,14 @@ void TextBox::UpdateFocusLook(bool focused)
 
 void TextBox::SetEditable(bool editable)
 {
+    const bool notify = mIsUserCommit;
     mIsUserCommit = false;
     if (!editable)
     {
         CommitText();
         SetEditMode(false);
     }
-    mIsUserCommit = true;
+    mIsUserCommit = notify;
     mEditor.setEnabled(editable);
     mEditor.setReadOnly(!editable);
     mEditable = editable;

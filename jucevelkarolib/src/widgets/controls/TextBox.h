@@ -64,6 +64,15 @@ public:
     void CommitText();
     void SetEditMode(bool editing);
     void SetEditable(bool editable);
+    // On (the default), entering edit mode takes the keyboard focus and
+    // leaving it hands the focus back to the box; off, edit mode leaves the
+    // focus where it is (panels whose boxes stay open beside other views).
+    void SetFocusFollowsEdit(bool follows) noexcept { mFocusFollowsEdit = follows; }
+    bool GetFocusFollowsEdit() const noexcept { return mFocusFollowsEdit; }
+    // On (the default), a commit counts as the user's own edit; cleared
+    // while a commit made by code must not pass for one.
+    void SetCommitNotification(bool notify) noexcept { mIsUserCommit = notify; }
+    bool GetCommitNotification() const noexcept { return mIsUserCommit; }
     // Editable and enabled (no disabled ancestor).
     bool IsEditable() const;
     bool IsEditing() const noexcept { return mIsEditing; }
@@ -152,6 +161,7 @@ private:
     bool mDontEditOnSimpleClick = false;
     bool mValidateOnFocusLoss = false;
     bool mIsUserCommit = true;
+    bool mFocusFollowsEdit = true;
     juce::Colour mFocusedBorderColour{kUnsetColourArgb};
     int mMaxLength = 0;
     juce::Colour mBorderColour{kUnsetColourArgb};

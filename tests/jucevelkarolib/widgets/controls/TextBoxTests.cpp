@@ -141,6 +141,40 @@ TEST_F(TextBoxTest, ReturnValidatesAndEscapeDoesNot)
     EXPECT_EQ(validated, (std::vector<std::string>{"typed"}));
 }
 
+TEST_F(TextBoxTest, EditModeMovesTheFocusOnlyWhenTheFocusFollowsTheEdit)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="t" editable="1" x="0" y="0" w="100" h="20"/>)"))
+        << mBuilder->GetLastError();
+    auto* box = Widget<TextBox>("t");
+    juce::TextEditor other;
+    other.setBounds(0, 30, 100, 20);
+    mRoot->addAndMakeVisible(other);
+    mRoot->setVisible(true);
+    mRoot->addToDesktop(0);
+    for (const bool follows : {true, false})
+    {
+        SCOPED_TRACE(follows);
+        box->SetFocusFollowsEdit(follows);
+        EXPECT_EQ(box->GetFocusFollowsEdit(), follows);
+        other.grabKeyboardFocus();
+        ASSERT_TRUE(other.hasKeyboardFocus(false));
+        box->SetEditMode(true);
+        EXPECT_TRUE(box->IsEditing());
+        EXPECT_EQ(other.hasKeyboardFocus(false), !follows) << "entering the edit";
+        other.grabKeyboardFocus();
+        box->SetEditMode(false);
+        EXPECT_EQ(other.hasKeyboardFocus(false), !follows) << "leaving the edit";
+    }
+    // A box made not editable keeps the commit setting it had.
+    box->SetCommitNotification(false);
+    box->SetEditable(false);
+    EXPECT_FALSE(box->GetCommitNotification());
+    box->SetCommitNotification(true);
+    box->SetEditable(true);
+    EXPECT_TRUE(box->GetCommitNotification());
+    mRoot->removeFromDesktop();
+}
+
 // ---------------------------------------------------------------- parameter-bound
 
 class TextBoxControlledTest : public WidgetFixture
