@@ -138,7 +138,7 @@ TEST_F(ProductEditorSnapshot, OnADisplayWithoutOpenGLTheEditorPaintsInSoftware)
         code);
     ASSERT_EQ(code, 0) << output;
     EXPECT_NE(output.find("snapshot width 1300 height 800"), std::string::npos) << output;
-    EXPECT_TRUE(PixelNear(mScratch / "editor.png", 70, 203, 29, 21, 18)) << "the tile, without its waveform";
+    EXPECT_TRUE(PixelNear(mScratch / "editor.png", 70, 189, 29, 21, 18)) << "the tile, without its waveform";
     EXPECT_TRUE(PixelNear(mScratch / "editor.png", 200, 203, 12, 13, 16));
 }
 
