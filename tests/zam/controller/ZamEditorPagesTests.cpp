@@ -268,9 +268,9 @@ TEST_F(ZamEditorPages, TheEffectPageShowsTheSelectedZonesType)
             2, FullIdOf("KeyboardZone" + std::to_string(c.mZone) + "_FX_ModuleType"), type));
     }
     OnMessageThread([&] { PagesClick(*Find("Page_Fx_Tab")); });
-    const char* const pages[] = {"FxType_None",       "FxType_Chorus", "FxType_Phaser",
-                                 "FxType_TS808",      "FxType_BitCrusher", "FxType_Dattorro",
-                                 "FxType_Delay",      "FxType_ParamEq",    "FxType_MultiModeBiquad"};
+    const char* const pages[] = {"FxType_None",  "FxType_Chorus",     "FxType_Phaser",
+                                 "FxType_TS808", "FxType_BitCrusher", "FxType_Dattorro",
+                                 "FxType_Delay", "FxType_ParamEq",    "FxType_MultiModeBiquad"};
     for (const Case& c : cases)
         OnMessageThread(
             [&]
@@ -447,20 +447,26 @@ const char* const kReachable[] = {
     "GlobalParams_.*",
     "ArpSeq_(ArpSeqMode|ArpMode|Mode|Hold|OctaveRepeat|RateUnSynced|MidiSync|RateSynced|Swing)",
     "Master(Volume|Tune|Transpose)",
-    "KeyboardZone[1-8]_(LowNote|HighNote|LowFadeNote|HighFadeNote|LowVel|HighVel|LowFadeVel|HighFadeVel|RootNote)",
+    "KeyboardZone[1-8]_(LowNote|HighNote|LowFadeNote|HighFadeNote|LowVel|HighVel|LowFadeVel|HighFadeVel|"
+    "RootNote)",
     "KeyboardZone[1-8]_(Loop|Mute|DACMode|SamplePath)",
-    "KeyboardZone[1-8]_(Simpler_MainVolume|VCA_Pan|AlternateVCAPanAmt|Simpler_Fine|Simpler_Coarse|LFO_Variation)",
+    "KeyboardZone[1-8]_(Simpler_MainVolume|VCA_Pan|AlternateVCAPanAmt|Simpler_Fine|Simpler_Coarse|LFO_"
+    "Variation)",
     "KeyboardZone[1-8]_Simpler_Slot1_(TrimStart|TrimStop|LoopStart|LoopStop)",
     "KeyboardZone[1-8]_FX_(ModuleType|Bypass)",
-    "KeyboardZone[1-8]_FX_Chorus_(Delay|Depth|Freq|Feedback|FBPolarity|StereoMode|Voices|LFOShape|MidiSync|RateSynced|RateSyncedType|(LPF|HPF)(fc|On))",
+    "KeyboardZone[1-8]_FX_Chorus_(Delay|Depth|Freq|Feedback|FBPolarity|StereoMode|Voices|LFOShape|MidiSync|"
+    "RateSynced|RateSyncedType|(LPF|HPF)(fc|On))",
     "KeyboardZone[1-8]_FX_BitCrusher_(Bitdepth|Downsample|InGainCompensated|StereoBC)",
-    "KeyboardZone[1-8]_FX_Delay_(DelayTimeMs|DelayFineMs|DelayTimeSynced|Feedback|MidiSync|RateSyncedType|StereoMode|StereoWidth|StereoWidthPP|HPFreq|LPFreq|VibratoMaxAmount)",
+    "KeyboardZone[1-8]_FX_Delay_(DelayTimeMs|DelayFineMs|DelayTimeSynced|Feedback|MidiSync|RateSyncedType|"
+    "StereoMode|StereoWidth|StereoWidthPP|HPFreq|LPFreq|VibratoMaxAmount)",
     "KeyboardZone[1-8]_FX_MultiModeBiquad_.*",
     "KeyboardZone[1-8]_FX_Phaser_(Freq|NPoles|Feedback|LFOAmount|Stereo|LFOWaveform)",
-    "KeyboardZone[1-8]_FX_Phaser_LFO_(Amp|RateUnSynced|MidiSync|RateSynced|RateSyncedType|PhaseInit|Swing|Smooth|Fade|StereoSpread|Unipolar)",
+    "KeyboardZone[1-8]_FX_Phaser_LFO_(Amp|RateUnSynced|MidiSync|RateSynced|RateSyncedType|PhaseInit|Swing|"
+    "Smooth|Fade|StereoSpread|Unipolar)",
     "KeyboardZone[1-8]_FX_TS808_(InGainCompensated|Drive|Tone|Level|Stereo)",
     "KeyboardZone[1-8]_FX_Dattorro_(Predelay|Decay|Damping|LPBandWith|HPBandWith|MSMix|OutputGain|Freeze)",
-    "KeyboardZone[1-8]_FX_Dattorro_(E_Size|E_Excursion|E_MDFosc|E_Id[12]|E_Dd[12]|EarlyON|EarlySize|EarlyMix|InvertEarly)",
+    "KeyboardZone[1-8]_FX_Dattorro_(E_Size|E_Excursion|E_MDFosc|E_Id[12]|E_Dd[12]|EarlyON|EarlySize|EarlyMix|"
+    "InvertEarly)",
     "KeyboardZone[1-8]_FX_ParamEq_(Scale|(LP|HP)(On|Cutoff|Q)|(LF|HF)Shelv(On|Cutoff|Gain|Q))",
     "KeyboardZone[1-8]_FX_ParamEq_(PeakOn[1-8]|Peak(Cutoff|Gain|Bandwidth)([1-7]|Last))",
     "(Velocity|Keyboard|AfterTouch|PitchWheel|ModWheel)Control(Amount|Dest|EnableZone[1-8])",
@@ -487,20 +493,38 @@ const InternalName kInternal[] = {
     {"KeyboardZone[1-8]_(Owned|Offsets)_.*", "linked"},
     {"KeyboardZone[1-8]_((Filter|VCA)_ADSR_.*|VCF_.*|LFO_(URateZAM|Delay))", "linked"},
     {"KeyboardZone[1-8]_(MasterTune|MasterTranspose|PitchWheelAmount|MTS_ContinuousUpdate)", "linked"},
-    {"KeyboardZone[1-8]_(PitchBend|ModWheel|Aftertouch|(Velocity|Keyboard|Aftertouch|PitchWheel|ModWheel)ControlDest)", "linked"},
-    {"KeyboardZone[1-8]_(VelocityControl|KeyboardContol|AftertouchControl|PitchwheelControl|ModwheelControl)Amount", "linked"},
+    {"KeyboardZone[1-8]_(PitchBend|ModWheel|Aftertouch|(Velocity|Keyboard|Aftertouch|PitchWheel|ModWheel)"
+     "ControlDest)",
+     "linked"},
+    {"KeyboardZone[1-8]_(VelocityControl|KeyboardContol|AftertouchControl|PitchwheelControl|ModwheelControl)"
+     "Amount",
+     "linked"},
     {"KeyboardZone[1-8]_Modulations_.*", "routing"},
     {"Modulations_Dst[1-6]_Src[1-5]_(Amount|Activated|SideChain|SideChainAmount)", "routing"},
-    {"KeyboardZone[1-8]_FX_(Chorus_DryWet|Phaser_Gain|TS808_DryWet|BitCrusher_Wet|Dattorro_Wet|Delay_Wet)", "linked"},
+    {"KeyboardZone[1-8]_FX_(Chorus_DryWet|Phaser_Gain|TS808_DryWet|BitCrusher_Wet|Dattorro_Wet|Delay_Wet)",
+     "linked"},
     {"KeyboardZone[1-8]_(Link|Solo|Polyphony|LoopInRelease|SampleBalance|PlayDirection)", "host"},
-    {"KeyboardZone[1-8]_(VelFilterQAmt|VelFilterEnvAttackAmt|VelVCAEnvAttackAmt|VCA_(Amp|Fade|VCAMinMod|VCAMaxMod))", "host"},
-    {"KeyboardZone[1-8]_(LFO_(Mode|MidiSync|Rate.*|PhaseInit|KbTracking.*|GateIn|ControlRate|SppHardFollow|Swing)|TrigDelay_.*)", "clock"},
-    {"KeyboardZone[1-8]_Simpler_(Start|Freq|KeyTrack|PhaseRetrigMode|Filter|IsStereo|SelectedSlot|)", "player"},
-    {"KeyboardZone[1-8]_Simpler_Slot1_(Transpose|Fine|RootNote|LoopOn|LoopType|Reverse|RepeatOnce|Gain|Pan|CrossFade|TimeStretch.*)", "player"},
-    {"KeyboardZone[1-8]_FX_(BypassUselessParam|CopyOnBypass|CrossfadeOnBypass|FadeOnModuleChange|Dry_Wet|)", "slot"},
-    {"KeyboardZone[1-8]_FX_Phaser_LFO_(Mode|KbTracking.*|GateIn|ControlRate|SppHardFollow|Waveform|SmoothRateLinked|Stereo|SnHStereoMode)", "clock"},
-    {"KeyboardZone[1-8]_FX_(Dattorro_(E_MKFosc|SmoothTimeDelay|SmoothTimeDelayCont|InterpType)|ParamEq_Smooth(On|TimeMs))", "voicing"},
-    {"KeyboardZone[1-8]_(FX_TS808_ClippingLED|VoiceKiller_State|VuMeter_.*|Vu_Output|PlayheadPosition)", "meter"},
+    {"KeyboardZone[1-8]_(VelFilterQAmt|VelFilterEnvAttackAmt|VelVCAEnvAttackAmt|VCA_(Amp|Fade|VCAMinMod|"
+     "VCAMaxMod))",
+     "host"},
+    {"KeyboardZone[1-8]_(LFO_(Mode|MidiSync|Rate.*|PhaseInit|KbTracking.*|GateIn|ControlRate|SppHardFollow|"
+     "Swing)|TrigDelay_.*)",
+     "clock"},
+    {"KeyboardZone[1-8]_Simpler_(Start|Freq|KeyTrack|PhaseRetrigMode|Filter|IsStereo|SelectedSlot|)",
+     "player"},
+    {"KeyboardZone[1-8]_Simpler_Slot1_(Transpose|Fine|RootNote|LoopOn|LoopType|Reverse|RepeatOnce|Gain|Pan|"
+     "CrossFade|TimeStretch.*)",
+     "player"},
+    {"KeyboardZone[1-8]_FX_(BypassUselessParam|CopyOnBypass|CrossfadeOnBypass|FadeOnModuleChange|Dry_Wet|)",
+     "slot"},
+    {"KeyboardZone[1-8]_FX_Phaser_LFO_(Mode|KbTracking.*|GateIn|ControlRate|SppHardFollow|Waveform|"
+     "SmoothRateLinked|Stereo|SnHStereoMode)",
+     "clock"},
+    {"KeyboardZone[1-8]_FX_(Dattorro_(E_MKFosc|SmoothTimeDelay|SmoothTimeDelayCont|InterpType)|ParamEq_"
+     "Smooth(On|TimeMs))",
+     "voicing"},
+    {"KeyboardZone[1-8]_(FX_TS808_ClippingLED|VoiceKiller_State|VuMeter_.*|Vu_Output|PlayheadPosition)",
+     "meter"},
     {"ArpSeq_(OffOn|Pattern|OctaveRange|OctaveRangeStart)", "linked"},
     {"ArpSeq_(RateSyncedType|PhaseInit|KbTracking.*|GateIn|ControlRate|SppHardFollow)", "clock"},
     {"ArpSeq_AllowDuplicatedNotes", "fixed"},
@@ -512,7 +536,8 @@ const InternalName kInternal[] = {
 // The names of the golden parameter list, in index order.
 std::vector<std::string> GoldenParameterNames()
 {
-    std::ifstream golden(std::string(TAVORIN_SOURCE_DIR) + "/tests/engine/processor/golden/EngineParameters.txt");
+    std::ifstream golden(std::string(TAVORIN_SOURCE_DIR) +
+                         "/tests/engine/processor/golden/EngineParameters.txt");
     EXPECT_TRUE(golden.good());
     std::vector<std::string> names;
     std::string line;
@@ -607,7 +632,8 @@ TEST_F(ZamEditorPages, EveryEditableControlKeepsTheValueItIsMovedTo)
     {
         std::uint32_t id = 0;
         if (name == "SelectedZone" || !mController->GetDescriptorProxy().FindFullParamIdByName(0, name, id) ||
-            std::any_of(outputs.begin(), outputs.end(), [&](const std::regex& r) { return std::regex_match(name, r); }))
+            std::any_of(outputs.begin(), outputs.end(),
+                        [&](const std::regex& r) { return std::regex_match(name, r); }))
             continue;
         editableIds.insert(id);
     }
