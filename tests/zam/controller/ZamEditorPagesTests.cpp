@@ -617,7 +617,8 @@ TEST_F(ZamEditorPages, EveryOtherEngineParameterIsAReviewedInternal)
 // a parameter the engine owns (a mirror it reports back, as an effect type's
 // mix or the matrix's amounts) would jump back on the next report. Each
 // engine parameter's first control that takes the mouse is moved, all at
-// once, then read again once the engine has answered.
+// once, then read again once the engine has answered. The footer's routing
+// editor (a dialog) is walked as well.
 TEST_F(ZamEditorPages, EveryEditableControlKeepsTheValueItIsMovedTo)
 {
     // Every engine parameter but the engine's outputs (meters) and the zone
@@ -647,7 +648,7 @@ TEST_F(ZamEditorPages, EveryEditableControlKeepsTheValueItIsMovedTo)
     OnMessageThread(
         [&]
         {
-            for (const char* page : {"Page_Zones", "Page_Voice", "Page_Arp", "Page_Fx", "Page_Mod"})
+            for (const char* page : {"Page_Zones", "Page_Voice", "Page_Arp", "Page_Fx", "Page_Mod", "ModMatrix"})
             {
                 std::vector<juce::Component*> pending{Find(page)};
                 while (!pending.empty())
