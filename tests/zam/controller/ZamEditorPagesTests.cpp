@@ -648,7 +648,8 @@ TEST_F(ZamEditorPages, EveryEditableControlKeepsTheValueItIsMovedTo)
     OnMessageThread(
         [&]
         {
-            for (const char* page : {"Page_Zones", "Page_Voice", "Page_Arp", "Page_Fx", "Page_Mod", "ModMatrix"})
+            for (const char* page :
+                 {"Page_Zones", "Page_Voice", "Page_Arp", "Page_Fx", "Page_Mod", "ModMatrix"})
             {
                 std::vector<juce::Component*> pending{Find(page)};
                 while (!pending.empty())
