@@ -113,9 +113,12 @@ TEST_F(ProductEditorSnapshot, TheSelectedZoneTileShowsItsWaveformDrawnThroughOpe
         int b;
     };
     const Case cases[] = {
-        {70, 203, 235, 132, 52},  // the waveform, in the accent colour
-        {100, 205, 235, 132, 52}, //
-        {70, 195, 29, 22, 19},    // the selected tile around it
+        // The waveform strip, in the accent colour, above the tile's copy
+        // mark (which starts at y 197).
+        {70, 189, 235, 132, 52},
+        {100, 190, 235, 132, 52},
+        {70, 185, 29, 22, 19}, // the selected tile around it
+        {70, 194, 29, 22, 19},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(PixelNear(mScratch / "editor.png", c.x, c.y, c.r, c.g, c.b)) << c.x << "," << c.y;
@@ -135,7 +138,7 @@ TEST_F(ProductEditorSnapshot, OnADisplayWithoutOpenGLTheEditorPaintsInSoftware)
         code);
     ASSERT_EQ(code, 0) << output;
     EXPECT_NE(output.find("snapshot width 1300 height 800"), std::string::npos) << output;
-    EXPECT_TRUE(PixelNear(mScratch / "editor.png", 70, 203, 29, 21, 18)) << "the tile, without its waveform";
+    EXPECT_TRUE(PixelNear(mScratch / "editor.png", 70, 189, 29, 21, 18)) << "the tile, without its waveform";
     EXPECT_TRUE(PixelNear(mScratch / "editor.png", 200, 203, 12, 13, 16));
 }
 

@@ -154,6 +154,13 @@ void TabbedGroupControlled::OnParameterChanged(std::uint32_t)
     Guarded("OnParameterChanged", [this] { SyncWithParameter(); });
 }
 
+void TabbedGroupControlled::OnParamIdChanged(std::size_t index, std::uint32_t newId)
+{
+    IViewControlled::OnParamIdChanged(index, newId);
+    if (index == 0)
+        mParamId = newId;
+}
+
 void TabbedGroupControlled::OnButtonClicked(SmartComponent* component)
 {
     TabbedGroup::OnButtonClicked(component);

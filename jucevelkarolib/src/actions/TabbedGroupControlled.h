@@ -39,6 +39,9 @@ public:
     virtual void SyncWithParameter();
 
     void OnParameterChanged(std::uint32_t paramId) override;
+    // A block selector re-points the group (one group for the selected
+    // zone's effect type): its reads and writes follow the new parameter.
+    void OnParamIdChanged(std::size_t index, std::uint32_t newId) override;
 
     // Writes item's value, then shows its page, locked or not.
     void ActivateParameter(int item);

@@ -74,6 +74,30 @@ TEST_F(TabbedGroupControlledTest, ClicksWriteTheItemAndAutomationSelectsItsPage)
     }
 }
 
+// A block selector re-points the group (the selected zone's effect type):
+// clicks then write the new parameter, and its changes, not the old one's,
+// select the page.
+TEST_F(TabbedGroupControlledTest, ARePointedGroupFollowsItsNewParameter)
+{
+    WidgetParam other = mTable.parameters[1];
+    other.name = "other page";
+    other.value = 2.0f / 3.0f;
+    mTable.parameters[2] = other;
+    ASSERT_TRUE(BuildBound(4)) << mBuilder->GetLastError();
+    auto* group = Group<TabbedGroupControlled>();
+    ASSERT_NE(group, nullptr);
+    group->OffsetParamIds(1);
+    EXPECT_EQ(group->GetParamId(), 2u);
+    EXPECT_EQ(VisiblePage(4), 2) << "the new parameter's page";
+    mTable.log.clear();
+    Click(3);
+    EXPECT_TRUE(Writes().empty()) << "the old parameter was written";
+    EXPECT_FLOAT_EQ(mTable.parameters[2].value, 1.0f);
+    EXPECT_EQ(VisiblePage(4), 3);
+    mBuilder->Change(2, 0.0f);
+    EXPECT_EQ(VisiblePage(4), 0);
+}
+
 TEST_F(TabbedGroupControlledTest, SelectionsByIndexShowTheParametersPage)
 {
     ASSERT_TRUE(BuildBound(4)) << mBuilder->GetLastError();

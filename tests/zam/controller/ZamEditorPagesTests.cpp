@@ -1,13 +1,15 @@
 // The product's editor pages through the real plug-in object and the shipped
 // GUI XML: the tabs show one page at a time with the master panel always in
-// view, and the selected zone's controls edit the zone the strip selects and
-// no other.
+// view, the selected zone's controls (zones and effects pages) edit the zone
+// the strip selects and no other, and every engine parameter is either on a
+// page or a reviewed internal.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 
@@ -17,6 +19,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -25,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velkaro::ZamTests
@@ -62,6 +66,44 @@ protected:
         return values;
     }
 
+    // Every parameter bound to a widget of the editor, gathered with each
+    // zone selected and each destination of the matrix's routing editor
+    // shown (both re-point their widgets).
+    std::set<std::uint32_t> BoundParameters()
+    {
+        std::set<std::uint32_t> bound;
+        const auto collect = [&]
+        {
+            juce::Component* root = Find("Page_Zones")->getTopLevelComponent();
+            std::vector<juce::Component*> pending{root};
+            while (!pending.empty())
+            {
+                juce::Component* c = pending.back();
+                pending.pop_back();
+                for (juce::Component* child : c->getChildren())
+                    pending.push_back(child);
+                if (auto* view = dynamic_cast<IViewControlled*>(c))
+                    for (std::size_t i = 0; i < view->GetBindingCount(); ++i)
+                        bound.insert(view->GetBinding(i).paramId);
+            }
+        };
+        OnMessageThread(
+            [&]
+            {
+                for (int zone = 1; zone <= 8; ++zone)
+                {
+                    PagesClick(*Find("Zone_" + std::to_string(zone) + "_Select"));
+                    collect();
+                }
+                for (int dest = 1; dest <= 6; ++dest)
+                {
+                    PagesClick(*Find("ModRouting_Dest" + std::to_string(dest)));
+                    collect();
+                }
+            });
+        return bound;
+    }
+
     // The zone (1 to 8) whose block holds a full id, 0 for none.
     int ZoneOf(std::uint32_t id) const
     {
@@ -77,19 +119,69 @@ protected:
 };
 
 // The selected zone's controls: knobs moved through their own parameter
-// controllers, as a drag does, switches clicked.
+// controllers, as a drag does, switches clicked; a page of the effects' types
+// stands for every control on it, and a type button (which the type's
+// tabbed group, re-pointed with the zone, answers) is clicked.
+enum class Move
+{
+    kDrag,
+    kClick,
+    kEveryControlOn,
+    kTypeButton,
+};
+
 struct ZoneControl
 {
     const char* mName;
-    bool mClicked;
+    Move mMove;
 };
 
 const ZoneControl kZoneControls[] = {
-    {"ZoneTone_RootNote_Knob", false}, {"ZoneTone_Tune_Knob", false},   {"ZoneTone_Transpose_Knob", false},
-    {"ZoneTone_Dac_Knob", false},      {"ZoneTone_Volume_Knob", false}, {"ZoneTone_Pan_Knob", false},
-    {"ZoneTone_Width_Knob", false},    {"Lfo_Variation_Knob", false},   {"ZoneSample_Markers", false},
-    {"ZoneSample_Loop", true},         {"ZoneSample_Mute", true},
+    {"ZoneTone_RootNote_Knob", Move::kDrag},
+    {"ZoneTone_Tune_Knob", Move::kDrag},
+    {"ZoneTone_Transpose_Knob", Move::kDrag},
+    {"ZoneTone_Dac_Knob", Move::kDrag},
+    {"ZoneTone_Volume_Knob", Move::kDrag},
+    {"ZoneTone_Pan_Knob", Move::kDrag},
+    {"ZoneTone_Width_Knob", Move::kDrag},
+    {"Lfo_Variation_Knob", Move::kDrag},
+    {"ZoneSample_Markers", Move::kDrag},
+    {"ZoneSample_Loop", Move::kClick},
+    {"ZoneSample_Mute", Move::kClick},
+    // The effects page.
+    {"FxSlot_Type_Delay", Move::kTypeButton},
+    {"FxSlot_Type_Phaser", Move::kTypeButton},
+    {"FxType_Chorus", Move::kEveryControlOn},
+    {"FxType_Phaser", Move::kEveryControlOn},
+    {"FxType_TS808", Move::kEveryControlOn},
+    {"FxType_BitCrusher", Move::kEveryControlOn},
+    {"FxType_Dattorro", Move::kEveryControlOn},
+    {"FxType_Delay", Move::kEveryControlOn},
+    {"FxType_ParamEq", Move::kEveryControlOn},
+    {"FxType_MultiModeBiquad", Move::kEveryControlOn},
+    {"FxChorus_StereoMode_Switch", Move::kClick},
+    {"FxEq_Band3_On", Move::kClick},
 };
+
+// The named control, or every bound control under it.
+std::vector<SmartComponent*> ControlsOf(SmartComponent& component, Move move)
+{
+    if (move != Move::kEveryControlOn)
+        return {&component};
+    std::vector<SmartComponent*> controls;
+    std::vector<juce::Component*> pending{&component};
+    while (!pending.empty())
+    {
+        juce::Component* c = pending.back();
+        pending.pop_back();
+        for (juce::Component* child : c->getChildren())
+            pending.push_back(child);
+        if (auto* smart = dynamic_cast<SmartComponent*>(c);
+            smart != nullptr && dynamic_cast<IViewControlled*>(c) != nullptr)
+            controls.push_back(smart);
+    }
+    return controls;
+}
 
 // Zone 3, then 8, then back to 1: each control edits the selected zone's
 // parameter and leaves the seven other zones as they were.
@@ -102,40 +194,103 @@ TEST_F(ZamEditorPages, TheSelectedZonesControlsEditThatZoneOnly)
         ASSERT_NEAR(mController->GetParamValue(FullIdOf("SelectedZone")), zone / 8.0f, 1e-4f);
         for (const ZoneControl& c : kZoneControls)
         {
-            SCOPED_TRACE(c.mName);
-            const std::map<std::uint32_t, float> before = ZoneValues();
+            std::vector<SmartComponent*> controls;
             OnMessageThread(
                 [&]
                 {
-                    SmartComponent* component = Find(c.mName);
-                    auto* view = dynamic_cast<IViewControlled*>(component);
-                    ASSERT_NE(view, nullptr);
-                    EXPECT_EQ(ZoneOf(view->GetParamIdFromIdx(0)), zone)
-                        << view->GetParamName(view->GetParamIdFromIdx(0));
-                    if (c.mClicked)
-                    {
-                        PagesClick(*component);
-                        return;
-                    }
-                    auto* controller = view->GetParameterController(view->GetParamIdFromIdx(0));
-                    ASSERT_NE(controller, nullptr);
-                    const float value = controller->GetValue() > 0.5f ? 0.2f : 0.8f;
-                    controller->BeginEdit();
-                    controller->SetValue(true, value);
-                    controller->EndEdit();
+                    SmartComponent* found = Find(c.mName);
+                    ASSERT_NE(found, nullptr);
+                    controls = ControlsOf(*found, c.mMove);
                 });
-            const std::map<std::uint32_t, float> after = ZoneValues();
-            int changed = 0;
-            for (const auto& [id, value] : after)
+            ASSERT_FALSE(controls.empty()) << c.mName << " holds no control";
+            for (SmartComponent* component : controls)
             {
-                if (value == before.at(id))
-                    continue;
-                ++changed;
-                EXPECT_EQ(ZoneOf(id), zone) << "full id " << id << " moved";
+                SCOPED_TRACE(std::string(c.mName) + ": " + component->getName().toStdString());
+                const std::map<std::uint32_t, float> before = ZoneValues();
+                OnMessageThread(
+                    [&]
+                    {
+                        if (c.mMove == Move::kTypeButton)
+                        {
+                            PagesClick(*component);
+                            return;
+                        }
+                        auto* view = dynamic_cast<IViewControlled*>(component);
+                        ASSERT_NE(view, nullptr);
+                        EXPECT_EQ(ZoneOf(view->GetParamIdFromIdx(0)), zone)
+                            << view->GetParamName(view->GetParamIdFromIdx(0));
+                        if (c.mMove == Move::kClick)
+                        {
+                            PagesClick(*component);
+                            return;
+                        }
+                        auto* controller = view->GetParameterController(view->GetParamIdFromIdx(0));
+                        ASSERT_NE(controller, nullptr);
+                        const float value = controller->GetValue() > 0.5f ? 0.2f : 0.8f;
+                        controller->BeginEdit();
+                        controller->SetValue(true, value);
+                        controller->EndEdit();
+                    });
+                const std::map<std::uint32_t, float> after = ZoneValues();
+                int changed = 0;
+                for (const auto& [id, value] : after)
+                {
+                    if (value == before.at(id))
+                        continue;
+                    ++changed;
+                    EXPECT_EQ(ZoneOf(id), zone) << "full id " << id << " moved";
+                }
+                EXPECT_GT(changed, 0) << "the control moved nothing";
             }
-            EXPECT_GT(changed, 0) << "the control moved nothing";
         }
     }
+}
+
+// The selected zone's effect page is its own type's: a zone switch shows
+// the new zone's type, and a type button writes that zone's type.
+TEST_F(ZamEditorPages, TheEffectPageShowsTheSelectedZonesType)
+{
+    struct Case
+    {
+        int mZone;
+        float mType; // normalised, 9 types
+        const char* mPage;
+    };
+    const Case cases[] = {
+        {3, 6.0f / 8.0f, "FxType_Delay"},
+        {8, 5.0f / 8.0f, "FxType_Dattorro"},
+        {1, 1.0f / 8.0f, "FxType_Chorus"},
+    };
+    for (const Case& c : cases)
+    {
+        WrapperLib::ParamValue type(c.mType);
+        ASSERT_TRUE(mController->SetParamValue(
+            2, FullIdOf("KeyboardZone" + std::to_string(c.mZone) + "_FX_ModuleType"), type));
+    }
+    OnMessageThread([&] { PagesClick(*Find("Page_Fx_Tab")); });
+    const char* const pages[] = {"FxType_None",  "FxType_Chorus",     "FxType_Phaser",
+                                 "FxType_TS808", "FxType_BitCrusher", "FxType_Dattorro",
+                                 "FxType_Delay", "FxType_ParamEq",    "FxType_MultiModeBiquad"};
+    for (const Case& c : cases)
+        OnMessageThread(
+            [&]
+            {
+                SCOPED_TRACE("zone " + std::to_string(c.mZone));
+                PagesClick(*Find("FxZone_" + std::to_string(c.mZone) + "_Select"));
+                for (const char* page : pages)
+                    EXPECT_EQ(Find(page)->isVisible(), std::string(page) == c.mPage) << page;
+            });
+    OnMessageThread(
+        [&]
+        {
+            PagesClick(*Find("FxZone_8_Select"));
+            PagesClick(*Find("FxSlot_Type_ParamEq"));
+            EXPECT_TRUE(Find("FxType_ParamEq")->isVisible());
+            PagesClick(*Find("FxZone_3_Select"));
+            EXPECT_TRUE(Find("FxType_Delay")->isVisible()) << "zone 3 took zone 8's type";
+        });
+    EXPECT_NEAR(mController->GetParamValue(FullIdOf("KeyboardZone8_FX_ModuleType")), 7.0f / 8.0f, 1e-4f);
+    EXPECT_NEAR(mController->GetParamValue(FullIdOf("KeyboardZone3_FX_ModuleType")), 6.0f / 8.0f, 1e-4f);
 }
 
 // "SelectedZone" set to none (as a loaded state may) shows zone 1 in the
@@ -188,12 +343,12 @@ TEST_F(ZamEditorPages, TheSampleNameShowsTheSelectedZonesSample)
 // A tab shows its page and hides the others; the master panel stays.
 TEST_F(ZamEditorPages, ATabShowsItsPageAndTheMasterPanelStays)
 {
-    const char* const pages[] = {"Page_Zones", "Page_Voice", "Page_Arp"};
+    const char* const pages[] = {"Page_Zones", "Page_Voice", "Page_Arp", "Page_Fx", "Page_Mod"};
     OnMessageThread(
         [&]
         {
             EXPECT_TRUE(Find("Page_Zones")->isVisible()) << "the editor opens on the zones";
-            for (const char* shown : {"Page_Voice", "Page_Arp", "Page_Zones"})
+            for (const char* shown : {"Page_Voice", "Page_Arp", "Page_Fx", "Page_Mod", "Page_Zones"})
             {
                 PagesClick(*Find(std::string(shown) + "_Tab"));
                 for (const char* page : pages)
@@ -284,51 +439,107 @@ TEST_F(ZamEditorPages, TheReadoutShowsTheHoveredOrDraggedValueWithItsUnit)
 
 // The engine parameters a musician plays, as patterns over the golden
 // parameter list: each name they match is bound to a widget of the editor,
-// a zone's after selecting that zone. Engine internals (the arpeggiator's
-// playing state, the zones' offsets and modulation plumbing) are not listed.
+// a zone's after selecting that zone: the voice settings, the arpeggiator,
+// the master, each zone's ranges, tuning, sample, loop, mute, DAC, volume,
+// pan and effect (its type and its type's controls) and the performance
+// controls.
 const char* const kReachable[] = {
     "GlobalParams_.*",
     "ArpSeq_(ArpSeqMode|ArpMode|Mode|Hold|OctaveRepeat|RateUnSynced|MidiSync|RateSynced|Swing)",
     "Master(Volume|Tune|Transpose)",
-    "KeyboardZone[1-8]_(LowNote|HighNote|LowFadeNote|HighFadeNote|RootNote|Loop|Mute|DACMode)",
+    "KeyboardZone[1-8]_(LowNote|HighNote|LowFadeNote|HighFadeNote|LowVel|HighVel|LowFadeVel|HighFadeVel|"
+    "RootNote)",
+    "KeyboardZone[1-8]_(Loop|Mute|DACMode|SamplePath)",
     "KeyboardZone[1-8]_(Simpler_MainVolume|VCA_Pan|AlternateVCAPanAmt|Simpler_Fine|Simpler_Coarse|LFO_"
     "Variation)",
     "KeyboardZone[1-8]_Simpler_Slot1_(TrimStart|TrimStop|LoopStart|LoopStop)",
+    "KeyboardZone[1-8]_FX_(ModuleType|Bypass)",
+    "KeyboardZone[1-8]_FX_Chorus_(Delay|Depth|Freq|Feedback|FBPolarity|StereoMode|Voices|LFOShape|MidiSync|"
+    "RateSynced|RateSyncedType|(LPF|HPF)(fc|On))",
+    "KeyboardZone[1-8]_FX_BitCrusher_(Bitdepth|Downsample|InGainCompensated|StereoBC)",
+    "KeyboardZone[1-8]_FX_Delay_(DelayTimeMs|DelayFineMs|DelayTimeSynced|Feedback|MidiSync|RateSyncedType|"
+    "StereoMode|StereoWidth|StereoWidthPP|HPFreq|LPFreq|VibratoMaxAmount)",
+    "KeyboardZone[1-8]_FX_MultiModeBiquad_.*",
+    "KeyboardZone[1-8]_FX_Phaser_(Freq|NPoles|Feedback|LFOAmount|Stereo|LFOWaveform)",
+    "KeyboardZone[1-8]_FX_Phaser_LFO_(Amp|RateUnSynced|MidiSync|RateSynced|RateSyncedType|PhaseInit|Swing|"
+    "Smooth|Fade|StereoSpread|Unipolar)",
+    "KeyboardZone[1-8]_FX_TS808_(InGainCompensated|Drive|Tone|Level|Stereo)",
+    "KeyboardZone[1-8]_FX_Dattorro_(Predelay|Decay|Damping|LPBandWith|HPBandWith|MSMix|OutputGain|Freeze)",
+    "KeyboardZone[1-8]_FX_Dattorro_(E_Size|E_Excursion|E_MDFosc|E_Id[12]|E_Dd[12]|EarlyON|EarlySize|EarlyMix|"
+    "InvertEarly)",
+    "KeyboardZone[1-8]_FX_ParamEq_(Scale|(LP|HP)(On|Cutoff|Q)|(LF|HF)Shelv(On|Cutoff|Gain|Q))",
+    "KeyboardZone[1-8]_FX_ParamEq_(PeakOn[1-8]|Peak(Cutoff|Gain|Bandwidth)([1-7]|Last))",
+    "(Velocity|Keyboard|AfterTouch|PitchWheel|ModWheel)Control(Amount|Dest|EnableZone[1-8])",
+    "PitchWheelAmount",
 };
 
-TEST_F(ZamEditorPages, EveryParameterAMusicianPlaysIsBoundToAWidget)
+// Every other engine parameter, reviewed: why no page shows it.
+// linked: follows a shown parameter (a zone's copy of a global setting, an
+// effect type's mix, which the voice page's DRY/WET sets); routing: the
+// engine's routing, which the performance controls set (the matrix's
+// amounts are shown, not edited); host: for
+// automation or the host's own events only; clock: an LFO's or clock's
+// inner settings; player: the sample player's fixed settings; slot: the
+// effect slot's fixed behaviour; voicing: an effect's fixed inner tuning;
+// meter: engine output; fixed: the machine's fixed behaviour or chain;
+// state: the plug-in's own state.
+struct InternalName
 {
-    std::set<std::uint32_t> bound;
-    const auto collect = [&]
-    {
-        juce::Component* root = Find("Page_Zones")->getTopLevelComponent();
-        std::vector<juce::Component*> pending{root};
-        while (!pending.empty())
-        {
-            juce::Component* c = pending.back();
-            pending.pop_back();
-            for (juce::Component* child : c->getChildren())
-                pending.push_back(child);
-            if (auto* view = dynamic_cast<IViewControlled*>(c))
-                for (std::size_t i = 0; i < view->GetBindingCount(); ++i)
-                    bound.insert(view->GetBinding(i).paramId);
-        }
-    };
-    for (int zone = 1; zone <= 8; ++zone)
-        OnMessageThread(
-            [&]
-            {
-                PagesClick(*Find("Zone_" + std::to_string(zone) + "_Select"));
-                collect();
-            });
+    const char* mPattern;
+    const char* mReason;
+};
 
+const InternalName kInternal[] = {
+    {"KeyboardZone[1-8]_(Owned|Offsets)_.*", "linked"},
+    {"KeyboardZone[1-8]_((Filter|VCA)_ADSR_.*|VCF_.*|LFO_(URateZAM|Delay))", "linked"},
+    {"KeyboardZone[1-8]_(MasterTune|MasterTranspose|PitchWheelAmount|MTS_ContinuousUpdate)", "linked"},
+    {"KeyboardZone[1-8]_(PitchBend|ModWheel|Aftertouch|(Velocity|Keyboard|Aftertouch|PitchWheel|ModWheel)"
+     "ControlDest)",
+     "linked"},
+    {"KeyboardZone[1-8]_(VelocityControl|KeyboardContol|AftertouchControl|PitchwheelControl|ModwheelControl)"
+     "Amount",
+     "linked"},
+    {"KeyboardZone[1-8]_Modulations_.*", "routing"},
+    {"Modulations_Dst[1-6]_Src[1-5]_(Amount|Activated|SideChain|SideChainAmount)", "routing"},
+    {"KeyboardZone[1-8]_FX_(Chorus_DryWet|Phaser_Gain|TS808_DryWet|BitCrusher_Wet|Dattorro_Wet|Delay_Wet)",
+     "linked"},
+    {"KeyboardZone[1-8]_(Link|Solo|Polyphony|LoopInRelease|SampleBalance|PlayDirection)", "host"},
+    {"KeyboardZone[1-8]_(VelFilterQAmt|VelFilterEnvAttackAmt|VelVCAEnvAttackAmt|VCA_(Amp|Fade|VCAMinMod|"
+     "VCAMaxMod))",
+     "host"},
+    {"KeyboardZone[1-8]_(LFO_(Mode|MidiSync|Rate.*|PhaseInit|KbTracking.*|GateIn|ControlRate|SppHardFollow|"
+     "Swing)|TrigDelay_.*)",
+     "clock"},
+    {"KeyboardZone[1-8]_Simpler_(Start|Freq|KeyTrack|PhaseRetrigMode|Filter|IsStereo|SelectedSlot|)",
+     "player"},
+    {"KeyboardZone[1-8]_Simpler_Slot1_(Transpose|Fine|RootNote|LoopOn|LoopType|Reverse|RepeatOnce|Gain|Pan|"
+     "CrossFade|TimeStretch.*)",
+     "player"},
+    {"KeyboardZone[1-8]_FX_(BypassUselessParam|CopyOnBypass|CrossfadeOnBypass|FadeOnModuleChange|Dry_Wet|)",
+     "slot"},
+    {"KeyboardZone[1-8]_FX_Phaser_LFO_(Mode|KbTracking.*|GateIn|ControlRate|SppHardFollow|Waveform|"
+     "SmoothRateLinked|Stereo|SnHStereoMode)",
+     "clock"},
+    {"KeyboardZone[1-8]_FX_(Dattorro_(E_MKFosc|SmoothTimeDelay|SmoothTimeDelayCont|InterpType)|ParamEq_"
+     "Smooth(On|TimeMs))",
+     "voicing"},
+    {"KeyboardZone[1-8]_(FX_TS808_ClippingLED|VoiceKiller_State|VuMeter_.*|Vu_Output|PlayheadPosition)",
+     "meter"},
+    {"ArpSeq_(OffOn|Pattern|OctaveRange|OctaveRangeStart)", "linked"},
+    {"ArpSeq_(RateSyncedType|PhaseInit|KbTracking.*|GateIn|ControlRate|SppHardFollow)", "clock"},
+    {"ArpSeq_AllowDuplicatedNotes", "fixed"},
+    {"FX[1-3]_.*|FX_(Routing|Enable)", "fixed"},
+    {"MPE_.*|VST3_.*|MTS_(HasMaster|Retuning_Mode)", "host"},
+    {"Panic|PresetLoading|GUI Visible|SelectedZone|Open Mode|ToolTipUpdate|ToolTipText", "state"},
+};
+
+// The names of the golden parameter list, in index order.
+std::vector<std::string> GoldenParameterNames()
+{
     std::ifstream golden(std::string(TAVORIN_SOURCE_DIR) +
                          "/tests/engine/processor/golden/EngineParameters.txt");
-    ASSERT_TRUE(golden.good());
-    std::vector<std::regex> patterns;
-    for (const char* pattern : kReachable)
-        patterns.emplace_back(pattern);
-    std::vector<int> matched(patterns.size(), 0);
+    EXPECT_TRUE(golden.good());
+    std::vector<std::string> names;
     std::string line;
     while (std::getline(golden, line))
     {
@@ -336,21 +547,192 @@ TEST_F(ZamEditorPages, EveryParameterAMusicianPlaysIsBoundToAWidget)
         if (first == std::string::npos || line[0] == '#')
             continue;
         const std::size_t second = line.find(" | ", first + 3);
-        const std::string name = line.substr(first + 3, second - first - 3);
+        names.push_back(line.substr(first + 3, second - first - 3));
+    }
+    return names;
+}
+
+std::vector<std::regex> Compiled(const std::vector<std::string>& patterns)
+{
+    std::vector<std::regex> compiled;
+    for (const std::string& pattern : patterns)
+        compiled.emplace_back(pattern);
+    return compiled;
+}
+
+TEST_F(ZamEditorPages, EveryParameterAMusicianPlaysIsBoundToAWidget)
+{
+    const std::set<std::uint32_t> bound = BoundParameters();
+    const std::vector<std::regex> patterns =
+        Compiled(std::vector<std::string>(std::begin(kReachable), std::end(kReachable)));
+    std::vector<int> matched(patterns.size(), 0);
+    for (const std::string& name : GoldenParameterNames())
         for (std::size_t p = 0; p < patterns.size(); ++p)
             if (std::regex_match(name, patterns[p]))
             {
                 ++matched[p];
                 EXPECT_EQ(bound.count(FullIdOf(name)), 1u) << name << " has no widget";
             }
-    }
     for (std::size_t p = 0; p < patterns.size(); ++p)
         EXPECT_GT(matched[p], 0) << kReachable[p] << " names no parameter";
-    for (int zone = 1; zone <= 8; ++zone)
+}
+
+// The other half: a name neither on a page nor reviewed as internal is a
+// parameter nobody can reach (a new engine parameter the editor forgot); a
+// name in both tables, or a reviewed row that names nothing, is a stale
+// table.
+TEST_F(ZamEditorPages, EveryOtherEngineParameterIsAReviewedInternal)
+{
+    const std::vector<std::regex> reachable =
+        Compiled(std::vector<std::string>(std::begin(kReachable), std::end(kReachable)));
+    std::vector<std::string> internalPatterns;
+    for (const InternalName& row : kInternal)
     {
-        const std::string path = "KeyboardZone" + std::to_string(zone) + "_SamplePath";
-        EXPECT_EQ(bound.count(FullIdOf(path)), 1u) << path << " has no widget";
+        internalPatterns.emplace_back(row.mPattern);
+        EXPECT_EQ(std::string(row.mReason).find(' '), std::string::npos) << row.mPattern << ": one word";
     }
+    const std::vector<std::regex> internal = Compiled(internalPatterns);
+    std::vector<int> matched(internal.size(), 0);
+    const std::vector<std::string> names = GoldenParameterNames();
+    ASSERT_EQ(names.size(), 12652u);
+    for (const std::string& name : names)
+    {
+        const bool played = std::any_of(reachable.begin(), reachable.end(),
+                                        [&](const std::regex& r) { return std::regex_match(name, r); });
+        int reviewed = 0;
+        for (std::size_t p = 0; p < internal.size(); ++p)
+            if (std::regex_match(name, internal[p]))
+            {
+                ++matched[p];
+                ++reviewed;
+            }
+        EXPECT_TRUE(played || reviewed > 0) << name << " is neither on a page nor reviewed";
+        EXPECT_FALSE(played && reviewed > 0) << name << " is on a page and listed as internal";
+    }
+    for (std::size_t p = 0; p < internal.size(); ++p)
+        EXPECT_GT(matched[p], 0) << kInternal[p].mPattern << " names no parameter";
+}
+
+// A control a musician can drag keeps the value it is moved to: one bound to
+// a parameter the engine owns (a mirror it reports back, as an effect type's
+// mix or the matrix's amounts) would jump back on the next report. Each
+// engine parameter's first control that takes the mouse is moved, all at
+// once, then read again once the engine has answered. The footer's routing
+// editor (a dialog) is walked as well.
+TEST_F(ZamEditorPages, EveryEditableControlKeepsTheValueItIsMovedTo)
+{
+    // Every engine parameter but the engine's outputs (meters) and the zone
+    // picker; each is moved once (some have two controls: the LFO's depths
+    // on the voice page).
+    std::set<std::uint32_t> editableIds;
+    std::vector<std::regex> outputs;
+    for (const InternalName& row : kInternal)
+        if (std::string(row.mReason) == "meter")
+            outputs.emplace_back(row.mPattern);
+    for (const std::string& name : GoldenParameterNames())
+    {
+        std::uint32_t id = 0;
+        if (name == "SelectedZone" || !mController->GetDescriptorProxy().FindFullParamIdByName(0, name, id) ||
+            std::any_of(outputs.begin(), outputs.end(),
+                        [&](const std::regex& r) { return std::regex_match(name, r); }))
+            continue;
+        editableIds.insert(id);
+    }
+    struct Moved
+    {
+        std::string mName;
+        std::uint32_t mId;
+        float mValue;
+    };
+    std::vector<Moved> moved;
+    OnMessageThread(
+        [&]
+        {
+            for (const char* page :
+                 {"Page_Zones", "Page_Voice", "Page_Arp", "Page_Fx", "Page_Mod", "ModMatrix"})
+            {
+                std::vector<juce::Component*> pending{Find(page)};
+                while (!pending.empty())
+                {
+                    juce::Component* c = pending.back();
+                    pending.pop_back();
+                    for (juce::Component* child : c->getChildren())
+                        pending.push_back(child);
+                    auto* view = dynamic_cast<IViewControlled*>(c);
+                    bool clicks = false;
+                    bool childClicks = false;
+                    c->getInterceptsMouseClicks(clicks, childClicks);
+                    if (view == nullptr || !clicks || view->GetBindingCount() == 0 ||
+                        editableIds.erase(view->GetParamIdFromIdx(0)) == 0)
+                        continue;
+                    auto* controller = view->GetParameterController(view->GetParamIdFromIdx(0));
+                    if (controller == nullptr)
+                        continue;
+                    controller->BeginEdit();
+                    controller->SetValue(true, controller->GetValue() > 0.5f ? 0.2f : 0.8f);
+                    controller->EndEdit();
+                    moved.push_back({c->getName().toStdString(), view->GetParamIdFromIdx(0),
+                                     mController->GetParamValue(view->GetParamIdFromIdx(0))});
+                }
+            }
+        });
+    ASSERT_GT(moved.size(), 100u);
+    // The engine's reports come back on the message thread's timer.
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < settle)
+        OnMessageThread([] {});
+    for (const Moved& m : moved)
+        EXPECT_NEAR(mController->GetParamValue(m.mId), m.mValue, 1e-4f) << m.mName << " jumped back";
+}
+
+// The arpeggiator's on/off, hold and sync are switches: a click turns each
+// on, the next one off.
+TEST_F(ZamEditorPages, TheArpeggiatorsOnOffHoldAndSyncAreSwitches)
+{
+    const std::pair<const char*, const char*> switches[] = {
+        {"Arp_On_Switch", "ArpSeq_ArpSeqMode"},
+        {"Arp_Hold_Switch", "ArpSeq_Hold"},
+        {"Arp_Sync_Switch", "ArpSeq_MidiSync"},
+    };
+    OnMessageThread([&] { PagesClick(*Find("Page_Arp_Tab")); });
+    for (const auto& [name, param] : switches)
+    {
+        SCOPED_TRACE(name);
+        for (const float expected : {1.0f, 0.0f})
+        {
+            OnMessageThread(
+                [&]
+                {
+                    auto* button = dynamic_cast<JuceVelkaroLib::ButtonControlled*>(Find(name));
+                    ASSERT_NE(button, nullptr) << "not a switch";
+                    PagesClick(*button);
+                });
+            EXPECT_EQ(mController->GetParamValue(FullIdOf(param)), expected);
+        }
+    }
+}
+
+// A zone cell's parts: its waveform strip (drawn once the zone holds a
+// sample) covers neither its copy mark nor its number; each zone's velocity
+// strip edits that zone's velocities.
+TEST_F(ZamEditorPages, ZoneCellsKeepTheirPartsApartAndEachVelocityStripIsItsZones)
+{
+    OnMessageThread(
+        [&]
+        {
+            for (int zone = 1; zone <= 8; ++zone)
+            {
+                const std::string cell = "Zone_" + std::to_string(zone);
+                const juce::Rectangle<int> wave = Find(cell + "_Waveform")->getBounds();
+                for (const char* part : {"_Copy", "_Number", "_Led"})
+                    EXPECT_FALSE(wave.intersects(Find(cell + part)->getBounds())) << cell << part;
+                auto* strip = dynamic_cast<IViewControlled*>(Find("Ranges_Velocity" + std::to_string(zone)));
+                ASSERT_NE(strip, nullptr);
+                const std::string prefix = "KeyboardZone" + std::to_string(zone) + "_";
+                EXPECT_EQ(strip->GetParamIdFromIdx(0), FullIdOf(prefix + "LowVel"));
+                EXPECT_EQ(strip->GetParamIdFromIdx(1), FullIdOf(prefix + "HighVel"));
+            }
+        });
 }
 
 } // namespace

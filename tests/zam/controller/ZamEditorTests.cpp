@@ -372,6 +372,8 @@ struct ResolutionCase
     // The tab clicked before the picture; null for the page the editor
     // opens on.
     const char* mTab;
+    // Then a button of that page (an effect type), or null.
+    const char* mButton = nullptr;
 };
 
 class ZamEditorResolution : public ZamEditor, public testing::WithParamInterface<ResolutionCase>
@@ -391,20 +393,21 @@ TEST_P(ZamEditorResolution, PaintsAsTheStoredPicture)
     ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk);
     EXPECT_EQ(size.getWidth(), c.mWidth) << "the host would get a stale size";
 
-    if (c.mTab != nullptr)
-        OnMessageThread(
-            [&]
-            {
-                auto* tab = mController->GetUIBuilder(0)->FindComponent(c.mTab);
-                ASSERT_NE(tab, nullptr) << c.mTab;
-                const juce::Point<float> at(4.0f, 4.0f);
-                const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), at,
-                                             juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f,
-                                             0.0f, tab, tab, juce::Time::getCurrentTime(), at,
-                                             juce::Time::getCurrentTime(), 1, false);
-                tab->mouseDown(press);
-                tab->mouseUp(press);
-            });
+    for (const char* name : {c.mTab, c.mButton})
+        if (name != nullptr)
+            OnMessageThread(
+                [&]
+                {
+                    auto* tab = mController->GetUIBuilder(0)->FindComponent(name);
+                    ASSERT_NE(tab, nullptr) << name;
+                    const juce::Point<float> at(4.0f, 4.0f);
+                    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                 0.0f, tab, tab, juce::Time::getCurrentTime(), at,
+                                                 juce::Time::getCurrentTime(), 1, false);
+                    tab->mouseDown(press);
+                    tab->mouseUp(press);
+                });
     const juce::Image image = PaintGui();
     SnapshotComparison::ExpectMatchesStoredPicture(
         image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/controller/golden/" + c.mPicture),
@@ -419,6 +422,13 @@ const ResolutionCase kResolutions[] = {
     {"VoiceSize100", "100%", 1300, 800, "ProductGui_Voice_100.png", "Page_Voice_Tab"},
     {"ArpSize75", "75%", 975, 600, "ProductGui_Arp_75.png", "Page_Arp_Tab"},
     {"ArpSize100", "100%", 1300, 800, "ProductGui_Arp_100.png", "Page_Arp_Tab"},
+    {"FxSize75", "75%", 975, 600, "ProductGui_Fx_75.png", "Page_Fx_Tab"},
+    {"FxSize100", "100%", 1300, 800, "ProductGui_Fx_100.png", "Page_Fx_Tab"},
+    // The equaliser's table is the effects page's densest.
+    {"FxEqSize75", "75%", 975, 600, "ProductGui_FxEq_75.png", "Page_Fx_Tab", "FxSlot_Type_ParamEq"},
+    {"FxEqSize100", "100%", 1300, 800, "ProductGui_FxEq_100.png", "Page_Fx_Tab", "FxSlot_Type_ParamEq"},
+    {"ModSize75", "75%", 975, 600, "ProductGui_Mod_75.png", "Page_Mod_Tab"},
+    {"ModSize100", "100%", 1300, 800, "ProductGui_Mod_100.png", "Page_Mod_Tab"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Declared, ZamEditorResolution, testing::ValuesIn(kResolutions),

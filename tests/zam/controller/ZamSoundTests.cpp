@@ -279,10 +279,21 @@ const std::vector<std::pair<const char*, float>> kFilterEnvelope = {{"Filter_Cut
 const std::vector<std::pair<const char*, float>> kVibrato = {{"Lfo_ToPitch_Knob", 0.6f},
                                                              {"Lfo_Rate_Knob", 0.6f}};
 
-const std::vector<std::pair<const char*, float>> kArpRunning = {{"Arp_On_Knob", 1.0f},
+const std::vector<std::pair<const char*, float>> kArpRunning = {{"Arp_On_Switch", 1.0f},
                                                                 {"Arp_Rate_Knob", 0.8f}};
 const std::vector<std::pair<const char*, float>> kArpSynced = {
-    {"Arp_On_Knob", 1.0f}, {"Arp_Rate_Knob", 0.8f}, {"Arp_Sync_Knob", 1.0f}};
+    {"Arp_On_Switch", 1.0f}, {"Arp_Rate_Knob", 0.8f}, {"Arp_Sync_Switch", 1.0f}};
+
+// Zone 1's effect slot set to a type (its menu on the effects page, 9
+// types) with the voice page's effect mix open.
+std::vector<std::pair<const char*, float>> ZoneEffect(int type,
+                                                      std::vector<std::pair<const char*, float>> more = {})
+{
+    std::vector<std::pair<const char*, float>> knobs = {{"FxZone_1_Type", type / 8.0f},
+                                                        {"Effects_FxDryWet_Knob", 1.0f}};
+    knobs.insert(knobs.end(), more.begin(), more.end());
+    return knobs;
+}
 
 const KnobCase kKnobCases[] = {
     {"Filter_Cutoff_Knob", {}},
@@ -315,18 +326,33 @@ const KnobCase kKnobCases[] = {
     {"Effects_FxDelay_Knob", {}},
     {"Effects_FxReverb_Knob", {}},
     {"Effects_FxChorus_Knob", {}},
-    {"Arp_On_Knob", {}},
-    {"Arp_Rate_Knob", {{"Arp_On_Knob", 1.0f}}},
-    {"Arp_Octaves_Knob", {{"Arp_On_Knob", 1.0f}, {"Arp_Rate_Knob", 0.8f}}},
-    {"Arp_Swing_Knob", {{"Arp_On_Knob", 1.0f}, {"Arp_Rate_Knob", 0.5f}}},
+    {"Arp_On_Switch", {}},
+    {"Arp_Rate_Knob", {{"Arp_On_Switch", 1.0f}}},
+    {"Arp_Octaves_Knob", {{"Arp_On_Switch", 1.0f}, {"Arp_Rate_Knob", 0.8f}}},
+    {"Arp_Swing_Knob", {{"Arp_On_Switch", 1.0f}, {"Arp_Rate_Knob", 0.5f}}},
     {"ZoneTone_RootNote_Knob", {}},
     {"ZoneTone_Tune_Knob", {}},
     {"ZoneTone_Transpose_Knob", {}},
     {"Arp_Pattern_Knob", kArpRunning},
     {"Arp_Mode_Knob", kArpRunning},
-    {"Arp_Hold_Knob", kArpRunning},
-    {"Arp_Sync_Knob", kArpRunning},
+    {"Arp_Hold_Switch", kArpRunning},
+    {"Arp_Sync_Switch", kArpRunning},
     {"Arp_SyncRate_Knob", kArpSynced},
+    // The effects page: one control of each type's page, on zone 1's slot.
+    {"FxChorus_Depth_Knob", ZoneEffect(1, {{"FxChorus_Freq_Knob", 0.5f}})},
+    {"FxPhaser_Freq_Knob", ZoneEffect(2, {{"FxPhaser_Feedback_Knob", 0.8f}})},
+    {"FxTS808_Drive_Knob", ZoneEffect(3)},
+    {"FxBitCrusher_Bitdepth_Knob", ZoneEffect(4)},
+    {"FxDattorro_Decay_Knob", ZoneEffect(5)},
+    {"FxDelay_Feedback_Knob", ZoneEffect(6, {{"FxDelay_MidiSync_Switch", 0.0f}, {"FxDelay_DelayTimeMs_Knob", 0.3f}})},
+    {"FxEq_LowShelf_Gain", ZoneEffect(7)},
+    {"FxMultiModeBiquad_Freq_Knob", ZoneEffect(8)},
+    // The performance controls: the played notes' velocity and keys on the
+    // cutoff of zone 1.
+    {"ModControls_Velocity_Amount",
+     {{"ModControls_Velocity_Dest", 3.0f / 16.0f}, {"ModControls_Velocity_Zone1", 1.0f}, {"Filter_Cutoff_Knob", 0.35f}}},
+    {"ModControls_Keyboard_Amount",
+     {{"ModControls_Keyboard_Dest", 3.0f / 16.0f}, {"ModControls_Keyboard_Zone1", 1.0f}, {"Filter_Cutoff_Knob", 0.35f}}},
     {"Master_Volume_Knob", {}},
     {"Master_Tune_Knob", {}},
     {"Master_Transpose_Knob", {}},
@@ -345,7 +371,17 @@ TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
         // The routing editor's amounts act on a global effect slot's
         // modulation inputs, which no effect of the Init preset takes; their
         // routing is checked in ZamModMatrix.
-        if (knob.rfind("ModMatrix_", 0) == 0)
+        if (knob.rfind("ModMatrix_", 0) == 0 || knob.rfind("ModRouting_", 0) == 0)
+            continue;
+        // The wheels and aftertouch act only when played, which a held note
+        // is not.
+        if (knob == "ModControls_AfterTouch_Amount" || knob == "ModControls_PitchWheel_Amount" ||
+            knob == "ModControls_ModWheel_Amount" || knob == "ModControls_BendRange_Knob")
+            continue;
+        // An effect type's controls are checked on its own processing
+        // (tests/dsplib, tests/engine/fx); here one control of each type's
+        // page shows the page reaches the zone's slot.
+        if (knob.rfind("Fx", 0) == 0 && listed.count(knob) == 0)
             continue;
         // The macro panel's knobs act through the lines of the edited macro
         // (checked in ZamMacroLearnGui); the first macro's knob, which a
@@ -361,9 +397,11 @@ TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
     for (const KnobCase& c : kKnobCases)
     {
         SCOPED_TRACE(std::string(c.mKnob) + " (" +
-                     (sliders.count(c.mKnob) != 0 ? sliders.at(c.mKnob) : std::string("not in the editor")) +
-                     ")");
-        ASSERT_EQ(sliders.count(c.mKnob), 1u);
+                     (sliders.count(c.mKnob) != 0 ? sliders.at(c.mKnob) : std::string("a switch")) + ")");
+        // A case names a knob or a switch of the editor.
+        bool found = sliders.count(c.mKnob) == 1;
+        OnMessageThread([&] { found = found || Editor().FindComponent(c.mKnob) != nullptr; });
+        ASSERT_TRUE(found) << "not in the editor";
         const char* init = JuceVelkaroLib::FactoryContent::kInitPresetResource;
         auto knobs = c.mBefore;
         knobs.emplace_back(c.mKnob, 0.0f);

@@ -444,6 +444,29 @@ TEST_F(ZamWidgets, TheVelocityViewerDragsTheNearerEndOfTheRange)
         });
 }
 
+// The strip shows the zone's range only: its fg-color is the bar's, not a
+// fill of the whole strip (which made every range look full).
+TEST_F(ZamWidgets, TheVelocityStripFillsOnlyTheZonesRange)
+{
+    OnMessageThread(
+        [&]
+        {
+            Set("KeyboardZone3_LowVel", Note(20));
+            Set("KeyboardZone3_HighVel", Note(40));
+            Set("KeyboardZone3_LowFadeVel", 0.0f);
+            Set("KeyboardZone3_HighFadeVel", 0.0f);
+            ASSERT_TRUE(Build(R"(<zam_velocity_viewer title="V" x="0" y="0" w="128" h="20" zone="3")"
+                              R"( bg-color="FF000000" fg-color="FFFF0000"/>)"))
+                << mError;
+            auto* viewer = Find<Zam::ZamVelocityViewer>("V");
+            ASSERT_NE(viewer, nullptr);
+            const juce::Image image = viewer->createComponentSnapshot(viewer->getLocalBounds(), false);
+            EXPECT_EQ(image.getPixelAt(30, 10).getARGB(), 0xFFFF0000u) << "inside the range";
+            for (const int x : {5, 100})
+                EXPECT_EQ(image.getPixelAt(x, 10).getARGB(), 0xFF000000u) << "outside the range at " << x;
+        });
+}
+
 // The rounder moves its parameter by whole units, one per 8 pixels up, inside
 // the parameter's range, and shows the whole value.
 TEST_F(ZamWidgets, TheRounderStepsByWholeUnits)

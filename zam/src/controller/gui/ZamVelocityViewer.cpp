@@ -82,15 +82,19 @@ void ZamVelocityViewer::OnParameterChanged(std::uint32_t)
 
 void ZamVelocityViewer::Paint(juce::Graphics& g)
 {
+    // "fg-color" is the bar's colour; the base would fill the whole strip
+    // with it, so every range would look full.
+    const juce::Colour barColour = GetForegroundColour();
+    SetForegroundColour(juce::Colour(kUnsetColourArgb));
     SmartComponent::Paint(g);
+    SetForegroundColour(barColour);
     const int low = GetVelocity(kLow);
     const int high = std::max(GetVelocity(kHigh), low);
     const float left = XOfVelocity(low);
     const float right = XOfVelocity(high) + 1.0f;
     const auto height = static_cast<float>(getHeight());
-    const juce::Colour colour = GetForegroundColour().getARGB() == kUnsetColourArgb
-                                    ? juce::Colour(0xff6551d0u)
-                                    : GetForegroundColour();
+    const juce::Colour colour =
+        barColour.getARGB() == kUnsetColourArgb ? juce::Colour(0xff6551d0u) : barColour;
     // The fades are widths from the ends inwards, as the key ranges' are.
     const float lowFade = std::min(XOfVelocity(GetVelocity(kLowFade)), right - left);
     const float highFade = std::min(XOfVelocity(GetVelocity(kHighFade)), right - left);
