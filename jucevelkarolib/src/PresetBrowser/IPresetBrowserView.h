@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -29,6 +30,9 @@ public:
     // column takes thirdColumnChoice unless it is -1.
     virtual void ResetResultListHeader(int thirdColumnChoice) = 0;
     virtual void ScrollResultsToTop() = 0;
+    // Presets were imported into the bank: the window's bank name and bank
+    // image signals announce it.
+    virtual void EmitBankNameAndImage(const std::string& /*pack*/) {}
 
 protected:
     ~IPresetBrowserView() = default;

@@ -489,6 +489,12 @@ void PresetBrowser::SelectPackInBrowser(const std::string& pack)
     mSetBankImage(packs.GetItemImagePath(pack));
 }
 
+void PresetBrowser::EmitBankNameAndImage(const std::string& pack)
+{
+    mSetBankName(pack);
+    mSetBankImage(mController->GetPacksController().GetItemImagePath(pack));
+}
+
 void PresetBrowser::SetUserPresetsMode()
 {
     CloseSidePanels();

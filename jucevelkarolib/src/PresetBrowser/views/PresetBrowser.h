@@ -73,6 +73,7 @@ public:
     void EmitShowHideBanksPanel(int value) override { mShowHideBanksPanel(value); }
     void ResetResultListHeader(int thirdColumnChoice) override;
     void ScrollResultsToTop() override;
+    void EmitBankNameAndImage(const std::string& pack) override;
     // The filter columns' item-information hook: nothing here.
     virtual void ShowFilterItemInfo() {}
 
