@@ -1251,14 +1251,19 @@ bool BrowserToolbarPreset::ExportPackTo(const std::string& pack, const juce::Fil
 
 // --- the preset list -----------------------------------------------------------
 
+bool BrowserToolbarPreset::BuildPresetList(juce::PopupMenu& menu)
+{
+    mPresetPopupMenu.SetCurrentId(
+        RequireBrowser().GetPresetIdByPath(RequireBrowser().GetCurrentPresetPath()));
+    return mPresetPopupMenu.BuildMenu(PresetPopupMenu::kAllPacks, menu);
+}
+
 void BrowserToolbarPreset::OpenPresetList()
 {
     if (mPresetNameButton == nullptr)
         return;
-    mPresetPopupMenu.SetCurrentId(
-        RequireBrowser().GetPresetIdByPath(RequireBrowser().GetCurrentPresetPath()));
     juce::PopupMenu menu;
-    if (!mPresetPopupMenu.BuildMenu(PresetPopupMenu::kAllPacks, menu))
+    if (!BuildPresetList(menu))
         return;
     ShowMenuAsync(std::move(menu), mPresetNameButton,
                   [](BrowserToolbarPreset& self, int result) { self.HandlePresetListChoice(result); });

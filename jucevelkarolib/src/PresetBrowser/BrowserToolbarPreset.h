@@ -233,6 +233,9 @@ public:
 
     // --- the name button's preset list ------------------------------------
     virtual void OpenPresetList();
+    // The menu OpenPresetList shows, the loaded preset ticked; false without
+    // a browser's database to list from.
+    bool BuildPresetList(juce::PopupMenu& menu);
     void HandlePresetListChoice(int result);
     const PresetPopupMenu& GetPresetPopupMenu() const { return mPresetPopupMenu; }
 

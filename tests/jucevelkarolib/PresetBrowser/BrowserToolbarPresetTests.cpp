@@ -19,6 +19,7 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PacksController.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
@@ -467,8 +468,8 @@ TEST_F(BrowserToolbarPresetTest, ThePresetListClearsOrNarrowsTheFiltersByTheSect
         mController->GetFilterTypesController().SetSelectedItems({}, false);
         mController->UpdateResults(true, true);
         ASSERT_EQ(mController->GetResultRows().size(), 2u);
-        toolbar->OpenPresetList();
-        juce::PopupMenu::dismissAllActiveMenus();
+        juce::PopupMenu shown;
+        ASSERT_TRUE(toolbar->BuildPresetList(shown));
         const auto& menu = toolbar->GetPresetPopupMenu();
         const auto range = menu.GetItemRange();
         ASSERT_EQ(range.mFirst, 3) << "after the two results of the filter";
@@ -525,6 +526,54 @@ TEST_F(BrowserToolbarPresetTest, TheMenuIconsHoldTheirGlyphs)
         EXPECT_EQ(icons[i].getText(), juce::String::charToString(BrowserToolbarPreset::kMenuIconGlyphs[i]))
             << i;
     EXPECT_TRUE(toolbar->GetPresetNameButton()->GetEllipsize());
+}
+
+// Stands for the browser window: keeps the banks it is asked to announce.
+class BankAnnouncingView : public Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent,
+                           public Velkaro::JuceVelkaroLib::IPresetBrowserView
+{
+public:
+    BankAnnouncingView() : SmartComponent("Bank View") {}
+    void RefreshResultList(bool) override {}
+    void SelectCurrentPreset() override {}
+    void SetSelectedRow(int, bool) override {}
+    void CloseSidePanels() override {}
+    void OnResultSelectionChanged() override {}
+    void OnCurrentPresetIndexChanged(int) override {}
+    void ClearSearchBox() override {}
+    void EmitShowHideBanksPanel(int) override {}
+    void ResetResultListHeader(int) override {}
+    void ScrollResultsToTop() override {}
+    void EmitBankNameAndImage(const std::string& pack) override { mBanks.push_back(pack); }
+    std::vector<std::string> mBanks;
+};
+
+// A preset bundle imported from the toolbar selects the banks of its
+// presets and has the browser window announce the first one.
+TEST_F(BrowserToolbarPresetTest, AnImportedBundleSelectsItsBankAndTheWindowAnnouncesIt)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "presets").string() + "/";
+    BankAnnouncingView window;
+    mController->SetViewsAttached(true);
+    mController->SetPresetBrowser(&window);
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> presets(2);
+    for (std::size_t i = 0; i < presets.size(); ++i)
+    {
+        PresetDataId& id = presets[i].mId;
+        id.mName = "Imported " + std::to_string(i);
+        id.mPackName = "Fresh";
+        id.mInstrumentId = 53;
+        id.mType = "Keys";
+        presets[i].mParameterValues = {{"Volume", 0.5f}};
+    }
+    const fs::path bundle = mDataRoot.GetPath() / "Fresh.bundle";
+    ASSERT_TRUE(mManager.Export(bundle.string(), presets));
+    ASSERT_TRUE(toolbar->ImportFile(bundle.string()));
+    EXPECT_EQ(window.mBanks, (std::vector<std::string>{"Fresh"}));
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(), "Presets imported successfully.");
+    mController->SetViewsAttached(false);
 }
 
 } // namespace

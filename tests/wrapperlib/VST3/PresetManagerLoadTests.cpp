@@ -283,7 +283,7 @@ TEST_F(PresetManagerLoadTest, GlobalChangesAndNamesByDisplayName)
             std::vector<JuceVelkaroLib::PresetData> none;
             EXPECT_FALSE(mManager->ImportSysexBank("bank.syx", none, "Bank"));
             EXPECT_TRUE(none.empty());
-            asInterface.ImportSysex("bank.syx", none, "bank.syx");
+            static_cast<JuceVelkaroLib::IPresetManager&>(*mManager).ImportSysex("bank.syx", none, "bank.syx");
             EXPECT_TRUE(none.empty()) << "the interface reaches the same reader";
             EXPECT_EQ(asInterface.FormatHardwareDisplayName("Live", "1 Pad", true),
                       WrapperLib::BaseController::FormatHardwareDisplayName({"Live", "1 Pad"}, true, false));
