@@ -432,6 +432,10 @@ void BrowserToolbarPreset::OnPresetLoaded()
         mPresetNameButton->SetText(id.mName + mManager.GetModifiedMarker());
         mPresetNameButton->repaint();
     }
+    // The browser window's selection follows the loaded preset.
+    if (mSlot == 0 && mManager.HasPresetBrowserController())
+        if (IPresetBrowserView* window = mManager.GetPresetBrowserController().GetBrowserWindow())
+            window->FollowLoadedPreset();
     if (id.mMode == 1)
         mStopLoadPresetMulti();
     else

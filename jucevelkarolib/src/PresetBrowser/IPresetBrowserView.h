@@ -30,6 +30,9 @@ public:
     // column takes thirdColumnChoice unless it is -1.
     virtual void ResetResultListHeader(int thirdColumnChoice) = 0;
     virtual void ScrollResultsToTop() = 0;
+    // A preset was loaded: the window selects its row again and tells its
+    // GUI that no other preset is on display.
+    virtual void FollowLoadedPreset() { SelectCurrentPreset(); }
     // Presets were imported into the bank: the window's bank name and bank
     // image signals announce it.
     virtual void EmitBankNameAndImage(const std::string& /*pack*/) {}

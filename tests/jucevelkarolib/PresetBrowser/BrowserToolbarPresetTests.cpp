@@ -545,7 +545,9 @@ public:
     void ResetResultListHeader(int) override {}
     void ScrollResultsToTop() override {}
     void EmitBankNameAndImage(const std::string& pack) override { mBanks.push_back(pack); }
+    void FollowLoadedPreset() override { ++mFollowed; }
     std::vector<std::string> mBanks;
+    int mFollowed = 0;
 };
 
 // A preset bundle imported from the toolbar selects the banks of its
@@ -573,6 +575,15 @@ TEST_F(BrowserToolbarPresetTest, AnImportedBundleSelectsItsBankAndTheWindowAnnou
     ASSERT_TRUE(toolbar->ImportFile(bundle.string()));
     EXPECT_EQ(window.mBanks, (std::vector<std::string>{"Fresh"}));
     EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(), "Presets imported successfully.");
+
+    // Every load shown by the main toolbar brings the window's selection
+    // to the loaded preset; a part's toolbar leaves the window alone.
+    window.mFollowed = 0;
+    toolbar->OnPresetLoaded();
+    EXPECT_EQ(window.mFollowed, 1);
+    BrowserToolbarPreset part("Part Toolbar", mManager, {}, false, 0, 2);
+    part.OnPresetLoaded();
+    EXPECT_EQ(window.mFollowed, 1);
     mController->SetViewsAttached(false);
 }
 

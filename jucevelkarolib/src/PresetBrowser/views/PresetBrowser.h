@@ -74,6 +74,7 @@ public:
     void ResetResultListHeader(int thirdColumnChoice) override;
     void ScrollResultsToTop() override;
     void EmitBankNameAndImage(const std::string& pack) override;
+    void FollowLoadedPreset() override;
     // The filter columns' item-information hook: nothing here.
     virtual void ShowFilterItemInfo() {}
 
