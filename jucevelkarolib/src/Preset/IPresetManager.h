@@ -213,6 +213,18 @@ public:
     // Writes a reserved list parameter as index / (item count - 1).
     virtual void SetReservedIndexB(int /*index*/) {}
     virtual void ShowHardwareDisplayText(const std::string& /*text*/) {}
+    // The two lines of the controller keyboard's display for a title and a
+    // name ("*" before the name when modified), as the plug-in lays them
+    // out; without a plug-in the two texts on two lines.
+    virtual std::string FormatHardwareDisplayName(const std::string& title, const std::string& name,
+                                                  bool modified) const
+    {
+        return title + "\n" + (modified ? "*" : "") + name;
+    }
+    // Tells the plug-in which playlist row is selected: its preset browsing
+    // parameter takes the row over its item list; nothing without a plug-in
+    // object that has that parameter.
+    virtual void SetBrowsingParameter(int32_t /*row*/) {}
     virtual void SetReservedValueC(float /*value*/) {}
     virtual float GetReservedValueC() const { return 0.0f; }
     virtual bool HasGlobalSettings() const { return false; }

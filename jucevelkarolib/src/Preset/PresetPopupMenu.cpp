@@ -66,6 +66,8 @@ int32_t PresetPopupMenu::ShowPopupMenu(int32_t kind, bool show)
 bool PresetPopupMenu::BuildMenu(int32_t kind, juce::PopupMenu& out)
 {
     mEntries.clear();
+    mItemRange = {};
+    mItemRangeTaken = false;
     if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowserController())
     {
         PresetMenuLog(CLog::Warning, "no preset browser: no preset to offer");
@@ -133,7 +135,13 @@ void PresetPopupMenu::BuildPackMenu(const std::string& pack, int32_t factoryKind
     }
     const bool noTypeSelected = browser.GetSelectedTypes().empty();
     juce::PopupMenu allTypes;
+    const auto firstOfAllTypes = static_cast<int32_t>(mEntries.size()) + 1;
     BuildPresetItems(pack, factoryKind, std::string(), allTypes);
+    if (!mItemRangeTaken)
+    {
+        mItemRange = {firstOfAllTypes, static_cast<int32_t>(mEntries.size()) - firstOfAllTypes + 1};
+        mItemRangeTaken = true;
+    }
     if (allTypes.containsAnyActiveItems())
         out.addSubMenu("All Types", allTypes, true, nullptr, noTypeSelected);
     out.addSeparator();

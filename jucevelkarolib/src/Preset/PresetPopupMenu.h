@@ -41,6 +41,14 @@ public:
         kAllPacks = 1,
     };
 
+    // One section of the last build's item ids: the "All Types" items of
+    // its first pack menu. mFirst 0: no build yet.
+    struct ItemRange
+    {
+        int32_t mFirst = 0;
+        int32_t mCount = 0;
+    };
+
     PresetPopupMenu(IPresetManager& manager, int32_t listMode, bool displayMultiChild);
     ~PresetPopupMenu() override;
     PresetPopupMenu(const PresetPopupMenu&) = delete;
@@ -71,6 +79,7 @@ public:
     // The instrument the last build listed presets of.
     int32_t GetQueryInstrument() const { return mQueryInstrument; }
     const std::vector<PresetMenuEntry>& GetEntries() const { return mEntries; }
+    ItemRange GetItemRange() const { return mItemRange; }
 
     // The label of part n (from 0) of an instrument's multi presets.
     static std::string GetPartLabel(int32_t part, uint32_t instrument);
@@ -93,6 +102,8 @@ private:
     PresetDataId mCurrentId;
     int32_t mCurrentPartIndex = 0;
     std::vector<PresetMenuEntry> mEntries;
+    ItemRange mItemRange;
+    bool mItemRangeTaken = false;
     std::function<void(int32_t)> mOnChosen;
     // Gone with the menu: an answer arriving later finds it expired.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);

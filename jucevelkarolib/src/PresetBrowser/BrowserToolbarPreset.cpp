@@ -21,11 +21,13 @@
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/Preset/PresetLoader.h"
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PacksController.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
+#include "jucevelkarolib/src/VLookAndFeel.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
@@ -205,6 +207,21 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     }
     for (Button* b : {mPresetNameButton, mSettingsButton, mNextButton, mPreviousButton})
         b->AddListener(this);
+    mPresetNameButton->SetEllipsize(true);
+    juce::Font iconFont;
+    if (auto* look = dynamic_cast<VLookAndFeel*>(&getLookAndFeel()))
+        iconFont = look->GetIconFont();
+    for (std::size_t i = 0; i < mMenuIcons.size(); ++i)
+    {
+        juce::DrawableText& icon = mMenuIcons[i];
+        icon.setFont(iconFont, true);
+        icon.setJustification(juce::Justification::centred);
+        const juce::String glyph = juce::String::charToString(kMenuIconGlyphs[i]);
+        if (icon.getText() != glyph)
+            icon.setText(glyph);
+    }
+    if (mBanner != nullptr)
+        mBannerImageName = mBanner->GetBackgroundImagePath();
 }
 
 void BrowserToolbarPreset::InitAfterAllGUILoaded(juce::Component* rootView)
@@ -228,6 +245,16 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(juce::Component* rootView)
                                      " not found  in BrowserToolbarPreset");
     }
     RefreshAll();
+    // Without its database library the browser finds nothing: the user is
+    // told to repair the installation (the toolbar stays usable).
+    if (isVisible() && mMessagePopup != nullptr &&
+        !RequireBrowser().GetModel().GetDatabase().IsLibraryLoaded())
+    {
+        mMessagePopup->Reset();
+        mMessagePopup->SetTitle("Error");
+        mMessagePopup->SetMessage(kCorruptedFilesMessage);
+        mMessagePopup->Show("corrupted");
+    }
 }
 
 PresetBrowserController& BrowserToolbarPreset::RequireBrowser() const
@@ -383,6 +410,10 @@ void BrowserToolbarPreset::OnPresetLoaded()
         mPresetNameButton->SetText(id.mName + mManager.GetModifiedMarker());
         mPresetNameButton->repaint();
     }
+    // The browser window's selection follows the loaded preset.
+    if (mSlot == 0 && mManager.HasPresetBrowserController())
+        if (IPresetBrowserView* window = mManager.GetPresetBrowserController().GetBrowserWindow())
+            window->FollowLoadedPreset();
     if (id.mMode == 1)
         mStopLoadPresetMulti();
     else
@@ -898,11 +929,18 @@ void BrowserToolbarPreset::OpenToolWindow(ToolWindow kind)
         slot->setBounds(w / 2 - 3 * w / 16, h / 2 - 7 * h / 16, 3 * w / 8, 7 * h / 8);
     else
         slot->setBounds(w / 2 - 6 * w / 16, h / 2 - 7 * h / 16, 6 * w / 8, 4 * h / 5);
+    if (auto* window = dynamic_cast<juce::DocumentWindow*>(slot.get()))
+        window->setUsingNativeTitleBar(true);
     slot->setVisible(true);
 }
 
 void BrowserToolbarPreset::CloseToolWindow(ToolWindow kind)
 {
+    // The tutorial editor listens to every component the builder made: no
+    // component may call it once it is gone.
+    if (kind == ToolWindow::kTutoEditor && mTutoEditorWindow != nullptr && mUIBuilder != nullptr &&
+        mUIBuilder->GetEditorListener() != nullptr)
+        mUIBuilder->SetEditorListener(nullptr);
     (kind == ToolWindow::kSoundDesign ? mSoundDesignWindow : mTutoEditorWindow).reset();
 }
 
@@ -1025,6 +1063,8 @@ bool BrowserToolbarPreset::ImportFile(const std::string& path)
                 for (const PresetData& preset : presets)
                     packs.push_back(preset.mId.mPackName);
                 browser.GetPacksController().SetSelectedItems(packs, true);
+                if (IPresetBrowserView* window = browser.GetBrowserWindow())
+                    window->EmitBankNameAndImage(presets.front().mId.mPackName);
             }
         }
         catch (const std::exception& error)
@@ -1193,14 +1233,19 @@ bool BrowserToolbarPreset::ExportPackTo(const std::string& pack, const juce::Fil
 
 // --- the preset list -----------------------------------------------------------
 
+bool BrowserToolbarPreset::BuildPresetList(juce::PopupMenu& menu)
+{
+    mPresetPopupMenu.SetCurrentId(
+        RequireBrowser().GetPresetIdByPath(RequireBrowser().GetCurrentPresetPath()));
+    return mPresetPopupMenu.BuildMenu(PresetPopupMenu::kAllPacks, menu);
+}
+
 void BrowserToolbarPreset::OpenPresetList()
 {
     if (mPresetNameButton == nullptr)
         return;
-    mPresetPopupMenu.SetCurrentId(
-        RequireBrowser().GetPresetIdByPath(RequireBrowser().GetCurrentPresetPath()));
     juce::PopupMenu menu;
-    if (!mPresetPopupMenu.BuildMenu(PresetPopupMenu::kAllPacks, menu))
+    if (!BuildPresetList(menu))
         return;
     ShowMenuAsync(std::move(menu), mPresetNameButton,
                   [](BrowserToolbarPreset& self, int result) { self.HandlePresetListChoice(result); });
@@ -1214,18 +1259,28 @@ void BrowserToolbarPreset::HandlePresetListChoice(int result)
         return;
     const PresetDataId chosen = mPresetPopupMenu.GetCurrentEntry().mId;
     PresetBrowserController& browser = RequireBrowser();
+    // A preset taken from "All Types" may lie outside the filters: they are
+    // all cleared. One taken from a type's submenu shows with that type
+    // selected. One from the "Filter" submenu (before the range) is among
+    // the results already.
+    const PresetPopupMenu::ItemRange range = mPresetPopupMenu.GetItemRange();
+    if (range.mFirst > 0 && result >= range.mFirst)
+    {
+        if (result < range.mFirst + range.mCount)
+            browser.ClearAllFilters(true);
+        else
+        {
+            browser.ClearAllFilters(false);
+            browser.GetFilterTypesController().SetSelectedItems({chosen.mType}, false);
+            browser.RebuildFilterViews();
+            browser.UpdateResults(true, true);
+        }
+    }
     const std::string path = browser.GetPresetFilePath(chosen, true);
     if (chosen.mInstrumentId == 0 || path.empty())
         return;
-    mPendingPresetPath = path;
-    LogNotice("preset", "PreviousNextReloadTimer Selected : " + chosen.mPackName + "," + chosen.mName);
-    if (mPresetNameButton != nullptr)
-    {
-        mPresetNameButton->SetText(chosen.mName);
-        mPresetNameButton->repaint();
-    }
-    stopTimer(kReloadTimer);
-    startTimer(kReloadTimer, kReloadTimerMs);
+    browser.SetCurrentResult(chosen, path, -1);
+    ReloadAfterStep();
 }
 
 // --- the reduced toolbar -------------------------------------------------------

@@ -73,6 +73,12 @@ public:
     static constexpr const char* kPreviousButton = "Toolbar_Preset_Previous";
     static constexpr const char* kBanner = "Toolbar_banner";
     static constexpr const char* kPlaylistBundleExtension = ".bsplaylist";
+    static constexpr const char* kCorruptedFilesMessage =
+        "Some critical files are corrupted. Please reinstall your plugin.";
+    // The glyphs of the icon font prepared for the toolbar's menus, in the
+    // order of mMenuIcons.
+    static constexpr std::array<juce::juce_wchar, 12> kMenuIconGlyphs = {
+        0xEA1C, 0xEA1C, 0xEA1A, 0xEA1B, 0xEA1B, 0xEA12, 0xE90E, 0xE914, 0xE90F, 0xE982, 0xEA12, 0xE9F5};
     // Timer 0 loads the preset a burst of steps ended on, 10 ms after the
     // last one.
     static constexpr int kReloadTimer = 0;
@@ -227,7 +233,11 @@ public:
 
     // --- the name button's preset list ------------------------------------
     virtual void OpenPresetList();
+    // The menu OpenPresetList shows, the loaded preset ticked; false without
+    // a browser's database to list from.
+    bool BuildPresetList(juce::PopupMenu& menu);
     void HandlePresetListChoice(int result);
+    const PresetPopupMenu& GetPresetPopupMenu() const { return mPresetPopupMenu; }
 
     // Emits "TutoClicked".
     void OnTutorialClicked() { mTutoClicked(); }
@@ -247,6 +257,9 @@ public:
     MessagePopup* GetMessagePopup() const { return mMessagePopup; }
     PresetSavePopup* GetSavePopup() const { return mSavePopup; }
     void SetUIBuilder(DeclarativeUI::UIBuilder* builder) { mUIBuilder = builder; }
+    // The icons prepared for the menus (glyphs of kMenuIconGlyphs in the
+    // look-and-feel's icon font once the children are loaded).
+    const std::array<juce::DrawableText, 12>& GetMenuIcons() const { return mMenuIcons; }
 
 protected:
     // The browser controller; std::runtime_error "The preset Browser
@@ -287,6 +300,7 @@ protected:
     std::string mPresetFilePattern;
     std::string mPlaylistFilePattern;
     PresetPopupMenu mPresetPopupMenu;
+    std::array<juce::DrawableText, 12> mMenuIcons;
     DeclarativeUI::UIBuilder* mUIBuilder = nullptr;
     bool mShowPlaylistIO = true;
     bool mShowShortcutHints = false;

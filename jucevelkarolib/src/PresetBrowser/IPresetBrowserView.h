@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -36,6 +37,12 @@ public:
     // controller hear of it without the results being run again. false
     // when there is no such switch.
     virtual bool SwitchFeaturedOrderOff() = 0;
+    // A preset was loaded: the window selects its row again and tells its
+    // GUI that no other preset is on display.
+    virtual void FollowLoadedPreset() { SelectCurrentPreset(); }
+    // Presets were imported into the bank: the window's bank name and bank
+    // image signals announce it.
+    virtual void EmitBankNameAndImage(const std::string& /*pack*/) {}
 
 protected:
     ~IPresetBrowserView() = default;

@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -124,16 +125,35 @@ const PlaylistInfo& PlaylistController::GetPlaylist(int32_t index) const
     return kEmpty;
 }
 
-void PlaylistController::SelectPreset(int32_t entry, bool highlightOnly, bool skipAutosave)
+bool PlaylistController::SelectPreset(int32_t entry, bool highlightOnly, bool skipAutosave)
 {
-    SelectEntry(entry, highlightOnly, skipAutosave, false);
+    return SelectEntry(entry, highlightOnly, skipAutosave, false);
 }
 
-void PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool skipAutosave, bool reload)
+void PlaylistController::AddListener(IListener* listener)
+{
+    if (listener != nullptr && std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+void PlaylistController::RemoveListener(IListener* listener)
+{
+    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), listener), mListeners.end());
+}
+
+template <typename Call> void PlaylistController::NotifyViews(Call call)
+{
+    const std::vector<IListener*> views = mListeners;
+    for (IListener* view : views)
+        if (std::find(mListeners.begin(), mListeners.end(), view) != mListeners.end())
+            call(*view);
+}
+
+bool PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool skipAutosave, bool reload)
 {
     if (mSelecting || entry < -1 || entry >= static_cast<int32_t>(mEntries.size()))
-        return;
-    // Cleared on every way out: a throwing listener or load must not leave
+        return false;
+    // Cleared on every way out: a throwing view or load must not leave
     // every later selection refused.
     struct Mark
     {
@@ -141,38 +161,56 @@ void PlaylistController::SelectEntry(int32_t entry, bool highlightOnly, bool ski
         explicit Mark(bool& flag) : mFlag(flag) { mFlag = true; }
         ~Mark() { mFlag = false; }
     } mark(mSelecting);
-    if (entry == -1)
-    {
-        mSelectedEntry = -1;
-        mHighlightedEntry = -1;
-        for (IListener* listener : std::set<IListener*>(mListeners))
-            listener->OnPlaylistEntryHighlighted(-1);
-        return;
-    }
-    const PlaylistPresetEntry& chosen = mEntries[static_cast<size_t>(entry)];
-    const std::string previous = GetCurrentPresetInfo().mFilePath;
-    const bool otherFile = reload || chosen.mPlaceholder || chosen.mFilePath != previous;
-    if (!skipAutosave && !highlightOnly && !chosen.mPlaceholder && otherFile && mSelectedEntry != -1 &&
-        mSelectedEntry != entry && !IsPlaylistPresetAutosaveBypassed())
-        AutosaveCurrentPreset();
-    mSelectedEntry = entry;
-    mHighlightedEntry = entry;
     mLastLoadSucceeded = false;
-    if (!highlightOnly && !chosen.mPlaceholder && mPresetManager != nullptr)
+    if (entry == -1)
+        mSelectedEntry = -1;
+    else
     {
-        if (otherFile)
+        const PlaylistPresetEntry& chosen = mEntries[static_cast<size_t>(entry)];
+        const std::string previous = GetCurrentPresetInfo().mFilePath;
+        const bool otherFile = reload || chosen.mPlaceholder || chosen.mFilePath != previous;
+        if (!skipAutosave && !highlightOnly && !chosen.mPlaceholder && otherFile && mSelectedEntry != -1 &&
+            mSelectedEntry != entry && !IsPlaylistPresetAutosaveBypassed())
+            AutosaveCurrentPreset();
+        mSelectedEntry = entry;
+        if (!highlightOnly && !chosen.mPlaceholder && mPresetManager != nullptr)
         {
-            mPresetManager->BeginUndoablePresetChange(0);
-            PresetLoader& loader = mPresetManager->GetPresetLoader();
-            mLastLoadSucceeded =
-                loader.InitPresetToLoad(0, chosen.mFilePath, 0, 0) == PresetLoader::kLoadable &&
-                loader.LoadPendingPreset();
+            if (otherFile)
+            {
+                mPresetManager->BeginUndoablePresetChange(0);
+                PresetLoader& loader = mPresetManager->GetPresetLoader();
+                mLastLoadSucceeded =
+                    loader.InitPresetToLoad(0, chosen.mFilePath, 0, 0) == PresetLoader::kLoadable &&
+                    loader.LoadPendingPreset();
+            }
+            else
+                mLastLoadSucceeded = true;
         }
-        else
-            mLastLoadSucceeded = true;
     }
-    for (IListener* listener : std::set<IListener*>(mListeners))
-        listener->OnPlaylistEntrySelected(entry);
+    const int32_t current = mSelectedEntry;
+    if (current >= 0 && current < static_cast<int32_t>(mEntries.size()))
+        NotifyViews([current](IListener& view) { view.AutoScrollToIndex(current); });
+    mHighlightedEntry = current;
+    if (current != -1 && mPresetManager != nullptr)
+        ShowSelectionOnHardware();
+    NotifyViews([current](IListener& view) { view.OnCurrentRowChanged(current); });
+    // Clearing the selection took the highlight with it: the views drop
+    // theirs too.
+    if (entry == -1)
+        NotifyViews([](IListener& view) { view.OnHighlightChanged(-1); });
+    if (entry != -1 && mPresetManager != nullptr)
+        mPresetManager->SetBrowsingParameter(current);
+    return true;
+}
+
+void PlaylistController::ShowSelectionOnHardware()
+{
+    // The browser controller that owns this one is never null (the
+    // constructor refuses that), so the display never lacks it.
+    const std::string label = mBrowser->GetPlaylistEntryLabel(true);
+    const std::string playlist = mBrowser->GetPlaylistEntrySection();
+    mPresetManager->ShowHardwareDisplayText(
+        mPresetManager->FormatHardwareDisplayName(playlist, label, mPresetManager->IsModified()));
 }
 
 bool PlaylistController::SelectPresetByPath(const std::string& path, bool highlightOnly, bool skipAutosave)
@@ -355,8 +393,7 @@ void PlaylistController::LoadFromDatabase()
 
 void PlaylistController::NotifyReloaded()
 {
-    for (IListener* listener : std::set<IListener*>(mListeners))
-        listener->OnPlaylistsReloaded();
+    NotifyViews([](IListener& view) { view.OnPlaylistsReloaded(); });
 }
 
 void PlaylistController::RebuildEntries()

@@ -65,15 +65,25 @@ struct PlaylistPresetEntry
 class PlaylistController
 {
 public:
+    // A view of the playlists (the playlist panel, the live panel), told in
+    // the order the views were added.
     class IListener
     {
     public:
         virtual ~IListener() = default;
-        virtual void OnPlaylistEntryHighlighted(int32_t entry) = 0;
-        virtual void OnPlaylistEntrySelected(int32_t entry) = 0;
         // After every rebuild of the model from the database.
         virtual void OnPlaylistsReloaded() {}
+        // At the end of every accepted selection, with the selected row (-1:
+        // none).
+        virtual void OnCurrentRowChanged(int32_t /*row*/) {}
+        // During an accepted selection that leaves a row selected, before
+        // the keyboard's display and OnCurrentRowChanged.
+        virtual void AutoScrollToIndex(int32_t /*row*/) {}
+        // The highlight moved without a selection; -1 after a selection of
+        // -1 took it away with the selected row.
+        virtual void OnHighlightChanged(int32_t /*row*/) {}
     };
+    using IView = IListener;
 
     static constexpr const char* kConcertFileName = "plugin.concert.xml";
     static constexpr const char* kAutosaveBypassPreference = "BypassPlaylistPresetAutosave";
@@ -120,8 +130,10 @@ public:
     int32_t GetSelectedEntry() const { return mSelectedEntry; }
     int32_t GetHighlightedEntry() const { return mHighlightedEntry; }
 
-    void AddListener(IListener* listener) { mListeners.insert(listener); }
-    void RemoveListener(IListener* listener) { mListeners.erase(listener); }
+    // A view added twice is told once.
+    void AddListener(IListener* listener);
+    void RemoveListener(IListener* listener);
+    void AddView(IView* view) { AddListener(view); }
 
     // Makes entry the selected one and, unless highlightOnly, loads its
     // preset (placeholders are never loaded; the entry already loaded is not
@@ -129,8 +141,12 @@ public:
     // nothing. An index outside the list, or a call from inside a selection,
     // changes nothing. Before another entry is loaded, a modified current
     // preset is saved in place unless skipAutosave or the preference
-    // kAutosaveBypassPreference (absent or 1) says not to.
-    void SelectPreset(int32_t entry, bool highlightOnly, bool skipAutosave);
+    // kAutosaveBypassPreference (absent or 1) says not to. The highlight
+    // follows the selection; the views scroll to a selected row, the
+    // controller keyboard's display shows it (its playlist over its
+    // numbered label) and the plug-in's browsing parameter takes its row.
+    // false when the call was refused.
+    bool SelectPreset(int32_t entry, bool highlightOnly, bool skipAutosave);
     // SelectPreset on the first entry whose file is path; false when none.
     bool SelectPresetByPath(const std::string& path, bool highlightOnly, bool skipAutosave);
     // SelectPreset on the first preset entry named name; false when none.
@@ -254,9 +270,14 @@ public:
 
 private:
     // SelectPreset; reload loads the entry's preset even when it is loaded.
-    void SelectEntry(int32_t entry, bool highlightOnly, bool skipAutosave, bool reload);
+    bool SelectEntry(int32_t entry, bool highlightOnly, bool skipAutosave, bool reload);
     void RebuildEntries();
     void NotifyReloaded();
+    // Tells every view still added, in order; a view may remove itself
+    // (or another) meanwhile.
+    template <typename Call> void NotifyViews(Call call);
+    // The selected row on the controller keyboard's display.
+    void ShowSelectionOnHardware();
     // The Playlists key and name of the playlist at index; false when the
     // statement fails or finds none.
     bool FindPlaylistRow(int32_t index, int64_t& key, std::string& name);
@@ -291,7 +312,8 @@ private:
     bool mSinglePlaylistMode = false;
     // Whether the last load SelectPreset asked for succeeded.
     bool mLastLoadSucceeded = false;
-    std::set<IListener*> mListeners;
+    // In the order they were added.
+    std::vector<IListener*> mListeners;
     // The clean-up task of the latest rename, finished or not.
     std::future<void> mRenameTask;
 };

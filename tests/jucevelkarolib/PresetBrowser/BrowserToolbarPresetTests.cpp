@@ -11,11 +11,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "jucevelkarolib/src/Preset/PresetLoader.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/PresetBrowser/Database.h"
+#include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
+#include "jucevelkarolib/src/PresetBrowser/PacksController.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
@@ -427,6 +432,159 @@ TEST_F(BrowserToolbarPresetTest, TheReducedToolbarFiltersByOneBankOrOneType)
     toolbar->HandleFilterMenuResult(1, banks, types);
     EXPECT_EQ(toolbar->GetFilterMode(), 0);
     EXPECT_EQ(mController->GetResultRows().size(), 6u);
+}
+
+// The preset list's three sections: a preset of the "Filter" submenu is
+// among the results and leaves the filters alone; one of "All Types" clears
+// them all; one of a type's submenu shows with only that type selected.
+// Each becomes the browser's current preset and is loaded after the timer.
+TEST_F(BrowserToolbarPresetTest, ThePresetListClearsOrNarrowsTheFiltersByTheSectionChosenFrom)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    AttachBrowser();
+    SetCurrent("Delta", "Mine", false);
+    enum Section
+    {
+        kFilterSection,
+        kAllTypes,
+        kTypeSubmenu,
+    };
+    const struct
+    {
+        const char* what;
+        Section section;
+        std::set<std::string> packs;
+        bool typeSelected;
+    } cases[] = {
+        {"the filter's results", kFilterSection, {"Mine"}, false},
+        {"all types", kAllTypes, {}, false},
+        {"one type", kTypeSubmenu, {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mController->GetPacksController().SetSelectedItems({"Mine"}, false);
+        mController->GetFilterTypesController().SetSelectedItems({}, false);
+        mController->UpdateResults(true, true);
+        ASSERT_EQ(mController->GetResultRows().size(), 2u);
+        juce::PopupMenu shown;
+        ASSERT_TRUE(toolbar->BuildPresetList(shown));
+        const auto& menu = toolbar->GetPresetPopupMenu();
+        const auto range = menu.GetItemRange();
+        ASSERT_EQ(range.mFirst, 3) << "after the two results of the filter";
+        ASSERT_EQ(range.mCount, 6) << "every preset of the instrument";
+        ASSERT_GT(menu.GetEntries().size(), static_cast<std::size_t>(range.mFirst + range.mCount - 1));
+        const int id = c.section == kFilterSection ? 2
+                       : c.section == kAllTypes    ? range.mFirst + 1
+                                                   : range.mFirst + range.mCount;
+        const PresetDataId chosen = menu.GetEntries()[static_cast<std::size_t>(id - 1)].mId;
+        toolbar->HandlePresetListChoice(id);
+        EXPECT_EQ(mController->GetPacksController().GetSelection(), c.packs);
+        EXPECT_EQ(mController->GetSelectedTypes(),
+                  c.typeSelected ? std::set<std::string>{chosen.mType} : std::set<std::string>{});
+        const std::string path = mController->GetPresetFilePath(chosen, true);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(mController->GetCurrentPresetPath(), path);
+        EXPECT_EQ(toolbar->GetPendingPresetPath(), path);
+        EXPECT_EQ(toolbar->GetPresetNameButton()->GetText(), chosen.mName);
+    }
+}
+
+// Without its database library the browser finds nothing: the toolbar says
+// so once the GUI is built, and only then.
+TEST_F(BrowserToolbarPresetTest, AMissingDatabaseLibraryAsksForAReinstall)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    ASSERT_NE(toolbar->GetMessagePopup(), nullptr);
+    EXPECT_NE(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
+              BrowserToolbarPreset::kCorruptedFilesMessage);
+    TearDown();
+    SetUp();
+    Velkaro::JuceVelkaroLib::Database::SetLibrarySearchList({"/nonexistent/Velkaro/libsqlite3.so.0"});
+    auto broken = std::make_unique<Velkaro::JuceVelkaroLib::PresetBrowserController>(
+        (mDataRoot.GetPath() / "broken.db3").string(), &mManager, std::vector<std::string>{"Tavorin"});
+    Velkaro::JuceVelkaroLib::Database::SetLibrarySearchList({});
+    mController = broken.get();
+    mManager.SetPresetBrowserController(std::move(broken));
+    toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    ASSERT_NE(toolbar->GetMessagePopup(), nullptr);
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetTitleWidget()->GetText(), "Error");
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
+              BrowserToolbarPreset::kCorruptedFilesMessage);
+}
+
+// The icons for the menus hold the icon font's twelve glyphs.
+TEST_F(BrowserToolbarPresetTest, TheMenuIconsHoldTheirGlyphs)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    const auto& icons = toolbar->GetMenuIcons();
+    for (std::size_t i = 0; i < icons.size(); ++i)
+        EXPECT_EQ(icons[i].getText(), juce::String::charToString(BrowserToolbarPreset::kMenuIconGlyphs[i]))
+            << i;
+    EXPECT_TRUE(toolbar->GetPresetNameButton()->GetEllipsize());
+}
+
+// Stands for the browser window: keeps the banks it is asked to announce.
+class BankAnnouncingView : public Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent,
+                           public Velkaro::JuceVelkaroLib::IPresetBrowserView
+{
+public:
+    BankAnnouncingView() : SmartComponent("Bank View") {}
+    void RefreshResultList(bool) override {}
+    void SelectCurrentPreset() override {}
+    void SetSelectedRow(int, bool) override {}
+    void CloseSidePanels() override {}
+    void OnResultSelectionChanged() override {}
+    void OnCurrentPresetIndexChanged(int) override {}
+    void ClearSearchBox() override {}
+    void EmitShowHideBanksPanel(int) override {}
+    void ResetResultListHeader(int) override {}
+    void ScrollResultsToTop() override {}
+    void EmitBankNameAndImage(const std::string& pack) override { mBanks.push_back(pack); }
+    void FollowLoadedPreset() override { ++mFollowed; }
+    std::vector<std::string> mBanks;
+    int mFollowed = 0;
+};
+
+// A preset bundle imported from the toolbar selects the banks of its
+// presets and has the browser window announce the first one.
+TEST_F(BrowserToolbarPresetTest, AnImportedBundleSelectsItsBankAndTheWindowAnnouncesIt)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "presets").string() + "/";
+    BankAnnouncingView window;
+    mController->SetViewsAttached(true);
+    mController->SetPresetBrowser(&window);
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> presets(2);
+    for (std::size_t i = 0; i < presets.size(); ++i)
+    {
+        PresetDataId& id = presets[i].mId;
+        id.mName = "Imported " + std::to_string(i);
+        id.mPackName = "Fresh";
+        id.mInstrumentId = 53;
+        id.mType = "Keys";
+        presets[i].mParameterValues = {{"Volume", 0.5f}};
+    }
+    const fs::path bundle = mDataRoot.GetPath() / "Fresh.bundle";
+    ASSERT_TRUE(mManager.Export(bundle.string(), presets));
+    ASSERT_TRUE(toolbar->ImportFile(bundle.string()));
+    EXPECT_EQ(window.mBanks, (std::vector<std::string>{"Fresh"}));
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(), "Presets imported successfully.");
+
+    // Every load shown by the main toolbar brings the window's selection
+    // to the loaded preset; a part's toolbar leaves the window alone.
+    window.mFollowed = 0;
+    toolbar->OnPresetLoaded();
+    EXPECT_EQ(window.mFollowed, 1);
+    BrowserToolbarPreset part("Part Toolbar", mManager, {}, false, 0, 2);
+    part.OnPresetLoaded();
+    EXPECT_EQ(window.mFollowed, 1);
+    mController->SetViewsAttached(false);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -898,6 +899,169 @@ TEST(PlaylistSelection, AnEntryIsLoadedOnceAndMinusOneClearsTheSelection)
     EXPECT_FALSE(playlists.IsPlaylistPresetAutosaveBypassed());
     playlists.SetPlaylistPresetAutosaveBypassed(true);
     EXPECT_TRUE(playlists.IsPlaylistPresetAutosaveBypassed());
+}
+
+// Records what a selection tells the keyboard's display and the browsing
+// parameter.
+class DisplayManager : public LoadingManager
+{
+public:
+    void ShowHardwareDisplayText(const std::string& text) override { mShown.push_back(text); }
+    void SetBrowsingParameter(int32_t row) override { mBrowsingRows.push_back(row); }
+    std::vector<std::string> mShown;
+    std::vector<int32_t> mBrowsingRows;
+};
+
+// A view that writes every notification, tagged with its name, into a log
+// shared with the other views.
+class RecordingView : public PlaylistController::IView
+{
+public:
+    RecordingView(std::string name, std::vector<std::string>& log) : mName(std::move(name)), mLog(log) {}
+    void OnPlaylistsReloaded() override { mLog.push_back(mName + " reloaded"); }
+    void OnCurrentRowChanged(int32_t row) override
+    {
+        mLog.push_back(mName + " current " + std::to_string(row));
+    }
+    void AutoScrollToIndex(int32_t row) override { mLog.push_back(mName + " scroll " + std::to_string(row)); }
+    void OnHighlightChanged(int32_t row) override
+    {
+        mLog.push_back(mName + " highlight " + std::to_string(row));
+    }
+
+private:
+    std::string mName;
+    std::vector<std::string>& mLog;
+};
+
+// Each accepted selection scrolls every view (in the order they were added)
+// to a selected row, then shows the entry on the keyboard's display (its
+// playlist over its numbered label, "*" when the preset is modified), then
+// tells the views the current row, then gives the browsing parameter the
+// row. Clearing scrolls nothing, shows nothing and sets no parameter; a
+// refused selection tells nobody anything.
+TEST(PlaylistSelection, ViewsDisplayAndBrowsingParameterFollowEachSelectionInTurn)
+{
+    Velkaro::Testing::TempRoot root("tavorin-playlist-views");
+    DisplayManager manager;
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+    browser.CreatePlaylistController();
+    PlaylistController& playlists = browser.GetPlaylistController();
+    playlists.InitFromFile();
+    playlists.DeleteAllPlaylists();
+    ASSERT_TRUE(playlists.CreatePlaylist("Live", 0, false));
+    playlists.AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    ASSERT_EQ(playlists.GetEntries().size(), 3u);
+
+    std::vector<std::string> log;
+    RecordingView second("second", log);
+    RecordingView first("first", log);
+    playlists.AddView(&second);
+    playlists.AddView(&first);
+    playlists.AddView(&second);
+    const struct
+    {
+        const char* what;
+        int32_t row;
+        bool modified;
+        std::vector<std::string> log;
+        std::vector<std::string> shown;
+        std::vector<int32_t> browsing;
+    } steps[] = {
+        {"an entry",
+         2,
+         false,
+         {"second scroll 2", "first scroll 2", "second current 2", "first current 2"},
+         {"Live\n2 B"},
+         {2}},
+        {"the same entry, modified",
+         2,
+         true,
+         {"second scroll 2", "first scroll 2", "second current 2", "first current 2"},
+         {"Live\n*2 B"},
+         {2}},
+        {"past the last row: refused", 3, false, {}, {}, {}},
+        {"below -1: refused", -2, false, {}, {}, {}},
+        {"none",
+         -1,
+         false,
+         {"second current -1", "first current -1", "second highlight -1", "first highlight -1"},
+         {},
+         {}},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        log.clear();
+        manager.mShown.clear();
+        manager.mBrowsingRows.clear();
+        manager.SetModified(step.modified);
+        EXPECT_EQ(playlists.SelectPreset(step.row, false, true), !step.log.empty());
+        EXPECT_EQ(log, step.log);
+        EXPECT_EQ(manager.mShown, step.shown);
+        EXPECT_EQ(manager.mBrowsingRows, step.browsing);
+        if (!step.log.empty())
+            EXPECT_EQ(playlists.GetHighlightedEntry(), playlists.GetSelectedEntry())
+                << "the highlight follows";
+    }
+
+    // A view gone is told nothing more; a rebuild tells those left.
+    playlists.RemoveListener(&second);
+    log.clear();
+    playlists.LoadFromDatabase();
+    EXPECT_EQ(log, (std::vector<std::string>{"first reloaded"}));
+    playlists.RemoveListener(&first);
+}
+
+// With no project at all, the start-up turns every playlist of the file into
+// a project of its own holding only that playlist, through the real project
+// store; a later start leaves the projects alone.
+TEST(PlaylistStartUp, WithoutProjectsEachPlaylistBecomesAProjectOfItsOwn)
+{
+    Velkaro::Testing::TempRoot root("tavorin-playlist-migration");
+    LegacyManager manager;
+    manager.mPreferences[ImportPlaylistLegacy::kDonePreference] = 1.0f;
+    PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+    browser.CreatePlaylistController();
+    PlaylistController& playlists = browser.GetPlaylistController();
+    ProjectController& projects = browser.GetProjectController();
+    std::error_code error;
+    fs::remove_all(projects.GetProjectsFolder(), error);
+    playlists.InitFromFile();
+    playlists.DeleteAllPlaylists();
+    const std::vector<std::string> names = {"Alpha", "Bravo", "Charlie"};
+    for (const std::string& name : names)
+        ASSERT_TRUE(
+            playlists.CreatePlaylist(name, static_cast<int32_t>(playlists.GetPlaylists().size()), false));
+    playlists.AddPresetsToPlaylist({MakePlaylistSource("In Bravo")}, 1, -1);
+    ASSERT_TRUE(projects.GetProjectList().empty());
+
+    browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
+    EXPECT_EQ(manager.mPreferences.count(ImportPlaylistLegacy::kMigratedPreference), 1u);
+    EXPECT_TRUE(playlists.IsSinglePlaylistMode());
+    std::vector<std::string> listed = projects.GetProjectList();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, names);
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(projects.LoadProject(name, true, true, false));
+        ASSERT_EQ(playlists.GetPlaylists().size(), 1u);
+        EXPECT_EQ(playlists.GetPlaylists()[0].mName, name);
+        EXPECT_EQ(playlists.GetPlaylists()[0].mEntries.size(), name == "Bravo" ? 1u : 0u);
+    }
+    ASSERT_FALSE(browser.GetNavigationRoot().mChildren.empty());
+    EXPECT_EQ(browser.GetNavigationRoot().mChildren.back()->mName, PresetBrowserController::kMyPlaylistNode);
+    EXPECT_EQ(browser.GetNavigationRoot().mChildren.back()->mChildren.size(), names.size());
+
+    // A later start: no second migration, no second node.
+    const std::size_t nodes = browser.GetNavigationRoot().mChildren.size();
+    browser.timerCallback(PresetBrowserController::kLegacyImportTimer);
+    listed = projects.GetProjectList();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, names);
+    EXPECT_EQ(browser.GetNavigationRoot().mChildren.size(), nodes);
+    fs::remove_all(projects.GetProjectsFolder(), error);
 }
 
 } // namespace

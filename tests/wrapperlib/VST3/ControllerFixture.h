@@ -139,7 +139,7 @@ inline void FillFixtureInstrument()
         setting("MIDI Assign", {"Off", "On"});
         setting("Slot1_TransposeOctave", {"-2", "-1", "0", "+1", "+2"});
         setting("MIDI Controller", {"", "KB", "Other"});
-        setting("Hardware MyrvanMk2 Filter Mode", {});
+        setting("Hardware MyrvanMk2 Filter Mode", {"Category", "Preset"});
         return true;
     }();
     (void)filled;

@@ -283,6 +283,35 @@ TEST_F(PresetManagerLoadTest, GlobalChangesAndNamesByDisplayName)
             std::vector<JuceVelkaroLib::PresetData> none;
             EXPECT_FALSE(mManager->ImportSysexBank("bank.syx", none, "Bank"));
             EXPECT_TRUE(none.empty());
+            static_cast<JuceVelkaroLib::IPresetManager&>(*mManager).ImportSysex("bank.syx", none, "bank.syx");
+            EXPECT_TRUE(none.empty()) << "the interface reaches the same reader";
+            EXPECT_EQ(asInterface.FormatHardwareDisplayName("Live", "1 Pad", true),
+                      WrapperLib::BaseController::FormatHardwareDisplayName({"Live", "1 Pad"}, true, false));
+        });
+}
+
+// A playlist row sets the keyboard's browsing switch over its items: the
+// first item for row 0, the last for any row past it; a negative row
+// changes nothing.
+TEST_F(PresetManagerLoadTest, TheBrowsingParameterTakesThePlaylistRowOverItsItems)
+{
+    RunOnMessageThread(
+        [&]
+        {
+            std::uint32_t id = 0;
+            ASSERT_TRUE(
+                mHandle->GetDescriptorProxy().FindFullParamIdByName(0, "Hardware MyrvanMk2 Filter Mode", id));
+            JuceVelkaroLib::IPresetManager& asInterface = *mManager;
+            const struct
+            {
+                int32_t row;
+                float value;
+            } steps[] = {{0, 0.0f}, {1, 1.0f}, {-1, 1.0f}, {0, 0.0f}, {7, 1.0f}};
+            for (const auto& step : steps)
+            {
+                asInterface.SetBrowsingParameter(step.row);
+                EXPECT_FLOAT_EQ(mHandle->GetParamValue(id), step.value) << step.row;
+            }
         });
 }
 

@@ -517,6 +517,27 @@ void PresetManager::SetHardwareFilterDisplay(int itemIndex)
     mController->SetReservedInternalValue("Hardware MyrvanMk2 Filter Display", 0, value);
 }
 
+std::string PresetManager::FormatHardwareDisplayName(const std::string& title, const std::string& name,
+                                                     bool modified) const
+{
+    return BaseController::FormatHardwareDisplayName({title, name}, modified, false);
+}
+
+void PresetManager::SetBrowsingParameter(int32_t row)
+{
+    if (mController == nullptr || row < 0)
+        return;
+    const InstrumentParamDescProxy& proxy = mController->GetDescriptorProxy();
+    std::uint32_t id = 0;
+    if (!proxy.FindFullParamIdByName(0, "Hardware MyrvanMk2 Filter Mode", id))
+        return;
+    const ItemList* items = proxy.GetDescriptor(id).mItemList;
+    const std::size_t count = items != nullptr ? items->mItemNames.size() : 0;
+    const std::size_t item = std::min(static_cast<std::size_t>(row), count > 0 ? count - 1 : 0);
+    const float value = count > 1 ? static_cast<float>(item) / static_cast<float>(count - 1) : 0.0f;
+    mController->SetReservedInternalValue("Hardware MyrvanMk2 Filter Mode", 0, value);
+}
+
 void PresetManager::SetMapControllerTab(float value)
 {
     if (mController != nullptr)

@@ -120,6 +120,18 @@ public:
     void SetSoundDesignActive(bool active) override { SetSoundDesignMode(active); }
     void SetReservedIndexB(int index) override { SetHardwareFilterDisplay(index); }
     void ShowHardwareDisplayText(const std::string& text) override { ShowOnHardwareDisplay(text); }
+    std::string FormatHardwareDisplayName(const std::string& title, const std::string& name,
+                                          bool modified) const override;
+    // The browsing parameter is the keyboard's mode switch ("Hardware
+    // MyrvanMk2 Filter Mode"): the row taken over its items, the last item
+    // for any row past it; a negative row names no item and changes nothing.
+    void SetBrowsingParameter(int32_t row) override;
+    // The bank reader of the plug-in object, when it has one for the file.
+    void ImportSysex(const std::string& path, std::vector<JuceVelkaroLib::PresetData>& out,
+                     const std::string& fileName) override
+    {
+        ImportSysexBank(path, out, fileName);
+    }
     void SetReservedValueC(float value) override { SetMapControllerTab(value); }
     float GetReservedValueC() const override { return GetMapControllerTab(); }
     bool HasGlobalSettings() const override { return HasGlobalChanges(); }

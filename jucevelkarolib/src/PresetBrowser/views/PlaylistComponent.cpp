@@ -356,21 +356,6 @@ void PlaylistComponent::OnPlaylistsReloaded()
     mPlaylistNbChanged(static_cast<int>(mPlaylistController.GetPlaylists().size()));
 }
 
-void PlaylistComponent::OnPlaylistEntrySelected(int32_t row)
-{
-    if (row >= 0 && row < static_cast<int32_t>(GetItemCount()))
-        AutoScrollToIndex(row);
-    OnCurrentRowChanged(row);
-}
-
-void PlaylistComponent::OnPlaylistEntryHighlighted(int32_t row)
-{
-    // The controller clears its current entry with a highlight of -1.
-    if (row < 0 && mPlaylistController.GetSelectedEntry() < 0)
-        OnCurrentRowChanged(-1);
-    OnHighlightChanged(row);
-}
-
 void PlaylistComponent::OnCurrentRowChanged(int row)
 {
     const juce::Colour normal = GetTextColour();

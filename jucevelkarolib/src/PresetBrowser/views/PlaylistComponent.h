@@ -124,11 +124,9 @@ public:
 
     // ---- Following the controller.
     void OnPlaylistsReloaded() override;
-    void OnPlaylistEntrySelected(int32_t row) override;
-    void OnPlaylistEntryHighlighted(int32_t row) override;
-    void OnCurrentRowChanged(int row);
-    void AutoScrollToIndex(int row);
-    void OnHighlightChanged(int row);
+    void OnCurrentRowChanged(int32_t row) override;
+    void AutoScrollToIndex(int32_t row) override;
+    void OnHighlightChanged(int32_t row) override;
 
     // ---- List hooks.
     void Clear() override;

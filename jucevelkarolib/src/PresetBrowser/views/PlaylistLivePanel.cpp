@@ -393,20 +393,6 @@ void PlaylistLivePanel::OnPlaylistsReloaded()
     }
 }
 
-void PlaylistLivePanel::OnPlaylistEntrySelected(int32_t row)
-{
-    if (row >= 0 && row < static_cast<int32_t>(mPlaylistController->GetEntries().size()))
-        AutoScrollToIndex(row);
-    OnCurrentRowChanged(row);
-}
-
-void PlaylistLivePanel::OnPlaylistEntryHighlighted(int32_t row)
-{
-    if (row < 0 && mPlaylistController->GetSelectedEntry() < 0)
-        OnCurrentRowChanged(-1);
-    OnHighlightChanged(row);
-}
-
 void PlaylistLivePanel::OnCurrentRowChanged(int)
 {
     const auto& rows = mPlaylistController->GetEntries();

@@ -62,11 +62,9 @@ public:
     void ComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
 
     void OnPlaylistsReloaded() override;
-    void OnPlaylistEntrySelected(int32_t row) override;
-    void OnPlaylistEntryHighlighted(int32_t row) override;
-    void OnCurrentRowChanged(int row);
-    void AutoScrollToIndex(int row);
-    void OnHighlightChanged(int row);
+    void OnCurrentRowChanged(int32_t row) override;
+    void AutoScrollToIndex(int32_t row) override;
+    void OnHighlightChanged(int32_t row) override;
 
     void SelectSong(int song);
     void NextPreset();

@@ -148,8 +148,7 @@ void PresetBrowser::RegisterSignalsAndSlots()
              {
                  if (mNotifyingSelection)
                      return;
-                 SelectCurrentPreset();
-                 mNewPresetToDisplay("", 0);
+                 FollowLoadedPreset();
              });
     textSlot(Names::kSelectPackInBrowser, [this](const std::string& pack) { SelectPackInBrowser(pack); });
     textSlot(Names::kSelectVariation,
@@ -527,6 +526,21 @@ void PresetBrowser::SelectPackInBrowser(const std::string& pack)
         return;
     mSetBankName(pack);
     mSetBankImage(packs.GetItemImagePath(pack));
+}
+
+void PresetBrowser::FollowLoadedPreset()
+{
+    // A load the window's own selection started finds that row selected.
+    if (mNotifyingSelection)
+        return;
+    SelectCurrentPreset();
+    mNewPresetToDisplay("", 0);
+}
+
+void PresetBrowser::EmitBankNameAndImage(const std::string& pack)
+{
+    mSetBankName(pack);
+    mSetBankImage(mController->GetPacksController().GetItemImagePath(pack));
 }
 
 void PresetBrowser::SetUserPresetsMode()

@@ -75,6 +75,8 @@ public:
     void ScrollResultsToTop() override;
     bool HasResultListHeader() const override { return mHeader != nullptr; }
     bool SwitchFeaturedOrderOff() override;
+    void EmitBankNameAndImage(const std::string& pack) override;
+    void FollowLoadedPreset() override;
     // The filter columns' item-information hook: nothing here.
     virtual void ShowFilterItemInfo() {}
 
