@@ -402,8 +402,8 @@ TEST_P(ZamEditorResolution, PaintsAsTheStoredPicture)
                     ASSERT_NE(tab, nullptr) << name;
                     const juce::Point<float> at(4.0f, 4.0f);
                     const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), at,
-                                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f,
-                                                 0.0f, tab, tab, juce::Time::getCurrentTime(), at,
+                                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f,
+                                                 0.0f, 0.0f, tab, tab, juce::Time::getCurrentTime(), at,
                                                  juce::Time::getCurrentTime(), 1, false);
                     tab->mouseDown(press);
                     tab->mouseUp(press);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
@@ -841,8 +842,18 @@ bool SimpleFilledComponent::IsMatching(const std::string&) const
 
 bool SimpleFilledComponent::IsSelected(const std::string& name) const
 {
-    const std::vector<std::string> names = GetSelectedNames();
-    return std::find(names.begin(), names.end(), name) != names.end();
+    // The same rule as GetSelectedNames, without building the list: every
+    // item update asks this, so a copy of the selection each time made a
+    // column's refill grow with the square of its items.
+    if (name == AddItemName() || (mData.mLastElement && name == mData.mLastElementName))
+        return false;
+    for (int i = 0; i < mUsedCount; ++i)
+    {
+        const EditableButton& item = *mItems[static_cast<std::size_t>(i)];
+        if (item.GetToggleState() && item.GetText() == name)
+            return true;
+    }
+    return false;
 }
 
 bool SimpleFilledComponent::IsItemDisabled(const std::string& name) const
@@ -864,8 +875,9 @@ int SimpleFilledComponent::GetItemIndex(const std::string& text) const
 
 void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names, bool emit)
 {
+    const std::unordered_set<std::string> wanted(names.begin(), names.end());
     for (const auto& item : mItems)
-        item->SetToggleState(std::find(names.begin(), names.end(), item->GetText()) != names.end());
+        item->SetToggleState(wanted.count(item->GetText()) != 0);
     // Once, with the final selection: listeners never see a half-applied one.
     if (emit)
         Emit(mSignals.mSelectedNames, JoinWiredNames(GetSelectedNames()));
