@@ -765,7 +765,8 @@ TEST_F(ZamEditorPages, TheSelectedZonesPanelsKeepTheirControlsApart)
                         const juce::String other = parts[j]->getName();
                         if (name == "ZoneSample_Well" && other == "ZoneSample_Markers")
                             continue;
-                        EXPECT_FALSE(parts[i]->getBounds().intersects(parts[j]->getBounds())) << name << " / " << other;
+                        EXPECT_FALSE(parts[i]->getBounds().intersects(parts[j]->getBounds()))
+                            << name << " / " << other;
                     }
                 }
             }
