@@ -144,10 +144,16 @@ const ZoneControl kZoneControls[] = {
     {"ZoneTone_Volume_Knob", Move::kDrag},
     {"ZoneTone_Pan_Knob", Move::kDrag},
     {"ZoneTone_Width_Knob", Move::kDrag},
+    {"ZoneTone_Balance_Knob", Move::kDrag},
+    {"ZoneTone_Link", Move::kClick},
     {"Lfo_Variation_Knob", Move::kDrag},
     {"ZoneSample_Markers", Move::kDrag},
     {"ZoneSample_Loop", Move::kClick},
     {"ZoneSample_Mute", Move::kClick},
+    {"ZoneSample_LoopInRelease", Move::kClick},
+    {"ZoneSample_Solo", Move::kClick},
+    {"ZoneSample_Direction", Move::kDrag},
+    {"ZoneSample_Polyphony", Move::kDrag},
     // The effects page.
     {"FxSlot_Type_Delay", Move::kTypeButton},
     {"FxSlot_Type_Phaser", Move::kTypeButton},
@@ -440,9 +446,10 @@ TEST_F(ZamEditorPages, TheReadoutShowsTheHoveredOrDraggedValueWithItsUnit)
 // The engine parameters a musician plays, as patterns over the golden
 // parameter list: each name they match is bound to a widget of the editor,
 // a zone's after selecting that zone: the voice settings, the arpeggiator,
-// the master, each zone's ranges, tuning, sample, loop, mute, DAC, volume,
-// pan and effect (its type and its type's controls) and the performance
-// controls.
+// the master, each zone's ranges, tuning, sample, loop, mute, solo,
+// polyphony, play direction and its forward/backward balance, link to the
+// voice settings, DAC, volume, pan and effect (its type and its type's
+// controls) and the performance controls.
 const char* const kReachable[] = {
     "GlobalParams_.*",
     "ArpSeq_(ArpSeqMode|ArpMode|Mode|Hold|OctaveRepeat|RateUnSynced|MidiSync|RateSynced|Swing)",
@@ -450,6 +457,7 @@ const char* const kReachable[] = {
     "KeyboardZone[1-8]_(LowNote|HighNote|LowFadeNote|HighFadeNote|LowVel|HighVel|LowFadeVel|HighFadeVel|"
     "RootNote)",
     "KeyboardZone[1-8]_(Loop|Mute|DACMode|SamplePath)",
+    "KeyboardZone[1-8]_(Link|Solo|Polyphony|LoopInRelease|SampleBalance|PlayDirection)",
     "KeyboardZone[1-8]_(Simpler_MainVolume|VCA_Pan|AlternateVCAPanAmt|Simpler_Fine|Simpler_Coarse|LFO_"
     "Variation)",
     "KeyboardZone[1-8]_Simpler_Slot1_(TrimStart|TrimStop|LoopStart|LoopStop)",
@@ -503,7 +511,6 @@ const InternalName kInternal[] = {
     {"Modulations_Dst[1-6]_Src[1-5]_(Amount|Activated|SideChain|SideChainAmount)", "routing"},
     {"KeyboardZone[1-8]_FX_(Chorus_DryWet|Phaser_Gain|TS808_DryWet|BitCrusher_Wet|Dattorro_Wet|Delay_Wet)",
      "linked"},
-    {"KeyboardZone[1-8]_(Link|Solo|Polyphony|LoopInRelease|SampleBalance|PlayDirection)", "host"},
     {"KeyboardZone[1-8]_(VelFilterQAmt|VelFilterEnvAttackAmt|VelVCAEnvAttackAmt|VCA_(Amp|Fade|VCAMinMod|"
      "VCAMaxMod))",
      "host"},
@@ -731,6 +738,37 @@ TEST_F(ZamEditorPages, ZoneCellsKeepTheirPartsApartAndEachVelocityStripIsItsZone
                 const std::string prefix = "KeyboardZone" + std::to_string(zone) + "_";
                 EXPECT_EQ(strip->GetParamIdFromIdx(0), FullIdOf(prefix + "LowVel"));
                 EXPECT_EQ(strip->GetParamIdFromIdx(1), FullIdOf(prefix + "HighVel"));
+            }
+        });
+}
+
+// The selected zone's panels hold many controls side by side: each lies
+// inside its panel and clear of the others (the markers are drawn over the
+// waveform's well on purpose).
+TEST_F(ZamEditorPages, TheSelectedZonesPanelsKeepTheirControlsApart)
+{
+    OnMessageThread(
+        [&]
+        {
+            for (const char* panelName : {"ZoneSample_Panel", "ZoneTone_Panel"})
+            {
+                SCOPED_TRACE(panelName);
+                SmartComponent* panel = Find(panelName);
+                ASSERT_NE(panel, nullptr);
+                const juce::Array<juce::Component*>& parts = panel->getChildren();
+                for (int i = 0; i < parts.size(); ++i)
+                {
+                    const juce::String name = parts[i]->getName();
+                    EXPECT_TRUE(panel->getLocalBounds().contains(parts[i]->getBounds())) << name;
+                    for (int j = i + 1; j < parts.size(); ++j)
+                    {
+                        const juce::String other = parts[j]->getName();
+                        if (name == "ZoneSample_Well" && other == "ZoneSample_Markers")
+                            continue;
+                        EXPECT_FALSE(parts[i]->getBounds().intersects(parts[j]->getBounds()))
+                            << name << " / " << other;
+                    }
+                }
             }
         });
 }
