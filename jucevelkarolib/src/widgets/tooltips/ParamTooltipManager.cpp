@@ -103,12 +103,11 @@ void ParamTooltipManager::MouseDragged(SmartComponent* component, const juce::Mo
         ShowParamInfo(component);
         return;
     }
-    // A drag can be the first the manager hears of a control (a press right
-    // after the editor opened under the pointer, with no enter before it), or
-    // come while the refresh runs for another one: the dragged control is
-    // shown at once, as a hover shows it.
-    if (GetCurrent() != component || !isTimerRunning())
-        Want(component);
+    if (!isTimerRunning())
+    {
+        SetCurrent(component);
+        startTimer(50);
+    }
 }
 
 void ParamTooltipManager::MouseMoved(SmartComponent* component, const juce::MouseEvent&)
