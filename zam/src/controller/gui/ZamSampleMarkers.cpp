@@ -91,7 +91,7 @@ ZamSampleMarkers::Create(const Node* node, const std::string& name,
 
 void ZamSampleMarkers::FindSlot()
 {
-    mSlot = -1;
+    mWaveformSlot = -1;
     if (mMemory != nullptr && GetBindingCount() > 0)
         for (const auto& [trimStart, samplePath] : mZoneIds)
         {
@@ -99,7 +99,7 @@ void ZamSampleMarkers::FindSlot()
                 continue;
             for (std::size_t slot = 0; slot < mMemory->GetBindingCount(); ++slot)
                 if (mMemory->GetBinding(slot).paramId == samplePath)
-                    mSlot = static_cast<std::int64_t>(slot);
+                    mWaveformSlot = static_cast<std::int64_t>(slot);
             break;
         }
     ComputeOutline();
@@ -110,13 +110,13 @@ void ZamSampleMarkers::ComputeOutline()
     mOutline.clear();
     const int columns = getWidth();
     const auto height = static_cast<float>(getHeight());
-    if (mMemory == nullptr || mSlot < 0 || static_cast<std::uint64_t>(mSlot) >= mMemory->GetSlotCount() ||
+    if (mMemory == nullptr || mWaveformSlot < 0 || static_cast<std::uint64_t>(mWaveformSlot) >= mMemory->GetSlotCount() ||
         columns <= 0 || height <= 0.0f)
     {
         repaint();
         return;
     }
-    const JuceVelkaroLib::MemorySampleData& sample = mMemory->GetSample(static_cast<std::uint64_t>(mSlot));
+    const JuceVelkaroLib::MemorySampleData& sample = mMemory->GetSample(static_cast<std::uint64_t>(mWaveformSlot));
     const std::size_t frames = std::min<std::size_t>(sample.mFrames, sample.mLeft.size());
     const bool stereo = sample.mChannels == 2 && sample.mRight.size() >= frames;
     // Positions run over the whole sample; the markers' zoom says where 0
@@ -207,7 +207,7 @@ void ZamSampleMarkers::OnSampleChanged(std::uint64_t slot)
         "OnSampleChanged", this,
         [&]
         {
-            if (slot == JuceVelkaroLib::MultiSampleMemory::kAllSlots || static_cast<std::int64_t>(slot) == mSlot)
+            if (slot == JuceVelkaroLib::MultiSampleMemory::kAllSlots || static_cast<std::int64_t>(slot) == mWaveformSlot)
                 ComputeOutline();
         });
 }
@@ -215,7 +215,7 @@ void ZamSampleMarkers::OnSampleChanged(std::uint64_t slot)
 void ZamSampleMarkers::OnMemoryDeleted()
 {
     mMemory = nullptr;
-    mSlot = -1;
+    mWaveformSlot = -1;
     mOutline.clear();
 }
 

@@ -41,7 +41,7 @@ public:
 
     // The memory slot shown, -1 when none; the outline of the waveform in
     // component pixels (y down), empty without a sample.
-    std::int64_t GetWaveformSlot() const noexcept { return mSlot; }
+    std::int64_t GetWaveformSlot() const noexcept { return mWaveformSlot; }
     const std::vector<juce::Point<float>>& GetWaveformOutline() const noexcept { return mOutline; }
 
 protected:
@@ -58,7 +58,7 @@ private:
     // Per zone: the id of its "Sample Start" parameter and of its sample
     // path, which tell the zone the markers are bound to and its slot.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> mZoneIds;
-    std::int64_t mSlot = -1;
+    std::int64_t mWaveformSlot = -1;
     std::vector<juce::Point<float>> mOutline;
     static constexpr std::uint32_t kWaveformColour = 0x80ffffffu;
 };
