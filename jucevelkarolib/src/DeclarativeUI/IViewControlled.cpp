@@ -213,6 +213,11 @@ std::string IViewControlled::GetParamValueText(std::uint32_t paramId)
     return GetParameterController(paramId)->GetValueText();
 }
 
+std::string IViewControlled::GetOwnValueText(std::uint32_t)
+{
+    return {};
+}
+
 const std::string& IViewControlled::GetParamText(std::uint32_t paramId)
 {
     return GetParameterController(paramId)->GetDescriptorText();

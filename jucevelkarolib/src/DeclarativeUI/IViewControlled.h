@@ -65,7 +65,12 @@ public:
     virtual int GetParamInt(std::uint32_t paramId);
     virtual std::string GetParamDisplayName(std::uint32_t paramId);
     virtual std::string GetParamName(std::uint32_t paramId);
+    // The value's display text, as the parameter's controller formats it.
     virtual std::string GetParamValueText(std::uint32_t paramId);
+    // The number the widget itself writes for a value (the controller adds
+    // the unit); empty when it writes none, and the controller then formats
+    // the plain value. Never asks the controller: the controller asks this.
+    virtual std::string GetOwnValueText(std::uint32_t paramId);
     virtual const std::string& GetParamText(std::uint32_t paramId);
     virtual std::string GetParamValueString(std::uint32_t paramId);
     virtual float GetParamDefaultValue(std::uint32_t paramId);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,7 @@ TEST(JucedGuiParamController, ListValuesShowTheirItemUpToTheTopOfTheRange)
 }
 
 // Without a view that writes the number, the controller writes the plain
-// value itself (the base view asks its controller back, so relying on it
-// recursed without end on the first hover).
+// value itself.
 TEST(JucedGuiParamController, WithoutAViewsNumberTheValueTextIsThePlainValue)
 {
     ControllerHandle plugin(true);
@@ -224,6 +224,61 @@ TEST(JucedGuiParamController, AMacroParameterMovedByAControllerDrivesTheNotified
     SetLearnMode(*plugin.controller, true);
     EXPECT_TRUE(volume.OnControlClicked(false, false));
     EXPECT_EQ(plugin->MIDICCAssignmentParamChanged(), static_cast<std::int32_t>(FixtureIds::kWave));
+}
+
+// The controller asks its view only for the number the view writes itself.
+// The base view writes none and never asks the controller back (which would
+// go round between the two): the plain value is written, as without a view.
+TEST(JucedGuiParamController, AViewsOwnNumberIsUsedAndTheBaseViewLeavesThePlainValue)
+{
+    using JuceVelkaroLib::DeclarativeUI::IParameterController;
+    using JuceVelkaroLib::DeclarativeUI::IViewControlled;
+    using JuceVelkaroLib::DeclarativeUI::SmartComponent;
+    ControllerHandle plugin(true);
+    // The views' controllers, as the GUI builder makes them.
+    struct Generator : JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator
+    {
+        explicit Generator(ControllerHandle& handle) : mHandle(handle) {}
+        std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t id, SmartComponent* owner,
+                                                                        IViewControlled* view) override
+        {
+            return std::make_unique<JucedGuiParamController>(*mHandle.controller, id, owner, view,
+                                                             mHandle->GetParamMappingMgr());
+        }
+        ControllerHandle& mHandle;
+    } generator(plugin);
+    struct BaseView : IViewControlled
+    {
+        explicit BaseView(Generator& g) : IViewControlled(&g, std::uint32_t{FixtureIds::kCutoff}, nullptr) {}
+        void OnParameterChanged(std::uint32_t) override {}
+    };
+    struct NumberView : BaseView
+    {
+        using BaseView::BaseView;
+        std::string GetOwnValueText(std::uint32_t) override { return "7.5"; }
+    };
+    BaseView base(generator);
+    NumberView number(generator);
+    // The plain value as a controller without a view writes it (the
+    // parameter's mapping is the process's, which other cases may change).
+    JucedGuiParamController alone(*plugin.controller, FixtureIds::kCutoff, nullptr, nullptr,
+                                  plugin->GetParamMappingMgr());
+    alone.SetValue(false, 0.25f);
+    const std::string plain = alone.GetValueText();
+    ASSERT_FALSE(plain.empty());
+    const struct
+    {
+        const char* label;
+        IViewControlled* view;
+        std::string text;
+    } cases[] = {{"base view", &base, plain}, {"a view with its own number", &number, "7.5"}};
+    for (const auto& c : cases)
+    {
+        IParameterController* controller = c.view->GetParameterController(FixtureIds::kCutoff);
+        controller->SetValue(false, 0.25f);
+        EXPECT_EQ(controller->GetValueText(), c.text) << c.label;
+        EXPECT_EQ(c.view->GetParamValueText(FixtureIds::kCutoff), c.text) << c.label;
+    }
 }
 
 } // namespace

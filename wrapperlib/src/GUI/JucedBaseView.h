@@ -91,10 +91,12 @@ private:
     Steinberg::IPtr<BaseController> mController;
     bool mBuilt;
     bool mInResize{false};
-    // Both start true: a view that never shows reports itself invisible at
-    // its first tick.
+    // Visible starts true: a view that never shows reports itself invisible
+    // at its first tick. The keyboard starts false: a window that has not
+    // had it yet has lost nothing, and its first tick must not hide the
+    // read-out of a control pressed as the editor opened.
     std::atomic<bool> mWindowVisible{true};
-    std::atomic<bool> mWindowKey{true};
+    std::atomic<bool> mWindowKey{false};
     WindowStateTimer mWindowStateTimer{*this};
 };
 

@@ -274,29 +274,11 @@ std::string JucedGuiParamController::GetValueText()
             return unit.empty() ? item : item + " " + unit;
         }
     }
-    // A view may write the number itself (its GetParamValueText); the base
-    // view asks its controller back, so a second visit on this thread means
-    // no view has a text of its own: the plain value with the decimals its
-    // magnitude calls for.
-    static thread_local bool asking = false;
-    const auto plainText = [this]
-    { return FloatToString(Descriptor().mMapping.NormalizedToPlain(GetValue()), -1); };
-    if (asking)
-        return plainText();
-    if (mView == nullptr)
-        return FormatWithUnit(plainText(), unit);
-    asking = true;
-    std::string text;
-    try
-    {
-        text = mView->GetParamValueText(mParamId);
-    }
-    catch (...)
-    {
-        asking = false;
-        throw;
-    }
-    asking = false;
+    // A view may write the number itself; one that writes none leaves the
+    // plain value, with the decimals its magnitude calls for.
+    std::string text = mView != nullptr ? mView->GetOwnValueText(mParamId) : std::string();
+    if (text.empty())
+        text = FloatToString(Descriptor().mMapping.NormalizedToPlain(GetValue()), -1);
     return FormatWithUnit(text, unit);
 }
 

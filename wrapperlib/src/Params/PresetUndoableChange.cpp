@@ -1,6 +1,8 @@
 #include "wrapperlib/src/Params/PresetUndoableChange.h"
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -23,9 +25,10 @@ std::size_t PresetUndoBytes(const JuceVelkaroLib::PresetData& preset)
 PresetUndoableChange::PresetUndoableChange(JuceVelkaroLib::IPresetManager& manager,
                                            JuceVelkaroLib::PresetData before,
                                            JuceVelkaroLib::PresetData after, bool beforeModified,
-                                           int32_t part)
+                                           int32_t part, std::string beforePath, std::string afterPath)
     : mManager(manager), mBefore(std::move(before)), mAfter(std::move(after)),
-      mBeforeModified(beforeModified), mPart(part)
+      mBeforeModified(beforeModified), mPart(part), mBeforePath(std::move(beforePath)),
+      mAfterPath(std::move(afterPath))
 {
     mDescription = Describe(mAfter, mPart);
 }
@@ -44,6 +47,7 @@ bool PresetUndoableChange::Redo()
     // The record keeps its own copy: a load may update the preset it is given.
     JuceVelkaroLib::PresetData preset = mAfter;
     mManager.LoadSnapshot(preset);
+    HighlightPlaylistEntry(mAfterPath);
     return true;
 }
 
@@ -51,14 +55,30 @@ bool PresetUndoableChange::Undo()
 {
     JuceVelkaroLib::PresetData preset = mBefore;
     mManager.LoadSnapshot(preset);
+    HighlightPlaylistEntry(mBeforePath);
     if (mBeforeModified)
         mManager.SetModified(true);
     return true;
 }
 
+void PresetUndoableChange::HighlightPlaylistEntry(const std::string& path)
+{
+    // The preset is loaded by now: a plug-in object without a browser (no
+    // GUI description to index) has no playlist to follow, and failing here
+    // would leave the history's cursor on a step that was in fact taken.
+    if (!mManager.HasPresetBrowserController())
+        return;
+    JuceVelkaroLib::PresetBrowserController& browser = mManager.GetPresetBrowserController();
+    if (!browser.HasPlaylistController())
+        return;
+    JuceVelkaroLib::PlaylistController& playlists = browser.GetPlaylistController();
+    playlists.SelectPreset(playlists.FindPresetIndex(path), true, true);
+}
+
 std::size_t PresetUndoableChange::GetApproximateBytes() const
 {
-    return sizeof(*this) + mDescription.size() + PresetUndoBytes(mBefore) + PresetUndoBytes(mAfter);
+    return sizeof(*this) + mDescription.size() + mBeforePath.size() + mAfterPath.size() +
+           PresetUndoBytes(mBefore) + PresetUndoBytes(mAfter);
 }
 
 } // namespace Velkaro::WrapperLib

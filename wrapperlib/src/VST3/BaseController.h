@@ -407,6 +407,9 @@ public:
     // The bracket around a preset load that records it as one change.
     void BeginPresetLoadRecord(std::int32_t part);
     void EndPresetLoadRecord();
+    // The file of the playlist entry now current, empty when none (or no
+    // browser).
+    std::string CurrentPlaylistEntryPath() const;
     void CancelPresetLoadRecord();
     // A host state replaced the preset: the history starts anew from it.
     void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
@@ -967,6 +970,7 @@ private:
     bool mPresetRecordPending{false};
     bool mPresetRecordSavedEnabled{true};
     std::int32_t mPresetRecordPart{0};
+    std::string mPresetRecordBeforePath;
     std::array<ControllerSlot, kSlotCount> mSlots;
     // After the slots: destroyed before the parameters they listen to.
     std::array<SlotActions, kSlotCount> mSlotActions;

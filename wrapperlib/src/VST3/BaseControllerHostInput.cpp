@@ -2,6 +2,8 @@
 // controllers arriving as their helper parameters.
 #include "wrapperlib/src/VST3/BaseController.h"
 
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -231,8 +233,15 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
             mPresetManager->IncrementUsageStatistic("Preset", "CC MSB");
             if (!mPresetManager->HasPresetBrowserController())
                 throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-            // The bank (value x 127) would become the current bank of the
-            // performed playlist; this instrument has no playlists.
+            // A bank is one of the playlists; one outside them changes nothing.
+            JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
+            const auto bank = static_cast<std::int32_t>(std::lround(value * 127.0));
+            if (browser.HasPlaylistController())
+            {
+                JuceVelkaroLib::PlaylistController& playlists = browser.GetPlaylistController();
+                if (bank >= 0 && static_cast<std::size_t>(bank) < playlists.GetPlaylists().size())
+                    playlists.SetCurrentPlaylistIndex(bank);
+            }
         }
         return kResultOk;
     }
@@ -341,9 +350,17 @@ tresult BaseController::SelectProgramFromHost(float value)
         mPresetManager->IncrementUsageStatistic("Preset", "CC Program Change");
         if (!mPresetManager->HasPresetBrowserController())
             throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-        // The program (value x 127) would select that entry of the performed
-        // playlist's current bank; this instrument has no playlists.
-        (void)value;
+        // The program counts the presets of the current playlist (the bank
+        // a bank select chose); an empty playlist selects nothing.
+        JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
+        if (browser.HasPlaylistController())
+        {
+            JuceVelkaroLib::PlaylistController& playlists = browser.GetPlaylistController();
+            const std::int32_t current = playlists.GetCurrentPlaylistIndex();
+            if (current >= 0 && static_cast<std::size_t>(current) < playlists.GetPlaylists().size() &&
+                !playlists.GetPlaylists()[static_cast<std::size_t>(current)].mEntries.empty())
+                playlists.SelectByProgramNumber(static_cast<std::int32_t>(std::lround(value * 127.0f)));
+        }
     }
     catch (const std::exception& error)
     {

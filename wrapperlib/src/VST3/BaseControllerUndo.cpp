@@ -3,6 +3,8 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParameterUndoableChange.h"
 #include "wrapperlib/src/Params/PresetUndoableChange.h"
@@ -160,6 +162,24 @@ void BaseController::BeginPresetLoadRecord(std::int32_t part)
         throw;
     }
     mPresetRecordBeforeModified = mPresetManager->IsModified();
+    // The entry before the load is the one the last recorded load ended on:
+    // a playlist marks the entry it loads current before the load begins.
+    // After an undo or redo (which moves the highlight itself) it is the
+    // entry current now.
+    if (mPresetRecordBeforePath.empty())
+        mPresetRecordBeforePath = CurrentPlaylistEntryPath();
+}
+
+std::string BaseController::CurrentPlaylistEntryPath() const
+{
+    // Without a browser (no GUI description to index) there is no playlist
+    // entry to come back to.
+    if (!mPresetManager || !mPresetManager->HasPresetBrowserController())
+        return {};
+    JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
+    if (!browser.HasPlaylistController())
+        return {};
+    return browser.GetPlaylistController().GetCurrentPresetInfo().mFilePath;
 }
 
 void BaseController::EndPresetLoadRecord()
@@ -176,15 +196,21 @@ void BaseController::EndPresetLoadRecord()
         return;
     }
     if (!mPresetRecordPending || mUndoSystem.IsApplying() || !mPresetManager)
+    {
+        if (mUndoSystem.IsApplying())
+            mPresetRecordBeforePath.clear();
         return;
+    }
     mUndoSystem.SetEnabled(mPresetRecordSavedEnabled);
     const std::int32_t part = mPresetRecordPart;
     mPresetRecordPart = 0;
     mPresetRecordPending = false;
+    std::string afterPath = CurrentPlaylistEntryPath();
     mUndoSystem.RecordChange(std::make_unique<PresetUndoableChange>(
         *mPresetManager, std::move(mPresetRecordBefore), mPresetManager->GetCurrentPreset(),
-        mPresetRecordBeforeModified, part));
+        mPresetRecordBeforeModified, part, mPresetRecordBeforePath, afterPath));
     mPresetRecordBefore = JuceVelkaroLib::PresetData();
+    mPresetRecordBeforePath = std::move(afterPath);
 }
 
 void BaseController::CancelPresetLoadRecord()

@@ -186,6 +186,14 @@ std::string Joystick::GetParamValueText(std::uint32_t axis)
     return FloatToString(mMappingX.mSteps, 0.0f);
 }
 
+std::string Joystick::GetOwnValueText(std::uint32_t paramId)
+{
+    for (std::uint32_t axis = 0; axis < 2 && axis < mParamIds.size(); ++axis)
+        if (mParamIds[axis] == paramId)
+            return GetParamValueText(axis);
+    return {};
+}
+
 void Joystick::CollectParamSnapshot(std::vector<ParamTooltipEntry>& entries)
 {
     IViewControlled::CollectParamSnapshot(entries);

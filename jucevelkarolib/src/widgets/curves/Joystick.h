@@ -46,6 +46,8 @@ public:
     virtual void TransformOffset(float& x, float& y) const;
     void OnParameterChanged(std::uint32_t paramId) override;
     std::string GetParamValueText(std::uint32_t axis) override;
+    // An axis parameter's own text is that axis's (GetParamValueText).
+    std::string GetOwnValueText(std::uint32_t paramId) override;
     void CollectParamSnapshot(std::vector<ParamTooltipEntry>& entries) override;
 
     void mouseDown(const juce::MouseEvent& event) override;

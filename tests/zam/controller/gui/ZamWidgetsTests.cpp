@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -722,6 +723,142 @@ TEST_F(ZamWidgets, TheGaugeMeasuresTheNamedMemory)
             EXPECT_NEAR(gauge->GetUsedSeconds(), 0.75, 1e-3);
             EXPECT_NEAR(gauge->GetFraction(), 0.125, 1e-3);
             EXPECT_EQ(gauge->GetText(), "0.8 s / 6.0 s");
+        });
+}
+
+// A software picture of a component, as a snapshot takes it.
+juce::Image SoftwarePicture(juce::Component& component)
+{
+    return component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+}
+
+float Brightness(juce::Colour colour)
+{
+    return colour.getPerceivedBrightness();
+}
+
+// A style's foreground colour is the gauge's bar, drawn as far as the memory
+// is used: the rest shows the background, and over the bar the text still
+// stands out, whatever colours the style gives the bar and the text.
+TEST_F(ZamWidgets, TheGaugesTextStaysReadableOverItsBar)
+{
+    const std::string memory = R"(<zam_multi_sample_memory title="mem" memory-index="4" max-duration="3000">)"
+                               R"(<multiple_params param="KeyboardZone1_SamplePath" title="a"/>)"
+                               R"(</zam_multi_sample_memory>)";
+    const std::filesystem::path half = mRoot.GetPath() / "half.wav";
+    SampleFileTest::WriteWav(half, 1, 22050, 44100.0, [](int, int) { return 0.25f; });
+    struct Case
+    {
+        const char* label;
+        const char* style; // fg, bg and text colours
+        const char* capacityMs;
+        bool full;         // the bar covers the whole gauge
+    };
+    const Case cases[] = {
+        {"text in the bar's colour", R"(fg-color="FF20C020" bg-color="FF000000" text-color="FF20C020")", "500", true},
+        {"white on white", R"(fg-color="FFFFFFFF" bg-color="FFFFFFFF" text-color="FFFFFFFF")", "500", true},
+        {"dark bar, dark text", R"(fg-color="FF101010" bg-color="FF202020" text-color="FF000000")", "500", true},
+        {"default bar", R"(bg-color="FF000000" text-color="FFFFFFFF")", "500", true},
+        {"an eighth used", R"(fg-color="FF20C020" bg-color="FF000000" text-color="FFFFFFFF")", "4000", false},
+    };
+    OnMessageThread(
+        [&]
+        {
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(c.label);
+                const std::string styles = std::string(R"(<predefined-styles><predefined-style title="g" )") +
+                                           c.style + R"( fontsize="14"/></predefined-styles>)";
+                ASSERT_TRUE(Build(std::string(R"(<zam_sample_memory_gauge title="G" predefined-style="g" )") +
+                                      R"(x="0" y="0" w="240" h="24" memory-index="4" capacity-ms=")" +
+                                      c.capacityMs + R"("/>)",
+                                  memory + styles))
+                    << mError;
+                auto* gauge = Find<Zam::ZamSampleMemoryGauge>("G");
+                ASSERT_NE(gauge, nullptr);
+                const std::string path = half.string();
+                WrapperLib::ParamValue data(path.data(), path.size());
+                ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+                ASSERT_EQ(gauge->GetFraction() >= 1.0, c.full) << gauge->GetFraction();
+                const juce::Image picture = SoftwarePicture(*gauge);
+                ASSERT_TRUE(picture.isValid());
+                // The bar's colour is the most common one where it lies.
+                const int barEnd = static_cast<int>(gauge->GetFraction() * picture.getWidth());
+                std::map<juce::uint32, int> counts;
+                for (int y = 0; y < picture.getHeight(); ++y)
+                    for (int x = 0; x < barEnd; ++x)
+                        ++counts[picture.getPixelAt(x, y).getARGB()];
+                ASSERT_FALSE(counts.empty());
+                const auto bar = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b)
+                                                  { return a.second < b.second; });
+                const juce::Colour barColour(bar->first);
+                int ink = 0;
+                for (int y = 0; y < picture.getHeight(); ++y)
+                    for (int x = 0; x < barEnd; ++x)
+                        if (std::abs(Brightness(picture.getPixelAt(x, y)) - Brightness(barColour)) > 0.35f)
+                            ++ink;
+                if (c.full)
+                    EXPECT_GT(ink, 40) << "the text is lost in the bar " << barColour.toString();
+                else
+                    // Past the bar the gauge keeps its background.
+                    EXPECT_EQ(picture.getPixelAt(picture.getWidth() - 3, 3).getARGB(), 0xFF000000u)
+                        << picture.getPixelAt(picture.getWidth() - 3, 3).toString();
+            }
+        });
+}
+
+// The markers draw their zone's waveform in software pictures too (the
+// snapshots, a display without OpenGL), and follow the zone they are moved
+// to: zone 2 holds no sample.
+TEST_F(ZamWidgets, TheMarkersShowTheirZonesWaveformInASoftwarePicture)
+{
+    const std::string memory = R"(<zam_multi_sample_memory title="mem" memory-index="4" max-duration="3000">)"
+                               R"(<multiple_params param="KeyboardZone1_SamplePath" title="a"/>)"
+                               R"(<multiple_params param="KeyboardZone2_SamplePath" title="b"/>)"
+                               R"(</zam_multi_sample_memory>)";
+    const std::filesystem::path tone = mRoot.GetPath() / "tone.wav";
+    SampleFileTest::WriteWav(tone, 1, 22050, 44100.0,
+                             [](int, int frame) { return 0.8f * std::sin(static_cast<float>(frame) * 0.3f); });
+    const auto drawn = [](juce::Component& component)
+    {
+        const juce::Image picture = SoftwarePicture(component);
+        int count = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (picture.getPixelAt(x, y).getAlpha() > 0x20)
+                    ++count;
+        return count;
+    };
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(Build(R"(<zam_sample_markers title="M" zone="1" x="0" y="0" w="300" h="100"/>)", memory))
+                << mError;
+            auto* markers = Find<Zam::ZamSampleMarkers>("M");
+            ASSERT_NE(markers, nullptr);
+            EXPECT_EQ(markers->GetWaveformSlot(), 0);
+            EXPECT_EQ(drawn(*markers), 0) << "no sample, no waveform";
+
+            const std::string path = tone.string();
+            WrapperLib::ParamValue data(path.data(), path.size());
+            ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone1_SamplePath"), data));
+            const int loaded = drawn(*markers);
+            // A fast sine of 0.8 spans 80 % of every column.
+            EXPECT_GT(loaded, 300 * 100 / 2) << loaded;
+
+            // Moved to zone 2, as the selected zone's panel moves them.
+            const char* const roles[] = {"Simpler_Slot1_TrimStart", "Simpler_Slot1_TrimStop",
+                                         "Simpler_Slot1_LoopStart", "Simpler_Slot1_LoopStop", "Loop",
+                                         "PlayheadPosition"};
+            markers->OffsetParamIds(
+                [&](std::size_t index)
+                {
+                    const std::string role = roles[std::min<std::size_t>(index, 5)];
+                    return static_cast<std::int32_t>(FullIdOf("KeyboardZone2_" + role) -
+                                                     FullIdOf("KeyboardZone1_" + role));
+                });
+            EXPECT_EQ(markers->GetWaveformSlot(), 1);
+            EXPECT_EQ(drawn(*markers), 0) << "zone 2 holds no sample";
         });
 }
 

@@ -1,6 +1,7 @@
 #include "zam/src/controller/gui/ZamSampleMemoryGauge.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "basictools/Exception.h"
@@ -88,13 +89,53 @@ void ZamSampleMemoryGauge::OnMemoryDeleted()
 
 void ZamSampleMemoryGauge::Paint(juce::Graphics& g)
 {
-    SmartComponent::Paint(g);
-    // Translucent, so the text the base drew stays readable under the bar.
-    const juce::Colour colour = GetForegroundColour().getARGB() == kUnsetColourArgb
-                                    ? juce::Colour(0xff00ffe6u)
-                                    : GetForegroundColour();
-    g.setColour(colour.withMultipliedAlpha(0.4f));
-    g.fillRect(getLocalBounds().toFloat().withWidth(static_cast<float>(getWidth() * GetFraction())));
+    // The foreground colour is the bar's, drawn only as far as the memory is
+    // used: the base would fill the whole gauge with it, over the text.
+    const juce::Colour foreground = GetForegroundColour();
+    SetForegroundColour(UnsetColour());
+    try
+    {
+        SmartComponent::Paint(g);
+    }
+    catch (...)
+    {
+        SetForegroundColour(foreground);
+        throw;
+    }
+    SetForegroundColour(foreground);
+
+    const juce::Colour bar =
+        (IsUnset(foreground) ? juce::Colour(0xff00ffe6u) : foreground).withMultipliedAlpha(0.4f);
+    const juce::Rectangle<int> filled =
+        getLocalBounds().withWidth(static_cast<int>(std::lround(getWidth() * GetFraction())));
+    if (filled.isEmpty())
+        return;
+    g.setColour(bar);
+    g.fillRect(filled);
+
+    // Where the bar lies the text is drawn again over it, in an ink that
+    // stands out from the bar whatever colour a style gives it.
+    const juce::Colour background = GetBackgroundColour();
+    const juce::Colour under = IsUnset(background) ? bar.withAlpha(1.0f) : background.overlaidWith(bar);
+    const juce::Colour text = GetTextColour();
+    const juce::Colour ink =
+        std::abs(under.getPerceivedBrightness() - text.getPerceivedBrightness()) >= kMinimumInkContrast &&
+                text.getAlpha() == 0xff
+            ? text
+            : under.contrasting(1.0f);
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(filled);
+    VDrawable::SetTextColour(ink);
+    try
+    {
+        DrawText(g, GetEllipsize());
+    }
+    catch (...)
+    {
+        VDrawable::SetTextColour(text);
+        throw;
+    }
+    VDrawable::SetTextColour(text);
 }
 
 } // namespace Velkaro::Zam

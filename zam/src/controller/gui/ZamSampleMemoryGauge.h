@@ -39,6 +39,10 @@ public:
     void Paint(juce::Graphics& g) override;
 
 private:
+    // The least difference of perceived brightness between the text and
+    // the bar under it for the text to keep its own colour there.
+    static constexpr float kMinimumInkContrast = 0.4f;
+
     double mCapacitySeconds;
     double mUsedSeconds = 0.0;
 };
