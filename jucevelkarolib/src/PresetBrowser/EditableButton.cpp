@@ -6,6 +6,7 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/VLookAndFeel.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -100,7 +101,22 @@ void EditableButton::CreateExpandButton(float sizeFactor)
     mExpandSizeFactor = 0.6f * sizeFactor;
     mExpandButton = std::make_unique<Button>(getName().toStdString() + " expand", true);
     AddChildIcon(*mExpandButton, kExpandGlyph, kExpandedGlyph, mExpandSizeFactor);
+    ApplyExpandGlyphFont();
     UpdateChildBounds();
+}
+
+void EditableButton::ApplyExpandGlyphFont()
+{
+    if (mExpandButton == nullptr)
+        return;
+    // The carets are icon-font code points: the row's text font has no
+    // such glyph. A glyph sized from the text alone would shrink to a dot,
+    // so it is at least three quarters of the icon's box.
+    const float childScale = mExpandButton->GetScale() > 0.0f ? mExpandButton->GetScale() : 1.0f;
+    const float fromText = GetFont().getHeight() * GetScale() * mExpandSizeFactor / childScale;
+    const float fromBox = 0.75f * static_cast<float>(mExpandButton->getHeight());
+    mExpandButton->SetFont(
+        VLookAndFeel::GetInstance()->GetWebIconFont().withHeight(std::max({0.1f, fromText, fromBox})));
 }
 
 void EditableButton::SetHoverIcon1(std::unique_ptr<juce::Component> icon, bool onHoverOnly)
@@ -148,8 +164,7 @@ int EditableButton::GetIconSize() const noexcept
 void EditableButton::SetFont(const juce::Font& font)
 {
     Button::SetFont(font);
-    if (mExpandButton != nullptr)
-        mExpandButton->SetFont(font.withHeight(std::max(0.1f, font.getHeight() * mExpandSizeFactor)));
+    ApplyExpandGlyphFont();
 }
 
 void EditableButton::UpdateChildBounds()
@@ -164,6 +179,7 @@ void EditableButton::UpdateChildBounds()
         // The label starts after the expand button: s + m in the default place.
         const int x = mExpandButtonX >= 0 ? mExpandButtonX : m / 2;
         mExpandButton->setBounds(x, m, s, s);
+        ApplyExpandGlyphFont();
         SetTextX(x - m / 2 + s + m);
     }
     if (mTextBox != nullptr)

@@ -113,6 +113,8 @@ protected:
     void OnMouseExitGroup(const juce::MouseEvent& event) override;
 
 private:
+    // The expand button's carets in the icon font, sized to be seen.
+    void ApplyExpandGlyphFont();
     void CreateTextBox();
     juce::Rectangle<int> TextBoxBounds() const;
 

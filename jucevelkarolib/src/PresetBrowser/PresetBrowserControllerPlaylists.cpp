@@ -82,21 +82,47 @@ bool PresetBrowserController::LoadPresetFile(int slot, const std::string& path, 
         mPlaylistController->SelectPreset(-1, false, false);
     std::string file = path;
     std::error_code error;
-    if (!file.empty() && !fs::exists(file, error))
+    // A full path of an existing file is loaded as it is (the browsers pass
+    // those). Any other name is one under a presets root and stays there:
+    // the user's root first, then the factory presets the product ships,
+    // so that a name written in a shipped file (a tour's preset) finds the
+    // factory preset wherever the installation keeps it. A relative name
+    // never means the working folder.
+    if (!file.empty() && !(fs::path(file).is_absolute() && fs::exists(file, error)))
     {
-        // A name of no file is one under the presets root, and stays there.
-        const std::string root =
+        const std::string userRoot =
             !mDatabasePath.empty() ? GetParentFolder(mDatabasePath) : mPresetManager->mPresetsRootFolder;
-        const fs::path rootPath = fs::weakly_canonical(fs::path(root), error);
-        const fs::path joined = fs::weakly_canonical(fs::path(root) / fs::path(file).relative_path(), error);
-        if (root.empty() || error || !PathIsWithin(rootPath, joined, true))
+        std::string resolved;
+        std::string firstInside;
+        for (const std::string& root : {userRoot, mShippedPresetsFolder})
+        {
+            if (root.empty())
+                continue;
+            std::error_code rootError;
+            const fs::path rootPath = fs::weakly_canonical(fs::path(root), rootError);
+            const fs::path joined =
+                fs::weakly_canonical(fs::path(root) / fs::path(file).relative_path(), rootError);
+            if (rootError || !PathIsWithin(rootPath, joined, true))
+                continue;
+            if (firstInside.empty())
+                firstInside = joined.string();
+            if (fs::is_regular_file(joined, rootError))
+            {
+                resolved = joined.string();
+                break;
+            }
+        }
+        // Inside a root but no file: the loader reports the missing file.
+        if (resolved.empty())
+            resolved = firstInside;
+        if (resolved.empty())
         {
             LogError("preset", "LoadPresetFile: " + path + " is no preset file under the presets folder");
             if (mToolbarView != nullptr)
                 mToolbarView->OnPresetLoadResult(PresetLoader::kFileNotFound);
             return false;
         }
-        file = joined.string();
+        file = resolved;
     }
     PresetLoader& loader = mPresetManager->GetPresetLoader();
     const int code = loader.InitPresetToLoad(slot, file, 0, option);

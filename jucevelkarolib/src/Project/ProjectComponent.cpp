@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/Project/IPlaylistPresetEditor.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
 #include "jucevelkarolib/src/Project/ProjectList.h"
 #include "jucevelkarolib/src/Project/ProjectSavePopup.h"
@@ -107,8 +108,10 @@ void ProjectComponent::InitAfterAllGUILoaded(juce::Component* rootView)
     if (mProjectList == nullptr)
         throw std::runtime_error("Mandatory component Project List not found  in BrowserToolbarPreset");
     // The playlist view is optional here: the menu's playlist-preset entry
-    // is offered only with it.
+    // is offered only with it. The view's class lives above this layer; its
+    // preset operations are reached through the interface it implements.
     mPlaylistsFilter = find("Playlists Filter");
+    mPlaylistEditor = dynamic_cast<IPlaylistPresetEditor*>(mPlaylistsFilter);
     mController->SetProjectComponent(this);
     const std::string stored = mController->GetStoredCurrentProjectName();
     UpdateProjectName(stored.empty() ? kUnsavedName : stored);
@@ -158,7 +161,9 @@ void ProjectComponent::UpdateProjectName(const std::string& name)
     const bool modified = mController->IsProjectModified();
     if (mSaveContainer != nullptr)
         mSaveContainer->setVisible(modified);
-    mNameDisplay->SetText(DisplayedName(name, modified));
+    // No current project (none stored at start-up, or the current one
+    // deleted): the panel names the unsaved one rather than show nothing.
+    mNameDisplay->SetText(DisplayedName(name.empty() ? kUnsavedName : name, modified));
     mNameDisplay->repaint();
     if (mButtonsGroup != nullptr)
     {
@@ -281,6 +286,8 @@ std::vector<ProjectComponent::MenuEntry> ProjectComponent::BuildMenuEntries() co
     std::vector<MenuEntry> entries{
         {1, "Save " + word + " As"}, {2, "Rename " + word}, {3, "Revert changes on " + word},
         {4, "Import Preset"},        {5, "Export " + word}, {6, "Delete " + word}};
+    if (mPlaylistEditor != nullptr && mPlaylistEditor->CanSaveSelectedPresetAs())
+        entries.push_back({7, "Save Preset As"});
     float bypass = 1.0f;
     const bool ticked =
         !mPresetManager.GetFloatPreference(PlaylistController::kAutosaveBypassPreference, bypass) ||
@@ -296,7 +303,7 @@ void ProjectComponent::ShowCurrentConcertMenu()
     juce::PopupMenu menu;
     for (const MenuEntry& entry : BuildMenuEntries())
     {
-        if (entry.mId == 9)
+        if (entry.mId == 7 || entry.mId == 9)
             menu.addSeparator();
         menu.addItem(entry.mId, entry.mText, true, entry.mTicked);
     }
@@ -340,7 +347,11 @@ void ProjectComponent::HandleMenuResult(int id)
         mController->LoadProject(current, true, true, true);
         break;
     case 4:
-        if (BrowserToolbarPreset* toolbar = mBrowser->GetToolbarBrowser())
+        // The playlist editor imports into the playlists; a GUI without it
+        // may still have the preset toolbar's import.
+        if (mPlaylistEditor != nullptr)
+            mPlaylistEditor->ImportPreset();
+        else if (BrowserToolbarPreset* toolbar = mBrowser->GetToolbarBrowser())
             toolbar->Import("*");
         break;
     case 5:
@@ -349,6 +360,10 @@ void ProjectComponent::HandleMenuResult(int id)
     case 6:
         if (mProjectList != nullptr)
             mProjectList->DeleteProject(current, true);
+        break;
+    case 7:
+        if (mPlaylistEditor != nullptr && mPlaylistEditor->CanSaveSelectedPresetAs())
+            mPlaylistEditor->SaveSelectedPresetAs();
         break;
     case 9:
     {

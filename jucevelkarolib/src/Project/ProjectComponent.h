@@ -9,6 +9,7 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+class IPlaylistPresetEditor;
 class IPresetManager;
 class MessagePopup;
 class PresetBrowserController;
@@ -93,6 +94,8 @@ private:
     ProjectSavePopup* mSavePopup = nullptr;
     ProjectList* mProjectList = nullptr;
     DeclarativeUI::SmartComponent* mPlaylistsFilter = nullptr;
+    // The playlist editor's preset operations, when the GUI has the editor.
+    IPlaylistPresetEditor* mPlaylistEditor = nullptr;
     DeclarativeUI::SmartComponent* mNameDisplay = nullptr;
     std::unique_ptr<juce::FileChooser> mFileChooser;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
+#include "jucevelkarolib/src/VLookAndFeel.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 
@@ -222,6 +223,15 @@ TEST_F(EditableButtonTest, ChildrenAreLaidOutFromTheIconSize)
     EXPECT_EQ(item->GetHoverIcon2()->getBounds(), juce::Rectangle<int>(163, 2, 15, 15));
     EXPECT_EQ(item->GetRightComponent()->getBounds(), juce::Rectangle<int>(132, 2, 30, 15));
     EXPECT_TRUE(item->GetHoverIcon1()->isVisible());
+    // The carets are icon-font code points, drawn big enough to be seen in
+    // their box whatever the row's text size.
+    const juce::Font glyphFont = item->GetExpandButton()->GetFont();
+    EXPECT_EQ(glyphFont.getTypefaceName(), Velkaro::JuceVelkaroLib::VLookAndFeel::GetInstance()->GetWebIconFont().getTypefaceName());
+    EXPECT_GE(glyphFont.getHeight(), 0.75f * 15.0f - 0.01f);
+    item->SetFont(juce::Font(4.0f));
+    EXPECT_EQ(item->GetExpandButton()->GetFont().getTypefaceName(), glyphFont.getTypefaceName())
+        << "a new text font leaves the carets' font";
+    EXPECT_GE(item->GetExpandButton()->GetFont().getHeight(), 0.75f * 15.0f - 0.01f);
 }
 
 } // namespace BuilderTest

@@ -271,6 +271,46 @@ TEST(PresetBrowserController, LoadPresetFileRefusesWhatItCannotLoadAndTellsTheTo
     EXPECT_EQ(toolbar.GetLastLoadResult(), 0) << "nothing was tried while the info panel edits";
 }
 
+// A name, not a full path, is looked up under the user's presets root and
+// then under the shipped factory presets, and never outside both: which file
+// was found shows in the load result (an unreadable file was found, a
+// missing one was not).
+TEST(PresetBrowserController, LoadPresetFileFindsShippedPresetsAndNeverLeavesTheRoots)
+{
+    Velkaro::Testing::TempRoot root("tavorin-load-shipped");
+    IPresetManager manager;
+    const fs::path user = root.GetPath() / "User";
+    const fs::path shipped = root.GetPath() / "Shipped";
+    fs::create_directories(user);
+    fs::create_directories(shipped / "Tavorin" / "Factory");
+    std::ofstream(shipped / "Tavorin" / "Factory" / "Only") << "not a preset";
+    std::ofstream(root.GetPath() / "outside") << "not a preset";
+    PresetBrowserController browser((user / "db.db3").string(), &manager, {"Tavorin"});
+    BrowserToolbarPreset toolbar("ToolbarPreset", manager);
+    browser.SetToolbarBrowser(&toolbar);
+    browser.SetShippedPresetsFolder(shipped.string());
+
+    const struct
+    {
+        const char* mName;
+        int mResult;
+    } cases[] = {
+        {"Tavorin/Factory/Only", PresetLoader::kUnreadable},
+        {"/Tavorin/Factory/Only", PresetLoader::kUnreadable},
+        {"Tavorin/Factory/../Factory/Only", PresetLoader::kUnreadable},
+        {"Tavorin/Factory/None", PresetLoader::kFileNotFound},
+        {"../outside", PresetLoader::kFileNotFound},
+        {"Tavorin/../../outside", PresetLoader::kFileNotFound},
+        {"../Shipped/../outside", PresetLoader::kFileNotFound},
+    };
+    for (const auto& c : cases)
+    {
+        toolbar.OnPresetLoadResult(0);
+        EXPECT_FALSE(browser.LoadPresetFile(0, c.mName, 0)) << c.mName;
+        EXPECT_EQ(toolbar.GetLastLoadResult(), c.mResult) << c.mName;
+    }
+}
+
 TEST(BrowserToolbarPreset, BuildsByItsElementNameAndEmitsTutoClicked)
 {
     IPresetManager manager;

@@ -466,7 +466,8 @@ TEST_F(ProjectViews, TheListShowsOneRowPerProjectAndOpensDeletesAndMarks)
     Answer(0);
     EXPECT_EQ(Projects().GetProjectList(), (std::vector<std::string>{"Beta", "Gamma"}));
     EXPECT_EQ(list.GetItemCount(), 2u);
-    EXPECT_EQ(NameShown(), "") << "the panel no longer shows the deleted project";
+    EXPECT_EQ(NameShown(), ProjectComponent::kUnsavedName)
+        << "the panel no longer shows the deleted project but the unsaved one";
     EXPECT_NE(std::find(mHeard.begin(), mHeard.end(), "ShouldClosePlaylistView()"), mHeard.end());
 }
 

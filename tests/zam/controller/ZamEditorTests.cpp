@@ -362,6 +362,59 @@ TEST_F(ZamEditor, EveryEditorOpenedAtAnUnsupportedSampleRateWarns)
     mController->setComponentHandler(nullptr);
 }
 
+// At either size the footer's nine buttons sit in one row, none on another
+// or on the labels at the row's ends, with equal gaps between them.
+class ZamEditorFooter : public ZamEditor, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ZamEditorFooter, TheButtonsSpreadEvenlyBetweenTheVersionAndTheMaker)
+{
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    OnMessageThread(
+        [&]
+        {
+            auto* builder = mController->GetUIBuilder(0);
+            builder->SetResolution(GetParam());
+            auto* footer = builder->FindComponent("Footer");
+            ASSERT_NE(footer, nullptr);
+            const auto boundsOf = [&](const char* name)
+            {
+                auto* component = builder->FindComponent(name);
+                EXPECT_NE(component, nullptr) << name;
+                return component != nullptr ? footer->getLocalArea(component, component->getLocalBounds())
+                                            : juce::Rectangle<int>();
+            };
+            const char* const buttons[] = {"ShowPlaylists", "ShowPresetBrowser", "Undo",
+                                           "Redo",          "ShowHistory",       "ShowModMatrix",
+                                           "ShowMacros",    "ShowMidiLearn",     "ShowTutorials"};
+            const float scale = footer->getWidth() / 1300.0f;
+            const juce::Rectangle<int> version = boundsOf("Footer_Version");
+            const juce::Rectangle<int> maker = boundsOf("Footer_Maker");
+            std::vector<juce::Rectangle<int>> row;
+            for (const char* name : buttons)
+            {
+                row.push_back(boundsOf(name));
+                EXPECT_NEAR(row.back().getWidth(), 96 * scale, 1.0) << name;
+                EXPECT_TRUE(footer->getLocalBounds().contains(row.back())) << name;
+                EXPECT_EQ(row.back().getCentreY(), row.front().getCentreY()) << name << " leaves the row";
+            }
+            EXPECT_GT(row.front().getX(), version.getRight()) << "the version label is covered";
+            EXPECT_LT(row.back().getRight(), maker.getX()) << "the maker's name is covered";
+            const int firstGap = row[1].getX() - row[0].getRight();
+            EXPECT_GE(firstGap, 8) << "the buttons touch";
+            for (std::size_t i = 1; i < row.size(); ++i)
+                EXPECT_NEAR(row[i].getX() - row[i - 1].getRight(), firstGap, 1)
+                    << buttons[i - 1] << " to " << buttons[i];
+            EXPECT_EQ(builder->FindComponent("ShowPresetBrowser")->GetText(), "PRESETS");
+        });
+    view->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, ZamEditorFooter, testing::Values("75%", "100%"),
+                         [](const auto& info) { return std::string(info.param[0] == '7' ? "Size75" : "Size100"); });
+
 struct ResolutionCase
 {
     const char* mLabel;

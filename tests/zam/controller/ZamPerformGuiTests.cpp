@@ -24,6 +24,7 @@
 
 #include "pluginterfaces/gui/iplugview.h"
 
+#include "tests/support/IgnoreXErrors.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -271,6 +272,55 @@ TEST_F(ZamPerformGui, ANewPlaylistTakesADraggedFactoryPresetAndAClickOnTheEntryL
     EXPECT_EQ(Playlists().GetCurrentPresetInfo().mName, "Saw Bass");
     OnMessageThread(
         [&] { EXPECT_EQ(Find<SmartComponent>("Stage_Now")->GetText(), "Saw Bass") << "the stage names it"; });
+}
+
+// The project menu reaches the playlist editor: "Save Preset As" is offered
+// for one selected entry and opens the preset save popup, and
+// "Import Preset" asks for a file to import into the playlists. Without a
+// playlist the panel names the unsaved one.
+TEST_F(ZamPerformGui, TheProjectMenuSavesAndImportsPresetsThroughThePlaylistEditor)
+{
+    // The file chooser's window needs no window manager's types.
+    Testing::IgnoreXErrors();
+    OpenPlaylists();
+    OnMessageThread(
+        [&]
+        {
+            // An earlier test of the process may have left playlists that
+            // the store turns into a project of their own at start-up.
+            const std::string shown = Find<SmartComponent>("Current Concert Name Display")->GetText();
+            if (Projects().GetCurrentProjectName().empty())
+                EXPECT_EQ(shown.rfind(ProjectComponent::kUnsavedName, 0), 0u) << "no playlist open: " << shown;
+        });
+    CreatePlaylist("Menu Set");
+    DropFactoryPreset("Saw Bass");
+    OnMessageThread(
+        [&]
+        {
+            auto* menu = Find<ProjectComponent>(ProjectComponent::kName);
+            const auto offers = [menu](int id)
+            {
+                for (const ProjectComponent::MenuEntry& entry : menu->BuildMenuEntries())
+                    if (entry.mId == id)
+                        return true;
+                return false;
+            };
+            EXPECT_FALSE(offers(7)) << "no entry selected";
+            auto* editor = Find<PlaylistComponent>("Playlists Filter");
+            ZamClick(*editor->GetItem(1));
+            ASSERT_TRUE(offers(7));
+            menu->HandleMenuResult(7);
+        });
+    DrainMessages();
+    OnMessageThread(
+        [&]
+        {
+            EXPECT_TRUE(Find<SmartComponent>("PresetSavePopup")->isVisible()) << "Save Preset As asks for a name";
+            auto* editor = Find<PlaylistComponent>("Playlists Filter");
+            EXPECT_FALSE(editor->HasAskedForImportFile());
+            Find<ProjectComponent>(ProjectComponent::kName)->HandleMenuResult(4);
+            EXPECT_TRUE(editor->HasAskedForImportFile()) << "Import Preset asks for the file";
+        });
 }
 
 // The demo's entries are copies of factory presets; the stage's NEXT and

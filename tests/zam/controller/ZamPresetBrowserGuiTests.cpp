@@ -1,5 +1,5 @@
 // The preset browser in the product's editor, through the real plug-in
-// object and the shipped GUI XML: the footer's BROWSE opens and closes it,
+// object and the shipped GUI XML: the footer's PRESETS opens and closes it,
 // it lists the factory presets, a click on a row loads that preset, and an
 // editor closed with the browser open comes back with it and shuts down
 // cleanly.
@@ -90,7 +90,7 @@ TEST_F(ZamPresetBrowserGui, BrowseOpensTheFactoryPresetsAndAClickedRowIsLoaded)
             EXPECT_FALSE(window->isVisible()) << "the editor opens without the browser";
 
             GuiClick(*browse);
-            ASSERT_TRUE(window->isVisible()) << "BROWSE opens the browser";
+            ASSERT_TRUE(window->isVisible()) << "PRESETS opens the browser";
             const auto& rows = list->GetRows().GetRows();
             ASSERT_EQ(rows.size(), kFactoryPresets);
             for (const auto& result : controller.GetResultRows())
@@ -123,7 +123,7 @@ TEST_F(ZamPresetBrowserGui, BrowseOpensTheFactoryPresetsAndAClickedRowIsLoaded)
             ASSERT_NE(window, nullptr);
             EXPECT_TRUE(window->isVisible()) << "loading a row keeps the browser open";
             GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
-            EXPECT_FALSE(window->isVisible()) << "BROWSE closes the browser again";
+            EXPECT_FALSE(window->isVisible()) << "PRESETS closes the browser again";
             GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
             ASSERT_TRUE(window->isVisible());
             GuiClick(*Find<SmartComponent>("PresetBrowser_Close"));

@@ -11,6 +11,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/Tutorials/TutoFocusComponent.h"
 #include "jucevelkarolib/src/Tutorials/TutoListComponent.h"
 #include "jucevelkarolib/src/Tutorials/TutoTextDisplay.h"
@@ -22,6 +24,7 @@
 
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/support/IgnoreXErrors.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/WaitUntil.h"
 
 #include <chrono>
@@ -156,6 +159,80 @@ TEST_F(ZamTutorials, TheFooterOpensTheListOfTheShippedTours)
             for (const SmartComponent* row : tutoList->GetRows())
                 EXPECT_TRUE(list->getLocalBounds().contains(list->getLocalArea(row, row->getLocalBounds())))
                     << row->GetText() << " lies outside the list panel";
+        });
+}
+
+// Every shipped tour names the factory preset it starts from, so reading
+// them at the editor's opening reports no tour without one.
+class ZamTutorialFiles : public ZamControllerFixture
+{
+};
+
+TEST_F(ZamTutorialFiles, OpeningTheEditorReportsNoTourWithoutAPreset)
+{
+    Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\nTutorials error\n");
+    Steinberg::IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(mController->GetUIBuilder(0)->GetLastError(), "");
+    EXPECT_FALSE(log.Contains("Tutorials", "error", "A preset must be specified"));
+    view->release();
+}
+
+// A tour starts from its factory preset, found among the presets the
+// product ships whatever sound was loaded; with unsaved edits it asks first
+// and loads nothing until the user agrees.
+TEST_F(ZamTutorials, EveryTourStartsFromItsFactoryPresetAndAsksBeforeDroppingEdits)
+{
+    auto* presets = mController->GetPresetManager();
+    ASSERT_TRUE(presets->HasPresetBrowserController());
+    const auto currentName = [presets] { return presets->GetCurrentPresetData().mId.mName; };
+    for (std::size_t tour = 0; tour < kShippedTutorials.size(); ++tour)
+    {
+        OnMessageThread(
+            [&]
+            {
+                // A shipped preset named by its place under the presets root.
+                ASSERT_TRUE(presets->GetPresetBrowserController().LoadPresetFile(
+                    0, "Tavorin/Factory/Arpeggios/Arp Bass", 0))
+                    << kShippedTutorials[tour];
+                ASSERT_EQ(currentName(), "Arp Bass");
+                ASSERT_FALSE(presets->IsModified());
+                Tuto().StartTutorialByName(Tuto().GetTutorialNames()[tour]);
+                ASSERT_TRUE(Tuto().IsRunning()) << kShippedTutorials[tour];
+                EXPECT_EQ(currentName(), "Init") << kShippedTutorials[tour];
+                ZamClick(*Find("tuto_TextBox_Close"));
+            });
+    }
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(presets->GetPresetBrowserController().LoadPresetFile(
+                0, "Tavorin/Factory/Arpeggios/Arp Bass", 0));
+            Turn("Filter_Cutoff_Knob", 0.3f);
+            ASSERT_TRUE(presets->IsModified());
+            Tuto().StartTutorialByName(Tuto().GetTutorialNames()[0]);
+            EXPECT_FALSE(Tuto().IsRunning()) << "the tour waits for the answer";
+            EXPECT_TRUE(Find("MessagePopup")->isVisible());
+            EXPECT_EQ(currentName(), "Arp Bass") << "the edited sound is kept until the user agrees";
+        });
+}
+
+// Presets named for a load stay under the presets roots.
+TEST_F(ZamTutorials, APresetNameNeverLeavesThePresetsRoots)
+{
+    auto* presets = mController->GetPresetManager();
+    ASSERT_TRUE(presets->HasPresetBrowserController());
+    OnMessageThread(
+        [&]
+        {
+            auto& browser = presets->GetPresetBrowserController();
+            // The shipped root's parent holds the product's own files.
+            for (const char* name : {"../Tavorin.xml", "Tavorin/Factory/../../../Tavorin.xml",
+                                     "../../../../../../../../etc/passwd", "Tavorin/Factory/Basics/None"})
+                EXPECT_FALSE(browser.LoadPresetFile(0, name, 0)) << name;
+            EXPECT_TRUE(browser.LoadPresetFile(0, "/Tavorin/Factory/Basics/Raw Pulse", 0))
+                << "a leading slash still names a place under a root";
+            EXPECT_EQ(presets->GetCurrentPresetData().mId.mName, "Raw Pulse");
         });
 }
 

@@ -690,6 +690,12 @@ void PlaylistComponent::RunDuplicate(const std::vector<std::string>& paths, cons
         ShowMessage("Duplicate Error", "An error occured while duplicating playlists.");
 }
 
+bool PlaylistComponent::CanSaveSelectedPresetAs() const
+{
+    const std::set<int>& selection = GetSelection();
+    return selection.size() == 1 && IsEntryRow(*selection.begin());
+}
+
 void PlaylistComponent::SavePresetAs()
 {
     const std::set<int>& selection = GetSelection();

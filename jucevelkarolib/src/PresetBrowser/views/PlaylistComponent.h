@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"
+#include "jucevelkarolib/src/Project/IPlaylistPresetEditor.h"
 #include "jucevelkarolib/src/widgets/info/PlaylistViewBase.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -87,7 +88,8 @@ private:
 // gone when it was destroyed meanwhile. Nothing throws out of a callback.
 class PlaylistComponent : public PlaylistViewBase,
                           public PlaylistController::IListener,
-                          public SavePopupListener
+                          public SavePopupListener,
+                          public IPlaylistPresetEditor
 {
 public:
     static constexpr const char* kElement = "playlistcomponent";
@@ -149,6 +151,12 @@ public:
     void DuplicateCurrentSelection();
     void SavePresetAs();
     void ImportInPlaylists();
+    // ---- The project menu's preset entries.
+    void ImportPreset() override { ImportInPlaylists(); }
+    bool CanSaveSelectedPresetAs() const override;
+    void SaveSelectedPresetAs() override { SavePresetAs(); }
+    // True once an import has asked for a file.
+    bool HasAskedForImportFile() const noexcept { return mChooser != nullptr; }
     // The import of a chosen file (the chooser's answer).
     void ImportFile(const std::string& path);
 
