@@ -42,6 +42,8 @@ struct Database::Api
     decltype(&sqlite3_column_bytes) columnBytes = nullptr;
     decltype(&sqlite3_column_name) columnName = nullptr;
     decltype(&sqlite3_total_changes) totalChanges = nullptr;
+    decltype(&sqlite3_config) config = nullptr;
+    decltype(&sqlite3_initialize) initialize = nullptr;
 };
 
 namespace
@@ -76,6 +78,26 @@ template <typename Function> bool Bind(DynamicLibrary& library, Function& target
 {
     target = reinterpret_cast<Function>(library.GetFunction(name));
     return target != nullptr;
+}
+
+// Memory statistics make every allocation of every connection take one
+// process-wide mutex: a reader on the message thread then queues behind the
+// update pass's writer at each allocation, and a query of a few
+// milliseconds takes hundreds. Nothing here reads the statistics or sets a
+// heap limit, so they are switched off before the library's first
+// connection. The library may have been unloaded and loaded afresh since
+// the last connection, so this runs at every load: the setting is refused
+// (and nothing else changes) once the library is initialised, and the
+// library is initialised under the same lock, so no other thread is ever
+// midway through initialising it while the setting is tried.
+void SwitchOffMemoryStatistics(decltype(&sqlite3_config) config, decltype(&sqlite3_initialize) initialize)
+{
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (config == nullptr || initialize == nullptr)
+        return;
+    config(SQLITE_CONFIG_MEMSTATUS, 0);
+    initialize();
 }
 
 bool IsBusy(int code)
@@ -155,6 +177,9 @@ bool Database::LoadLibrary()
         Bind(mLibrary, api.columnBytes, "sqlite3_column_bytes") &&
         Bind(mLibrary, api.columnName, "sqlite3_column_name") &&
         Bind(mLibrary, api.totalChanges, "sqlite3_total_changes");
+    // Optional: without them the library keeps its statistics.
+    Bind(mLibrary, api.config, "sqlite3_config");
+    Bind(mLibrary, api.initialize, "sqlite3_initialize");
     if (!bound)
     {
         LogError(kDatabaseLogCategory, "SQLite library incomplete: " + mLibrary.GetLastError());
@@ -162,6 +187,7 @@ bool Database::LoadLibrary()
         mLibrary.Close();
         return false;
     }
+    SwitchOffMemoryStatistics(api.config, api.initialize);
     mLoaded = true;
     return true;
 }

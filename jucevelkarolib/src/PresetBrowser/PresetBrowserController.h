@@ -881,6 +881,10 @@ private:
     bool mScanRunning = false;
     std::atomic<bool> mCancelScan{false};
     std::atomic<bool> mDatabaseChanged{false};
+    // The end of this controller's own pass refreshes the columns on one
+    // tick of timer 0 and the results on the next: the two in one message
+    // held the message thread for their sum. Message thread only.
+    bool mResultsAfterPassPending = false;
     // Set while this controller waits for another instance's pass.
     std::atomic<bool> mWaitingForUpdate{false};
     std::string mLastUpdateCounter = "0";

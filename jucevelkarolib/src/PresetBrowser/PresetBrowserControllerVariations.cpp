@@ -36,6 +36,8 @@ constexpr const char* kPresetCategory = "preset";
 constexpr const char* kFeaturedFileName = "presets.featured.xml";
 constexpr const char* kDescriptionsFileName = "descriptions.xml";
 constexpr std::size_t kRepairRowsPerBatch = 31;
+// The tick after the end of a pass that refreshes the results.
+constexpr int kResultsAfterPassTimerMs = 10;
 // Instrument whose variation decides the preset's mode.
 constexpr uint32_t kModeByVariationInstrument = 7;
 
@@ -392,6 +394,13 @@ void PresetBrowserController::OnDatabaseTimer()
         {
             mDatabaseChanged.store(false);
             UpdateSmartFilledControllers(false);
+            mResultsAfterPassPending = true;
+            startTimer(kDatabaseTimer, kResultsAfterPassTimerMs);
+            return;
+        }
+        if (mResultsAfterPassPending)
+        {
+            mResultsAfterPassPending = false;
             UpdateResults(true, true);
             startTimer(kDatabaseTimer, kDatabaseTimerMs);
             return;

@@ -256,6 +256,28 @@ TEST_F(DatabaseFile, AFileThatCannotBeCreatedThrowsDatabaseError)
     EXPECT_EQ(closed.execute("SELECT 1"), 57005);
 }
 
+// With memory statistics on, every allocation of every connection takes one
+// process-wide mutex, and a reader on the message thread queues behind the
+// update pass's writer at each one. The counter of used memory stays at
+// zero only while nothing keeps the statistics.
+TEST_F(DatabaseFile, NoConnectionKeepsMemoryStatistics)
+{
+    Database database(Path());
+    ASSERT_EQ(database.execute("CREATE TABLE t (x TEXT);"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                               " INSERT INTO t SELECT printf('%0100d', i) FROM n;"),
+              0);
+    uint64_t rows = 0;
+    ASSERT_EQ(database.execute("SELECT COUNT(*) FROM t", CollectCount, &rows), 0);
+    ASSERT_EQ(rows, 2000u);
+    DynamicLibrary library;
+    ASSERT_TRUE(library.LoadFirstOf(Database::GetLibrarySearchList()));
+    using MemoryUsed = long long (*)();
+    const auto used = reinterpret_cast<MemoryUsed>(library.GetFunction("sqlite3_memory_used"));
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used(), 0);
+}
+
 TEST(DatabaseLibrary, SqliteIsLoadedAtRunTimeNeverLinked)
 {
     const std::string dynamic =

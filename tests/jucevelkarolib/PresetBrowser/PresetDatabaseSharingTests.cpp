@@ -15,6 +15,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "jucevelkarolib/src/PresetBrowser/PacksController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetDatabaseFixture.h"
 #include "tests/support/WaitUntil.h"
@@ -106,6 +107,30 @@ TEST_F(PresetDatabaseSharing, APassRestartedWhileTheTimerCollectsTheEndedOneIsJo
     ASSERT_TRUE(controller->WaitForDatabase(Velkaro::Testing::kWaitBound));
     EXPECT_EQ(controller->GetPresetsOfInstrument(2, kOwnInstrument).size(), 6u);
     EXPECT_EQ(Shell("SELECT value FROM Status WHERE name = 'DBUpdate';"), "0");
+}
+
+// The end of a pass takes two ticks of the database timer, the columns
+// first and the results on the next (in one message the two held the
+// message thread for their sum); neither is left out.
+TEST_F(PresetDatabaseSharing, TheEndOfAPassRefreshesTheColumnsThenTheResults)
+{
+    for (int i = 0; i < 6; ++i)
+        Write(true, "Basics", "Preset " + std::to_string(i));
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    auto controller = MakeController();
+    controller->PopulateDatabase(true, true, false);
+    ASSERT_TRUE(controller->WaitForDatabase(Velkaro::Testing::kWaitBound));
+    ASSERT_TRUE(controller->GetResultRows().empty());
+
+    controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    EXPECT_EQ(controller->GetPacksController().GetItems(), std::vector<std::string>{"Basics"});
+    EXPECT_TRUE(controller->GetResultRows().empty()) << "the results follow on the next tick";
+
+    controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    EXPECT_EQ(controller->GetResultRows().size(), 6u);
+    // Nothing more is pending: a further tick only watches the shared rows.
+    controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    EXPECT_EQ(controller->GetResultRows().size(), 6u);
 }
 
 } // namespace
