@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,15 @@ fs::path FindPlaylistFile(const CScratchFolder& scratch)
     return found.front();
 }
 
+// Every file and folder of the product bundle.
+std::set<std::string> BundleContents()
+{
+    std::set<std::string> contents;
+    for (const auto& item : fs::recursive_directory_iterator(TAVORIN_PRODUCT_BUNDLE_PATH))
+        contents.insert(item.path().string());
+    return contents;
+}
+
 // One host process: loads the plug-in, waits for its start-up work, and
 // imports the bundle through the console.
 SHostRun ImportInOneHostProcess(const CScratchFolder& scratch, const fs::path& bundle)
@@ -126,6 +136,9 @@ TEST(PlaylistRestart, AnImportedPlaylistIsThereWithItsEntriesAfterTheHostRestart
 {
     CScratchFolder scratch;
     const fs::path bundle = MakeBundle(scratch);
+    // The playlists and the preset database live in the scratch root only:
+    // kept in the installed bundle, they would reach every later run.
+    const std::set<std::string> installed = BundleContents();
     const std::string accepted = "console \"import " + bundle.string() + "\" reply \"\"";
 
     const SHostRun first = ImportInOneHostProcess(scratch, bundle);
@@ -149,6 +162,7 @@ TEST(PlaylistRestart, AnImportedPlaylistIsThereWithItsEntriesAfterTheHostRestart
     ExpectEntriesOf(held[0], playlistFile, "after the restart");
     EXPECT_NE(held[1].mName, kPlaylistName);
     ExpectEntriesOf(held[1], playlistFile, "imported again");
+    EXPECT_EQ(BundleContents(), installed) << "the host runs wrote into the installed bundle";
 }
 
 } // namespace
