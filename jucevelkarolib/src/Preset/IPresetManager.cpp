@@ -16,6 +16,7 @@
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -119,9 +120,13 @@ std::string IPresetManager::GetPresetsFolder(const std::string& programDataFolde
 {
     std::string folder = programDataFolder + "/" + kPresetMakerFolderName + "/Presets";
     // Without a resources folder the fallback would be "/preset" at the root
-    // of the file system: the maker's folder is made instead.
+    // of the file system: the maker's folder is made instead. Beside the
+    // resources folder is inside the installed bundle, which is never
+    // written (and is shared by every user and every run): the fallback is
+    // that place in the product's per-user root.
     if (!fs::exists(folder) && !resourcesFolder.empty())
-        folder = GetParentFolder(resourcesFolder) + "/preset";
+        folder = programDataFolder + "/" + kPresetMakerFolderName + "/" +
+                 GetInstrumentName(InstrumentIds::kThisProduct) + "/preset";
     if (!fs::exists(folder))
         CreateFolders(folder);
     GetLogger().Log("description", CLog::Info, "[CONF] Presets located on ", folder);

@@ -351,7 +351,8 @@ public:
     };
 
     // The maker's presets folder when it exists, otherwise the "preset"
-    // folder beside the resources folder (created when missing). Throws the
+    // folder of the product's per-user root (created when missing), never
+    // one in the installed bundle beside the resources folder. Throws the
     // file-system error when a folder cannot be examined or created.
     static std::string GetPresetsFolder();
     // The same choice from given program-data and resources folders.

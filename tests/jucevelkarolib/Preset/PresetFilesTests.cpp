@@ -371,18 +371,19 @@ TEST_F(PresetFiles, SanitisedNamesCannotLeaveThePresetsFolder)
     EXPECT_EQ(canonical.parent_path().parent_path(), fs::weakly_canonical(root) / "User");
 }
 
-TEST_F(PresetFiles, ThePresetsFolderIsTheMakersOrBesideTheResources)
+TEST_F(PresetFiles, ThePresetsFolderIsTheMakersOrThatOfThePerUserRoot)
 {
     const fs::path programData = mFolder.parent_path() / "data";
     const fs::path resources = mFolder.parent_path() / "Bundle" / "Contents" / "Resources";
     fs::create_directories(resources);
 
-    // No maker folder: the "preset" folder beside the resources, created.
-    const std::string beside =
-        IPresetManager::GetPresetsFolder(programData.string(), resources.string() + "/");
-    EXPECT_EQ(beside, (resources.parent_path() / "preset").string());
-    EXPECT_TRUE(fs::is_directory(beside));
-    EXPECT_EQ(PresetFileMode(beside), 0700u);
+    // No maker folder: the "preset" folder of the per-user root, created;
+    // nothing is made in the bundle beside its resources.
+    const std::string own = IPresetManager::GetPresetsFolder(programData.string(), resources.string() + "/");
+    EXPECT_EQ(own, (programData / "Velkaro" / "Tavorin" / "preset").string());
+    EXPECT_TRUE(fs::is_directory(own));
+    EXPECT_EQ(PresetFileMode(own), 0700u);
+    EXPECT_FALSE(fs::exists(resources.parent_path() / "preset"));
 
     // The maker's folder once it exists; it is never created by this call.
     fs::create_directories(programData / "Velkaro" / "Presets");

@@ -103,6 +103,12 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
         }
         else if (arg == "--automate")
             options.mAutomation.push_back(ParseAutomation(value));
+        else if (arg == "--console")
+        {
+            if (value.empty())
+                UsageError("--console needs a command line");
+            options.mConsoleLines.push_back(value);
+        }
         else if (arg == "--load-state")
             options.mLoadStatePath = value;
         else if (arg == "--save-state")
@@ -229,6 +235,11 @@ Options for every command, applied in this order after loading:
   --save-state <file>     save the plug-in state to a file (after --load-state and --set)
   --settle <s>            wait this long (wall-clock) after loading and before the
                           command, for work the plug-in does in the background
+  --console <line>        announce the host to the plug-in as a standalone host,
+                          which makes the plug-in serve its remote console, and
+                          send it the command line (e.g. "import /abs/file");
+                          after --settle and before the command. May be repeated:
+                          the lines run in order, each reported with its reply.
   --rate <Hz>             sample rate (default 48000)
   --block <samples>       block size (default 512)
   --parameters            list every parameter (info always does)
@@ -264,6 +275,7 @@ Output lines (stdout):
                                       (info, or with --parameters)
   render seconds <s> rate <Hz> block <n> channels <n> file "<path>"
   channel <index> peak <linear> rms <linear>
+  console "<line>" reply "<reply>"    (--console; \\, \" and line breaks escaped)
   snapshot width <w> height <h> file "<path>"
   roundtrip <phase> file "<path>"      (phase: before, state, write-back), then
   roundtrip <phase> channel <index> peak <linear> rms <linear>

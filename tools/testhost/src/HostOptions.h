@@ -60,6 +60,9 @@ struct CHostOptions
     // Plug-in instances loaded at once, each with its editor open.
     int mSnapshotInstances = 1;
     double mSettleSeconds = 0.0;
+    // "--console" lines, sent in order to the plug-in's remote console after
+    // the host has announced itself as a standalone host.
+    std::vector<std::string> mConsoleLines;
     // Every parameter is listed in the report: always for info, else only
     // with "--parameters" (the product has thousands).
     bool mListParameters = false;

@@ -8,6 +8,7 @@
 #include "tools/testhost/src/NoteSequence.h"
 #include "tools/testhost/src/OfflineRenderer.h"
 #include "tools/testhost/src/PluginSession.h"
+#include "tools/testhost/src/RemoteConsole.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -177,6 +178,11 @@ void Run(const CHostOptions& options)
                                              : kDefaultSilentSeconds);
     if (options.mSettleSeconds > 0.0)
         std::this_thread::sleep_for(std::chrono::duration<double>(options.mSettleSeconds));
+    if (!options.mConsoleLines.empty())
+    {
+        CRemoteConsole console(session.GetInstance());
+        console.ExecuteAll(options.mConsoleLines, std::cout);
+    }
 
     switch (options.mCommand)
     {

@@ -14,6 +14,7 @@
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
 #include "wrapperlib/src/VST3/ParamLink.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
@@ -106,6 +107,7 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public INKSNotifierUser,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
+                       public IStandaloneHostLink,
                        public JuceVelkaroLib::IPresetManager::IListener
 {
 public:
@@ -861,7 +863,8 @@ public:
     // hardware controller.
     void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;
     // Kind 0 with a port name: the controller described for that port
-    // becomes current; kind 1: a new remote console.
+    // becomes current; kind 1: a new remote console. The same operation
+    // answers a standalone host that loaded the module (IStandaloneHostLink).
     void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
     // The current hardware controller's port: the open one, else the first
     // its description names; empty without one.

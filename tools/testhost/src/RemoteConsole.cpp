@@ -1,0 +1,113 @@
+#include "tools/testhost/src/RemoteConsole.h"
+
+#include "tools/testhost/src/HostError.h"
+
+#include "ipc/IPCClient.h"
+#include "wrapperlib/src/VST3/IStandaloneHostLink.h"
+
+#include <chrono>
+#include <future>
+#include <thread>
+#include <utility>
+
+namespace juce
+{
+// The toolkit's own step of its dispatch loop (see EditorSnapshot.cpp).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace Velkaro::TestHost
+{
+namespace
+{
+constexpr const char* kServiceName = "Tavorin.control";
+// What the plug-in's listener takes as "the host wants the remote console".
+constexpr int kConsoleRequest = 1;
+// The console binds its socket on its own worker: the first connection may
+// come before it listens.
+constexpr auto kConnectPatience = std::chrono::seconds(10);
+// One command runs on the plug-in's message thread; an import copies and
+// indexes presets.
+constexpr int kReplyTimeoutMs = 30000;
+
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+    {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+} // namespace
+
+CRemoteConsole::CRemoteConsole(juce::AudioPluginInstance& instance)
+{
+    struct CComponentVisitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { mComponent = client.getIComponentPtr(); }
+        void* mComponent = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    auto* component = static_cast<Steinberg::FUnknown*>(visitor.mComponent);
+    WrapperLib::IStandaloneHostLink* link = nullptr;
+    if (component == nullptr ||
+        component->queryInterface(WrapperLib::kStandaloneHostLinkIid, reinterpret_cast<void**>(&link)) !=
+            Steinberg::kResultOk ||
+        link == nullptr)
+        throw CHostError("the plug-in offers no standalone-host link: it has no remote console");
+    link->OnStandaloneHostMessage(kConsoleRequest, nullptr);
+    link->release();
+}
+
+std::string CRemoteConsole::Execute(const std::string& line)
+{
+    // The peer talks from a thread of its own while this thread keeps
+    // dispatching: the plug-in may run its commands through the host's run
+    // loop, which is this thread's.
+    auto exchange = std::async(
+        std::launch::async,
+        [line]() -> std::pair<std::string, std::string>
+        {
+            IPC::IPCClient client("tavorin-testhost", kServiceName, 1, {}, kReplyTimeoutMs, false, false);
+            const auto deadline = std::chrono::steady_clock::now() + kConnectPatience;
+            IPC::IPCErrorCode connected = client.Connect().first;
+            while (connected && std::chrono::steady_clock::now() < deadline)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                connected = client.Connect().first;
+            }
+            if (connected)
+                return {{}, "the remote console could not be reached: " + connected.mMessage};
+            std::string reply;
+            IPC::IPCErrorCode code = client.SendRequest(line, false);
+            if (!code)
+                code = client.WaitReply(reply);
+            if (code)
+                return {{}, "the remote console did not answer \"" + line + "\": " + code.mMessage};
+            return {reply, {}};
+        });
+    while (exchange.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto [reply, failure] = exchange.get();
+    if (!failure.empty())
+        throw CHostError(failure);
+    return reply;
+}
+
+void CRemoteConsole::ExecuteAll(const std::vector<std::string>& lines, std::ostream& out)
+{
+    for (const std::string& line : lines)
+    {
+        const std::string reply = Execute(line);
+        out << "console \"" << Escaped(line) << "\" reply \"" << Escaped(reply) << "\"\n";
+        out.flush();
+    }
+}
+} // namespace Velkaro::TestHost
