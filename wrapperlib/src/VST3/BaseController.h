@@ -11,6 +11,7 @@
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/VST3/ControllerHardwareBrowsing.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/HostKind.h"
@@ -106,7 +107,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public INKSNotifierUser,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
-                       public JuceVelkaroLib::IPresetManager::IListener
+                       public JuceVelkaroLib::IPresetManager::IListener,
+                       private ControllerHardwareBrowsing::IHost
 {
 public:
     // The product's instrument id in the instrument table.
@@ -298,33 +300,32 @@ public:
     std::uint8_t GetSplitLearnNote() const { return mSplitLearnNote; }
     bool HasNKSColorUpdaterTimer() const { return mNKSColorUpdaterTimer != nullptr; }
 
-    // --- controller keyboard (BaseControllerHardwareBrowsing.cpp) -----------
-    // The two 16-character lines of the keyboard's display for a browse
-    // result: the title centred (in brackets when bracketed), then the name
-    // ("*" first when modified) centred.
+    // --- controller keyboard (ControllerHardwareBrowsing) --------------------
+    // The keyboard's controls beside its keys live in the collaborator; these
+    // are its calls as the rest of the program makes them.
     static std::string FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
-                                                 bool modified, bool bracketed);
-    // Moves a part's octave (1 or 2) by delta items of its transpose list and
-    // shows the new one on the display.
-    void ShiftPartOctave(std::int32_t part, std::int32_t delta);
-    // A validate button's press or release (v > 0.5 presses): a release
-    // after a hold of more than a second outside filter browsing inverts
-    // the current preset's liked mark; in the open speech menu a release
-    // first shows the setting, then closes the menu.
-    void OnValidateButton(float value);
-    // The keyboard's speech settings menu (only with "TextToSpeech").
-    void OpenSpeechMenu();
-    // In the menu's editing state a browse step switches speech off (< 0)
-    // or on (> 0).
-    void StepSpeechSetting(std::int32_t step);
-    bool IsSpeechMenuOpen() const { return mSpeechMenuOpen; }
-    bool IsSpeechMenuArmed() const { return mSpeechMenuArmed; }
-    // A button's value as the keyboard means it: models that send only
-    // presses under some hosts toggle between 1 and 0 on each message.
-    float EmulateToggleButton(std::uint32_t paramId, float value);
-    // A relative encoder's offset as a step of -1, 0 or +1; the slow models
-    // need five steps one way to make one.
-    std::int32_t GetEncoderSteps(std::int32_t delta);
+                                                 bool modified, bool bracketed)
+    {
+        return ControllerHardwareBrowsing::FormatHardwareDisplayName(record, modified, bracketed);
+    }
+    void ShiftPartOctave(std::int32_t part, std::int32_t delta)
+    {
+        mHardwareBrowsing.ShiftPartOctave(part, delta);
+    }
+    void OnValidateButton(float value) { mHardwareBrowsing.OnValidateButton(value); }
+    void OpenSpeechMenu() { mHardwareBrowsing.OpenSpeechMenu(); }
+    void StepSpeechSetting(std::int32_t step) { mHardwareBrowsing.StepSpeechSetting(step); }
+    bool IsSpeechMenuOpen() const { return mHardwareBrowsing.IsSpeechMenuOpen(); }
+    bool IsSpeechMenuArmed() const { return mHardwareBrowsing.IsSpeechMenuArmed(); }
+    float EmulateToggleButton(std::uint32_t paramId, float value)
+    {
+        return mHardwareBrowsing.EmulateToggleButton(paramId, value);
+    }
+    std::int32_t GetEncoderSteps(std::int32_t delta) { return mHardwareBrowsing.GetEncoderSteps(delta); }
+    std::int32_t DecodeRelativeEncoder(std::uint32_t paramId, float value)
+    {
+        return mHardwareBrowsing.DecodeRelativeEncoder(paramId, value);
+    }
 
     // --- state --------------------------------------------------------------
     // Applies preset data to slot 0 (values by name, identity, modified
@@ -747,37 +748,23 @@ private:
     void ReactToReservedChange(std::uint32_t paramId, const ParamValue& value, std::int32_t origin);
     void ReactToKeyboardNote(std::uint32_t note, float value);
     void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
-    // A control of the keyboard: not one (the change goes on), handled, or
-    // handled with nothing more to do (not even the key lights).
-    enum class HardwareReaction
-    {
-        kNotHandled,
-        kHandled,
-        kStop,
-    };
-    HardwareReaction ReactToHardwareControl(std::uint32_t id, float value);
-    HardwareReaction ReactToBrowsingControl(std::uint32_t row, std::uint32_t id, float value);
-    void ReactToValidateControl(bool filter, std::uint32_t id, float value);
-    void ReactToActiveFilterControl(bool category, float value);
-    void ReactToFilterSnapshot(float value);
-    // The highlighted entry after a previous or next step, announced and
-    // shown.
-    void ShowBrowserSelection();
-    void CloseSpeechMenu();
-    // Spoken through the browser; nothing without one.
-    void SpeakOnHardware(const std::string& text);
-    // A controller with one encoder and one button for presets and filters
-    // sends the preset ids or the filter ids for both: they act on whichever
-    // the browser is browsing.
-    std::uint32_t EffectiveBrowsingId(std::uint32_t id) const;
+    using HardwareReaction = ControllerHardwareBrowsing::HardwareReaction;
+    // ControllerHardwareBrowsing::IHost (BaseControllerHardwareBrowsing.cpp).
+    OutputMidiManager* BrowsingOutput() const override { return mOutputMidiManager.get(); }
+    PresetManager* BrowsingPresets() const override { return mPresetManager.get(); }
+    std::int32_t BrowsingReservedId(std::size_t row) const override;
+    std::int32_t BrowsingReservedVstId(std::size_t row) const override;
+    std::int32_t BrowsingReservedInternalId(std::size_t row) const override;
+    const ParamDescriptor& BrowsingDescriptor(std::uint32_t id) const override;
+    float BrowsingReservedValue(std::int32_t id) override { return ReadReservedValue(id); }
+    std::int32_t BrowsingItemIndex(std::int32_t id) override { return ReservedItemIndex(id); }
+    void BrowsingSetValue(std::uint32_t id, float value) override;
+    BaseParameter* BrowsingFindParameter(std::uint32_t id) override { return FindParameter(id); }
+    bool BrowsingTabHeld(std::uint32_t part) override;
+    void BrowsingConsumeTabGesture() override;
+    void BrowsingShowText(const std::string& text) override { ShowHardwareDisplayText(text); }
+    HostKind BrowsingHostKind() const override { return GetHostKind(); }
 
-public:
-    // A browse encoder's turn as -1, 0 or +1: a relative encoder's offset
-    // from its rest (the parameter is set back to rest), or for the generic
-    // controller the direction an absolute control moved.
-    std::int32_t DecodeRelativeEncoder(std::uint32_t paramId, float value);
-
-private:
     void ShowKeyLights(std::uint32_t paramId, float value);
     void ResetSplitLearn();
     // After an editor opened: the stored GUI size, or one fitting the screen.
@@ -1034,16 +1021,9 @@ private:
     // Last values told to the host.
     float mLastMpeEnabledValue{0.0f};
     bool mLatencyUpdatedLatch{false};
-    // The controller keyboard: the last validate press not yet released,
-    // the active-filter buttons held, and the speech settings menu (closed;
-    // its next opening starts in editing).
-    std::optional<std::chrono::steady_clock::time_point> mValidatePressTime;
-    bool mFilterPresetHeld{false};
-    bool mFilterCategoryHeld{false};
-    bool mSpeechMenuOpen{false};
-    bool mSpeechMenuArmed{true};
-    // Steps of a slow browse encoder not yet made into one.
-    float mEncoderAccumulator{0.0f};
+    // The controller keyboard's controls beside its keys, with their
+    // gesture state.
+    ControllerHardwareBrowsing mHardwareBrowsing{*this};
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
