@@ -13,6 +13,7 @@
 #include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/VST3/ControllerHardwareBrowsing.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/VST3/ControllerMidiMapping.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
@@ -108,7 +109,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
                        public JuceVelkaroLib::IPresetManager::IListener,
-                       private ControllerHardwareBrowsing::IHost
+                       private ControllerHardwareBrowsing::IHost,
+                       private ControllerMidiMapping::IHost
 {
 public:
     // The product's instrument id in the instrument table.
@@ -548,12 +550,16 @@ public:
     // The preset with the present values; an empty one without a manager.
     JuceVelkaroLib::PresetData GetCurrentPresetData(std::uint32_t slot) override;
 
-    // --- MIDI learn (BaseControllerMidiMapping.cpp) -------------------------
-    // The parameter the user last clicked: picks the learn target, removes
-    // its assignment (remove) or switches learn mode (toggleLearn).
-    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn);
-    // The learn target, -1 for none.
-    std::int32_t MIDICCAssignmentParamChanged();
+    // --- MIDI learn (ControllerMidiMapping) ----------------------------------
+    // Learning and assigning live in the collaborator; these are its calls as
+    // the rest of the program makes them. The configurations stay in this
+    // object's own store (MidiConfigManager), which the GUI reaches as the
+    // assignment manager.
+    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn)
+    {
+        mMidiMapping.SetLastSelectedParameterId(paramId, remove, toggleLearn);
+    }
+    std::int32_t MIDICCAssignmentParamChanged() { return mMidiMapping.MIDICCAssignmentParamChanged(); }
     std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
     // Controller numbers 128 and 129 of the assignment table.
     // --- MIDI assignment manager ---------------------------------------------
@@ -572,29 +578,35 @@ public:
     void SetMidiLearnParam(std::int32_t paramId) override { SelectParamForMidiLearn(paramId); }
     std::int32_t GetMidiLearnOnParamId() override;
     std::int32_t GetAssignmentDataParamId() override;
-    std::string GetParamNameForId(std::uint32_t paramId) override;
-    std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t part) override;
-    // A deleted configuration takes the learn selection with it.
-    std::int32_t DeleteConfig(const std::string& name) override;
+    std::string GetParamNameForId(std::uint32_t paramId) override
+    {
+        return mMidiMapping.GetParamNameForId(paramId);
+    }
+    std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t part) override
+    {
+        return mMidiMapping.GetMidiAssignableParamIds(part);
+    }
+    std::int32_t DeleteConfig(const std::string& name) override { return mMidiMapping.DeleteConfig(name); }
     // Ids of "MIDI Assign" and "ParamIdMidiAssignmentChanged"; throw
     // std::out_of_range when slot 0 has none.
     std::uint32_t GetMidiAssignParamId();
     std::uint32_t GetAssignmentChangedParamId();
-    // The parameter the current (or, with otherConfiguration, the hardware
-    // controller's) configuration assigns to a controller; -1 for none or a
-    // controller outside the table.
     std::int32_t GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
-                                              bool otherConfiguration) const;
+                                              bool otherConfiguration) const
+    {
+        return mMidiMapping.GetParamAssignedToController(controller, channel, otherConfiguration);
+    }
     JuceVelkaroLib::IMidiAssignmentManager* GetMidiAssignmentManager() { return this; }
-    void SelectParamForMidiLearn(std::int32_t paramId);
-    void ClearMidiLearnSelection();
-    bool IsMidiLearnOn() override;
-    void SetMidiLearnOn(bool on) override;
-    // Assigns (or, with controller -1, unassigns) and publishes the change
-    // through "ParamIdMidiAssignmentChanged"; notifyHost asks the host to
-    // read the controller routing again.
+    void SelectParamForMidiLearn(std::int32_t paramId) { mMidiMapping.SelectParamForMidiLearn(paramId); }
+    void ClearMidiLearnSelection() { mMidiMapping.ClearMidiLearnSelection(); }
+    bool IsMidiLearnOn() override { return mMidiMapping.IsMidiLearnOn(); }
+    void SetMidiLearnOn(bool on) override { mMidiMapping.SetMidiLearnOn(on); }
     bool SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
-                           bool controllerConfiguration, bool notifyHost = true) override;
+                           bool controllerConfiguration, bool notifyHost = true) override
+    {
+        return mMidiMapping.SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration,
+                                              notifyHost);
+    }
 
     // --- editor -------------------------------------------------------------
     // The host's editor: a new view around the GUI, which is built from the
@@ -898,10 +910,21 @@ private:
     Steinberg::tresult SelectProgramFromHost(float value);
     // A completed RPN or NRPN message to its assigned parameter.
     Steinberg::tresult ApplyRpnFromHost();
-    // The user's MIDI configurations beside the resources, then the
-    // instance's last ones from the private folder; written back there.
-    void LoadMidiPreferenceFiles();
-    void SaveMidiPreferenceFile();
+    void LoadMidiPreferenceFiles() { mMidiMapping.LoadMidiPreferenceFiles(); }
+    void SaveMidiPreferenceFile() { mMidiMapping.SaveMidiPreferenceFile(); }
+    // ControllerMidiMapping::IHost (BaseControllerMidiMapping.cpp).
+    JuceVelkaroLib::MidiConfigManager& MappingConfigs() override { return *this; }
+    const JuceVelkaroLib::MidiConfigManager& MappingConfigs() const override { return *this; }
+    std::int32_t MappingReservedId(std::size_t row) const override;
+    std::int32_t MappingReservedInternalId(std::size_t row) const override;
+    const InstrumentParamDescProxy& MappingDescriptors() const override { return mDescProxy; }
+    ParamMappingMgr& MappingMacros() override { return mParamMappingMgr; }
+    BaseParameter* MappingFindParameter(std::uint32_t id) override { return FindParameter(id); }
+    void MappingSetValue(std::uint32_t id, ParamValue& value) override;
+    void MappingRestartHost() override;
+    std::string MappingResourcesFolder() const override;
+    std::string MappingPrivateFolder() const override { return mUserTmpFolder; }
+    bool MappingInitialized() const override { return IsInitialized(); }
 
     BasicToolsUser mBasicToolsUser;
 
@@ -1024,6 +1047,8 @@ private:
     // The controller keyboard's controls beside its keys, with their
     // gesture state.
     ControllerHardwareBrowsing mHardwareBrowsing{*this};
+    // MIDI learn and assignment over this object's configuration store.
+    ControllerMidiMapping mMidiMapping{*this};
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
