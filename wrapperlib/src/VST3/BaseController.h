@@ -11,7 +11,9 @@
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/VST3/ControllerHardwareBrowsing.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/VST3/ControllerMidiMapping.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
@@ -108,7 +110,9 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
                        public IStandaloneHostLink,
-                       public JuceVelkaroLib::IPresetManager::IListener
+                       public JuceVelkaroLib::IPresetManager::IListener,
+                       private ControllerHardwareBrowsing::IHost,
+                       private ControllerMidiMapping::IHost
 {
 public:
     // The product's instrument id in the instrument table.
@@ -300,33 +304,32 @@ public:
     std::uint8_t GetSplitLearnNote() const { return mSplitLearnNote; }
     bool HasNKSColorUpdaterTimer() const { return mNKSColorUpdaterTimer != nullptr; }
 
-    // --- controller keyboard (BaseControllerHardwareBrowsing.cpp) -----------
-    // The two 16-character lines of the keyboard's display for a browse
-    // result: the title centred (in brackets when bracketed), then the name
-    // ("*" first when modified) centred.
+    // --- controller keyboard (ControllerHardwareBrowsing) --------------------
+    // The keyboard's controls beside its keys live in the collaborator; these
+    // are its calls as the rest of the program makes them.
     static std::string FormatHardwareDisplayName(const JuceVelkaroLib::HardwareDisplayName& record,
-                                                 bool modified, bool bracketed);
-    // Moves a part's octave (1 or 2) by delta items of its transpose list and
-    // shows the new one on the display.
-    void ShiftPartOctave(std::int32_t part, std::int32_t delta);
-    // A validate button's press or release (v > 0.5 presses): a release
-    // after a hold of more than a second outside filter browsing inverts
-    // the current preset's liked mark; in the open speech menu a release
-    // first shows the setting, then closes the menu.
-    void OnValidateButton(float value);
-    // The keyboard's speech settings menu (only with "TextToSpeech").
-    void OpenSpeechMenu();
-    // In the menu's editing state a browse step switches speech off (< 0)
-    // or on (> 0).
-    void StepSpeechSetting(std::int32_t step);
-    bool IsSpeechMenuOpen() const { return mSpeechMenuOpen; }
-    bool IsSpeechMenuArmed() const { return mSpeechMenuArmed; }
-    // A button's value as the keyboard means it: models that send only
-    // presses under some hosts toggle between 1 and 0 on each message.
-    float EmulateToggleButton(std::uint32_t paramId, float value);
-    // A relative encoder's offset as a step of -1, 0 or +1; the slow models
-    // need five steps one way to make one.
-    std::int32_t GetEncoderSteps(std::int32_t delta);
+                                                 bool modified, bool bracketed)
+    {
+        return ControllerHardwareBrowsing::FormatHardwareDisplayName(record, modified, bracketed);
+    }
+    void ShiftPartOctave(std::int32_t part, std::int32_t delta)
+    {
+        mHardwareBrowsing.ShiftPartOctave(part, delta);
+    }
+    void OnValidateButton(float value) { mHardwareBrowsing.OnValidateButton(value); }
+    void OpenSpeechMenu() { mHardwareBrowsing.OpenSpeechMenu(); }
+    void StepSpeechSetting(std::int32_t step) { mHardwareBrowsing.StepSpeechSetting(step); }
+    bool IsSpeechMenuOpen() const { return mHardwareBrowsing.IsSpeechMenuOpen(); }
+    bool IsSpeechMenuArmed() const { return mHardwareBrowsing.IsSpeechMenuArmed(); }
+    float EmulateToggleButton(std::uint32_t paramId, float value)
+    {
+        return mHardwareBrowsing.EmulateToggleButton(paramId, value);
+    }
+    std::int32_t GetEncoderSteps(std::int32_t delta) { return mHardwareBrowsing.GetEncoderSteps(delta); }
+    std::int32_t DecodeRelativeEncoder(std::uint32_t paramId, float value)
+    {
+        return mHardwareBrowsing.DecodeRelativeEncoder(paramId, value);
+    }
 
     // --- state --------------------------------------------------------------
     // Applies preset data to slot 0 (values by name, identity, modified
@@ -552,12 +555,16 @@ public:
     // The preset with the present values; an empty one without a manager.
     JuceVelkaroLib::PresetData GetCurrentPresetData(std::uint32_t slot) override;
 
-    // --- MIDI learn (BaseControllerMidiMapping.cpp) -------------------------
-    // The parameter the user last clicked: picks the learn target, removes
-    // its assignment (remove) or switches learn mode (toggleLearn).
-    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn);
-    // The learn target, -1 for none.
-    std::int32_t MIDICCAssignmentParamChanged();
+    // --- MIDI learn (ControllerMidiMapping) ----------------------------------
+    // Learning and assigning live in the collaborator; these are its calls as
+    // the rest of the program makes them. The configurations stay in this
+    // object's own store (MidiConfigManager), which the GUI reaches as the
+    // assignment manager.
+    void SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn)
+    {
+        mMidiMapping.SetLastSelectedParameterId(paramId, remove, toggleLearn);
+    }
+    std::int32_t MIDICCAssignmentParamChanged() { return mMidiMapping.MIDICCAssignmentParamChanged(); }
     std::int32_t GetSelectedLearnParamId() { return MIDICCAssignmentParamChanged(); }
     // Controller numbers 128 and 129 of the assignment table.
     // --- MIDI assignment manager ---------------------------------------------
@@ -576,29 +583,35 @@ public:
     void SetMidiLearnParam(std::int32_t paramId) override { SelectParamForMidiLearn(paramId); }
     std::int32_t GetMidiLearnOnParamId() override;
     std::int32_t GetAssignmentDataParamId() override;
-    std::string GetParamNameForId(std::uint32_t paramId) override;
-    std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t part) override;
-    // A deleted configuration takes the learn selection with it.
-    std::int32_t DeleteConfig(const std::string& name) override;
+    std::string GetParamNameForId(std::uint32_t paramId) override
+    {
+        return mMidiMapping.GetParamNameForId(paramId);
+    }
+    std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t part) override
+    {
+        return mMidiMapping.GetMidiAssignableParamIds(part);
+    }
+    std::int32_t DeleteConfig(const std::string& name) override { return mMidiMapping.DeleteConfig(name); }
     // Ids of "MIDI Assign" and "ParamIdMidiAssignmentChanged"; throw
     // std::out_of_range when slot 0 has none.
     std::uint32_t GetMidiAssignParamId();
     std::uint32_t GetAssignmentChangedParamId();
-    // The parameter the current (or, with otherConfiguration, the hardware
-    // controller's) configuration assigns to a controller; -1 for none or a
-    // controller outside the table.
     std::int32_t GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
-                                              bool otherConfiguration) const;
+                                              bool otherConfiguration) const
+    {
+        return mMidiMapping.GetParamAssignedToController(controller, channel, otherConfiguration);
+    }
     JuceVelkaroLib::IMidiAssignmentManager* GetMidiAssignmentManager() { return this; }
-    void SelectParamForMidiLearn(std::int32_t paramId);
-    void ClearMidiLearnSelection();
-    bool IsMidiLearnOn() override;
-    void SetMidiLearnOn(bool on) override;
-    // Assigns (or, with controller -1, unassigns) and publishes the change
-    // through "ParamIdMidiAssignmentChanged"; notifyHost asks the host to
-    // read the controller routing again.
+    void SelectParamForMidiLearn(std::int32_t paramId) { mMidiMapping.SelectParamForMidiLearn(paramId); }
+    void ClearMidiLearnSelection() { mMidiMapping.ClearMidiLearnSelection(); }
+    bool IsMidiLearnOn() override { return mMidiMapping.IsMidiLearnOn(); }
+    void SetMidiLearnOn(bool on) override { mMidiMapping.SetMidiLearnOn(on); }
     bool SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
-                           bool controllerConfiguration, bool notifyHost = true) override;
+                           bool controllerConfiguration, bool notifyHost = true) override
+    {
+        return mMidiMapping.SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration,
+                                              notifyHost);
+    }
 
     // --- editor -------------------------------------------------------------
     // The host's editor: a new view around the GUI, which is built from the
@@ -752,37 +765,23 @@ private:
     void ReactToReservedChange(std::uint32_t paramId, const ParamValue& value, std::int32_t origin);
     void ReactToKeyboardNote(std::uint32_t note, float value);
     void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
-    // A control of the keyboard: not one (the change goes on), handled, or
-    // handled with nothing more to do (not even the key lights).
-    enum class HardwareReaction
-    {
-        kNotHandled,
-        kHandled,
-        kStop,
-    };
-    HardwareReaction ReactToHardwareControl(std::uint32_t id, float value);
-    HardwareReaction ReactToBrowsingControl(std::uint32_t row, std::uint32_t id, float value);
-    void ReactToValidateControl(bool filter, std::uint32_t id, float value);
-    void ReactToActiveFilterControl(bool category, float value);
-    void ReactToFilterSnapshot(float value);
-    // The highlighted entry after a previous or next step, announced and
-    // shown.
-    void ShowBrowserSelection();
-    void CloseSpeechMenu();
-    // Spoken through the browser; nothing without one.
-    void SpeakOnHardware(const std::string& text);
-    // A controller with one encoder and one button for presets and filters
-    // sends the preset ids or the filter ids for both: they act on whichever
-    // the browser is browsing.
-    std::uint32_t EffectiveBrowsingId(std::uint32_t id) const;
+    using HardwareReaction = ControllerHardwareBrowsing::HardwareReaction;
+    // ControllerHardwareBrowsing::IHost (BaseControllerHardwareBrowsing.cpp).
+    OutputMidiManager* BrowsingOutput() const override { return mOutputMidiManager.get(); }
+    PresetManager* BrowsingPresets() const override { return mPresetManager.get(); }
+    std::int32_t BrowsingReservedId(std::size_t row) const override;
+    std::int32_t BrowsingReservedVstId(std::size_t row) const override;
+    std::int32_t BrowsingReservedInternalId(std::size_t row) const override;
+    const ParamDescriptor& BrowsingDescriptor(std::uint32_t id) const override;
+    float BrowsingReservedValue(std::int32_t id) override { return ReadReservedValue(id); }
+    std::int32_t BrowsingItemIndex(std::int32_t id) override { return ReservedItemIndex(id); }
+    void BrowsingSetValue(std::uint32_t id, float value) override;
+    BaseParameter* BrowsingFindParameter(std::uint32_t id) override { return FindParameter(id); }
+    bool BrowsingTabHeld(std::uint32_t part) override;
+    void BrowsingConsumeTabGesture() override;
+    void BrowsingShowText(const std::string& text) override { ShowHardwareDisplayText(text); }
+    HostKind BrowsingHostKind() const override { return GetHostKind(); }
 
-public:
-    // A browse encoder's turn as -1, 0 or +1: a relative encoder's offset
-    // from its rest (the parameter is set back to rest), or for the generic
-    // controller the direction an absolute control moved.
-    std::int32_t DecodeRelativeEncoder(std::uint32_t paramId, float value);
-
-private:
     void ShowKeyLights(std::uint32_t paramId, float value);
     void ResetSplitLearn();
     // After an editor opened: the stored GUI size, or one fitting the screen.
@@ -917,10 +916,21 @@ private:
     Steinberg::tresult SelectProgramFromHost(float value);
     // A completed RPN or NRPN message to its assigned parameter.
     Steinberg::tresult ApplyRpnFromHost();
-    // The user's MIDI configurations beside the resources, then the
-    // instance's last ones from the private folder; written back there.
-    void LoadMidiPreferenceFiles();
-    void SaveMidiPreferenceFile();
+    void LoadMidiPreferenceFiles() { mMidiMapping.LoadMidiPreferenceFiles(); }
+    void SaveMidiPreferenceFile() { mMidiMapping.SaveMidiPreferenceFile(); }
+    // ControllerMidiMapping::IHost (BaseControllerMidiMapping.cpp).
+    JuceVelkaroLib::MidiConfigManager& MappingConfigs() override { return *this; }
+    const JuceVelkaroLib::MidiConfigManager& MappingConfigs() const override { return *this; }
+    std::int32_t MappingReservedId(std::size_t row) const override;
+    std::int32_t MappingReservedInternalId(std::size_t row) const override;
+    const InstrumentParamDescProxy& MappingDescriptors() const override { return mDescProxy; }
+    ParamMappingMgr& MappingMacros() override { return mParamMappingMgr; }
+    BaseParameter* MappingFindParameter(std::uint32_t id) override { return FindParameter(id); }
+    void MappingSetValue(std::uint32_t id, ParamValue& value) override;
+    void MappingRestartHost() override;
+    std::string MappingResourcesFolder() const override;
+    std::string MappingPrivateFolder() const override { return mUserTmpFolder; }
+    bool MappingInitialized() const override { return IsInitialized(); }
 
     BasicToolsUser mBasicToolsUser;
 
@@ -1041,16 +1051,11 @@ private:
     // Last values told to the host.
     float mLastMpeEnabledValue{0.0f};
     bool mLatencyUpdatedLatch{false};
-    // The controller keyboard: the last validate press not yet released,
-    // the active-filter buttons held, and the speech settings menu (closed;
-    // its next opening starts in editing).
-    std::optional<std::chrono::steady_clock::time_point> mValidatePressTime;
-    bool mFilterPresetHeld{false};
-    bool mFilterCategoryHeld{false};
-    bool mSpeechMenuOpen{false};
-    bool mSpeechMenuArmed{true};
-    // Steps of a slow browse encoder not yet made into one.
-    float mEncoderAccumulator{0.0f};
+    // The controller keyboard's controls beside its keys, with their
+    // gesture state.
+    ControllerHardwareBrowsing mHardwareBrowsing{*this};
+    // MIDI learn and assignment over this object's configuration store.
+    ControllerMidiMapping mMidiMapping{*this};
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;

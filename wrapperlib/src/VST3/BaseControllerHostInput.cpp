@@ -303,7 +303,8 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     // construction until the keyboard's speech menu first closes).
     // The controller's display takes over from the editor's tooltips and
     // parameter overlay, which would otherwise show a stale value.
-    if ((mOutputMidiManager && mOutputMidiManager->HasDisplayValues()) || mSpeechMenuArmed)
+    if ((mOutputMidiManager && mOutputMidiManager->HasDisplayValues()) ||
+        mHardwareBrowsing.IsSpeechMenuArmed())
     {
         for (const auto& builder : mUIBuilders)
             if (builder != nullptr)

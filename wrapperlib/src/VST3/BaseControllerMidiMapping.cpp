@@ -1,8 +1,8 @@
 // MIDI controller assignment: which parameter a host sends a controller to
-// (IMidiMapping), and the MIDI-learn state the GUI drives.
+// (IMidiMapping), the reserved parameters read by role, and the plug-in
+// object as the host of its MIDI learn and assignment (ControllerMidiMapping).
 #include "wrapperlib/src/VST3/BaseController.h"
 
-#include "wrapperlib/interfaces/MidiAssignmentChange.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 namespace Velkaro::WrapperLib
 {
@@ -210,228 +209,30 @@ std::int32_t BaseController::GetMidiLearnParam()
     return MIDICCAssignmentParamChanged();
 }
 
-std::string BaseController::GetParamNameForId(std::uint32_t paramId)
+std::int32_t BaseController::MappingReservedId(std::size_t row) const
 {
-    BaseParameter* param = FindParameter(paramId);
-    return param != nullptr ? param->GetName() : std::string();
+    return mReservedParamIds[0].at(row);
 }
 
-std::vector<std::uint32_t> BaseController::GetMidiAssignableParamIds(std::int32_t part)
+std::int32_t BaseController::MappingReservedInternalId(std::size_t row) const
 {
-    std::vector<std::uint32_t> ids;
-    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-    {
-        if ((part > 0 && slot != static_cast<std::uint32_t>(part)) || !mDescProxy.IsSlotMapped(slot))
-            continue;
-        // Internal parameters are never assignable: only the host-visible ones.
-        const auto& descriptors = mDescProxy.GetInstrumentParamDesc(slot).GetVstDescriptors();
-        for (std::uint32_t index = 0; index < descriptors.size(); ++index)
-            if (!descriptors[index].mName.empty() &&
-                descriptors[index].HasAllFlags(ParamDescriptor::kMidiAssignable))
-                ids.push_back(slot * ParameterIds::kSlotStride + index);
-    }
-    return ids;
+    return mReservedInternalParamIds[0].at(row);
 }
 
-std::int32_t BaseController::DeleteConfig(const std::string& name)
+void BaseController::MappingSetValue(std::uint32_t id, ParamValue& value)
 {
-    ClearMidiLearnSelection();
-    return MidiConfigManager::DeleteConfig(name);
+    SetParamValue(InternalOrigin, id, value);
 }
 
-std::int32_t BaseController::GetParamAssignedToController(std::int32_t controller, std::int32_t channel,
-                                                          bool otherConfiguration) const
+void BaseController::MappingRestartHost()
 {
-    if (!JuceVelkaroLib::MidiAssignmentConfig::IsValidKey(controller, channel))
-        return -1;
-    return GetConfig(otherConfiguration)
-        .mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)]
-        .mParamId;
-}
-
-std::int32_t BaseController::MIDICCAssignmentParamChanged()
-{
-    const std::int32_t selection =
-        mReservedInternalParamIds[0][ReservedParamNames::kCurrentParamIdSelectedForMidiCCAssignment];
-    if (selection == -1)
-        return GetLearnTarget();
-    BaseParameter* param = FindParameter(static_cast<std::uint32_t>(selection));
-    if (param == nullptr)
-        return -1;
-    const ParamValue& value = param->GetValue();
-    if (value.IsFloat())
-        return static_cast<std::int32_t>(value.GetFloat());
-    GetLogger().Log("midi", CLog::Debug,
-                    "MIDICCAssignmentParamChanged - current id selected has a size which is different of 4");
-    return -1;
-}
-
-void BaseController::SelectParamForMidiLearn(std::int32_t paramId)
-{
-    const std::int32_t selection =
-        mReservedInternalParamIds[0][ReservedParamNames::kCurrentParamIdSelectedForMidiCCAssignment];
-    if (selection != -1)
-    {
-        ParamValue value(static_cast<float>(paramId));
-        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(selection), value);
-    }
-    SetLearnTarget(paramId);
-}
-
-void BaseController::ClearMidiLearnSelection()
-{
-    SelectParamForMidiLearn(-1);
-}
-
-bool BaseController::IsMidiLearnOn()
-{
-    const std::int32_t learn = mReservedInternalParamIds[0][ReservedParamNames::kMidiAssign];
-    if (learn == -1)
-        return false;
-    BaseParameter* param = FindParameter(static_cast<std::uint32_t>(learn));
-    if (param == nullptr)
-        return false;
-    if (!param->GetValue().IsFloat())
-    {
-        GetLogger().Log("internal", CLog::Error, "GetFloat called on a ParamValue containing data.");
-        return false;
-    }
-    return param->GetValue().GetFloat() > 0.0f;
-}
-
-void BaseController::SetMidiLearnOn(bool on)
-{
-    const std::int32_t learn = mReservedInternalParamIds[0][ReservedParamNames::kMidiAssign];
-    if (learn == -1)
-        return;
-    ParamValue value(on ? 1.0f : 0.0f);
-    SetParamValue(InternalOrigin, static_cast<std::uint32_t>(learn), value);
-}
-
-void BaseController::SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn)
-{
-    const std::int32_t learn = mReservedInternalParamIds[0][ReservedParamNames::kMidiAssign];
-    if (learn != -1 && paramId == static_cast<std::uint32_t>(learn) && IsMidiLearnOn())
-    {
-        ClearMidiLearnSelection();
-        return;
-    }
-    if (ParameterIds::GetSlot(paramId) >= kSlotCount ||
-        !mDescProxy.IsSlotMapped(ParameterIds::GetSlot(paramId)))
-        return;
-    const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(paramId);
-    if (mParamMappingMgr.IsMappingMode())
-    {
-        // The mode switch itself is not a target.
-        const std::int32_t modeId = mReservedParamIds[0][ReservedParamNames::kMapAssignModeOn];
-        if (modeId != -1 && paramId == static_cast<std::uint32_t>(modeId))
-            return;
-        if (!ParameterIds::IsInternal(paramId) && descriptor.CanAutomate())
-        {
-            const std::int32_t source = mParamMappingMgr.GetMappingSource();
-            const bool toggles =
-                source == ParamMappingMgr::kNoParam ||
-                !mDescProxy.IsSlotMapped(ParameterIds::GetSlot(static_cast<std::uint32_t>(source))) ||
-                mDescProxy.GetDescriptor(static_cast<std::uint32_t>(source)).mNbMapping > 1 ||
-                mParamMappingMgr.IsResolvedParamStepped(static_cast<std::uint32_t>(source));
-            if (toggles)
-                mParamMappingMgr.AssignParamToEditedMacro(static_cast<std::int32_t>(paramId));
-            else
-            {
-                // One control maps onto one parameter: the touch completes
-                // the assignment and leaves map-assign mode.
-                mParamMappingMgr.AssignToCurrentMapped(static_cast<std::int32_t>(paramId));
-                mParamMappingMgr.SetMappingEditParam(false);
-            }
-        }
-    }
-    if (!descriptor.HasAllFlags(ParamDescriptor::kMidiAssignable))
-        return;
-    if (ParameterIds::IsInternal(paramId))
-    {
-        GetLogger().Log(
-            "midi", CLog::Error,
-            "SetLastSelectedParameterId::Framework does not allow to perform MIDI assignement on a "
-            "internal parameter ",
-            descriptor.mName);
-        return;
-    }
-    if (toggleLearn)
-    {
-        const bool on = IsMidiLearnOn();
-        if (remove && on)
-            SetMidiLearnOn(false);
-        else if (!remove && !on)
-            SetMidiLearnOn(true);
-    }
-    if (!IsMidiLearnOn())
-        return;
-    if (remove)
-        SetMIDICCAssigned(paramId, -1, -1, false, true);
-    else
-        SelectParamForMidiLearn(static_cast<std::int32_t>(paramId));
-}
-
-bool BaseController::SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
-                                       bool controllerConfiguration, bool notifyHost)
-{
-    OnCurrentConfigEdited(controllerConfiguration);
-    if (!MidiConfigManager::SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration, true))
-        return false;
-    MidiAssignmentChange change;
-    change.mControllerConfiguration = controllerConfiguration ? 1 : 0;
-    if (controller == -1)
-        change.mParamId = static_cast<std::int32_t>(paramId);
-    else
-    {
-        change.mController = controller;
-        change.mChannel = channel;
-        if (JuceVelkaroLib::MidiAssignmentConfig::IsValidKey(controller, channel))
-        {
-            const auto config = GetConfig(controllerConfiguration);
-            const auto& assignment =
-                config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)];
-            change.mParamId = assignment.mParamId;
-            if (assignment.mParamId != -1)
-            {
-                change.mMinimum = assignment.mMinimum;
-                change.mMaximum = assignment.mMaximum;
-                change.mRelative = assignment.mRelative ? 1 : 0;
-            }
-        }
-    }
-    const std::int32_t published =
-        mReservedInternalParamIds[0][ReservedParamNames::kParamIdMidiAssignmentChanged];
-    if (published != -1)
-    {
-        ParamValue value(&change, sizeof change);
-        SetParamValue(InternalOrigin, static_cast<std::uint32_t>(published), value);
-    }
-    if (notifyHost && componentHandler != nullptr)
+    if (componentHandler != nullptr)
         componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
-    return true;
 }
 
-void BaseController::LoadMidiPreferenceFiles()
+std::string BaseController::MappingResourcesFolder() const
 {
-    // The user's own file comes with the resources; the instance's last
-    // configurations, read after it, replace those of the same names.
-    const std::string resourcesFolder = GetParentFolder(mParamXML);
-    for (const std::string& folder : {resourcesFolder, mUserTmpFolder})
-    {
-        if (folder.empty())
-            continue;
-        const std::string path = folder + "/plugin.prefmidi.xml";
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error))
-            LoadMIDIConfigs(path);
-    }
-}
-
-void BaseController::SaveMidiPreferenceFile()
-{
-    if (!mUserTmpFolder.empty() && IsInitialized())
-        SaveMIDIConfigs(mUserTmpFolder + "/plugin.prefmidi.xml");
+    return GetParentFolder(mParamXML);
 }
 
 } // namespace Velkaro::WrapperLib

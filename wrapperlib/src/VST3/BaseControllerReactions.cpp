@@ -117,7 +117,7 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
                             ReactionFloat(value));
         return;
     }
-    id = EffectiveBrowsingId(id);
+    id = mHardwareBrowsing.EffectiveBrowsingId(id);
     HardwareReaction hardware = HardwareReaction::kNotHandled;
     if (isControllerParam)
         ReactToControllerSelection(value, origin);
@@ -162,7 +162,8 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
         }
     }
     else if (origin == MidiControllerOrigin &&
-             (hardware = ReactToHardwareControl(id, ReactionFloat(value))) != HardwareReaction::kNotHandled)
+             (hardware = mHardwareBrowsing.ReactToHardwareControl(id, ReactionFloat(value))) !=
+                 HardwareReaction::kNotHandled)
     {
         // A keyboard control: done above.
         if (hardware == HardwareReaction::kStop)
