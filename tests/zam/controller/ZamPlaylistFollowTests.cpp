@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -37,6 +38,7 @@ protected:
         IndexPresetLibrary();
         mPresetManager = mController->GetPresetManager();
         ZamEditorFixture::OpenEditor();
+        WaitForPlaylistStartUp();
         // "Live" holds three factory basses. The playlist folder is the
         // process's: what an earlier test left there goes first.
         OnMessageThread(
@@ -45,29 +47,56 @@ protected:
                 PlaylistController& playlists = Playlists();
                 ASSERT_TRUE(playlists.DeleteAllPlaylists());
                 ASSERT_TRUE(playlists.CreatePlaylist("Live", -1, true));
-                const auto read = [&](const std::vector<std::string>& names)
-                {
-                    std::vector<PresetData> presets;
-                    for (const std::string& name : names)
-                    {
-                        PresetData preset;
-                        EXPECT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(
-                            std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/" + name, preset,
-                            true, true))
-                            << name;
-                        presets.push_back(preset);
-                    }
-                    return presets;
-                };
                 // Another test's playlist may come back on its own (an
                 // untitled one): "Live" is the last.
                 mLive = static_cast<int32_t>(playlists.GetPlaylists().size()) - 1;
-                playlists.AddPresetsToPlaylist(read({"Basses/Square Bass", "Basses/Sub Bass", "Basses/Saw Bass"}),
-                                               mLive, -1);
+                playlists.AddPresetsToPlaylist(
+                    ReadFactory({"Basses/Square Bass", "Basses/Sub Bass", "Basses/Saw Bass"}), mLive, -1);
                 ASSERT_GE(mLive, 0);
                 ASSERT_EQ(playlists.GetPlaylists()[static_cast<std::size_t>(mLive)].mEntries.size(), 3u);
                 playlists.SetCurrentPlaylistIndex(mLive);
             });
+    }
+
+    static std::vector<PresetData> ReadFactory(const std::vector<std::string>& names)
+    {
+        std::vector<PresetData> presets;
+        for (const std::string& name : names)
+        {
+            PresetData preset;
+            EXPECT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(
+                std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/" + name, preset, true,
+                true))
+                << name;
+            presets.push_back(preset);
+        }
+        return presets;
+    }
+
+    // The end of every preset index pass runs the playlists' start-up step
+    // on a timer: the first one splits the playlists it finds into projects
+    // of their own, every later one merges them into the first. A playlist
+    // made before it ran would be taken away by it in the middle of a test,
+    // so the playlists are set up only once it has run and no run is due.
+    void WaitForPlaylistStartUp()
+    {
+        auto& browser = mPresetManager->GetPresetBrowserController();
+        int settled = 0;
+        const auto deadline = std::chrono::steady_clock::now() + Testing::kWaitBound;
+        while (settled < 3 && std::chrono::steady_clock::now() < deadline)
+        {
+            bool done = false;
+            OnMessageThread(
+                [&]
+                {
+                    done =
+                        Playlists().IsSinglePlaylistMode() &&
+                        !browser.isTimerRunning(JuceVelkaroLib::PresetBrowserController::kLegacyImportTimer);
+                });
+            settled = done ? settled + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(settled, 3) << "the playlists' start-up step did not run";
     }
 
     PlaylistController& Playlists()
@@ -83,10 +112,7 @@ protected:
         DrainMessages();
         return result;
     }
-    Steinberg::tresult Program(int program)
-    {
-        return HostSets(IdOf("VST_ProgramChange0"), program / 127.0);
-    }
+    Steinberg::tresult Program(int program) { return HostSets(IdOf("VST_ProgramChange0"), program / 127.0); }
     Steinberg::tresult Bank(int bank)
     {
         return HostSets(static_cast<std::uint32_t>(mController->GetMidiCCHelperId(0, 0)), bank / 127.0);
@@ -187,6 +213,77 @@ TEST_F(ZamPlaylistFollow, UndoingAPresetLoadSelectsTheEntryItLeft)
     DrainMessages();
     EXPECT_EQ(CurrentPreset(), second);
     EXPECT_EQ(SelectedEntry(true), second);
+}
+
+// Two playlists are two banks: a bank select moves the program changes to
+// the other playlist and back, and neither playlist nor any of its entries
+// is lost on the way, in memory or in the playlist files.
+TEST_F(ZamPlaylistFollow, BankSelectSwitchesBetweenTwoPlaylistsAndKeepsBoth)
+{
+    int32_t encore = -1;
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(Playlists().CreatePlaylist("Encore", -1, true));
+            encore = static_cast<int32_t>(Playlists().GetPlaylists().size()) - 1;
+            Playlists().AddPresetsToPlaylist(ReadFactory({"Keys/Mallets", "Keys/Electric Tines"}), encore,
+                                             -1);
+        });
+    ASSERT_GT(encore, mLive);
+    const std::string live = Playlists().GetPlaylists()[static_cast<std::size_t>(mLive)].mName;
+    const std::string second = Playlists().GetPlaylists()[static_cast<std::size_t>(encore)].mName;
+    // Both playlists by name with their entry counts, as the controller
+    // holds them and as its file on disk lists them; every entry's preset
+    // file is still there.
+    const auto expectBoth = [&]
+    {
+        OnMessageThread(
+            [&]
+            {
+                const auto check =
+                    [&](const std::vector<JuceVelkaroLib::PlaylistInfo>& playlists, const char* where)
+                {
+                    SCOPED_TRACE(where);
+                    ASSERT_GT(playlists.size(), static_cast<std::size_t>(encore));
+                    EXPECT_EQ(playlists[static_cast<std::size_t>(mLive)].mName, live);
+                    EXPECT_EQ(playlists[static_cast<std::size_t>(mLive)].mEntries.size(), 3u);
+                    EXPECT_EQ(playlists[static_cast<std::size_t>(encore)].mName, second);
+                    EXPECT_EQ(playlists[static_cast<std::size_t>(encore)].mEntries.size(), 2u);
+                };
+                check(Playlists().GetPlaylists(), "in memory");
+                std::vector<JuceVelkaroLib::PlaylistInfo> stored;
+                ASSERT_TRUE(PlaylistController::ParseFromFile(Playlists().GetConcertFile(), stored));
+                check(stored, "in the playlist file");
+                for (const auto& playlist : Playlists().GetPlaylists())
+                    for (const auto& entry : playlist.mEntries)
+                        EXPECT_TRUE(std::filesystem::is_regular_file(entry.mFilePath)) << entry.mFilePath;
+            });
+    };
+    expectBoth();
+    const struct
+    {
+        const char* label;
+        int bank; // -1: no bank select first
+        int program;
+        int32_t current;
+        const char* loaded;
+    } steps[] = {
+        {"program 0 of Live", -1, 0, mLive, "Square Bass"},
+        {"Encore's bank, program 1", encore, 1, encore, "Electric Tines"},
+        {"program 0 of Encore", -1, 0, encore, "Mallets"},
+        {"back to Live's bank, program 2", mLive, 2, mLive, "Saw Bass"},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.label);
+        if (step.bank >= 0)
+            EXPECT_EQ(Bank(step.bank), kResultOk);
+        EXPECT_EQ(Program(step.program), kResultOk);
+        EXPECT_EQ(Playlists().GetCurrentPlaylistIndex(), step.current);
+        EXPECT_EQ(CurrentPreset(), step.loaded);
+        EXPECT_EQ(SelectedEntry(), step.loaded);
+        expectBoth();
+    }
 }
 
 } // namespace
