@@ -544,6 +544,8 @@ public:
     void EmitShowHideBanksPanel(int) override {}
     void ResetResultListHeader(int) override {}
     void ScrollResultsToTop() override {}
+    bool HasResultListHeader() const override { return false; }
+    bool SwitchFeaturedOrderOff() override { return false; }
     void EmitBankNameAndImage(const std::string& pack) override { mBanks.push_back(pack); }
     void FollowLoadedPreset() override { ++mFollowed; }
     std::vector<std::string> mBanks;

@@ -476,6 +476,10 @@ TEST_F(TutoEditorWindowFixture, ANewTutorialIsTheTemplateUnderThePerUserRoot)
     const std::string bytes = ReadText(file);
     EXPECT_EQ(bytes.size(), 75u);
     EXPECT_EQ(bytes, TutoEditorToolbar::kTemplate);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << "the user's own file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(mUserFolder), fs::directory_iterator()), 1)
+        << "no temporary file left beside it";
     EXPECT_EQ(mController->GetTutoFilePath(), file.string());
     ASSERT_EQ(mController->GetSteps().size(), 1u);
     EXPECT_EQ(mController->GetSteps().front().title, "Empty Title");
@@ -484,6 +488,33 @@ TEST_F(TutoEditorWindowFixture, ANewTutorialIsTheTemplateUnderThePerUserRoot)
     EXPECT_EQ(Toolbar().GetTutoNameLabel().getText(), "Filters");
     EXPECT_TRUE(mContent->GetStepListViewport().isVisible());
     EXPECT_TRUE(StepEditor().isVisible());
+}
+
+TEST_F(TutoEditorWindowFixture, AnEngineFolderWithoutAPerUserCopyTakesNoNewTutorial)
+{
+    // A folder outside the bundle has no per-user copy: the tutorial is
+    // refused rather than written into the engine's own folder.
+    const fs::path outside = mResources.parent_path() / ("outside-" + mFolder);
+    fs::create_directories(outside);
+    {
+        Velkaro::JuceVelkaroLib::TutorialAction::Settings settings;
+        settings.mFolder = outside.string();
+        Velkaro::JuceVelkaroLib::TutorialAction engine("Outside Tutorial", nullptr, {}, &mManager,
+                                                       mEngine->GetShared(), std::move(settings));
+        MakeEditor(&engine);
+        Toolbar().HandleMenuResult(TutoEditorToolbar::kItemNew, {});
+        Toolbar().GetTitleEditor().setText("Lost");
+        Click(Toolbar().GetConfirmTitleButton());
+        EXPECT_EQ(Toolbar().GetMode(), TutoEditorToolbar::kModeTitle);
+        EXPECT_TRUE(Toolbar().GetNameExistsLabel().isVisible());
+        EXPECT_EQ(Toolbar().GetNameExistsLabel().getText().toStdString(),
+                  "No tutorial folder: the tutorial cannot be created.");
+        EXPECT_FALSE(mController->IsTutoLoaded());
+        EXPECT_TRUE(fs::is_empty(outside)) << "nothing written into the engine's own folder";
+        MakeEditor(mEngine);
+    }
+    std::error_code ignored;
+    fs::remove_all(outside, ignored);
 }
 
 TEST_F(TutoEditorWindowFixture, TitlesThatCannotNameANewFileAreRefusedAndTheEntryStaysOpen)
