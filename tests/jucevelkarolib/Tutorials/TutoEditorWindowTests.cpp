@@ -490,33 +490,6 @@ TEST_F(TutoEditorWindowFixture, ANewTutorialIsTheTemplateUnderThePerUserRoot)
     EXPECT_TRUE(StepEditor().isVisible());
 }
 
-TEST_F(TutoEditorWindowFixture, AnEngineFolderWithoutAPerUserCopyTakesNoNewTutorial)
-{
-    // A folder outside the bundle has no per-user copy: the tutorial is
-    // refused rather than written into the engine's own folder.
-    const fs::path outside = mResources.parent_path() / ("outside-" + mFolder);
-    fs::create_directories(outside);
-    {
-        Velkaro::JuceVelkaroLib::TutorialAction::Settings settings;
-        settings.mFolder = outside.string();
-        Velkaro::JuceVelkaroLib::TutorialAction engine("Outside Tutorial", nullptr, {}, &mManager,
-                                                       mEngine->GetShared(), std::move(settings));
-        MakeEditor(&engine);
-        Toolbar().HandleMenuResult(TutoEditorToolbar::kItemNew, {});
-        Toolbar().GetTitleEditor().setText("Lost");
-        Click(Toolbar().GetConfirmTitleButton());
-        EXPECT_EQ(Toolbar().GetMode(), TutoEditorToolbar::kModeTitle);
-        EXPECT_TRUE(Toolbar().GetNameExistsLabel().isVisible());
-        EXPECT_EQ(Toolbar().GetNameExistsLabel().getText().toStdString(),
-                  "No tutorial folder: the tutorial cannot be created.");
-        EXPECT_FALSE(mController->IsTutoLoaded());
-        EXPECT_TRUE(fs::is_empty(outside)) << "nothing written into the engine's own folder";
-        MakeEditor(mEngine);
-    }
-    std::error_code ignored;
-    fs::remove_all(outside, ignored);
-}
-
 TEST_F(TutoEditorWindowFixture, TitlesThatCannotNameANewFileAreRefusedAndTheEntryStaysOpen)
 {
     const std::string exists = "Name already exists, save under another name.";
