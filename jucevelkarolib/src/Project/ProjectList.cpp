@@ -146,6 +146,8 @@ void ProjectList::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     SCList::SmartComponent::InitAfterAllGUILoaded(rootView);
     setVisible(false);
+    // The rows' font is fixed by the list at each layout, not by their height.
+    SetResizeFont(false);
     SetFitOnChildResize(false);
     SetAllowMultipleSelection(false);
     SetActiveColour(GetHoverColour());
@@ -213,6 +215,8 @@ void ProjectList::UpdateList()
         row->SetRenderContext(GetRenderContext());
         row->setSize(getWidth(), rowHeight);
         row->SetEllipsize(true);
+        row->SetJustification(GetJustification());
+        ApplyTextInset(*row);
         row->SetText(name);
         row->SetTextColour(row->mTextColour);
         ProjectItemComponent* added = row.get();
@@ -236,10 +240,33 @@ void ProjectList::UpdateChildBounds()
         {
             row->setBounds(0, y, std::max(0, getWidth() - 1), rowHeight);
             y += rowHeight;
+            row->SetResizeFont(false);
+            row->SetFont(RowFont());
             row->UpdateChildBounds();
             row->repaint();
         }
     SmartComponent::UpdateChildBounds();
+}
+
+void ProjectList::ApplyTextInset(ProjectItemComponent& row) const
+{
+    // The list's own text inset, on both sides of the row's text; the row
+    // keeps it as a share of its width, so later widths keep the margins.
+    const int inset = GetTextX();
+    if (inset <= 0)
+        return;
+    row.SetTextX(inset);
+    row.SetTextWidth(std::max(1, row.getWidth() - 2 * inset));
+}
+
+juce::Font ProjectList::RowFont() const
+{
+    // The list's height follows its row count, so a size relative to that
+    // height would grow with every project: the rows take the list's font
+    // at the size it was designed at, scaled like the rows themselves.
+    juce::Font font = GetFont();
+    font.setHeight(std::clamp(font.getHeight() * GetScale(), kMinRowFontHeight, kMaxRowFontHeight));
+    return font;
 }
 
 void ProjectList::SetCurrentProject(const std::string& name)
@@ -322,6 +349,8 @@ void ProjectList::OpenRow(int index, bool showBrowsePanelOnLoad)
 
 void ProjectList::LoadConcert(int index, const std::string& name)
 {
+    // Nothing starts without the browser that follows the opened project.
+    PresetBrowserController& browser = ListBrowserOf(mPresetManager);
     mPresetManager.IncrementUsageStatistic("Concert", "Load");
     if (name == mController->GetCurrentProjectName())
         OpenPlaylistView();
@@ -340,6 +369,9 @@ void ProjectList::LoadConcert(int index, const std::string& name)
             });
     }
     SelectItem(index, true);
+    // The browser ends any keyboard browsing and shows the current preset
+    // again; the names it answers are the browser's own business.
+    static_cast<void>(browser.SwitchToFilterMode());
 }
 
 void ProjectList::OpenPlaylistView()

@@ -65,6 +65,8 @@ public:
     static constexpr const char* kRowPrefix = "Project_";
     static constexpr int kRowHeight = 80;
     static constexpr int kSpringDelayMs = 400;
+    static constexpr float kMinRowFontHeight = 0.1f;
+    static constexpr float kMaxRowFontHeight = 10000.0f;
 
     // Throws std::runtime_error "The preset Browser Controller hasn't been
     // created yet" without one.
@@ -93,7 +95,9 @@ public:
     int GetHighlightedItem() const { return mHighlightActive ? mHighlightRow : -1; }
     void OpenRow(int index, bool showBrowsePanelOnLoad);
     // Opens the named project (a click on its row); the current one is not
-    // reloaded, its playlist view opens instead.
+    // reloaded, its playlist view opens instead. Either way the row is
+    // selected and the browser leaves keyboard browsing for the current
+    // preset. Throws without a browser controller, before anything starts.
     void LoadConcert(int index, const std::string& name);
     void OpenPlaylistView();
     void ClosePlaylistView();
@@ -120,6 +124,8 @@ public:
 
 private:
     void timerCallback() override;
+    void ApplyTextInset(ProjectItemComponent& row) const;
+    juce::Font RowFont() const;
     int RowAt(juce::Point<int> position) const;
     static IPresetDragSource* SourceOf(const SourceDetails& details);
     void SetSourceCursor(const SourceDetails& details, bool copying);

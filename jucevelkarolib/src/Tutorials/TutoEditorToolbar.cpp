@@ -6,9 +6,11 @@
 #include <sstream>
 #include <system_error>
 
+#include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorController.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorWindow.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
@@ -32,26 +34,10 @@ juce::String ToolbarUtf8(const std::string& text)
 }
 
 // Writes the bytes beside the path first and renames them over it, so that
-// a failed write leaves whatever was there.
+// a failed write leaves whatever was there; a new file is the user's alone.
 bool ToolbarWriteWhole(const fs::path& path, const std::string& bytes)
 {
-    const fs::path part = path.parent_path() / ("." + path.filename().string() + ".part");
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-        {
-            std::error_code ignored;
-            fs::remove(part, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(part, path, error);
-    if (error)
-        fs::remove(part, error);
-    return !error;
+    return ReplaceFileContents(fs::absolute(path).string(), bytes).empty();
 }
 
 bool ToolbarCopyWhole(const fs::path& from, const fs::path& to)
@@ -317,8 +303,9 @@ std::string TutoEditorToolbar::GetTargetFolder() const
     const TutorialAction* engine = mController->GetTutoAction();
     if (engine == nullptr)
         return "";
-    const std::string user = TutorialAction::GetUserTutorialFolder(engine->GetTutorialFolder());
-    return user.empty() ? engine->GetTutorialFolder() : user;
+    // Only the user's copy: the engine's own folder is the installed bundle
+    // (or, climbing out of it, somewhere no tutorial of ours belongs).
+    return TutorialAction::GetUserTutorialFolder(engine->GetTutorialFolder());
 }
 
 void TutoEditorToolbar::LoadTutoFromName(const std::string& name)
@@ -394,8 +381,17 @@ void TutoEditorToolbar::ConfirmTitle()
             bytes << in.rdbuf();
         content = bytes.str();
     }
-    fs::create_directories(folder, error);
-    if (!ToolbarWriteWhole(file, content))
+    bool madeFolder = true;
+    try
+    {
+        IPresetManager::CreateFolders(folder.string());
+    }
+    catch (const std::exception& folderError)
+    {
+        GetLogger().Log("TutoEditor", CLog::Error, std::string("[ConfirmTitle] ") + folderError.what());
+        madeFolder = false;
+    }
+    if (!madeFolder || !ToolbarWriteWhole(file, content))
         return refuse("The tutorial file cannot be written, nothing was changed.");
 
     SaveCurrent();

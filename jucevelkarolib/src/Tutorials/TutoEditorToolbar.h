@@ -97,7 +97,8 @@ public:
     VelkaroDialog* GetParseDialog() const noexcept { return mParseDialog.get(); }
     TutoConverter& GetConverter() noexcept { return mConverter; }
     // Where new tutorials go: the user's copy of the engine's folder; empty
-    // without an engine.
+    // without an engine or when that folder has no per-user copy (a new
+    // tutorial is then refused, never written into the bundle).
     std::string GetTargetFolder() const;
     // The converter's time limit, for a run that may not hang the editor
     // for ever.

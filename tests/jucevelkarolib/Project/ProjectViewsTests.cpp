@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/IPresetDragSource.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/Project/ProjectComponent.h"
@@ -52,6 +54,27 @@ public:
     std::vector<PresetData> GetSelectedPresets() override { return mSelected; }
     int GetSelectedCount() override { return static_cast<int>(mSelected.size()); }
     std::vector<PresetData> mSelected;
+};
+
+// Stands for the browser window: counts how often the browser controller
+// asked it to close its side panels (what a refreshed selection does).
+class CountingBrowserWindow : public UI::SmartComponent, public IPresetBrowserView
+{
+public:
+    CountingBrowserWindow() : SmartComponent("Counting Browser") {}
+    void RefreshResultList(bool) override {}
+    void SelectCurrentPreset() override {}
+    void SetSelectedRow(int, bool) override {}
+    void CloseSidePanels() override { ++mClosed; }
+    void OnResultSelectionChanged() override {}
+    void OnCurrentPresetIndexChanged(int) override {}
+    void ClearSearchBox() override {}
+    void EmitShowHideBanksPanel(int) override {}
+    void ResetResultListHeader(int) override {}
+    void ScrollResultsToTop() override {}
+    bool HasResultListHeader() const override { return false; }
+    bool SwitchFeaturedOrderOff() override { return false; }
+    int mClosed = 0;
 };
 
 PresetData Source(const std::string& name)
@@ -529,6 +552,79 @@ TEST_F(ProjectViews, DroppedPresetsReachOnlyTheProjectTheyWereDroppedOn)
     drop(delta);
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return Projects().GetCurrentProjectName() == "Delta"; }));
     EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(ProjectViews, OpeningARowRefreshesTheBrowserSelection)
+{
+    ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
+    Projects().Init();
+    Saved("Alpha", {"A"});
+    Saved("Beta", {"B"});
+    CountingBrowserWindow window;
+    mController->SetViewsAttached(true);
+    mController->SetPresetBrowser(&window);
+    ProjectList& list = *List();
+    ASSERT_EQ(list.GetItems(), (std::vector<std::string>{"Alpha", "Beta"}));
+
+    Click(*list.GetRow(1));
+    EXPECT_EQ(window.mClosed, 1) << "the current project's row refreshes too";
+    EXPECT_EQ(list.GetSelectedIndices(), std::vector<std::int32_t>{1});
+    Click(*list.GetRow(0));
+    EXPECT_EQ(window.mClosed, 2) << "at once, before the posted load runs";
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return Projects().GetCurrentProjectName() == "Alpha"; }));
+    EXPECT_EQ(window.mClosed, 2) << "the load itself asks nothing more of the list";
+    mController->SetViewsAttached(false);
+}
+
+TEST_F(ProjectViews, RowsTakeTheListsFontInsetAndJustificationAndCutLongNames)
+{
+    std::string gui = kProjectGui;
+    const std::string plain = R"(<project-list title="Project List" x="400" y="0" w="200" h="100"/>)";
+    const size_t at = gui.find(plain);
+    ASSERT_NE(at, std::string::npos);
+    gui.replace(at, plain.size(),
+                R"(<project-list title="Project List" x="400" y="0" w="200" h="100" fontsize="22" )"
+                R"(text-x="12" text-justify="l"/>)");
+    ASSERT_TRUE(BuildBody(gui)) << mBuilder->GetLastError();
+    Projects().Init();
+    Saved("A project whose name is far longer than any row of the list can show", {"A"});
+    ProjectList& list = *List();
+    ASSERT_EQ(list.GetItemCount(), 1u);
+    const float designed = list.GetFont().getHeight();
+    const auto check = [&](float scale)
+    {
+        for (int i = 0; i < static_cast<int>(list.GetItemCount()); ++i)
+        {
+            SCOPED_TRACE(i);
+            ProjectItemComponent& row = *list.GetRow(i);
+            EXPECT_TRUE(row.GetEllipsize()) << "a long name ends with an ellipsis";
+            EXPECT_EQ(row.GetJustification().getFlags(), list.GetJustification().getFlags());
+            EXPECT_FALSE(row.GetResizeFont());
+            EXPECT_NEAR(row.GetFont().getHeight(), designed * scale, 0.01f)
+                << "neither the default size nor one that follows the list's height";
+            const juce::Rectangle<int> text = row.GetTextBounds();
+            EXPECT_NEAR(text.getX(), 12.0, 1.0) << "inset on the left";
+            EXPECT_NEAR(row.getWidth() - text.getRight(), 12.0, 1.0) << "and on the right";
+        }
+    };
+    check(1.0f);
+    // More rows make the list taller; the rows' font stays as designed.
+    Saved("Beta", {"B"});
+    Saved("Gamma", {"G"});
+    ASSERT_EQ(list.GetItemCount(), 3u);
+    EXPECT_EQ(list.getHeight(), 240);
+    check(1.0f);
+
+    UI::RenderContext context;
+    context.scale = 1.5f;
+    UI::RenderContext* shared = list.GetRenderContext();
+    list.SetRenderContext(&context);
+    list.UpdateList();
+    EXPECT_EQ(list.GetRow(0)->getHeight(), 120);
+    EXPECT_EQ(list.getHeight(), 360);
+    check(1.5f);
+    list.SetRenderContext(shared);
+    list.UpdateList();
 }
 
 } // namespace

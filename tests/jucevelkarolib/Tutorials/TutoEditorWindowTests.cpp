@@ -476,6 +476,10 @@ TEST_F(TutoEditorWindowFixture, ANewTutorialIsTheTemplateUnderThePerUserRoot)
     const std::string bytes = ReadText(file);
     EXPECT_EQ(bytes.size(), 75u);
     EXPECT_EQ(bytes, TutoEditorToolbar::kTemplate);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << "the user's own file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(mUserFolder), fs::directory_iterator()), 1)
+        << "no temporary file left beside it";
     EXPECT_EQ(mController->GetTutoFilePath(), file.string());
     ASSERT_EQ(mController->GetSteps().size(), 1u);
     EXPECT_EQ(mController->GetSteps().front().title, "Empty Title");
