@@ -307,6 +307,8 @@ TEST_F(ZamZoneSampleSound, APickedZonePlaysTheChosenSampleInTuneAndThroughTheCut
     const double after = mController->getParamNormalized(cutoff);
     EXPECT_LT(after, before - 0.5) << "the drag turned the cutoff down";
     const Stereo closed = PlayHeld(kPitch);
+    std::printf("%.2f Hz against %.2f Hz; cutoff %.2f -> %.2f: rms %.1f -> %.1f dBFS\n", hertz, expected, before,
+                after, Db(openRms), Db(closed.Rms(from, to)));
     EXPECT_LT(Db(closed.Rms(from, to)), Db(openRms) - 12.0)
         << "cutoff " << before << " -> " << after << ": " << Db(openRms) << " -> " << Db(closed.Rms(from, to))
         << " dB";
