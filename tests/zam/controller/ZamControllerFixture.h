@@ -60,9 +60,9 @@ inline void ZamDrag(juce::Component& component, juce::Point<float> from, juce::P
     const auto event = [&](juce::Point<float> at)
     {
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                                juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                                &component, juce::Time::getCurrentTime(), from, juce::Time::getCurrentTime(), 1,
-                                false);
+                                juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                &component, &component, juce::Time::getCurrentTime(), from,
+                                juce::Time::getCurrentTime(), 1, false);
     };
     component.mouseEnter(event(from));
     component.mouseMove(event(from));

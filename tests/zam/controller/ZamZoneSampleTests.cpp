@@ -124,11 +124,12 @@ TEST_F(ZamZoneSample, APickedZoneTakesTheFactorySampleChosenInTheBrowser)
 int UnityNoteOf(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
     const auto word = [&](std::size_t at)
     {
-        return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
-               std::uint32_t(bytes[at + 3]) << 24;
+        return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+               std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
     };
     for (std::size_t at = 12; at + 8 <= bytes.size();)
     {
@@ -287,7 +288,8 @@ TEST_F(ZamZoneSampleSound, APickedZonePlaysTheChosenSampleInTuneAndThroughTheCut
     ASSERT_GT(Db(openRms), -100.0) << "zone 3 sounds";
     const double hertz = EstimateFundamental(open.mLeft, from, to);
     EXPECT_NEAR(1200.0 * std::log2(hertz / expected), 0.0, 10.0)
-        << hertz << " Hz for key " << kPitch << ", root " << root << ", sample at " << NoteHertz(unity) << " Hz";
+        << hertz << " Hz for key " << kPitch << ", root " << root << ", sample at " << NoteHertz(unity)
+        << " Hz";
 
     const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
     const double before = mController->getParamNormalized(cutoff);
@@ -307,8 +309,8 @@ TEST_F(ZamZoneSampleSound, APickedZonePlaysTheChosenSampleInTuneAndThroughTheCut
     const double after = mController->getParamNormalized(cutoff);
     EXPECT_LT(after, before - 0.5) << "the drag turned the cutoff down";
     const Stereo closed = PlayHeld(kPitch);
-    std::printf("%.2f Hz against %.2f Hz; cutoff %.2f -> %.2f: rms %.1f -> %.1f dBFS\n", hertz, expected, before,
-                after, Db(openRms), Db(closed.Rms(from, to)));
+    std::printf("%.2f Hz against %.2f Hz; cutoff %.2f -> %.2f: rms %.1f -> %.1f dBFS\n", hertz, expected,
+                before, after, Db(openRms), Db(closed.Rms(from, to)));
     EXPECT_LT(Db(closed.Rms(from, to)), Db(openRms) - 12.0)
         << "cutoff " << before << " -> " << after << ": " << Db(openRms) << " -> " << Db(closed.Rms(from, to))
         << " dB";
