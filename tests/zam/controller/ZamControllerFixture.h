@@ -53,6 +53,24 @@ inline void ZamClick(juce::Component& component, float x = 4.0f, float y = 4.0f)
     component.mouseUp(ZamMouseAt(component, x, y));
 }
 
+// A press at from, a drag to to and a release there, with the pointer moved
+// over from first, as a hand drags.
+inline void ZamDrag(juce::Component& component, juce::Point<float> from, juce::Point<float> to)
+{
+    const auto event = [&](juce::Point<float> at)
+    {
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                &component, &component, juce::Time::getCurrentTime(), from,
+                                juce::Time::getCurrentTime(), 1, false);
+    };
+    component.mouseEnter(event(from));
+    component.mouseMove(event(from));
+    component.mouseDown(event(from));
+    component.mouseDrag(event(to));
+    component.mouseUp(event(to));
+}
+
 class ZamControllerFixture : public testing::Test
 {
 protected:

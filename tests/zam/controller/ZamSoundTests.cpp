@@ -5,6 +5,7 @@
 // factory preset.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
@@ -12,12 +13,9 @@
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
-#include "platform/vst3/src/EventList.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "pluginterfaces/gui/iplugview.h"
-#include "pluginterfaces/vst/ivstaudioprocessor.h"
-#include "pluginterfaces/vst/ivstevents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,60 +38,6 @@ namespace fs = std::filesystem;
 using JuceVelkaroLib::DeclarativeUI::IViewControlled;
 using JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-constexpr int kEngineBlock = 48;
-
-struct SoundNote
-{
-    int mPitch;
-    double mOn;
-    double mOff; // seconds; negative: held to the end
-    float mVelocity = 100.0f / 127.0f;
-};
-
-struct Stereo
-{
-    std::vector<float> mLeft;
-    std::vector<float> mRight;
-
-    float Peak() const
-    {
-        float peak = 0.0f;
-        for (const float x : mLeft)
-            peak = std::max(peak, std::fabs(x));
-        for (const float x : mRight)
-            peak = std::max(peak, std::fabs(x));
-        return peak;
-    }
-    double Energy() const
-    {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < mLeft.size(); ++i)
-            sum += double(mLeft[i]) * mLeft[i] + double(mRight[i]) * mRight[i];
-        return sum;
-    }
-};
-
-// The rms of the difference of two renders against the louder of them.
-double RelativeDifference(const Stereo& a, const Stereo& b)
-{
-    double difference = 0.0;
-    for (std::size_t i = 0; i < std::min(a.mLeft.size(), b.mLeft.size()); ++i)
-    {
-        const double l = double(a.mLeft[i]) - b.mLeft[i];
-        const double r = double(a.mRight[i]) - b.mRight[i];
-        difference += l * l + r * r;
-    }
-    const double reference = std::max(a.Energy(), b.Energy());
-    return reference > 0.0 ? std::sqrt(difference / reference) : 0.0;
-}
-
-double Db(double gain)
-{
-    return 20.0 * std::log10(std::max(gain, 1e-12));
-}
-
 // The product's plug-in object over the source tree's resources, playing
 // through the engine library the build made.
 class ZamSound : public testing::Test
@@ -104,10 +48,7 @@ protected:
         mController = new Zam::ZamController();
         mController->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
         ASSERT_EQ(mController->initialize(nullptr), Steinberg::kResultOk);
-        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kOffline, Steinberg::Vst::kSample32, kBlock,
-                                           kRate};
-        ASSERT_EQ(mController->setupProcessing(setup), Steinberg::kResultOk);
-        ASSERT_EQ(mController->setActive(true), Steinberg::kResultOk);
+        ZamStartProcessing(*mController);
     }
 
     void TearDown() override
@@ -132,55 +73,7 @@ protected:
     // restarted) for the given length.
     Stereo Play(const std::vector<SoundNote>& notes, double seconds)
     {
-        // Whole engine blocks (48 frames at this rate), so that every render
-        // meets the re-blocking at the same place.
-        const int frames = static_cast<int>(std::ceil(seconds * kRate / kEngineBlock)) * kEngineBlock;
-        Stereo out;
-        out.mLeft.assign(static_cast<std::size_t>(frames), 0.0f);
-        out.mRight.assign(static_cast<std::size_t>(frames), 0.0f);
-        std::vector<float> left(kBlock), right(kBlock);
-        Vst3::EventList events;
-        for (int start = 0; start < frames; start += kBlock)
-        {
-            const int n = std::min(kBlock, frames - start);
-            events.clear();
-            for (const SoundNote& note : notes)
-            {
-                const int on = static_cast<int>(note.mOn * kRate);
-                const int off = note.mOff < 0.0 ? -1 : static_cast<int>(note.mOff * kRate);
-                Steinberg::Vst::Event e{};
-                e.busIndex = 0;
-                if (on >= start && on < start + n)
-                {
-                    e.type = Steinberg::Vst::Event::kNoteOnEvent;
-                    e.sampleOffset = on - start;
-                    e.noteOn = {0, static_cast<Steinberg::int16>(note.mPitch), 0.0f, note.mVelocity, 0, -1};
-                    events.addEvent(e);
-                }
-                if (off >= start && off < start + n)
-                {
-                    e.type = Steinberg::Vst::Event::kNoteOffEvent;
-                    e.sampleOffset = off - start;
-                    e.noteOff = {0, static_cast<Steinberg::int16>(note.mPitch), 0.0f, -1, 0.0f};
-                    events.addEvent(e);
-                }
-            }
-            float* channels[2] = {left.data(), right.data()};
-            Steinberg::Vst::AudioBusBuffers bus{};
-            bus.numChannels = 2;
-            bus.channelBuffers32 = channels;
-            Steinberg::Vst::ProcessData data{};
-            data.processMode = Steinberg::Vst::kOffline;
-            data.symbolicSampleSize = Steinberg::Vst::kSample32;
-            data.numSamples = n;
-            data.numOutputs = 1;
-            data.outputs = &bus;
-            data.inputEvents = &events;
-            EXPECT_EQ(mController->process(data), Steinberg::kResultOk);
-            std::copy_n(left.begin(), n, out.mLeft.begin() + start);
-            std::copy_n(right.begin(), n, out.mRight.begin() + start);
-        }
-        return out;
+        return ZamPlay(*mController, notes, seconds);
     }
 
     // The editor, built once per test.
@@ -526,56 +419,6 @@ TEST_F(ZamSound, ChordsStayBelowFullScaleOnEveryFactoryPreset)
         if (c.mBelowFullScale)
             EXPECT_LT(peak, 1.0f) << Db(peak) << " dBFS";
     }
-}
-
-// The fundamental of a stretch of sound, by the cumulative mean normalised
-// difference of the signal with itself (the first lag whose dip falls below
-// a threshold, else the deepest dip, refined between samples by a parabola):
-// an estimate that owes nothing to how the engine makes its pitch.
-double EstimateFundamental(const std::vector<float>& x, std::size_t from, std::size_t to)
-{
-    const std::size_t minLag = static_cast<std::size_t>(kRate / 2000.0);
-    const std::size_t maxLag = static_cast<std::size_t>(kRate / 30.0);
-    const std::size_t window = to - from - maxLag - 2;
-    std::vector<double> d(maxLag + 2, 0.0);
-    for (std::size_t lag = 1; lag < d.size(); ++lag)
-    {
-        double sum = 0.0;
-        for (std::size_t i = from; i < from + window; ++i)
-        {
-            const double difference = double(x[i]) - x[i + lag];
-            sum += difference * difference;
-        }
-        d[lag] = sum;
-    }
-    std::vector<double> normalised(d.size(), 1.0);
-    double running = 0.0;
-    for (std::size_t lag = 1; lag < d.size(); ++lag)
-    {
-        running += d[lag];
-        normalised[lag] = running > 0.0 ? d[lag] * lag / running : 1.0;
-    }
-    std::size_t best = 0;
-    for (std::size_t lag = minLag; lag + 1 < normalised.size(); ++lag)
-        if (normalised[lag] < 0.2)
-        {
-            while (lag + 1 < normalised.size() && normalised[lag + 1] < normalised[lag])
-                ++lag;
-            best = lag;
-            break;
-        }
-    if (best == 0)
-        best = static_cast<std::size_t>(
-            std::min_element(normalised.begin() + static_cast<std::ptrdiff_t>(minLag), normalised.end() - 1) -
-            normalised.begin());
-    const double a = normalised[best - 1], b = normalised[best], c = normalised[best + 1];
-    const double shift = (a - 2.0 * b + c) != 0.0 ? 0.5 * (a - c) / (a - 2.0 * b + c) : 0.0;
-    return kRate / (static_cast<double>(best) + shift);
-}
-
-double NoteHertz(int note)
-{
-    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
 
 // Every factory preset, with the chord and the single note it is played

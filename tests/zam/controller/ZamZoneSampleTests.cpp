@@ -1,10 +1,14 @@
 // The zones panel of the product's editor, through the real plug-in object and
 // the shipped GUI XML: a zone picked on its tile, the sample browser opened
 // from BROWSE, a factory sample chosen in it; the zone's sample path, the
-// name shown and the product's sample memory follow.
+// name shown and the product's sample memory follow, and the zone plays it
+// at its pitch through the voice page's filter.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowser.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserItem.h"
@@ -13,18 +17,26 @@
 #include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 #include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
 
+#include "zam/src/controller/gui/ZamKeyboardSelector.h"
+
 #include "pluginterfaces/gui/iplugview.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace Velkaro::ZamTests
 {
 namespace
 {
 
+using JuceVelkaroLib::DeclarativeUI::IViewControlled;
 using JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
 class ZamZoneSample : public ZamControllerFixture
@@ -106,6 +118,202 @@ TEST_F(ZamZoneSample, APickedZoneTakesTheFactorySampleChosenInTheBrowser)
             EXPECT_EQ(waveform->mMemory->GetSample(0).mChannels, 1) << "zone 1's saw stays loaded";
         });
     view->release();
+}
+
+// The unity note a wave file's "smpl" chunk gives its sample; -1 without one.
+int UnityNoteOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    const auto word = [&](std::size_t at)
+    {
+        return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+               std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
+    };
+    for (std::size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const std::uint32_t size = word(at + 4);
+        if (std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(at + 4)) == "smpl" &&
+            at + 8 + 16 <= bytes.size())
+            return static_cast<int>(word(at + 8 + 12));
+        at += 8 + size + (size & 1u);
+    }
+    return -1;
+}
+
+// The plug-in object rendering offline, as a host plays it, with the editor
+// open over it.
+class ZamZoneSampleSound : public ZamZoneSample
+{
+protected:
+    void SetUp() override
+    {
+        ZamZoneSample::SetUp();
+        ZamStartProcessing(*mController);
+        mView = mController->createView("editor");
+        ASSERT_NE(mView, nullptr);
+        ASSERT_EQ(mController->GetUIBuilder(0)->GetLastError(), "");
+    }
+    void TearDown() override
+    {
+        if (mView != nullptr)
+            mView->release();
+        ZamZoneSample::TearDown();
+    }
+
+    // A held note after the editor's last change has reached the engine.
+    Stereo PlayHeld(int pitch)
+    {
+        ZamPlay(*mController, {}, 0.1);
+        return ZamPlay(*mController, {{pitch, 0.0, -1.0}}, 1.2);
+    }
+
+    // A parameter's plain step, of a parameter of the given number of steps.
+    int Plain(const std::string& name, int steps) const
+    {
+        return static_cast<int>(std::lround(mController->getParamNormalized(IdOf(name)) * steps));
+    }
+
+    // Turns a knob of the editor as a drag does: through its own parameter
+    // controller, between a begin and an end of edit.
+    void TurnKnob(const std::string& knob, float value)
+    {
+        auto* view = dynamic_cast<IViewControlled*>(mController->GetUIBuilder(0)->FindComponent(knob));
+        ASSERT_NE(view, nullptr) << knob;
+        auto* controller = view->GetParameterController(view->GetParamIdFromIdx(0));
+        ASSERT_NE(controller, nullptr) << knob;
+        controller->BeginEdit();
+        controller->SetValue(true, value);
+        controller->EndEdit();
+    }
+
+    Steinberg::IPlugView* mView = nullptr;
+};
+
+// A musician mutes zone 1 on its controls, picks zone 3, loads a factory sine
+// into it from the browser and plays: the note sounds at the pitch the
+// sample's root gives, only from zone 3, and turning the voice page's cutoff
+// down by dragging its knob darkens it audibly.
+TEST_F(ZamZoneSampleSound, APickedZonePlaysTheChosenSampleInTuneAndThroughTheCutoff)
+{
+    const std::string sine =
+        std::filesystem::weakly_canonical(std::string(TAVORIN_SOURCE_DIR) +
+                                          "/resources/Samples/Factory/Waveforms/Sine.wav")
+            .string();
+    constexpr int kPitch = 76;
+    const auto from = static_cast<std::size_t>(0.4 * kRate);
+    const auto to = static_cast<std::size_t>(1.15 * kRate);
+
+    ASSERT_GT(Db(PlayHeld(kPitch).Rms(from, to)), -40.0) << "zone 1's saw plays on Init";
+    OnMessageThread(
+        [&]
+        {
+            ZamClick(*Find<JuceVelkaroLib::ButtonControlled>("Zone_1_Select"));
+            auto* mute = Find<JuceVelkaroLib::ButtonControlled>("ZoneSample_Mute");
+            ASSERT_NE(mute, nullptr);
+            EXPECT_FALSE(mute->GetToggleState());
+            ZamClick(*mute);
+            EXPECT_TRUE(mute->GetToggleState());
+        });
+    EXPECT_FLOAT_EQ(mController->getParamNormalized(IdOf("KeyboardZone1_Mute")), 1.0f);
+    EXPECT_LT(PlayHeld(kPitch).Peak(), 1e-5f) << "a muted zone 1 leaves silence";
+
+    OnMessageThread(
+        [&]
+        {
+            ZamClick(*Find<JuceVelkaroLib::ButtonControlled>("Zone_3_Select"));
+            EXPECT_FALSE(Find<JuceVelkaroLib::ButtonControlled>("ZoneSample_Mute")->GetToggleState())
+                << "the mute shows zone 3's";
+            ZamClick(*Find<SmartComponent>("Zones_Browse"));
+            auto* browser = Find<JuceVelkaroLib::SampleBrowser>("SampleBrowser");
+            ASSERT_TRUE(browser != nullptr && browser->isVisible());
+            JuceVelkaroLib::SampleBrowserItem* item = nullptr;
+            for (const auto& candidate : browser->GetSampleList()->GetItems())
+                if (candidate->getName().toStdString() == sine)
+                    item = candidate.get();
+            ASSERT_NE(item, nullptr);
+            ZamClick(*item);
+        });
+    ASSERT_EQ(SamplePathOf(3), sine);
+    EXPECT_FLOAT_EQ(mController->getParamNormalized(IdOf("KeyboardZone1_Mute")), 1.0f);
+    EXPECT_LT(PlayHeld(kPitch).Peak(), 1e-5f) << "an empty zone answers no key until its range is opened";
+
+    // Zone 3 opened to every key above the lowest and every velocity on the
+    // key strip and its velocity strip, looping, rooted at the sample's own
+    // note, its volume up.
+    const int unity = UnityNoteOf(sine);
+    ASSERT_GE(unity, 0) << "the factory sample carries its root";
+    OnMessageThread(
+        [&]
+        {
+            auto* keys = Find<Zam::ZamKeyboardSelector>("Ranges_Zone3");
+            auto* velocities = Find<SmartComponent>("Ranges_Velocity3");
+            ASSERT_TRUE(keys != nullptr && velocities != nullptr);
+            int top = 0;
+            for (int key = 0; key < 128; ++key)
+                if (!keys->GetKeyBounds()[static_cast<std::size_t>(key)].isEmpty())
+                    top = key;
+            const auto at = [&](int key)
+            {
+                return juce::Point<float>(
+                    static_cast<float>(keys->GetKeyBounds()[static_cast<std::size_t>(key)].getCentreX()),
+                    0.8f * static_cast<float>(keys->getHeight()));
+            };
+            ZamDrag(*keys, at(kPitch), at(top));
+            const juce::Point<float> loudest(static_cast<float>(velocities->getWidth() - 1),
+                                             0.5f * static_cast<float>(velocities->getHeight()));
+            ZamDrag(*velocities, loudest, loudest);
+            ZamClick(*Find<JuceVelkaroLib::ButtonControlled>("ZoneSample_Loop"));
+            TurnKnob("ZoneTone_RootNote_Knob", static_cast<float>(unity) / 127.0f);
+            TurnKnob("ZoneTone_Volume_Knob", 1.0f);
+        });
+    EXPECT_GE(Plain("KeyboardZone3_HighNote", 127), kPitch);
+    EXPECT_EQ(Plain("KeyboardZone3_HighVel", 127), 127);
+    EXPECT_EQ(Plain("KeyboardZone3_Loop", 1), 1);
+    const int root = Plain("KeyboardZone3_RootNote", 127);
+    EXPECT_EQ(root, unity);
+    EXPECT_EQ(Plain("KeyboardZone1_RootNote", 127), 69) << "zone 1 keeps its root";
+
+    // The generated sample holds its unity note's frequency; the zone plays
+    // it transposed by the distance of the key from the zone's root.
+    const double expected = NoteHertz(unity) * std::pow(2.0, (kPitch - root) / 12.0);
+    const Stereo open = PlayHeld(kPitch);
+    const double openRms = open.Rms(from, to);
+    // An empty zone's own amplifier level stays at its lowest (-80 dB), which
+    // no control of the editor sets, so the zone is quiet: the pitch and the
+    // filter are measured on the level it has.
+    std::printf("zone 3 on key %d: rms %.1f dBFS\n", kPitch, Db(openRms));
+    ASSERT_GT(Db(openRms), -100.0) << "zone 3 sounds";
+    const double hertz = EstimateFundamental(open.mLeft, from, to);
+    EXPECT_NEAR(1200.0 * std::log2(hertz / expected), 0.0, 10.0)
+        << hertz << " Hz for key " << kPitch << ", root " << root << ", sample at " << NoteHertz(unity)
+        << " Hz";
+
+    const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
+    const double before = mController->getParamNormalized(cutoff);
+    OnMessageThread(
+        [&]
+        {
+            ZamClick(*Find<SmartComponent>("Page_Voice_Tab"));
+            auto* knob = Find<SmartComponent>("Filter_Cutoff_Knob");
+            ASSERT_NE(knob, nullptr);
+            EXPECT_TRUE(Find<SmartComponent>("Page_Voice")->isVisible()) << "the tab shows the voice page";
+            // Downwards, as far as the knob goes.
+            knob->mouseEnter(ZamMouseAt(*knob, 28.0f, 28.0f));
+            knob->mouseDown(ZamMouseAt(*knob, 28.0f, 28.0f));
+            knob->mouseDrag(ZamMouseAt(*knob, 28.0f, 428.0f));
+            knob->mouseUp(ZamMouseAt(*knob, 28.0f, 428.0f));
+        });
+    const double after = mController->getParamNormalized(cutoff);
+    EXPECT_LT(after, before - 0.5) << "the drag turned the cutoff down";
+    const Stereo closed = PlayHeld(kPitch);
+    std::printf("%.2f Hz against %.2f Hz; cutoff %.2f -> %.2f: rms %.1f -> %.1f dBFS\n", hertz, expected,
+                before, after, Db(openRms), Db(closed.Rms(from, to)));
+    EXPECT_LT(Db(closed.Rms(from, to)), Db(openRms) - 12.0)
+        << "cutoff " << before << " -> " << after << ": " << Db(openRms) << " -> " << Db(closed.Rms(from, to))
+        << " dB";
 }
 
 } // namespace
