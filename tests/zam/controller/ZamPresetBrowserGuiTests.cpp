@@ -2,15 +2,23 @@
 // object and the shipped GUI XML: the footer's PRESETS opens and closes it,
 // it lists the factory presets, a click on a row loads that preset, and an
 // editor closed with the browser open comes back with it and shuts down
-// cleanly.
+// cleanly. The browser's preset strip steps through the list, saves, and
+// offers the sound-design tool only where its marker file is.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PacksController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowser.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
+#include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+
+#include "basictools/Resources.h"
+#include "basictools/Singleton.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -18,8 +26,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <set>
 #include <string>
 
 namespace Velkaro::ZamTests
@@ -28,6 +39,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using JuceVelkaroLib::BrowserToolbarPreset;
 using JuceVelkaroLib::PresetBrowser;
 using JuceVelkaroLib::PresetBrowserResultList;
 using JuceVelkaroLib::PresetBrowserResultListHeader;
@@ -170,6 +182,149 @@ TEST_F(ZamPresetBrowserGui, AnEditorClosedWithTheBrowserOpenReopensItAndShutsDow
     EXPECT_EQ(mController->terminate(), Steinberg::kResultOk);
     EXPECT_FALSE(mController->IsInitialized());
 }
+
+
+// Every item id of a menu and of its submenus.
+void CollectItemIds(const juce::PopupMenu& menu, std::set<int>& ids)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().itemID != 0)
+            ids.insert(it.getItem().itemID);
+}
+
+TEST_F(ZamPresetBrowserGui, TheBrowsersPresetStripStepsToTheNeighbouringPresetsAndSaves)
+{
+    BrowserToolbarPreset* toolbar = nullptr;
+    std::vector<std::string> names;
+    OnMessageThread(
+        [&]
+        {
+            toolbar = Find<BrowserToolbarPreset>("PresetBrowser_Toolbar");
+            ASSERT_NE(toolbar, nullptr);
+            ASSERT_TRUE(toolbar->GetPresetNameButton() && toolbar->GetNextButton() &&
+                        toolbar->GetPreviousButton() && toolbar->GetSettingsButton());
+            EXPECT_NE(toolbar->GetSavePopup(), nullptr);
+            EXPECT_NE(Find<SmartComponent>("PresetArea_Loader"), nullptr) << "the header keeps its preset well";
+            GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
+            ASSERT_TRUE(toolbar->isShowing()) << "the strip shows with the browser";
+            for (const auto& row : mPresetManager->GetPresetBrowserController().GetResultRows())
+                names.push_back(row.mId.mName);
+        });
+    ASSERT_EQ(names.size(), kFactoryPresets);
+    const auto current = [&] { return mPresetManager->GetCurrentPreset().mId.mName; };
+    // A step shows the neighbouring row at once and loads it a moment later.
+    const auto step = [&](bool next)
+    {
+        std::string shown;
+        OnMessageThread(
+            [&]
+            {
+                GuiClick(next ? *toolbar->GetNextButton() : *toolbar->GetPreviousButton());
+                shown = toolbar->GetPresetNameButton()->GetText();
+            });
+        EXPECT_TRUE(Testing::WaitUntil([&] { return current() == shown; })) << shown << " is not loaded";
+        return shown;
+    };
+    const auto indexOf = [&](const std::string& name)
+    { return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin()); };
+    // The first step lands on a row of the list, whatever the editor opened on.
+    const std::size_t at = indexOf(step(true));
+    ASSERT_LT(at + 1, names.size()) << "no row after " << current();
+    EXPECT_EQ(step(true), names[at + 1]);
+    EXPECT_EQ(step(false), names[at]);
+
+    // A factory preset is not saved over: SAVE asks for a new name.
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(mPresetManager->GetCurrentPreset().mId.mIsFactory);
+            GuiClick(*Find<SmartComponent>("PresetBrowser_Save"));
+            EXPECT_TRUE(toolbar->GetSavePopup()->isVisible()) << "SAVE opens the save dialog";
+        });
+}
+
+// The marker files choose the internal tools' mode when the plug-in starts.
+struct ToolModeCase
+{
+    const char* mLabel;
+    // The marker written before the plug-in starts, or null.
+    const char* mMarker;
+    bool mSoundDesign;
+    bool mValidator;
+};
+
+class ZamPresetBrowserTools : public ZamPresetBrowserGui, public testing::WithParamInterface<ToolModeCase>
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(MakerFolder());
+        if (GetParam().mMarker != nullptr)
+            std::ofstream(MakerFolder() / GetParam().mMarker) << "1";
+        ZamPresetBrowserGui::SetUp();
+    }
+    void TearDown() override
+    {
+        ZamPresetBrowserGui::TearDown();
+        for (const char* marker : {"sounddesignmode.txt", "validatormode.txt"})
+            fs::remove(MakerFolder() / marker);
+    }
+    static fs::path MakerFolder()
+    {
+        return fs::path(CSingleton<Resources>::GetInstance()->GetProgramDataFolder()) / "Velkaro";
+    }
+};
+
+TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereItsMarkerIs)
+{
+    const ToolModeCase& c = GetParam();
+    ASSERT_EQ(mPresetManager->IsSoundDesignMode(), c.mSoundDesign);
+    ASSERT_EQ(mPresetManager->IsPresetValidatorMode(), c.mValidator);
+    const bool offered = c.mSoundDesign || c.mValidator;
+    OnMessageThread(
+        [&]
+        {
+            auto* toolbar = Find<BrowserToolbarPreset>("PresetBrowser_Toolbar");
+            ASSERT_NE(toolbar, nullptr);
+            GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
+            juce::PopupMenu menu;
+            std::vector<std::string> banks;
+            toolbar->BuildSettingsMenu(menu, banks);
+            std::set<int> ids;
+            CollectItemIds(menu, ids);
+            EXPECT_EQ(ids.count(BrowserToolbarPreset::kItemSoundDesignWindow) == 1, offered);
+            EXPECT_EQ(ids.count(BrowserToolbarPreset::kItemSoundDesignMode) == 1, c.mSoundDesign);
+            EXPECT_EQ(ids.count(BrowserToolbarPreset::kItemSaveAs), 1u);
+            if (!offered)
+                return;
+
+            // The menu's answer, as the chosen item gives it.
+            toolbar->MakeSettingsMenuAnswer(banks)(BrowserToolbarPreset::kItemSoundDesignWindow);
+            auto* window = dynamic_cast<JuceVelkaroLib::SoundDesignerWindow*>(
+                toolbar->GetToolWindow(BrowserToolbarPreset::ToolWindow::kSoundDesign));
+            ASSERT_NE(window, nullptr) << "the item opens the tool";
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_FALSE(toolbar->GetSettingsButton()->GetToggleState()) << "the menu's button is released";
+            // The validator sees only its own pages.
+            EXPECT_EQ(window->GetContent().GetTabs().getTabNames().contains("Featured"), c.mSoundDesign);
+        });
+
+    // The editor closes with the tool open, then the plug-in shuts down.
+    mView->release();
+    mView = nullptr;
+    DrainMessages();
+    EXPECT_EQ(mController->terminate(), Steinberg::kResultOk);
+    EXPECT_FALSE(mController->IsInitialized());
+}
+
+const ToolModeCase kToolModes[] = {
+    {"WithoutMarker", nullptr, false, false},
+    {"SoundDesign", "sounddesignmode.txt", true, false},
+    {"Validator", "validatormode.txt", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Markers, ZamPresetBrowserTools, testing::ValuesIn(kToolModes),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace
 } // namespace Velkaro::ZamTests
