@@ -170,6 +170,9 @@ BrowserToolbarPreset::Create(const Node* node, const std::string& name, Declarat
 
 void BrowserToolbarPreset::ReadToolbarAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
+    // The window sizes of the settings menu and the tutorial editor's
+    // component table are the builder's.
+    SetUIBuilder(dynamic_cast<DeclarativeUI::UIBuilder*>(shared.mGenerator));
     if (node == nullptr)
         return;
     SetSpecificAttributes(node, shared);

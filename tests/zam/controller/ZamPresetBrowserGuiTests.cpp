@@ -22,6 +22,8 @@
 
 #include "pluginterfaces/gui/iplugview.h"
 
+#include "tests/jucevelkarolib/support/SnapshotComparison.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <set>
 #include <string>
@@ -206,9 +209,10 @@ TEST_F(ZamPresetBrowserGui, TheBrowsersPresetStripStepsToTheNeighbouringPresetsA
             EXPECT_NE(toolbar->GetSavePopup(), nullptr);
             EXPECT_NE(Find<SmartComponent>("PresetArea_Loader"), nullptr) << "the header keeps its preset well";
             GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
-            ASSERT_TRUE(toolbar->isShowing()) << "the strip shows with the browser";
-            for (const auto& row : mPresetManager->GetPresetBrowserController().GetResultRows())
-                names.push_back(row.mId.mName);
+            ASSERT_TRUE(Find<PresetBrowser>("PresetBrowser")->isVisible());
+            EXPECT_TRUE(toolbar->isVisible()) << "the strip shows with the browser";
+            for (const auto& row : Find<PresetBrowserResultList>("PRL Body")->GetRows().GetRows())
+                names.push_back(row.mPresetName);
         });
     ASSERT_EQ(names.size(), kFactoryPresets);
     const auto current = [&] { return mPresetManager->GetCurrentPreset().mId.mName; };
@@ -232,6 +236,23 @@ TEST_F(ZamPresetBrowserGui, TheBrowsersPresetStripStepsToTheNeighbouringPresetsA
     ASSERT_LT(at + 1, names.size()) << "no row after " << current();
     EXPECT_EQ(step(true), names[at + 1]);
     EXPECT_EQ(step(false), names[at]);
+
+    // The menu offers both window sizes; the smaller one scales the editor.
+    OnMessageThread(
+        [&]
+        {
+            juce::PopupMenu menu;
+            std::vector<std::string> banks;
+            toolbar->BuildSettingsMenu(menu, banks);
+            std::set<int> ids;
+            CollectItemIds(menu, ids);
+            const int firstSize = BrowserToolbarPreset::kFirstBankItem + static_cast<int>(banks.size());
+            EXPECT_EQ(ids.count(firstSize) + ids.count(firstSize + 1), 2u) << "75% and 100%";
+            toolbar->MakeSettingsMenuAnswer(banks)(firstSize);
+            EXPECT_EQ(mController->GetUIBuilder(0)->GetShared().mCurrentResolution, "75%");
+            EXPECT_EQ(mController->GetViewComp()->getWidth(), 975);
+            EXPECT_TRUE(toolbar->isVisible());
+        });
 
     // A factory preset is not saved over: SAVE asks for a new name.
     OnMessageThread(
@@ -281,6 +302,7 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
     ASSERT_EQ(mPresetManager->IsSoundDesignMode(), c.mSoundDesign);
     ASSERT_EQ(mPresetManager->IsPresetValidatorMode(), c.mValidator);
     const bool offered = c.mSoundDesign || c.mValidator;
+    std::function<void(int)> answer;
     OnMessageThread(
         [&]
         {
@@ -295,18 +317,46 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
             EXPECT_EQ(ids.count(BrowserToolbarPreset::kItemSoundDesignWindow) == 1, offered);
             EXPECT_EQ(ids.count(BrowserToolbarPreset::kItemSoundDesignMode) == 1, c.mSoundDesign);
             EXPECT_EQ(ids.count(BrowserToolbarPreset::kItemSaveAs), 1u);
-            if (!offered)
-                return;
 
-            // The menu's answer, as the chosen item gives it.
-            toolbar->MakeSettingsMenuAnswer(banks)(BrowserToolbarPreset::kItemSoundDesignWindow);
-            auto* window = dynamic_cast<JuceVelkaroLib::SoundDesignerWindow*>(
+            answer = toolbar->MakeSettingsMenuAnswer(banks);
+        });
+    if (!offered)
+        return;
+
+    // The tool's own pages over the plug-in's preset manager, held off the
+    // desktop: this fixture's editor has no native window to stand beside
+    // (the desktop window itself is the sound-design tests' concern).
+    BrowserToolbarPreset::SetToolWindowMaker(
+        BrowserToolbarPreset::ToolWindow::kSoundDesign,
+        [](JuceVelkaroLib::IPresetManager& manager, bool, int width, int height, std::function<void()>,
+           JuceVelkaroLib::DeclarativeUI::UIBuilder*) -> std::unique_ptr<juce::Component>
+        {
+            return std::make_unique<JuceVelkaroLib::ContentWindow>(manager, static_cast<float>(width),
+                                                                   static_cast<float>(height));
+        });
+    // The menu's answer, as the chosen item gives it, on the message thread
+    // itself: the tool's controller waits for work posted there.
+    std::promise<void> opened;
+    juce::MessageManager::callAsync(
+        [&]
+        {
+            answer(BrowserToolbarPreset::kItemSoundDesignWindow);
+            opened.set_value();
+        });
+    ASSERT_EQ(opened.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
+    OnMessageThread(
+        [&]
+        {
+            auto* toolbar = Find<BrowserToolbarPreset>("PresetBrowser_Toolbar");
+            ASSERT_NE(toolbar, nullptr);
+            auto* tool = dynamic_cast<JuceVelkaroLib::ContentWindow*>(
                 toolbar->GetToolWindow(BrowserToolbarPreset::ToolWindow::kSoundDesign));
-            ASSERT_NE(window, nullptr) << "the item opens the tool";
-            EXPECT_TRUE(window->isVisible());
+            ASSERT_NE(tool, nullptr) << "the item opens the tool";
+            EXPECT_TRUE(tool->isVisible());
             EXPECT_FALSE(toolbar->GetSettingsButton()->GetToggleState()) << "the menu's button is released";
             // The validator sees only its own pages.
-            EXPECT_EQ(window->GetContent().GetTabs().getTabNames().contains("Featured"), c.mSoundDesign);
+            EXPECT_EQ(tool->GetTabs().getTabNames().contains("Featured"), c.mSoundDesign);
+            EXPECT_TRUE(tool->GetTabs().getTabNames().contains("Validation"));
         });
 
     // The editor closes with the tool open, then the plug-in shuts down.
@@ -315,6 +365,7 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
     DrainMessages();
     EXPECT_EQ(mController->terminate(), Steinberg::kResultOk);
     EXPECT_FALSE(mController->IsInitialized());
+    JuceVelkaroLib::RegisterSoundDesignWindowMaker();
 }
 
 const ToolModeCase kToolModes[] = {
@@ -325,6 +376,36 @@ const ToolModeCase kToolModes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Markers, ZamPresetBrowserTools, testing::ValuesIn(kToolModes),
                          [](const auto& info) { return std::string(info.param.mLabel); });
+
+
+// The open browser with its preset strip, at each window size.
+class ZamPresetBrowserPicture : public ZamPresetBrowserGui, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ZamPresetBrowserPicture, PaintsAsTheStoredPicture)
+{
+    const std::string size = GetParam();
+    juce::Image image;
+    OnMessageThread(
+        [&]
+        {
+            mController->GetUIBuilder(0)->SetResolution(size);
+            GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
+            auto* view = mController->GetViewComp();
+            ASSERT_NE(view, nullptr);
+            image = juce::Image(juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
+            juce::Graphics g(image);
+            view->paintEntireComponent(g, true);
+        });
+    const std::string picture = "ProductGui_Presets_" + size.substr(0, size.size() - 1) + ".png";
+    SnapshotComparison::ExpectMatchesStoredPicture(
+        image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/controller/golden/" + picture), "zam_" + picture,
+        12);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, ZamPresetBrowserPicture, testing::Values("75%", "100%"),
+                         [](const auto& info) { return std::string(info.param[0] == '7' ? "Size75" : "Size100"); });
 
 } // namespace
 } // namespace Velkaro::ZamTests
