@@ -170,6 +170,9 @@ BrowserToolbarPreset::Create(const Node* node, const std::string& name, Declarat
 
 void BrowserToolbarPreset::ReadToolbarAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
+    // The window sizes of the settings menu and the tutorial editor's
+    // component table are the builder's.
+    SetUIBuilder(dynamic_cast<DeclarativeUI::UIBuilder*>(shared.mGenerator));
     if (node == nullptr)
         return;
     SetSpecificAttributes(node, shared);
@@ -315,6 +318,9 @@ void BrowserToolbarPreset::PresetManagerGone(IPresetManager&)
 {
     mManagerGone = true;
     stopTimer(kReloadTimer);
+    // The tool windows work on the manager: none may outlive it.
+    CloseToolWindow(ToolWindow::kSoundDesign);
+    CloseToolWindow(ToolWindow::kTutoEditor);
 }
 
 std::string BrowserToolbarPreset::FitPresetName(const std::string& name, const std::string& mark,
@@ -783,10 +789,12 @@ void BrowserToolbarPreset::BuildSettingsMenu(juce::PopupMenu& menu, std::vector<
     menu.addSubMenu("Help", help);
     menu.addItem(kItemAbout, "About");
     menu.addSeparator();
-    if (mManager.IsSoundDesignActive())
+    // The switch is offered wherever its marker file is, also while it is
+    // off: hiding it then would leave no way to switch it on again.
+    if (soundDesign)
     {
         menu.addSeparator();
-        menu.addItem(kItemSoundDesignMode, "Sound Designer Mode ", true, soundDesign);
+        menu.addItem(kItemSoundDesignMode, "Sound Designer Mode ", true, mManager.IsSoundDesignActive());
     }
     if (soundDesign || mManager.IsPresetValidatorMode())
         menu.addItem(kItemSoundDesignWindow, "Open Sound Design Window ");
@@ -823,7 +831,11 @@ void BrowserToolbarPreset::HandleSettingsMenuResult(int result, const std::vecto
     switch (result)
     {
     case kItemSave:
-        mSave(1);
+        // A GUI that connects nothing to "Save" still saves.
+        if (mSave.empty())
+            SavePreset(false, 0);
+        else
+            mSave(1);
         return;
     case kItemSaveAs:
         SavePreset(true, 0);
@@ -852,7 +864,7 @@ void BrowserToolbarPreset::HandleSettingsMenuResult(int result, const std::vecto
         mTutoClicked();
         return;
     case kItemSoundDesignMode:
-        mManager.SetSoundDesignActive(!mManager.IsSoundDesignMode());
+        mManager.SetSoundDesignActive(!mManager.IsSoundDesignActive());
         return;
     case kItemSoundDesignWindow:
         OpenToolWindow(ToolWindow::kSoundDesign);

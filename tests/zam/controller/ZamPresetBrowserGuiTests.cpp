@@ -2,24 +2,38 @@
 // object and the shipped GUI XML: the footer's PRESETS opens and closes it,
 // it lists the factory presets, a click on a row loads that preset, and an
 // editor closed with the browser open comes back with it and shuts down
-// cleanly.
+// cleanly. The browser's preset strip steps through the list, saves, and
+// offers the sound-design tool only where its marker file is.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PacksController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowser.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
+#include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+
+#include "basictools/Resources.h"
+#include "basictools/Singleton.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
+#include "tests/jucevelkarolib/support/SnapshotComparison.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <set>
 #include <string>
 
 namespace Velkaro::ZamTests
@@ -28,6 +42,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using JuceVelkaroLib::BrowserToolbarPreset;
 using JuceVelkaroLib::PresetBrowser;
 using JuceVelkaroLib::PresetBrowserResultList;
 using JuceVelkaroLib::PresetBrowserResultListHeader;
@@ -170,6 +185,227 @@ TEST_F(ZamPresetBrowserGui, AnEditorClosedWithTheBrowserOpenReopensItAndShutsDow
     EXPECT_EQ(mController->terminate(), Steinberg::kResultOk);
     EXPECT_FALSE(mController->IsInitialized());
 }
+
+
+// Every item id of a menu and of its submenus.
+void CollectItemIds(const juce::PopupMenu& menu, std::set<int>& ids)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().itemID != 0)
+            ids.insert(it.getItem().itemID);
+}
+
+TEST_F(ZamPresetBrowserGui, TheBrowsersPresetStripStepsToTheNeighbouringPresetsAndSaves)
+{
+    BrowserToolbarPreset* toolbar = nullptr;
+    std::vector<std::string> names;
+    OnMessageThread(
+        [&]
+        {
+            toolbar = Find<BrowserToolbarPreset>("PresetBrowser_Toolbar");
+            ASSERT_NE(toolbar, nullptr);
+            ASSERT_TRUE(toolbar->GetPresetNameButton() && toolbar->GetNextButton() &&
+                        toolbar->GetPreviousButton() && toolbar->GetSettingsButton());
+            EXPECT_NE(toolbar->GetSavePopup(), nullptr);
+            EXPECT_NE(Find<SmartComponent>("PresetArea_Loader"), nullptr) << "the header keeps its preset well";
+            GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
+            ASSERT_TRUE(Find<PresetBrowser>("PresetBrowser")->isVisible());
+            EXPECT_TRUE(toolbar->isVisible()) << "the strip shows with the browser";
+            for (const auto& row : Find<PresetBrowserResultList>("PRL Body")->GetRows().GetRows())
+                names.push_back(row.mPresetName);
+        });
+    ASSERT_EQ(names.size(), kFactoryPresets);
+    const auto current = [&] { return mPresetManager->GetCurrentPreset().mId.mName; };
+    // A step shows the neighbouring row at once and loads it a moment later.
+    const auto step = [&](bool next)
+    {
+        std::string shown;
+        OnMessageThread(
+            [&]
+            {
+                GuiClick(next ? *toolbar->GetNextButton() : *toolbar->GetPreviousButton());
+                shown = toolbar->GetPresetNameButton()->GetText();
+            });
+        EXPECT_TRUE(Testing::WaitUntil([&] { return current() == shown; })) << shown << " is not loaded";
+        return shown;
+    };
+    const auto indexOf = [&](const std::string& name)
+    { return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin()); };
+    // The first step lands on a row of the list, whatever the editor opened on.
+    const std::size_t at = indexOf(step(true));
+    ASSERT_LT(at + 1, names.size()) << "no row after " << current();
+    EXPECT_EQ(step(true), names[at + 1]);
+    EXPECT_EQ(step(false), names[at]);
+
+    // The menu offers both window sizes; the smaller one scales the editor.
+    OnMessageThread(
+        [&]
+        {
+            juce::PopupMenu menu;
+            std::vector<std::string> banks;
+            toolbar->BuildSettingsMenu(menu, banks);
+            std::set<int> ids;
+            CollectItemIds(menu, ids);
+            const int firstSize = BrowserToolbarPreset::kFirstBankItem + static_cast<int>(banks.size());
+            EXPECT_EQ(ids.count(firstSize) + ids.count(firstSize + 1), 2u) << "75% and 100%";
+            toolbar->MakeSettingsMenuAnswer(banks)(firstSize);
+            EXPECT_EQ(mController->GetUIBuilder(0)->GetShared().mCurrentResolution, "75%");
+            EXPECT_EQ(mController->GetViewComp()->getWidth(), 975);
+            EXPECT_TRUE(toolbar->isVisible());
+        });
+
+    // A factory preset is not saved over: SAVE asks for a new name.
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(mPresetManager->GetCurrentPreset().mId.mIsFactory);
+            GuiClick(*Find<SmartComponent>("PresetBrowser_Save"));
+            EXPECT_TRUE(toolbar->GetSavePopup()->isVisible()) << "SAVE opens the save dialog";
+        });
+}
+
+// The marker files choose the internal tools' mode when the plug-in starts.
+struct ToolModeCase
+{
+    const char* mLabel;
+    // The marker written before the plug-in starts, or null.
+    const char* mMarker;
+    bool mSoundDesign;
+    bool mValidator;
+};
+
+class ZamPresetBrowserTools : public ZamPresetBrowserGui, public testing::WithParamInterface<ToolModeCase>
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(MakerFolder());
+        if (GetParam().mMarker != nullptr)
+            std::ofstream(MakerFolder() / GetParam().mMarker) << "1";
+        ZamPresetBrowserGui::SetUp();
+    }
+    void TearDown() override
+    {
+        ZamPresetBrowserGui::TearDown();
+        for (const char* marker : {"sounddesignmode.txt", "validatormode.txt"})
+            fs::remove(MakerFolder() / marker);
+    }
+    static fs::path MakerFolder()
+    {
+        return fs::path(CSingleton<Resources>::GetInstance()->GetProgramDataFolder()) / "Velkaro";
+    }
+};
+
+TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereItsMarkerIs)
+{
+    const ToolModeCase& c = GetParam();
+    ASSERT_EQ(mPresetManager->IsSoundDesignMode(), c.mSoundDesign);
+    ASSERT_EQ(mPresetManager->IsPresetValidatorMode(), c.mValidator);
+    const bool offered = c.mSoundDesign || c.mValidator;
+    std::function<void(int)> answer;
+    OnMessageThread(
+        [&]
+        {
+            auto* toolbar = Find<BrowserToolbarPreset>("PresetBrowser_Toolbar");
+            ASSERT_NE(toolbar, nullptr);
+            GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
+            juce::PopupMenu menu;
+            std::vector<std::string> banks;
+            toolbar->BuildSettingsMenu(menu, banks);
+            std::set<int> ids;
+            CollectItemIds(menu, ids);
+            EXPECT_EQ(ids.count(BrowserToolbarPreset::kItemSoundDesignWindow) == 1, offered);
+            EXPECT_EQ(ids.count(BrowserToolbarPreset::kItemSoundDesignMode) == 1, c.mSoundDesign);
+            EXPECT_EQ(ids.count(BrowserToolbarPreset::kItemSaveAs), 1u);
+
+            answer = toolbar->MakeSettingsMenuAnswer(banks);
+        });
+    if (!offered)
+        return;
+
+    // The tool's own pages over the plug-in's preset manager, held off the
+    // desktop: this fixture's editor has no native window to stand beside
+    // (the desktop window itself is the sound-design tests' concern).
+    BrowserToolbarPreset::SetToolWindowMaker(
+        BrowserToolbarPreset::ToolWindow::kSoundDesign,
+        [](JuceVelkaroLib::IPresetManager& manager, bool, int width, int height, std::function<void()>,
+           JuceVelkaroLib::DeclarativeUI::UIBuilder*) -> std::unique_ptr<juce::Component>
+        {
+            return std::make_unique<JuceVelkaroLib::ContentWindow>(manager, static_cast<float>(width),
+                                                                   static_cast<float>(height));
+        });
+    // The menu's answer, as the chosen item gives it, on the message thread
+    // itself: the tool's controller waits for work posted there.
+    std::promise<void> opened;
+    juce::MessageManager::callAsync(
+        [&]
+        {
+            answer(BrowserToolbarPreset::kItemSoundDesignWindow);
+            opened.set_value();
+        });
+    ASSERT_EQ(opened.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
+    OnMessageThread(
+        [&]
+        {
+            auto* toolbar = Find<BrowserToolbarPreset>("PresetBrowser_Toolbar");
+            ASSERT_NE(toolbar, nullptr);
+            auto* tool = dynamic_cast<JuceVelkaroLib::ContentWindow*>(
+                toolbar->GetToolWindow(BrowserToolbarPreset::ToolWindow::kSoundDesign));
+            ASSERT_NE(tool, nullptr) << "the item opens the tool";
+            EXPECT_TRUE(tool->isVisible());
+            EXPECT_FALSE(toolbar->GetSettingsButton()->GetToggleState()) << "the menu's button is released";
+            // The validator sees only its own pages.
+            EXPECT_EQ(tool->GetTabs().getTabNames().contains("Featured"), c.mSoundDesign);
+            EXPECT_TRUE(tool->GetTabs().getTabNames().contains("Validation"));
+        });
+
+    // The editor closes with the tool open, then the plug-in shuts down.
+    mView->release();
+    mView = nullptr;
+    DrainMessages();
+    EXPECT_EQ(mController->terminate(), Steinberg::kResultOk);
+    EXPECT_FALSE(mController->IsInitialized());
+    JuceVelkaroLib::RegisterSoundDesignWindowMaker();
+}
+
+const ToolModeCase kToolModes[] = {
+    {"WithoutMarker", nullptr, false, false},
+    {"SoundDesign", "sounddesignmode.txt", true, false},
+    {"Validator", "validatormode.txt", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Markers, ZamPresetBrowserTools, testing::ValuesIn(kToolModes),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+
+// The open browser with its preset strip, at each window size.
+class ZamPresetBrowserPicture : public ZamPresetBrowserGui, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ZamPresetBrowserPicture, PaintsAsTheStoredPicture)
+{
+    const std::string size = GetParam();
+    juce::Image image;
+    OnMessageThread(
+        [&]
+        {
+            mController->GetUIBuilder(0)->SetResolution(size);
+            GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
+            auto* view = mController->GetViewComp();
+            ASSERT_NE(view, nullptr);
+            image = juce::Image(juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
+            juce::Graphics g(image);
+            view->paintEntireComponent(g, true);
+        });
+    const std::string picture = "ProductGui_Presets_" + size.substr(0, size.size() - 1) + ".png";
+    SnapshotComparison::ExpectMatchesStoredPicture(
+        image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/controller/golden/" + picture), "zam_" + picture,
+        12);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, ZamPresetBrowserPicture, testing::Values("75%", "100%"),
+                         [](const auto& info) { return std::string(info.param[0] == '7' ? "Size75" : "Size100"); });
 
 } // namespace
 } // namespace Velkaro::ZamTests
