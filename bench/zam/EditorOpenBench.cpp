@@ -92,9 +92,9 @@ bool Click(ZamController& controller, const std::string& name)
         return false;
     const juce::Point<float> at(4.0f, 4.0f);
     const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), at,
-                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, component,
-                                 component, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
-                                 false);
+                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 component, component, juce::Time::getCurrentTime(), at,
+                                 juce::Time::getCurrentTime(), 1, false);
     component->mouseDown(press);
     component->mouseUp(press.withNewPosition(at));
     return true;
@@ -179,9 +179,9 @@ void BM_PageSwitch(benchmark::State& state)
     {
         bool switched = false;
         Velkaro::Vst3::MessageThreadScope::runWithMessageLock(
-            [&]
-            {
-                switched = Click(*controller, kPageTabs[next % std::size(kPageTabs)]) && PaintWholeGui(*controller);
+            [&] {
+                switched =
+                    Click(*controller, kPageTabs[next % std::size(kPageTabs)]) && PaintWholeGui(*controller);
             });
         ++next;
         if (!switched)

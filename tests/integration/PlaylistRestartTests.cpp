@@ -42,7 +42,8 @@ std::vector<SPlaylist> ReadPlaylists(const fs::path& file)
     const std::string text = ReadWholeFile(file);
     std::vector<SPlaylist> playlists;
     const std::regex element(R"re(<(playlist|preset)\s+name="([^"]*)"(?:\s+\w+="([^"]*)")?)re");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), element); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), element); it != std::sregex_iterator();
+         ++it)
     {
         if ((*it)[1] == "playlist")
             playlists.push_back({(*it)[2], {}, {}});
@@ -66,7 +67,8 @@ fs::path MakeBundle(const CScratchFolder& scratch)
     fs::create_directories(folder / kPlaylistName);
     std::string concert = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n  <playlist name=\"" +
                           std::string(kPlaylistName) + "\" notes=\"\">\n";
-    const fs::path factory = fs::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/Resources/Presets/Tavorin/Factory";
+    const fs::path factory =
+        fs::path(TAVORIN_PRODUCT_BUNDLE_PATH) / "Contents/Resources/Presets/Tavorin/Factory";
     for (const std::string& entry : kEntries)
     {
         const std::string name = fs::path(entry).filename().string();

@@ -305,6 +305,15 @@ void PlaylistController::InitFromFile()
                 if (mPlaylists.size() < 2 || mPlaylists[1].mEntries.size() >= entries)
                     break;
             }
+            // A playlist whose entries could not all move (the first one
+            // full, an entry's folder unreadable) is kept: deleting it would
+            // delete the entries left in it with it.
+            if (mPlaylists.size() >= 2 && !mPlaylists[1].mEntries.empty())
+            {
+                LogError(kConcertFileCategory, "Single playlist mode: \"" + mPlaylists[1].mName +
+                                                   "\" keeps entries that could not join the first playlist");
+                break;
+            }
             std::vector<int32_t> second{1};
             DeletePlaylists(second);
             if (mPlaylists.size() >= before)

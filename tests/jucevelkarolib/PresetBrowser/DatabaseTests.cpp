@@ -263,10 +263,11 @@ TEST_F(DatabaseFile, AFileThatCannotBeCreatedThrowsDatabaseError)
 TEST_F(DatabaseFile, NoConnectionKeepsMemoryStatistics)
 {
     Database database(Path());
-    ASSERT_EQ(database.execute("CREATE TABLE t (x TEXT);"
-                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
-                               " INSERT INTO t SELECT printf('%0100d', i) FROM n;"),
-              0);
+    ASSERT_EQ(
+        database.execute("CREATE TABLE t (x TEXT);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                         " INSERT INTO t SELECT printf('%0100d', i) FROM n;"),
+        0);
     uint64_t rows = 0;
     ASSERT_EQ(database.execute("SELECT COUNT(*) FROM t", CollectCount, &rows), 0);
     ASSERT_EQ(rows, 2000u);

@@ -226,7 +226,8 @@ TEST_F(EditableButtonTest, ChildrenAreLaidOutFromTheIconSize)
     // The carets are icon-font code points, drawn big enough to be seen in
     // their box whatever the row's text size.
     const juce::Font glyphFont = item->GetExpandButton()->GetFont();
-    EXPECT_EQ(glyphFont.getTypefaceName(), Velkaro::JuceVelkaroLib::VLookAndFeel::GetInstance()->GetWebIconFont().getTypefaceName());
+    EXPECT_EQ(glyphFont.getTypefaceName(),
+              Velkaro::JuceVelkaroLib::VLookAndFeel::GetInstance()->GetWebIconFont().getTypefaceName());
     EXPECT_GE(glyphFont.getHeight(), 0.75f * 15.0f - 0.01f);
     item->SetFont(juce::Font(4.0f));
     EXPECT_EQ(item->GetExpandButton()->GetFont().getTypefaceName(), glyphFont.getTypefaceName())

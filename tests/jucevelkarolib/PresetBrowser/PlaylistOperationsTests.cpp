@@ -538,6 +538,25 @@ TEST_F(PlaylistOperations, InSinglePlaylistModeTheFilesPlaylistsMergeIntoTheFirs
     EXPECT_FALSE(fs::exists(Folder() / "C"));
 }
 
+TEST_F(PlaylistOperations, InSinglePlaylistModeAPlaylistWhoseEntriesCannotMoveIsKept)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("A", -1, false));
+    ASSERT_TRUE(Playlists().CreatePlaylist("B", -1, false));
+    std::vector<PresetData> full;
+    for (int i = 0; i < 128; ++i)
+        full.push_back(MakePlaylistSource("a" + std::to_string(i)));
+    Playlists().AddPresetsToPlaylist(full, 0, -1);
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("b1")}, 1, -1);
+    ASSERT_EQ(Playlists().GetPlaylists()[0].mEntries.size(), 128u);
+    Playlists().SetSinglePlaylistMode(true);
+    Playlists().InitFromFile();
+    // The first playlist is full: "b1" cannot join it, so "B" stays with it.
+    ASSERT_EQ(Playlists().GetPlaylists().size(), 2u);
+    EXPECT_EQ(Playlists().GetPlaylists()[1].mName, "B");
+    ASSERT_EQ(Playlists().GetPlaylists()[1].mEntries.size(), 1u);
+    EXPECT_TRUE(fs::exists(Playlists().GetPlaylists()[1].mEntries[0].mFilePath));
+}
+
 TEST_F(PlaylistOperations, CleaningKeepsOnlyThePresetRowsStillListed)
 {
     ASSERT_TRUE(Playlists().CreatePlaylist("Live", 0, false));

@@ -239,8 +239,8 @@ TEST(JucedGuiParamController, AViewsOwnNumberIsUsedAndTheBaseViewLeavesThePlainV
     struct Generator : JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator
     {
         explicit Generator(ControllerHandle& handle) : mHandle(handle) {}
-        std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t id, SmartComponent* owner,
-                                                                        IViewControlled* view) override
+        std::unique_ptr<IParameterController>
+        CreateParameterController(std::uint32_t id, SmartComponent* owner, IViewControlled* view) override
         {
             return std::make_unique<JucedGuiParamController>(*mHandle.controller, id, owner, view,
                                                              mHandle->GetParamMappingMgr());

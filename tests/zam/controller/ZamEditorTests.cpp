@@ -413,7 +413,8 @@ TEST_P(ZamEditorFooter, TheButtonsSpreadEvenlyBetweenTheVersionAndTheMaker)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, ZamEditorFooter, testing::Values("75%", "100%"),
-                         [](const auto& info) { return std::string(info.param[0] == '7' ? "Size75" : "Size100"); });
+                         [](const auto& info)
+                         { return std::string(info.param[0] == '7' ? "Size75" : "Size100"); });
 
 struct ResolutionCase
 {

@@ -290,7 +290,8 @@ TEST_F(ZamPerformGui, TheProjectMenuSavesAndImportsPresetsThroughThePlaylistEdit
             // the store turns into a project of their own at start-up.
             const std::string shown = Find<SmartComponent>("Current Concert Name Display")->GetText();
             if (Projects().GetCurrentProjectName().empty())
-                EXPECT_EQ(shown.rfind(ProjectComponent::kUnsavedName, 0), 0u) << "no playlist open: " << shown;
+                EXPECT_EQ(shown.rfind(ProjectComponent::kUnsavedName, 0), 0u)
+                    << "no playlist open: " << shown;
         });
     CreatePlaylist("Menu Set");
     DropFactoryPreset("Saw Bass");
@@ -315,7 +316,8 @@ TEST_F(ZamPerformGui, TheProjectMenuSavesAndImportsPresetsThroughThePlaylistEdit
     OnMessageThread(
         [&]
         {
-            EXPECT_TRUE(Find<SmartComponent>("PresetSavePopup")->isVisible()) << "Save Preset As asks for a name";
+            EXPECT_TRUE(Find<SmartComponent>("PresetSavePopup")->isVisible())
+                << "Save Preset As asks for a name";
             auto* editor = Find<PlaylistComponent>("Playlists Filter");
             EXPECT_FALSE(editor->HasAskedForImportFile());
             Find<ProjectComponent>(ProjectComponent::kName)->HandleMenuResult(4);

@@ -23,8 +23,8 @@
 #include "pluginterfaces/gui/iplugview.h"
 
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
-#include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "tests/support/WaitUntil.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -186,7 +186,6 @@ TEST_F(ZamPresetBrowserGui, AnEditorClosedWithTheBrowserOpenReopensItAndShutsDow
     EXPECT_FALSE(mController->IsInitialized());
 }
 
-
 // Every item id of a menu and of its submenus.
 void CollectItemIds(const juce::PopupMenu& menu, std::set<int>& ids)
 {
@@ -207,7 +206,8 @@ TEST_F(ZamPresetBrowserGui, TheBrowsersPresetStripStepsToTheNeighbouringPresetsA
             ASSERT_TRUE(toolbar->GetPresetNameButton() && toolbar->GetNextButton() &&
                         toolbar->GetPreviousButton() && toolbar->GetSettingsButton());
             EXPECT_NE(toolbar->GetSavePopup(), nullptr);
-            EXPECT_NE(Find<SmartComponent>("PresetArea_Loader"), nullptr) << "the header keeps its preset well";
+            EXPECT_NE(Find<SmartComponent>("PresetArea_Loader"), nullptr)
+                << "the header keeps its preset well";
             GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
             ASSERT_TRUE(Find<PresetBrowser>("PresetBrowser")->isVisible());
             EXPECT_TRUE(toolbar->isVisible()) << "the strip shows with the browser";
@@ -377,7 +377,6 @@ const ToolModeCase kToolModes[] = {
 INSTANTIATE_TEST_SUITE_P(Markers, ZamPresetBrowserTools, testing::ValuesIn(kToolModes),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
-
 // The open browser with its preset strip, at each window size.
 class ZamPresetBrowserPicture : public ZamPresetBrowserGui, public testing::WithParamInterface<const char*>
 {
@@ -400,12 +399,13 @@ TEST_P(ZamPresetBrowserPicture, PaintsAsTheStoredPicture)
         });
     const std::string picture = "ProductGui_Presets_" + size.substr(0, size.size() - 1) + ".png";
     SnapshotComparison::ExpectMatchesStoredPicture(
-        image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/controller/golden/" + picture), "zam_" + picture,
-        12);
+        image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/controller/golden/" + picture),
+        "zam_" + picture, 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, ZamPresetBrowserPicture, testing::Values("75%", "100%"),
-                         [](const auto& info) { return std::string(info.param[0] == '7' ? "Size75" : "Size100"); });
+                         [](const auto& info)
+                         { return std::string(info.param[0] == '7' ? "Size75" : "Size100"); });
 
 } // namespace
 } // namespace Velkaro::ZamTests

@@ -276,6 +276,11 @@ TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
         if (knob == "ModControls_AfterTouch_Amount" || knob == "ModControls_PitchWheel_Amount" ||
             knob == "ModControls_ModWheel_Amount" || knob == "ModControls_BendRange_Knob")
             continue;
+        // The forward/backward balance weighs the passes of the two-way play
+        // directions; the Init preset's zone plays forward only, so the
+        // held note cannot change with it.
+        if (knob == "ZoneTone_Balance_Knob")
+            continue;
         // An effect type's controls are checked on its own processing
         // (tests/dsplib, tests/engine/fx); here one control of each type's
         // page shows the page reaches the zone's slot.

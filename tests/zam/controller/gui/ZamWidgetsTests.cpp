@@ -752,12 +752,14 @@ TEST_F(ZamWidgets, TheGaugesTextStaysReadableOverItsBar)
         const char* label;
         const char* style; // fg, bg and text colours
         const char* capacityMs;
-        bool full;         // the bar covers the whole gauge
+        bool full; // the bar covers the whole gauge
     };
     const Case cases[] = {
-        {"text in the bar's colour", R"(fg-color="FF20C020" bg-color="FF000000" text-color="FF20C020")", "500", true},
+        {"text in the bar's colour", R"(fg-color="FF20C020" bg-color="FF000000" text-color="FF20C020")",
+         "500", true},
         {"white on white", R"(fg-color="FFFFFFFF" bg-color="FFFFFFFF" text-color="FFFFFFFF")", "500", true},
-        {"dark bar, dark text", R"(fg-color="FF101010" bg-color="FF202020" text-color="FF000000")", "500", true},
+        {"dark bar, dark text", R"(fg-color="FF101010" bg-color="FF202020" text-color="FF000000")", "500",
+         true},
         {"default bar", R"(bg-color="FF000000" text-color="FFFFFFFF")", "500", true},
         {"an eighth used", R"(fg-color="FF20C020" bg-color="FF000000" text-color="FFFFFFFF")", "4000", false},
     };
@@ -789,8 +791,9 @@ TEST_F(ZamWidgets, TheGaugesTextStaysReadableOverItsBar)
                     for (int x = 0; x < barEnd; ++x)
                         ++counts[picture.getPixelAt(x, y).getARGB()];
                 ASSERT_FALSE(counts.empty());
-                const auto bar = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b)
-                                                  { return a.second < b.second; });
+                const auto bar =
+                    std::max_element(counts.begin(), counts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
                 const juce::Colour barColour(bar->first);
                 int ink = 0;
                 for (int y = 0; y < picture.getHeight(); ++y)
@@ -818,7 +821,8 @@ TEST_F(ZamWidgets, TheMarkersShowTheirZonesWaveformInASoftwarePicture)
                                R"(</zam_multi_sample_memory>)";
     const std::filesystem::path tone = mRoot.GetPath() / "tone.wav";
     SampleFileTest::WriteWav(tone, 1, 22050, 44100.0,
-                             [](int, int frame) { return 0.8f * std::sin(static_cast<float>(frame) * 0.3f); });
+                             [](int, int frame)
+                             { return 0.8f * std::sin(static_cast<float>(frame) * 0.3f); });
     const auto drawn = [](juce::Component& component)
     {
         const juce::Image picture = SoftwarePicture(component);
@@ -832,7 +836,8 @@ TEST_F(ZamWidgets, TheMarkersShowTheirZonesWaveformInASoftwarePicture)
     OnMessageThread(
         [&]
         {
-            ASSERT_TRUE(Build(R"(<zam_sample_markers title="M" zone="1" x="0" y="0" w="300" h="100"/>)", memory))
+            ASSERT_TRUE(
+                Build(R"(<zam_sample_markers title="M" zone="1" x="0" y="0" w="300" h="100"/>)", memory))
                 << mError;
             auto* markers = Find<Zam::ZamSampleMarkers>("M");
             ASSERT_NE(markers, nullptr);
@@ -847,8 +852,11 @@ TEST_F(ZamWidgets, TheMarkersShowTheirZonesWaveformInASoftwarePicture)
             EXPECT_GT(loaded, 300 * 100 / 2) << loaded;
 
             // Moved to zone 2, as the selected zone's panel moves them.
-            const char* const roles[] = {"Simpler_Slot1_TrimStart", "Simpler_Slot1_TrimStop",
-                                         "Simpler_Slot1_LoopStart", "Simpler_Slot1_LoopStop", "Loop",
+            const char* const roles[] = {"Simpler_Slot1_TrimStart",
+                                         "Simpler_Slot1_TrimStop",
+                                         "Simpler_Slot1_LoopStart",
+                                         "Simpler_Slot1_LoopStop",
+                                         "Loop",
                                          "PlayheadPosition"};
             markers->OffsetParamIds(
                 [&](std::size_t index)

@@ -21,7 +21,8 @@ namespace Velkaro::Zam
 ZamSampleMarkers::ZamSampleMarkers(const std::string& name,
                                    JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
                                    const std::vector<std::uint32_t>& paramIds,
-                                   const std::vector<std::string>& names, JuceVelkaroLib::MultiSampleMemory* memory,
+                                   const std::vector<std::string>& names,
+                                   JuceVelkaroLib::MultiSampleMemory* memory,
                                    std::vector<std::pair<std::uint32_t, std::uint32_t>> zoneIds)
     : SampleMarker(name, generator, paramIds, names), mZoneIds(std::move(zoneIds))
 {
@@ -61,8 +62,8 @@ ZamSampleMarkers::Create(const Node* node, const std::string& name,
                                                            shared.mStyles, shared.mTextConstants);
     const bool named = UIBuilderUtils::FindAttribute("memory-index", node, style) != nullptr;
     const std::uint64_t index =
-        named ? UIBuilderUtils::GetRequiredAttributeUInt("memory-index", node, style, shared.mNumericConstants,
-                                                         0x7fffffff, name)
+        named ? UIBuilderUtils::GetRequiredAttributeUInt("memory-index", node, style,
+                                                         shared.mNumericConstants, 0x7fffffff, name)
               : 0;
     JuceVelkaroLib::MultiSampleMemory* memory = nullptr;
     for (const auto& object : shared.mBuilderObjects)
@@ -81,7 +82,8 @@ ZamSampleMarkers::Create(const Node* node, const std::string& name,
     if (binding.GetZone() != 0)
         for (int zone = 1; zone <= ZamZoneBinding::kZoneCount; ++zone)
             zoneIds.emplace_back(
-                ZamZoneBinding::FindParamId(name, ZamZoneBinding::ParamName(zone, "Simpler_Slot1_TrimStart"), shared),
+                ZamZoneBinding::FindParamId(name, ZamZoneBinding::ParamName(zone, "Simpler_Slot1_TrimStart"),
+                                            shared),
                 ZamZoneBinding::FindParamId(name, ZamZoneBinding::ParamName(zone, "SamplePath"), shared));
     auto markers = std::make_unique<ZamSampleMarkers>(name, shared.mGenerator, parameters.paramIds,
                                                       parameters.paramNames, memory, std::move(zoneIds));
@@ -110,13 +112,15 @@ void ZamSampleMarkers::ComputeOutline()
     mOutline.clear();
     const int columns = getWidth();
     const auto height = static_cast<float>(getHeight());
-    if (mMemory == nullptr || mWaveformSlot < 0 || static_cast<std::uint64_t>(mWaveformSlot) >= mMemory->GetSlotCount() ||
-        columns <= 0 || height <= 0.0f)
+    if (mMemory == nullptr || mWaveformSlot < 0 ||
+        static_cast<std::uint64_t>(mWaveformSlot) >= mMemory->GetSlotCount() || columns <= 0 ||
+        height <= 0.0f)
     {
         repaint();
         return;
     }
-    const JuceVelkaroLib::MemorySampleData& sample = mMemory->GetSample(static_cast<std::uint64_t>(mWaveformSlot));
+    const JuceVelkaroLib::MemorySampleData& sample =
+        mMemory->GetSample(static_cast<std::uint64_t>(mWaveformSlot));
     const std::size_t frames = std::min<std::size_t>(sample.mFrames, sample.mLeft.size());
     const bool stereo = sample.mChannels == 2 && sample.mRight.size() >= frames;
     // Positions run over the whole sample; the markers' zoom says where 0
@@ -207,7 +211,8 @@ void ZamSampleMarkers::OnSampleChanged(std::uint64_t slot)
         "OnSampleChanged", this,
         [&]
         {
-            if (slot == JuceVelkaroLib::MultiSampleMemory::kAllSlots || static_cast<std::int64_t>(slot) == mWaveformSlot)
+            if (slot == JuceVelkaroLib::MultiSampleMemory::kAllSlots ||
+                static_cast<std::int64_t>(slot) == mWaveformSlot)
                 ComputeOutline();
         });
 }

@@ -21,10 +21,12 @@ namespace Velkaro::Zam
 // sample path of the zone the markers edit, followed when the markers are
 // moved to another zone. It is painted as well as drawn in the OpenGL pass,
 // so software pictures (snapshots, a display without OpenGL) show it too.
-class ZamSampleMarkers final : public JuceVelkaroLib::SampleMarker, public JuceVelkaroLib::MultiSampleMemory::Listener
+class ZamSampleMarkers final : public JuceVelkaroLib::SampleMarker,
+                               public JuceVelkaroLib::MultiSampleMemory::Listener
 {
 public:
-    ZamSampleMarkers(const std::string& name, JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
+    ZamSampleMarkers(const std::string& name,
+                     JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
                      const std::vector<std::uint32_t>& paramIds, const std::vector<std::string>& names,
                      JuceVelkaroLib::MultiSampleMemory* memory,
                      std::vector<std::pair<std::uint32_t, std::uint32_t>> zoneIds = {});
@@ -49,7 +51,6 @@ protected:
     void OnZoomChanged() override;
 
 private:
-
     // Finds the slot of the zone the "Sample Start" marker is bound to and
     // rebuilds the outline.
     void FindSlot();
