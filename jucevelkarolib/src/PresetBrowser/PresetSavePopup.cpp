@@ -131,12 +131,7 @@ void PresetSavePopup::UpdateAfterChildrenLoading()
 void PresetSavePopup::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     DeclarativeUI::SmartComponent::InitAfterAllGUILoaded(rootView);
-    auto* root = dynamic_cast<SmartComponent*>(rootView);
-    mMessagePopup = root != nullptr
-                        ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0))
-                        : nullptr;
-    if (mMessagePopup == nullptr)
-        throw std::runtime_error(std::string("Mandatory component ") + MessagePopup::kName + " not found");
+    mMessagePopup = MessagePopup::FindMandatory(rootView);
 }
 
 bool PresetSavePopup::IsSoundDesignMode() const

@@ -199,12 +199,7 @@ void SampleBrowser::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     SmartComponent::InitAfterAllGUILoaded(rootView);
     OnParameterChanged(CurrentSampleParamId());
-    auto* root = dynamic_cast<SmartComponent*>(rootView);
-    mMessagePopup = root != nullptr
-                        ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0))
-                        : nullptr;
-    if (mMessagePopup == nullptr)
-        throw std::runtime_error(std::string("Mandatory component ") + MessagePopup::kName + " not found");
+    mMessagePopup = MessagePopup::FindMandatory(rootView);
 }
 
 void SampleBrowser::UpdateChildBounds()

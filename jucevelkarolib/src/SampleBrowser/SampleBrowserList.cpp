@@ -130,12 +130,7 @@ void SampleBrowserList::UpdateAfterChildrenLoading()
 void SampleBrowserList::InitAfterAllGUILoaded(juce::Component* rootView)
 {
     SmartComponent::InitAfterAllGUILoaded(rootView);
-    auto* root = dynamic_cast<SmartComponent*>(rootView);
-    mMessagePopup = root != nullptr
-                        ? dynamic_cast<MessagePopup*>(root->FindChild(MessagePopup::kName, true, 0))
-                        : nullptr;
-    if (mMessagePopup == nullptr)
-        throw std::runtime_error(std::string("Mandatory component ") + MessagePopup::kName + " not found");
+    mMessagePopup = MessagePopup::FindMandatory(rootView);
     SmartComponent* ancestor = nullptr;
     for (juce::Component* parent = getParentComponent(); parent != nullptr && ancestor == nullptr;
          parent = parent->getParentComponent())

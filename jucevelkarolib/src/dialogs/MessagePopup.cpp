@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "basictools/Exception.h"
@@ -10,6 +12,7 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -85,6 +88,15 @@ MessagePopup::MessagePopup(const std::string& name) : VTopLevelComponent(name, k
     mScroller.setScrollBarsShown(true, false);
     mScrolledText.setInterceptsMouseClicks(false, false);
     addChildComponent(mScroller);
+}
+
+MessagePopup* MessagePopup::FindMandatory(juce::Component* rootView)
+{
+    auto* root = dynamic_cast<DeclarativeUI::SmartComponent*>(rootView);
+    auto* popup = root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild(kName, true, 0)) : nullptr;
+    if (popup == nullptr)
+        throw std::runtime_error(std::string("Mandatory component ") + kName + " not found");
+    return popup;
 }
 
 MessagePopup::~MessagePopup()

@@ -56,6 +56,10 @@ public:
 
     using Callback = std::function<bool()>;
 
+    // The popup a widget that needs one finds under the GUI's root once the
+    // whole GUI is built; throws naming the popup when the GUI has none.
+    static MessagePopup* FindMandatory(juce::Component* rootView);
+
     class Checkbox
     {
     public:
