@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
+#include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -151,16 +152,29 @@ TEST_F(TextBoxTest, EditModeMovesTheFocusOnlyWhenTheFocusFollowsTheEdit)
     mRoot->addAndMakeVisible(other);
     mRoot->setVisible(true);
     mRoot->addToDesktop(0);
+    // The display hands keyboard focus to a window asynchronously, and under
+    // load another test's window may still hold it: wait for ours, which a
+    // component needs before it can take the focus at all.
+    const auto windowFocused = [&]
+    {
+        if (mRoot->getPeer() != nullptr && !mRoot->getPeer()->isFocused())
+            mRoot->getPeer()->grabFocus();
+        return box->isShowing() && mRoot->getPeer() != nullptr && mRoot->getPeer()->isFocused();
+    };
+    if (!dialog_test::PumpUntil(windowFocused, 3000))
+        GTEST_SKIP() << "the display gives the test window no keyboard focus";
     for (const bool follows : {true, false})
     {
         SCOPED_TRACE(follows);
         box->SetFocusFollowsEdit(follows);
         EXPECT_EQ(box->GetFocusFollowsEdit(), follows);
+        ASSERT_TRUE(dialog_test::PumpUntil(windowFocused, 3000));
         other.grabKeyboardFocus();
         ASSERT_TRUE(other.hasKeyboardFocus(false));
         box->SetEditMode(true);
         EXPECT_TRUE(box->IsEditing());
         EXPECT_EQ(other.hasKeyboardFocus(false), !follows) << "entering the edit";
+        ASSERT_TRUE(dialog_test::PumpUntil(windowFocused, 3000));
         other.grabKeyboardFocus();
         box->SetEditMode(false);
         EXPECT_EQ(other.hasKeyboardFocus(false), !follows) << "leaving the edit";
