@@ -135,6 +135,11 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                          [this] { Guarded("PresetInfoMenuClicked", [&] { OpenPresetInfoMenu(); }); });
 }
 
+PresetSavePopup* BrowserToolbarPreset::GetSavePopup() const
+{
+    return mSavePopup.getComponent();
+}
+
 BrowserToolbarPreset::~BrowserToolbarPreset()
 {
     // No load after the toolbar is gone.

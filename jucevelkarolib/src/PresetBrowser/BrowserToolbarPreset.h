@@ -255,7 +255,7 @@ public:
     Button* GetNextButton() const { return mNextButton; }
     Button* GetPreviousButton() const { return mPreviousButton; }
     MessagePopup* GetMessagePopup() const { return mMessagePopup; }
-    PresetSavePopup* GetSavePopup() const { return mSavePopup; }
+    PresetSavePopup* GetSavePopup() const;
     void SetUIBuilder(DeclarativeUI::UIBuilder* builder) { mUIBuilder = builder; }
     // The icons prepared for the menus (glyphs of kMenuIconGlyphs in the
     // look-and-feel's icon font once the children are loaded).
@@ -288,7 +288,8 @@ protected:
     DeclarativeUI::SmartComponent* mBanner = nullptr;
     std::string mBannerImageName;
     MessagePopup* mMessagePopup = nullptr;
-    PresetSavePopup* mSavePopup = nullptr;
+    // The popup may go first when the GUI is torn down.
+    juce::Component::SafePointer<PresetSavePopup> mSavePopup;
     std::string mPendingPresetPath;
     int mSavedPartIndex = 0;
     bool mInlineDelete = false;

@@ -221,7 +221,8 @@ private:
     bool mCopyMode = true;
     DeclarativeUI::SmartComponent mDraggingLine;
     MessagePopup* mMessagePopup = nullptr;
-    PresetSavePopup* mSavePopup = nullptr;
+    // The popup may go first when the GUI is torn down.
+    juce::Component::SafePointer<PresetSavePopup> mSavePopup;
     PresetData mPresetToSave;
     ZoomableComponent* mZoomable = nullptr;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mItemDropped;
