@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 
 namespace Velkaro::ZamTests
@@ -120,6 +121,23 @@ protected:
         auto& browser = presets->GetPresetBrowserController();
         browser.PopulateDatabase(true, true, false);
         ASSERT_TRUE(browser.WaitForDatabase(Testing::kWaitBound));
+    }
+
+    // A component of the main editor's GUI by name; a test fails on a name
+    // the GUI lacks.
+    template <typename T> T* Find(const std::string& name)
+    {
+        auto* found = dynamic_cast<T*>(mController->GetUIBuilder(0)->FindComponent(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // Everything posted to the message thread so far has run.
+    static void DrainMessages()
+    {
+        std::promise<void> done;
+        juce::MessageManager::callAsync([&done] { done.set_value(); });
+        ASSERT_EQ(done.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
     }
 
     // The sample file a zone plays, as its path parameter holds it.

@@ -42,13 +42,6 @@ using WrapperLib::ParamValue;
 class ZamMacroLearnGui : public ZamEditorFixture
 {
 protected:
-    template <typename T> T* Find(const std::string& name)
-    {
-        auto* found = dynamic_cast<T*>(mController->GetUIBuilder(0)->FindComponent(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
     void Set(const std::string& name, float value)
     {
         ParamValue v(value);
@@ -77,14 +70,6 @@ protected:
         ZamClick(*open);
         EXPECT_TRUE(panel->isVisible()) << button << " opens " << dialog;
         return panel;
-    }
-
-    // Everything posted to the message thread so far has run.
-    static void DrainMessages()
-    {
-        std::promise<void> done;
-        juce::MessageManager::callAsync([&done] { done.set_value(); });
-        ASSERT_EQ(done.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
     }
 };
 

@@ -34,12 +34,6 @@ std::string Cell(int dest, int src)
 class ZamModMatrix : public ZamControllerFixture
 {
 protected:
-    template <typename T> T* Find(const std::string& name)
-    {
-        auto* found = dynamic_cast<T*>(mController->GetUIBuilder(0)->FindComponent(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     JuceVelkaroLib::ISlider* Knob(int src)
     {
         return Find<JuceVelkaroLib::ISlider>("ModMatrix_Src" + std::to_string(src) + "_Knob");

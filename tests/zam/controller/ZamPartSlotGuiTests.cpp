@@ -154,12 +154,6 @@ protected:
         DrainMessages();
     }
     // Everything posted so far has run.
-    static void DrainMessages()
-    {
-        std::promise<void> done;
-        juce::MessageManager::callAsync([&done] { done.set_value(); });
-        ASSERT_EQ(done.get_future().wait_for(Velkaro::Testing::kWaitBound), std::future_status::ready);
-    }
     SmartComponent* Main(const std::string& name) const
     {
         return mController->GetUIBuilder(0)->FindComponent(name);

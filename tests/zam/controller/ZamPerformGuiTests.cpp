@@ -92,13 +92,6 @@ protected:
         DrainMessages();
     }
 
-    template <typename T> T* Find(const std::string& name)
-    {
-        auto* found = dynamic_cast<T*>(mController->GetUIBuilder(0)->FindComponent(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
     ProjectController& Projects()
     {
         return mPresetManager->GetPresetBrowserController().GetProjectController();

@@ -135,13 +135,6 @@ protected:
         return name;
     }
 
-    static void DrainMessages()
-    {
-        std::promise<void> done;
-        juce::MessageManager::callAsync([&done] { done.set_value(); });
-        ASSERT_EQ(done.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
-    }
-
     WrapperLib::PresetManager* mPresetManager = nullptr;
     int32_t mLive = -1;
 };

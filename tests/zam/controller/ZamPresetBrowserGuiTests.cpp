@@ -69,21 +69,6 @@ protected:
         ZamEditorFixture::OpenEditor();
     }
 
-    template <typename T> T* Find(const std::string& name)
-    {
-        auto* found = dynamic_cast<T*>(mController->GetUIBuilder(0)->FindComponent(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    // Everything posted to the message thread so far has run.
-    static void DrainMessages()
-    {
-        std::promise<void> done;
-        juce::MessageManager::callAsync([&done] { done.set_value(); });
-        ASSERT_EQ(done.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
-    }
-
     WrapperLib::PresetManager* mPresetManager = nullptr;
 };
 

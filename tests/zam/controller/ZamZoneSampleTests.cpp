@@ -42,12 +42,6 @@ using JuceVelkaroLib::DeclarativeUI::SmartComponent;
 class ZamZoneSample : public ZamControllerFixture
 {
 protected:
-    template <typename T> T* Find(const std::string& name)
-    {
-        auto* found = dynamic_cast<T*>(mController->GetUIBuilder(0)->FindComponent(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
 };
 
 TEST_F(ZamZoneSample, APickedZoneTakesTheFactorySampleChosenInTheBrowser)
