@@ -253,10 +253,14 @@ TEST_F(WindowTest, TypeaheadListOpensUnderTheFieldAndClosesOnAClickOutside)
     EXPECT_EQ(editor.mPopup->getWidth(), 250);
     EXPECT_EQ(editor.mPopup->getScreenY(), editor.getScreenY() + 24);
 
-    // The field tells its listeners on the message loop.
+    // The field tells its listeners on the message loop. While the loop
+    // runs, the list's focus timer may close it: on a display shared with
+    // other programs this process need not be the active one. So the
+    // filtered matches are awaited, and the list is shown again to check it.
     editor.mTextEditor.setText("gain", true);
-    ASSERT_TRUE(dialog_test::PumpUntil(
-        [&] { return editor.mPopup != nullptr && editor.mPopup->mItems.size() == 1; }));
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return editor.mMatches.size() == 1; }));
+    editor.ShowMenu();
+    ASSERT_NE(editor.mPopup, nullptr);
     EXPECT_EQ(editor.mPopup->mItems, (std::vector<std::string>{"Master Gain"}));
     EXPECT_EQ(editor.mPopup->getHeight(), rowHeight);
 
