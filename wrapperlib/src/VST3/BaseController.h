@@ -15,6 +15,7 @@
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerMidiMapping.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/ControllerSlotGuis.h"
 #include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
@@ -112,7 +113,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IStandaloneHostLink,
                        public JuceVelkaroLib::IPresetManager::IListener,
                        private ControllerHardwareBrowsing::IHost,
-                       private ControllerMidiMapping::IHost
+                       private ControllerMidiMapping::IHost,
+                       private ControllerSlotGuis::IHost
 {
 public:
     // The product's instrument id in the instrument table.
@@ -640,32 +642,24 @@ public:
     // The product's controller makes its own builder.
     virtual void CreateUIBuilder(std::uint32_t slot, const std::string& instrumentName,
                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent);
-    // --- part-slot GUIs (BaseControllerSlotGui.cpp) ---------------------------
-    // Shows part slot 1 or 2 in the main GUI: its instrument's splash is
-    // shown at once, then the slot's GUI is built (or, for the instrument
-    // already built there, only its toolbar background is placed) from a
-    // posted message, so the splash is painted first. Other slots, or a slot
-    // the preset manager does not have, do nothing.
-    void BuildSlotGui(std::uint32_t slot);
-    // Builds part slot n's GUI from instrumentName + "_gui.xml" into the
-    // main GUI's "Slot n View" and moves its specific toolbars and settings
-    // panel into the main GUI's holders. False when the file or the slot
-    // view is missing, the build failed or the specific toolbar is wider
-    // than its holder. check records the images the GUI uses.
-    bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check) override;
-    // Puts back every piece BuildGui moved, cuts the main GUI's connections
-    // into the slot's GUI and destroys it.
-    void CloseSlotGui(std::uint32_t slot) override;
-    // Places the main GUI's toolbar background where slot n's toolbar wants it.
-    void ShowSlotView(std::uint32_t slot);
+    // --- part-slot GUIs (ControllerSlotGuis) ---------------------------------
+    // The part GUIs live in the collaborator; these are its calls as the rest
+    // of the program makes them.
+    void BuildSlotGui(std::uint32_t slot) { mSlotGuis.BuildSlotGui(slot); }
+    bool BuildGui(std::uint32_t slot, const std::string& instrumentName, bool check) override
+    {
+        return mSlotGuis.BuildGui(slot, instrumentName, check);
+    }
+    void CloseSlotGui(std::uint32_t slot) override { mSlotGuis.CloseSlotGui(slot); }
+    void ShowSlotView(std::uint32_t slot) { mSlotGuis.ShowSlotView(slot); }
     const std::string& GetGuiInstrumentName(std::uint32_t slot) const
     {
         return mSlots.at(slot).mGuiInstrumentName;
     }
-    std::optional<int> GetSlotViewOffset(std::uint32_t slot) const;
-    // The extra constant a fixed other instrument's GUI needs at the bottom.
-    static constexpr std::uint32_t kBottomPaddingInstrumentId = 13;
-    static constexpr double kBottomPadding = 30.0;
+    std::optional<int> GetSlotViewOffset(std::uint32_t slot) const
+    {
+        return mSlotGuis.GetSlotViewOffset(slot);
+    }
 
     // Every parameter of the slot that the reason concerns tells its
     // listeners its current value, with the reason as the change's origin
@@ -752,11 +746,27 @@ private:
     };
 
     bool SetParamValueOnMessageThread(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
-    // The pieces of a part's GUI that move into the main GUI; false when the
-    // specific toolbar is wider than its holder (it is placed all the same).
-    bool PlaceSpecificToolbar(std::uint32_t slot, JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
-    void PlaceSpecificBottomToolbar(std::uint32_t slot, JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
-    void PlaceSettingsPanel(std::uint32_t slot, JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
+    // ControllerSlotGuis::IHost (BaseControllerSlotGui.cpp).
+    PresetManager* SlotGuiPresets() const override { return mPresetManager.get(); }
+    JucedViewComp* SlotGuiViewComp() const override { return mViewComp.get(); }
+    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>& SlotGuiBuilder(std::uint32_t slot) override
+    {
+        return mUIBuilders[slot];
+    }
+    void SlotGuiCreateBuilder(std::uint32_t slot, const std::string& instrumentName,
+                              JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent) override
+    {
+        CreateUIBuilder(slot, instrumentName, hostComponent);
+    }
+    ControllerSlot& SlotGuiSlot(std::uint32_t slot) override { return mSlots[slot]; }
+    JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot) override;
+    void SlotGuiRefreshParameters(std::uint32_t slot) override { RefreshSlotParameters(slot, 2); }
+    void SlotGuiShown(std::uint32_t slot, bool shown) override;
+    bool SlotGuiBuild(std::uint32_t slot, const std::string& instrumentName, bool check) override
+    {
+        return BuildGui(slot, instrumentName, check);
+    }
+    void SlotGuiClose(std::uint32_t slot) override { CloseSlotGui(slot); }
     // Puts a ring's address (null: none) into a stream parameter's value.
     void BindStreamParam(std::uint32_t id, IFeedbackStream* stream);
     // Takes a slot's samples manager out of the editor's popup and destroys it.
@@ -1026,14 +1036,9 @@ private:
     // released by terminate. The view component goes before the builders.
     std::array<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>, kSlotCount> mUIBuilders;
     std::unique_ptr<JucedViewComp> mViewComp;
-    // Where the main GUI's toolbar background stands for each shown part
-    // slot, and that background (null until a part's specific toolbar was
-    // placed; forgotten with the main GUI).
-    std::map<std::uint32_t, int> mSlotViewOffsets;
-    JuceVelkaroLib::DeclarativeUI::SmartComponent* mSlotViewBack{nullptr};
-    // Posted part-slot builds hold a weak copy: one that arrives after the
-    // object (or its GUI) went does nothing.
-    std::shared_ptr<int> mSlotGuiToken{std::make_shared<int>(0)};
+    // The part GUIs, with where the main GUI's toolbar background stands for
+    // each; posted part builds that arrive after the object went do nothing.
+    ControllerSlotGuis mSlotGuis{*this};
     JucedBaseView* mPlugView{nullptr};
     // Under an NKS host: re-sends the parameter state after an editor opened.
     std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdaterTimer;

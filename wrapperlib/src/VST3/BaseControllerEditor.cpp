@@ -149,7 +149,7 @@ void BaseController::CreateViewComp()
     for (std::uint32_t part = 1; part < kSlotCount; ++part)
         if (mUIBuilders[part] != nullptr || IsGuiVisible(part))
             CloseSlotGui(part);
-    mSlotViewBack = nullptr;
+    mSlotGuis.ForgetSlotViewBack();
     SetBrowserBlockingPopups(nullptr);
     mViewComp.reset();
     auto view = std::make_unique<JucedViewComp>();
@@ -176,7 +176,7 @@ void BaseController::ReleaseGui()
     for (std::uint32_t part = 1; part < kSlotCount; ++part)
         if (mUIBuilders[part] != nullptr || IsGuiVisible(part))
             CloseSlotGui(part);
-    mSlotViewBack = nullptr;
+    mSlotGuis.ForgetSlotViewBack();
     if (mPlugView != nullptr)
         if (auto* content = mPlugView->GetContent(); content != nullptr && mViewComp != nullptr)
             content->removeChildComponent(mViewComp.get());
