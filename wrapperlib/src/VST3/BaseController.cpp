@@ -365,7 +365,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             mProcessDataManager->SetMidiOutputEnabled(false);
         // A fresh instance plays its initial preset unmodified; setting up
         // the slots is not an edit.
-        mPresetModified = false;
+        mState.SetPresetModified(false);
         // The host may initialise off the message thread, whose timer hands
         // over the engine's output: it does so only from here on.
         mEngineOutputOpen.store(true, std::memory_order_release);

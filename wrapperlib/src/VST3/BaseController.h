@@ -16,6 +16,7 @@
 #include "wrapperlib/src/VST3/ControllerMidiMapping.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerSlotGuis.h"
+#include "wrapperlib/src/VST3/ControllerState.h"
 #include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
@@ -114,7 +115,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceVelkaroLib::IPresetManager::IListener,
                        private ControllerHardwareBrowsing::IHost,
                        private ControllerMidiMapping::IHost,
-                       private ControllerSlotGuis::IHost
+                       private ControllerSlotGuis::IHost,
+                       private ControllerState::IHost
 {
 public:
     // The product's instrument id in the instrument table.
@@ -124,11 +126,9 @@ public:
     // What a musician sees of the version: the host's plug-in list (the
     // factory's class info) and the editor's footer ("__VERSION__").
     static constexpr const char* kPluginShownVersion = TAVORIN_VERSION;
-    // The reserved string value of a state that carries the modified mark.
-    static constexpr const char* kStateModifiedKey = "__STATE__RESERVED__MODIFIED";
-    // States beyond this are refused unread: a preset archive is a few
-    // hundred kilobytes, and a host handing gigabytes is broken.
-    static constexpr std::size_t kMaxStateBytes = 64u * 1024u * 1024u;
+    // The state's reserved modified-mark value and its size cap.
+    static constexpr const char* kStateModifiedKey = ControllerState::kStateModifiedKey;
+    static constexpr std::size_t kMaxStateBytes = ControllerState::kMaxStateBytes;
 
     BaseController();
     ~BaseController() override;
@@ -140,9 +140,19 @@ public:
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
     Steinberg::tresult PLUGIN_API terminate() override;
 
-    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
-    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
-    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+    // The state lives in its collaborator (ControllerState).
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override
+    {
+        return mState.setState(state);
+    }
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override
+    {
+        return mState.getState(state);
+    }
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override
+    {
+        return mState.setComponentState(state);
+    }
 
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
@@ -333,22 +343,25 @@ public:
         return mHardwareBrowsing.DecodeRelativeEncoder(paramId, value);
     }
 
-    // --- state --------------------------------------------------------------
-    // Applies preset data to slot 0 (values by name, identity, modified
-    // mark). 0 on success.
-    std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override;
-    // 0 read, 1 failure, 2 empty or missing stream. out is written only on
-    // success.
-    std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
-    // The present preset of slot 0 as the state writes it.
-    JuceVelkaroLib::PresetData MakeStatePresetData();
+    // --- state (ControllerState) ---------------------------------------------
+    // The state lives in the collaborator; these are its calls as the rest
+    // of the program makes them.
+    std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override
+    {
+        return mState.setStateFromPresetData(preset, applyModifiedFlag);
+    }
+    std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out)
+    {
+        return mState.readState(state, out);
+    }
+    JuceVelkaroLib::PresetData MakeStatePresetData() { return mState.MakeStatePresetData(); }
     virtual void OnGetState(JuceVelkaroLib::PresetData&) {}
     // After a host state was applied: the hardware controller it names
     // becomes the current one again, and "MIDI Controller" shows it.
     void RestoreControllerFromState();
-    bool IsPresetModified() const { return mPresetModified; }
-    void SetPresetModified(bool modified) { mPresetModified = modified; }
-    const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mCurrentPresetId; }
+    bool IsPresetModified() const { return mState.IsPresetModified(); }
+    void SetPresetModified(bool modified) { mState.SetPresetModified(modified); }
+    const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mState.GetCurrentPresetId(); }
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
 
     // --- host input ---------------------------------------------------------
@@ -372,7 +385,7 @@ public:
     // The host as behaviour keyed on it sees it: DetectHostApplication.
     virtual HostKind GetHostKind() const { return DetectHostApplication(); }
     const std::string& GetResourcesVersion() const { return mResourcesVersion; }
-    std::int32_t GetSetStateCount() const { return mSetStateCount; }
+    std::int32_t GetSetStateCount() const { return mState.GetSetStateCount(); }
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     OutputHWDisplay& GetOutputHWDisplay() { return mOutputHWDisplay; }
@@ -830,16 +843,6 @@ private:
     void StorePreferenceParameters(std::uint32_t slot);
     bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
     static bool AcceptsAnyDataLength(const ParamDescriptor& descriptor);
-    void ApplyStateValues(const JuceVelkaroLib::PresetData& preset);
-    // Slot 0's parameter names in byte order beside their full ids: a state's
-    // names (a sorted map) are matched in one merged pass instead of one
-    // hashed look-up each. Built on first use for the present descriptors.
-    const std::vector<std::pair<std::string_view, std::uint32_t>>& StateNameIndex();
-    // Slot 0's parameters saved in the state, host ones then internal ones,
-    // stably sorted by name: the state's maps are filled in their own order,
-    // each name after the one before it. Built on first use for the present
-    // descriptors.
-    const std::vector<std::pair<std::string_view, std::uint32_t>>& StateWriteOrder();
     void ResolveReservedRows(std::uint32_t slot);
     // Slot 0's map-assignable parameters named "Part" + slot go back to their
     // defaults (origin: a preset load) when that slot's parameters are made.
@@ -898,12 +901,35 @@ public:
 
 private:
     void ReleaseProcessing();
-    std::vector<std::pair<std::string_view, std::uint32_t>> mStateNameIndex;
-    const void* mStateNameIndexTables = nullptr;
-    std::size_t mStateNameIndexCount = 0;
-    std::vector<std::pair<std::string_view, std::uint32_t>> mStateWriteOrder;
-    const void* mStateWriteOrderTables = nullptr;
-    std::size_t mStateWriteOrderCount = 0;
+    // ControllerState::IHost (BaseControllerState.cpp).
+    bool StateOnMessageThread(const std::function<void()>& fn) override { return RunOnMessageThread(fn); }
+    void StateApplyQueuedHostValues() override { ApplyQueuedHostValues(); }
+    const InstrumentParamDescProxy& StateDescriptors() const override { return mDescProxy; }
+    const ControllerSlot& StateMainSlot() const override { return mSlots[0]; }
+    VstParam* StateHostParam(std::uint32_t id) override { return FindHostParam(id); }
+    SamplesManager* StateSamples() override;
+    PresetManager* StatePresets() const override { return mPresetManager.get(); }
+    void StateSetApplying(bool applying) override
+    {
+        mApplyingState.store(applying, std::memory_order_release);
+    }
+    void StateApplyValue(std::uint32_t id, ParamValue value) override;
+    void StatePulsePresetLoading() override;
+    void StateRestored(const JuceVelkaroLib::PresetData& preset) override
+    {
+        OnStateRestoredForPresets(preset);
+    }
+    void StateRestartHost() override;
+    void StateShowText(const std::string& text) override { ShowHardwareDisplayText(text); }
+    void StateWritten(JuceVelkaroLib::PresetData& data) override { OnGetState(data); }
+    bool StateSentTwice() const override { return IsAAXWrapper(); }
+    std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override
+    {
+        return setStateFromPresetData(preset, applyModifiedFlag);
+    }
+    void StateRestoreController() override { RestoreControllerFromState(); }
+    const std::string& StateHostName() const override { return mHostApplicationName; }
+    HostKind StateHostKind() const override { return GetHostKind(); }
     void SetUpEngineRate(double sampleRate);
     // Silent engine blocks outside the host's processing (no host block
     // runs meanwhile); a non-realtime block waits for the engine's loaders.
@@ -1004,17 +1030,12 @@ private:
     std::string mResourcesVersion;
     std::string mUserTmpFolder;
     bool mPendingStateApplied{true};
-    std::int32_t mSetStateCount{0};
     bool mLoadedOnce{false};
 
     JuceVelkaroLib::PresetData mInitPresetData;
-    JuceVelkaroLib::PresetData mStatePresetData;
-    // A component state the audio-unit wrapper sent under one host: its
-    // float values override those of the next state, once.
-    JuceVelkaroLib::PresetData mComponentStatePresetData;
-    bool mStateReceived{false};
-    JuceVelkaroLib::PresetDataId mCurrentPresetId;
-    bool mPresetModified{false};
+    // The host's states with the identity and modified mark of the preset
+    // in force.
+    ControllerState mState{*this};
 
     // Index = helper id - first helper: set while the helper's controller
     // is assigned elsewhere. The host never sees this mark as a value.

@@ -94,7 +94,7 @@ void BaseController::HandleControllerMessage(const PostMessageToMessageQueue& me
     }
     case eStateLoaded:
         mParamMappingMgr.SetUpdateHold(true);
-        setStateFromPresetData(mStatePresetData, true);
+        setStateFromPresetData(mState.GetReceivedState(), true);
         mParamMappingMgr.SetUpdateHold(false);
         mParamMappingMgr.UpdateMacrosFromParameters(0);
         break;

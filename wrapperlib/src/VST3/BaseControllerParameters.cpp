@@ -506,7 +506,7 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
         if (differs && !descriptor.mNotSetModified &&
             (descriptor.mSavedInState || descriptor.mSavedInPreset || descriptor.mSavedInPrefFile) &&
             !IsBusyLoading() && !IsApplyingState())
-            mPresetModified = true;
+            mState.SetPresetModified(true);
     }
 
     if (c == MidiTakeoverOrigin)

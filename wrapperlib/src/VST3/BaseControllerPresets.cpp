@@ -55,8 +55,9 @@ bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool
 
 void BaseController::OnPresetLoaded(std::int32_t)
 {
-    mCurrentPresetId = mPresetManager ? mPresetManager->GetCurrentPreset().mId : mCurrentPresetId;
-    mPresetModified = mPresetManager ? mPresetManager->IsModified() : false;
+    if (mPresetManager)
+        mState.SetCurrentPresetId(mPresetManager->GetCurrentPreset().mId);
+    mState.SetPresetModified(mPresetManager ? mPresetManager->IsModified() : false);
     if (componentHandler != nullptr && IsInitialized() && !IsApplyingState())
         componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
 }
@@ -181,7 +182,7 @@ void BaseController::CreatePresetSide()
     {
         GetLogger().Log("preset", CLog::Error, "No presets folder: ", error.what());
     }
-    mPresetManager->SetCurrentPresetId(mCurrentPresetId, kThisInstrumentId);
+    mPresetManager->SetCurrentPresetId(mState.GetCurrentPresetId(), kThisInstrumentId);
     mPresetManager->SetStatistic("Session", "AppName", "Tavorin");
     mPresetManager->SetStatistic("Session", "HostName", mHostApplicationName);
     mPresetManager->SetStatistic("Session", "Version_Id", kPluginVersion);

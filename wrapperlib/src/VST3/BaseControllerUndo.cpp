@@ -128,7 +128,7 @@ void BaseController::ApplyParamChange(std::int32_t controllerId, std::uint32_t p
                                                   {
                                                       if (mPresetManager)
                                                           mPresetManager->SetModified(true);
-                                                      mPresetModified = true;
+                                                      mState.SetPresetModified(true);
                                                   }));
     OnParamChangeRecorded(controllerId, paramId, newValue);
 }
@@ -241,7 +241,7 @@ void BaseController::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData&
                              mUndoCurrentPreset.mParameterValues);
         AssignMapOfSameNames(mPresetManager->GetCurrentPresetRef().mStringValues,
                              mUndoCurrentPreset.mStringValues);
-        mPresetManager->SetModified(mPresetModified);
+        mPresetManager->SetModified(mState.IsPresetModified());
     }
     mUndoSystem.ClearHistory();
     // An open editor shows the restored preset as it shows a loaded one; a

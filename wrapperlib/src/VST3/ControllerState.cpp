@@ -1,0 +1,427 @@
+// The plug-in state: the present preset of slot 0 as one preset text
+// archive, read back into a scratch record and applied only when whole.
+#include "wrapperlib/src/VST3/ControllerState.h"
+
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/InternalParam.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/VstParam.h"
+#include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/actions/SamplesManager.h"
+
+#include "jucevelkarolib/src/Preset/PresetArchive.h"
+
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
+
+#include "pluginterfaces/base/ibstream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace Velkaro::WrapperLib
+{
+namespace
+{
+
+using namespace Steinberg;
+
+// Reads what the stream holds from its position, in pieces, bounded by the
+// bytes that actually arrive (never by a length the stream claims) and by
+// the cap. false when the stream says more than the cap.
+bool ReadWholeStream(IBStream* stream, std::string& out, std::size_t cap)
+{
+    out.clear();
+    char piece[8192];
+    for (;;)
+    {
+        int32 read = 0;
+        if (stream->read(piece, static_cast<int32>(sizeof(piece)), &read) != kResultOk && read <= 0)
+            break;
+        if (read <= 0)
+            break;
+        if (out.size() + static_cast<std::size_t>(read) > cap)
+            return false;
+        out.append(piece, static_cast<std::size_t>(read));
+        if (read < static_cast<int32>(sizeof(piece)))
+            break;
+    }
+    return true;
+}
+
+} // namespace
+
+const ControllerState::NameIds& ControllerState::StateWriteOrder()
+{
+    const auto& tables = mHost.StateDescriptors().GetInstrumentParamDesc(0);
+    const auto& visibles = tables.GetVstDescriptors();
+    const auto& internals = tables.GetInternalDescriptors();
+    const std::size_t count = visibles.size() + internals.size();
+    if (mStateWriteOrderTables == &tables && mStateWriteOrderCount == count)
+        return mStateWriteOrder;
+    mStateWriteOrder.clear();
+    for (std::size_t j = 0; j < visibles.size(); ++j)
+        if (visibles[j].mSavedInState && !visibles[j].mName.empty())
+            mStateWriteOrder.emplace_back(visibles[j].mName,
+                                          ParameterIds::Make(0, static_cast<std::uint32_t>(j), false));
+    for (std::size_t i = 0; i < internals.size(); ++i)
+        if (internals[i].mSavedInState && !internals[i].mName.empty())
+            mStateWriteOrder.emplace_back(internals[i].mName,
+                                          ParameterIds::Make(0, static_cast<std::uint32_t>(i), true));
+    // Stable: of two parameters of one name, the later one's value stays.
+    std::stable_sort(mStateWriteOrder.begin(), mStateWriteOrder.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    mStateWriteOrderTables = &tables;
+    mStateWriteOrderCount = count;
+    return mStateWriteOrder;
+}
+
+namespace
+{
+
+// Names arrive in order: a name is new at the end of its map, or the last
+// one written again.
+template <typename Map, typename Value> void WriteInOrder(Map& map, std::string_view name, Value&& value)
+{
+    if (!map.empty())
+    {
+        auto last = std::prev(map.end());
+        if (last->first == name)
+        {
+            last->second = std::forward<Value>(value);
+            return;
+        }
+    }
+    map.emplace_hint(map.end(), std::string(name), std::forward<Value>(value));
+}
+
+} // namespace
+
+JuceVelkaroLib::PresetData ControllerState::MakeStatePresetData()
+{
+    JuceVelkaroLib::PresetData data;
+    if (mHost.StateDescriptors().IsSlotMapped(0))
+    {
+        const auto& internals = mHost.StateMainSlot().mInternalParameters;
+        SamplesManager* samples = mHost.StateSamples();
+        for (const auto& [name, id] : StateWriteOrder())
+        {
+            if (!ParameterIds::IsInternal(id))
+            {
+                if (VstParam* param = mHost.StateHostParam(id))
+                    WriteInOrder(data.mParameterValues, name, static_cast<float>(param->getNormalized()));
+                continue;
+            }
+            const std::uint32_t index = ParameterIds::GetIndex(id);
+            if (index >= internals.size())
+                continue;
+            const ParamValue& value = internals[index]->GetValue();
+            if (value.IsFloat())
+            {
+                WriteInOrder(data.mParameterValues, name, value.GetFloat());
+                continue;
+            }
+            std::string text(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
+            // Samples are named relative to their roots, never by where they
+            // lie on this machine.
+            if (samples != nullptr && !samples->MakePortableStateValue(id, text))
+                continue;
+            WriteInOrder(data.mStringValues, name, std::move(text));
+        }
+    }
+    data.mId = mCurrentPresetId;
+    if (data.mId.mName.empty() || data.mId.mPackName.empty())
+    {
+        data.mId.mName = "STATE";
+        data.mId.mPackName = "STATE";
+    }
+    // The parts of a multi travel with the session.
+    if (PresetManager* presets = mHost.StatePresets(); presets != nullptr)
+    {
+        const JuceVelkaroLib::PresetData& current = presets->GetCurrentPresetRef();
+        data.mSlots = current.mSlots;
+        data.mSlotPresetLists = current.mSlotPresetLists;
+    }
+    data.mStringValues[kStateModifiedKey] = mPresetModified ? "1" : "0";
+    return data;
+}
+
+tresult ControllerState::getState(IBStream* state)
+{
+    GetLogger().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "getState", " ] ");
+    if (state == nullptr)
+        return kInvalidArgument;
+    try
+    {
+        std::string text;
+        JuceVelkaroLib::PresetData data;
+        // Parameter objects are read where they are written: the message
+        // thread, or under its lock.
+        if (!mHost.StateOnMessageThread(
+                [&]
+                {
+                    mHost.StateApplyQueuedHostValues();
+                    data = MakeStatePresetData();
+                    text = JuceVelkaroLib::WritePresetDataToString(data);
+                }))
+            return kResultFalse;
+        int32 written = 0;
+        state->write(text.data(), static_cast<int32>(text.size()), &written);
+        if (written != static_cast<int32>(text.size()))
+            GetLogger().Log("preset", CLog::Error, "error while writing in IBstream");
+        mHost.StateWritten(data);
+        return kResultOk;
+    }
+    catch (...)
+    {
+        GetLogger().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n");
+    }
+    return kResultFalse;
+}
+
+std::int32_t ControllerState::readState(IBStream* state, JuceVelkaroLib::PresetData& out)
+{
+    GetLogger().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "readState", " ] ");
+    if (state == nullptr)
+    {
+        GetLogger().Log("state", CLog::Notice, "Empty component state");
+        return 2;
+    }
+    try
+    {
+        std::string text;
+        if (!ReadWholeStream(state, text, kMaxStateBytes))
+        {
+            GetLogger().Log("state", CLog::Error, "state refused: more than ", kMaxStateBytes, " bytes");
+            return 1;
+        }
+        if (text.empty())
+        {
+            GetLogger().Log("state", CLog::Notice, "Size null");
+            return 2;
+        }
+        // Parse into a scratch record: a state that fails half-way must not
+        // leave a half-read preset behind.
+        JuceVelkaroLib::PresetData parsed;
+        JuceVelkaroLib::ReadPresetDataFromString(parsed, text);
+        parsed.NormaliseAndMigrate();
+        parsed.mId.mFromHostState = true;
+        parsed.mId.mHostStateText = mStatePresetData.mId.mHostStateText;
+        out = std::move(parsed);
+        return 0;
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n", error.what());
+    }
+    catch (...)
+    {
+        GetLogger().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n");
+    }
+    return 1;
+}
+
+tresult ControllerState::setState(IBStream* state)
+{
+    GetLogger().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ", "setState", " ] ");
+    if (state == nullptr)
+    {
+        GetLogger().Log("state", CLog::Notice, "Empty state");
+        return kResultOk;
+    }
+    try
+    {
+        ++mSetStateCount;
+        // The AAX wrapper sends every state twice: only the second of each
+        // pair is applied.
+        if (mHost.StateSentTwice() && (mSetStateCount % 2) == 1)
+        {
+            GetLogger().Log("state", CLog::Notice,
+                            "[PROTOOLS] Do not process this state (aax send states in double)");
+            return kResultOk;
+        }
+        JuceVelkaroLib::PresetData parsed;
+        const std::int32_t result = readState(state, parsed);
+        if (result == 2)
+            return kResultOk;
+        if (result != 0)
+            return kResultFalse;
+        std::int32_t applied = 1;
+        if (!mHost.StateOnMessageThread(
+                [&]
+                {
+                    mHost.StateApplyQueuedHostValues();
+                    mStatePresetData = std::move(parsed);
+                    if (mComponentStatePresetData.mId.mFromHostState)
+                    {
+                        for (const auto& [name, number] : mComponentStatePresetData.mParameterValues)
+                            mStatePresetData.mParameterValues[name] = number;
+                        mComponentStatePresetData = JuceVelkaroLib::PresetData();
+                    }
+                    mStateReceived = true;
+                    if (PresetManager* presets = mHost.StatePresets(); presets != nullptr)
+                        presets->IncrementUsageStatistic("Session", "SetState");
+                    applied = mHost.StateApply(mStatePresetData, true);
+                    if (mHost.StateHostName() != kStandaloneHostName)
+                        mHost.StateRestoreController();
+                }))
+            return kResultFalse;
+        return applied == 0 ? kResultOk : kResultFalse;
+    }
+    catch (...)
+    {
+        GetLogger().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n");
+    }
+    return kResultFalse;
+}
+
+tresult ControllerState::setComponentState(IBStream* state)
+{
+    // Processor and controller are one object with one state: setState
+    // applies it. Only the audio-unit wrapper under one host sends a
+    // component state of its own, merged into the next setState.
+    if (mHost.StateHostKind() != HostKind::FL || mHost.StateHostName() != kAudioUnitWrapperHostName)
+        return kResultOk;
+    JuceVelkaroLib::PresetData parsed;
+    const std::int32_t result = readState(state, parsed);
+    if (result == 0)
+        mHost.StateOnMessageThread([&] { mComponentStatePresetData = std::move(parsed); });
+    return result;
+}
+
+const ControllerState::NameIds& ControllerState::StateNameIndex()
+{
+    const InstrumentParamDescProxy& proxy = mHost.StateDescriptors();
+    const auto& tables = proxy.GetInstrumentParamDesc(0);
+    const auto& visibles = tables.GetVstDescriptors();
+    const auto& internals = tables.GetInternalDescriptors();
+    const std::size_t count = visibles.size() + internals.size();
+    if (mStateNameIndexTables == &tables && mStateNameIndexCount == count)
+        return mStateNameIndex;
+    mStateNameIndex.clear();
+    mStateNameIndex.reserve(visibles.size() + internals.size());
+    for (std::size_t j = 0; j < visibles.size(); ++j)
+        if (!visibles[j].mName.empty())
+            mStateNameIndex.emplace_back(visibles[j].mName,
+                                         ParameterIds::Make(0, static_cast<std::uint32_t>(j), false));
+    for (std::size_t i = 0; i < internals.size(); ++i)
+        if (!internals[i].mName.empty())
+            mStateNameIndex.emplace_back(internals[i].mName,
+                                         ParameterIds::Make(0, static_cast<std::uint32_t>(i), true));
+    std::stable_sort(mStateNameIndex.begin(), mStateNameIndex.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A name given twice keeps the id the name look-up gives.
+    std::vector<std::pair<std::string_view, std::uint32_t>> unique;
+    unique.reserve(mStateNameIndex.size());
+    for (const auto& entry : mStateNameIndex)
+    {
+        if (!unique.empty() && unique.back().first == entry.first)
+            continue;
+        std::uint32_t id = 0;
+        if (proxy.FindFullParamIdByName(0, entry.first, id))
+            unique.emplace_back(entry.first, id);
+    }
+    mStateNameIndex = std::move(unique);
+    mStateNameIndexTables = &tables;
+    mStateNameIndexCount = count;
+    return mStateNameIndex;
+}
+
+void ControllerState::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
+{
+    if (!mHost.StateDescriptors().IsSlotMapped(0))
+        return;
+    // Both sides are in byte order of their names: one merged walk.
+    const auto& index = StateNameIndex();
+    const auto walk = [&index](const auto& values, const auto& each)
+    {
+        auto at = index.begin();
+        for (const auto& [name, value] : values)
+        {
+            // One three-way comparison per step: names are long and share
+            // their beginnings, so each comparison costs.
+            const std::string_view key(name);
+            int order = -1;
+            while (at != index.end() && (order = at->first.compare(key)) < 0)
+                ++at;
+            if (at == index.end())
+                break;
+            if (order == 0)
+                each(at->second, name, value);
+        }
+    };
+    walk(preset.mParameterValues,
+         [&](std::uint32_t id, const std::string&, float number)
+         {
+             if (std::isfinite(number))
+                 mHost.StateApplyValue(id, ParamValue(number));
+         });
+    walk(preset.mStringValues,
+         [&](std::uint32_t id, const std::string& name, const std::string& text)
+         {
+             if (name != kStateModifiedKey)
+                 mHost.StateApplyValue(id, ParamValue(text.data(), text.size()));
+         });
+}
+
+std::int32_t ControllerState::setStateFromPresetData(JuceVelkaroLib::PresetData& preset,
+                                                     bool applyModifiedFlag)
+{
+    GetLogger().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ",
+                    "setStateFromPresetData", " ] ");
+    mHost.StateSetApplying(true);
+    std::int32_t result = 0;
+    try
+    {
+        ApplyStateValues(preset);
+        mCurrentPresetId = preset.mId;
+        PresetManager* presets = mHost.StatePresets();
+        if (presets != nullptr && &presets->GetCurrentPresetRef() != &preset)
+        {
+            JuceVelkaroLib::PresetData& current = presets->GetCurrentPresetRef();
+            current.mSlots = preset.mSlots;
+            current.mSlotPresetLists = preset.mSlotPresetLists;
+        }
+        mHost.StateShowText("Preset:\n" + preset.mId.mName);
+        mPresetModified = false;
+        if (applyModifiedFlag)
+        {
+            const auto found = preset.mStringValues.find(kStateModifiedKey);
+            if (found != preset.mStringValues.end() && found->second == "1")
+                mPresetModified = true;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("state", CLog::Error, "setStateFromPresetData failed: ", error.what());
+        result = 1;
+    }
+    catch (...)
+    {
+        GetLogger().Log("state", CLog::Error, "setStateFromPresetData failed: unknown exception");
+        result = 1;
+    }
+    // The engine's "PresetLoading" marker raised and lowered behind the
+    // values, in the same queue: the engine resets fully in the block that
+    // takes them, so a restored state renders from the same start in every
+    // instance.
+    mHost.StatePulsePresetLoading();
+    mHost.StateSetApplying(false);
+    if (result == 0)
+        mHost.StateRestored(preset);
+    mHost.StateRestartHost();
+    GetLogger().Log("state", CLog::Info, "Out : ", "BaseController", ":", __LINE__, " [ ",
+                    "setStateFromPresetData", " ] ");
+    return result;
+}
+
+} // namespace Velkaro::WrapperLib
