@@ -301,17 +301,24 @@ void BaseController::ReleasePresetSide()
     for (SlotActions& actions : mSlotActions)
         if (actions.mSamplesManager)
             actions.mSamplesManager->SetPresetManager(nullptr);
-    if (mPresetManager)
-    {
-        mPresetManager->WriteUsageStatistics();
-        for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-            if (mDescProxy.IsSlotMapped(slot))
-                SavePreferences(slot);
-        mPresetManager->RemoveListener(this);
-    }
-    // The browser's timers fire on the message thread: the manager is freed
-    // there, so no timer callback can still be reading what it frees.
-    RunOnMessageThread([this] { mPresetManager.reset(); });
+    // The browser's timers fire on the message thread and write preferences
+    // there (a legacy playlist import records that it ran): the statistics
+    // and preference files are written under the message lock, and the
+    // manager is freed there, so no timer callback can still be changing
+    // what is saved or reading what is freed.
+    RunOnMessageThread(
+        [this]
+        {
+            if (mPresetManager)
+            {
+                mPresetManager->WriteUsageStatistics();
+                for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+                    if (mDescProxy.IsSlotMapped(slot))
+                        SavePreferences(slot);
+                mPresetManager->RemoveListener(this);
+            }
+            mPresetManager.reset();
+        });
 }
 
 } // namespace Velkaro::WrapperLib
