@@ -102,7 +102,8 @@ private:
     bool mBuilt = false;
 };
 
-// What the user sees of a component, painted in software.
+// What the user sees of a component, painted in software (a viewport
+// paints the part of its content that shows).
 void Paint(juce::Component& component)
 {
     juce::Image image(juce::Image::ARGB, std::max(1, component.getWidth()), std::max(1, component.getHeight()),
@@ -146,7 +147,8 @@ void BM_SearchBarSettledKeystrokeToRepaint(benchmark::State& state)
         return;
     auto* window = gui.Find<Lib::PresetBrowser>("Browser");
     auto* bar = gui.Find<Lib::SmartSearchBarPresetBrowser>(Views::kSearchBar);
-    Lib::PresetBrowserResultList* list = window->GetResultList();
+    // The list is as high as its rows; what is seen is its view.
+    UI::SmartComponent* listView = gui.Find<UI::SmartComponent>("PRL view");
     Lib::SearchResultDialog* box = bar->GetSuggestionBox();
     // As the browser's GUI connects them.
     UI::SignalSlotEntry changed;
@@ -161,7 +163,7 @@ void BM_SearchBarSettledKeystrokeToRepaint(benchmark::State& state)
         length = length % word.size() + 1;
         bar->SetText(word.substr(0, length));
         bar->timerCallback();
-        Paint(*list);
+        Paint(*listView);
         if (box != nullptr && box->isVisible())
             Paint(*box);
     }
