@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -12,11 +14,13 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetPopupMenu.h"
 #include "jucevelkarolib/src/PresetBrowser/ItemNameValidation.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetTaxonomy.h"
+#include "jucevelkarolib/src/PresetBrowser/SavePopupFields.h"
 #include "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
@@ -57,10 +61,29 @@ std::string LowerCase(std::string text)
     return text;
 }
 
+// The characteristic lists, in the order the dialog keeps them.
+constexpr const char* kCharacteristicKinds[] = {"Styles", "Genres", "Characteristics"};
+
+SavePopupFieldMakers& FieldMakers()
+{
+    static SavePopupFieldMakers makers;
+    return makers;
+}
+
 constexpr const char* kMissingTitle = "Missing information";
 constexpr const char* kMandatory = "'s name is mandatory.";
 
 } // namespace
+
+void SetSavePopupFieldMakers(SavePopupFieldMakers makers)
+{
+    FieldMakers() = std::move(makers);
+}
+
+const SavePopupFieldMakers& GetSavePopupFieldMakers()
+{
+    return FieldMakers();
+}
 
 PresetSavePopup::PresetSavePopup(const std::string& name, IPresetManager* presetManager)
     : VTopLevelComponent(name, kCloseOnEscape | kDarkenParent | kCentreOnOpening),
@@ -89,6 +112,19 @@ PresetSavePopup::Create(const Node* node, const std::string& name, DeclarativeUI
     return popup;
 }
 
+void PresetSavePopup::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
+{
+    VTopLevelComponent::SetSpecificAttributes(node, shared);
+    if (node == nullptr)
+        return;
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    if (UIBuilderUtils::FindAttribute("editable-characteristics", node, style) != nullptr)
+        mEditableCharacteristics = UIBuilderUtils::GetAttributeBool("editable-characteristics", node, style,
+                                                                    mEditableCharacteristics,
+                                                                    shared.mNumericConstants);
+}
+
 void PresetSavePopup::UpdateAfterChildrenLoading()
 {
     VTopLevelComponent::UpdateAfterChildrenLoading();
@@ -102,8 +138,25 @@ void PresetSavePopup::UpdateAfterChildrenLoading()
                         " needs a title, a name text box and Save and Cancel buttons (\"" + prefix +
                         " Title\", \" Name\", \" Save\", \" Cancel\")");
     mAuthorBox = dynamic_cast<TextBox*>(FindChild(prefix + " Author", true, 0));
-    mPackBox = dynamic_cast<TextBox*>(FindChild(prefix + " Pack", true, 0));
-    mTypeBox = dynamic_cast<TextBox*>(FindChild(prefix + " Type", true, 0));
+    const SavePopupFieldMakers& makers = FieldMakers();
+    // A selector widget when the views know the child, else a text box.
+    const auto field = [&](const std::string& suffix, std::unique_ptr<ISavePopupSelector>& selector)
+    {
+        SmartComponent* child = FindChild(prefix + suffix, true, 0);
+        selector = child != nullptr && makers.mSelector ? makers.mSelector(*child) : nullptr;
+        return selector != nullptr ? selector->GetTextBox() : dynamic_cast<TextBox*>(child);
+    };
+    mPackBox = field(" Pack", mPackSelector);
+    mTypeBox = field(" Type", mTypeSelector);
+    mCharacteristicLists.clear();
+    if (makers.mCharacteristicList)
+        for (const char* kind : kCharacteristicKinds)
+            if (SmartComponent* child = FindChild(kCharacteristicListPrefix + std::string(kind), true, 0))
+                if (auto list = makers.mCharacteristicList(*child))
+                {
+                    list->SetItemTextLimits(kCharacteristicMaxLength, kPresetNameCharacters);
+                    mCharacteristicLists.emplace_back(kind, std::move(list));
+                }
     mCommentBox = dynamic_cast<TextBox*>(FindChild(prefix + " Comment", true, 0));
     const std::string names = kPresetNameCharacters;
     const std::string texts = names + kPresetTextExtraCharacters;
@@ -121,9 +174,13 @@ void PresetSavePopup::UpdateAfterChildrenLoading()
         if (field.box != nullptr)
         {
             field.box->SetInputRestrictions(field.length, field.allowed);
-            field.box->SetEditable(true);
+            // A selector's box is opened and locked by its selector.
+            if ((field.box != mPackBox || mPackSelector == nullptr) &&
+                (field.box != mTypeBox || mTypeSelector == nullptr))
+                field.box->SetEditable(true);
             field.box->AddListener(this);
         }
+    LockTypeText();
     mSaveButton->AddListener(this);
     mCancelButton->AddListener(this);
 }
@@ -151,6 +208,52 @@ std::string PresetSavePopup::FieldText(const TextBox* box, const std::string& fa
     return box != nullptr ? box->GetValue() : fallback;
 }
 
+std::string PresetSavePopup::PackText() const
+{
+    if (mPackBox == nullptr && mPackSelector != nullptr)
+        return mPackSelector->GetText();
+    return FieldText(mPackBox, mPackText);
+}
+
+void PresetSavePopup::SetPackText(const std::string& text)
+{
+    if (mPackSelector != nullptr)
+        mPackSelector->SetText(text);
+    else if (mPackBox != nullptr)
+        mPackBox->SetText(text);
+    else
+        mPackText = text;
+}
+
+std::string PresetSavePopup::TypeText() const
+{
+    if (mTypeBox == nullptr && mTypeSelector != nullptr)
+        return mTypeSelector->GetText();
+    return FieldText(mTypeBox, std::string());
+}
+
+void PresetSavePopup::SetTypeText(const std::string& text)
+{
+    if (mTypeSelector != nullptr)
+        mTypeSelector->SetText(text);
+    else if (mTypeBox != nullptr)
+        mTypeBox->SetText(text);
+}
+
+void PresetSavePopup::LockTypeText()
+{
+    if (mTypeSelector != nullptr)
+        mTypeSelector->LockText();
+}
+
+std::vector<std::string> PresetSavePopup::GetCharacteristicKinds() const
+{
+    std::vector<std::string> kinds;
+    for (const auto& entry : mCharacteristicLists)
+        kinds.push_back(entry.first);
+    return kinds;
+}
+
 void PresetSavePopup::Prepare(const PresetDataId& id, SavePopupListener* listener, int part)
 {
     mListener = listener;
@@ -158,7 +261,8 @@ void PresetSavePopup::Prepare(const PresetDataId& id, SavePopupListener* listene
     // A copy saved from a playlist is a preset of its own.
     mIdentity.mPlaylistPreset = 0;
     const bool soundDesign = IsSoundDesignMode();
-    PresetBrowserController* controller = mPackBox != nullptr ? GetController() : nullptr;
+    const bool packField = mPackBox != nullptr || mPackSelector != nullptr;
+    PresetBrowserController* controller = packField ? GetController() : nullptr;
     if (controller != nullptr)
     {
         // The box offers a pack the user may write; another one is typed.
@@ -187,16 +291,34 @@ void PresetSavePopup::Prepare(const PresetDataId& id, SavePopupListener* listene
         mTitle->SetText(mTitleText);
     if (mAuthorBox != nullptr)
         mAuthorBox->SetText(id.mSoundDesigner);
-    if (mPackBox != nullptr)
-        mPackBox->SetText(mPackText);
-    if (mTypeBox != nullptr)
-        mTypeBox->SetText(id.mSubtype);
+    if (packField)
+        SetPackText(mPackText);
+    SetTypeText(id.mSubtype);
+    // The type the subtype was chosen under; an earlier opening's stays out.
+    if (mTypeSelector != nullptr)
+        mTypeSelector->SetSelectedType(id.mType, id.mType);
     if (mCommentBox != nullptr)
         mCommentBox->SetText(id.mComment);
     if (mNameBox != nullptr)
     {
         mNameBox->SetText(id.mName);
         mNameBox->SetEditMode(true);
+    }
+    if (!mCharacteristicLists.empty())
+    {
+        // Without an index the lists keep what they offered.
+        std::map<std::string, std::vector<std::string>> known;
+        if (PresetBrowserController* index = GetController())
+            index->GetCharacteristicsByType(known);
+        std::vector<std::string> selected;
+        for (const auto& [kind, names] : id.mCharacteristics)
+            selected.insert(selected.end(), names.begin(), names.end());
+        for (const auto& [kind, list] : mCharacteristicLists)
+            if (const auto found = known.find(kind); found != known.end())
+            {
+                list->SetItems(found->second, mEditableCharacteristics);
+                list->SetSelectedNames(selected);
+            }
     }
 }
 
@@ -212,13 +334,26 @@ PresetDataId PresetSavePopup::BuildPresetId() const
     const bool soundDesign = IsSoundDesignMode();
     id.mName = WithoutTrailingSpaces(FieldText(mNameBox, mIdentity.mName));
     id.mSoundDesigner = WithoutTrailingSpaces(FieldText(mAuthorBox, mIdentity.mSoundDesigner));
-    id.mPackName = WithoutTrailingSpaces(FieldText(mPackBox, mPackText));
+    id.mPackName = WithoutTrailingSpaces(PackText());
     if (id.mPackName.empty())
         id.mPackName = kDefaultPack;
-    if (mTypeBox != nullptr)
+    if (mTypeBox != nullptr || mTypeSelector != nullptr)
     {
-        id.mSubtype = WithoutTrailingSpaces(mTypeBox->GetValue());
-        id.mType = GetTypeOfSubtype(id.mSubtype).value_or("Custom");
+        id.mSubtype = WithoutTrailingSpaces(TypeText());
+        id.mType = mTypeSelector != nullptr ? mTypeSelector->GetSelectedType() : std::string();
+        if (id.mType.empty())
+        {
+            const std::optional<std::string> type = GetTypeOfSubtype(id.mSubtype);
+            id.mType = type.value_or("Custom");
+            if (type && mTypeSelector != nullptr)
+                mTypeSelector->SetSelectedType(*type, *type);
+        }
+    }
+    if (!mCharacteristicLists.empty())
+    {
+        id.mCharacteristics.clear();
+        for (const auto& [kind, list] : mCharacteristicLists)
+            id.mCharacteristics[kind] = list->GetSelectedNames();
     }
     id.mComment = FieldText(mCommentBox, mIdentity.mComment);
     id.mTimeLastSave = static_cast<uint64_t>(juce::Time::currentTimeMillis() / 1000);
@@ -290,17 +425,14 @@ bool PresetSavePopup::Save()
         ShowMessage("Author", kMissingTitle, kMandatory);
         return false;
     }
-    const std::string pack = TrimmedPresetName(FieldText(mPackBox, mPackText));
-    if (mPackBox != nullptr)
-        mPackBox->SetText(pack);
-    else
-        mPackText = pack;
+    const std::string pack = TrimmedPresetName(PackText());
+    SetPackText(pack);
     if (IsBlank(pack))
     {
         ShowMessage("Bank", kMissingTitle, kMandatory);
         return false;
     }
-    if (mTypeBox != nullptr && IsBlank(mTypeBox->GetValue()))
+    if ((mTypeBox != nullptr || mTypeSelector != nullptr) && IsBlank(TypeText()))
     {
         ShowMessage("Type", kMissingTitle, kMandatory);
         return false;
@@ -419,6 +551,8 @@ void PresetSavePopup::Hide(const std::string& reason)
             box->SetEditMode(false);
     if (mListener != nullptr)
         mListener->OnSavePopupHidden();
+    if (self != nullptr)
+        LockTypeText();
 }
 
 void PresetSavePopup::ComponentClicked(DeclarativeUI::SmartComponent* component,
@@ -446,6 +580,8 @@ void PresetSavePopup::TextReturnPressed(DeclarativeUI::SmartComponent* component
             if (component != nullptr &&
                 (component == mNameBox || component == mAuthorBox || component == mCommentBox))
                 Save();
+            else if (component != nullptr && component == mTypeBox)
+                LockTypeText();
         });
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
@@ -12,6 +14,8 @@ namespace Velkaro::JuceVelkaroLib
 
 class Button;
 class IPresetManager;
+class ISavePopupCharacteristicList;
+class ISavePopupSelector;
 class MessagePopup;
 class PresetBrowserController;
 class SavePopupListener;
@@ -28,8 +32,14 @@ class ComponentFactoryRegistry;
 // from the GUI XML (element "preset-save-popup"); its children are found by
 // the popup's name followed by " Title", " Name", " Save" and " Cancel"
 // (required) and " Author", " Pack", " Type" and " Comment" (optional: an
-// absent field keeps the prepared identity's value). The GUI's
-// "MessagePopup" shows its refusals and questions.
+// absent field keeps the prepared identity's value). The pack and the type
+// are combo boxes where the views registered their widgets (see
+// SavePopupFields.h), else text boxes; the type box's text is the subtype,
+// typed only through its menu. The optional lists "Save Viewer
+// Characteristics Styles", "... Genres" and "... Characteristics" offer the
+// index's characteristics of each kind, ending with an add item unless
+// "editable-characteristics" is 0. The GUI's "MessagePopup" shows its
+// refusals and questions.
 //
 // Whoever saves prepares it with the identity to save and itself as
 // listener, then shows it; half a second later the name box has the
@@ -53,6 +63,9 @@ public:
     // The pack a preset is saved into when it has none a user may write.
     static constexpr const char* kDefaultPack = "User";
     static constexpr int kFocusDelayMs = 500;
+    // The characteristic lists' children are this followed by their kind.
+    static constexpr const char* kCharacteristicListPrefix = "Save Viewer Characteristics ";
+    static constexpr int kCharacteristicMaxLength = 16;
 
     explicit PresetSavePopup(const std::string& name, IPresetManager* presetManager = nullptr);
     ~PresetSavePopup() override;
@@ -62,6 +75,9 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
                                                                  DeclarativeUI::SShared& shared);
 
+    // The base's attributes, then "editable-characteristics" (element or
+    // style; absent: unchanged).
+    void SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared) override;
     // Throws CException when a required child is missing.
     void UpdateAfterChildrenLoading() override;
     // Throws std::runtime_error without the GUI's "MessagePopup".
@@ -73,7 +89,8 @@ public:
     // an instrument without part names, "Save As". The pack box offers the
     // identity's pack when it is one the user may write, else "User"
     // ("Factory" in sound-design mode); without a pack box the identity's
-    // pack is kept unless it is the factory one.
+    // pack is kept unless it is the factory one. Each characteristic list
+    // offers the index's names of its kind with the identity's selected.
     void Prepare(const PresetDataId& id, SavePopupListener* listener, int part);
     // A listener that goes away before the dialog stops being told.
     void ForgetListener(const SavePopupListener* listener);
@@ -98,7 +115,9 @@ public:
     // (trailing spaces removed), the type of the subtype ("Custom" for a
     // subtype no built-in type holds), the save time, the factory flag of
     // sound-design mode, and, for a factory preset saved outside it, its
-    // original pack and name.
+    // original pack and name. With a type selector, its chosen type wins
+    // over the subtype's. With characteristic lists, their selections are
+    // the characteristics (a dialog without lists keeps the identity's).
     PresetDataId BuildPresetId() const;
 
     const std::string& GetTitle() const { return mTitleText; }
@@ -107,6 +126,11 @@ public:
     TextBox* GetPackBox() const { return mPackBox; }
     TextBox* GetTypeBox() const { return mTypeBox; }
     TextBox* GetCommentBox() const { return mCommentBox; }
+    ISavePopupSelector* GetPackSelector() const { return mPackSelector.get(); }
+    ISavePopupSelector* GetTypeSelector() const { return mTypeSelector.get(); }
+    // The lists the GUI gives, in the order Styles, Genres, Characteristics.
+    std::vector<std::string> GetCharacteristicKinds() const;
+    bool GetEditableCharacteristics() const { return mEditableCharacteristics; }
     Button* GetSaveButton() const { return mSaveButton; }
     Button* GetCancelButton() const { return mCancelButton; }
     const PresetDataId& GetPreparedId() const { return mIdentity; }
@@ -121,6 +145,11 @@ private:
     void ShowMessage(const std::string& first, const std::string& title, const std::string& second);
     void AskOverwrite(const std::string& title, const std::string& message);
     std::string FieldText(const TextBox* box, const std::string& fallback) const;
+    std::string PackText() const;
+    void SetPackText(const std::string& text);
+    std::string TypeText() const;
+    void SetTypeText(const std::string& text);
+    void LockTypeText();
 
     IPresetManager* mPresetManager = nullptr;
     SavePopupListener* mListener = nullptr;
@@ -134,6 +163,12 @@ private:
     TextBox* mPackBox = nullptr;
     TextBox* mTypeBox = nullptr;
     TextBox* mCommentBox = nullptr;
+    // The views' widgets behind " Pack" and " Type", when they are such;
+    // the boxes above are then their text boxes.
+    std::unique_ptr<ISavePopupSelector> mPackSelector;
+    std::unique_ptr<ISavePopupSelector> mTypeSelector;
+    std::vector<std::pair<std::string, std::unique_ptr<ISavePopupCharacteristicList>>> mCharacteristicLists;
+    bool mEditableCharacteristics = true;
     Button* mSaveButton = nullptr;
     Button* mCancelButton = nullptr;
     MessagePopup* mMessagePopup = nullptr;

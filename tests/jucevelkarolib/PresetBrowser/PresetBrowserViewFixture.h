@@ -17,66 +17,14 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
+#include "tests/jucevelkarolib/PresetBrowser/PresetBrowserGuiXml.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 #include "tests/support/TempRoot.h"
 
 namespace BuilderTest
 {
 
-namespace Views = Velkaro::JuceVelkaroLib::PresetBrowserViewNames;
 namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
-
-// The search bar's suggestion box and the result list, as the browser's
-// GUI holds them.
-inline constexpr juce::uint32 kSearchBoxBackground = 0xFF111111u;
-inline constexpr juce::uint32 kSearchBoxText = 0xFF222222u;
-inline constexpr juce::uint32 kSearchBoxHover = 0xFF3333FFu;
-inline constexpr juce::uint32 kSearchItemBackground = 0xFF101010u;
-inline constexpr juce::uint32 kSearchItemText = 0xFFCCCCCCu;
-inline constexpr juce::uint32 kSearchItemActiveText = 0xFFFF0000u;
-
-// The six zones of the box, each 50 high with its result container; they
-// keep their size when the box takes the height of the visible zones.
-inline std::string SearchBoxElement(const std::string& extra)
-{
-    std::string zones;
-    const char* const rows[][2] = {{"Instrument Filter Zone", "Instrument Filter Result"},
-                                   {"Type Filter Zone", "Type Filter Result"},
-                                   {"Subtype Filter Zone", "Subtype Filter Result"},
-                                   {"Style Filter Zone", "Style Filter Result"},
-                                   {"Banks Filter Zone", "Banks Filter Result"},
-                                   {"Designer Filter Zone", "Designer Filter Result"}};
-    int y = 0;
-    for (const auto& row : rows)
-    {
-        zones += std::string("<smartcomponent title=\"") + row[0] + "\" x=\"0\" y=\"" + std::to_string(y) +
-                 "\" w=\"300\" h=\"50\" is-resizing=\"0\">" + "<smartcomponent title=\"" + row[1] +
-                 "\" x=\"0\" y=\"0\" w=\"300\" h=\"50\" is-resizing=\"0\"/></smartcomponent>";
-        y += 50;
-    }
-    std::ostringstream colours;
-    colours << std::hex << std::uppercase << " bg-color=\"" << kSearchBoxBackground << "\" text-color=\""
-            << kSearchBoxText << "\" hover-color=\"" << kSearchBoxHover << "\" item-bg-color=\""
-            << kSearchItemBackground << "\" item-text-color=\"" << kSearchItemText
-            << "\" item-text-color-active=\"" << kSearchItemActiveText << "\"";
-    return std::string("<smartcomponent title=\"holder\" x=\"0\" y=\"100\" w=\"300\" h=\"300\"><") +
-           Views::kSearchResultDialogElement + " title=\"" + Views::kSearchResultDialog +
-           "\" x=\"0\" y=\"0\" w=\"300\" h=\"300\"" + colours.str() + " " + extra + ">" + zones + "</" +
-           Views::kSearchResultDialogElement + "></smartcomponent>";
-}
-
-inline std::string SearchResultListElement()
-{
-    return std::string(
-               R"(<zoomablecomponent title="PRL view" attached_comp="PRL Body" x="300" y="0" w="300" h="100")"
-               R"( show-scrollbar="0"><)") +
-           Views::kResultListElement +
-           R"( title="PRL Body" check-bounds="0" x="0" y="0" w="300" h="100" title-color="FFFFFFFF")"
-           R"( header-color="FF202020" bar-color="FF808080" font="Velkaro.ttf" fontsize-title="12" fontsize="12")"
-           R"( scrollbar-width="6" row-height="20" bg-hover-color="FF303030" bg-active-color="FF505050")"
-           R"( text-hover-color="FFEEEEEE" text-active-color="FFFFFF00" text-color-grey="FF999999")"
-           R"( padding-x="0.05"/></zoomablecomponent>)";
-}
 
 class ViewTestManager : public Velkaro::JuceVelkaroLib::IPresetManager
 {
@@ -171,15 +119,7 @@ protected:
     // A GUI of 600 x 400 with the message popup the columns need and body.
     bool BuildBody(const std::string& body)
     {
-        WriteGui("views_gui.xml",
-                 R"(<rootnode><components x="0" y="0" w="600" h="400">
-<message-popup title="MessagePopup" x="0" y="0" w="300" h="150" hide="1">
-  <button title="MessagePopup Title" x="10" y="10" w="280" h="20"/>
-  <label title="MessagePopup Message" x="10" y="40" w="280" h="50"/>
-  <button title="MessagePopup Buttons 1" x="10" y="110" w="80" h="30"/>
-  <button title="MessagePopup Buttons 2" x="100" y="110" w="80" h="30"/>
-</message-popup>
-)" + body + "\n</components></rootnode>");
+        WriteGui("views_gui.xml", ViewsGui(body));
         return Build("views_gui.xml");
     }
 

@@ -38,48 +38,6 @@ using Velkaro::JuceVelkaroLib::SmartFilledController;
 using Velkaro::JuceVelkaroLib::SmartSearchBarPresetBrowser;
 using TextList = std::vector<std::string>;
 
-const char* const kWindowHeaderSettings =
-    R"(title-color="FFFFFFFF" header-color="FF202020" bar-color="FF808080" font="Velkaro.ttf" fontsize-title="12"
-       fontsize="12" scrollbar-width="6" row-height="20" bg-hover-color="FF303030" bg-active-color="FF505050"
-       text-hover-color="FFEEEEEE" text-active-color="FFFFFF00" text-color-grey="FF999999" padding-x="0.05")";
-
-// The header with its two buttons, over the list.
-std::string WindowHeaderElement()
-{
-    return std::string("<") + Views::kResultListHeaderElement +
-           R"( title="PRL Header" x="300" y="100" w="300" h="30" )" + kWindowHeaderSettings + ">" +
-           R"(<button title="PRL Header Favorites Button" x="0" y="0" w="20" h="20"/>)" +
-           R"(<button title="PRL Header Featured Button" x="0" y="0" w="20" h="20"/>)" + "</" +
-           Views::kResultListHeaderElement + ">";
-}
-
-std::string WindowButtonElement(const char* name, int x)
-{
-    return std::string(R"(<button title=")") + name + R"(" x=")" + std::to_string(x) +
-           R"(" y="380" w="20" h="20"/>)";
-}
-
-// A window named name with what its GUI usually holds: the search bar
-// with its suggestion box, the list and its header, the mode buttons and
-// a banks column.
-std::string WindowElement(const std::string& name, bool withList = true)
-{
-    std::string body = std::string("<") + Views::kPresetBrowserElement + " title=\"" + name +
-                       R"(" x="0" y="0" w="600" h="400">)";
-    body += std::string("<") + Views::kPresetSearchBarElement + " title=\"" + Views::kSearchBar +
-            R"(" x="0" y="0" w="300" h="30" editable="1" refresh-delay="30"/>)";
-    body += SearchBoxElement("");
-    if (withList)
-        body += SearchResultListElement() + WindowHeaderElement();
-    int x = 0;
-    for (const char* button :
-         {Views::kClearSearchBarButton, Views::kHomePageButton, Views::kMyBanksButton, Views::kFilterButton})
-        body += WindowButtonElement(button, x += 20);
-    body += std::string("<") + Views::kSmartFilledElement +
-            R"( title="Packs Filter" x="300" y="300" w="300" h="20" item-h="20"/>)";
-    return body + "</" + Views::kPresetBrowserElement + ">";
-}
-
 class PresetBrowserWindowTest : public PresetBrowserViewFixture
 {
 protected:

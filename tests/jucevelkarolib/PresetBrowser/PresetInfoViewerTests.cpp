@@ -34,57 +34,6 @@ using Lib::PresetInfoViewer;
 using Lib::PresetSelectionInfo;
 using Lib::SBrowserRow;
 
-const char* const kInfoListSettings =
-    R"(title-color="FFFFFFFF" header-color="FF202020" bar-color="FF808080" font="Velkaro.ttf" fontsize-title="12"
-       fontsize="12" scrollbar-width="6" row-height="20" bg-hover-color="FF303030" bg-active-color="FF505050"
-       text-hover-color="FFEEEEEE" text-active-color="FFFFFF00" text-color-grey="FF999999" padding-x="0.05")";
-
-std::string InfoColumn(const std::string& title, int y)
-{
-    return std::string("<") + Views::kSmartFilledElement + " title=\"" + title + "\" x=\"0\" y=\"" +
-           std::to_string(y) + R"(" w="300" h="40" item-h="20"/>)";
-}
-
-std::string InfoBox(const std::string& title, int y)
-{
-    return "<textbox title=\"" + title + "\" x=\"0\" y=\"" + std::to_string(y) + R"(" w="200" h="20"/>)";
-}
-
-// A selector as the browser's GUI declares it: a combo box of its text box
-// (named title + " text") and its menu button.
-std::string InfoCombobox(const std::string& title, const char* itemType, int y)
-{
-    return std::string("<") + Views::kBrowserComboboxElement + " title=\"" + title + "\" item-type=\"" +
-           itemType + "\" x=\"0\" y=\"" + std::to_string(y) + R"(" w="200" h="20"><textbox title=")" + title +
-           R"( text" x="0" y="0" w="180" h="20"/><button title=")" + title +
-           R"( button" x="180" y="0" w="20" h="20"/></)" + Views::kBrowserComboboxElement + ">";
-}
-
-// The panel with every child it knows, the three characteristic sets and
-// the result list beside it.
-std::string InfoGui(bool withTags, bool comboSelectors = false)
-{
-    const std::string selectors = comboSelectors
-                                      ? InfoCombobox(Views::kTypeSelector, Views::kComboItemTypes, 60) +
-                                            InfoCombobox(Views::kPackSelector, Views::kComboItemPacks, 80)
-                                      : InfoBox(Views::kTypeSelector, 60) + InfoBox(Views::kPackSelector, 80);
-    std::string panel = std::string("<") + Views::kPresetViewerElement +
-                        R"( title="info" x="300" y="0" w="300" h="400">)" + InfoBox(Views::kNameEditor, 0) +
-                        InfoBox(Views::kSoundDesignerEditor, 20) + InfoBox(Views::kCommentsEditor, 40) +
-                        selectors + "<button title=\"" + Views::kFavoriteSelector +
-                        R"(" x="0" y="100" w="20" h="20"/>)" + InfoColumn(Views::kCharacteristicsView, 120);
-    if (withTags)
-        panel += InfoColumn(Views::kTagsView, 160) + InfoColumn(Views::kTagsSet, 200);
-    panel += std::string("</") + Views::kPresetViewerElement + ">";
-    return panel + InfoColumn(Views::kStylesSet, 160) + InfoColumn(Views::kGenresSet, 200) +
-           InfoColumn(Views::kCharacteristicsSet, 240) +
-           "<zoomablecomponent title=\"results view\" "
-           R"(attached_comp="results" x="0" y="280" w="300" h="100" show-scrollbar="0"><)" +
-           Views::kResultListElement + R"( title="results" check-bounds="0" x="0" y="0" w="300" h="100" )" +
-           kInfoListSettings + "/></zoomablecomponent>" +
-           R"(<textbox title="searchbar" x="0" y="380" w="100" h="20"/>)";
-}
-
 class PresetInfoViewerTest : public PresetBrowserViewFixture
 {
 protected:

@@ -6,12 +6,16 @@
 #include "tests/jucevelkarolib/DeclarativeUI/SmartComponentTestSupport.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "jucevelkarolib/src/PresetBrowser/ItemNameValidation.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/PresetBrowser/SavePopupFields.h"
 #include "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"
+#include "jucevelkarolib/src/PresetBrowser/views/BrowserCombobox.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
@@ -26,6 +30,7 @@ using Velkaro::JuceVelkaroLib::MessagePopup;
 using Velkaro::JuceVelkaroLib::PresetDataId;
 using Velkaro::JuceVelkaroLib::PresetSavePopup;
 using Velkaro::JuceVelkaroLib::SavePopupListener;
+using TextList = std::vector<std::string>;
 
 struct SavedJournal : SavePopupListener
 {
@@ -47,12 +52,48 @@ const char* const kDialog =
   <button title="PresetSavePopup Cancel" x="100" y="250" w="80" h="24"/>
 </preset-save-popup>)";
 
+// The dialog as the product's GUI gives it: the pack and type as the
+// browser's combo boxes, and the three characteristic lists.
+std::string WidgetDialog(const char* editableCharacteristics)
+{
+    const auto combobox = [](const std::string& title, const char* itemType, int y)
+    {
+        return std::string("<") + Views::kBrowserComboboxElement + " title=\"" + title + "\" item-type=\"" +
+               itemType + "\" x=\"10\" y=\"" + std::to_string(y) + R"(" w="280" h="24"><textbox title=")" +
+               title + R"( text" x="0" y="0" w="260" h="24"/><button title=")" + title +
+               R"( button" x="260" y="0" w="20" h="24"/></)" + Views::kBrowserComboboxElement + ">";
+    };
+    std::string lists;
+    int y = 190;
+    for (const char* kind : {"Styles", "Genres", "Characteristics"})
+    {
+        lists += std::string("<") + Views::kSmartFilledElement + " title=\"" +
+                 PresetSavePopup::kCharacteristicListPrefix + kind + "\" x=\"10\" y=\"" + std::to_string(y) +
+                 R"(" w="280" h="20" item-h="20"/>)";
+        y += 20;
+    }
+    return std::string(R"(<preset-save-popup title="PresetSavePopup" x="50" y="50" w="300" h="300" hide="1")") +
+           (editableCharacteristics != nullptr
+                ? std::string(" editable-characteristics=\"") + editableCharacteristics + "\""
+                : std::string()) +
+           R"(>
+  <label title="PresetSavePopup Title" x="10" y="10" w="280" h="20"/>
+  <textbox title="PresetSavePopup Name" x="10" y="40" w="280" h="24"/>
+  <textbox title="PresetSavePopup Author" x="10" y="70" w="280" h="24"/>)" +
+           combobox("PresetSavePopup Pack", Views::kComboItemPacks, 100) +
+           combobox("PresetSavePopup Type", Views::kComboItemTypes, 130) +
+           R"(<textbox title="PresetSavePopup Comment" x="10" y="160" w="280" h="24"/>)" + lists +
+           R"(<button title="PresetSavePopup Save" x="10" y="250" w="80" h="24"/>
+  <button title="PresetSavePopup Cancel" x="100" y="250" w="80" h="24"/>
+</preset-save-popup>)";
+}
+
 class PresetSaveRulesTest : public PresetBrowserViewFixture
 {
 protected:
-    PresetSavePopup* BuildDialog()
+    PresetSavePopup* BuildDialog(const std::string& dialog = kDialog)
     {
-        if (!BuildBody(kDialog))
+        if (!BuildBody(dialog))
         {
             ADD_FAILURE() << mBuilder->GetLastError();
             return nullptr;
@@ -263,6 +304,142 @@ TEST_F(PresetSaveRulesTest, ReturnSavesFromTheTextFieldsButNotFromTheSubtype)
     dialog->Show({});
     dialog->OnTransparentPanelClicked(&dialog->GetTransparentPanel());
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// The browser's widgets behind the fields, through the builder as the
+// product registers its elements.
+class PresetSaveWidgetsTest : public PresetSaveRulesTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetSaveRulesTest::SetUp();
+        Velkaro::JuceVelkaroLib::Database& db = mController->GetModel().GetDatabase();
+        ASSERT_EQ(db.execute("INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (53, 'Tavorin', '1');"
+                             "INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles'), (2, 'Genres');"
+                             "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Dub', 1),"
+                             " (2, 'Funk', 1), (3, 'Jazzy', 2);"
+                             "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1),"
+                             " (1, 2), (2, 3);"),
+                  0);
+    }
+
+    std::vector<std::string> Known(const std::string& kind) const
+    {
+        std::map<std::string, std::vector<std::string>> known;
+        mController->GetCharacteristicsByType(known);
+        return known[kind];
+    }
+
+    Velkaro::JuceVelkaroLib::SmartFilledComponent& List(const std::string& kind) const
+    {
+        return *dynamic_cast<Velkaro::JuceVelkaroLib::SmartFilledComponent*>(
+            Component(PresetSavePopup::kCharacteristicListPrefix + kind));
+    }
+    Velkaro::JuceVelkaroLib::BrowserCombobox& Combobox(const char* suffix) const
+    {
+        return *dynamic_cast<Velkaro::JuceVelkaroLib::BrowserCombobox*>(
+            Component(std::string(PresetSavePopup::kName) + suffix));
+    }
+};
+
+TEST_F(PresetSaveWidgetsTest, TheCombosAndListsAreTheFieldsAndTheirChoicesReachTheIdentity)
+{
+    PresetSavePopup* dialog = BuildDialog(WidgetDialog(nullptr));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->GetPackSelector(), nullptr);
+    ASSERT_NE(dialog->GetTypeSelector(), nullptr);
+    EXPECT_EQ(dialog->GetPackBox(), Combobox(" Pack").GetTextBox());
+    EXPECT_EQ(dialog->GetTypeBox(), Combobox(" Type").GetTextBox());
+    EXPECT_EQ(dialog->GetCharacteristicKinds(), (TextList{"Styles", "Genres", "Characteristics"}));
+    EXPECT_FALSE(dialog->GetTypeBox()->IsEditable()) << "the subtype is chosen from the menu";
+
+    PresetDataId id = UserPreset("Kit", "Mine");
+    id.mType = "Bass";
+    id.mCharacteristics = {{"Styles", {"Funk"}}, {"Genres", {"Jazzy"}}};
+    dialog->Prepare(id, &mJournal, 0);
+    dialog->Show({});
+    for (const char* kind : {"Styles", "Genres"})
+    {
+        SCOPED_TRACE(kind);
+        TextList offered = Known(kind);
+        offered.emplace_back(Views::kAddItemName);
+        EXPECT_EQ(List(kind).GetItemNames(), offered) << "the index's names and the add item";
+    }
+    EXPECT_EQ(List("Styles").GetSelectedNames(), TextList{"Funk"});
+    EXPECT_EQ(List("Genres").GetSelectedNames(), TextList{"Jazzy"});
+    EXPECT_EQ(Combobox(" Pack").GetTextBox()->GetValue(), "Mine");
+    EXPECT_EQ(Combobox(" Type").GetTextBox()->GetValue(), "Sub Bass");
+    EXPECT_EQ(Combobox(" Type").GetSelectedType(), "Bass");
+
+    // The user picks other styles and, from the menu, a subtype of Keys.
+    List("Styles").SetSelectedNames({"Dub"}, true);
+    Combobox(" Type").SetText("Glass");
+    Combobox(" Type").SetSelectedType("Keys");
+    ASSERT_TRUE(dialog->Save());
+    ASSERT_EQ(mJournal.mSaved.size(), 1u);
+    const PresetDataId& saved = mJournal.mSaved.front();
+    EXPECT_EQ(saved.mSubtype, "Glass");
+    EXPECT_EQ(saved.mType, "Keys") << "the chosen type, not the subtype's";
+    EXPECT_EQ(saved.mCharacteristics.at("Styles"), TextList{"Dub"});
+    EXPECT_EQ(saved.mCharacteristics.at("Genres"), TextList{"Jazzy"});
+    EXPECT_TRUE(saved.mCharacteristics.at("Characteristics").empty());
+    EXPECT_FALSE(dialog->GetTypeBox()->IsEditable()) << "hiding locks the subtype again";
+
+    // Reopened for a preset without a type: the earlier choice is gone and
+    // the subtype's type is taken, and shown in the selector.
+    mJournal = {};
+    dialog->Prepare(UserPreset("Kit", "Mine"), &mJournal, 0);
+    dialog->Show({});
+    ASSERT_TRUE(dialog->Save());
+    ASSERT_EQ(mJournal.mSaved.size(), 1u);
+    EXPECT_EQ(mJournal.mSaved.front().mType, "Bass");
+    EXPECT_EQ(Combobox(" Type").GetSelectedType(), "Bass");
+    EXPECT_EQ(Combobox(" Type").GetPreviousType(), "Bass");
+}
+
+// The attribute as the element gives it (null: absent), and whether the
+// lists then end with their add item.
+struct EditableCase
+{
+    const char* mAttribute;
+    bool mEditable;
+};
+
+class PresetSaveEditableTest : public PresetSaveWidgetsTest, public ::testing::WithParamInterface<EditableCase>
+{
+};
+
+TEST_P(PresetSaveEditableTest, TheListsOfferTheAddItemUnlessCharacteristicsAreNotEditable)
+{
+    PresetSavePopup* dialog = BuildDialog(WidgetDialog(GetParam().mAttribute));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetEditableCharacteristics(), GetParam().mEditable);
+    dialog->Prepare(UserPreset("Kit", "Mine"), &mJournal, 0);
+    TextList offered = Known("Styles");
+    if (GetParam().mEditable)
+        offered.emplace_back(Views::kAddItemName);
+    EXPECT_EQ(List("Styles").GetItemNames(), offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attribute, PresetSaveEditableTest,
+                         ::testing::Values(EditableCase{nullptr, true}, EditableCase{"1", true},
+                                           EditableCase{"0", false}));
+
+TEST_F(PresetSaveWidgetsTest, PlainTextBoxesKeepTheIdentitysCharacteristics)
+{
+    PresetSavePopup* dialog = BuildDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetPackSelector(), nullptr);
+    EXPECT_EQ(dialog->GetTypeSelector(), nullptr);
+    EXPECT_TRUE(dialog->GetCharacteristicKinds().empty());
+    PresetDataId id = UserPreset("Kit", "Mine");
+    id.mCharacteristics = {{"Styles", {"Funk"}}};
+    dialog->Prepare(id, &mJournal, 0);
+    dialog->Show({});
+    ASSERT_TRUE(dialog->Save());
+    ASSERT_EQ(mJournal.mSaved.size(), 1u);
+    EXPECT_EQ(mJournal.mSaved.front().mCharacteristics, id.mCharacteristics);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetInfoViewer.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SavePopupFieldWidgets.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SearchResultDialog.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
@@ -32,6 +33,8 @@ using DeclarativeUI::ComponentFactoryRegistry;
 void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
 {
     const unsigned mainOnly = ComponentFactoryRegistry::kPlaceholderOutsideMainEditor;
+    // The save dialog, built below the views, finds their widgets by these.
+    RegisterSavePopupFieldWidgets();
     registry.Add(
         Names::kSimpleFilledElement,
         [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
