@@ -764,6 +764,36 @@ TEST_F(BaseControllerTest, UnderTheAaxWrapperEverySecondStateIsApplied)
     }
 }
 
+// A second initialize: an ordinary host gets the instance as it is; the
+// wrappers that call again are told it already holds a host. Either way the
+// instance stays as it was, counted once among the live objects.
+TEST_F(BaseControllerTest, ARepeatedInitializeChangesNothingAndFailsOnlyUnderTheWrappers)
+{
+    const struct
+    {
+        const char* host;
+        Steinberg::tresult second;
+    } cases[] = {{"Some Host", Steinberg::kResultOk},
+                 {"VST2 Wrapper", Steinberg::kResultFalse},
+                 {"VST3-AU Wrapper", Steinberg::kResultFalse},
+                 {"Standalone Velkaro", Steinberg::kResultFalse},
+                 {"Velkaro AAX Wrapper", Steinberg::kResultFalse}};
+    for (const auto& c : cases)
+    {
+        NamedHost host(c.host);
+        ControllerHandle plugin;
+        ASSERT_EQ(plugin->initialize(&host), Steinberg::kResultOk) << c.host;
+        ASSERT_EQ(plugin->setParamNormalized(Ids::kCutoff, 0.25), Steinberg::kResultOk);
+        const std::size_t live = Velkaro::WrapperLib::LivePluginObjects::Count();
+        const Steinberg::int32 parameters = plugin->getParameterCount();
+        EXPECT_EQ(plugin->initialize(&host), c.second) << c.host;
+        EXPECT_TRUE(plugin->IsInitialized()) << c.host;
+        EXPECT_EQ(Velkaro::WrapperLib::LivePluginObjects::Count(), live) << c.host;
+        EXPECT_EQ(plugin->getParameterCount(), parameters) << c.host;
+        EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), 0.25f) << c.host;
+    }
+}
+
 // Under one host the audio-unit wrapper sends a component state of its own:
 // its float values override those of the next state, once. Every other host
 // (kind or name) has its component state ignored.

@@ -45,6 +45,7 @@ JucedEditorContent::JucedEditorContent(JucedBaseView& view, BaseController& cont
 {
     setOpaque(true);
     setWantsKeyboardFocus(true);
+    mComputerKeyboard.SetOwner(this);
 }
 
 JucedEditorContent::~JucedEditorContent() = default;

@@ -284,7 +284,19 @@ HostKind BaseController::DetectHostApplication()
 tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 {
     if (IsInitialized())
-        return kResultOk;
+    {
+        // An ordinary host that calls again gets the instance as it is. The
+        // wrappers call again on purpose and are told that the instance
+        // already holds a host: it keeps its message listener and hardware
+        // output, which the processing side points at, rather than having
+        // them replaced under it.
+        if (!IsRepeatingWrapper())
+            return kResultOk;
+        GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
+                        " ] ");
+        GetLogger().Log("description", CLog::Notice, "VST3 32 bits");
+        return kResultFalse;
+    }
     try
     {
         GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
@@ -492,6 +504,12 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
 bool BaseController::IsAAXWrapper() const
 {
     return mHostApplicationName == kAaxWrapperHostName;
+}
+
+bool BaseController::IsRepeatingWrapper() const
+{
+    return mHostApplicationName == kVst2WrapperHostName || mHostApplicationName == kAudioUnitWrapperHostName ||
+           mHostApplicationName == kStandaloneHostName || IsAAXWrapper();
 }
 
 tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32,
