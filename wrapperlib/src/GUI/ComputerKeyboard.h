@@ -16,7 +16,7 @@ class ComputerKeyboard;
 // popup menu, a dialog or another program that takes the focus also takes
 // the key releases with it, so the keys held then are let go (under the
 // keyboard's own conditions: on, no modifier held).
-class GlobalMouseHandler final : public juce::FocusChangeListener
+class GlobalMouseHandler : public juce::FocusChangeListener
 {
 public:
     explicit GlobalMouseHandler(ComputerKeyboard& keyboard) : mKeyboard(keyboard) {}
