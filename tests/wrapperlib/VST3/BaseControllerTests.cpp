@@ -3,6 +3,8 @@
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
+#include "jucevelkarolib/src/VLookAndFeel.h"
+#include "jucevelkarolib/src/VelkaroImageManager.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/VST3/LivePluginObjects.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -609,6 +611,30 @@ TEST_F(BaseControllerTest, LiveObjectBookkeepingSurvivesRepeatedAndFailedCalls)
     ASSERT_EQ(plugin->initialize(nullptr), Steinberg::kResultOk);
     EXPECT_TRUE(Contains(plugin.controller));
     EXPECT_EQ(plugin->getParameterCount(), 4 + 2080);
+}
+
+// The first instance of the process makes the GUI's look and feel the
+// toolkit's default; only the last one to terminate lets it go, with the
+// shared images.
+TEST_F(BaseControllerTest, TheLookAndFeelIsTheDefaultWhileAnyInstanceLives)
+{
+    using Velkaro::JuceVelkaroLib::VLookAndFeel;
+    ASSERT_EQ(Velkaro::WrapperLib::LivePluginObjects::Count(), 0u);
+    const auto isDefault = []
+    { return dynamic_cast<VLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr; };
+    ControllerHandle first(true);
+    EXPECT_TRUE(isDefault());
+    {
+        ControllerHandle second(true);
+        EXPECT_TRUE(isDefault());
+        CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::GetInstance();
+    }
+    EXPECT_TRUE(isDefault()) << "another instance still lives";
+    EXPECT_NE(CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::PeekInstance(), nullptr);
+    ASSERT_EQ(first->terminate(), Steinberg::kResultOk);
+    EXPECT_FALSE(isDefault());
+    EXPECT_EQ(CSingleton<VLookAndFeel>::PeekInstance(), nullptr);
+    EXPECT_EQ(CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::PeekInstance(), nullptr);
 }
 
 TEST_F(BaseControllerTest, DestroyingWithoutTerminateLeavesNoLiveEntry)

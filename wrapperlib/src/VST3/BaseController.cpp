@@ -21,6 +21,8 @@
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
+#include "jucevelkarolib/src/VLookAndFeel.h"
+#include "jucevelkarolib/src/VelkaroImageManager.h"
 
 #include "basictools/Library.h"
 #include "basictools/Log.h"
@@ -306,7 +308,13 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             GetLogger().Log("gui", CLog::Error, "JUCE already initialized, ", LivePluginObjects::Count(),
                             " running.");
         else
+        {
             GetLogger().Log("gui", CLog::Notice, "JUCE INITIALIZE GUI");
+            // The toolkit's own parts (menus, scroll bars, alert windows) draw
+            // as the rest of the GUI does, for every instance of the process.
+            RunOnMessageThread([]
+                               { juce::LookAndFeel::setDefaultLookAndFeel(JuceVelkaroLib::VLookAndFeel::GetInstance()); });
+        }
 
         // The base keeps the host context and refuses a second one.
         if (SingleComponentEffect::initialize(context) != kResultOk)
@@ -452,7 +460,17 @@ tresult PLUGIN_API BaseController::terminate()
             if (remaining > 0)
                 GetLogger().Log("gui", CLog::Error, "JUCE shutdowned asked, still ", remaining, " running.");
             else
+            {
                 GetLogger().Log("gui", CLog::Notice, "JUCE SHUTDOWN GUI ", remaining, " instance");
+                // The last instance hands the process's share of the toolkit
+                // back: the look and feel stops being the default as it goes.
+                RunOnMessageThread(
+                    []
+                    {
+                        CSingleton<JuceVelkaroLib::VLookAndFeel>::DestroyInstance();
+                        CSingleton<JuceVelkaroLib::VelkaroImageManager>::DestroyInstance();
+                    });
+            }
         }
         return result;
     }
