@@ -431,9 +431,6 @@ void BaseController::RegisterReservedListeners(bool add)
         visit(mReservedVstParamIds[0][i], ReservedParamNames::RangeOfReservedVst(i));
     for (std::size_t i = 0; i < ReservedParamNames::kReservedInternalCount; ++i)
         visit(mReservedInternalParamIds[0][i], ReservedParamNames::RangeOfReservedInternal(i));
-    // The third host-visible parameter is heard like a reserved one: its
-    // changes refresh the key lights of an NKS keyboard too.
-    visit(2, 1);
 }
 
 // ---------------------------------------------------------------------------
