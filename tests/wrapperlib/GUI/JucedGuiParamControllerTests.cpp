@@ -153,12 +153,14 @@ TEST(JucedGuiParamController, DescriptorAnswersFollowTheDescriptor)
         const char* prefix;
         const char* name;
     } cases[] = {
-        {"plain", false, WrapperLib::ParamDescriptor::kSavedInState | WrapperLib::ParamDescriptor::kSavedInPreset,
-         -1, "", "Cutoff"},
+        {"plain", false,
+         WrapperLib::ParamDescriptor::kSavedInState | WrapperLib::ParamDescriptor::kSavedInPreset, -1, "",
+         "Cutoff"},
         {"resetable meter bound to engine parameter 7", true, WrapperLib::ParamDescriptor::kNotSetModified, 7,
          "Filter ", "Cutoff"},
         {"not-modified but kept in presets", true,
-         WrapperLib::ParamDescriptor::kSavedInPreset | WrapperLib::ParamDescriptor::kNotSetModified, 3, "", ""},
+         WrapperLib::ParamDescriptor::kSavedInPreset | WrapperLib::ParamDescriptor::kNotSetModified, 3, "",
+         ""},
     };
     for (const auto& c : cases)
     {

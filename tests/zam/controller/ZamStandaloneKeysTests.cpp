@@ -99,8 +99,8 @@ TEST_F(ZamStandaloneKeys, UndoAndRedoKeysShowWhatTheyDidOnTheMessageLine)
 
             int value = 0;
             history.BeginTransaction("Renamed the macro", false);
-            history.RecordFunctionChange([&value] { return (value = 1) == 1; }, [&value] { return (value = 0) == 0; },
-                                         "Renamed the macro");
+            history.RecordFunctionChange([&value] { return (value = 1) == 1; },
+                                         [&value] { return (value = 0) == 0; }, "Renamed the macro");
             history.EndTransaction(false);
             value = 1;
             ASSERT_TRUE(history.CanUndo());

@@ -88,17 +88,16 @@ bool JucedEditorContent::HandleHistoryKey(const juce::KeyPress& key)
     if (code == 'Z' && !modifiers.isShiftDown() && undo.CanUndo())
     {
         const auto current = undo.GetCurrentTransactionNumber();
-        ShowHistoryMessage(
-            MakeHistoryMessage(undo.GetTransactionDescription(static_cast<std::uint32_t>(current - 1)),
-                               "Undone"));
+        ShowHistoryMessage(MakeHistoryMessage(
+            undo.GetTransactionDescription(static_cast<std::uint32_t>(current - 1)), "Undone"));
         undo.Undo();
         return true;
     }
     if (((code == 'Z' && modifiers.isShiftDown()) || code == 'Y') && undo.CanRedo())
     {
         const auto current = undo.GetCurrentTransactionNumber();
-        ShowHistoryMessage(
-            MakeHistoryMessage(undo.GetTransactionDescription(static_cast<std::uint32_t>(current)), "Redone"));
+        ShowHistoryMessage(MakeHistoryMessage(
+            undo.GetTransactionDescription(static_cast<std::uint32_t>(current)), "Redone"));
         undo.Redo();
         return true;
     }

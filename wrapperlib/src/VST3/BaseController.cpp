@@ -312,8 +312,9 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             GetLogger().Log("gui", CLog::Notice, "JUCE INITIALIZE GUI");
             // The toolkit's own parts (menus, scroll bars, alert windows) draw
             // as the rest of the GUI does, for every instance of the process.
-            RunOnMessageThread([]
-                               { juce::LookAndFeel::setDefaultLookAndFeel(JuceVelkaroLib::VLookAndFeel::GetInstance()); });
+            RunOnMessageThread(
+                []
+                { juce::LookAndFeel::setDefaultLookAndFeel(JuceVelkaroLib::VLookAndFeel::GetInstance()); });
         }
 
         // The base keeps the host context and refuses a second one.
@@ -526,8 +527,9 @@ bool BaseController::IsAAXWrapper() const
 
 bool BaseController::IsRepeatingWrapper() const
 {
-    return mHostApplicationName == kVst2WrapperHostName || mHostApplicationName == kAudioUnitWrapperHostName ||
-           mHostApplicationName == kStandaloneHostName || IsAAXWrapper();
+    return mHostApplicationName == kVst2WrapperHostName ||
+           mHostApplicationName == kAudioUnitWrapperHostName || mHostApplicationName == kStandaloneHostName ||
+           IsAAXWrapper();
 }
 
 tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32,
