@@ -88,6 +88,39 @@ TEST_F(ComputerKeyboardTest, AKeyNoLongerDownOrALostFocusEndsItsNote)
         });
 }
 
+// A popup or another window taking the focus takes the key releases with
+// it: the note would sound on. A focus moving inside the editor keeps it.
+TEST_F(ComputerKeyboardTest, AFocusLeavingTheEditorEndsHeldNotesAndOneInsideKeepsThem)
+{
+    RunOnMessageThread(
+        [&]
+        {
+            juce::Component editor;
+            juce::Component field;
+            juce::Component popup;
+            editor.addChildComponent(field);
+            ComputerKeyboard keyboard(*mPlugin.controller, true, true);
+            keyboard.SetOwner(&editor);
+            const struct
+            {
+                const char* what;
+                juce::Component* focused;
+                bool keeps;
+            } cases[] = {{"the editor", &editor, true},
+                         {"a field of the editor", &field, true},
+                         {"a popup", &popup, false},
+                         {"no component (another program)", nullptr, false}};
+            for (const auto& c : cases)
+            {
+                ASSERT_TRUE(keyboard.KeyPressed(Key('a')));
+                keyboard.GetFocusHandler().globalFocusChanged(c.focused);
+                EXPECT_EQ(keyboard.IsHeld('a'), c.keeps) << c.what;
+                EXPECT_EQ(Note(48) != 0.0f, c.keeps) << c.what;
+                keyboard.ReleaseAll();
+            }
+        });
+}
+
 TEST_F(ComputerKeyboardTest, OutsideTheStandaloneApplicationLettersAreNotNotes)
 {
     RunOnMessageThread(

@@ -123,6 +123,61 @@ TEST(JucedGuiParamController, DataParametersAnswerAsDataWithTheirBytes)
     EXPECT_TRUE(volume.GetData().empty());
 }
 
+// The answers a widget reads of the descriptor (a reset gesture, the MIDI
+// learn list's names, the A/B comparison's meter filter) follow the
+// descriptor, not the interface's neutral defaults.
+TEST(JucedGuiParamController, DescriptorAnswersFollowTheDescriptor)
+{
+    ControllerHandle plugin(true);
+    WrapperLib::ParamDescriptor& descriptor =
+        CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(0).GetDescriptor(
+            FixtureIds::kCutoff);
+    const WrapperLib::ParamDescriptor saved = descriptor;
+    struct Restore
+    {
+        WrapperLib::ParamDescriptor& descriptor;
+        const WrapperLib::ParamDescriptor& saved;
+        ~Restore() { descriptor = saved; }
+    } restore{descriptor, saved};
+    JucedGuiParamController cutoff(*plugin.controller, FixtureIds::kCutoff, nullptr, nullptr,
+                                   plugin->GetParamMappingMgr());
+    const std::uint64_t meterBits = WrapperLib::ParamDescriptor::kSavedInState |
+                                    WrapperLib::ParamDescriptor::kSavedInPreset |
+                                    WrapperLib::ParamDescriptor::kNotSetModified;
+    const struct
+    {
+        const char* what;
+        bool resetable;
+        std::uint64_t flags; // of the meter bits
+        std::int32_t binding;
+        const char* prefix;
+        const char* name;
+    } cases[] = {
+        {"plain", false,
+         WrapperLib::ParamDescriptor::kSavedInState | WrapperLib::ParamDescriptor::kSavedInPreset, -1, "",
+         "Cutoff"},
+        {"resetable meter bound to engine parameter 7", true, WrapperLib::ParamDescriptor::kNotSetModified, 7,
+         "Filter ", "Cutoff"},
+        {"not-modified but kept in presets", true,
+         WrapperLib::ParamDescriptor::kSavedInPreset | WrapperLib::ParamDescriptor::kNotSetModified, 3, "",
+         ""},
+    };
+    for (const auto& c : cases)
+    {
+        descriptor.mResetable = c.resetable;
+        descriptor.SetFlagsWord((saved.GetFlagsWord() & ~meterBits) | c.flags);
+        descriptor.mProcessorIndex = c.binding;
+        descriptor.mMidiPrefixName = c.prefix;
+        descriptor.mName = c.name;
+        const bool meter = c.flags == WrapperLib::ParamDescriptor::kNotSetModified;
+        EXPECT_EQ(cutoff.IsResetable(), c.resetable) << c.what;
+        EXPECT_EQ(cutoff.IsNotMeterValue(), !meter) << c.what;
+        EXPECT_EQ(cutoff.GetPlugInsBinding(), c.binding) << c.what;
+        EXPECT_EQ(cutoff.GetMidiPrefixName(), c.prefix) << c.what;
+        EXPECT_EQ(cutoff.HasName(), std::string(c.name) != "") << c.what;
+    }
+}
+
 void SetLearnMode(WrapperLib::BaseController& plugin, bool on)
 {
     WrapperLib::ParamValue value(on ? 1.0f : 0.0f);

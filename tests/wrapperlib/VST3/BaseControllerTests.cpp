@@ -3,6 +3,8 @@
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
+#include "jucevelkarolib/src/VLookAndFeel.h"
+#include "jucevelkarolib/src/VelkaroImageManager.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/VST3/LivePluginObjects.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -611,6 +613,30 @@ TEST_F(BaseControllerTest, LiveObjectBookkeepingSurvivesRepeatedAndFailedCalls)
     EXPECT_EQ(plugin->getParameterCount(), 4 + 2080);
 }
 
+// The first instance of the process makes the GUI's look and feel the
+// toolkit's default; only the last one to terminate lets it go, with the
+// shared images.
+TEST_F(BaseControllerTest, TheLookAndFeelIsTheDefaultWhileAnyInstanceLives)
+{
+    using Velkaro::JuceVelkaroLib::VLookAndFeel;
+    ASSERT_EQ(Velkaro::WrapperLib::LivePluginObjects::Count(), 0u);
+    const auto isDefault = []
+    { return dynamic_cast<VLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr; };
+    ControllerHandle first(true);
+    EXPECT_TRUE(isDefault());
+    {
+        ControllerHandle second(true);
+        EXPECT_TRUE(isDefault());
+        CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::GetInstance();
+    }
+    EXPECT_TRUE(isDefault()) << "another instance still lives";
+    EXPECT_NE(CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::PeekInstance(), nullptr);
+    ASSERT_EQ(first->terminate(), Steinberg::kResultOk);
+    EXPECT_FALSE(isDefault());
+    EXPECT_EQ(CSingleton<VLookAndFeel>::PeekInstance(), nullptr);
+    EXPECT_EQ(CSingleton<Velkaro::JuceVelkaroLib::VelkaroImageManager>::PeekInstance(), nullptr);
+}
+
 TEST_F(BaseControllerTest, DestroyingWithoutTerminateLeavesNoLiveEntry)
 {
     auto* controller = new FixtureController();
@@ -761,6 +787,36 @@ TEST_F(BaseControllerTest, UnderTheAaxWrapperEverySecondStateIsApplied)
             << hostName;
         ASSERT_EQ(SetStateFrom(*plugin.controller, state), Steinberg::kResultOk);
         EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), 0.125f) << hostName;
+    }
+}
+
+// A second initialize: an ordinary host gets the instance as it is; the
+// wrappers that call again are told it already holds a host. Either way the
+// instance stays as it was, counted once among the live objects.
+TEST_F(BaseControllerTest, ARepeatedInitializeChangesNothingAndFailsOnlyUnderTheWrappers)
+{
+    const struct
+    {
+        const char* host;
+        Steinberg::tresult second;
+    } cases[] = {{"Some Host", Steinberg::kResultOk},
+                 {"VST2 Wrapper", Steinberg::kResultFalse},
+                 {"VST3-AU Wrapper", Steinberg::kResultFalse},
+                 {"Standalone Velkaro", Steinberg::kResultFalse},
+                 {"Velkaro AAX Wrapper", Steinberg::kResultFalse}};
+    for (const auto& c : cases)
+    {
+        NamedHost host(c.host);
+        ControllerHandle plugin;
+        ASSERT_EQ(plugin->initialize(&host), Steinberg::kResultOk) << c.host;
+        ASSERT_EQ(plugin->setParamNormalized(Ids::kCutoff, 0.25), Steinberg::kResultOk);
+        const std::size_t live = Velkaro::WrapperLib::LivePluginObjects::Count();
+        const Steinberg::int32 parameters = plugin->getParameterCount();
+        EXPECT_EQ(plugin->initialize(&host), c.second) << c.host;
+        EXPECT_TRUE(plugin->IsInitialized()) << c.host;
+        EXPECT_EQ(Velkaro::WrapperLib::LivePluginObjects::Count(), live) << c.host;
+        EXPECT_EQ(plugin->getParameterCount(), parameters) << c.host;
+        EXPECT_EQ(static_cast<float>(plugin->getParamNormalized(Ids::kCutoff)), 0.25f) << c.host;
     }
 }
 

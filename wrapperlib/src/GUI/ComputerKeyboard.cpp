@@ -52,11 +52,29 @@ ComputerKeyboard::ComputerKeyboard(BaseController& controller, bool enabled, boo
         mKeys[i] = {kLetterNotes[i].first, kLetterNotes[i].second, false, -1};
     if (IsOn())
         startTimer(kModalCheckMs);
+    juce::Desktop::getInstance().addFocusChangeListener(&mFocusHandler);
 }
 
 ComputerKeyboard::~ComputerKeyboard()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener(&mFocusHandler);
     stopTimer();
+}
+
+void GlobalMouseHandler::globalFocusChanged(juce::Component* focused)
+{
+    // A toolkit callback: nothing may leave it.
+    try
+    {
+        const juce::Component* owner = mKeyboard.mOwner.getComponent();
+        const bool inside =
+            owner != nullptr && focused != nullptr && (focused == owner || owner->isParentOf(focused));
+        if (!inside)
+            mKeyboard.ReleaseAll();
+    }
+    catch (...)
+    {
+    }
 }
 
 int ComputerKeyboard::NoteOfLetter(char letter)

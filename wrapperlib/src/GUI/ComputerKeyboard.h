@@ -10,6 +10,21 @@ namespace Velkaro::WrapperLib
 {
 
 class BaseController;
+class ComputerKeyboard;
+
+// Hears every focus change of the desktop for the keyboard's whole life. A
+// popup menu, a dialog or another program that takes the focus also takes
+// the key releases with it, so the keys held then are let go (under the
+// keyboard's own conditions: on, no modifier held).
+class GlobalMouseHandler : public juce::FocusChangeListener
+{
+public:
+    explicit GlobalMouseHandler(ComputerKeyboard& keyboard) : mKeyboard(keyboard) {}
+    void globalFocusChanged(juce::Component* focused) override;
+
+private:
+    ComputerKeyboard& mKeyboard;
+};
 
 // Plays notes from the letter keys of the computer keyboard in the
 // standalone application: the middle letter row and the keys above it form
@@ -42,6 +57,11 @@ public:
     // Releases every held key (the editor lost the focus).
     void ReleaseAll();
 
+    // The component whose keys the keyboard plays: a focus moving inside it
+    // keeps the notes; without one every focus change ends them.
+    void SetOwner(juce::Component* owner) { mOwner = owner; }
+    GlobalMouseHandler& GetFocusHandler() { return mFocusHandler; }
+
     int GetOctave() const { return mOctave; }
     bool IsHeld(char letter) const;
     // The note a letter plays at octave shift 0, -1 for other letters.
@@ -65,6 +85,10 @@ private:
     bool mActive;
     int mOctave{0};
     std::array<Key, 15> mKeys{};
+    juce::Component::SafePointer<juce::Component> mOwner;
+    GlobalMouseHandler mFocusHandler{*this};
+
+    friend class GlobalMouseHandler;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -115,6 +115,9 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
     mWindowVisible = true;
     mController->SetGuiVisible(true);
     GetLogger().Log("gui", CLog::Notice, "Out : JucedBaseView::attached");
+    // The standalone application's window takes the content's size at once.
+    if (mController->GetHostApplicationName() == kStandaloneHostName)
+        Vst3::MessageThreadScope::runWithMessageLock([this] { ResizeHostView(true); });
     return kResultOk;
 }
 
@@ -247,7 +250,13 @@ void JucedBaseView::ResizeHostView(bool force)
         }
     }
     // A host that refuses keeps its size; a host without a frame never
-    // calls onSize, so the view follows its content itself.
+    // calls onSize, so the view follows its content itself. The VST2 wrapper
+    // refuses under these hosts although it resized: the view takes the
+    // size as the host would have told it.
+    const HostKind host = mController->GetHostKind();
+    if (!resized && plugFrame != nullptr && host >= HostKind::Cubase4 && host <= HostKind::CubaseOther &&
+        mController->GetHostApplicationName() == kVst2WrapperHostName)
+        onSize(&wanted);
     if (!resized && plugFrame == nullptr)
         setRect(wanted);
     mInResize = false;

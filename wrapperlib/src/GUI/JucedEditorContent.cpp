@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
 #include "jucevelkarolib/src/widgets/debug/DebugToolbar.h"
 #include "jucevelkarolib/src/widgets/info/AboutPanel.h"
+#include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -45,6 +46,7 @@ JucedEditorContent::JucedEditorContent(JucedBaseView& view, BaseController& cont
 {
     setOpaque(true);
     setWantsKeyboardFocus(true);
+    mComputerKeyboard.SetOwner(this);
 }
 
 JucedEditorContent::~JucedEditorContent() = default;
@@ -64,6 +66,16 @@ std::string JucedEditorContent::MakeHistoryMessage(const std::string& descriptio
     return text + "\" " + verb + " !";
 }
 
+void JucedEditorContent::ShowHistoryMessage(const std::string& text)
+{
+    GetLogger().Log("gui", CLog::Notice, text);
+    // The user sees what the key undid or redid on the GUI's message line,
+    // which hides itself again.
+    if (auto* builder = GetBuilder())
+        if (auto* messages = builder->GetShared().mMessageManager)
+            messages->ShowTimedNotification(text, kUndoMessageMs);
+}
+
 bool JucedEditorContent::HandleHistoryKey(const juce::KeyPress& key)
 {
     if (mController.GetHostApplicationName() != kStandaloneHostName)
@@ -76,19 +88,16 @@ bool JucedEditorContent::HandleHistoryKey(const juce::KeyPress& key)
     if (code == 'Z' && !modifiers.isShiftDown() && undo.CanUndo())
     {
         const auto current = undo.GetCurrentTransactionNumber();
-        GetLogger().Log(
-            "gui", CLog::Notice,
-            MakeHistoryMessage(undo.GetTransactionDescription(static_cast<std::uint32_t>(current - 1)),
-                               "Undone"));
+        ShowHistoryMessage(MakeHistoryMessage(
+            undo.GetTransactionDescription(static_cast<std::uint32_t>(current - 1)), "Undone"));
         undo.Undo();
         return true;
     }
     if (((code == 'Z' && modifiers.isShiftDown()) || code == 'Y') && undo.CanRedo())
     {
         const auto current = undo.GetCurrentTransactionNumber();
-        GetLogger().Log("gui", CLog::Notice,
-                        MakeHistoryMessage(
-                            undo.GetTransactionDescription(static_cast<std::uint32_t>(current)), "Redone"));
+        ShowHistoryMessage(MakeHistoryMessage(
+            undo.GetTransactionDescription(static_cast<std::uint32_t>(current)), "Redone"));
         undo.Redo();
         return true;
     }

@@ -63,6 +63,7 @@ public:
 private:
     bool HandleHistoryKey(const juce::KeyPress& key);
     bool HandleZoomKey(const juce::KeyPress& key);
+    void ShowHistoryMessage(const std::string& text);
 
     JucedBaseView& mView;
     BaseController& mController;

@@ -362,6 +362,11 @@ bool JucedGuiParamController::IsDataParameter() const
     return !Descriptor().mDefaultValue.IsFloat();
 }
 
+bool JucedGuiParamController::IsResetable()
+{
+    return Descriptor().mResetable;
+}
+
 bool JucedGuiParamController::HasName()
 {
     return !Descriptor().mName.empty();

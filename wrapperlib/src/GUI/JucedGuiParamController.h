@@ -92,6 +92,9 @@ public:
     bool IsSelectedForMidiLearn() override;
     void ClearSelection() override;
     bool IsBusyLoading() override;
+    // The descriptor's "resetable": a block reset or a double-click may
+    // bring the default back only where the contents file allows it.
+    bool IsResetable() override;
     bool HasName() override;
     std::int32_t GetPlugInsBinding() override;
     const std::string& GetMidiPrefixName() override;

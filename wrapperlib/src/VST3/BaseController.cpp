@@ -21,6 +21,8 @@
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
+#include "jucevelkarolib/src/VLookAndFeel.h"
+#include "jucevelkarolib/src/VelkaroImageManager.h"
 
 #include "basictools/Library.h"
 #include "basictools/Log.h"
@@ -284,7 +286,19 @@ HostKind BaseController::DetectHostApplication()
 tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 {
     if (IsInitialized())
-        return kResultOk;
+    {
+        // An ordinary host that calls again gets the instance as it is. The
+        // wrappers call again on purpose and are told that the instance
+        // already holds a host: it keeps its message listener and hardware
+        // output, which the processing side points at, rather than having
+        // them replaced under it.
+        if (!IsRepeatingWrapper())
+            return kResultOk;
+        GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
+                        " ] ");
+        GetLogger().Log("description", CLog::Notice, "VST3 32 bits");
+        return kResultFalse;
+    }
     try
     {
         GetLogger().Log("init", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "initialize",
@@ -294,7 +308,14 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             GetLogger().Log("gui", CLog::Error, "JUCE already initialized, ", LivePluginObjects::Count(),
                             " running.");
         else
+        {
             GetLogger().Log("gui", CLog::Notice, "JUCE INITIALIZE GUI");
+            // The toolkit's own parts (menus, scroll bars, alert windows) draw
+            // as the rest of the GUI does, for every instance of the process.
+            RunOnMessageThread(
+                []
+                { juce::LookAndFeel::setDefaultLookAndFeel(JuceVelkaroLib::VLookAndFeel::GetInstance()); });
+        }
 
         // The base keeps the host context and refuses a second one.
         if (SingleComponentEffect::initialize(context) != kResultOk)
@@ -440,7 +461,17 @@ tresult PLUGIN_API BaseController::terminate()
             if (remaining > 0)
                 GetLogger().Log("gui", CLog::Error, "JUCE shutdowned asked, still ", remaining, " running.");
             else
+            {
                 GetLogger().Log("gui", CLog::Notice, "JUCE SHUTDOWN GUI ", remaining, " instance");
+                // The last instance hands the process's share of the toolkit
+                // back: the look and feel stops being the default as it goes.
+                RunOnMessageThread(
+                    []
+                    {
+                        CSingleton<JuceVelkaroLib::VLookAndFeel>::DestroyInstance();
+                        CSingleton<JuceVelkaroLib::VelkaroImageManager>::DestroyInstance();
+                    });
+            }
         }
         return result;
     }
@@ -492,6 +523,13 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
 bool BaseController::IsAAXWrapper() const
 {
     return mHostApplicationName == kAaxWrapperHostName;
+}
+
+bool BaseController::IsRepeatingWrapper() const
+{
+    return mHostApplicationName == kVst2WrapperHostName ||
+           mHostApplicationName == kAudioUnitWrapperHostName || mHostApplicationName == kStandaloneHostName ||
+           IsAAXWrapper();
 }
 
 tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32,

@@ -446,6 +446,9 @@ public:
     virtual void OnInitializeDone() {}
     // The host is the maker's AAX wrapper program.
     virtual bool IsAAXWrapper() const;
+    // The host is one of the wrapper programs that call initialize again on
+    // an initialised instance (the VST2, audio-unit, standalone and AAX ones).
+    bool IsRepeatingWrapper() const;
     // Whether an incoming controller may be learned now; the product may
     // refuse some.
     virtual bool CanLearnController() { return true; }

@@ -179,7 +179,7 @@ void BaseController::FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p,
         }
         const std::string prefix = part1 && part2 ? "Part 1 & 2 : " : (part1 ? "Part 1 " : "Part 2 ");
         const std::string state = lastValue == 1.0f ? "On" : "Off";
-        mOutputHWDisplay.SendDisplayText(descriptor.mDisplayName + ":\n" + prefix + state);
+        ShowHardwareDisplayText(descriptor.mDisplayName + ":\n" + prefix + state);
         // Spoken as well when speech is on; without a browser controller
         // there is nothing to speak through.
         if (mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
@@ -263,6 +263,12 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
         mParamMappingMgr.RefreshPublished();
     else if (v.IsFloat() && mParamMappingMgr.IsWatchedTarget(p))
         mParamMappingMgr.RefreshPublishedTarget(p, v.GetFloat());
+    // A line's amount, envelope or range edited by the user (or restored):
+    // the range becomes the amount again and the target follows,
+    // before a base or total value of the same row is applied over it.
+    if (descriptor.mIsMappingAmountParam || descriptor.mIsMappingAmountEnvParam ||
+        descriptor.mIsMappingMinValueParam || descriptor.mIsMappingMaxValueParam)
+        mParamMappingMgr.OnMappingLineParamChanged(static_cast<std::int32_t>(c), p);
     if (descriptor.mIsMappingBaseValueParam || descriptor.mIsMappingTotalValueParam)
     {
         std::uint32_t mapped = 0;
@@ -274,11 +280,6 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
             SetParamValue(c, mapped, copy);
         }
     }
-    // A line's amount, envelope or range edited by the user (or restored):
-    // the range becomes the amount again and the target follows.
-    if (descriptor.mIsMappingAmountParam || descriptor.mIsMappingAmountEnvParam ||
-        descriptor.mIsMappingMinValueParam || descriptor.mIsMappingMaxValueParam)
-        mParamMappingMgr.OnMappingLineParamChanged(static_cast<std::int32_t>(c), p);
     // A renamed macro keeps its mappings: only the names are refreshed.
     if (descriptor.mIsMacroNameParam)
         mParamMappingMgr.OnMacroNameParamChanged(p);
