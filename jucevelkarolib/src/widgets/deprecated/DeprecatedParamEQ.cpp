@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/VColour.h"
 #include "jucevelkarolib/src/VLookAndFeel.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -134,7 +135,10 @@ DeprecatedParamEQ::Create(const Node* node, const std::string& name, Declarative
         settings.rangeMax[static_cast<std::size_t>(b)] =
             DeprecatedEqInt(find(("max" + std::to_string(b + 1)).c_str()), -1);
     }
-    return std::make_unique<DeprecatedParamEQ>(name, shared.mGenerator, ids, settings);
+    auto eq = std::make_unique<DeprecatedParamEQ>(name, shared.mGenerator, ids, settings);
+    if (shared.mParamTooltipManager != nullptr)
+        ParamTooltipManager::Register(shared, *eq, *eq, attributes);
+    return eq;
 }
 
 // ---------------------------------------------------------------- mappings
