@@ -25,6 +25,14 @@ void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseDown(const juce::Mou
         mPressed = true;
 }
 
+void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseUp(const juce::MouseEvent&)
+{
+    const bool wasPressed = mPressed;
+    mPressed = false;
+    if (wasPressed)
+        mEditor->PointReleased(mIndex);
+}
+
 void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseDrag(const juce::MouseEvent& event)
 {
     SmartComponent::mouseDrag(event);
@@ -283,6 +291,8 @@ void DeprecatedBasicCurveEditor::PointPressed(int index, const juce::MouseEvent&
         RebuildPaths();
     }
 }
+
+void DeprecatedBasicCurveEditor::PointReleased(int) {}
 
 void DeprecatedBasicCurveEditor::PointMoved(int index, int x, int y)
 {
