@@ -108,6 +108,7 @@ void DeprecatedBasicCurveEditor::AddPoint(float x, float y)
 {
     const int n = GetPointCount();
     auto point = std::make_unique<DeprecatedBasicPoint>(getName().toStdString() + std::to_string(n), this, n);
+    point->SetClickedOnPress(true);
     const int s = PointSize();
     point->setBounds(static_cast<int>(static_cast<float>(getWidth() - s) * x),
                      static_cast<int>(static_cast<float>(getHeight() - s) * y), s, s);

@@ -72,6 +72,9 @@ DeprecatedParamEQ::DeprecatedParamEQ(const std::string& name,
     mRight = settings.drawGrid ? settings.pointSize : 1;
     mTop = settings.drawGrid ? settings.pointSize / 2 : 1;
     mGridColour = settings.lineColour.withAlpha(static_cast<juce::uint8>(0x7F));
+    // Listeners hear of a click when the handle is taken, not when it is
+    // let go.
+    SetClickedOnPress(true);
     if (!settings.pinImage.empty())
         AddImage("pin-image", settings.pinImage, true);
     Refresh();

@@ -86,6 +86,23 @@ TEST_F(DeprecatedParamEQTest, TheViewTakesPartInParameterTooltipsUnlessTheElemen
     }
 }
 
+TEST_F(DeprecatedParamEQTest, ListenersHearOfAClickOnThePress)
+{
+    struct Clicks : Velkaro::JuceVelkaroLib::DeclarativeUI::ISmartComponentListener
+    {
+        Clicks() : ISmartComponentListener("clicks") {}
+        void ComponentClicked(SmartComponent*, const juce::MouseEvent&) override { ++count; }
+        int count = 0;
+    } clicks;
+    DeprecatedParamEQ* eq = BuildEq();
+    ASSERT_NE(eq, nullptr) << mBuilder->GetLastError();
+    eq->AddListener(&clicks);
+    eq->mouseDown(MouseAt(*eq, 200.0f, 100.0f));
+    EXPECT_EQ(clicks.count, 1);
+    eq->mouseUp(MouseAt(*eq, 200.0f, 100.0f));
+    EXPECT_EQ(clicks.count, 1) << "the release sends no second click";
+}
+
 TEST_F(DeprecatedParamEQTest, ValuesMapToFrequencyGainAndQThroughTheirTables)
 {
     DeprecatedParamEQ* eq = BuildEq();
