@@ -484,9 +484,9 @@ TEST(ProcessDataManager, EngineValuesThatNameNoItemAreLoggedByTheTimerWithWhatTh
     EXPECT_EQ(q.processData.GetOverflows().mMappingFaults.load(), 1u);
     EXPECT_TRUE(log.GetLines().empty()) << "the audio thread wrote " << log.GetLines().front();
     q.processData.timerCallback();
-    for (const char* line : {"wrong value to map", "[LOG] ## inDesc.mName = Mode",
-                             "[LOG] ## processor_values_size = 2", "[LOG] ## processor_int = 2",
-                             "[LOG] ## nb_processor_values = 4"})
+    for (const char* line :
+         {"wrong value to map", "[LOG] ## inDesc.mName = Mode", "[LOG] ## processor_values_size = 2",
+          "[LOG] ## processor_int = 2", "[LOG] ## nb_processor_values = 4"})
         EXPECT_TRUE(log.Contains("parameters", "error", line)) << line;
     log.Clear();
     q.processData.timerCallback();

@@ -487,8 +487,8 @@ PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParam
     if (items < 1)
     {
         if (fault != nullptr)
-            *fault = MappingFault{MappingFault::Kind::NoItem, parameter.engineKey, 0, items, 0, facts.mValuesNb,
-                                  values};
+            *fault = MappingFault{
+                MappingFault::Kind::NoItem, parameter.engineKey, 0, items, 0, facts.mValuesNb, values};
         return PacketStatus::UnmappableValue;
     }
     const int64_t item =
@@ -497,8 +497,13 @@ PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParam
     if (processorValue < 0 || processorValue >= values)
     {
         if (fault != nullptr)
-            *fault = MappingFault{MappingFault::Kind::ItemValueOutside, parameter.engineKey, item, items,
-                                  processorValue, facts.mValuesNb, values};
+            *fault = MappingFault{MappingFault::Kind::ItemValueOutside,
+                                  parameter.engineKey,
+                                  item,
+                                  items,
+                                  processorValue,
+                                  facts.mValuesNb,
+                                  values};
         return PacketStatus::UnmappableValue;
     }
     packet.mValue = values == 1 ? 0.0f : static_cast<float>(processorValue) / static_cast<float>(values - 1);
@@ -520,8 +525,9 @@ void PlugInHandler::LogMappingFault(const MappingFault& fault, std::string_view 
     case MappingFault::Kind::ItemValueOutside:
         log.Log("parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ ScaleParamValueToIProcessor ] ",
                 "wrong value to map", "\n[LOG] ## desc.mName = ", name,
-                "\n[LOG] ## processor_values_size = ", fault.mItems, "\n[LOG] ## _desc_value_mapped = ",
-                fault.mValue, "\n[LOG] ## paraminfo.mValuesNb = ", fault.mValuesNb);
+                "\n[LOG] ## processor_values_size = ", fault.mItems,
+                "\n[LOG] ## _desc_value_mapped = ", fault.mValue,
+                "\n[LOG] ## paraminfo.mValuesNb = ", fault.mValuesNb);
         return;
     case MappingFault::Kind::UnknownKey:
         log.Log("internal", CLog::Error, "PlugInHandler:", __LINE__, " [ ScaleIProcessorValueToParam ] ",
@@ -530,8 +536,8 @@ void PlugInHandler::LogMappingFault(const MappingFault& fault, std::string_view 
     case MappingFault::Kind::NoItemForEngineValue:
         log.Log("parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ ScaleIProcessorValueToParam ] ",
                 "wrong value to map", "\n[LOG] ## inDesc.mName = ", name,
-                "\n[LOG] ## processor_values_size = ", fault.mItems, "\n[LOG] ## processor_int = ",
-                fault.mValue, "\n[LOG] ## info.mValuesNb = ", fault.mValuesNb,
+                "\n[LOG] ## processor_values_size = ", fault.mItems,
+                "\n[LOG] ## processor_int = ", fault.mValue, "\n[LOG] ## info.mValuesNb = ", fault.mValuesNb,
                 "\n[LOG] ## nb_processor_values = ", fault.mValueCount);
         return;
     }
@@ -604,8 +610,13 @@ float PlugInHandler::ScaleIProcessorValueToParam(const EngineParamRef& parameter
         if (parameter.ProcessorValueAt(static_cast<uint32_t>(i)) == wanted)
             return items == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(items - 1);
     if (fault != nullptr)
-        *fault = MappingFault{MappingFault::Kind::NoItemForEngineValue, parameter.engineKey, 0, items, wanted,
-                              info->mValuesNb, values};
+        *fault = MappingFault{MappingFault::Kind::NoItemForEngineValue,
+                              parameter.engineKey,
+                              0,
+                              items,
+                              wanted,
+                              info->mValuesNb,
+                              values};
     return 0.0f;
 }
 

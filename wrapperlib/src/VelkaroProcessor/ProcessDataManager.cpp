@@ -1391,7 +1391,8 @@ void ProcessDataManager::ReportOverflows()
         {
             using Fault = PlugInHandler::MappingFault;
             Fault fault;
-            fault.mKind = static_cast<Fault::Kind>(mOverflows.mLastMappingKind.load(std::memory_order_relaxed));
+            fault.mKind =
+                static_cast<Fault::Kind>(mOverflows.mLastMappingKind.load(std::memory_order_relaxed));
             fault.mKey = mOverflows.mLastMappingKey.load(std::memory_order_relaxed);
             fault.mItem = mOverflows.mLastMappingItem.load(std::memory_order_relaxed);
             fault.mItems = mOverflows.mLastMappingItems.load(std::memory_order_relaxed);

@@ -31,7 +31,8 @@ protected:
     DeprecatedParamEQ* BuildEq(const std::string& attributes = "", int params = 14,
                                const std::string& before = "")
     {
-        std::string element = before + R"(<param-eq title="eq" x="0" y="0" w="400" h="200" )" + attributes + ">";
+        std::string element =
+            before + R"(<param-eq title="eq" x="0" y="0" w="400" h="200" )" + attributes + ">";
         for (int id = 1; id <= params; ++id)
             element += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
         element += "</param-eq>";
