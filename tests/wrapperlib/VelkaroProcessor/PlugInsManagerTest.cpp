@@ -260,6 +260,64 @@ TEST(PlugInHandler, ListValuesConvertBetweenItemsAndEngineSteps)
     EXPECT_FLOAT_EQ(handler.ScaleIProcessorValueToParam(listOf(0, kSingle, 1), 0.0f), 0.0f);
 }
 
+TEST(PlugInHandler, FailedConversionsKeepWhatTheyComparedForTheLog)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    const PlugInHandler& handler = *slots.manager.GetHandler(0);
+    static const int32_t kGap[] = {0, 7};
+    EngineParamRef gap;
+    gap.engineKey = 1;
+    gap.isList = true;
+    gap.itemCount = 2;
+    gap.context = kGap;
+    gap.processorValueAt = [](const void* context, uint32_t i)
+    { return static_cast<const int32_t*>(context)[i]; };
+    EngineParamRef unknown = gap;
+    unknown.engineKey = 99;
+    using Fault = PlugInHandler::MappingFault;
+    struct Case
+    {
+        const char* what;
+        EngineParamRef ref;
+        float engineValue;
+        Fault::Kind kind;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // The engine declares four steps; step 2 belongs to no item.
+        {"no item",
+         gap,
+         0.6f,
+         Fault::Kind::NoItemForEngineValue,
+         {"[ ScaleIProcessorValueToParam ] wrong value to map", "[LOG] ## inDesc.mName = Mode",
+          "[LOG] ## processor_values_size = 2", "[LOG] ## processor_int = 2", "[LOG] ## info.mValuesNb = 4",
+          "[LOG] ## nb_processor_values = 4"}},
+        {"unknown key",
+         unknown,
+         0.6f,
+         Fault::Kind::UnknownKey,
+         {"processor param id 99 (Mode) not found on audio engine"}},
+        {"mapped", gap, 0.2f, Fault::Kind::None, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Velkaro::Testing::TempRoot root("tavorin-engine-value");
+        Velkaro::Testing::LogCapture log(root.GetPath(),
+                                         "LogInRelease 1\nparameters debug\ninternal debug\n");
+        Fault fault;
+        EXPECT_FLOAT_EQ(handler.ScaleIProcessorValueToParam(c.ref, c.engineValue, &fault), 0.0f) << c.what;
+        EXPECT_EQ(fault.mKind, c.kind) << c.what;
+        PlugInHandler::LogMappingFault(fault, "Mode");
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(
+                log.Contains(c.kind == Fault::Kind::UnknownKey ? "internal" : "parameters", "error", line))
+                << c.what << ": " << line;
+        if (c.lines.empty())
+            EXPECT_FALSE(log.Contains("parameters", "error", "wrong value to map")) << c.what;
+    }
+}
+
 TEST(PlugInHandler, PreProcessorKeysFollowTheFirstProcessorsKeys)
 {
     LoadedSlots slots(TestEngineFile("preprocessor"));

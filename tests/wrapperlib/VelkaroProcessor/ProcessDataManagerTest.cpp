@@ -6,6 +6,9 @@
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -24,7 +27,9 @@ using Velkaro::Processor::VelkaroProcessData;
 // parameters, and a process-data manager set up over them.
 struct Queues
 {
-    Queues()
+    // `engineListValues`: also binds the engine's list parameter "Mode" with
+    // these items' engine values.
+    explicit Queues(std::vector<int32_t> engineListValues = {})
     {
         slots.SetLibraryFolders({TAVORIN_TEST_ENGINE_DIR});
         EXPECT_TRUE(slots.Init(&store, {ProcessorEntry{TestEngineFile("good"), "engine", 0, true}}));
@@ -43,6 +48,11 @@ struct Queues
             if (k == 0)
                 params.mReserved[{0, 0}] = id;
         }
+        if (!engineListValues.empty())
+        {
+            mode = params.Add(0, false, "Mode", "Mode");
+            params.List(0, false).back().processorValues = std::move(engineListValues);
+        }
         EXPECT_TRUE(slots.BindParameters(0, 0));
         processData.SetHostingParams(&params);
         processData.SetUp(&store);
@@ -60,6 +70,7 @@ struct Queues
     ProcessDataManager processData;
     uint32_t gain = 0;
     uint32_t textId = 0;
+    uint32_t mode = 0;
     float* outputs[2]{};
     float* inputs[4]{};
     VelkaroProcessData record{};
@@ -451,6 +462,35 @@ TEST(ProcessDataManager, EngineIdsWithoutAParameterAreCountedAndTheRestDelivered
     EXPECT_EQ(q.processData.GetOverflows().mLastUnknownEngineId.load(), 987654u);
     q.processData.timerCallback();
     EXPECT_EQ(q.store.mFromEngine.size(), 1u);
+}
+
+// The audio thread converts an engine list value that names no item
+// without logging; the timer writes the line with the numbers it compared.
+TEST(ProcessDataManager, EngineValuesThatNameNoItemAreLoggedByTheTimerWithWhatTheyCompared)
+{
+    Velkaro::Testing::TempRoot root("tavorin-engine-mapping");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+    Queues q({0, 7});
+    HostingParamInfo info;
+    ASSERT_TRUE(q.params.Describe(q.mode, info));
+    // Engine step 2 of the four the engine declares for "Mode".
+    std::vector<ParamValueChange> changes = {{info.engine.engineKey, 0, 0.6f}};
+    HostAudio audio(64);
+    q.Block(audio);
+    q.record.mOutputParamChanges = changes.data();
+    q.record.mOutputParamChangeCount = 1;
+    log.Clear();
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    EXPECT_EQ(q.processData.GetOverflows().mMappingFaults.load(), 1u);
+    EXPECT_TRUE(log.GetLines().empty()) << "the audio thread wrote " << log.GetLines().front();
+    q.processData.timerCallback();
+    for (const char* line :
+         {"wrong value to map", "[LOG] ## inDesc.mName = Mode", "[LOG] ## processor_values_size = 2",
+          "[LOG] ## processor_int = 2", "[LOG] ## nb_processor_values = 4"})
+        EXPECT_TRUE(log.Contains("parameters", "error", line)) << line;
+    log.Clear();
+    q.processData.timerCallback();
+    EXPECT_FALSE(log.Contains("parameters", "error", "wrong value to map")) << "one fault, one line";
 }
 
 TEST(ProcessDataManager, FullOutputQueueDropsUntilTheTimerDrainsIt)

@@ -719,9 +719,10 @@ void BaseController::ApplyEngineOutputValue(const PlugInHandler& handler, std::u
     }
     // A list value comes back as the engine's own number for its item.
     float value = record.mValue;
-    if (tables.GetDescriptor(index).mIsList)
-        if (HostingParamInfo info; Describe(id, info))
-            value = handler.ScaleIProcessorValueToParam(info.engine, value);
+    HostingParamInfo info;
+    PlugInHandler::MappingFault fault;
+    if (tables.GetDescriptor(index).mIsList && Describe(id, info))
+        value = handler.ScaleIProcessorValueToParam(info.engine, value, &fault);
     // Most values stand still: those cost one look.
     if (!internal && slot == 0)
         if (const VstParam* shown = FindHostParam(id);
@@ -746,6 +747,9 @@ void BaseController::ApplyEngineOutputValue(const PlugInHandler& handler, std::u
         if (GetParamValue(id, &known) == value)
             return;
     }
+    // Read-outs repeat every tick: a value that maps to no item is logged
+    // when it moves the parameter, not on every tick it stays.
+    PlugInHandler::LogMappingFault(fault, info.name);
     ParamValue number(value);
     SetParamValue(ProcessorOrigin, id, number);
 }

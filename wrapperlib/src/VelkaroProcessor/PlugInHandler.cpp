@@ -456,8 +456,8 @@ void PlugInHandler::IndexParameterInfos()
 }
 
 PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParamRef& parameter,
-                                                               ParamValueChange& packet,
-                                                               float value) const noexcept
+                                                               ParamValueChange& packet, float value,
+                                                               MappingFault* fault) const noexcept
 {
     packet.mId = parameter.engineKey;
     packet.mSampleOffset = 0;
@@ -485,44 +485,80 @@ PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParam
     const int64_t items = parameter.itemCount;
     const int64_t values = facts.mValuesNb != 0 ? facts.mValuesNb : items;
     if (items < 1)
+    {
+        if (fault != nullptr)
+            *fault = MappingFault{
+                MappingFault::Kind::NoItem, parameter.engineKey, 0, items, 0, facts.mValuesNb, values};
         return PacketStatus::UnmappableValue;
+    }
     const int64_t item =
         std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(items) * x), 0, items - 1);
     const int64_t processorValue = parameter.ProcessorValueAt(static_cast<uint32_t>(item));
     if (processorValue < 0 || processorValue >= values)
+    {
+        if (fault != nullptr)
+            *fault = MappingFault{MappingFault::Kind::ItemValueOutside,
+                                  parameter.engineKey,
+                                  item,
+                                  items,
+                                  processorValue,
+                                  facts.mValuesNb,
+                                  values};
         return PacketStatus::UnmappableValue;
+    }
     packet.mValue = values == 1 ? 0.0f : static_cast<float>(processorValue) / static_cast<float>(values - 1);
     return PacketStatus::Ok;
 }
 
-void PlugInHandler::LogUnmappableValue(const EngineParamRef& parameter, float value) const
+void PlugInHandler::LogMappingFault(const MappingFault& fault, std::string_view name)
 {
-    const ParameterInfo* info = FindParameterInfo(parameter.engineKey);
-    const int64_t valuesNb = info != nullptr ? info->mValuesNb : 0;
-    const int64_t items = parameter.itemCount;
-    // Descriptors are bound to engine parameters by name, so the engine's
-    // name is the descriptor's.
-    const std::string name =
-        info != nullptr ? std::string(info->mName, strnlen(info->mName, sizeof info->mName)) : std::string();
-    if (items < 1)
+    CLog& log = GetLogger();
+    switch (fault.mKind)
     {
-        GetLogger().Log("parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ",
-                        "wrong value to map", "\n[LOG] ## _tmp = ", 0,
-                        "\n[LOG] ## processor_values_size = ", items);
+    case MappingFault::Kind::None:
+        return;
+    case MappingFault::Kind::NoItem:
+        log.Log("parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ",
+                "wrong value to map", "\n[LOG] ## _tmp = ", fault.mItem,
+                "\n[LOG] ## processor_values_size = ", fault.mItems);
+        return;
+    case MappingFault::Kind::ItemValueOutside:
+        log.Log("parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ ScaleParamValueToIProcessor ] ",
+                "wrong value to map", "\n[LOG] ## desc.mName = ", name,
+                "\n[LOG] ## processor_values_size = ", fault.mItems,
+                "\n[LOG] ## _desc_value_mapped = ", fault.mValue,
+                "\n[LOG] ## paraminfo.mValuesNb = ", fault.mValuesNb);
+        return;
+    case MappingFault::Kind::UnknownKey:
+        log.Log("internal", CLog::Error, "PlugInHandler:", __LINE__, " [ ScaleIProcessorValueToParam ] ",
+                "processor param id ", fault.mKey, " (", name, ") not found on audio engine");
+        return;
+    case MappingFault::Kind::NoItemForEngineValue:
+        log.Log("parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ ScaleIProcessorValueToParam ] ",
+                "wrong value to map", "\n[LOG] ## inDesc.mName = ", name,
+                "\n[LOG] ## processor_values_size = ", fault.mItems,
+                "\n[LOG] ## processor_int = ", fault.mValue, "\n[LOG] ## info.mValuesNb = ", fault.mValuesNb,
+                "\n[LOG] ## nb_processor_values = ", fault.mValueCount);
         return;
     }
-    const float x = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
-    const int64_t item =
-        std::clamp<int64_t>(static_cast<int64_t>(static_cast<double>(items) * x), 0, items - 1);
-    GetLogger().Log(
-        "parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ ScaleParamValueToIProcessor ] ",
-        "wrong value to map", "\n[LOG] ## desc.mName = ", name, "\n[LOG] ## processor_values_size = ", items,
-        "\n[LOG] ## _desc_value_mapped = ", parameter.ProcessorValueAt(static_cast<uint32_t>(item)),
-        "\n[LOG] ## paraminfo.mValuesNb = ", valuesNb);
+}
+
+void PlugInHandler::LogUnmappableValue(const EngineParamRef& parameter, float value,
+                                       std::string_view name) const
+{
+    // Descriptors are bound to engine parameters by name, so without the
+    // plug-in's name the engine's is the descriptor's.
+    const ParameterInfo* info = FindParameterInfo(parameter.engineKey);
+    const std::string engineName =
+        info != nullptr ? std::string(info->mName, strnlen(info->mName, sizeof info->mName)) : std::string();
+    ParamValueChange packet{};
+    MappingFault fault;
+    if (MakeParameterPacket(parameter, packet, value, &fault) == PacketStatus::UnmappableValue)
+        LogMappingFault(fault, name.empty() ? std::string_view(engineName) : name);
 }
 
 bool PlugInHandler::CreateParameterPacket(const EngineParamRef& parameter, ParamValueChange& packet,
-                                          float value) const
+                                          float value, std::string_view name) const
 {
     const PacketStatus status = MakeParameterPacket(parameter, packet, value);
     CLog& log = GetLogger();
@@ -536,14 +572,14 @@ bool PlugInHandler::CreateParameterPacket(const EngineParamRef& parameter, Param
         break;
     case PacketStatus::UnknownKey:
         log.Log("internal", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ",
-                "processor param id ", parameter.engineKey, " not found on audio engine");
+                "processor param id ", parameter.engineKey, " (", name, ") not found on audio engine");
         break;
     case PacketStatus::UnnamedKey:
         log.Log("process", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ",
                 "error paramid unknown");
         break;
     case PacketStatus::UnmappableValue:
-        LogUnmappableValue(parameter, value);
+        LogUnmappableValue(parameter, value, name);
         log.Log("parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ",
                 "couldnot map");
         break;
@@ -551,14 +587,18 @@ bool PlugInHandler::CreateParameterPacket(const EngineParamRef& parameter, Param
     return false;
 }
 
-float PlugInHandler::ScaleIProcessorValueToParam(const EngineParamRef& parameter,
-                                                 float engineValue) const noexcept
+float PlugInHandler::ScaleIProcessorValueToParam(const EngineParamRef& parameter, float engineValue,
+                                                 MappingFault* fault) const noexcept
 {
     if (!parameter.isList)
         return engineValue;
     const ParameterInfo* info = FindParameterInfo(parameter.engineKey);
     if (info == nullptr)
+    {
+        if (fault != nullptr)
+            *fault = MappingFault{MappingFault::Kind::UnknownKey, parameter.engineKey, 0, 0, 0, 0, 0};
         return 0.0f;
+    }
     const int64_t items = parameter.itemCount;
     const int64_t values = info->mValuesNb != 0 ? info->mValuesNb : items;
     const float y = std::isfinite(engineValue) ? engineValue : 0.0f;
@@ -569,6 +609,14 @@ float PlugInHandler::ScaleIProcessorValueToParam(const EngineParamRef& parameter
     for (int64_t i = 0; i < items; ++i)
         if (parameter.ProcessorValueAt(static_cast<uint32_t>(i)) == wanted)
             return items == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(items - 1);
+    if (fault != nullptr)
+        *fault = MappingFault{MappingFault::Kind::NoItemForEngineValue,
+                              parameter.engineKey,
+                              0,
+                              items,
+                              wanted,
+                              info->mValuesNb,
+                              values};
     return 0.0f;
 }
 

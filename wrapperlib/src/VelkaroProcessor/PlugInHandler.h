@@ -89,19 +89,52 @@ public:
         return static_cast<uint32_t>(mFeedbackPointers.size());
     }
 
+    // What a conversion that failed compared, so a thread that may log can
+    // write it later with the numbers the audio thread saw.
+    struct MappingFault
+    {
+        enum class Kind : uint8_t
+        {
+            None,
+            // Plug-in to engine: the list has no item for the value.
+            NoItem,
+            // Plug-in to engine: the item's engine value is outside the
+            // engine's value count.
+            ItemValueOutside,
+            // Engine to plug-in: the parameter is not on the engine.
+            UnknownKey,
+            // Engine to plug-in: no item carries the engine's value.
+            NoItemForEngineValue,
+        };
+        Kind mKind = Kind::None;
+        uint32_t mKey = 0;
+        int64_t mItem = 0;       // the item the value fell on
+        int64_t mItems = 0;      // the list's items
+        int64_t mValue = 0;      // the item's engine value, or the engine's step
+        int64_t mValuesNb = 0;   // the value count the engine declared (0: none)
+        int64_t mValueCount = 0; // the value count used
+    };
+    // The fault's "wrong value to map" line (or the unknown-key line) with
+    // its watched values; `name` is the parameter's. Not for the audio thread.
+    static void LogMappingFault(const MappingFault& fault, std::string_view name);
+
     // Plug-in value (normalised) to an engine packet {engine key, 0, value}.
     // Never logs: callable on the audio thread. Anything but Ok leaves the
-    // packet's value untouched and must not be sent.
+    // packet's value untouched and must not be sent; an unmappable value
+    // fills `fault` when given.
     PacketStatus MakeParameterPacket(const EngineParamRef& parameter, Processor::ParamValueChange& packet,
-                                     float value) const noexcept;
+                                     float value, MappingFault* fault = nullptr) const noexcept;
     // The same with the reason logged; false sends nothing.
+    // `name` is the plug-in parameter's, for the log lines.
     bool CreateParameterPacket(const EngineParamRef& parameter, Processor::ParamValueChange& packet,
-                               float value) const;
+                               float value, std::string_view name = {}) const;
     // The watched values of a list value that maps to no engine value.
-    void LogUnmappableValue(const EngineParamRef& parameter, float value) const;
+    void LogUnmappableValue(const EngineParamRef& parameter, float value, std::string_view name = {}) const;
     // Engine value (normalised) back to the plug-in's value; 0 when the
-    // engine value names no item of a list parameter.
-    float ScaleIProcessorValueToParam(const EngineParamRef& parameter, float engineValue) const noexcept;
+    // engine value names no item of a list parameter or the parameter is not
+    // on the engine, which fills `fault` when given. Never logs.
+    float ScaleIProcessorValueToParam(const EngineParamRef& parameter, float engineValue,
+                                      MappingFault* fault = nullptr) const noexcept;
 
 protected:
     bool InitProcessor(Processor::IProcessor* processor, Rebufferizer& rebufferizer, bool firstFormInfo,

@@ -465,7 +465,7 @@ bool PlugInsManager::SendBoundValue(PlugInHandler& handler, const HostingParamIn
             return true;
         // Bound on the message thread: a value the engine cannot take says why.
         Processor::ParamValueChange packet{};
-        return handler.CreateParameterPacket(info.engine, packet, value) &&
+        return handler.CreateParameterPacket(info.engine, packet, value, info.name) &&
                handler.SetParameter(key, packet.mValue);
     }
     int32_t size = static_cast<int32_t>(info.defaultSize);

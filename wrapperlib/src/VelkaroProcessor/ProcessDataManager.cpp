@@ -337,7 +337,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
         }
         std::memcpy(&value, data, 4);
         ParamValueChange packet{};
-        if (handler == nullptr || !handler->CreateParameterPacket(info.engine, packet, value))
+        if (handler == nullptr || !handler->CreateParameterPacket(info.engine, packet, value, info.name))
         {
             log.Log("message", CLog::Error,
                     "PushParamDataFromProcessorNotify CreateParamPacket failed for param ", info.name);
@@ -478,8 +478,16 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData
         const uint32_t slot = HostingSlotOfParam(id);
         PlugInHandler* handler = slots.GetHandler(slot);
         ParamValueChange packet{};
-        if (handler == nullptr ||
-            handler->MakeParameterPacket(info.engine, packet, value) != PlugInHandler::PacketStatus::Ok)
+        PlugInHandler::MappingFault fault;
+        const PlugInHandler::PacketStatus status =
+            handler == nullptr ? PlugInHandler::PacketStatus::NotInitialised
+                               : handler->MakeParameterPacket(info.engine, packet, value, &fault);
+        if (status == PlugInHandler::PacketStatus::UnmappableValue)
+        {
+            NoteMappingFault(id, fault);
+            return false;
+        }
+        if (status != PlugInHandler::PacketStatus::Ok)
         {
             mOverflows.mUnboundParams.fetch_add(1, std::memory_order_relaxed);
             return false;
@@ -573,9 +581,17 @@ void ProcessDataManager::FanOutToMappedParams(ParamMappingMgr& mapping, VelkaroP
                 SetCachedParamValue(target, value);
             PlugInHandler* handler = slots.GetHandler(HostingSlotOfParam(target));
             ParamValueChange packet{};
-            if (handler == nullptr ||
-                handler->MakeParameterPacket(info.engine, packet, value) != PlugInHandler::PacketStatus::Ok)
+            PlugInHandler::MappingFault fault;
+            if (handler == nullptr)
                 continue;
+            if (const PlugInHandler::PacketStatus status =
+                    handler->MakeParameterPacket(info.engine, packet, value, &fault);
+                status != PlugInHandler::PacketStatus::Ok)
+            {
+                if (status == PlugInHandler::PacketStatus::UnmappableValue)
+                    NoteMappingFault(target, fault);
+                continue;
+            }
             packet.mSampleOffset = point.mOffset;
             base[j + i * points] = packet;
         }
@@ -1148,7 +1164,12 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
             if (handler == nullptr)
                 mOverflows.mMissingHandlers.fetch_add(1, std::memory_order_relaxed);
             else if (described)
-                value = handler->ScaleIProcessorValueToParam(info.engine, value);
+            {
+                PlugInHandler::MappingFault fault;
+                value = handler->ScaleIProcessorValueToParam(info.engine, value, &fault);
+                if (fault.mKind != PlugInHandler::MappingFault::Kind::None)
+                    NoteMappingFault(id, fault);
+            }
             const ParamValueChange out{id, change.mSampleOffset, value};
             if (!storage.mParamOutputQueue->push(out))
             {
@@ -1363,6 +1384,48 @@ void ProcessDataManager::ReportOverflows()
            "can't forward parameter as it was not connected to a processor param");
     report(mOverflows.mFeedbackStreams, mReported.mFeedbackStreams, "param",
            "Too many feedback streams in the engine");
+    {
+        const uint64_t current = mOverflows.mMappingFaults.load(std::memory_order_acquire);
+        const uint64_t before = mReported.mMappingFaults.exchange(current, std::memory_order_relaxed);
+        if (before != current)
+        {
+            using Fault = PlugInHandler::MappingFault;
+            Fault fault;
+            fault.mKind =
+                static_cast<Fault::Kind>(mOverflows.mLastMappingKind.load(std::memory_order_relaxed));
+            fault.mKey = mOverflows.mLastMappingKey.load(std::memory_order_relaxed);
+            fault.mItem = mOverflows.mLastMappingItem.load(std::memory_order_relaxed);
+            fault.mItems = mOverflows.mLastMappingItems.load(std::memory_order_relaxed);
+            fault.mValue = mOverflows.mLastMappingValue.load(std::memory_order_relaxed);
+            fault.mValuesNb = mOverflows.mLastMappingValuesNb.load(std::memory_order_relaxed);
+            fault.mValueCount = mOverflows.mLastMappingValueCount.load(std::memory_order_relaxed);
+            HostingParamInfo info;
+            std::string name;
+            if (mParams != nullptr &&
+                mParams->Describe(mOverflows.mLastMappingParam.load(std::memory_order_relaxed), info))
+                name = std::string(info.name);
+            PlugInHandler::LogMappingFault(fault, name);
+            if (fault.mKind == Fault::Kind::NoItem || fault.mKind == Fault::Kind::ItemValueOutside)
+                log.Log("parameters", CLog::Error, "PlugInHandler [ CreateParameterPacket ] couldnot map (",
+                        current - before, ")");
+        }
+    }
+}
+
+void ProcessDataManager::NoteMappingFault(uint32_t id, const PlugInHandler::MappingFault& fault) noexcept
+{
+    // The audio thread keeps the last fault for the timer's log line; a
+    // fault written while the timer reads may mix two faults' numbers, which
+    // only blurs a diagnostic.
+    mOverflows.mLastMappingParam.store(id, std::memory_order_relaxed);
+    mOverflows.mLastMappingKind.store(static_cast<uint8_t>(fault.mKind), std::memory_order_relaxed);
+    mOverflows.mLastMappingKey.store(fault.mKey, std::memory_order_relaxed);
+    mOverflows.mLastMappingItem.store(fault.mItem, std::memory_order_relaxed);
+    mOverflows.mLastMappingItems.store(fault.mItems, std::memory_order_relaxed);
+    mOverflows.mLastMappingValue.store(fault.mValue, std::memory_order_relaxed);
+    mOverflows.mLastMappingValuesNb.store(fault.mValuesNb, std::memory_order_relaxed);
+    mOverflows.mLastMappingValueCount.store(fault.mValueCount, std::memory_order_relaxed);
+    mOverflows.mMappingFaults.fetch_add(1, std::memory_order_release);
 }
 
 void ProcessDataManager::timerCallback()

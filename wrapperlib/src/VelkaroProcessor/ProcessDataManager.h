@@ -18,6 +18,7 @@
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/LargePayloadPool.h"
 #include "wrapperlib/src/VelkaroProcessor/PayloadRing.h"
+#include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
 #include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 
@@ -180,6 +181,18 @@ public:
         std::atomic<uint64_t> mUnboundParams{0};
         // Blocks whose engine reported more feedback streams than rings.
         std::atomic<uint64_t> mFeedbackStreams{0};
+        // Values that mapped to no engine value, or engine values that
+        // mapped to no item, and what the last one compared (the fields of
+        // PlugInHandler::MappingFault and the plug-in parameter's id).
+        std::atomic<uint64_t> mMappingFaults{0};
+        std::atomic<uint32_t> mLastMappingParam{0};
+        std::atomic<uint8_t> mLastMappingKind{0};
+        std::atomic<uint32_t> mLastMappingKey{0};
+        std::atomic<int64_t> mLastMappingItem{0};
+        std::atomic<int64_t> mLastMappingItems{0};
+        std::atomic<int64_t> mLastMappingValue{0};
+        std::atomic<int64_t> mLastMappingValuesNb{0};
+        std::atomic<int64_t> mLastMappingValueCount{0};
     };
     const Overflows& GetOverflows() const noexcept { return mOverflows; }
     // Audio thread: the mixer refused a host block of this many frames; the
@@ -276,6 +289,7 @@ private:
     void FanOutToMappedParams(ParamMappingMgr& mapping, Processor::VelkaroProcessData& record,
                               PlugInsManager& slots, uint32_t source, uint32_t slot) noexcept;
     void ReportOverflows();
+    void NoteMappingFault(uint32_t id, const PlugInHandler::MappingFault& fault) noexcept;
     void NoteUnknownEngineId(uint32_t engineId) noexcept
     {
         mOverflows.mLastUnknownEngineId.store(engineId, std::memory_order_relaxed);

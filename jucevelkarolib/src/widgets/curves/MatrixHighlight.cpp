@@ -101,14 +101,17 @@ void MatrixHighlight::mouseExit(const juce::MouseEvent& event)
     SmartComponent::mouseExit(event);
 }
 
+// The highlight is drawn from the flag, so a change of the flag repaints.
 void MatrixHighlight::MouseEntered(SmartComponent*, const juce::MouseEvent&)
 {
     mMouseInside = true;
+    repaint();
 }
 
 void MatrixHighlight::MouseExited(SmartComponent*, const juce::MouseEvent&)
 {
     mMouseInside = false;
+    repaint();
 }
 
 void MatrixHighlight::MouseMoved(SmartComponent* component, const juce::MouseEvent& event)

@@ -25,6 +25,14 @@ void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseDown(const juce::Mou
         mPressed = true;
 }
 
+void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseUp(const juce::MouseEvent&)
+{
+    const bool wasPressed = mPressed;
+    mPressed = false;
+    if (wasPressed)
+        mEditor->PointReleased(mIndex);
+}
+
 void DeprecatedBasicCurveEditor::DeprecatedBasicPoint::mouseDrag(const juce::MouseEvent& event)
 {
     SmartComponent::mouseDrag(event);
@@ -100,6 +108,7 @@ void DeprecatedBasicCurveEditor::AddPoint(float x, float y)
 {
     const int n = GetPointCount();
     auto point = std::make_unique<DeprecatedBasicPoint>(getName().toStdString() + std::to_string(n), this, n);
+    point->SetClickedOnPress(true);
     const int s = PointSize();
     point->setBounds(static_cast<int>(static_cast<float>(getWidth() - s) * x),
                      static_cast<int>(static_cast<float>(getHeight() - s) * y), s, s);
@@ -283,6 +292,8 @@ void DeprecatedBasicCurveEditor::PointPressed(int index, const juce::MouseEvent&
         RebuildPaths();
     }
 }
+
+void DeprecatedBasicCurveEditor::PointReleased(int) {}
 
 void DeprecatedBasicCurveEditor::PointMoved(int index, int x, int y)
 {

@@ -26,7 +26,7 @@ public:
         void mouseExit(const juce::MouseEvent&) override { repaint(); }
         void mouseDown(const juce::MouseEvent& event) override;
         void mouseDrag(const juce::MouseEvent& event) override;
-        void mouseUp(const juce::MouseEvent&) override { mPressed = false; }
+        void mouseUp(const juce::MouseEvent& event) override;
         void Paint(juce::Graphics& g) override;
 
         int GetIndex() const noexcept { return mIndex; }
@@ -49,6 +49,8 @@ public:
     virtual void RemovePoint(int index);
     virtual void RebuildPaths();
     virtual void ResetPoints();
+    // The mouse was released over a point pressed before; nothing here.
+    virtual void PointReleased(int index);
     void ConstrainPoint(int index, int x, int y);
 
     void mouseDown(const juce::MouseEvent& event) override;

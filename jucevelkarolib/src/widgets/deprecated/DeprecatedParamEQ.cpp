@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/VColour.h"
 #include "jucevelkarolib/src/VLookAndFeel.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -71,6 +72,9 @@ DeprecatedParamEQ::DeprecatedParamEQ(const std::string& name,
     mRight = settings.drawGrid ? settings.pointSize : 1;
     mTop = settings.drawGrid ? settings.pointSize / 2 : 1;
     mGridColour = settings.lineColour.withAlpha(static_cast<juce::uint8>(0x7F));
+    // Listeners hear of a click when the handle is taken, not when it is
+    // let go.
+    SetClickedOnPress(true);
     if (!settings.pinImage.empty())
         AddImage("pin-image", settings.pinImage, true);
     Refresh();
@@ -134,7 +138,10 @@ DeprecatedParamEQ::Create(const Node* node, const std::string& name, Declarative
         settings.rangeMax[static_cast<std::size_t>(b)] =
             DeprecatedEqInt(find(("max" + std::to_string(b + 1)).c_str()), -1);
     }
-    return std::make_unique<DeprecatedParamEQ>(name, shared.mGenerator, ids, settings);
+    auto eq = std::make_unique<DeprecatedParamEQ>(name, shared.mGenerator, ids, settings);
+    if (shared.mParamTooltipManager != nullptr)
+        ParamTooltipManager::Register(shared, *eq, *eq, attributes);
+    return eq;
 }
 
 // ---------------------------------------------------------------- mappings

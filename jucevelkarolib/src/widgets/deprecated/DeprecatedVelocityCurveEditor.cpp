@@ -43,6 +43,28 @@ DeprecatedVelocityCurveEditor::DeprecatedVelocityCurveEditor(
 DeprecatedVelocityCurveEditor::~DeprecatedVelocityCurveEditor()
 {
     stopTimer();
+    // An editor taken down during a drag still ends the host's gesture.
+    EndPointsGesture();
+}
+
+void DeprecatedVelocityCurveEditor::BeginPointsGesture()
+{
+    if (mInGesture)
+        return;
+    mInGesture = true;
+    GetParameterController(mPointCountParam)->BeginEdit();
+    for (const std::uint32_t id : mCurveParams)
+        GetParameterController(id)->BeginEdit();
+}
+
+void DeprecatedVelocityCurveEditor::EndPointsGesture()
+{
+    if (!mInGesture)
+        return;
+    mInGesture = false;
+    GetParameterController(mPointCountParam)->EndEdit();
+    for (const std::uint32_t id : mCurveParams)
+        GetParameterController(id)->EndEdit();
 }
 
 std::unique_ptr<DeclarativeUI::SmartComponent>
@@ -84,6 +106,9 @@ void DeprecatedVelocityCurveEditor::WriteParams()
     // Each write comes back as a change; a point read back between its x and
     // its y would jump to the old y, so the echoes are ignored meanwhile.
     const juce::ScopedValueSetter<bool> writing(mWritingParams, true);
+    // A click writes within a gesture of its own; a drag within its press's.
+    const bool ownGesture = !mInGesture;
+    BeginPointsGesture();
     SetParamValue(mPointCountParam, false, max == 0 ? 0.0f : static_cast<float>(n) / static_cast<float>(max));
     for (int i = 0; i < n && static_cast<std::size_t>(2 * i + 1) < mCurveParams.size(); ++i)
     {
@@ -93,6 +118,8 @@ void DeprecatedVelocityCurveEditor::WriteParams()
         SetParamValue(mCurveParams[static_cast<std::size_t>(2 * i + 1)], false,
                       spanY > 0.0f ? 1.0f - static_cast<float>(point.getY()) / spanY : 0.0f);
     }
+    if (ownGesture)
+        EndPointsGesture();
 }
 
 void DeprecatedVelocityCurveEditor::PointMoved(int index, int x, int y)
@@ -103,9 +130,26 @@ void DeprecatedVelocityCurveEditor::PointMoved(int index, int x, int y)
 
 void DeprecatedVelocityCurveEditor::PointPressed(int index, const juce::MouseEvent& event)
 {
+    const bool removing = event.mods.isCtrlDown() || event.mods.isRightButtonDown();
+    // A removing press may delete the point, whose release then never
+    // comes: it writes within a gesture of its own.
+    if (!removing)
+        BeginPointsGesture();
     DeprecatedBasicCurveEditor::PointPressed(index, event);
-    if (event.mods.isCtrlDown() || event.mods.isRightButtonDown())
+    if (removing)
         WriteParams();
+}
+
+void DeprecatedVelocityCurveEditor::PointReleased(int)
+{
+    EndPointsGesture();
+}
+
+void DeprecatedVelocityCurveEditor::ResetPoints()
+{
+    // The pressed point goes with the others, and with it its release.
+    EndPointsGesture();
+    DeprecatedBasicCurveEditor::ResetPoints();
 }
 
 void DeprecatedVelocityCurveEditor::mouseDown(const juce::MouseEvent& event)

@@ -39,6 +39,8 @@ public:
 
     void PointMoved(int index, int x, int y) override;
     void PointPressed(int index, const juce::MouseEvent& event) override;
+    void PointReleased(int index) override;
+    void ResetPoints() override;
     void mouseDown(const juce::MouseEvent& event) override;
     void UpdateAfterChildrenLoading() override;
     void Paint(juce::Graphics& g) override;
@@ -61,6 +63,11 @@ private:
     std::vector<int> mIndicatorCounters;
     std::vector<float> mIndicatorValues;
     bool mWritingParams = false;
+    // A point's press opens one edit gesture over every parameter the
+    // editor writes; its release (or the point's removal) closes it.
+    void BeginPointsGesture();
+    void EndPointsGesture();
+    bool mInGesture = false;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

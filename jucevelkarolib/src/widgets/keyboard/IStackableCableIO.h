@@ -15,6 +15,8 @@ public:
     virtual int TakeCable() = 0;
     virtual void ReleaseCable() = 0;
     virtual bool CanTakeCable() const = 0;
+    // The cables plugged into the socket now.
+    virtual int GetCount() const = 0;
     virtual ~IStackableCableIO() = default;
 
     // Set by the cable routing; the socket is drawn only while shown.

@@ -24,6 +24,7 @@ public:
     int TakeCable() override;
     void ReleaseCable() override;
     bool CanTakeCable() const override { return mFree; }
+    int GetCount() const override { return mFree ? 0 : 1; }
     void Paint(juce::Graphics& g) override;
 
     std::uint32_t GetSecondParamId() const noexcept { return mSecondParamId; }

@@ -25,7 +25,7 @@ public:
     bool CanTakeCable() const override { return mCount < mStackMax; }
     void Paint(juce::Graphics& g) override;
 
-    int GetCount() const noexcept { return mCount; }
+    int GetCount() const override { return mCount; }
     int GetStackMax() const noexcept { return mStackMax; }
 
 private:

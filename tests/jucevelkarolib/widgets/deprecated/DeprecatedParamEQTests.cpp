@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -9,6 +10,7 @@ namespace
 
 using namespace WidgetTest;
 using Velkaro::JuceVelkaroLib::DeprecatedParamEQ;
+using Velkaro::JuceVelkaroLib::ParamTooltipManager;
 
 // Parameters 1..14 in the widget's order: band 1 frequency, gain, on; band 2
 // frequency, gain, Q, on; band 3 the same; band 4 frequency, gain, on. The
@@ -26,9 +28,11 @@ protected:
             mTable.parameters[on].value = 1.0f;
     }
 
-    DeprecatedParamEQ* BuildEq(const std::string& attributes = "", int params = 14)
+    DeprecatedParamEQ* BuildEq(const std::string& attributes = "", int params = 14,
+                               const std::string& before = "")
     {
-        std::string element = R"(<param-eq title="eq" x="0" y="0" w="400" h="200" )" + attributes + ">";
+        std::string element =
+            before + R"(<param-eq title="eq" x="0" y="0" w="400" h="200" )" + attributes + ">";
         for (int id = 1; id <= params; ++id)
             element += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
         element += "</param-eq>";
@@ -63,6 +67,41 @@ TEST_F(DeprecatedParamEQTest, MalformedElementsAreRefused)
     EXPECT_EQ(BuildEq("", 13), nullptr) << "every band reads fixed positions";
     EXPECT_NE(mBuilder->GetLastError().find("needs 14 parameters"), std::string::npos)
         << mBuilder->GetLastError();
+}
+
+TEST_F(DeprecatedParamEQTest, TheViewTakesPartInParameterTooltipsUnlessTheElementRefuses)
+{
+    const std::string manager = R"(<messagemanager x="0" y="380" w="600" h="20" fontsize="12"/>)";
+    struct Case
+    {
+        const char* attributes;
+        bool registered;
+    };
+    for (const Case& c : {Case{"", true}, Case{R"(param-tooltip="0")", false}})
+    {
+        DeprecatedParamEQ* eq = BuildEq(c.attributes, 14, manager);
+        ASSERT_NE(eq, nullptr) << mBuilder->GetLastError();
+        ParamTooltipManager* tips = mBuilder->GetShared().mParamTooltipManager;
+        ASSERT_NE(tips, nullptr);
+        EXPECT_EQ(tips->HasEntry(eq), c.registered) << c.attributes;
+    }
+}
+
+TEST_F(DeprecatedParamEQTest, ListenersHearOfAClickOnThePress)
+{
+    struct Clicks : Velkaro::JuceVelkaroLib::DeclarativeUI::ISmartComponentListener
+    {
+        Clicks() : ISmartComponentListener("clicks") {}
+        void ComponentClicked(SmartComponent*, const juce::MouseEvent&) override { ++count; }
+        int count = 0;
+    } clicks;
+    DeprecatedParamEQ* eq = BuildEq();
+    ASSERT_NE(eq, nullptr) << mBuilder->GetLastError();
+    eq->AddListener(&clicks);
+    eq->mouseDown(MouseAt(*eq, 200.0f, 100.0f));
+    EXPECT_EQ(clicks.count, 1);
+    eq->mouseUp(MouseAt(*eq, 200.0f, 100.0f));
+    EXPECT_EQ(clicks.count, 1) << "the release sends no second click";
 }
 
 TEST_F(DeprecatedParamEQTest, ValuesMapToFrequencyGainAndQThroughTheirTables)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,43 @@ TEST_F(DeprecatedVelocityEditorTest, AMouseDragMovesThePointByTheDragDistance)
     EXPECT_EQ(point.getPosition().x, 200);
     point.mouseUp(MouseAt(point, 500.0f, 5.0f));
     EXPECT_FALSE(point.IsPressed());
+}
+
+// The host records a drag as one edit of the curve: the press opens the
+// gesture on every parameter the editor writes, the release closes it, and
+// a click or a removal writes within a gesture of its own.
+TEST_F(DeprecatedVelocityEditorTest, EveryWriteFallsInsideAnEditGesture)
+{
+    DeprecatedVelocityCurveEditor* editor = BuildLegacy();
+    ASSERT_NE(editor, nullptr) << mLastError;
+    const auto count = [&](const std::string& line)
+    { return std::count(mTable.log.begin(), mTable.log.end(), line); };
+    editor->mouseDown(MouseAt(*editor, 120.0f, 70.0f));
+    EXPECT_EQ(count("begin 1128"), 1);
+    EXPECT_EQ(count("end 1128"), 1) << "the click's own gesture is closed at once";
+    ExpectBalancedGestures(mTable.log);
+
+    mTable.log.clear();
+    auto& point = editor->GetPoint(1);
+    point.mouseDown(MouseAt(point, 5.0f, 5.0f));
+    point.mouseDrag(MouseAt(point, 35.0f, -15.0f, juce::ModifierKeys::leftButtonModifier, 1, {5.0f, 5.0f}));
+    point.mouseDrag(MouseAt(point, 40.0f, -10.0f, juce::ModifierKeys::leftButtonModifier, 1, {5.0f, 5.0f}));
+    EXPECT_EQ(count("begin 1131"), 1) << "one gesture for the whole drag";
+    EXPECT_EQ(count("end 1131"), 0) << "still dragging";
+    ASSERT_FALSE(mTable.log.empty());
+    EXPECT_EQ(mTable.log.front(), "begin 1128") << "the gesture opens before the first write";
+    point.mouseUp(MouseAt(point, 40.0f, -10.0f));
+    EXPECT_EQ(count("end 1131"), 1);
+    ExpectBalancedGestures(mTable.log);
+
+    // A right click removes the middle point and deletes it: no release
+    // follows, and no gesture is left open.
+    mTable.log.clear();
+    auto& middle = editor->GetPoint(1);
+    middle.mouseDown(MouseAt(middle, 1.0f, 1.0f, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ(editor->GetPointCount(), 2);
+    EXPECT_EQ(count("begin 1128"), 1);
+    ExpectBalancedGestures(mTable.log);
 }
 
 TEST_F(DeprecatedVelocityEditorTest, GapsStopEachSegmentShortOfThePoints)

@@ -45,6 +45,12 @@ TEST_F(StackableCableSocketTest, OutputsStackUpToTheirMaximum)
         EXPECT_EQ(three->TakeCable(), expected);
     }
     EXPECT_FALSE(three->CanTakeCable());
+    // The routing sees the count through the socket interface.
+    const Velkaro::JuceVelkaroLib::IStackableCableIO& socket = *three;
+    EXPECT_EQ(socket.GetCount(), 3);
+    three->ReleaseCable();
+    EXPECT_EQ(socket.GetCount(), 2);
+    EXPECT_TRUE(socket.CanTakeCable());
     EXPECT_EQ(three->GetOutTarget(), "Env");
     EXPECT_EQ(three->GetCableColour(), juce::Colour(0xFF00FF00u));
 }
@@ -62,11 +68,15 @@ TEST_F(StackableCableSocketTest, AnInputHoldsOneCable)
     EXPECT_EQ(input->GetSecondParamId(), 71u);
     EXPECT_EQ(input->GetNoneIndex(), 0);
     EXPECT_EQ(input->GetBypassIndex(), 3);
+    const Velkaro::JuceVelkaroLib::IStackableCableIO& socket = *input;
+    EXPECT_EQ(socket.GetCount(), 0);
     EXPECT_EQ(input->TakeCable(), 0);
-    EXPECT_FALSE(input->CanTakeCable());
+    EXPECT_FALSE(socket.CanTakeCable()) << "an input with a cable is not free";
+    EXPECT_EQ(socket.GetCount(), 1);
     EXPECT_EQ(input->TakeCable(), 0);
     input->ReleaseCable();
     EXPECT_TRUE(input->CanTakeCable());
+    EXPECT_EQ(socket.GetCount(), 0);
 }
 
 TEST_F(StackableCableSocketTest, SocketsDrawTheirRingOnlyWhileShown)
