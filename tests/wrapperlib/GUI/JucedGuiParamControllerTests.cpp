@@ -5,7 +5,9 @@
 
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
+#include "wrapperlib/src/GUI/GuiParamController.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
@@ -334,6 +336,94 @@ TEST(JucedGuiParamController, AViewsOwnNumberIsUsedAndTheBaseViewLeavesThePlainV
         EXPECT_EQ(controller->GetValueText(), c.text) << c.label;
         EXPECT_EQ(c.view->GetParamValueText(FixtureIds::kCutoff), c.text) << c.label;
     }
+}
+
+} // namespace
+} // namespace Velkaro::Testing
+
+namespace Velkaro::Testing
+{
+namespace
+{
+
+// A control binding that records what reaches it.
+struct RecordingGuiController final : WrapperLib::GuiParamController
+{
+    using GuiParamController::GuiParamController;
+    void OnValueChanged(const WrapperLib::ParamValue& value) override { mValues.push_back(value.GetFloat()); }
+    void OnSpecialChange(const WrapperLib::ParamValue& value) override
+    {
+        mSpecial.push_back(value.GetFloat());
+    }
+    std::vector<float> mValues;
+    std::vector<float> mSpecial;
+};
+
+// The binding hears every change made elsewhere, never the echo of its own
+// edit nor another parameter's change; a takeover display (source 6) goes to
+// the special change.
+TEST(GuiParamController, HearsOthersChangesOfItsParameterAndSendsTakeoversApart)
+{
+    ControllerHandle plugin(true);
+    RecordingGuiController binding(*plugin.controller, FixtureIds::kCutoff, nullptr);
+    const struct
+    {
+        std::int32_t source; // -1: the binding's own edit
+        std::uint32_t paramId;
+        float value;
+        bool heard;
+        bool special;
+    } cases[] = {
+        {-1, FixtureIds::kCutoff, 0.2f, false, false},
+        {WrapperLib::HostOrigin, FixtureIds::kCutoff, 0.3f, true, false},
+        {WrapperLib::InternalOrigin, FixtureIds::kCutoff, 0.4f, true, false},
+        {WrapperLib::MidiTakeoverOrigin, FixtureIds::kCutoff, 0.6f, true, true},
+        {WrapperLib::HostOrigin, FixtureIds::kVolume, 0.1f, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        binding.mValues.clear();
+        binding.mSpecial.clear();
+        WrapperLib::ParamValue value(c.value);
+        if (c.source == -1)
+            binding.SetValue(value);
+        else if (c.source == WrapperLib::MidiTakeoverOrigin)
+            binding.ParamChanged(c.paramId, value, c.source);
+        else
+            plugin->SetParamValue(static_cast<std::uint32_t>(c.source), c.paramId, value);
+        const std::vector<float>& heard = c.special ? binding.mSpecial : binding.mValues;
+        const std::vector<float>& other = c.special ? binding.mValues : binding.mSpecial;
+        EXPECT_EQ(heard.size(), c.heard ? 1u : 0u) << c.source << " " << c.paramId << " " << c.value;
+        if (c.heard && !heard.empty())
+            EXPECT_FLOAT_EQ(heard.front(), c.value);
+        EXPECT_TRUE(other.empty()) << c.source << " " << c.value;
+    }
+    EXPECT_FLOAT_EQ(plugin->GetParamValue(FixtureIds::kCutoff), 0.4f) << "the takeover is only shown";
+}
+
+// Moving the binding moves its registration: the old parameter's changes no
+// longer reach it, the new one's do, and after its end nothing reaches it.
+TEST(GuiParamController, MovingTheBindingMovesItsRegistration)
+{
+    ControllerHandle plugin(true);
+    auto binding = std::make_unique<RecordingGuiController>(*plugin.controller, FixtureIds::kCutoff, nullptr);
+    binding->SetParamId(FixtureIds::kVolume);
+    EXPECT_EQ(binding->GetBoundParamId(), FixtureIds::kVolume);
+    WrapperLib::ParamValue value(0.35f);
+    plugin->SetParamValue(WrapperLib::HostOrigin, FixtureIds::kCutoff, value);
+    EXPECT_TRUE(binding->mValues.empty());
+    plugin->SetParamValue(WrapperLib::HostOrigin, FixtureIds::kVolume, value);
+    ASSERT_EQ(binding->mValues.size(), 1u);
+    EXPECT_FLOAT_EQ(binding->mValues.front(), 0.35f);
+
+    WrapperLib::BaseParameter* cutoff = plugin->GetParameterById(FixtureIds::kCutoff);
+    WrapperLib::BaseParameter* volume = plugin->GetParameterById(FixtureIds::kVolume);
+    ASSERT_NE(cutoff, nullptr);
+    ASSERT_NE(volume, nullptr);
+    WrapperLib::IParamListener* const address = binding.get();
+    EXPECT_FALSE(cutoff->RemoveListener(address)) << "the old parameter let it go";
+    binding.reset();
+    EXPECT_FALSE(volume->RemoveListener(address)) << "its end took the registration away";
 }
 
 } // namespace

@@ -424,4 +424,61 @@ TEST(PlugInsManager, DataParameterOfSixteenBytesStaysInTheRecord)
     }
 }
 
+// A binding that follows no new processor keeps the readout lists and only
+// resends values: those of the selected storage kind, and of a parameter
+// marked for optimised loading only once it was set. An internal engine
+// listener kept neither in the state nor in presets reads out through the
+// second list.
+TEST(PlugInsManager, ARebindingKeepsTheReadoutAndResendsOnlySelectedValues)
+{
+    LoadedSlots slots(TestEngineFile("good"));
+    ASSERT_TRUE(slots.loadOk);
+    HostingParamInfo listener;
+    listener.engineListener = true;
+    listener.flags = HostingParamInfo::kSavedInState;
+    HostingParamInfo optimised;
+    optimised.flags = HostingParamInfo::kSavedInState | HostingParamInfo::kOptimizeLoad;
+    HostingParamInfo display;
+    display.floatValue = false;
+    display.engineListener = true;
+    const uint32_t gain = slots.params.Add(0, false, "Gain", "Gain", listener);
+    const uint32_t mode = slots.params.Add(0, false, "Mode", "Mode", optimised);
+    const uint32_t text = slots.params.Add(0, true, "Text", "Text", display);
+    slots.store.mValues[gain] = 0.25f;
+    slots.store.mValues[mode] = 0.5f;
+    slots.store.mData[text].assign(4, 'z');
+
+    ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+    PlugInHandler& handler = *slots.manager.GetHandler(0);
+    float value = 0.0f;
+    ASSERT_TRUE(handler.GetParameter(1, value));
+    EXPECT_EQ(value, 0.5f) << "the first binding sends every value";
+    const ReadoutLists& first = slots.manager.SwapReadoutLists();
+    ASSERT_EQ(first[0].mFirst.size(), 1u);
+    ASSERT_EQ(first[0].mSecond.size(), 1u);
+    EXPECT_EQ(first[0].mSecond[0].mForm, ReadoutRecord::kInlineData);
+
+    ASSERT_TRUE(handler.SetParameter(1, 0.0f));
+    slots.store.mValues[gain] = 0.75f;
+    slots.store.mValues[mode] = 0.9f;
+    ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+    ASSERT_TRUE(handler.GetParameter(0, value));
+    EXPECT_EQ(value, 0.75f);
+    ASSERT_TRUE(handler.GetParameter(1, value));
+    EXPECT_EQ(value, 0.0f) << "an optimised parameter never set is not resent";
+    const ReadoutLists& kept = slots.manager.SwapReadoutLists();
+    EXPECT_EQ(kept[0].mFirst.size(), 1u);
+    EXPECT_EQ(kept[0].mSecond.size(), 1u);
+
+    slots.store.mChanged[mode] = true;
+    ASSERT_TRUE(slots.manager.BindParameters(0, 0));
+    ASSERT_TRUE(handler.GetParameter(1, value));
+    EXPECT_EQ(value, 0.9f);
+
+    slots.store.mValues[gain] = 0.125f;
+    ASSERT_TRUE(slots.manager.BindParameters(0, 1));
+    ASSERT_TRUE(handler.GetParameter(0, value));
+    EXPECT_EQ(value, 0.75f) << "selector 1 sends only what presets keep";
+}
+
 } // namespace

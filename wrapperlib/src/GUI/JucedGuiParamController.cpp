@@ -56,32 +56,34 @@ void TimeUnitPrecisions(const std::string& unit, int& seconds, int& milliseconds
 
 } // namespace
 
+static_assert(MidiTakeoverOrigin == GuiParamController::kSpecialChangeSource,
+              "a takeover display reaches the widget as the special change");
+
 JucedGuiParamController::JucedGuiParamController(BaseController& controller, std::uint32_t paramId,
                                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
                                                  JuceVelkaroLib::DeclarativeUI::IViewControlled* view,
                                                  ParamMappingMgr& mapping)
-    : mController(controller), mParamId(paramId), mOwner(owner), mView(view), mMapping(mapping)
+    : GuiParamController(controller, paramId, owner), mController(controller), mView(view), mMapping(mapping)
 {
-    mListenerId = mController.AddParamListener(mParamId, this);
     RegisterReservedListeners(true);
 }
 
 JucedGuiParamController::~JucedGuiParamController()
 {
     RegisterReservedListeners(false);
-    if (mController.GetParameterById(mParamId) != nullptr)
-        mController.RemoveParamListener(mParamId, this);
+    if (mController.GetParameterById(GetBoundParamId()) == nullptr)
+        DropRegistration();
 }
 
 const ParamDescriptor& JucedGuiParamController::Descriptor() const
 {
-    return mController.GetDescriptorProxy().GetDescriptor(mParamId);
+    return mController.GetDescriptorProxy().GetDescriptor(GetBoundParamId());
 }
 
 std::int32_t JucedGuiParamController::ReservedInternal(std::size_t index) const
 {
     std::int32_t id = -1;
-    const std::uint32_t slot = ParameterIds::GetSlot(mParamId);
+    const std::uint32_t slot = ParameterIds::GetSlot(GetBoundParamId());
     if (!mController.GetReservedInternalParamId(static_cast<std::uint32_t>(index), &id, slot))
         return -1;
     return id;
@@ -90,7 +92,7 @@ std::int32_t JucedGuiParamController::ReservedInternal(std::size_t index) const
 std::int32_t JucedGuiParamController::Reserved(std::size_t index) const
 {
     std::int32_t id = -1;
-    const std::uint32_t slot = ParameterIds::GetSlot(mParamId);
+    const std::uint32_t slot = ParameterIds::GetSlot(GetBoundParamId());
     if (!mController.GetReservedParamId(static_cast<std::uint32_t>(index), &id, slot))
         return -1;
     return id;
@@ -126,8 +128,9 @@ void JucedGuiParamController::RegisterReservedListeners(bool add)
         if (id == -1)
             return;
         const auto reservedId = static_cast<std::uint32_t>(id);
-        if (reservedId == mParamId || std::find(mReservedRegistrations.begin(), mReservedRegistrations.end(),
-                                                reservedId) != mReservedRegistrations.end())
+        if (reservedId == GetBoundParamId() ||
+            std::find(mReservedRegistrations.begin(), mReservedRegistrations.end(), reservedId) !=
+                mReservedRegistrations.end())
             return;
         mController.AddParamListener(reservedId, this);
         mReservedRegistrations.push_back(reservedId);
@@ -151,18 +154,17 @@ void JucedGuiParamController::RegisterReservedListeners(bool add)
 
 void JucedGuiParamController::Rebind(std::uint32_t paramId)
 {
-    if (paramId == mParamId)
+    if (paramId == GetBoundParamId())
         return;
     RegisterReservedListeners(false);
-    mController.ChangeRegisteredController(this, mParamId, paramId);
-    mParamId = paramId;
+    SetParamId(paramId);
     mName.clear();
     RegisterReservedListeners(true);
 }
 
 float JucedGuiParamController::GetValue()
 {
-    BaseParameter* param = mController.GetParameterById(mParamId);
+    BaseParameter* param = mController.GetParameterById(GetBoundParamId());
     if (param == nullptr)
         return 0.0f;
     const ParamValue& value = param->GetValue();
@@ -176,7 +178,7 @@ float JucedGuiParamController::GetValue()
 
 std::vector<std::uint8_t> JucedGuiParamController::GetData()
 {
-    BaseParameter* param = mController.GetParameterById(mParamId);
+    BaseParameter* param = mController.GetParameterById(GetBoundParamId());
     if (param == nullptr || !param->GetValue().IsData() || param->GetValue().GetSize() == 0)
         return {};
     const std::uint8_t* bytes = param->GetValue().GetData();
@@ -185,7 +187,7 @@ std::vector<std::uint8_t> JucedGuiParamController::GetData()
 
 std::string JucedGuiParamController::GetDataAsString()
 {
-    BaseParameter* param = mController.GetParameterById(mParamId);
+    BaseParameter* param = mController.GetParameterById(GetBoundParamId());
     if (param == nullptr || !param->GetValue().IsData() || param->GetValue().GetSize() == 0)
         return {};
     const ParamValue& value = param->GetValue();
@@ -220,7 +222,7 @@ const std::string& JucedGuiParamController::GetDisplayName()
 
 const std::string& JucedGuiParamController::GetParamName()
 {
-    if (BaseParameter* param = mController.GetParameterById(mParamId))
+    if (BaseParameter* param = mController.GetParameterById(GetBoundParamId()))
     {
         mName = param->GetName();
         return mName;
@@ -276,7 +278,7 @@ std::string JucedGuiParamController::GetValueText()
     }
     // A view may write the number itself; one that writes none leaves the
     // plain value, with the decimals its magnitude calls for.
-    std::string text = mView != nullptr ? mView->GetOwnValueText(mParamId) : std::string();
+    std::string text = mView != nullptr ? mView->GetOwnValueText(GetBoundParamId()) : std::string();
     if (text.empty())
         text = FloatToString(Descriptor().mMapping.NormalizedToPlain(GetValue()), -1);
     return FormatWithUnit(text, unit);
@@ -285,14 +287,14 @@ std::string JucedGuiParamController::GetValueText()
 void JucedGuiParamController::SetValue(bool notify, float value)
 {
     GetLogger().Log("gui", CLog::Info, "Gui change to ", value, " - update value for parameter ",
-                    Descriptor().mName, " id:", mParamId);
+                    Descriptor().mName, " id:", GetBoundParamId());
     ParamValue parameterValue(value);
-    mController.SetParamValue(mListenerId, mParamId, parameterValue);
+    GuiParamController::SetValue(parameterValue);
     if (!notify)
         return;
-    mController.NotifyViewHook3(mParamId, mOwner);
+    mController.NotifyViewHook3(GetBoundParamId(), GetControl());
     if (mView != nullptr)
-        mView->OnParameterChanged(mParamId);
+        mView->OnParameterChanged(GetBoundParamId());
 }
 
 void JucedGuiParamController::SetValueUnrecorded(bool notify, float value)
@@ -312,12 +314,12 @@ void JucedGuiParamController::SetValueUnrecorded(bool notify, float value)
 void JucedGuiParamController::SetData(const std::vector<std::uint8_t>& data, bool notify)
 {
     ParamValue value(data.data(), data.size());
-    mController.SetParamValue(mListenerId, mParamId, value);
+    GuiParamController::SetValue(value);
     if (!notify)
         return;
-    mController.NotifyViewHook3(mParamId, mOwner);
+    mController.NotifyViewHook3(GetBoundParamId(), GetControl());
     if (mView != nullptr)
-        mView->OnParameterChanged(mParamId);
+        mView->OnParameterChanged(GetBoundParamId());
 }
 
 bool JucedGuiParamController::GetDescriptorFlag()
@@ -337,7 +339,7 @@ const std::string& JucedGuiParamController::GetDescriptorText()
 
 float JucedGuiParamController::GetDefaultValue()
 {
-    if (BaseParameter* param = mController.GetParameterById(mParamId))
+    if (BaseParameter* param = mController.GetParameterById(GetBoundParamId()))
         return param->GetDefaultValue();
     return 0.0f;
 }
@@ -398,14 +400,14 @@ bool JucedGuiParamController::IsBypass()
 
 void JucedGuiParamController::BeginEdit()
 {
-    mController.BeginEdit(mListenerId, mParamId);
-    mController.NotifyViewHook2(mParamId, mOwner);
+    GuiParamController::BeginEdit();
+    mController.NotifyViewHook2(GetBoundParamId(), GetControl());
 }
 
 void JucedGuiParamController::EndEdit()
 {
-    mController.EndEdit(mListenerId, mParamId);
-    mController.NotifyViewHook1(mParamId, mOwner);
+    GuiParamController::EndEdit();
+    mController.NotifyViewHook1(GetBoundParamId(), GetControl());
 }
 
 bool JucedGuiParamController::IsOn(std::int32_t reservedId) const
@@ -418,7 +420,7 @@ bool JucedGuiParamController::Select(bool remove, bool toggleLearn)
     const std::int64_t macroId = mView != nullptr ? mView->GetMacroParamId() : -1;
     if (macroId != -1 && IsOn(Reserved(ReservedParamNames::kMapAssignModeOn)))
         return false;
-    const std::uint32_t selected = macroId != -1 ? static_cast<std::uint32_t>(macroId) : mParamId;
+    const std::uint32_t selected = macroId != -1 ? static_cast<std::uint32_t>(macroId) : GetBoundParamId();
     mController.SetLastSelectedParameterId(selected, remove, toggleLearn);
     if (mController.IsMidiLearnOn())
         return true;
@@ -428,7 +430,7 @@ bool JucedGuiParamController::Select(bool remove, bool toggleLearn)
 bool JucedGuiParamController::IsSelectedForMidiLearn()
 {
     return mController.IsMidiLearnOn() &&
-           mController.MIDICCAssignmentParamChanged() == static_cast<std::int32_t>(mParamId);
+           mController.MIDICCAssignmentParamChanged() == static_cast<std::int32_t>(GetBoundParamId());
 }
 
 void JucedGuiParamController::ClearSelection()
@@ -443,8 +445,8 @@ bool JucedGuiParamController::IsBusyLoading()
 
 void JucedGuiParamController::Repaint()
 {
-    if (mOwner != nullptr)
-        mOwner->repaint();
+    if (GetControl() != nullptr)
+        GetControl()->repaint();
 }
 
 void JucedGuiParamController::ShowOverlay()
@@ -467,7 +469,8 @@ bool JucedGuiParamController::UpdateOverlay(std::uint32_t paramId, const ParamVa
     { return reserved != -1 && paramId == static_cast<std::uint32_t>(reserved); };
     const float number = value.IsFloat() ? value.GetFloat() : 0.0f;
     std::uint32_t mappedId = 0;
-    const bool familyFound = Descriptor().mMappable && mMapping.FindMappingFamily(mParamId, mappedId);
+    const bool familyFound =
+        Descriptor().mMappable && mMapping.FindMappingFamily(GetBoundParamId(), mappedId);
 
     if (is(ReservedInternal(ReservedParamNames::kMidiAssign)))
     {
@@ -480,10 +483,10 @@ bool JucedGuiParamController::UpdateOverlay(std::uint32_t paramId, const ParamVa
         if (IsOn(Reserved(ReservedParamNames::kMapAssignModeOn)))
             mOverlay.mLearnFrameVisible =
                 familyFound && selected == static_cast<std::int64_t>(mappedId) &&
-                (!mMapping.IsResolvedParamPlain(mParamId) ||
-                 mMapping.GetCurrentTargetId() == static_cast<std::int32_t>(mParamId));
+                (!mMapping.IsResolvedParamPlain(GetBoundParamId()) ||
+                 mMapping.GetCurrentTargetId() == static_cast<std::int32_t>(GetBoundParamId()));
         else
-            mOverlay.mLearnFrameVisible = selected == static_cast<std::int64_t>(mParamId);
+            mOverlay.mLearnFrameVisible = selected == static_cast<std::int64_t>(GetBoundParamId());
         return true;
     }
     if (is(ReservedInternal(ReservedParamNames::kParamIdMidiAssignmentChanged)))
@@ -500,7 +503,7 @@ bool JucedGuiParamController::UpdateOverlay(std::uint32_t paramId, const ParamVa
         MidiAssignmentChange record{};
         std::memcpy(&record, value.GetData(), sizeof record);
         const std::int64_t macroId = mView != nullptr ? mView->GetMacroParamId() : -1;
-        if (record.mParamId == -1 || record.mParamId == static_cast<std::int32_t>(mParamId) ||
+        if (record.mParamId == -1 || record.mParamId == static_cast<std::int32_t>(GetBoundParamId()) ||
             (macroId != -1 && record.mParamId == static_cast<std::int32_t>(macroId)) ||
             (familyFound && record.mParamId == static_cast<std::int32_t>(mappedId)))
         {
@@ -508,7 +511,7 @@ bool JucedGuiParamController::UpdateOverlay(std::uint32_t paramId, const ParamVa
             mOverlay.mAssignedChannel = record.mChannel;
             ShowOverlay();
             if (mView != nullptr)
-                mView->OnParameterValueChanged(mParamId, -1.0f);
+                mView->OnParameterValueChanged(GetBoundParamId(), -1.0f);
         }
         return true;
     }
@@ -523,7 +526,7 @@ bool JucedGuiParamController::UpdateOverlay(std::uint32_t paramId, const ParamVa
         }
         MacroAssignedRecord record{};
         std::memcpy(&record, value.GetData(), sizeof record);
-        if (record.mParamId == static_cast<std::int32_t>(mParamId))
+        if (record.mParamId == static_cast<std::int32_t>(GetBoundParamId()))
             mOverlay.mMacroAssigned = record.mAssigned != 0;
         else if (record.mParamId == -1)
             mOverlay.mMacroAssigned = false;
@@ -531,13 +534,14 @@ bool JucedGuiParamController::UpdateOverlay(std::uint32_t paramId, const ParamVa
     }
     if (is(Reserved(ReservedParamNames::kCurrentMapAssignTargetParamId)))
     {
-        mOverlay.mMapTarget = static_cast<std::int64_t>(number) == static_cast<std::int64_t>(mParamId);
+        mOverlay.mMapTarget =
+            static_cast<std::int64_t>(number) == static_cast<std::int64_t>(GetBoundParamId());
         return true;
     }
     if (is(Reserved(ReservedParamNames::kMapAssignModeOn)))
     {
         const bool on = number > 0.0f;
-        mOverlay.mMapSelectable = on && (!familyFound || !mMapping.IsResolvedParamStepped(mParamId));
+        mOverlay.mMapSelectable = on && (!familyFound || !mMapping.IsResolvedParamStepped(GetBoundParamId()));
         mOverlay.mMapAssignMode = on;
         return true;
     }
@@ -565,12 +569,21 @@ void JucedGuiParamController::ParamChanged(std::uint32_t paramId, const ParamVal
             mController.SetParamValue(InternalOrigin, binding.paramId, driven);
         }
 
-    if (paramId != mParamId || source == static_cast<std::int32_t>(mListenerId) || mView == nullptr)
-        return;
-    if (source == MidiTakeoverOrigin)
-        mView->OnParameterValueChanged(mParamId, value.IsFloat() ? value.GetFloat() : 0.0f);
-    else
-        mView->OnParameterChanged(mParamId);
+    GuiParamController::ParamChanged(paramId, value, source);
+}
+
+void JucedGuiParamController::OnValueChanged(const ParamValue& /*value*/)
+{
+    if (mView != nullptr)
+        mView->OnParameterChanged(GetBoundParamId());
+}
+
+// A takeover target: the widget shows where the controller stands, the
+// parameter keeps its value.
+void JucedGuiParamController::OnSpecialChange(const ParamValue& value)
+{
+    if (mView != nullptr)
+        mView->OnParameterValueChanged(GetBoundParamId(), value.IsFloat() ? value.GetFloat() : 0.0f);
 }
 
 } // namespace Velkaro::WrapperLib

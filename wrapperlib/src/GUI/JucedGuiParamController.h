@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/interfaces/MidiAssignmentChange.h"
+#include "wrapperlib/src/GUI/GuiParamController.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 
@@ -29,8 +29,8 @@ class ParamMappingMgr;
 // listener that tells the widget about changes and keeps the widget's
 // MIDI-learn and macro-mapping marks from the reserved parameters.
 // The widget's binding owns it. GUI message thread only.
-class JucedGuiParamController final : public JuceVelkaroLib::DeclarativeUI::IParameterController,
-                                      public IParamListener
+class JucedGuiParamController final : public GuiParamController,
+                                      public JuceVelkaroLib::DeclarativeUI::IParameterController
 {
 public:
     // The record "MacroAssignedParamIdChanged" carries.
@@ -111,8 +111,8 @@ public:
     // IParamListener
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t source) override;
 
-    std::uint32_t GetParamId() const override { return mParamId; }
-    std::uint32_t GetListenerId() const { return mListenerId; }
+    std::uint32_t GetParamId() const override { return GetBoundParamId(); }
+    std::uint32_t GetListenerId() const { return static_cast<std::uint32_t>(GetSourceId()); }
     const Overlay& GetOverlay() const { return mOverlay; }
     bool IsDataParameter() const;
     std::string GetDataAsString();
@@ -125,6 +125,12 @@ public:
     // The value text of a view text under a unit ("s-ms", "ms-s" or any
     // other, appended after a blank).
     static std::string FormatWithUnit(const std::string& viewText, const std::string& unit);
+
+protected:
+    // The widget follows every change made elsewhere; a takeover target
+    // only shows where the controller stands.
+    void OnValueChanged(const ParamValue& value) override;
+    void OnSpecialChange(const ParamValue& value) override;
 
 private:
     const ParamDescriptor& Descriptor() const;
@@ -142,9 +148,6 @@ private:
     void ShowOverlay();
 
     BaseController& mController;
-    std::uint32_t mParamId;
-    std::uint32_t mListenerId{0};
-    JuceVelkaroLib::DeclarativeUI::SmartComponent* mOwner;
     JuceVelkaroLib::DeclarativeUI::IViewControlled* mView;
     ParamMappingMgr& mMapping;
     // Ids this controller registered with, so destruction removes exactly those.
