@@ -132,7 +132,8 @@ void SampleSlotReseter::TakeRootNoteOf(const std::vector<std::uint8_t>& path)
     }
     catch (const std::exception& error)
     {
-        GetLogger().Log("samples", CLog::Error, "[SampleSlotReseter] root note of ", file, ": ", error.what());
+        GetLogger().Log("samples", CLog::Error, "[SampleSlotReseter] root note of ", file, ": ",
+                        error.what());
         return;
     }
     if (root < 0 || root > 127)
