@@ -50,7 +50,10 @@ RENAMED = {"Panic": "VST3_CtrlAllSoundsOff"}
 # waveforms are 440 Hz cycles), 32 voices at -12 dB, every zone linked to the
 # shared voice settings (an open filter, full sustain, a short release), in
 # tune at 440 Hz, at full master level, with a dry delay, reverb and chorus
-# in the global chain. Other zones keep the engine's start and stay silent.
+# in the global chain. Zones 2 to 8 start as an idle zone a musician switches
+# on: at zone 1's level, centred, 32 voices, rooted at C4 (60); their key and
+# velocity ranges stay closed, so a sample chosen for one sounds only once
+# its range is opened on the key strip.
 # The advertised default of each parameter is the value a fresh instance
 # plays, so a host's "reset to default" keeps the sound.
 PLAY_DEFAULTS = {
@@ -71,6 +74,10 @@ PLAY_DEFAULTS = {
     "KeyboardZone1_LoopInRelease": 1.0,
     # Every zone follows the shared voice settings the editor's knobs edit.
     **{"KeyboardZone%d_Link" % n: 1.0 for n in range(1, 9)},
+    **{"KeyboardZone%d_VCA_Amp" % n: 0.40393 for n in range(2, 9)},
+    **{"KeyboardZone%d_VCA_Pan" % n: 0.5 for n in range(2, 9)},
+    **{"KeyboardZone%d_Polyphony" % n: 1.0 for n in range(2, 9)},
+    **{"KeyboardZone%d_RootNote" % n: 60.0 / 127.0 for n in range(2, 9)},
     "GlobalParams_FilterFreq": 1.0,
     "GlobalParams_FilterEnvS": 1.0,
     "GlobalParams_FilterEnvR": 0.3,

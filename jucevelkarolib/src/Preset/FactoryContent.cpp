@@ -96,6 +96,19 @@ void FactoryZone(PresetData& preset, int zone, int low, int high, const std::str
     FactoryZoneOf(preset, zone, low, high, FactoryContent::kWaveformsBank, sample, 69, true, level);
 }
 
+// A zone the preset leaves empty, as a musician finds it when choosing a
+// sample for it: at the level of a sounding zone, centred, with all 32
+// voices and rooted at C4 (60). Its key and velocity ranges stay closed, so
+// it sounds only once they are opened on the key strip.
+void FactoryIdleZone(PresetData& preset, int zone)
+{
+    const std::string prefix = "KeyboardZone" + std::to_string(zone) + "_";
+    preset.mParameterValues[prefix + "Polyphony"] = FactoryStep(10, 11);
+    preset.mParameterValues[prefix + "RootNote"] = FactoryStep(60, 128);
+    preset.mParameterValues[prefix + "VCA_Amp"] = kFactoryZoneLevel;
+    preset.mParameterValues[prefix + "VCA_Pan"] = 0.5f;
+}
+
 // Every zone follows the synth's shared voice settings (plus its offsets,
 // all zero), which the editor's filter, envelope and LFO knobs edit: an open
 // filter, full sustain and the amplifier release given.
@@ -335,6 +348,8 @@ PresetData FactoryContent::MakeInitPreset()
 {
     PresetData preset = FactoryShowcasePreset("Basics", "Init", "Init");
     FactoryZone(preset, 1, 0, 127, "Saw.wav", kFactoryZoneLevel);
+    for (int zone = 2; zone <= 8; ++zone)
+        FactoryIdleZone(preset, zone);
     FactoryVoice(preset, kFactoryShortRelease);
     FactoryEffects(preset);
     return preset;

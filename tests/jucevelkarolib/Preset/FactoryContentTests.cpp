@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "BoostPresetReader.h"
 #include "basictools/Resources.h"
@@ -136,13 +138,26 @@ TEST(FactoryContent, InitValuesMeanAPlayableZoneOne)
         {"KeyboardZone1_FX_Chorus_Voices", 3},
         {"KeyboardZone1_FX_Chorus_StereoMode", 1},
     };
+    // Zones 2 to 8 wait for a sample with all their voices, rooted at C4
+    // (their ranges stay closed: they start silent).
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    static const std::vector<std::string> idle = []
+    {
+        std::vector<std::string> names;
+        for (int zone = 2; zone <= 8; ++zone)
+            for (const char* what : {"_Polyphony", "_RootNote"})
+                names.push_back("KeyboardZone" + std::to_string(zone) + what);
+        return names;
+    }();
+    for (const std::string& name : idle)
+        all.push_back({name.c_str(), name.find("_RootNote") != std::string::npos ? 60.0 : 10.0});
     const PresetData init = FactoryContent::MakeInitPreset();
     std::size_t stepped = 0;
     for (const auto& [name, value] : init.mParameterValues)
         if (table.count(name) != 0 && table.at(name).steps > 1)
             ++stepped;
-    EXPECT_EQ(stepped, std::size(cases));
-    for (const Case& c : cases)
+    EXPECT_EQ(stepped, all.size());
+    for (const Case& c : all)
     {
         ASSERT_EQ(table.count(c.name), 1u) << c.name << " is not an engine parameter";
         const FactoryEngineRecord& record = table.at(c.name);

@@ -105,7 +105,9 @@ std::vector<EngineRow> ReadEngineTable()
 // instance plays: zone 1 over the whole keyboard and every velocity, its
 // waveform looped at its own root (A4) and through the release, 32 voices,
 // every zone linked to the shared voice settings (open filter, full
-// sustain), at 440 Hz and full master level, a dry delay, reverb and chorus.
+// sustain), at 440 Hz and full master level, a dry delay, reverb and chorus;
+// zones 2 to 8 at zone 1's level, centred, 32 voices, rooted at C4, their
+// ranges closed.
 const std::map<std::string, float> kPlayDefaults = {
     {"MasterVolume", 1.0f},
     {"MasterTune", 0.5f},
@@ -129,6 +131,34 @@ const std::map<std::string, float> kPlayDefaults = {
     {"KeyboardZone6_Link", 1.0f},
     {"KeyboardZone7_Link", 1.0f},
     {"KeyboardZone8_Link", 1.0f},
+    {"KeyboardZone2_VCA_Amp", 0.40393f},
+    {"KeyboardZone2_VCA_Pan", 0.5f},
+    {"KeyboardZone2_Polyphony", 1.0f},
+    {"KeyboardZone2_RootNote", 60.0f / 127.0f},
+    {"KeyboardZone3_VCA_Amp", 0.40393f},
+    {"KeyboardZone3_VCA_Pan", 0.5f},
+    {"KeyboardZone3_Polyphony", 1.0f},
+    {"KeyboardZone3_RootNote", 60.0f / 127.0f},
+    {"KeyboardZone4_VCA_Amp", 0.40393f},
+    {"KeyboardZone4_VCA_Pan", 0.5f},
+    {"KeyboardZone4_Polyphony", 1.0f},
+    {"KeyboardZone4_RootNote", 60.0f / 127.0f},
+    {"KeyboardZone5_VCA_Amp", 0.40393f},
+    {"KeyboardZone5_VCA_Pan", 0.5f},
+    {"KeyboardZone5_Polyphony", 1.0f},
+    {"KeyboardZone5_RootNote", 60.0f / 127.0f},
+    {"KeyboardZone6_VCA_Amp", 0.40393f},
+    {"KeyboardZone6_VCA_Pan", 0.5f},
+    {"KeyboardZone6_Polyphony", 1.0f},
+    {"KeyboardZone6_RootNote", 60.0f / 127.0f},
+    {"KeyboardZone7_VCA_Amp", 0.40393f},
+    {"KeyboardZone7_VCA_Pan", 0.5f},
+    {"KeyboardZone7_Polyphony", 1.0f},
+    {"KeyboardZone7_RootNote", 60.0f / 127.0f},
+    {"KeyboardZone8_VCA_Amp", 0.40393f},
+    {"KeyboardZone8_VCA_Pan", 0.5f},
+    {"KeyboardZone8_Polyphony", 1.0f},
+    {"KeyboardZone8_RootNote", 60.0f / 127.0f},
     {"GlobalParams_FilterFreq", 1.0f},
     {"GlobalParams_FilterEnvS", 1.0f},
     {"GlobalParams_FilterEnvR", 0.3f},

@@ -4,7 +4,14 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
+#include "tests/engine/voices/SampleFileFixtures.h"
+
+#include "jucevelkarolib/src/Preset/PresetData.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
 
 namespace Velkaro::ZamTests
 {
@@ -61,6 +68,62 @@ TEST_F(ZamActions, ANewSampleInAZoneStartsFromItsBeginning)
     WrapperLib::ParamValue data(path.data(), path.size());
     mController->SetParamValue(2, IdOf("KeyboardZone1_SamplePath"), data);
     EXPECT_FLOAT_EQ(Get("KeyboardZone1_Simpler_Start"), 0.0f);
+}
+
+// A sample file that carries its root note (a wave file's sampler data)
+// gives the zone that key when a musician chooses it; a file without one, or
+// one the sample library cannot read, leaves the zone's key; a preset or a
+// session that stores both keeps its own key.
+TEST_F(ZamActions, ANewSampleFileGivesTheZoneItsOwnRootKey)
+{
+    const auto wav = [&](const std::string& name, std::optional<int> root)
+    {
+        voices_test::WavSpec spec;
+        spec.interleaved = voices_test::Ramp(4410, 1);
+        spec.rootNote = root;
+        const std::string path = (mRoot.GetPath() / name).string();
+        voices_test::WriteWav(path, spec);
+        return path;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        bool fromPreset;
+        int expected;
+    };
+    constexpr int kBefore = 50;
+    const Case cases[] = {
+        {"a file with its root", wav("rooted.wav", 64), false, 64},
+        {"a file rooted at the lowest key", wav("lowest.wav", 0), false, 0},
+        {"a file without one", wav("plain.wav", std::nullopt), false, kBefore},
+        {"a file that is not there", (mRoot.GetPath() / "missing.wav").string(), false, kBefore},
+        {"a preset storing its own key", wav("stored.wav", 72), true, kBefore},
+    };
+    const auto step = [&] { return static_cast<int>(std::lround(Get("KeyboardZone2_RootNote") * 127.0f)); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Set("KeyboardZone2_RootNote", kBefore / 127.0f);
+        ASSERT_EQ(step(), kBefore);
+        if (c.fromPreset)
+        {
+            JuceVelkaroLib::PresetData preset;
+            preset.mParameterValues["KeyboardZone2_RootNote"] = kBefore / 127.0f;
+            preset.mStringValues["KeyboardZone2_SamplePath"] = c.path;
+            OnMessageThread([&] { mController->setStateFromPresetData(preset, true); });
+        }
+        else
+        {
+            WrapperLib::ParamValue data(c.path.data(), c.path.size());
+            mController->SetParamValue(2, IdOf("KeyboardZone2_SamplePath"), data);
+        }
+        if (std::filesystem::exists(c.path))
+            ASSERT_EQ(SamplePathOf(2), c.path);
+        EXPECT_EQ(step(), c.expected);
+        EXPECT_EQ(static_cast<int>(std::lround(Get("KeyboardZone1_RootNote") * 127.0f)), 69)
+            << "another zone keeps its key";
+    }
 }
 
 } // namespace

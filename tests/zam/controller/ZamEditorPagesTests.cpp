@@ -141,6 +141,7 @@ const ZoneControl kZoneControls[] = {
     {"ZoneTone_Tune_Knob", Move::kDrag},
     {"ZoneTone_Transpose_Knob", Move::kDrag},
     {"ZoneTone_Dac_Knob", Move::kDrag},
+    {"ZoneTone_Level_Knob", Move::kDrag},
     {"ZoneTone_Volume_Knob", Move::kDrag},
     {"ZoneTone_Pan_Knob", Move::kDrag},
     {"ZoneTone_Width_Knob", Move::kDrag},
@@ -448,7 +449,7 @@ TEST_F(ZamEditorPages, TheReadoutShowsTheHoveredOrDraggedValueWithItsUnit)
 // a zone's after selecting that zone: the voice settings, the arpeggiator,
 // the master, each zone's ranges, tuning, sample, loop, mute, solo,
 // polyphony, play direction and its forward/backward balance, link to the
-// voice settings, DAC, volume, pan and effect (its type and its type's
+// voice settings, DAC, amplifier level, volume, pan and effect (its type and its type's
 // controls) and the performance controls.
 const char* const kReachable[] = {
     "GlobalParams_.*",
@@ -458,8 +459,8 @@ const char* const kReachable[] = {
     "RootNote)",
     "KeyboardZone[1-8]_(Loop|Mute|DACMode|SamplePath)",
     "KeyboardZone[1-8]_(Link|Solo|Polyphony|LoopInRelease|SampleBalance|PlayDirection)",
-    "KeyboardZone[1-8]_(Simpler_MainVolume|VCA_Pan|AlternateVCAPanAmt|Simpler_Fine|Simpler_Coarse|LFO_"
-    "Variation)",
+    "KeyboardZone[1-8]_(Simpler_MainVolume|VCA_Amp|VCA_Pan|AlternateVCAPanAmt|Simpler_Fine|Simpler_Coarse|"
+    "LFO_Variation)",
     "KeyboardZone[1-8]_Simpler_Slot1_(TrimStart|TrimStop|LoopStart|LoopStop)",
     "KeyboardZone[1-8]_FX_(ModuleType|Bypass)",
     "KeyboardZone[1-8]_FX_Chorus_(Delay|Depth|Freq|Feedback|FBPolarity|StereoMode|Voices|LFOShape|MidiSync|"
@@ -511,7 +512,7 @@ const InternalName kInternal[] = {
     {"Modulations_Dst[1-6]_Src[1-5]_(Amount|Activated|SideChain|SideChainAmount)", "routing"},
     {"KeyboardZone[1-8]_FX_(Chorus_DryWet|Phaser_Gain|TS808_DryWet|BitCrusher_Wet|Dattorro_Wet|Delay_Wet)",
      "linked"},
-    {"KeyboardZone[1-8]_(VelFilterQAmt|VelFilterEnvAttackAmt|VelVCAEnvAttackAmt|VCA_(Amp|Fade|VCAMinMod|"
+    {"KeyboardZone[1-8]_(VelFilterQAmt|VelFilterEnvAttackAmt|VelVCAEnvAttackAmt|VCA_(Fade|VCAMinMod|"
      "VCAMaxMod))",
      "host"},
     {"KeyboardZone[1-8]_(LFO_(Mode|MidiSync|Rate.*|PhaseInit|KbTracking.*|GateIn|ControlRate|SppHardFollow|"

@@ -197,6 +197,7 @@ const KnobCase kKnobCases[] = {
     {"Filter_Velocity_Knob", kHalfOpenFilter},
     {"Amplifier_Velocity_Knob", {}},
     {"Amplifier_LfoAmount_Knob", {{"Lfo_Rate_Knob", 0.6f}}},
+    {"ZoneTone_Level_Knob", {}},
     {"ZoneTone_Volume_Knob", {}},
     {"ZoneTone_Pan_Knob", {}},
     {"ZoneTone_Dac_Knob", {}},

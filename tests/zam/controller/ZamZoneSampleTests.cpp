@@ -275,11 +275,8 @@ TEST_F(ZamZoneSampleSound, APickedZonePlaysTheChosenSampleInTuneAndThroughTheCut
     const double expected = NoteHertz(unity) * std::pow(2.0, (kPitch - root) / 12.0);
     const Stereo open = PlayHeld(kPitch);
     const double openRms = open.Rms(from, to);
-    // An empty zone's own amplifier level stays at its lowest (-80 dB), which
-    // no control of the editor sets, so the zone is quiet: the pitch and the
-    // filter are measured on the level it has.
     std::printf("zone 3 on key %d: rms %.1f dBFS\n", kPitch, Db(openRms));
-    ASSERT_GT(Db(openRms), -100.0) << "zone 3 sounds";
+    ASSERT_GT(Db(openRms), -40.0) << "zone 3 sounds at a playing level";
     const double hertz = EstimateFundamental(open.mLeft, from, to);
     EXPECT_NEAR(1200.0 * std::log2(hertz / expected), 0.0, 10.0)
         << hertz << " Hz for key " << kPitch << ", root " << root << ", sample at " << NoteHertz(unity)

@@ -5,10 +5,16 @@
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
+#include "sndfile/SndFile.h"
+
 #include <cmath>
+#include <cstring>
+#include <exception>
 #include <memory>
 
 namespace Velkaro::Zam
@@ -32,6 +38,16 @@ SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& nod
         ThrowCException("[SampleSlotReseter] src must be a data parameter: " + std::string(src->value()),
                         {"Create"});
     std::unique_ptr<SampleSlotReseter> reseter(new SampleSlotReseter(controller, sourceId));
+    if (const auto* root = node.first_attribute("root-note"))
+    {
+        const std::uint32_t id = WrapperLib::ActionUtils::ResolveParam(root, nameToId, shared);
+        if (id == WrapperLib::kUnknownParamId ||
+            !controller->GetDescriptorProxy().GetDescriptor(id).mDefaultValue.IsFloat())
+            ThrowCException("[SampleSlotReseter] root-note must be a float parameter: " +
+                                std::string(root->value(), root->value_size()),
+                            {"Create"});
+        reseter->mRootNoteId = id;
+    }
     UIBuilderUtils::PreprocessXmlNode(
         node, shared, "param",
         [&](const rapidxml::xml_node<char>& param)
@@ -93,6 +109,37 @@ void SampleSlotReseter::ParamChanged(std::uint32_t paramId, const ParamValue& va
         ParamValue resetValue(reset);
         mController->SetParamValue(WrapperLib::ActionOrigin::kInternal, id, resetValue);
     }
+    if (mRootNoteId != WrapperLib::kUnknownParamId)
+        TakeRootNoteOf(path);
+}
+
+void SampleSlotReseter::TakeRootNoteOf(const std::vector<std::uint8_t>& path)
+{
+    // The path may arrive with its terminating zero.
+    const auto* bytes = reinterpret_cast<const char*>(path.data());
+    const void* end = std::memchr(bytes, '\0', path.size());
+    const std::string file(bytes, end != nullptr ? static_cast<const char*>(end) - bytes
+                                                 : static_cast<std::ptrdiff_t>(path.size()));
+    int root = -1;
+    try
+    {
+        // A file the library cannot open (the machine's own 8-bit format, a
+        // missing file) has no root to give: the key stays.
+        SndFile sample;
+        SF_INSTRUMENT instrument;
+        if (sample.Open(file, SFM_READ) && sample.GetInstrument(instrument))
+            root = instrument.basenote;
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("samples", CLog::Error, "[SampleSlotReseter] root note of ", file, ": ",
+                        error.what());
+        return;
+    }
+    if (root < 0 || root > 127)
+        return;
+    ParamValue rootValue(static_cast<float>(root) / 127.0f);
+    mController->SetParamValue(WrapperLib::ActionOrigin::kInternal, mRootNoteId, rootValue);
 }
 
 } // namespace Velkaro::Zam

@@ -26,8 +26,12 @@ namespace Velkaro::Zam
 // the old sample (its start point, for one) go back to their starting values.
 // Element: "src" names the slot's sample path (data) parameter; each "param"
 // child names a float parameter to reset, optionally to "defaultvalnorm"
-// (clamped to 0..1) instead of its descriptor's starting value. Refreshes,
-// preset loads, state restores and editor rebuilds only record the path.
+// (clamped to 0..1) instead of its descriptor's starting value. An optional
+// "root-note" names the zone's root key (128 steps): a new sample file that
+// carries its own root (the sampler data of a wave file) sets it, so the
+// sample plays at its pitch on that key; a file without one leaves the key
+// as it was. Refreshes, preset loads, state restores and editor rebuilds
+// only record the path.
 class SampleSlotReseter : public WrapperLib::IParamAction
 {
 public:
@@ -44,6 +48,7 @@ public:
 
     std::uint32_t GetSourceId() const noexcept { return mSourceId; }
     const std::vector<std::pair<std::uint32_t, float>>& GetResets() const noexcept { return mResets; }
+    std::uint32_t GetRootNoteId() const noexcept { return mRootNoteId; }
 
 private:
     SampleSlotReseter(WrapperLib::BaseController* controller, std::uint32_t sourceId)
@@ -51,10 +56,13 @@ private:
     {
     }
     bool OnlyRecords(std::int32_t origin) const;
+    // Sets the root key from the sample file's own root note, when it has one.
+    void TakeRootNoteOf(const std::vector<std::uint8_t>& path);
 
     WrapperLib::BaseController* mController;
     std::uint32_t mSourceId;
     std::vector<std::pair<std::uint32_t, float>> mResets;
+    std::uint32_t mRootNoteId{WrapperLib::kUnknownParamId};
     std::vector<std::uint8_t> mLastPath;
     bool mHasLastPath{false};
 };
