@@ -279,6 +279,10 @@ protected:
     }
     void TearDown() override
     {
+        // A host takes the editor out of its window before closing that.
+        if (mView != nullptr && mHostWindow != nullptr)
+            mView->removed();
+        CloseHostWindow();
         ZamPresetBrowserGui::TearDown();
         for (const char* marker : {"sounddesignmode.txt", "validatormode.txt"})
             fs::remove(MakerFolder() / marker);
@@ -286,6 +290,28 @@ protected:
     static fs::path MakerFolder()
     {
         return fs::path(CSingleton<Resources>::GetInstance()->GetProgramDataFolder()) / "Velkaro";
+    }
+
+    // The editor embedded in a window of the host's, as a host shows it.
+    void EmbedTheEditor()
+    {
+        void* handle = nullptr;
+        OnMessageThread(
+            [&]
+            {
+                mHostWindow = std::make_unique<juce::Component>("Host Window");
+                mHostWindow->setBounds(0, 0, 1300, 900);
+                mHostWindow->addToDesktop(0);
+                mHostWindow->setVisible(true);
+                handle = mHostWindow->getWindowHandle();
+            });
+        ASSERT_NE(handle, nullptr);
+        ASSERT_EQ(mView->attached(handle, Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+    }
+    void CloseHostWindow()
+    {
+        if (mHostWindow != nullptr)
+            OnMessageThread([&] { mHostWindow.reset(); });
     }
 
     // The tool window the browser's toolbar holds, if it is the tool's own.
@@ -300,18 +326,20 @@ protected:
     // A held note through the plug-in object, as a host's process calls
     // render it; its loudest sample.
     float PlayANote() { return ZamPlay(*mController, {{60, 0.0, -1.0}}, 0.3).Peak(); }
+
+    std::unique_ptr<juce::Component> mHostWindow;
 };
 
 // The product's own maker, from the product's menu: the tool's top-level
-// window beside the editor, on the display the tests share. It needs no
-// native window of the editor's: it is a desktop window of its own (no
-// parent handle), placed from the main display's area, and nothing of it
-// reaches into the editor's window. Nothing here asks for the keyboard
-// focus or for this process to be the active one: other test programs hold
-// the display's focus meanwhile.
+// window beside the editor, which a host window holds, on the display the
+// tests share. The tool's window is a desktop window of its own (no parent
+// handle), placed from the main display's area. Nothing here asks for the
+// keyboard focus or for this process to be the active one: other test
+// programs hold the display's focus meanwhile.
 TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereItsMarkerIs)
 {
     const ToolModeCase& c = GetParam();
+    EmbedTheEditor();
     ASSERT_EQ(mPresetManager->IsSoundDesignMode(), c.mSoundDesign);
     ASSERT_EQ(mPresetManager->IsPresetValidatorMode(), c.mValidator);
     const bool offered = c.mSoundDesign || c.mValidator;
@@ -319,6 +347,8 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
     OnMessageThread(
         [&]
         {
+            ASSERT_NE(mController->GetViewComp(), nullptr);
+            EXPECT_TRUE(mController->GetViewComp()->isShowing()) << "the editor shows in the host's window";
             auto* toolbar = Find<BrowserToolbarPreset>("PresetBrowser_Toolbar");
             ASSERT_NE(toolbar, nullptr);
             GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
@@ -408,10 +438,12 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
     EXPECT_TRUE(Testing::WaitUntil(loaded)) << "the presets of " << pack << " did not load";
     EXPECT_GT(PlayANote(), 0.5f * before);
 
-    // The editor closes with the tool open: the tool stays, as it works on
-    // the preset manager, not on the editor.
+    // The editor closes with the tool open, as a host closes it: the tool
+    // stays, as it works on the preset manager, not on the editor.
+    EXPECT_EQ(mView->removed(), Steinberg::kResultOk);
     mView->release();
     mView = nullptr;
+    CloseHostWindow();
     DrainMessages();
     OnMessageThread(
         [&]
