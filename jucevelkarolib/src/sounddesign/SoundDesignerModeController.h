@@ -125,8 +125,9 @@ public:
     const std::atomic<int32_t>& GetTaskStateValue() const { return mTaskState; }
 
     // Runs fn on the message thread: directly when called there or with
-    // the message-manager lock held, otherwise posted and awaited. Empty when a cancel was requested or the window
-    // closed before it ran; an exception of fn is thrown again here.
+    // the message-manager lock held, otherwise posted and awaited. Empty
+    // when a cancel was requested or the window closed before it ran; an
+    // exception of fn is thrown again here.
     template <typename R> std::optional<R> OnMessageThread(std::function<R()> fn);
 
     // --- status (any thread) --------------------------------------------------

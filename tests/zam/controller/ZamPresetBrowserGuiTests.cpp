@@ -3,7 +3,8 @@
 // it lists the factory presets, a click on a row loads that preset, and an
 // editor closed with the browser open comes back with it and shuts down
 // cleanly. The browser's preset strip steps through the list, saves, and
-// offers the sound-design tool only where its marker file is.
+// offers the sound-design tool only where its marker file is: its window
+// opens beside the editor while the instance plays on.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
@@ -369,7 +370,8 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
     // The instance plays a factory preset before the tool opens.
     ZamStartProcessing(*mController);
     JuceVelkaroLib::PresetData preset;
-    const std::string path = std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/Basics/Layered Organ";
+    const std::string path =
+        std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/Basics/Layered Organ";
     ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, preset, false, true)) << path;
     OnMessageThread([&] { ASSERT_TRUE(mPresetManager->Load(preset, 0)); });
     ZamPlay(*mController, {}, 0.1);
@@ -377,7 +379,7 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
     ASSERT_GT(before, 1e-3f) << "the instance is silent before the tool opens";
 
     // The menu's answer, as the chosen item gives it, on the message thread
-    // itself: the tool's controller waits for work posted there.
+    // itself, where a menu answers.
     std::promise<void> opened;
     juce::MessageManager::callAsync(
         [&]
@@ -406,7 +408,8 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
             const int h = display->totalArea.getHeight();
             EXPECT_EQ(tool->getBounds(),
                       juce::Rectangle<int>(w / 2 - 3 * w / 16, h / 2 - 7 * h / 16, 3 * w / 8, 7 * h / 8));
-            EXPECT_FALSE(Find<BrowserToolbarPreset>("PresetBrowser_Toolbar")->GetSettingsButton()->GetToggleState())
+            EXPECT_FALSE(
+                Find<BrowserToolbarPreset>("PresetBrowser_Toolbar")->GetSettingsButton()->GetToggleState())
                 << "the menu's button is released";
             // The validator sees only its own page.
             auto& content = tool->GetContent();
@@ -417,7 +420,8 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
             ASSERT_GT(packs.getNumItems(), 1) << "the factory packs, then the result list";
             pack = packs.getItemText(0).toStdString();
             // The pack's presets load on the tool's worker while the
-            // instance plays.
+            // instance plays. This thread holds the message-manager lock,
+            // which the tool's calls to the message thread must not wait on.
             content.GetToolbar().ChoosePack(pack);
         });
 
