@@ -216,12 +216,18 @@ TEST_F(ControllerTest, ClosingWhileATaskWaitsForTheMessageThreadIsPrompt)
 // A thread holding the message-manager lock keeps the message thread
 // waiting for it, as the plug-in's calls from a host's thread do: what the
 // controller runs on the message thread then runs on that thread at once,
-// never posted and awaited. A task runs meanwhile so that a cancel, after a
-// bound, ends a wait that would otherwise never end.
+// never posted and awaited. A task that runs on past a cancel is there so
+// that a cancel, after a bound, ends a wait that would otherwise never end.
 TEST_F(ControllerTest, AThreadHoldingTheMessageLockRunsTheCallItself)
 {
     Controller controller(mManager, nullptr);
-    controller.RunTask(Blocking(controller));
+    controller.RunTask(
+        [this]
+        {
+            mBlockingStarted = true;
+            while (!mRelease)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
     ASSERT_TRUE(Velkaro::Testing::WaitUntil([&] { return mBlockingStarted.load(); }));
     std::atomic<bool> finished{false};
     std::optional<int> result;
