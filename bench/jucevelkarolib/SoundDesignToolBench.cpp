@@ -21,9 +21,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "bench/jucevelkarolib/FullPreset.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
@@ -166,9 +168,34 @@ void BM_CancelOfAValidationRun(benchmark::State& state)
 }
 BENCHMARK(BM_CancelOfAValidationRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Stands for the attached browser window: counts the result-list rebuilds
+// the browser controller asks of it.
+class RefreshCountingBrowser : public Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent,
+                               public IPresetBrowserView
+{
+public:
+    RefreshCountingBrowser() : SmartComponent("Refresh Counting Browser") {}
+    void RefreshResultList(bool) override { ++mRefreshes; }
+    void SelectCurrentPreset() override {}
+    void SetSelectedRow(int, bool) override {}
+    void CloseSidePanels() override {}
+    void OnResultSelectionChanged() override {}
+    void OnCurrentPresetIndexChanged(int) override {}
+    void ClearSearchBox() override {}
+    void EmitShowHideBanksPanel(int) override {}
+    void ResetResultListHeader(int) override {}
+    void ScrollResultsToTop() override {}
+    bool HasResultListHeader() const override { return false; }
+    bool SwitchFeaturedOrderOff() override { return false; }
+    int mRefreshes = 0;
+};
+
 // The tool's batch edit on the message thread (its waits for the message
 // thread run directly there): every preset of the pack read, changed and
-// written back, then the one refresh of the browser at the end.
+// written back, then the one refresh of the browser at the end. The
+// browser's refreshes are counted, per run, on the window's hook and on the
+// controller's own rebuild hook: one save refreshing the list would make
+// the run 500 rebuilds of it.
 void BM_SetParameterOfFiveHundredPresets(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -184,6 +211,12 @@ void BM_SetParameterOfFiveHundredPresets(benchmark::State& state)
         state.SkipWithError("the pack was not indexed");
         return;
     }
+    PresetBrowserController& browser = manager.GetPresetBrowserController();
+    RefreshCountingBrowser window;
+    browser.SetViewsAttached(true);
+    browser.SetPresetBrowser(&window);
+    int listRebuilds = 0;
+    browser.mResultListRefresher = [&listRebuilds](bool) { ++listRebuilds; };
     {
         SoundDesignerModeController controller(manager, nullptr);
         controller.SetPack("Test Pack");
@@ -195,6 +228,10 @@ void BM_SetParameterOfFiveHundredPresets(benchmark::State& state)
         }
         state.SetLabel(controller.GetStatusMessage());
     }
+    browser.SetViewsAttached(false);
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["browser_refreshes"] = static_cast<double>(window.mRefreshes) / runs;
+    state.counters["list_rebuilds"] = static_cast<double>(listRebuilds) / runs;
     state.counters["presets"] = kEditedPresets;
     state.counters["parameters"] = static_cast<double>(sound_design_bench::kParameters);
 }

@@ -124,9 +124,10 @@ public:
     const std::atomic<double>& GetProgressValue() const { return mProgress; }
     const std::atomic<int32_t>& GetTaskStateValue() const { return mTaskState; }
 
-    // Runs fn on the message thread: directly when called there, otherwise
-    // posted and awaited. Empty when a cancel was requested or the window
-    // closed before it ran; an exception of fn is thrown again here.
+    // Runs fn on the message thread: directly when called there or with
+    // the message-manager lock held, otherwise posted and awaited. Empty
+    // when a cancel was requested or the window closed before it ran; an
+    // exception of fn is thrown again here.
     template <typename R> std::optional<R> OnMessageThread(std::function<R()> fn);
 
     // --- status (any thread) --------------------------------------------------
@@ -278,7 +279,9 @@ private:
 
 template <typename R> std::optional<R> SoundDesignerModeController::OnMessageThread(std::function<R()> fn)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // A thread holding the message-manager lock stands for the message
+    // thread, which the lock keeps waiting: posting would wait for ever.
+    if (juce::MessageManager::existsAndIsLockedByCurrentThread())
         return fn();
     struct Call
     {

@@ -1,9 +1,11 @@
 // The sound-design tool's controller: its task states, cancel, failing
-// tasks, closing while a task waits for the message thread, the pack's
-// preset list, the export folder and the validation run.
+// tasks, closing while a task waits for the message thread, calls from a
+// thread holding the message-manager lock, the pack's preset list, the
+// export folder and the validation run.
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "basictools/Paths.h"
@@ -209,6 +211,58 @@ TEST_F(ControllerTest, ClosingWhileATaskWaitsForTheMessageThreadIsPrompt)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     // The query posted before the close runs now and does nothing.
     dialog_test::PumpMessages(20);
+}
+
+// A thread holding the message-manager lock keeps the message thread
+// waiting for it, as the plug-in's calls from a host's thread do: what the
+// controller runs on the message thread then runs on that thread at once,
+// never posted and awaited. A task that runs on past a cancel is there so
+// that a cancel, after a bound, ends a wait that would otherwise never end.
+TEST_F(ControllerTest, AThreadHoldingTheMessageLockRunsTheCallItself)
+{
+    Controller controller(mManager, nullptr);
+    controller.RunTask(
+        [this]
+        {
+            mBlockingStarted = true;
+            while (!mRelease)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    ASSERT_TRUE(Velkaro::Testing::WaitUntil([&] { return mBlockingStarted.load(); }));
+    std::atomic<bool> finished{false};
+    std::optional<int> result;
+    std::thread::id ranOn;
+    std::thread::id holderId;
+    std::thread holder(
+        [&]
+        {
+            holderId = std::this_thread::get_id();
+            const juce::MessageManagerLock lock;
+            result = controller.OnMessageThread<int>(
+                [&]
+                {
+                    ranOn = std::this_thread::get_id();
+                    return 7;
+                });
+            finished = true;
+        });
+    std::thread watchdog(
+        [&]
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!finished && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!finished)
+                controller.RequestCancel();
+        });
+    EXPECT_TRUE(dialog_test::PumpUntil([&] { return finished.load(); }));
+    holder.join();
+    watchdog.join();
+    // A call posted by a failing run ends here, while what it writes lives.
+    dialog_test::PumpMessages(20);
+    EXPECT_EQ(result, std::optional<int>(7)) << "the call waited for the message thread it keeps waiting";
+    EXPECT_EQ(ranOn, holderId);
+    mRelease = true;
 }
 
 TEST_F(ControllerTest, NoSpellCheckerWithoutBothDictionaries)

@@ -3,9 +3,11 @@
 // it lists the factory presets, a click on a row loads that preset, and an
 // editor closed with the browser open comes back with it and shuts down
 // cleanly. The browser's preset strip steps through the list, saves, and
-// offers the sound-design tool only where its marker file is.
+// offers the sound-design tool only where its marker file is: its window
+// opens beside the editor while the instance plays on.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zam/controller/ZamSoundRender.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
@@ -23,6 +25,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
+#include "tests/support/IgnoreXErrors.h"
 #include "tests/support/WaitUntil.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 
@@ -257,6 +260,9 @@ struct ToolModeCase
     const char* mMarker;
     bool mSoundDesign;
     bool mValidator;
+    // The tool's pages in that mode, joined by commas; empty where the
+    // menu does not offer the tool.
+    const char* mTabs;
 };
 
 class ZamPresetBrowserTools : public ZamPresetBrowserGui, public testing::WithParamInterface<ToolModeCase>
@@ -264,6 +270,9 @@ class ZamPresetBrowserTools : public ZamPresetBrowserGui, public testing::WithPa
 protected:
     void SetUp() override
     {
+        // The tool's window is a desktop window: a bare X server lacks some
+        // of the window manager's atoms it names, which a host ignores.
+        Testing::IgnoreXErrors();
         fs::create_directories(MakerFolder());
         if (GetParam().mMarker != nullptr)
             std::ofstream(MakerFolder() / GetParam().mMarker) << "1";
@@ -271,6 +280,10 @@ protected:
     }
     void TearDown() override
     {
+        // A host takes the editor out of its window before closing that.
+        if (mView != nullptr && mHostWindow != nullptr)
+            mView->removed();
+        CloseHostWindow();
         ZamPresetBrowserGui::TearDown();
         for (const char* marker : {"sounddesignmode.txt", "validatormode.txt"})
             fs::remove(MakerFolder() / marker);
@@ -279,11 +292,55 @@ protected:
     {
         return fs::path(CSingleton<Resources>::GetInstance()->GetProgramDataFolder()) / "Velkaro";
     }
+
+    // The editor embedded in a window of the host's, as a host shows it.
+    void EmbedTheEditor()
+    {
+        void* handle = nullptr;
+        OnMessageThread(
+            [&]
+            {
+                mHostWindow = std::make_unique<juce::Component>("Host Window");
+                mHostWindow->setBounds(0, 0, 1300, 900);
+                mHostWindow->addToDesktop(0);
+                mHostWindow->setVisible(true);
+                handle = mHostWindow->getWindowHandle();
+            });
+        ASSERT_NE(handle, nullptr);
+        ASSERT_EQ(mView->attached(handle, Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+    }
+    void CloseHostWindow()
+    {
+        if (mHostWindow != nullptr)
+            OnMessageThread([&] { mHostWindow.reset(); });
+    }
+
+    // The tool window the browser's toolbar holds, if it is the tool's own.
+    JuceVelkaroLib::SoundDesignerWindow* ToolWindow()
+    {
+        auto* toolbar = Find<BrowserToolbarPreset>("PresetBrowser_Toolbar");
+        return toolbar == nullptr ? nullptr
+                                  : dynamic_cast<JuceVelkaroLib::SoundDesignerWindow*>(toolbar->GetToolWindow(
+                                        BrowserToolbarPreset::ToolWindow::kSoundDesign));
+    }
+
+    // A held note through the plug-in object, as a host's process calls
+    // render it; its loudest sample.
+    float PlayANote() { return ZamPlay(*mController, {{60, 0.0, -1.0}}, 0.3).Peak(); }
+
+    std::unique_ptr<juce::Component> mHostWindow;
 };
 
+// The product's own maker, from the product's menu: the tool's top-level
+// window beside the editor, which a host window holds, on the display the
+// tests share. The tool's window is a desktop window of its own (no parent
+// handle), placed from the main display's area. Nothing here asks for the
+// keyboard focus or for this process to be the active one: other test
+// programs hold the display's focus meanwhile.
 TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereItsMarkerIs)
 {
     const ToolModeCase& c = GetParam();
+    EmbedTheEditor();
     ASSERT_EQ(mPresetManager->IsSoundDesignMode(), c.mSoundDesign);
     ASSERT_EQ(mPresetManager->IsPresetValidatorMode(), c.mValidator);
     const bool offered = c.mSoundDesign || c.mValidator;
@@ -291,6 +348,8 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
     OnMessageThread(
         [&]
         {
+            ASSERT_NE(mController->GetViewComp(), nullptr);
+            EXPECT_TRUE(mController->GetViewComp()->isShowing()) << "the editor shows in the host's window";
             auto* toolbar = Find<BrowserToolbarPreset>("PresetBrowser_Toolbar");
             ASSERT_NE(toolbar, nullptr);
             GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
@@ -308,19 +367,19 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
     if (!offered)
         return;
 
-    // The tool's own pages over the plug-in's preset manager, held off the
-    // desktop: this fixture's editor has no native window to stand beside
-    // (the desktop window itself is the sound-design tests' concern).
-    BrowserToolbarPreset::SetToolWindowMaker(
-        BrowserToolbarPreset::ToolWindow::kSoundDesign,
-        [](JuceVelkaroLib::IPresetManager& manager, bool, int width, int height, std::function<void()>,
-           JuceVelkaroLib::DeclarativeUI::UIBuilder*) -> std::unique_ptr<juce::Component>
-        {
-            return std::make_unique<JuceVelkaroLib::ContentWindow>(manager, static_cast<float>(width),
-                                                                   static_cast<float>(height));
-        });
+    // The instance plays a factory preset before the tool opens.
+    ZamStartProcessing(*mController);
+    JuceVelkaroLib::PresetData preset;
+    const std::string path =
+        std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/Basics/Layered Organ";
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, preset, false, true)) << path;
+    OnMessageThread([&] { ASSERT_TRUE(mPresetManager->Load(preset, 0)); });
+    ZamPlay(*mController, {}, 0.1);
+    const float before = PlayANote();
+    ASSERT_GT(before, 1e-3f) << "the instance is silent before the tool opens";
+
     // The menu's answer, as the chosen item gives it, on the message thread
-    // itself: the tool's controller waits for work posted there.
+    // itself, where a menu answers.
     std::promise<void> opened;
     juce::MessageManager::callAsync(
         [&]
@@ -329,34 +388,88 @@ TEST_P(ZamPresetBrowserTools, TheSettingsMenuOpensTheSoundDesignToolOnlyWhereIts
             opened.set_value();
         });
     ASSERT_EQ(opened.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
+    juce::Component::SafePointer<JuceVelkaroLib::SoundDesignerWindow> tool;
+    std::string pack;
     OnMessageThread(
         [&]
         {
-            auto* toolbar = Find<BrowserToolbarPreset>("PresetBrowser_Toolbar");
-            ASSERT_NE(toolbar, nullptr);
-            auto* tool = dynamic_cast<JuceVelkaroLib::ContentWindow*>(
-                toolbar->GetToolWindow(BrowserToolbarPreset::ToolWindow::kSoundDesign));
-            ASSERT_NE(tool, nullptr) << "the item opens the tool";
+            tool = ToolWindow();
+            ASSERT_NE(tool, nullptr) << "the item opens the tool's own window";
+            EXPECT_TRUE(tool->isOnDesktop()) << "a top-level window of its own";
+            EXPECT_EQ(tool->getParentComponent(), nullptr);
             EXPECT_TRUE(tool->isVisible());
-            EXPECT_FALSE(toolbar->GetSettingsButton()->GetToggleState()) << "the menu's button is released";
-            // The validator sees only its own pages.
-            EXPECT_EQ(tool->GetTabs().getTabNames().contains("Featured"), c.mSoundDesign);
-            EXPECT_TRUE(tool->GetTabs().getTabNames().contains("Validation"));
+            EXPECT_FALSE(tool->isCurrentlyModal());
+            EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0) << "nothing waits on the tool";
+            EXPECT_EQ(tool->getName(), "Sound Design Manager");
+            EXPECT_TRUE(tool->isUsingNativeTitleBar()) << "the name shows in the system's title bar";
+            const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+            ASSERT_NE(display, nullptr);
+            const int w = display->totalArea.getWidth();
+            const int h = display->totalArea.getHeight();
+            EXPECT_EQ(tool->getBounds(),
+                      juce::Rectangle<int>(w / 2 - 3 * w / 16, h / 2 - 7 * h / 16, 3 * w / 8, 7 * h / 8));
+            EXPECT_FALSE(
+                Find<BrowserToolbarPreset>("PresetBrowser_Toolbar")->GetSettingsButton()->GetToggleState())
+                << "the menu's button is released";
+            // The validator sees only its own page.
+            auto& content = tool->GetContent();
+            EXPECT_EQ(content.GetTabs().getTabNames().joinIntoString(",").toStdString(), c.mTabs);
+            EXPECT_EQ(content.GetToolbar().GetRefreshButton().getButtonText(), "Validate/Refresh");
+            auto& packs = content.GetToolbar().GetPackComboBox();
+            ASSERT_TRUE(packs.RefillItems());
+            ASSERT_GT(packs.getNumItems(), 1) << "the factory packs, then the result list";
+            pack = packs.getItemText(0).toStdString();
+            // The pack's presets load on the tool's worker while the
+            // instance plays. This thread holds the message-manager lock,
+            // which the tool's calls to the message thread must not wait on.
+            content.GetToolbar().ChoosePack(pack);
         });
 
-    // The editor closes with the tool open, then the plug-in shuts down.
+    // The instance plays as before with the tool open and at work.
+    EXPECT_GT(PlayANote(), 0.5f * before) << "the instance went quiet with the tool open";
+    const auto loaded = [&]
+    {
+        bool done = false;
+        OnMessageThread(
+            [&]
+            {
+                ASSERT_NE(tool, nullptr);
+                auto& controller = tool->GetContent().GetController();
+                done = !controller.IsTaskActive() && !controller.GetPresets().empty();
+            });
+        return done;
+    };
+    EXPECT_TRUE(Testing::WaitUntil(loaded)) << "the presets of " << pack << " did not load";
+    EXPECT_GT(PlayANote(), 0.5f * before);
+
+    // The editor closes with the tool open, as a host closes it: the tool
+    // stays, as it works on the preset manager, not on the editor.
+    EXPECT_EQ(mView->removed(), Steinberg::kResultOk);
     mView->release();
     mView = nullptr;
+    CloseHostWindow();
     DrainMessages();
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_NE(tool, nullptr) << "the tool went with the editor";
+            EXPECT_TRUE(tool->isOnDesktop());
+        });
+    EXPECT_GT(PlayANote(), 0.5f * before);
+
+    // The plug-in shuts down with the tool open: the tool goes before the
+    // preset manager it works on.
+    EXPECT_EQ(mController->setActive(false), Steinberg::kResultOk);
     EXPECT_EQ(mController->terminate(), Steinberg::kResultOk);
     EXPECT_FALSE(mController->IsInitialized());
-    JuceVelkaroLib::RegisterSoundDesignWindowMaker();
+    OnMessageThread([&] { EXPECT_EQ(tool, nullptr) << "the tool window outlives the plug-in"; });
+    DrainMessages();
 }
 
 const ToolModeCase kToolModes[] = {
-    {"WithoutMarker", nullptr, false, false},
-    {"SoundDesign", "sounddesignmode.txt", true, false},
-    {"Validator", "validatormode.txt", false, true},
+    {"WithoutMarker", nullptr, false, false, ""},
+    {"SoundDesign", "sounddesignmode.txt", true, false, "Validation,Featured,Utilities,Leveling,Export"},
+    {"Validator", "validatormode.txt", false, true, "Validation"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Markers, ZamPresetBrowserTools, testing::ValuesIn(kToolModes),
