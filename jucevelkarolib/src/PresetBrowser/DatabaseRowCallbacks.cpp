@@ -47,4 +47,11 @@ int CollectCharacteristicPairs(void* context, int columnCount, char** values, ch
     return 0;
 }
 
+int CollectNameSet(void* context, int columnCount, char** values, char**)
+{
+    if (columnCount > 0 && values[0] != nullptr)
+        static_cast<std::set<std::string>*>(context)->insert(values[0]);
+    return 0;
+}
+
 } // namespace Velkaro::JuceVelkaroLib

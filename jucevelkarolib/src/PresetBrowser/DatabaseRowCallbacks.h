@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,8 @@ int CollectCount(void* context, int columnCount, char** values, char** names);
 // characteristic) is appended to the list under the second (its type) in the
 // std::map<std::string, std::vector<std::string>> given as context.
 int CollectCharacteristicPairs(void* context, int columnCount, char** values, char** names);
+// The first column of each row, when set, into the std::set<std::string>
+// given as context.
+int CollectNameSet(void* context, int columnCount, char** values, char** names);
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -25,6 +25,26 @@ std::string QuotedNameList(const std::set<std::string>& names)
     return "'" + JoinNames("' , '", names, Database::EscapeQuotes) + "'";
 }
 
+// The presets' conditions with link put in front, for a subquery that asks
+// whether one name has a preset under them; false when they are more than
+// a WHERE clause (the characteristics filter's GROUP BY and HAVING), which
+// only the query over all presets can take.
+bool WithLinkCondition(const std::string& conditions, const std::string& link, std::string& combined)
+{
+    const std::size_t first = conditions.find_first_not_of(' ');
+    if (first == std::string::npos)
+    {
+        combined = " WHERE " + link;
+        return true;
+    }
+    if (conditions.compare(first, 6, "WHERE ") != 0 || conditions.find("GROUP BY") != std::string::npos ||
+        conditions.find("HAVING") != std::string::npos || conditions.find("ORDER BY") != std::string::npos ||
+        conditions.find("LIMIT") != std::string::npos)
+        return false;
+    combined = " WHERE " + link + " AND (" + conditions.substr(first + 6) + ")";
+    return true;
+}
+
 } // namespace
 
 // --- types ----------------------------------------------------------------
@@ -232,7 +252,17 @@ std::string FilterCharacteristicsController::BuildItemsQuery(const std::string& 
                                                              const std::string& extraSelect) const
 {
     // The names are unique: each characteristic a listed preset carries
-    // comes once, without folding the link rows by name.
+    // comes once, without folding the link rows by name. Asked name by name
+    // (the link rows of one characteristic through their index, up to the
+    // first preset that qualifies), the list costs a few look-ups a name
+    // instead of a pass over every preset and its link rows.
+    std::string linked;
+    if (WithLinkCondition(conditions, "pc.characteristic_key = " + alias + ".key_id", linked))
+        return "SELECT " + alias + ".name, ct.name FROM Characteristics " + alias +
+               " JOIN Characteristics_Types ct ON ct.key_id = " + alias +
+               ".type_key WHERE EXISTS (SELECT 1 " + extraSelect +
+               " FROM Preset_Characteristics pc JOIN Preset_Id pi ON pi.key_id = pc.preset_key " + joins +
+               linked + ") ORDER BY LOWER(" + alias + ".name) ASC";
     return "SELECT " + alias + ".name, ct.name FROM Characteristics " + alias +
            " JOIN Characteristics_Types ct ON ct.key_id = " + alias + ".type_key WHERE " + alias +
            ".key_id IN (SELECT pc.characteristic_key FROM (SELECT pi.Name AS pName, pi.key_id AS pKey " +
@@ -310,6 +340,12 @@ std::string FilterTagsController::BuildItemsQuery(const std::string& joins, cons
                                                   const std::string& alias,
                                                   const std::string& extraSelect) const
 {
+    // Tag by tag, as the characteristics: the names are unique.
+    std::string linked;
+    if (WithLinkCondition(conditions, "pt.tag_key = " + alias + ".key_id", linked))
+        return "SELECT " + alias + ".name FROM Tags " + alias + " WHERE EXISTS (SELECT 1 " + extraSelect +
+               " FROM Preset_Tags pt JOIN Preset_Id pi ON pi.key_id = pt.preset_key " + joins + linked +
+               ") ORDER BY LOWER(" + alias + ".name) ASC";
     return "SELECT DISTINCT " + alias + ".name FROM (SELECT pi.Name AS pName, pi.key_id AS pKey " +
            extraSelect + " FROM Preset_Id pi " + joins + conditions +
            ") AS res JOIN Preset_Tags pt ON res.pKey = pt.preset_key JOIN Tags " + alias +

@@ -43,6 +43,8 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
       mInstrumentNames(std::move(instrumentNames)),
       mFilterColumns(std::make_unique<PresetBrowserFilterColumns>())
 {
+    mQueryToken = std::make_shared<QueryToken>();
+    mQueryToken->mOwner = this;
     if (!mDatabasePath.empty())
     {
         try
@@ -85,6 +87,14 @@ PresetBrowserController::~PresetBrowserController()
         stopTimer(kLegacyImportTimer);
     }
     StopScan();
+    // A query reply posted and not yet delivered finds nobody; the query
+    // running is cancelled at its next row.
+    {
+        const std::lock_guard<std::mutex> replies(mQueryToken->mMutex);
+        mQueryToken->mOwner = nullptr;
+    }
+    if (mQueryWorker)
+        mQueryWorker->Close();
     // The playlists' own connection goes before the file may.
     mPlaylistController.reset();
     mProjectController.reset();

@@ -26,6 +26,7 @@
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseReadWorker.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
 #include "jucevelkarolib/src/PresetBrowser/NavigationNode.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserModel.h"
@@ -425,7 +426,11 @@ public:
         bool mPlayerFactory = false;
     };
     // Runs the result query with these options (which are kept) and
-    // replaces the result rows; the pending index becomes -1.
+    // replaces the result rows; the pending index becomes -1. While an
+    // update pass of this controller runs (its writes make every read on
+    // the message thread slow) the query and the open columns' matching
+    // names run on the query worker instead: the rows and names come in a
+    // later message, and only if no other query was asked for meanwhile.
     void filterPresetList(const std::string& searchText, bool favoritesOnly, bool favoritesFirst,
                           bool featuredOrder, bool recentlyOpenedOnly, bool userPresetsOnly, int32_t sortKey,
                           bool sortDescending, int32_t secondSortKey, bool secondSortDescending);
@@ -460,6 +465,17 @@ public:
     const std::vector<PresetResultRow>& GetResultRows() const { return mResultRows; }
     int32_t GetPendingIndex() const { return mPendingIndex; }
     const std::string& GetLastFilterConditions() const { return mLastFilterConditions; }
+    // Whether a result query handed to the query worker is still to come in.
+    bool HasQueryPending() const { return mPendingQueryGeneration != 0; }
+    // Every result query, wherever it runs, takes the next number; a worker's
+    // rows are installed only while theirs is still the last one.
+    uint64_t GetQueryGeneration() const { return mQueryGeneration; }
+    // Sends every result query to the worker, not only those of an update
+    // pass (tests and benchmarks of the worker path).
+    void SetQueriesOnWorker(bool always) { mQueriesOnWorker = always; }
+    // The worker still reads; once false its last reply is in the message
+    // queue.
+    bool IsQueryWorkerBusy() const { return mQueryWorker && mQueryWorker->IsBusy(); }
     // Pieces of the query.
     static std::string GetSortExpression(int32_t sortKey);
     virtual std::string GetInstrumentCondition(const std::vector<std::string>& keys,
@@ -512,6 +528,15 @@ public:
     // Tells the open column which of its names still lead to presets under
     // the other columns' conditions (run after every result query).
     virtual void UpdateSmartFilledMatchingNames();
+    // The statements of the open columns' matching names for a result
+    // query whose conditions are resultConditions.
+    struct MatchingNamesQuery
+    {
+        SmartFilledController* mColumn;
+        std::string mStatement;
+        const char* mLog;
+    };
+    std::vector<MatchingNamesQuery> BuildMatchingNamesQueries(const std::string& resultConditions) const;
     void SetUserBanksOnly(bool on);
     // Deletes the vocabulary rows no preset refers to any more, then
     // reloads the columns.
@@ -837,6 +862,40 @@ private:
     // Narrows the rows for the options; false (nothing changed) when the
     // whole query must run.
     bool NarrowSearchResults(const std::string& signature, const std::string& stamp);
+    // The result query of mResultOptions on the message thread's connection.
+    void RunResultQueryNow();
+    // Whether the next result query goes to the worker: on the message
+    // thread while this controller's pass runs or its end is taken in.
+    bool UseQueryWorker();
+    void SubmitResultQuery();
+    // What the worker read for one result query, one read transaction.
+    struct QueryReply
+    {
+        uint64_t mGeneration = 0;
+        bool mFailed = false;
+        std::string mConditions;
+        std::vector<PresetResultRow> mRows;
+        std::vector<int8_t> mCategories;
+        std::vector<SmartFilledController*> mColumns;
+        std::vector<std::set<std::string>> mNames;
+    };
+    void InstallQueryReply(QueryReply& reply);
+    // The worker's message reaches the controller through this: the
+    // destructor clears mOwner under mMutex, so a message that comes late
+    // finds nobody, and one being installed holds the destructor back.
+    struct QueryToken
+    {
+        std::mutex mMutex;
+        PresetBrowserController* mOwner = nullptr;
+    };
+    std::shared_ptr<QueryToken> mQueryToken;
+    std::unique_ptr<DatabaseReadWorker> mQueryWorker;
+    // Message thread only.
+    uint64_t mQueryGeneration = 0;
+    uint64_t mPendingQueryGeneration = 0;
+    bool mQueriesOnWorker = false;
+    // Set while the end of this controller's pass is taken in.
+    bool mTakingPassEndIn = false;
     // The project store before the playlists: their module points at them.
     std::unique_ptr<ProjectController> mProjectController;
     std::unique_ptr<PlaylistController> mPlaylistController;

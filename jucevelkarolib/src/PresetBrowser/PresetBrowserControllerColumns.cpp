@@ -22,13 +22,6 @@ namespace
 
 constexpr const char* kTimingCategory = "timing";
 
-int CollectNameSet(void* context, int count, char** values, char**)
-{
-    if (count > 0 && values[0] != nullptr)
-        static_cast<std::set<std::string>*>(context)->insert(values[0]);
-    return 0;
-}
-
 // The first preset key of each combination of four column values.
 struct RepresentativeScan
 {
@@ -140,10 +133,25 @@ void PresetBrowserController::SetUserBanksOnly(bool on)
 void PresetBrowserController::UpdateSmartFilledMatchingNames()
 {
     CTiming timing("Time to UpdateSmartFilledMatchingNames", CLog::Info, true);
+    Database& database = mModel->GetDatabase();
+    for (const MatchingNamesQuery& query : BuildMatchingNamesQueries(mLastFilterConditions))
+    {
+        if (query.mLog != nullptr)
+            LogNotice(kTimingCategory, query.mLog);
+        std::set<std::string> names;
+        database.execute(query.mStatement, CollectNameSet, &names);
+        query.mColumn->SetMatchingNames(names);
+    }
+}
+
+std::vector<PresetBrowserController::MatchingNamesQuery>
+PresetBrowserController::BuildMatchingNamesQueries(const std::string& resultConditions) const
+{
+    std::vector<MatchingNamesQuery> queries;
     PresetBrowserFilterColumns& c = *mFilterColumns;
     if (!c.mCharacteristics.IsOpen() && !c.mVariations.IsOpen() && !c.mTypes.IsOpen() && !c.mPacks.IsOpen() &&
         !c.mDesigners.IsOpen())
-        return;
+        return queries;
     const std::string& search = mResultOptions.mSearchText;
     std::ostringstream baseStream;
     FilterConditionTexts t;
@@ -151,46 +159,39 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
     const std::string base = baseStream.str();
     const std::string joins = GetResultJoins() + t.mJoins;
     const std::string searchColumn = BuildSearchFoundColumn(search);
-    Database& database = mModel->GetDatabase();
 
-    const auto update =
+    const auto add =
         [&](SmartFilledController& column, const char* log, const std::string& conditions, const char* alias)
-    {
-        if (log != nullptr)
-            LogNotice(kTimingCategory, log);
-        std::set<std::string> names;
-        database.execute(column.BuildItemsQuery(joins, conditions, alias, searchColumn), CollectNameSet,
-                         &names);
-        column.SetMatchingNames(names);
-    };
+    { queries.push_back({&column, column.BuildItemsQuery(joins, conditions, alias, searchColumn), log}); };
     const auto ready = [](const SmartFilledController& column)
     { return column.IsActive() && column.IsOpen(); };
 
     if (ready(c.mCharacteristics))
-        update(c.mCharacteristics, "Update Characteristics.", mLastFilterConditions, "c");
+        add(c.mCharacteristics, "Update Characteristics.", resultConditions, "c");
     if (ready(c.mVariations))
-        update(c.mVariations, "Update Variations.",
-               JoinConditions(base, {&t.mPacks, &t.mTypes, &t.mCharacteristics, &t.mInstruments,
-                                     &t.mDesigners, &t.mSearch}),
-               "v");
+        add(c.mVariations, "Update Variations.",
+            JoinConditions(base, {&t.mPacks, &t.mTypes, &t.mCharacteristics, &t.mInstruments, &t.mDesigners,
+                                  &t.mSearch}),
+            "v");
     if (ready(c.mTypes))
     {
         const std::string conditions = JoinConditions(base, {&t.mPacks, &t.mCharacteristics, &t.mInstruments,
                                                              &t.mVariations, &t.mDesigners, &t.mSearch});
-        update(c.mTypes, "Update Types & Subtypes.", conditions, "t");
+        add(c.mTypes, "Update Types & Subtypes.", conditions, "t");
         if (c.mSubtypes.IsActive())
-            update(c.mSubtypes, nullptr, conditions, "st");
+            add(c.mSubtypes, nullptr, conditions, "st");
     }
     if (ready(c.mPacks))
-        update(c.mPacks, "Update Packs.",
-               JoinConditions(base, {&t.mTypes, &t.mCharacteristics, &t.mInstruments, &t.mVariations,
-                                     &t.mDesigners, &t.mSearch}),
-               "p");
+        add(c.mPacks, "Update Packs.",
+            JoinConditions(base, {&t.mTypes, &t.mCharacteristics, &t.mInstruments, &t.mVariations,
+                                  &t.mDesigners, &t.mSearch}),
+            "p");
     if (ready(c.mDesigners))
-        update(c.mDesigners, "Update Designers.",
-               JoinConditions(base, {&t.mPacks, &t.mTypes, &t.mCharacteristics, &t.mInstruments,
-                                     &t.mVariations, &t.mSearch}),
-               "sd");
+        add(c.mDesigners, "Update Designers.",
+            JoinConditions(base, {&t.mPacks, &t.mTypes, &t.mCharacteristics, &t.mInstruments,
+                                  &t.mVariations, &t.mSearch}),
+            "sd");
+    return queries;
 }
 
 std::string PresetBrowserController::RepresentativePresetsCondition(const std::string& joins,

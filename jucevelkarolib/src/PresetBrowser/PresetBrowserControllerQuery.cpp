@@ -11,6 +11,9 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
+#include "jucevelkarolib/src/PresetBrowser/SmartFilledController.h"
 #include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -368,6 +371,19 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
 {
     mResultOptions = {searchText,      favoritesOnly, favoritesFirst, featuredOrder, recentlyOpenedOnly,
                       userPresetsOnly, sortKey,       sortDescending, secondSortKey, secondSortDescending};
+    ++mQueryGeneration;
+    mPendingIndex = -1;
+    if (UseQueryWorker())
+    {
+        SubmitResultQuery();
+        return;
+    }
+    mPendingQueryGeneration = 0;
+    RunResultQueryNow();
+}
+
+void PresetBrowserController::RunResultQueryNow()
+{
     CTiming timing("Time to filterPresetList", CLog::Info, true);
     std::string conditions;
     const std::string statement = BuildResultQuery(mResultOptions, &conditions);
@@ -376,7 +392,6 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
     std::string signature = BuildResultQuery(unsearched);
     Database& database = mModel->GetDatabase();
     std::string stamp = database.GetChangeStamp();
-    mPendingIndex = -1;
     if (!NarrowSearchResults(signature, stamp))
     {
         GetLogger().Log("database", CLog::Debug, "[Filter Query] ", statement);
@@ -394,6 +409,114 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
     }
     mLastFilterConditions = std::move(conditions);
     UpdateSmartFilledMatchingNames();
+}
+
+bool PresetBrowserController::UseQueryWorker()
+{
+    const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || !messages->isThisTheMessageThread())
+        return false;
+    if (mQueriesOnWorker || mTakingPassEndIn)
+        return true;
+    std::lock_guard<std::mutex> lock(mIndexMutex);
+    return mScanRunning;
+}
+
+void PresetBrowserController::SubmitResultQuery()
+{
+    auto reply = std::make_shared<QueryReply>();
+    reply->mGeneration = mQueryGeneration;
+    std::string statement = BuildResultQuery(mResultOptions, &reply->mConditions);
+    std::vector<std::string> columnStatements;
+    for (MatchingNamesQuery& query : BuildMatchingNamesQueries(reply->mConditions))
+    {
+        reply->mColumns.push_back(query.mColumn);
+        columnStatements.push_back(std::move(query.mStatement));
+    }
+    GetLogger().Log("database", CLog::Debug, "[Filter Query] (worker) ", statement);
+    if (!mQueryWorker)
+        mQueryWorker = std::make_unique<DatabaseReadWorker>(mModel->GetDatabasePath());
+    mPendingQueryGeneration = mQueryGeneration;
+    // The job holds no pointer to the controller: what it read goes back
+    // through the token, and only to a controller still there.
+    mQueryWorker->Submit(
+        [reply, statement = std::move(statement), columnStatements = std::move(columnStatements),
+         token = std::weak_ptr<QueryToken>(mQueryToken)](Database* database, const std::atomic<bool>& cancelled)
+        {
+            if (database == nullptr)
+                reply->mFailed = true;
+            else
+            {
+                // One snapshot of the file for the rows and the names alike,
+                // however the pass writes meanwhile.
+                DatabaseTransaction read(*database);
+                ResultRowSink sink{reply->mRows, reply->mCategories};
+                DatabaseReadWorker::CancellableRows rows{AddResultRow, &sink, &cancelled};
+                database->execute(statement, &DatabaseReadWorker::CancellableRows::Forward, &rows);
+                for (const std::string& columnStatement : columnStatements)
+                {
+                    if (cancelled.load())
+                        break;
+                    DatabaseReadWorker::CancellableRows names{CollectNameSet, &reply->mNames.emplace_back(),
+                                                              &cancelled};
+                    database->execute(columnStatement, &DatabaseReadWorker::CancellableRows::Forward, &names);
+                }
+                read.Commit();
+            }
+            // A newer query or the close: nothing to deliver.
+            if (cancelled.load())
+                return;
+            juce::MessageManager::callAsync(
+                [token, reply]
+                {
+                    const std::shared_ptr<QueryToken> alive = token.lock();
+                    if (alive == nullptr)
+                        return;
+                    const std::lock_guard<std::mutex> lock(alive->mMutex);
+                    if (alive->mOwner == nullptr)
+                        return;
+                    try
+                    {
+                        alive->mOwner->InstallQueryReply(*reply);
+                    }
+                    catch (const std::exception& error)
+                    {
+                        LogError("database", std::string("[InstallQueryReply] ") + error.what());
+                    }
+                    catch (...)
+                    {
+                        LogError("database", "[InstallQueryReply] failed");
+                    }
+                });
+        });
+}
+
+void PresetBrowserController::InstallQueryReply(QueryReply& reply)
+{
+    // Another query was asked for since this one went: its rows are stale.
+    if (reply.mGeneration != mQueryGeneration)
+        return;
+    mPendingQueryGeneration = 0;
+    if (reply.mFailed)
+    {
+        // No read connection: the message thread's own answers.
+        RunResultQueryNow();
+    }
+    else
+    {
+        mResultRows = std::move(reply.mRows);
+        if (mRandomOrder)
+            ShuffleResultRows(mResultRows.begin(), mResultRows.end(), mRandomEngine);
+        // The narrowing of the next keystroke starts from a full query.
+        mNarrowing.mValid = false;
+        mNarrowing.mCategories = std::move(reply.mCategories);
+        mLastFilterConditions = std::move(reply.mConditions);
+        for (std::size_t i = 0; i < reply.mColumns.size() && i < reply.mNames.size(); ++i)
+            reply.mColumns[i]->SetMatchingNames(reply.mNames[i]);
+    }
+    mPendingIndex = -1;
+    if (mBrowserWindow != nullptr)
+        mBrowserWindow->RefreshResultList(true);
 }
 
 bool PresetBrowserController::NarrowSearchResults(const std::string& signature, const std::string& stamp)

@@ -401,7 +401,19 @@ void PresetBrowserController::OnDatabaseTimer()
         if (mResultsAfterPassPending)
         {
             mResultsAfterPassPending = false;
-            UpdateResults(true, true);
+            // The first query on the file the pass has just filled is the
+            // slowest of all: it runs on the query worker too.
+            mTakingPassEndIn = true;
+            try
+            {
+                UpdateResults(true, true);
+            }
+            catch (...)
+            {
+                mTakingPassEndIn = false;
+                throw;
+            }
+            mTakingPassEndIn = false;
             startTimer(kDatabaseTimer, kDatabaseTimerMs);
             return;
         }

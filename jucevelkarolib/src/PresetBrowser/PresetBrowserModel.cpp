@@ -102,6 +102,22 @@ void PresetBrowserModel::OpenSchema()
             0 &&
         tables == 0)
         CreateTables();
+    CreateIndexes();
+}
+
+void PresetBrowserModel::CreateIndexes()
+{
+    // Only where the tables exist: a file with an unknown or newer schema
+    // is left as it is.
+    uint64_t linkTables = 0;
+    if (mDatabase.execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                          "('Preset_Characteristics', 'Preset_Tags')",
+                          CollectCount, &linkTables) != 0 ||
+        linkTables != 2)
+        return;
+    for (const char* statement : GetPresetDatabaseIndexes())
+        if (mDatabase.execute(statement) != 0)
+            GetLogger().Log(kModelLogCategory, CLog::Warning, "Preset database index not created: ", statement);
 }
 
 bool PresetBrowserModel::ClearOlderSchema()

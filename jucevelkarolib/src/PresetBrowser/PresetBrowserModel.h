@@ -35,6 +35,9 @@ public:
     // Creates the 22 tables in one transaction and stamps the version. A
     // statement that fails is logged ("-> fail") and the others still run.
     void CreateTables();
+    // Adds the link-table indexes the filter columns need where they are
+    // missing (a file written before they existed); runs at every open.
+    void CreateIndexes();
     // One Instruments row per name the instrument table knows (display name
     // first, then table name); unknown names are logged and skipped. With
     // rememberKeys the instrument key list becomes the ids written.

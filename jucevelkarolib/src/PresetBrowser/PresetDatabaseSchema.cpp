@@ -98,4 +98,14 @@ const std::vector<PresetDatabaseTable>& GetPresetDatabaseTables()
     return tables;
 }
 
+const std::vector<const char*>& GetPresetDatabaseIndexes()
+{
+    static const std::vector<const char*> indexes = {
+        "CREATE INDEX IF NOT EXISTS `Preset_Characteristics_characteristic_key` ON `Preset_Characteristics` "
+        "(`characteristic_key`, `preset_key`)",
+        "CREATE INDEX IF NOT EXISTS `Preset_Tags_tag_key` ON `Preset_Tags` (`tag_key`, `preset_key`)",
+    };
+    return indexes;
+}
+
 } // namespace Velkaro::JuceVelkaroLib

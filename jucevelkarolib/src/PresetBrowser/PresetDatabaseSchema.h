@@ -20,4 +20,10 @@ struct PresetDatabaseTable
 
 const std::vector<PresetDatabaseTable>& GetPresetDatabaseTables();
 
+// The indexes the filter columns' link-table joins need (a characteristic's
+// or a tag's presets). Each statement is "CREATE INDEX IF NOT EXISTS": they
+// run on every open, so a file written before they existed gets them too
+// without a new schema version.
+const std::vector<const char*>& GetPresetDatabaseIndexes();
+
 } // namespace Velkaro::JuceVelkaroLib

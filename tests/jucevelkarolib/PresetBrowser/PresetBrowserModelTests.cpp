@@ -190,6 +190,35 @@ TEST_F(DatabaseOpening, SchemaHoldsTheDocumentedTablesAndDefaults)
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id;"), "1");
 }
 
+// A file written before the link-table indexes existed (same version, no
+// index) gets them on its next open, with its rows kept, and the column
+// joins look a characteristic's or a tag's presets up through them instead
+// of scanning the link table.
+TEST_F(DatabaseOpening, AFileWithoutTheLinkIndexesGetsThemAtOpen)
+{
+    MakeFilledDatabase(3);
+    Shell("DROP INDEX Preset_Characteristics_characteristic_key; DROP INDEX Preset_Tags_tag_key;");
+    const std::string indexes = "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE "
+                                "type='index' AND name IN ('Preset_Characteristics_characteristic_key', "
+                                "'Preset_Tags_tag_key') ORDER BY name);";
+    ASSERT_EQ(Shell(indexes), "");
+    {
+        PresetBrowserModel model(Path(), kProductInstruments);
+    }
+    EXPECT_EQ(Shell(indexes), "Preset_Characteristics_characteristic_key,Preset_Tags_tag_key");
+    EXPECT_EQ(Shell("PRAGMA user_version;"), "35");
+    EXPECT_EQ(PresetCount(), "3");
+    EXPECT_NE(Shell("EXPLAIN QUERY PLAN SELECT pi.name FROM Characteristics c JOIN Preset_Characteristics pc "
+                    "ON pc.characteristic_key = c.key_id JOIN Preset_Id pi ON pi.key_id = pc.preset_key "
+                    "WHERE c.name = 'x';")
+                  .find("Preset_Characteristics_characteristic_key"),
+              std::string::npos);
+    EXPECT_NE(Shell("EXPLAIN QUERY PLAN SELECT pt.preset_key FROM Tags ta JOIN Preset_Tags pt ON pt.tag_key = "
+                    "ta.key_id WHERE ta.name = 'x';")
+                  .find("Preset_Tags_tag_key"),
+              std::string::npos);
+}
+
 TEST_F(DatabaseOpening, InstrumentsAreWrittenOnceEachWithTheirNameUnchanged)
 {
     Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndatabase notice\n");

@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PacksController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetDatabaseFixture.h"
+#include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/support/WaitUntil.h"
 
 namespace
@@ -111,7 +112,8 @@ TEST_F(PresetDatabaseSharing, APassRestartedWhileTheTimerCollectsTheEndedOneIsJo
 
 // The end of a pass takes two ticks of the database timer, the columns
 // first and the results on the next (in one message the two held the
-// message thread for their sum); neither is left out.
+// message thread for their sum), those read on the query worker; neither is
+// left out.
 TEST_F(PresetDatabaseSharing, TheEndOfAPassRefreshesTheColumnsThenTheResults)
 {
     for (int i = 0; i < 6; ++i)
@@ -127,6 +129,9 @@ TEST_F(PresetDatabaseSharing, TheEndOfAPassRefreshesTheColumnsThenTheResults)
     EXPECT_TRUE(controller->GetResultRows().empty()) << "the results follow on the next tick";
 
     controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    // The query runs on the worker, its rows come in a message.
+    EXPECT_TRUE(controller->HasQueryPending());
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !controller->HasQueryPending(); }));
     EXPECT_EQ(controller->GetResultRows().size(), 6u);
     // Nothing more is pending: a further tick only watches the shared rows.
     controller->timerCallback(PresetBrowserController::kDatabaseTimer);
