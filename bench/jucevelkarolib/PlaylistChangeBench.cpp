@@ -51,9 +51,23 @@ void BM_PlaylistChange(benchmark::State& state)
     PlaylistWorld world(playlist_bench::kPlaylists, kEntries, &entry);
     PlaylistController& playlists = *world.playlists;
     // A move into another playlist and an added preset need a free place:
-    // playlist 1 gives up its last entry first.
-    if (!playlists.RemovePresetFromPlaylists({playlists.GetPlaylist(1).mFilePaths.back()}))
+    // playlist 1 gives up its last entry first, straight in the database.
+    // Taking entry 0 of a playlist out again untimed, the same way.
+    Database& db = playlists.GetDatabase();
+    const auto dropFirst = [&](int32_t playlist)
+    {
+        const int64_t key = playlist + 1;
+        const bool dropped =
+            db.execute("DELETE FROM Preset_Playlists WHERE playlist_key = ? AND idx = 0", {key}) == 0 &&
+            db.execute("UPDATE Preset_Playlists SET idx = idx - 1 WHERE playlist_key = ?", {key}) == 0;
+        playlists.LoadFromDatabase();
+        return dropped;
+    };
+    if (!dropFirst(1))
+    {
         state.SkipWithError("no room made in playlist 1");
+        return;
+    }
     struct SKind
     {
         const char* mName;
@@ -92,15 +106,21 @@ void BM_PlaylistChange(benchmark::State& state)
                     {
                         std::string message;
                         if (!playlists.RenamePlaylist(2, round % 2 == 0 ? "Song 2 again" : "Song 2", message))
-                            state.SkipWithError(message.c_str());
+                            state.SkipWithError(("the rename was refused: " + message).c_str());
                     });
         // The playlist with the free place takes the added preset, which is
         // taken out again untimed.
         const int32_t roomy = round % 2 == 0 ? 0 : 1;
         ms += timed(kinds[3], [&] { playlists.AddPresetsToPlaylist({entry}, roomy, 0); });
-        if (playlists.GetPlaylist(roomy).mFilePaths.size() != static_cast<size_t>(kEntries) ||
-            !playlists.RemovePresetFromPlaylists({playlists.GetPlaylist(roomy).mFilePaths.front()}))
-            state.SkipWithError("the added preset is not where it was added");
+        if (playlists.GetPlaylist(roomy).mFilePaths.size() != static_cast<size_t>(kEntries) || !dropFirst(roomy))
+        {
+            const std::string error = "round " + std::to_string(round) +
+                                      ": the added preset is not where it was added (" +
+                                      std::to_string(playlists.GetPlaylist(0).mFilePaths.size()) + ", " +
+                                      std::to_string(playlists.GetPlaylist(1).mFilePaths.size()) + ")";
+            state.SkipWithError(error.c_str());
+            break;
+        }
         state.SetIterationTime(ms / 1000.0);
         ++round;
     }
@@ -154,14 +174,19 @@ void BM_PlaylistBundleWriteAndRead(benchmark::State& state)
             peakGrowth = std::max(peakGrowth, Velkaro::Bench::PeakHeapBytes() - before);
 
             state.PauseTiming();
-            if (!read || playlists.GetPlaylists().size() != 2 ||
-                playlists.GetPlaylist(1).mFilePaths.size() != static_cast<size_t>(kEntries))
-                state.SkipWithError("the bundle did not come back as a playlist of every entry");
-            bundleBytes = fs::file_size(archive);
+            const bool whole = read && playlists.GetPlaylists().size() == 2 &&
+                               playlists.GetPlaylist(1).mFilePaths.size() == static_cast<size_t>(kEntries);
+            std::error_code ignored;
+            bundleBytes = fs::file_size(archive, ignored);
             std::vector<int32_t> imported = {1};
             playlists.DeletePlaylists(imported);
-            fs::remove(archive);
+            fs::remove(archive, ignored);
             state.ResumeTiming();
+            if (!whole)
+            {
+                state.SkipWithError("the bundle did not come back as a playlist of every entry");
+                break;
+            }
         }
         state.counters["entry_bytes"] = static_cast<double>(entryBytes);
         state.counters["entries_bytes"] = static_cast<double>(entriesBytes);
