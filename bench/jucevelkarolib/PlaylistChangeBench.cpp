@@ -158,9 +158,15 @@ void BM_PlaylistBundleWriteAndRead(benchmark::State& state)
         const fs::path stage = world.root / "export";
         const fs::path archive = world.root / "Set.bsplaylist";
         uint64_t peakGrowth = 0;
+        uint64_t writePeakGrowth = 0;
+        // The export's copy and preparation, its packing, and the import.
+        double prepareMs = 0.0;
+        double packMs = 0.0;
+        double importMs = 0.0;
         uintmax_t bundleBytes = 0;
         for (auto _ : state)
         {
+            const auto start = std::chrono::steady_clock::now();
             Velkaro::Bench::ResetPeakHeapBytes();
             const uint64_t before = Velkaro::Bench::HeapBytes();
             const fs::path folder = stage / archive.filename();
@@ -168,14 +174,23 @@ void BM_PlaylistBundleWriteAndRead(benchmark::State& state)
             fs::copy_file(playlists.GetConcertFile(), folder / PlaylistController::kConcertFileName);
             fs::copy(source, folder / source.filename(), fs::copy_options::recursive);
             playlists.PrepareForExport(folder.string());
+            const auto packing = std::chrono::steady_clock::now();
             const bool written = Velkaro::DeflatedArchive::WriteFolder(stage.string(), archive.string());
             fs::remove_all(stage);
+            const auto importing = std::chrono::steady_clock::now();
+            const uint64_t writePeak = Velkaro::Bench::PeakHeapBytes() - before;
             const bool read = written && playlists.ImportPlaylist(archive.string());
+            const auto end = std::chrono::steady_clock::now();
             peakGrowth = std::max(peakGrowth, Velkaro::Bench::PeakHeapBytes() - before);
+            writePeakGrowth = std::max(writePeakGrowth, writePeak);
+            prepareMs += std::chrono::duration<double, std::milli>(packing - start).count();
+            packMs += std::chrono::duration<double, std::milli>(importing - packing).count();
+            importMs += std::chrono::duration<double, std::milli>(end - importing).count();
 
             state.PauseTiming();
-            const bool whole = read && playlists.GetPlaylists().size() == 2 &&
-                               playlists.GetPlaylist(1).mFilePaths.size() == static_cast<size_t>(kEntries);
+            const size_t count = playlists.GetPlaylists().size();
+            const size_t importedEntries = count == 2 ? playlists.GetPlaylist(1).mFilePaths.size() : 0;
+            const bool whole = read && count == 2 && importedEntries == static_cast<size_t>(kEntries);
             std::error_code ignored;
             bundleBytes = fs::file_size(archive, ignored);
             std::vector<int32_t> imported = {1};
@@ -184,7 +199,11 @@ void BM_PlaylistBundleWriteAndRead(benchmark::State& state)
             state.ResumeTiming();
             if (!whole)
             {
-                state.SkipWithError("the bundle did not come back as a playlist of every entry");
+                const std::string error =
+                    std::string("the bundle did not come back as a playlist of every entry (written ") +
+                    (written ? "yes" : "no") + ", read " + (read ? "yes" : "no") + ", " +
+                    std::to_string(count) + " playlists, " + std::to_string(importedEntries) + " entries)";
+                state.SkipWithError(error.c_str());
                 break;
             }
         }
@@ -192,6 +211,11 @@ void BM_PlaylistBundleWriteAndRead(benchmark::State& state)
         state.counters["entries_bytes"] = static_cast<double>(entriesBytes);
         state.counters["bundle_bytes"] = static_cast<double>(bundleBytes);
         state.counters["peak_heap_growth"] = static_cast<double>(peakGrowth);
+        state.counters["write_peak_heap_growth"] = static_cast<double>(writePeakGrowth);
+        const auto rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["prepare_ms"] = prepareMs / rounds;
+        state.counters["pack_ms"] = packMs / rounds;
+        state.counters["import_ms"] = importMs / rounds;
         state.counters["growth_per_entry"] =
             static_cast<double>(peakGrowth) / static_cast<double>(std::max<uintmax_t>(entryBytes, 1));
     }
