@@ -10,4 +10,11 @@ namespace Velkaro::Bench
 
 std::uint64_t AllocationCount() noexcept;
 
+// Bytes the heap holds for operator new now (usable sizes), and the most it
+// held since the last ResetPeakHeapBytes: the peak growth of an operation
+// is PeakHeapBytes() - HeapBytes() taken when the peak was reset before it.
+std::uint64_t HeapBytes() noexcept;
+std::uint64_t PeakHeapBytes() noexcept;
+void ResetPeakHeapBytes() noexcept;
+
 } // namespace Velkaro::Bench

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -453,6 +454,37 @@ TEST_F(TestSynth, SnapshotWithoutAnXServerFailsClearly)
     EXPECT_EQ(code, 1);
     EXPECT_NE(output.find("DISPLAY is not set"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(mScratch / "e.png"));
+}
+
+// The test synthesiser serves no remote console: the host says so as soon as
+// the plug-in answers that it has no standalone-host link, rather than
+// trying to reach a console for the whole of its connection patience (ten
+// seconds), and it runs neither the line nor the command after it.
+TEST_F(TestSynth, ConsoleOfAPluginWithoutOneFailsAtOnce)
+{
+    const auto timed = [this](std::vector<std::string> args, SHostRun& run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        run = Host("render", std::move(args));
+        return std::chrono::steady_clock::now() - start;
+    };
+    SHostRun plain;
+    const auto loading = timed({"--out", "plain.wav"}, plain);
+    ASSERT_EQ(plain.mExitCode, 0) << plain.mStderr;
+
+    SHostRun run;
+    const auto elapsed = timed({"--console", "list", "--out", "out.wav"}, run);
+    EXPECT_EQ(run.mExitCode, 1);
+    EXPECT_NE(run.mStderr.find("the plug-in offers no standalone-host link: it has no remote console"),
+              std::string::npos)
+        << run.mStderr;
+    EXPECT_TRUE(LinesStartingWith(run.mStdout, "console ").empty()) << run.mStdout;
+    EXPECT_FALSE(std::filesystem::exists(mScratch / "out.wav"));
+    // A plain run's time (the plug-in loaded and rendered) and a margin for a
+    // busy machine, well short of the connection patience.
+    EXPECT_LT(elapsed, loading + std::chrono::seconds(4))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms against "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(loading).count() << " ms for a plain run";
 }
 } // namespace
 } // namespace Velkaro::IntegrationTests
