@@ -171,7 +171,7 @@ void BasicCurveEditor::UpdateCurve()
             const float length = std::sqrt(d.x * d.x + d.y * d.y);
             if (length == 0.0f)
                 continue;
-            const juce::Point<float> t = d * (gap / length);
+            const juce::Point<float> t = {d.x * gap / length, d.y * gap / length};
             const juce::Point<float> from = a + t;
             const juce::Point<float> to = b - t;
             stroke.startNewSubPath(std::trunc(from.x), std::trunc(from.y));

@@ -103,6 +103,7 @@ EightPositionsKeyboard::~EightPositionsKeyboard()
             info.lowerKey->RemoveListener(this);
     }
     mTransformed.removeAllChildren();
+    mTransformed.RemoveAllAttachedComponents();
     mMapKeysInfos.clear();
 }
 
@@ -219,13 +220,13 @@ EightPositionsKeyboard::Create(const Node* node, const std::string& name, Declar
 EightPositionsKeyboardKey* EightPositionsKeyboard::GetUpperKey(int note) const
 {
     const auto found = mMapKeysInfos.find(note);
-    return found != mMapKeysInfos.end() ? found->second.upperKey.get() : nullptr;
+    return found != mMapKeysInfos.end() ? found->second.upperKey : nullptr;
 }
 
 EightPositionsKeyboardKey* EightPositionsKeyboard::GetLowerKey(int note) const
 {
     const auto found = mMapKeysInfos.find(note);
-    return found != mMapKeysInfos.end() ? found->second.lowerKey.get() : nullptr;
+    return found != mMapKeysInfos.end() ? found->second.lowerKey : nullptr;
 }
 
 EightPositionsKeyboardKey* EightPositionsKeyboard::AsKey(DeclarativeUI::SmartComponent* component) const
@@ -235,7 +236,7 @@ EightPositionsKeyboardKey* EightPositionsKeyboard::AsKey(DeclarativeUI::SmartCom
         return nullptr;
     const auto found = mMapKeysInfos.find(key->GetNote());
     return found != mMapKeysInfos.end() &&
-                   (found->second.upperKey.get() == key || found->second.lowerKey.get() == key)
+                   (found->second.upperKey == key || found->second.lowerKey == key)
                ? key
                : nullptr;
 }
@@ -260,9 +261,10 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
         for (auto& [note, info] : mMapKeysInfos)
         {
             (void)note;
-            info.upperKey.reset();
-            info.lowerKey.reset();
+            info.upperKey = nullptr;
+            info.lowerKey = nullptr;
         }
+        mTransformed.RemoveAllAttachedComponents();
         return;
     }
     PlaceKeys();
@@ -274,11 +276,19 @@ void EightPositionsKeyboard::CreateKeys()
     for (auto& [note, info] : mMapKeysInfos)
     {
         const std::string prefix = getName().toStdString() + "_" + std::to_string(note) + "_";
+        // The container owns each key from its creation, so a key whose
+        // construction fails half-way leaves no stray component behind.
+        auto adopt = [this](std::unique_ptr<EightPositionsKeyboardKey> key)
+        {
+            EightPositionsKeyboardKey* raw = key.get();
+            mTransformed.AttachComponent(std::move(key));
+            return raw;
+        };
         if (IsWhiteNote(note) && !info.lowerPaths[0].empty())
-            info.lowerKey = std::make_unique<EightPositionsKeyboardKey>(
-                prefix + "Lower", note, mParamControllerGenerator, mFirstParamId + index);
-        info.upperKey = std::make_unique<EightPositionsKeyboardKey>(
-            prefix + "Upper", note, mParamControllerGenerator, mFirstParamId + index);
+            info.lowerKey = adopt(std::make_unique<EightPositionsKeyboardKey>(
+                prefix + "Lower", note, mParamControllerGenerator, mFirstParamId + index));
+        info.upperKey = adopt(std::make_unique<EightPositionsKeyboardKey>(
+            prefix + "Upper", note, mParamControllerGenerator, mFirstParamId + index));
         for (int p = 1; p <= EightPositionsKeyboardKey::kPositions; ++p)
         {
             const auto slot = static_cast<std::size_t>(p - 1);
@@ -317,7 +327,7 @@ void EightPositionsKeyboard::PlaceKeys()
     for (auto& [note, info] : mMapKeysInfos)
     {
         const bool front = mTransparency && i < count / 2;
-        for (EightPositionsKeyboardKey* key : {info.upperKey.get(), info.lowerKey.get()})
+        for (EightPositionsKeyboardKey* key : {info.upperKey, info.lowerKey})
         {
             if (key == nullptr)
                 continue;
@@ -368,8 +378,8 @@ void EightPositionsKeyboard::UpdateKeyPositions(int note)
     KeyInfos& info = mMapKeysInfos[note];
     if (!info.upperKey)
         return;
-    ShowWantedPosition(info.upperKey.get());
-    ShowWantedPosition(info.lowerKey.get());
+    ShowWantedPosition(info.upperKey);
+    ShowWantedPosition(info.lowerKey);
     const auto u = static_cast<std::size_t>(
         std::clamp(info.upperKey->WantedPositionIndex(), 0, EightPositionsKeyboardKey::kPositions - 1));
     info.upperKey->setBounds(info.x[u], 0, info.width[u], info.upperHeight[u]);
@@ -384,7 +394,7 @@ void EightPositionsKeyboard::UpdateLayout()
     for (auto& [note, info] : mMapKeysInfos)
     {
         UpdateKeyPositions(note);
-        for (EightPositionsKeyboardKey* key : {info.upperKey.get(), info.lowerKey.get()})
+        for (EightPositionsKeyboardKey* key : {info.upperKey, info.lowerKey})
             if (key != nullptr)
                 key->ShowPosition(key->GetPositionIndex());
     }

@@ -34,8 +34,10 @@ public:
         std::array<int, EightPositionsKeyboardKey::kPositions> width{};
         std::array<int, EightPositionsKeyboardKey::kPositions> lowerHeight{};
         std::array<int, EightPositionsKeyboardKey::kPositions> upperHeight{};
-        std::unique_ptr<EightPositionsKeyboardKey> lowerKey;
-        std::unique_ptr<EightPositionsKeyboardKey> upperKey;
+        // Owned by the scaled container's child list, where the GUI finds
+        // them by name like any other component.
+        EightPositionsKeyboardKey* lowerKey = nullptr;
+        EightPositionsKeyboardKey* upperKey = nullptr;
     };
 
     // Loads the picture folder; throws Velkaro::CException for a badly named

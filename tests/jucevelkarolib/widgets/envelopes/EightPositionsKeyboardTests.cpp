@@ -77,6 +77,10 @@ TEST_F(EightPositionsKeyboardTest, KeysComeFromTheFolderAndScaleToTheWidth)
     EXPECT_NE(keyboard->GetLowerKey(60), nullptr);
     EXPECT_EQ(keyboard->GetLowerKey(62), nullptr) << "D has no front picture";
     EXPECT_EQ(keyboard->GetUpperKey(62)->getName(), "kb_62_Upper");
+    // The scaled container owns and lists the keys, as any parent its children.
+    EXPECT_EQ(keyboard->GetTransformed().GetAttachedComponentCount(), 4u);
+    EXPECT_EQ(keyboard->GetTransformed().FindChild("kb_61_Upper", false, 0), keyboard->GetUpperKey(61));
+    EXPECT_EQ(keyboard->GetTransformed().FindChild("kb_60_Lower", false, 0), keyboard->GetLowerKey(60));
 }
 
 TEST_F(EightPositionsKeyboardTest, AFolderThatDoesNotMatchTheElementIsRefused)
@@ -182,6 +186,8 @@ TEST_F(EightPositionsKeyboardTest, ADiscreteKeyParameterIsRefused)
     ASSERT_NE(keyboard, nullptr) << "the rest of the GUI is kept";
     EXPECT_EQ(keyboard->GetUpperKey(60), nullptr) << "the keyboard stays without keys";
     EXPECT_EQ(keyboard->GetUpperKey(61), nullptr);
+    EXPECT_EQ(keyboard->GetTransformed().GetAttachedComponentCount(), 0u)
+        << "the keys made before the refusal are gone too";
 }
 
 } // namespace
