@@ -19,7 +19,8 @@ void* CountedAllocation(std::size_t size)
     if (void* block = std::malloc(size == 0 ? 1 : size))
     {
         const std::uint64_t held =
-            gHeapBytes.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) + malloc_usable_size(block);
+            gHeapBytes.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) +
+            malloc_usable_size(block);
         std::uint64_t peak = gPeakHeapBytes.load(std::memory_order_relaxed);
         while (held > peak && !gPeakHeapBytes.compare_exchange_weak(peak, held, std::memory_order_relaxed))
         {

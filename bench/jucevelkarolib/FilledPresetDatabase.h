@@ -54,8 +54,8 @@ struct FilledDatabase
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         manager = std::make_unique<IPresetManager>();
         manager->mPresetsRootFolder = root.string();
-        auto controller = std::make_unique<PresetBrowserController>(
-            (root / "db.db3").string(), manager.get(), std::vector<std::string>{"Tavorin"});
+        auto controller = std::make_unique<PresetBrowserController>((root / "db.db3").string(), manager.get(),
+                                                                    std::vector<std::string>{"Tavorin"});
         browser = controller.get();
         manager->SetPresetBrowserController(std::move(controller));
         // The manager's first pass over its (empty) presets folder would drop

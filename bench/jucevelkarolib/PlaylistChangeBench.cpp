@@ -112,7 +112,8 @@ void BM_PlaylistChange(benchmark::State& state)
         // taken out again untimed.
         const int32_t roomy = round % 2 == 0 ? 0 : 1;
         ms += timed(kinds[3], [&] { playlists.AddPresetsToPlaylist({entry}, roomy, 0); });
-        if (playlists.GetPlaylist(roomy).mFilePaths.size() != static_cast<size_t>(kEntries) || !dropFirst(roomy))
+        if (playlists.GetPlaylist(roomy).mFilePaths.size() != static_cast<size_t>(kEntries) ||
+            !dropFirst(roomy))
         {
             const std::string error = "round " + std::to_string(round) +
                                       ": the added preset is not where it was added (" +

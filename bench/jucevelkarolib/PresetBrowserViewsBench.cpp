@@ -80,8 +80,7 @@ public:
         return mBuilt;
     }
 
-    template <typename View>
-    View* Find(const std::string& name) const
+    template <typename View> View* Find(const std::string& name) const
     {
         return dynamic_cast<View*>(mBuilder->FindComponent(name));
     }
@@ -108,8 +107,8 @@ private:
 // paints the part of its content that shows).
 void Paint(juce::Component& component)
 {
-    juce::Image image(juce::Image::ARGB, std::max(1, component.getWidth()), std::max(1, component.getHeight()),
-                      true);
+    juce::Image image(juce::Image::ARGB, std::max(1, component.getWidth()),
+                      std::max(1, component.getHeight()), true);
     juce::Graphics g(image);
     component.paintEntireComponent(g, true);
     benchmark::DoNotOptimize(image.getPixelAt(0, 0));
@@ -202,7 +201,8 @@ Lib::PresetInfoViewer* BuildPanel(BenchGui& gui, benchmark::State& state, int se
         data.mId = result.mId;
         data.mId.mInstrumentId = Lib::InstrumentIds::kThisProduct;
         const fs::path path = Filled().root / Lib::GetInstrumentName(data.mId.mInstrumentId) /
-                              (data.mId.mIsFactory ? "Factory" : "User") / data.mId.mPackName / data.mId.mName;
+                              (data.mId.mIsFactory ? "Factory" : "User") / data.mId.mPackName /
+                              data.mId.mName;
         fs::create_directories(path.parent_path());
         Lib::IPresetManager::WritePresetFile(path.string(), data);
         db.execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?", {path.string(), result.mKey});

@@ -160,9 +160,10 @@ PresetBrowserController::BuildMatchingNamesQueries(const std::string& resultCond
     const std::string joins = GetResultJoins() + t.mJoins;
     const std::string searchColumn = BuildSearchFoundColumn(search);
 
-    const auto add =
-        [&](SmartFilledController& column, const char* log, const std::string& conditions, const char* alias)
-    { queries.push_back({&column, column.BuildItemsQuery(joins, conditions, alias, searchColumn), log}); };
+    const auto add = [&](SmartFilledController& column, const char* log, const std::string& conditions,
+                         const char* alias) {
+        queries.push_back({&column, column.BuildItemsQuery(joins, conditions, alias, searchColumn), log});
+    };
     const auto ready = [](const SmartFilledController& column)
     { return column.IsActive() && column.IsOpen(); };
 
@@ -188,8 +189,8 @@ PresetBrowserController::BuildMatchingNamesQueries(const std::string& resultCond
             "p");
     if (ready(c.mDesigners))
         add(c.mDesigners, "Update Designers.",
-            JoinConditions(base, {&t.mPacks, &t.mTypes, &t.mCharacteristics, &t.mInstruments,
-                                  &t.mVariations, &t.mSearch}),
+            JoinConditions(base, {&t.mPacks, &t.mTypes, &t.mCharacteristics, &t.mInstruments, &t.mVariations,
+                                  &t.mSearch}),
             "sd");
     return queries;
 }

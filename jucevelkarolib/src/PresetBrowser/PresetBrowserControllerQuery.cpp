@@ -13,11 +13,11 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
-#include "jucevelkarolib/src/PresetBrowser/SmartFilledController.h"
 #include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
+#include "jucevelkarolib/src/PresetBrowser/SmartFilledController.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -441,7 +441,8 @@ void PresetBrowserController::SubmitResultQuery()
     // through the token, and only to a controller still there.
     mQueryWorker->Submit(
         [reply, statement = std::move(statement), columnStatements = std::move(columnStatements),
-         token = std::weak_ptr<QueryToken>(mQueryToken)](Database* database, const std::atomic<bool>& cancelled)
+         token = std::weak_ptr<QueryToken>(mQueryToken)](Database* database,
+                                                         const std::atomic<bool>& cancelled)
         {
             if (database == nullptr)
                 reply->mFailed = true;

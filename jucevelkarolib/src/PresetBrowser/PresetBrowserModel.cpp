@@ -117,7 +117,8 @@ void PresetBrowserModel::CreateIndexes()
         return;
     for (const char* statement : GetPresetDatabaseIndexes())
         if (mDatabase.execute(statement) != 0)
-            GetLogger().Log(kModelLogCategory, CLog::Warning, "Preset database index not created: ", statement);
+            GetLogger().Log(kModelLogCategory, CLog::Warning,
+                            "Preset database index not created: ", statement);
 }
 
 bool PresetBrowserModel::ClearOlderSchema()

@@ -120,9 +120,8 @@ void PresetSavePopup::SetSpecificAttributes(const Node* node, DeclarativeUI::SSh
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     if (UIBuilderUtils::FindAttribute("editable-characteristics", node, style) != nullptr)
-        mEditableCharacteristics = UIBuilderUtils::GetAttributeBool("editable-characteristics", node, style,
-                                                                    mEditableCharacteristics,
-                                                                    shared.mNumericConstants);
+        mEditableCharacteristics = UIBuilderUtils::GetAttributeBool(
+            "editable-characteristics", node, style, mEditableCharacteristics, shared.mNumericConstants);
 }
 
 void PresetSavePopup::UpdateAfterChildrenLoading()

@@ -213,10 +213,11 @@ TEST_F(DatabaseOpening, AFileWithoutTheLinkIndexesGetsThemAtOpen)
                     "WHERE c.name = 'x';")
                   .find("Preset_Characteristics_characteristic_key"),
               std::string::npos);
-    EXPECT_NE(Shell("EXPLAIN QUERY PLAN SELECT pt.preset_key FROM Tags ta JOIN Preset_Tags pt ON pt.tag_key = "
-                    "ta.key_id WHERE ta.name = 'x';")
-                  .find("Preset_Tags_tag_key"),
-              std::string::npos);
+    EXPECT_NE(
+        Shell("EXPLAIN QUERY PLAN SELECT pt.preset_key FROM Tags ta JOIN Preset_Tags pt ON pt.tag_key = "
+              "ta.key_id WHERE ta.name = 'x';")
+            .find("Preset_Tags_tag_key"),
+        std::string::npos);
 }
 
 TEST_F(DatabaseOpening, InstrumentsAreWrittenOnceEachWithTheirNameUnchanged)

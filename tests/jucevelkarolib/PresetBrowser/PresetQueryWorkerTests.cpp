@@ -32,8 +32,9 @@ class PresetQueryWorker : public ::testing::Test
 protected:
     std::unique_ptr<PresetBrowserController> MakeBrowser(int presets)
     {
-        auto browser = std::make_unique<PresetBrowserController>(mRoot.File("db" + std::to_string(mFiles++) + ".db3"), nullptr,
-                                                                 std::vector<std::string>{"Tavorin"});
+        auto browser =
+            std::make_unique<PresetBrowserController>(mRoot.File("db" + std::to_string(mFiles++) + ".db3"),
+                                                      nullptr, std::vector<std::string>{"Tavorin"});
         Database& db = browser->GetModel().GetDatabase();
         const std::string count = std::to_string(presets);
         EXPECT_EQ(db.execute("BEGIN;"
@@ -42,12 +43,12 @@ protected:
                              "INSERT OR IGNORE INTO Types_V2 (key_id, name) VALUES (1, 'Bass'), (2, 'Pad');"
                              "INSERT OR IGNORE INTO Sound_Designers (key_id, name) VALUES (1, 'Ann');"
                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                                 count +
-                                 ") INSERT OR IGNORE INTO Preset_Id (key_id, name, pack, type_v2, "
-                                 "sound_designer, instrument_key, comment, file_path, mode, time_last_save)"
-                                 " SELECT i, 'Preset ' || i, 1 + i % 3, 1 + i % 2, 1, 53, '', '/p/' || i, 0, "
-                                 "'0' FROM n;"
-                                 "COMMIT;"),
+                             count +
+                             ") INSERT OR IGNORE INTO Preset_Id (key_id, name, pack, type_v2, "
+                             "sound_designer, instrument_key, comment, file_path, mode, time_last_save)"
+                             " SELECT i, 'Preset ' || i, 1 + i % 3, 1 + i % 2, 1, 53, '', '/p/' || i, 0, "
+                             "'0' FROM n;"
+                             "COMMIT;"),
                   0);
         browser->UpdateSmartFilledControllers(false);
         browser->GetPacksController().SetOpen(true);
@@ -56,8 +57,9 @@ protected:
 
     static void Search(PresetBrowserController& browser, const std::string& text)
     {
-        browser.filterPresetList(text, false, false, false, false, false, PresetBrowserController::kSortByName,
-                                 false, PresetBrowserController::kSortBySoundDesigner, false);
+        browser.filterPresetList(text, false, false, false, false, false,
+                                 PresetBrowserController::kSortByName, false,
+                                 PresetBrowserController::kSortBySoundDesigner, false);
     }
 
     static std::vector<std::string> Names(const PresetBrowserController& browser)

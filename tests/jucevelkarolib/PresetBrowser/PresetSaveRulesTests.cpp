@@ -72,7 +72,8 @@ std::string WidgetDialog(const char* editableCharacteristics)
                  R"(" w="280" h="20" item-h="20"/>)";
         y += 20;
     }
-    return std::string(R"(<preset-save-popup title="PresetSavePopup" x="50" y="50" w="300" h="300" hide="1")") +
+    return std::string(
+               R"(<preset-save-popup title="PresetSavePopup" x="50" y="50" w="300" h="300" hide="1")") +
            (editableCharacteristics != nullptr
                 ? std::string(" editable-characteristics=\"") + editableCharacteristics + "\""
                 : std::string()) +
@@ -315,12 +316,13 @@ protected:
     {
         PresetSaveRulesTest::SetUp();
         Velkaro::JuceVelkaroLib::Database& db = mController->GetModel().GetDatabase();
-        ASSERT_EQ(db.execute("INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (53, 'Tavorin', '1');"
-                             "INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles'), (2, 'Genres');"
-                             "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Dub', 1),"
-                             " (2, 'Funk', 1), (3, 'Jazzy', 2);"
-                             "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1),"
-                             " (1, 2), (2, 3);"),
+        ASSERT_EQ(db.execute(
+                      "INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (53, 'Tavorin', '1');"
+                      "INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles'), (2, 'Genres');"
+                      "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Dub', 1),"
+                      " (2, 'Funk', 1), (3, 'Jazzy', 2);"
+                      "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1),"
+                      " (1, 2), (2, 3);"),
                   0);
     }
 
@@ -406,7 +408,8 @@ struct EditableCase
     bool mEditable;
 };
 
-class PresetSaveEditableTest : public PresetSaveWidgetsTest, public ::testing::WithParamInterface<EditableCase>
+class PresetSaveEditableTest : public PresetSaveWidgetsTest,
+                               public ::testing::WithParamInterface<EditableCase>
 {
 };
 

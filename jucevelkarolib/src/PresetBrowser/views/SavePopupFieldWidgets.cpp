@@ -63,8 +63,9 @@ public:
     std::vector<std::string> GetSelectedNames() const override
     {
         std::vector<std::string> names = mColumn.GetSelectedNames();
-        names.erase(std::remove(names.begin(), names.end(), std::string(PresetBrowserViewNames::kAddItemName)),
-                    names.end());
+        names.erase(
+            std::remove(names.begin(), names.end(), std::string(PresetBrowserViewNames::kAddItemName)),
+            names.end());
         return names;
     }
 

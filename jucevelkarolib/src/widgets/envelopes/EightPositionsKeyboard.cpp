@@ -235,8 +235,7 @@ EightPositionsKeyboardKey* EightPositionsKeyboard::AsKey(DeclarativeUI::SmartCom
     if (key == nullptr)
         return nullptr;
     const auto found = mMapKeysInfos.find(key->GetNote());
-    return found != mMapKeysInfos.end() &&
-                   (found->second.upperKey == key || found->second.lowerKey == key)
+    return found != mMapKeysInfos.end() && (found->second.upperKey == key || found->second.lowerKey == key)
                ? key
                : nullptr;
 }
