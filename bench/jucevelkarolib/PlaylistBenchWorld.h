@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,12 @@ struct PlaylistWorld
             (root / "Presets" / "db.db3").string(), &manager, std::vector<std::string>{"Tavorin"});
         PresetBrowserController* controller = browser.get();
         manager.SetPresetBrowserController(std::move(browser));
+        // The browser's first update pass runs in the background; it drops
+        // every row no presets folder holds, the playlist presets written
+        // below among them, should it read the rows after they are written.
+        // They are written once it has ended.
+        if (!controller->WaitForDatabase(std::chrono::minutes(5)))
+            std::abort();
         controller->CreatePlaylistController();
         playlists = &controller->GetPlaylistController();
         Database& db = playlists->GetDatabase();

@@ -343,13 +343,19 @@ void PlaylistController::LoadFromDatabase()
     if (mSelecting || mLoadingFromFile)
         return;
     const std::string current = GetCurrentPresetInfo().mFilePath;
+    // The model is built aside and taken only when every query answered: a
+    // query that fails (a busy or damaged database) would otherwise leave
+    // playlists short of entries, and the concert file rewritten from them
+    // would lose those playlists on disk too.
     PlaylistTableRows playlists;
-    mDatabase->execute("SELECT key_id, name, idx, notes FROM Playlists WHERE instrument_id = ? ORDER BY idx, "
-                       "key_id",
-                       {mInstrument}, CollectPlaylistTableRows, &playlists);
-    mPlaylists.clear();
+    bool read = mDatabase->execute("SELECT key_id, name, idx, notes FROM Playlists WHERE instrument_id = ? "
+                                   "ORDER BY idx, key_id",
+                                   {mInstrument}, CollectPlaylistTableRows, &playlists) == 0;
+    std::vector<PlaylistInfo> loaded;
     for (const auto& row : playlists.mRows)
     {
+        if (!read)
+            break;
         if (row.size() < 4)
             continue;
         PlaylistInfo info;
@@ -357,10 +363,11 @@ void PlaylistController::LoadFromDatabase()
         info.mName = row[1];
         info.mNotes = row[3];
         PlaylistTableRows entries;
-        mDatabase->execute(
-            "SELECT pp.idx, pi.name, pi.file_path FROM Preset_Playlists pp JOIN Preset_Id pi ON "
-            "pi.key_id = pp.preset_key WHERE pp.playlist_key = ? ORDER BY pp.idx, pp.key_id",
-            {std::int64_t{std::strtoll(row[0].c_str(), nullptr, 10)}}, CollectPlaylistTableRows, &entries);
+        read = mDatabase->execute(
+                   "SELECT pp.idx, pi.name, pi.file_path FROM Preset_Playlists pp JOIN Preset_Id pi ON "
+                   "pi.key_id = pp.preset_key WHERE pp.playlist_key = ? ORDER BY pp.idx, pp.key_id",
+                   {std::int64_t{std::strtoll(row[0].c_str(), nullptr, 10)}}, CollectPlaylistTableRows,
+                   &entries) == 0;
         for (const auto& entry : entries.mRows)
         {
             if (entry.size() < 3 || entry[1].empty() || entry[2].empty())
@@ -369,8 +376,16 @@ void PlaylistController::LoadFromDatabase()
                 {static_cast<int32_t>(std::strtol(entry[0].c_str(), nullptr, 10)), entry[1], entry[2]});
             info.mFilePaths.push_back(entry[2]);
         }
-        mPlaylists.push_back(std::move(info));
+        loaded.push_back(std::move(info));
     }
+    if (!read)
+    {
+        LogError("gui", "The playlists could not be read from the database (" +
+                            mDatabase->GetLastErrorMessage() +
+                            "): the playlists shown and the playlist file are kept as they were");
+        return;
+    }
+    mPlaylists = std::move(loaded);
     RebuildEntries();
     // The selected entry follows its file to its new row; a file no longer
     // listed leaves nothing selected rather than some other entry. This

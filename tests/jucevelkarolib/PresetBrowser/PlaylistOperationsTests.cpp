@@ -380,6 +380,56 @@ TEST_F(PlaylistOperations, AFailingStatementOrAnUnwritableFolderChangesNothing)
     EXPECT_TRUE(Playlists().CreatePlaylist("Stale", 2, false));
 }
 
+// A reload whose query fails (here: a table the query cannot find) keeps
+// the playlists it had and leaves the concert file as it was, rather than
+// writing it again from whatever half of the rows did come back.
+TEST_F(PlaylistOperations, AReloadWhoseQueryFailsKeepsTheModelAndTheFile)
+{
+    ASSERT_TRUE(Playlists().CreatePlaylist("One", 0, false));
+    ASSERT_TRUE(Playlists().CreatePlaylist("Two", 1, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("C")}, 1, -1);
+    const std::vector<ExpectedPlaylist> before{{"One", {"A", "B"}}, {"Two", {"C"}}};
+    ExpectEverywhere(before);
+    const auto readFile = [this]
+    {
+        std::ifstream in(ConcertFile());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string file = readFile();
+    struct Case
+    {
+        const char* mWhat;
+        const char* mTable; // hidden from the reload's queries
+    };
+    const Case cases[] = {
+        {"the playlists cannot be read", "Playlists"},
+        {"the entries cannot be read", "Preset_Playlists"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const std::string table = c.mTable;
+        ASSERT_EQ(Shell("ALTER TABLE " + table + " RENAME TO Hidden;"), "");
+        // An edit in the database that the failed reload must not half-show.
+        ASSERT_EQ(Shell("UPDATE Preset_Id SET name = 'Changed' WHERE name = 'A';"), "");
+        Playlists().LoadFromDatabase();
+        ASSERT_EQ(Shell("ALTER TABLE Hidden RENAME TO " + table + ";"), "");
+        ASSERT_EQ(Shell("UPDATE Preset_Id SET name = 'A' WHERE name = 'Changed';"), "");
+        const std::vector<PlaylistInfo>& model = Playlists().GetPlaylists();
+        ASSERT_EQ(model.size(), 2u);
+        ASSERT_EQ(model[0].mEntries.size(), 2u);
+        EXPECT_EQ(model[0].mEntries[0].mName, "A");
+        EXPECT_EQ(model[0].mEntries[1].mName, "B");
+        ASSERT_EQ(model[1].mEntries.size(), 1u);
+        EXPECT_EQ(model[1].mEntries[0].mName, "C");
+        EXPECT_EQ(readFile(), file) << "the concert file is left alone";
+    }
+    // Once the database answers again the reload goes through.
+    Playlists().LoadFromDatabase();
+    ExpectEverywhere(before);
+}
+
 TEST_F(PlaylistOperations, RemovalNeverReachesOutsideAPlaylistsOwnFolder)
 {
     // Rows a broken or foreign database may hold: names that would make the
