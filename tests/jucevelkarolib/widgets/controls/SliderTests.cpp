@@ -334,6 +334,7 @@ TEST_F(SliderTest, AutomaticResetLandsOnTheDefaultEitherWayRound)
         Pump(300);
         EXPECT_FLOAT_EQ(Value(11), 0.25f) << reversed;
     }
+    mRoot->RemoveAllAttachedComponents();
     Slider* slider = BuildSlider(R"(param="11" image="gui/knob_.png" image-nb="4" automatic-reset-ms="500")");
     ASSERT_NE(slider, nullptr) << mLastError;
     DragY(*slider, 300, 250);

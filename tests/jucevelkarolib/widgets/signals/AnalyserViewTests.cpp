@@ -239,13 +239,15 @@ TEST_F(SpectrumTest, TimerPullsOnlyWhileShowingAndEveryStreamIsBound)
 // columns fall below its bottom edge.
 TEST_F(SpectrumTest, ClippingKeepsTheCurveInsideTheWidget)
 {
+    // One stream for both widgets: the parameter keeps its address.
+    SineStream stream(48000.0f);
     for (const bool clip : {true, false})
     {
         mRoot->RemoveAllAttachedComponents();
-        auto* spectrum = BuildSpectrum(std::string(R"(window-size-samples="1024" min-db="-20" clip-curve-in-bounds=")") +
-                                       (clip ? "1" : "0") + "\"");
+        auto* spectrum =
+            BuildSpectrum(std::string(R"(window-size-samples="1024" min-db="-20" clip-curve-in-bounds=")") +
+                          (clip ? "1" : "0") + "\"");
         ASSERT_NE(spectrum, nullptr);
-        SineStream stream(48000.0f);
         mTable.parameters[2].data = StreamAddress(&stream);
         mBuilder->Notify(2);
         stream.mWaiting = 4096;
