@@ -408,6 +408,56 @@ TEST_F(BaseControllerTest, StateRoundTripGivesASecondInstanceIdenticalParameters
     EXPECT_EQ(StateOf(*third.controller), StateOf(*second.controller)) << "a normalised state stays as it is";
 }
 
+// Code that only reads values sees them by id through the modifier base: a
+// float as its 4 bytes, a data value as its own bytes, an unknown id as -1
+// or no bytes (the changed flag of a value read is then left alone).
+TEST_F(BaseControllerTest, ModifierReadsValuesAndBytesById)
+{
+    ControllerHandle handle(true);
+    Velkaro::WrapperLib::IParametersModifier& modifier = *handle.controller;
+
+    struct Case
+    {
+        const char* name;
+        uint32_t id;
+        float value;
+        std::string bytes; // empty: no parameter
+        bool changed;
+    };
+    float volume = 0.8f;
+    const std::string volumeBytes(reinterpret_cast<const char*>(&volume), sizeof volume);
+    const Case cases[] = {
+        {"host float", Ids::kVolume, 0.8f, volumeBytes, false},
+        {"inline data", Ids::kFixedData, 0.0f, "abcd", false},
+        {"heap data", Ids::kSamplePath, 0.0f, "init.wav", false},
+        {"no internal parameter", Ids::kNoInternal, -1.0f, "", false},
+        {"no host parameter", Ids::kFirstHelper + 100000u, -1.0f, "", false},
+    };
+    for (const Case& c : cases)
+    {
+        bool changed = true;
+        EXPECT_FLOAT_EQ(modifier.GetParamValue(c.id, changed), c.value) << c.name;
+        EXPECT_EQ(changed, c.bytes.empty() ? true : c.changed) << c.name << ": untouched without a parameter";
+        EXPECT_FLOAT_EQ(modifier.GetParamValue(c.id), c.value) << c.name;
+
+        int32_t size = -7;
+        const void* data = &size;
+        changed = true;
+        modifier.GetParamData(c.id, size, data, changed);
+        ASSERT_EQ(size, static_cast<int32_t>(c.bytes.size())) << c.name;
+        if (c.bytes.empty())
+        {
+            EXPECT_EQ(data, nullptr) << c.name;
+            EXPECT_FALSE(changed) << c.name;
+            continue;
+        }
+        ASSERT_NE(data, nullptr) << c.name;
+        EXPECT_EQ(std::string(static_cast<const char*>(data), c.bytes.size()), c.bytes) << c.name;
+        EXPECT_EQ(changed, c.changed) << c.name;
+    }
+    EXPECT_FALSE(modifier.IsSlotDisplayActive(Velkaro::WrapperLib::ParameterIds::kSlotCount));
+}
+
 TEST_F(BaseControllerTest, ModifiedMarkTravelsWithTheState)
 {
     for (bool modified : {false, true})

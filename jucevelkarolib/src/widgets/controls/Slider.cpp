@@ -116,6 +116,8 @@ Slider::~Slider()
     CloseGesture();
     if (mTextEditor != nullptr)
         mTextEditor->removeListener(this);
+    if (isCurrentlyModal(false))
+        exitModalState(0);
 }
 
 bool Slider::IsHorizontal(SliderStyle style) noexcept
@@ -765,6 +767,10 @@ void Slider::OpenValueEditor()
     mTextEditor->setText(GetValueText(-1), true);
     mTextEditor->setVisible(true);
     mTextEditor->addListener(this);
+    // Modal so that a click anywhere else reaches inputAttemptWhenModal and
+    // closes the editor; the keyboard focus belongs to the editor, not here.
+    if (!isCurrentlyModal(false))
+        enterModalState(false);
     mTextEditor->grabKeyboardFocus();
     mTextEditor->setCaretVisible(true);
 }
@@ -776,8 +782,18 @@ void Slider::CloseValueEditor()
     if (mFocusedBackgroundColour != juce::Colour(0x00FFFFFFu))
         mTextEditor->setColour(juce::TextEditor::backgroundColourId, GetBackgroundColour());
     mTextEditor->removeListener(this);
+    exitModalState(0);
     mTextEditor->setVisible(false);
     mTextEditor->setCaretVisible(false);
+}
+
+void Slider::inputAttemptWhenModal()
+{
+    // Modal only while the value editor is open: a click outside closes it.
+    if (IsValueEditorShown())
+        CloseValueEditor();
+    else
+        exitModalState(0);
 }
 
 void Slider::textEditorReturnKeyPressed(juce::TextEditor& editor)

@@ -122,6 +122,7 @@ public:
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
     void textEditorFocusLost(juce::TextEditor& editor) override;
+    void inputAttemptWhenModal() override;
 
     // ---- Drawing (in SliderDrawing.cpp).
     void PaintImageStrip(juce::Graphics& g, const std::string& imageName);

@@ -23,8 +23,8 @@ public:
 namespace TooltipDisplay
 {
 // Hides what display shows: a message manager at once (line and popup), a
-// tooltip bubble after delayMs (at once for 0 or less). Any other display is
-// left alone.
+// tooltip bubble after delayMs (0 or less cancels its pending hide). Any
+// other display is left alone.
 void Hide(juce::Component* display, int delayMs);
 bool ClosesTooltipOnClick(const DeclarativeUI::SmartComponent* component);
 void LogMissingEntry(const DeclarativeUI::SmartComponent& component);

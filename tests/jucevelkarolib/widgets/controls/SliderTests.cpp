@@ -280,6 +280,68 @@ TEST_F(SliderTest, TypedValuesAndDiscreteOffsets)
     ExpectBalancedGestures(mTable.log);
 }
 
+// The open editor holds the modal state, so a click elsewhere reaches the
+// slider; every way out closes the editor and gives the modal state back.
+TEST_F(SliderTest, ValueEditorClosesOnEveryWayOut)
+{
+    struct Case
+    {
+        const char* name;
+        void (*close)(Slider&, juce::TextEditor&);
+    };
+    const Case cases[] = {
+        {"escape", [](Slider& s, juce::TextEditor& e) { s.textEditorEscapeKeyPressed(e); }},
+        {"focus lost", [](Slider& s, juce::TextEditor& e) { s.textEditorFocusLost(e); }},
+        {"click outside", [](Slider& s, juce::TextEditor&) { s.inputAttemptWhenModal(); }},
+        {"return", [](Slider& s, juce::TextEditor& e) { s.textEditorReturnKeyPressed(e); }},
+    };
+    for (const Case& c : cases)
+    {
+        mRoot->RemoveAllAttachedComponents();
+        mTable.parameters[10].value = 0.5f;
+        Slider* slider = BuildSlider(R"(param="10" style="kDraggableText" type-value="1" mapping="linear"
+                                        mapping-min="0" mapping-max="100")",
+                                     "fader");
+        ASSERT_NE(slider, nullptr) << mLastError;
+        slider->mouseDoubleClick(MouseAt(*slider, 20, 20, kLeft, 2));
+        ASSERT_TRUE(slider->IsValueEditorShown()) << c.name;
+        EXPECT_TRUE(slider->isCurrentlyModal(false)) << c.name;
+        auto* editor = dynamic_cast<juce::TextEditor*>(slider->getChildComponent(0));
+        ASSERT_NE(editor, nullptr);
+        editor->setText("20");
+        c.close(*slider, *editor);
+        EXPECT_FALSE(slider->IsValueEditorShown()) << c.name;
+        EXPECT_FALSE(slider->isCurrentlyModal(false)) << c.name;
+        const bool typed = std::string(c.name) == "return";
+        EXPECT_NEAR(Value(10), typed ? 0.2f : 0.5f, 1e-5f) << c.name << ": only Return takes the text";
+    }
+}
+
+// The glide runs in display orientation, so a reversed slider still lands on
+// the parameter's own default, and a slider deleted mid-glide stops its timer.
+TEST_F(SliderTest, AutomaticResetLandsOnTheDefaultEitherWayRound)
+{
+    for (const bool reversed : {false, true})
+    {
+        mRoot->RemoveAllAttachedComponents();
+        mTable.parameters[11].value = 0.25f;
+        Slider* slider = BuildSlider(std::string(R"(param="11" image="gui/knob_.png" image-nb="4"
+                                                    automatic-reset-ms="50" style-reverse=")") +
+                                     (reversed ? "1" : "0") + "\"");
+        ASSERT_NE(slider, nullptr) << mLastError;
+        DragY(*slider, 300, 200);
+        EXPECT_NEAR(Value(11), reversed ? 0.0f : 0.65f, 1e-5f) << reversed;
+        Pump(300);
+        EXPECT_FLOAT_EQ(Value(11), 0.25f) << reversed;
+    }
+    mRoot->RemoveAllAttachedComponents();
+    Slider* slider = BuildSlider(R"(param="11" image="gui/knob_.png" image-nb="4" automatic-reset-ms="500")");
+    ASSERT_NE(slider, nullptr) << mLastError;
+    DragY(*slider, 300, 250);
+    mRoot->RemoveAllAttachedComponents();
+    Pump(100);
+}
+
 TEST_F(SliderTest, QuantisedToTheDisplayPrecision)
 {
     struct Case

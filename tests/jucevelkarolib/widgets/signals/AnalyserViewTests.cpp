@@ -202,4 +202,65 @@ TEST_F(SpectrumTest, CurveOfASineAndAutoScaleThatAPressEmpties)
     EXPECT_EQ(spectrum->DbLineLevels().front(), -180) << "an empty range draws its grid at -220..-180";
 }
 
+// The pull only runs while the widget is on screen and every stream is
+// bound: until then the samples wait in their rings.
+TEST_F(SpectrumTest, TimerPullsOnlyWhileShowingAndEveryStreamIsBound)
+{
+    ASSERT_TRUE(Build(R"(<spectrum title="s" x="0" y="0" w="200" h="100" window-size-samples="1024">
+          <multiple_params param="2"/><multiple_params param="3"/></spectrum>)"))
+        << mBuilder->GetLastError();
+    auto* spectrum = Widget<Spectrum>("s");
+    SineStream first(48000.0f);
+    SineStream second(48000.0f);
+    first.mWaiting = second.mWaiting = 4096;
+    mTable.parameters[2].data = StreamAddress(&first);
+    mBuilder->Notify(2);
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    ASSERT_TRUE(spectrum->isShowing());
+    spectrum->timerCallback();
+    EXPECT_EQ(first.mWaiting, 4096u) << "the second stream is not bound yet";
+
+    mTable.parameters[3].data = StreamAddress(&second);
+    mBuilder->Notify(3);
+    mRoot->setVisible(false);
+    spectrum->timerCallback();
+    EXPECT_EQ(first.mWaiting, 4096u) << "not showing";
+
+    mRoot->setVisible(true);
+    spectrum->timerCallback();
+    EXPECT_LT(first.mWaiting, 4096u);
+    EXPECT_LT(second.mWaiting, 4096u);
+    EXPECT_TRUE(spectrum->GetAnalysis().HasData(0));
+    mRoot->removeFromDesktop();
+}
+
+// Clipped, every column stays inside the widget; unclipped, the quiet
+// columns fall below its bottom edge.
+TEST_F(SpectrumTest, ClippingKeepsTheCurveInsideTheWidget)
+{
+    // One stream for both widgets: the parameter keeps its address.
+    SineStream stream(48000.0f);
+    for (const bool clip : {true, false})
+    {
+        mRoot->RemoveAllAttachedComponents();
+        auto* spectrum =
+            BuildSpectrum(std::string(R"(window-size-samples="1024" min-db="-20" clip-curve-in-bounds=")") +
+                          (clip ? "1" : "0") + "\"");
+        ASSERT_NE(spectrum, nullptr);
+        mTable.parameters[2].data = StreamAddress(&stream);
+        mBuilder->Notify(2);
+        stream.mWaiting = 4096;
+        ASSERT_TRUE(spectrum->GetAnalysis().ProcessStreams());
+        spectrum->BuildCurve(0);
+        float lowest = 0.0f;
+        for (const auto& point : spectrum->GetCurvePoints(0))
+            lowest = std::min(lowest, point.y);
+        if (clip)
+            EXPECT_FLOAT_EQ(lowest, 0.0f);
+        else
+            EXPECT_LT(lowest, 0.0f);
+    }
+}
+
 } // namespace

@@ -249,6 +249,40 @@ TEST_F(TooltipTest, PopupShowsThePrimaryMessageWithItsColourAndSizesToTheText)
     manager->HideDisplays();
 }
 
+// With text popups on, hovering a tipped component aims the popup at it and
+// the refresh opens it with the tooltip text in the popup colour once the
+// popup's delay is over; hovering something unregistered drops the target.
+TEST_F(TooltipTest, TextTooltipOpensThePopupAfterItsDelay)
+{
+    ASSERT_TRUE(Build(R"(
+        <messagemanager x="0" y="380" w="600" h="20" fontsize="12" popup-active="0" text-popup-active="1"
+                        popup-text-color="FF00FF00"/>
+        <smartcomponent title="tipped" x="0" y="0" w="50" h="50" tooltip="Loop start"/>
+        <smartcomponent title="plain" x="60" y="0" w="50" h="50"/>)"))
+        << mBuilder->GetLastError();
+    MessageManager* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    manager->SetShowParamDetails(false);
+    auto& popup = manager->GetPopup();
+    SmartComponent* tipped = Component("tipped");
+    mRoot->addToDesktop(0);
+    tipped->mouseEnter(MouseAt(*tipped, 5, 5));
+    EXPECT_TRUE(manager->IsPopupTargetSet());
+    EXPECT_EQ(manager->GetNotificationLine().GetText(), "Loop start");
+    EXPECT_FALSE(popup.isOnDesktop()) << "not before the popup's delay";
+    ASSERT_TRUE(PumpUntil([&] { return popup.isOnDesktop(); }));
+    EXPECT_EQ(popup.GetText(), "Loop start");
+    EXPECT_EQ(popup.GetTextColour(), juce::Colour(0xFF00FF00u));
+
+    tipped->mouseExit(MouseAt(*tipped, 5, 5));
+    EXPECT_FALSE(popup.isOnDesktop());
+    auto* texts = mBuilder->GetShared().mTextTooltipManager;
+    texts->MouseEntered(Component("plain"), MouseAt(*Component("plain"), 5, 5));
+    EXPECT_FALSE(manager->IsPopupTargetSet());
+    texts->RestartTimer(50);
+    mRoot->removeFromDesktop();
+}
+
 TEST_F(TooltipTest, PopupsAreOffWhenBothPopupFlagsAre)
 {
     ASSERT_TRUE(
