@@ -13,7 +13,7 @@
 
 #include "basictools/Paths.h"
 
-#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "tests/support/NamedHostApplication.h"
 
 #include <cmath>
 #include <fstream>
@@ -782,41 +782,7 @@ TEST_F(BaseControllerTest, PartMacroTargetsOfSlotZeroResetWhenTheirPartIsRebuilt
     }
 }
 
-// A host context that reports an application name.
-class NamedHost final : public Steinberg::Vst::IHostApplication
-{
-public:
-    explicit NamedHost(std::string name) : mName(std::move(name)) {}
-    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override
-    {
-        std::size_t i = 0;
-        for (; i < mName.size() && i < 127; ++i)
-            name[i] = static_cast<Steinberg::Vst::TChar>(mName[i]);
-        name[i] = 0;
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return Steinberg::kNotImplemented;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
-            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
-        {
-            *obj = this;
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-private:
-    std::string mName;
-};
+using NamedHost = Velkaro::Testing::NamedHostApplication;
 
 // The AAX wrapper hands every state twice: only the second of each pair is
 // applied there; any other host has each one applied.

@@ -1,6 +1,7 @@
 // The standalone application's history keys on the shipped GUI: what an
 // undo or a redo did is shown on the GUI's message line, not only logged.
 
+#include "tests/support/NamedHostApplication.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "wrapperlib/src/GUI/JucedBaseView.h"
@@ -9,8 +10,6 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
-
-#include "pluginterfaces/vst/ivsthostapplication.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,39 +22,6 @@ namespace Velkaro::ZamTests
 {
 namespace
 {
-
-// The host context the standalone application hands over.
-class StandaloneHost final : public Steinberg::Vst::IHostApplication
-{
-public:
-    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override
-    {
-        const std::string text = WrapperLib::kStandaloneHostName;
-        std::size_t i = 0;
-        for (; i < text.size(); ++i)
-            name[i] = static_cast<Steinberg::Vst::TChar>(text[i]);
-        name[i] = 0;
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID, Steinberg::TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return Steinberg::kNotImplemented;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IHostApplication::iid) ||
-            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
-        {
-            *obj = this;
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-};
 
 class ZamStandaloneKeys : public ZamControllerFixture
 {
@@ -76,7 +42,8 @@ protected:
         ZamControllerFixture::TearDown();
     }
 
-    StandaloneHost mHost;
+    // The host context the standalone application hands over.
+    Testing::NamedHostApplication mHost{WrapperLib::kStandaloneHostName};
     Steinberg::IPlugView* mView = nullptr;
 };
 
