@@ -112,8 +112,11 @@ void SampleBrowserList::RefreshScaledStyle()
 {
     mItemStyle.mFont = GetScaledFont();
     mItemStyle.mTextMargin = GetTextX();
+    // Only a border that scales with the list is kept visible at any size; a
+    // fixed one is copied as it is, so a zero thickness draws no row border.
     const float border = GetEffectiveBorderThickness();
-    mItemStyle.mBorderThickness = HasBorder() ? std::max(border, 0.1f) : 0.0f;
+    mItemStyle.mBorderThickness =
+        !HasBorder() ? 0.0f : (GetBorderResize() ? std::max(border, 0.1f) : border);
     mItemStyle.mCornerRadius = GetCornerSize();
 }
 

@@ -121,6 +121,30 @@ TEST_F(SampleLists, SelectionByNameColoursRowsAndForgetsOnEmpty)
     EXPECT_EQ(list->GetItems().size(), 4u);
 }
 
+// The rows' border comes from the list's: none without one, a scaling one
+// never thinner than a tenth of a pixel, a fixed one as it is.
+TEST_F(SampleLists, RowBorderThicknessFollowsTheListsBorder)
+{
+    struct Case
+    {
+        const char* attributes;
+        float thickness;
+    };
+    const Case cases[] = {
+        {R"(border="0" border-resize="0")", 0.0f},
+        {R"(border="1" border-thickness="2" border-resize="0")", 2.0f},
+        {R"(border="1" border-thickness="0" border-resize="0")", 0.0f},
+        {R"(border="1" border-thickness="0" border-resize="1")", 0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        NewBuilder();
+        ASSERT_NE(BuildBrowser(R"(param="5")", "", c.attributes), nullptr) << c.attributes;
+        EXPECT_FLOAT_EQ(mBrowser->GetSampleList()->GetItemStyle().mBorderThickness, c.thickness)
+            << c.attributes;
+    }
+}
+
 TEST_F(SampleLists, AListOutsideAZoomableComponentFailsTheBuild)
 {
     std::string xml = BrowserXml(R"(param="5")");

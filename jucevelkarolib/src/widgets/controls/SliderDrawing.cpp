@@ -289,7 +289,10 @@ void Slider::Paint(juce::Graphics& g)
         g.setFont(GetFont());
         const std::string text = mDiscreteCount < 1 ? GetValueText(-1) : GetText();
         g.drawFittedText(text, getLocalBounds(), GetJustification(), 1);
-        learn();
+        // In the MIDI-learn display the whole field takes the learn tint, as
+        // the other styles tint what they drew.
+        if (learn())
+            g.fillRect(getLocalBounds());
         if (IsDisabledInTree() && GetDisableColour().getAlpha() != 0)
         {
             g.setColour(GetDisableColour());

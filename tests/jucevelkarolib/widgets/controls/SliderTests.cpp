@@ -421,6 +421,34 @@ TEST_F(SliderTest, FaderAndBarStylesDrawTheCursorOverTheBar)
     EXPECT_EQ(picture.getPixelAt(20, 20).getARGB(), 0xFF000000u) << "the background above";
 }
 
+// In the MIDI-learn display a draggable text field is tinted all over, not
+// only framed.
+TEST_F(SliderTest, DraggableTextTakesTheLearnTint)
+{
+    mTable.parameters[10].midiAssignable = true;
+    Slider* slider = BuildSlider(R"(param="10" style="kDraggableText" bg-color="FF000000")", "fader");
+    ASSERT_NE(slider, nullptr) << mLastError;
+    auto* midi = slider->GetMidiAssignable(10);
+    ASSERT_NE(midi, nullptr);
+    const auto inside = [slider]
+    {
+        juce::Image picture(juce::Image::ARGB, 40, 100, true);
+        {
+            juce::Graphics g(picture);
+            slider->Paint(g);
+        }
+        return picture.getPixelAt(5, 90);
+    };
+    EXPECT_EQ(inside().getARGB(), 0xFF000000u) << "no learn display: the background";
+    // The learn record reads the parameter's answers once it is bound.
+    midi->InitForComponent(slider->GetParameterController(10));
+    midi->SetLearnFrameVisible(true);
+    ASSERT_EQ(midi->GetLearnOverlayColour(), 0x7F8A2BE2u);
+    const juce::Colour tinted = inside();
+    EXPECT_GT(tinted.getBlue(), 100) << "the learnable tint over the whole field";
+    EXPECT_GT(tinted.getRed(), 50);
+}
+
 TEST_F(SliderTest, KnobFramesGhostAndAlphaHitTest)
 {
     mTable.parameters[10].value = 0.0f;
