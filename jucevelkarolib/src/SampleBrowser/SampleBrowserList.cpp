@@ -115,8 +115,7 @@ void SampleBrowserList::RefreshScaledStyle()
     // Only a border that scales with the list is kept visible at any size; a
     // fixed one is copied as it is, so a zero thickness draws no row border.
     const float border = GetEffectiveBorderThickness();
-    mItemStyle.mBorderThickness =
-        !HasBorder() ? 0.0f : (GetBorderResize() ? std::max(border, 0.1f) : border);
+    mItemStyle.mBorderThickness = !HasBorder() ? 0.0f : (GetBorderResize() ? std::max(border, 0.1f) : border);
     mItemStyle.mCornerRadius = GetCornerSize();
 }
 
