@@ -30,6 +30,7 @@
 #include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
 #include "jucevelkarolib/src/sounddesign/rules/PackValidation.h"
+#include "tests/support/NullPresetBrowserView.h"
 
 namespace
 {
@@ -170,23 +171,11 @@ BENCHMARK(BM_CancelOfAValidationRun)->UseManualTime()->Unit(benchmark::kMillisec
 
 // Stands for the attached browser window: counts the result-list rebuilds
 // the browser controller asks of it.
-class RefreshCountingBrowser : public Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent,
-                               public IPresetBrowserView
+class RefreshCountingBrowser : public Velkaro::Testing::NullPresetBrowserView
 {
 public:
-    RefreshCountingBrowser() : SmartComponent("Refresh Counting Browser") {}
+    RefreshCountingBrowser() : NullPresetBrowserView("Refresh Counting Browser") {}
     void RefreshResultList(bool) override { ++mRefreshes; }
-    void SelectCurrentPreset() override {}
-    void SetSelectedRow(int, bool) override {}
-    void CloseSidePanels() override {}
-    void OnResultSelectionChanged() override {}
-    void OnCurrentPresetIndexChanged(int) override {}
-    void ClearSearchBox() override {}
-    void EmitShowHideBanksPanel(int) override {}
-    void ResetResultListHeader(int) override {}
-    void ScrollResultsToTop() override {}
-    bool HasResultListHeader() const override { return false; }
-    bool SwitchFeaturedOrderOff() override { return false; }
     int mRefreshes = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
+#include "tests/support/NullPresetBrowserView.h"
 
 #include <cmath>
 #include <filesystem>
@@ -529,23 +530,10 @@ TEST_F(BrowserToolbarPresetTest, TheMenuIconsHoldTheirGlyphs)
 }
 
 // Stands for the browser window: keeps the banks it is asked to announce.
-class BankAnnouncingView : public Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent,
-                           public Velkaro::JuceVelkaroLib::IPresetBrowserView
+class BankAnnouncingView : public Velkaro::Testing::NullPresetBrowserView
 {
 public:
-    BankAnnouncingView() : SmartComponent("Bank View") {}
-    void RefreshResultList(bool) override {}
-    void SelectCurrentPreset() override {}
-    void SetSelectedRow(int, bool) override {}
-    void CloseSidePanels() override {}
-    void OnResultSelectionChanged() override {}
-    void OnCurrentPresetIndexChanged(int) override {}
-    void ClearSearchBox() override {}
-    void EmitShowHideBanksPanel(int) override {}
-    void ResetResultListHeader(int) override {}
-    void ScrollResultsToTop() override {}
-    bool HasResultListHeader() const override { return false; }
-    bool SwitchFeaturedOrderOff() override { return false; }
+    BankAnnouncingView() : NullPresetBrowserView("Bank View") {}
     void EmitBankNameAndImage(const std::string& pack) override { mBanks.push_back(pack); }
     void FollowLoadedPreset() override { ++mFollowed; }
     std::vector<std::string> mBanks;

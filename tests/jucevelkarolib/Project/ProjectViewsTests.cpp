@@ -21,6 +21,7 @@
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
+#include "tests/support/NullPresetBrowserView.h"
 
 namespace BuilderTest
 {
@@ -58,22 +59,11 @@ public:
 
 // Stands for the browser window: counts how often the browser controller
 // asked it to close its side panels (what a refreshed selection does).
-class CountingBrowserWindow : public UI::SmartComponent, public IPresetBrowserView
+class CountingBrowserWindow : public Velkaro::Testing::NullPresetBrowserView
 {
 public:
-    CountingBrowserWindow() : SmartComponent("Counting Browser") {}
-    void RefreshResultList(bool) override {}
-    void SelectCurrentPreset() override {}
-    void SetSelectedRow(int, bool) override {}
+    CountingBrowserWindow() : NullPresetBrowserView("Counting Browser") {}
     void CloseSidePanels() override { ++mClosed; }
-    void OnResultSelectionChanged() override {}
-    void OnCurrentPresetIndexChanged(int) override {}
-    void ClearSearchBox() override {}
-    void EmitShowHideBanksPanel(int) override {}
-    void ResetResultListHeader(int) override {}
-    void ScrollResultsToTop() override {}
-    bool HasResultListHeader() const override { return false; }
-    bool SwitchFeaturedOrderOff() override { return false; }
     int mClosed = 0;
 };
 
