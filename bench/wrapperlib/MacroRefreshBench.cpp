@@ -15,6 +15,7 @@
 
 #include "basictools/Resources.h"
 #include "basictools/Singleton.h"
+#include "tests/support/MacroLineDescriptors.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -57,55 +58,8 @@ int32_t RefreshBenchInstrument()
         for (int t = 0; t < kRefreshBenchMacros * kRefreshBenchLines; ++t)
             tables.AddVstDescriptor(make("Target" + std::to_string(t), "", 0.3f), false);
         tables.AddVstDescriptor(make("Unmapped", "", 0.3f), false);
-        const int32_t none = -1;
-        for (int n = 1; n <= kRefreshBenchMacros; ++n)
-        {
-            const std::string macro = "Macro" + std::to_string(n);
-            for (int row = 1; row <= kRefreshBenchLines; ++row)
-            {
-                const std::string line = std::to_string(row);
-                ParamDescriptor target = make(macro + "_Mapped" + line, macro, 0.0f);
-                target.mIsMappingParam = true;
-                target.mMappingIndex = row - 1;
-                target.mDefaultValue = ParamValue(&none, sizeof none);
-                tables.AddInternalDescriptor(target);
-                const struct
-                {
-                    const char* name;
-                    bool ParamDescriptor::*role;
-                    float value;
-                } roles[] = {
-                    {" Amount", &ParamDescriptor::mIsMappingAmountParam, 0.75f},
-                    {" Base", &ParamDescriptor::mIsMappingBaseValueParam, 0.0f},
-                    {" Total", &ParamDescriptor::mIsMappingTotalValueParam, 0.0f},
-                    {" Min", &ParamDescriptor::mIsMappingMinValueParam, 0.0f},
-                    {" Max", &ParamDescriptor::mIsMappingMaxValueParam, 1.0f},
-                };
-                for (const auto& role : roles)
-                {
-                    ParamDescriptor d = make(macro + role.name + line, macro, role.value);
-                    d.*role.role = true;
-                    d.mMappingIndex = row - 1;
-                    tables.AddInternalDescriptor(d);
-                }
-                ParamDescriptor count = make(macro + " Points" + line, macro, 2.0f / 3.0f);
-                count.mIsMappingAmountEnvParam = true;
-                count.mMappingIndex = row - 1;
-                auto& steps = count.CreateItemList(tables).mItemNames;
-                for (int p = 0; p < kRefreshBenchPoints; ++p)
-                    steps.push_back(std::to_string(p + 1));
-                tables.AddInternalDescriptor(count);
-                for (const char* axis : {"X", "Y"})
-                    for (int p = 0; p < kRefreshBenchPoints; ++p)
-                    {
-                        ParamDescriptor d = make(macro + " " + axis + std::to_string(p) + "_" + line, macro,
-                                                 static_cast<float>(p) / (kRefreshBenchPoints - 1));
-                        d.mIsMappingAmountEnvParam = true;
-                        d.mMappingIndex = row - 1;
-                        tables.AddInternalDescriptor(d);
-                    }
-            }
-        }
+        Velkaro::Testing::AddMacroLineDescriptors(tables, kRefreshBenchMacros, kRefreshBenchLines,
+                                                  kRefreshBenchPoints, {0.75f, 2.0f / 3.0f, true});
         tables.AddInternalDescriptor(make("MapAssignModeOn", "", 0.0f));
         ParamDescriptor edited = make("Macro Edited", "", 0.0f);
         edited.mIsList = true;

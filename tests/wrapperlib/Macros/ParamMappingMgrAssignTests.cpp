@@ -12,6 +12,7 @@
 #include "basictools/Singleton.h"
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/MacroLineDescriptors.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -91,54 +92,8 @@ int32_t AssignInstrument()
         }
 
         const int32_t none = -1;
-        for (int n = 1; n <= kAssignMacroCount; ++n)
-        {
-            const std::string macro = "Macro" + std::to_string(n);
-            for (int row = 1; row <= kAssignLineCount; ++row)
-            {
-                const std::string line = std::to_string(row);
-                ParamDescriptor target = make(macro + "_Mapped" + line, macro, 0.0f);
-                target.mIsMappingParam = true;
-                target.mMappingIndex = row - 1;
-                target.mDefaultValue = ParamValue(&none, sizeof none);
-                tables.AddInternalDescriptor(target);
-                const struct
-                {
-                    const char* name;
-                    bool ParamDescriptor::*role;
-                    float value;
-                } roles[] = {
-                    {" Amount", &ParamDescriptor::mIsMappingAmountParam, 0.0f},
-                    {" Base", &ParamDescriptor::mIsMappingBaseValueParam, 0.0f},
-                    {" Total", &ParamDescriptor::mIsMappingTotalValueParam, 0.0f},
-                    {" Min", &ParamDescriptor::mIsMappingMinValueParam, 0.0f},
-                    {" Max", &ParamDescriptor::mIsMappingMaxValueParam, 1.0f},
-                };
-                for (const auto& role : roles)
-                {
-                    ParamDescriptor d = make(macro + role.name + line, macro, role.value);
-                    d.*role.role = true;
-                    d.mMappingIndex = row - 1;
-                    tables.AddInternalDescriptor(d);
-                }
-                ParamDescriptor count = make(macro + " Points" + line, macro, 0.0f);
-                count.mIsMappingAmountEnvParam = true;
-                count.mMappingIndex = row - 1;
-                auto& items = count.CreateItemList(tables).mItemNames;
-                for (int p = 0; p < kAssignEnvelopePoints; ++p)
-                    items.push_back(std::to_string(p + 1));
-                tables.AddInternalDescriptor(count);
-                for (const char* axis : {"X", "Y"})
-                    for (int p = 0; p < kAssignEnvelopePoints; ++p)
-                    {
-                        ParamDescriptor d =
-                            make(macro + " " + axis + std::to_string(p) + "_" + line, macro, 0.0f);
-                        d.mIsMappingAmountEnvParam = true;
-                        d.mMappingIndex = row - 1;
-                        tables.AddInternalDescriptor(d);
-                    }
-            }
-        }
+        Velkaro::Testing::AddMacroLineDescriptors(tables, kAssignMacroCount, kAssignLineCount,
+                                                  kAssignEnvelopePoints, {});
         for (const char* row : {"__Mapped__1", "__Mapped__2"})
         {
             ParamDescriptor d = make(row, "", 0.0f);
