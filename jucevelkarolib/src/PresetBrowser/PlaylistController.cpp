@@ -59,6 +59,30 @@ int CollectPlaylistTableRows(void* context, int columns, char** values, char**)
     rows.push_back(std::move(row));
     return 0;
 }
+// The entries of the playlists, each row appended to its playlist's record
+// as it comes: key, index, name, file.
+struct PlaylistEntryRows
+{
+    const std::unordered_map<int64_t, size_t>& mByKey;
+    std::vector<PlaylistInfo>& mPlaylists;
+};
+
+int CollectPlaylistEntryRows(void* context, int columns, char** values, char**)
+{
+    auto& rows = *static_cast<PlaylistEntryRows*>(context);
+    if (columns < 4 || values[0] == nullptr || values[2] == nullptr || values[3] == nullptr ||
+        *values[2] == '\0' || *values[3] == '\0')
+        return 0;
+    const auto owner = rows.mByKey.find(std::strtoll(values[0], nullptr, 10));
+    if (owner == rows.mByKey.end())
+        return 0;
+    PlaylistInfo& info = rows.mPlaylists[owner->second];
+    info.mFilePaths.emplace_back(values[3]);
+    info.mEntries.push_back(
+        {values[1] != nullptr ? static_cast<int32_t>(std::strtol(values[1], nullptr, 10)) : 0, values[2],
+         values[3]});
+    return 0;
+}
 } // namespace
 
 PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrowserController* browser,
@@ -372,26 +396,12 @@ void PlaylistController::LoadFromDatabase()
     }
     if (read && !loaded.empty())
     {
-        PlaylistTableRows entries;
+        PlaylistEntryRows entries{byKey, loaded};
         read = mDatabase->execute(
                    "SELECT pp.playlist_key, pp.idx, pi.name, pi.file_path FROM Playlists pl JOIN "
                    "Preset_Playlists pp ON pp.playlist_key = pl.key_id JOIN Preset_Id pi ON pi.key_id = "
                    "pp.preset_key WHERE pl.instrument_id = ? ORDER BY pp.playlist_key, pp.idx, pp.key_id",
-                   {mInstrument}, CollectPlaylistTableRows, &entries) == 0;
-        for (auto& entry : entries.mRows)
-        {
-            if (!read)
-                break;
-            if (entry.size() < 4 || entry[2].empty() || entry[3].empty())
-                continue;
-            const auto owner = byKey.find(std::strtoll(entry[0].c_str(), nullptr, 10));
-            if (owner == byKey.end())
-                continue;
-            PlaylistInfo& info = loaded[owner->second];
-            info.mFilePaths.push_back(entry[3]);
-            info.mEntries.push_back({static_cast<int32_t>(std::strtol(entry[1].c_str(), nullptr, 10)),
-                                     std::move(entry[2]), std::move(entry[3])});
-        }
+                   {mInstrument}, CollectPlaylistEntryRows, &entries) == 0;
     }
     if (!read)
     {
