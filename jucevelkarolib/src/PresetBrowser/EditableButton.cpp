@@ -94,6 +94,20 @@ void EditableButton::AddChildIcon(Button& child, const std::string& glyph, const
     child.repaint();
 }
 
+void EditableButton::Rename(const std::string& name)
+{
+    const auto rename = [](DeclarativeUI::SmartComponent& component, const std::string& to)
+    {
+        component.setName(juce::String::fromUTF8(to.data(), static_cast<int>(to.size())));
+        component.SetTitle(to);
+    };
+    rename(*this, name);
+    if (mExpandButton != nullptr)
+        rename(*mExpandButton, name + " expand");
+    if (mTextBox != nullptr)
+        rename(*mTextBox, name + "_textEditor");
+}
+
 void EditableButton::CreateExpandButton(float sizeFactor)
 {
     if (mExpandButton != nullptr)

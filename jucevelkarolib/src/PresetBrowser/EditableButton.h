@@ -41,6 +41,9 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
                                                                  DeclarativeUI::SShared& shared);
 
+    // A new name for the button, its title and the children named after it
+    // (the expand button, the text box), as if it had been made with it.
+    void Rename(const std::string& name);
     // Creates the expand button once; sizeFactor scales its glyph.
     void CreateExpandButton(float sizeFactor);
     Button* GetExpandButton() const noexcept { return mExpandButton.get(); }

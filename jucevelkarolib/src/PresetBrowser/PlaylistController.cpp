@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -56,6 +57,30 @@ int CollectPlaylistTableRows(void* context, int columns, char** values, char**)
     for (int i = 0; i < columns; ++i)
         row.emplace_back(values[i] != nullptr ? values[i] : "");
     rows.push_back(std::move(row));
+    return 0;
+}
+// The entries of the playlists, each row appended to its playlist's record
+// as it comes: key, index, name, file.
+struct PlaylistEntryRows
+{
+    const std::unordered_map<int64_t, size_t>& mByKey;
+    std::vector<PlaylistInfo>& mPlaylists;
+};
+
+int CollectPlaylistEntryRows(void* context, int columns, char** values, char**)
+{
+    auto& rows = *static_cast<PlaylistEntryRows*>(context);
+    if (columns < 4 || values[0] == nullptr || values[2] == nullptr || values[3] == nullptr ||
+        *values[2] == '\0' || *values[3] == '\0')
+        return 0;
+    const auto owner = rows.mByKey.find(std::strtoll(values[0], nullptr, 10));
+    if (owner == rows.mByKey.end())
+        return 0;
+    PlaylistInfo& info = rows.mPlaylists[owner->second];
+    info.mFilePaths.emplace_back(values[3]);
+    info.mEntries.push_back(
+        {values[1] != nullptr ? static_cast<int32_t>(std::strtol(values[1], nullptr, 10)) : 0, values[2],
+         values[3]});
     return 0;
 }
 } // namespace
@@ -352,6 +377,10 @@ void PlaylistController::LoadFromDatabase()
                                    "ORDER BY idx, key_id",
                                    {mInstrument}, CollectPlaylistTableRows, &playlists) == 0;
     std::vector<PlaylistInfo> loaded;
+    // Each playlist's place in loaded by its key: the entries of every
+    // playlist come in one query (a query per playlist scans the entry
+    // table once per playlist).
+    std::unordered_map<int64_t, size_t> byKey;
     for (const auto& row : playlists.mRows)
     {
         if (!read)
@@ -362,21 +391,17 @@ void PlaylistController::LoadFromDatabase()
         info.mIndex = static_cast<int32_t>(std::strtol(row[2].c_str(), nullptr, 10));
         info.mName = row[1];
         info.mNotes = row[3];
-        PlaylistTableRows entries;
-        read = mDatabase->execute(
-                   "SELECT pp.idx, pi.name, pi.file_path FROM Preset_Playlists pp JOIN Preset_Id pi ON "
-                   "pi.key_id = pp.preset_key WHERE pp.playlist_key = ? ORDER BY pp.idx, pp.key_id",
-                   {std::int64_t{std::strtoll(row[0].c_str(), nullptr, 10)}}, CollectPlaylistTableRows,
-                   &entries) == 0;
-        for (const auto& entry : entries.mRows)
-        {
-            if (entry.size() < 3 || entry[1].empty() || entry[2].empty())
-                continue;
-            info.mEntries.push_back(
-                {static_cast<int32_t>(std::strtol(entry[0].c_str(), nullptr, 10)), entry[1], entry[2]});
-            info.mFilePaths.push_back(entry[2]);
-        }
+        byKey.emplace(std::strtoll(row[0].c_str(), nullptr, 10), loaded.size());
         loaded.push_back(std::move(info));
+    }
+    if (read && !loaded.empty())
+    {
+        PlaylistEntryRows entries{byKey, loaded};
+        read = mDatabase->execute(
+                   "SELECT pp.playlist_key, pp.idx, pi.name, pi.file_path FROM Playlists pl JOIN "
+                   "Preset_Playlists pp ON pp.playlist_key = pl.key_id JOIN Preset_Id pi ON pi.key_id = "
+                   "pp.preset_key WHERE pl.instrument_id = ? ORDER BY pp.playlist_key, pp.idx, pp.key_id",
+                   {mInstrument}, CollectPlaylistEntryRows, &entries) == 0;
     }
     if (!read)
     {
@@ -385,6 +410,8 @@ void PlaylistController::LoadFromDatabase()
                             "): the playlists shown and the playlist file are kept as they were");
         return;
     }
+    std::vector<int32_t> changed;
+    const bool kept = FindChangedPlaylists(loaded, changed);
     mPlaylists = std::move(loaded);
     RebuildEntries();
     // The selected entry follows its file to its new row; a file no longer
@@ -402,8 +429,23 @@ void PlaylistController::LoadFromDatabase()
         }
     }
     SaveToFile();
-    NotifyReloaded();
+    if (kept)
+        NotifyViews([&changed](IListener& view) { view.OnPlaylistsChanged(changed); });
+    else
+        NotifyReloaded();
     MarkProjectModified(true);
+}
+
+bool PlaylistController::FindChangedPlaylists(const std::vector<PlaylistInfo>& loaded,
+                                              std::vector<int32_t>& changed) const
+{
+    changed.clear();
+    if (loaded.size() != mPlaylists.size())
+        return false;
+    for (size_t i = 0; i < loaded.size(); ++i)
+        if (!(loaded[i] == mPlaylists[i]))
+            changed.push_back(static_cast<int32_t>(i));
+    return true;
 }
 
 void PlaylistController::NotifyReloaded()

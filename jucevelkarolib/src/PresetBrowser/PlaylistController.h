@@ -25,6 +25,8 @@ struct PlaylistCurrentPreset
     int32_t mIndex = -1;
     std::string mName;
     std::string mFilePath;
+
+    bool operator==(const PlaylistCurrentPreset&) const = default;
 };
 
 // One playlist: its place, its name, its notes and its entries in index
@@ -37,6 +39,8 @@ struct PlaylistInfo
     std::string mNotes;
     std::vector<std::string> mFilePaths;
     std::vector<PlaylistCurrentPreset> mEntries;
+
+    bool operator==(const PlaylistInfo&) const = default;
 };
 
 // One row of the flat entry list: a playlist's placeholder (its header) or
@@ -71,8 +75,15 @@ public:
     {
     public:
         virtual ~IListener() = default;
-        // After every rebuild of the model from the database.
+        // After a rebuild of the model from the database that changed the
+        // number of playlists (or the first one).
         virtual void OnPlaylistsReloaded() {}
+        // After a rebuild of the model from the database that kept the
+        // number of playlists: the playlists at the indices changed (sorted;
+        // their name, notes or entries), every other one is equal to what it
+        // was. A view that shows every playlist in full may rebuild only
+        // those; by default it rebuilds everything.
+        virtual void OnPlaylistsChanged(const std::vector<int32_t>& /*changed*/) { OnPlaylistsReloaded(); }
         // At the end of every accepted selection, with the selected row (-1:
         // none).
         virtual void OnCurrentRowChanged(int32_t /*row*/) {}
@@ -163,7 +174,9 @@ public:
     // empty texts when no entry is selected.
     PlaylistCurrentPreset GetCurrentPresetInfo() const;
     // Reads the instrument's playlists and their entries from the database,
-    // rewrites the concert file, tells the listeners and selects the entry
+    // rewrites the concert file, tells the listeners (OnPlaylistsChanged
+    // with the playlists that differ when their number stayed, otherwise
+    // OnPlaylistsReloaded) and selects the entry
     // of the file that was selected again (without loading it; none when the
     // file is no longer listed). Nothing while a selection or the filling
     // from the file runs.
@@ -273,6 +286,9 @@ private:
     bool SelectEntry(int32_t entry, bool highlightOnly, bool skipAutosave, bool reload);
     void RebuildEntries();
     void NotifyReloaded();
+    // The indices of the playlists of loaded that differ from the model's;
+    // false when the number of playlists differs.
+    bool FindChangedPlaylists(const std::vector<PlaylistInfo>& loaded, std::vector<int32_t>& changed) const;
     // Tells every view still added, in order; a view may remove itself
     // (or another) meanwhile.
     template <typename Call> void NotifyViews(Call call);

@@ -57,6 +57,18 @@ bool IsEntryPathInside(const std::string& path)
 // folder, the last four components of a stored absolute path.
 std::string WrittenEntryPath(const std::string& path)
 {
+    // A plain absolute path (one leading separator, no empty component, no
+    // trailing separator) is cut as text: every component is one stretch
+    // between separators. The file is written after every change, with
+    // thousands of entries.
+    if (path.size() > 1 && path[0] == '/' && path[1] != '/' && path.back() != '/' &&
+        path.find("//") == std::string::npos)
+    {
+        size_t cut = path.size();
+        for (int separators = 0; separators < 4 && cut > 0; ++separators)
+            cut = path.rfind('/', cut - 1);
+        return path.substr(cut + 1);
+    }
     const fs::path file(path);
     if (!file.has_root_directory())
         return path;

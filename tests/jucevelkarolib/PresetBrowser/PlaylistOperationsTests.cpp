@@ -430,6 +430,78 @@ TEST_F(PlaylistOperations, AReloadWhoseQueryFailsKeepsTheModelAndTheFile)
     ExpectEverywhere(before);
 }
 
+// A listener told which playlists a reload changed, or that it rebuilt them
+// all.
+class ChangeRecorder : public PlaylistController::IListener
+{
+public:
+    void OnPlaylistsReloaded() override { mHeard.push_back("all"); }
+    void OnPlaylistsChanged(const std::vector<int32_t>& changed) override
+    {
+        std::string text = "changed";
+        for (const int32_t index : changed)
+            text += " " + std::to_string(index);
+        mHeard.push_back(text);
+    }
+    std::vector<std::string> mHeard;
+};
+
+// A reload that keeps the number of playlists names exactly the playlists
+// whose name, notes or entries differ; one that changes their number
+// rebuilds them all; and the failed reload tells nothing.
+TEST_F(PlaylistOperations, AReloadNamesTheChangedPlaylistsWhileTheirNumberStays)
+{
+    for (const char* name : {"One", "Two", "Three", "Four"})
+        ASSERT_TRUE(Playlists().CreatePlaylist(name, -1, false));
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("A"), MakePlaylistSource("B")}, 0, -1);
+    Playlists().AddPresetsToPlaylist({MakePlaylistSource("C")}, 2, -1);
+    ChangeRecorder recorder;
+    Playlists().AddListener(&recorder);
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void(PlaylistController&)> mChange;
+        std::vector<std::string> mHeard;
+    };
+    const Case cases[] = {
+        {"a move within a playlist", [](PlaylistController& p) { p.MovePreset(0, 0, 0, 1); }, {"changed 0"}},
+        {"a move into a playlist further on",
+         [](PlaylistController& p) { p.MovePreset(0, 0, 3, 0); },
+         {"changed 0 3"}},
+        {"a renamed playlist",
+         [](PlaylistController& p)
+         {
+             std::string message;
+             EXPECT_TRUE(p.RenamePlaylist(1, "Second", message)) << message;
+         },
+         {"changed 1"}},
+        {"an added preset",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({MakePlaylistSource("D")}, 2, 0); },
+         {"changed 2"}},
+        {"notes", [](PlaylistController& p) { p.SetPlaylistNotes(3, "loud"); }, {"changed 3"}},
+        {"a reload of nothing new", [](PlaylistController& p) { p.LoadFromDatabase(); }, {"changed"}},
+        {"a moved playlist",
+         [](PlaylistController& p) { EXPECT_TRUE(p.MovePlaylist(0, 2)); },
+         {"changed 0 1 2"}},
+        {"a new playlist",
+         [](PlaylistController& p) { EXPECT_TRUE(p.CreatePlaylist("Five", 1, false)); },
+         {"all"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        recorder.mHeard.clear();
+        c.mChange(Playlists());
+        EXPECT_EQ(recorder.mHeard, c.mHeard);
+    }
+    ASSERT_EQ(Shell("ALTER TABLE Preset_Playlists RENAME TO Hidden;"), "");
+    recorder.mHeard.clear();
+    Playlists().LoadFromDatabase();
+    ASSERT_EQ(Shell("ALTER TABLE Hidden RENAME TO Preset_Playlists;"), "");
+    EXPECT_TRUE(recorder.mHeard.empty());
+    Playlists().RemoveListener(&recorder);
+}
+
 TEST_F(PlaylistOperations, RemovalNeverReachesOutsideAPlaylistsOwnFolder)
 {
     // Rows a broken or foreign database may hold: names that would make the

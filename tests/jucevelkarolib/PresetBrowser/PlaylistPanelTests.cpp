@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -253,6 +254,116 @@ TEST_F(PlaylistPanelTest, BuildsOneItemPerRowAndNeedsItsPopupsAndContainer)
         mBuilder->GetShared().mPresetManager = &mManager;
         EXPECT_EQ(BuildPanel(c.mSavePopup, c.mZoomable), nullptr);
         EXPECT_NE(mBuilder->GetLastError().find(c.mError), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+// Everything a row shows or answers with, one line per row.
+std::vector<std::string> RowsShown(const PlaylistComponent& panel)
+{
+    const auto colour = [](const juce::Colour& c) { return c.toDisplayString(true).toStdString(); };
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < panel.GetItemCount(); ++i)
+    {
+        const Velkaro::JuceVelkaroLib::EditableButton& row = *panel.GetItem(i);
+        std::string line = row.getName().toStdString() + " [" + row.GetTitle() + "] " + row.GetText() +
+                           " text " + colour(row.GetTextColour()) + " back " +
+                           colour(row.GetBackgroundColour()) + (row.isVisible() ? " shown " : " hidden ") +
+                           row.getBounds().toString().toStdString();
+        if (const auto* header = dynamic_cast<const PlaylistDetailComponent*>(&row))
+        {
+            const auto& info = header->GetInfo();
+            line += " playlist " + std::to_string(info.mIndex) + " " + info.mName + " notes " + info.mNotes;
+            for (const auto& entry : info.mEntries)
+                line += " | " + std::to_string(entry.mIndex) + " " + entry.mName + " " + entry.mFilePath;
+            if (row.GetExpandButton() != nullptr)
+                line += " expand " + row.GetExpandButton()->getName().toStdString();
+        }
+        else if (const auto* item = dynamic_cast<const PresetsDetailComponent*>(&row))
+            line += " entry of " + std::to_string(item->GetPlaylistIndex()) + ": " +
+                    std::to_string(item->GetEntry().mIndex) + " " + item->GetEntry().mName + " " +
+                    item->GetEntry().mFilePath;
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+// The rows of each playlist (its header first), as the panel holds them;
+// a row destroyed since reads null.
+using RowGroups = std::vector<std::vector<juce::Component::SafePointer<juce::Component>>>;
+RowGroups RowsByPlaylist(const PlaylistComponent& panel)
+{
+    RowGroups groups;
+    for (size_t i = 0; i < panel.GetItemCount(); ++i)
+    {
+        if (panel.IsHeader(static_cast<int>(i)))
+            groups.emplace_back();
+        groups.back().emplace_back(panel.GetItem(i));
+    }
+    return groups;
+}
+
+// After a change the rows of the playlists it changed are built again and
+// every other row is kept (renamed when it moved to another row); the panel
+// then shows exactly what rows built afresh from the model show. A change
+// of the number of playlists builds every row again.
+TEST_F(PlaylistPanelTest, AChangeBuildsOnlyTheChangedPlaylistsRowsAgain)
+{
+    Fill({{"One", {"A", "B", "C"}}, {"Two", {"D"}}, {"Three", {"E", "F"}}, {"Four", {"G"}}});
+    PlaylistComponent* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr) << mBuilder->GetLastError();
+    // The current entry sits in a playlist no change touches until the last.
+    ASSERT_TRUE(Playlists().SelectPresetByName("F", true, true));
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void(PlaylistController&)> mChange;
+        std::set<size_t> mRebuilt;
+    };
+    const Case cases[] = {
+        {"a move within a playlist", [](PlaylistController& p) { p.MovePreset(0, 0, 0, 2); }, {0}},
+        {"a move two playlists on: the rows between move up",
+         [](PlaylistController& p) { p.MovePreset(0, 0, 2, 0); },
+         {0, 2}},
+        {"a renamed playlist",
+         [](PlaylistController& p)
+         {
+             std::string message;
+             EXPECT_TRUE(p.RenamePlaylist(1, "Second", message)) << message;
+         },
+         {1}},
+        {"an added preset: the later rows move down",
+         [](PlaylistController& p) { p.AddPresetsToPlaylist({SourcePreset("H")}, 1, 0); },
+         {1}},
+        {"notes", [](PlaylistController& p) { p.SetPlaylistNotes(3, "loud"); }, {3}},
+        {"the current entry moved", [](PlaylistController& p) { p.MovePreset(2, 2, 3, 0); }, {2, 3}},
+        {"a new playlist",
+         [](PlaylistController& p) { EXPECT_TRUE(p.CreatePlaylist("Five", 1, false)); },
+         {0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const auto before = RowsByPlaylist(*panel);
+        c.mChange(Playlists());
+        const auto after = RowsByPlaylist(*panel);
+        ASSERT_EQ(after.size(), Playlists().GetPlaylists().size());
+        for (size_t p = 0; p < before.size(); ++p)
+        {
+            SCOPED_TRACE("playlist " + std::to_string(p));
+            const bool rebuilt = c.mRebuilt.count(p) != 0;
+            for (size_t r = 0; r < before[p].size(); ++r)
+                if (rebuilt)
+                    EXPECT_EQ(before[p][r].getComponent(), nullptr) << "row " << r << " kept";
+                else
+                {
+                    EXPECT_NE(before[p][r].getComponent(), nullptr) << "row " << r << " built again";
+                    ASSERT_LT(r, after[p].size());
+                    EXPECT_EQ(after[p][r].getComponent(), before[p][r].getComponent()) << "row " << r;
+                }
+        }
+        const std::vector<std::string> shown = RowsShown(*panel);
+        panel->OnPlaylistsReloaded();
+        EXPECT_EQ(shown, RowsShown(*panel));
     }
 }
 

@@ -332,24 +332,88 @@ int PlaylistComponent::EntriesOf(int playlist) const
 
 // ---------------------------------------------------------------- following the controller
 
+std::unique_ptr<EditableButton> PlaylistComponent::MakeHeaderRow(const PlaylistInfo& playlist, size_t row)
+{
+    auto header = std::make_unique<PlaylistDetailComponent>(RowName(row), this, playlist);
+    header->SetText(playlist.mName);
+    return header;
+}
+
+std::unique_ptr<EditableButton>
+PlaylistComponent::MakeEntryRow(const PlaylistInfo& playlist, const PlaylistCurrentPreset& entry, size_t row)
+{
+    auto item = std::make_unique<PresetsDetailComponent>(RowName(row), this, playlist.mIndex, entry);
+    item->SetText(PlaylistEntryLabel(entry.mIndex, entry.mName));
+    return item;
+}
+
+std::string PlaylistComponent::RowName(size_t row) const
+{
+    return getName().toStdString() + kItemInfix + std::to_string(row);
+}
+
 void PlaylistComponent::OnPlaylistsReloaded()
 {
     Clear();
     for (const PlaylistInfo& playlist : mPlaylistController.GetPlaylists())
     {
-        auto header = std::make_unique<PlaylistDetailComponent>(
-            getName().toStdString() + kItemInfix + std::to_string(GetItemCount()), this, playlist);
-        header->SetText(playlist.mName);
-        AddItem(std::move(header), true);
+        AddItem(MakeHeaderRow(playlist, GetItemCount()), true);
         for (const PlaylistCurrentPreset& entry : playlist.mEntries)
-        {
-            auto item = std::make_unique<PresetsDetailComponent>(getName().toStdString() + kItemInfix +
-                                                                     std::to_string(GetItemCount()),
-                                                                 this, playlist.mIndex, entry);
-            item->SetText(PlaylistEntryLabel(entry.mIndex, entry.mName));
-            AddItem(std::move(item), false);
-        }
+            AddItem(MakeEntryRow(playlist, entry, GetItemCount()), false);
     }
+    FinishRowsUpdate();
+}
+
+void PlaylistComponent::OnPlaylistsChanged(const std::vector<int32_t>& changed)
+{
+    const std::vector<PlaylistInfo>& playlists = mPlaylistController.GetPlaylists();
+    // Rows that no longer mirror the model as it was (the panel was never
+    // built, or a drag holds one of them) are all built again.
+    if (!CanReplaceGroups() || GetGroupSizes().size() != playlists.size())
+    {
+        OnPlaylistsReloaded();
+        return;
+    }
+    // What a rebuild does besides the rows: nothing stays selected and the
+    // clipboard's rows are gone.
+    mClipboard.clear();
+    ClearSelection();
+    size_t start = 0;
+    for (size_t p = 0; p < playlists.size(); ++p)
+    {
+        const PlaylistInfo& playlist = playlists[p];
+        const auto* header = dynamic_cast<const PlaylistDetailComponent*>(GetItem(start));
+        const bool listed = std::binary_search(changed.begin(), changed.end(), static_cast<int32_t>(p));
+        // A header holds the record its rows were built from: rows built
+        // from another record than the model's are built again too.
+        if (listed || header == nullptr || !(header->GetInfo() == playlist) ||
+            GetGroupSizes()[p] != playlist.mEntries.size())
+        {
+            std::vector<std::unique_ptr<EditableButton>> rows;
+            rows.reserve(playlist.mEntries.size());
+            for (size_t e = 0; e < playlist.mEntries.size(); ++e)
+                rows.push_back(MakeEntryRow(playlist, playlist.mEntries[e], start + 1 + e));
+            ReplaceGroup(p, MakeHeaderRow(playlist, start), std::move(rows));
+        }
+        else
+        {
+            // Kept rows are named by their row and shown, as new ones are.
+            for (size_t r = start; r <= start + playlist.mEntries.size(); ++r)
+            {
+                EditableButton& row = *GetItem(r);
+                const std::string name = RowName(r);
+                if (row.GetTitle() != name)
+                    row.Rename(name);
+                row.setVisible(true);
+            }
+        }
+        start += playlist.mEntries.size() + 1;
+    }
+    FinishRowsUpdate();
+}
+
+void PlaylistComponent::FinishRowsUpdate()
+{
     OnCurrentRowChanged(mPlaylistController.GetSelectedEntry());
     RefreshItemColours();
     ApplyFilter();

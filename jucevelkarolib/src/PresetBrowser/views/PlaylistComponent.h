@@ -125,7 +125,10 @@ public:
     void ShowMessage(const std::string& title, const std::string& message);
 
     // ---- Following the controller.
+    // Every row built again.
     void OnPlaylistsReloaded() override;
+    // The rows of the changed playlists built again, the others kept.
+    void OnPlaylistsChanged(const std::vector<int32_t>& changed) override;
     void OnCurrentRowChanged(int32_t row) override;
     void AutoScrollToIndex(int32_t row) override;
     void OnHighlightChanged(int32_t row) override;
@@ -200,6 +203,12 @@ private:
     // panel is gone by then, and what it throws is logged.
     void Post(const char* operation, std::function<void(PlaylistComponent&)> work);
     void AnnounceSelection();
+    std::unique_ptr<EditableButton> MakeHeaderRow(const PlaylistInfo& playlist, size_t row);
+    std::unique_ptr<EditableButton> MakeEntryRow(const PlaylistInfo& playlist,
+                                                 const PlaylistCurrentPreset& entry, size_t row);
+    std::string RowName(size_t row) const;
+    // After the rows were built: the current row, the colours, the filter.
+    void FinishRowsUpdate();
     void RunRenamePlaylist(int index, const std::string& name);
     void RunDuplicate(const std::vector<std::string>& paths, const std::vector<int>& playlists);
     void RunSaveAs(int row);

@@ -117,7 +117,16 @@ void PlaylistViewBase::AddItem(std::unique_ptr<EditableButton> row, bool isHeade
                         " added before any playlist header is ignored");
         return;
     }
-    EditableButton& added = *row;
+    SetUpRow(*row, isHeader);
+    mRows.push_back(std::move(row));
+    if (isHeader)
+        mGroupSizes.push_back(0);
+    else
+        ++mGroupSizes.back();
+}
+
+void PlaylistViewBase::SetUpRow(EditableButton& added, bool isHeader)
+{
     addChildComponent(&added, -1);
     added.AddListener(this);
     // The row is never laid out by the builder: its icon size becomes a share
@@ -138,11 +147,47 @@ void PlaylistViewBase::AddItem(std::unique_ptr<EditableButton> row, bool isHeade
         added.UpdateChildBounds();
         ApplyTextOffset(added);
     }
-    mRows.push_back(std::move(row));
-    if (isHeader)
-        mGroupSizes.push_back(0);
-    else
-        ++mGroupSizes.back();
+}
+
+bool PlaylistViewBase::CanReplaceGroups() const
+{
+    return mHeldRow == nullptr && !juce::Desktop::getInstance().getMainMouseSource().isDragging();
+}
+
+std::size_t PlaylistViewBase::GroupStart(std::size_t group) const
+{
+    if (group >= mGroupSizes.size())
+        return mRows.size();
+    std::size_t start = 0;
+    for (std::size_t g = 0; g < group; ++g)
+        start += static_cast<std::size_t>(mGroupSizes[g]) + 1;
+    return start;
+}
+
+void PlaylistViewBase::ReplaceGroup(std::size_t group, std::unique_ptr<EditableButton> header,
+                                    std::vector<std::unique_ptr<EditableButton>> rows)
+{
+    if (group >= mGroupSizes.size() || header == nullptr)
+        return;
+    const std::size_t start = GroupStart(group);
+    const std::size_t end = std::min(mRows.size(), start + static_cast<std::size_t>(mGroupSizes[group]) + 1);
+    for (std::size_t i = start; i < end; ++i)
+        removeChildComponent(mRows[i].get());
+    std::vector<std::unique_ptr<EditableButton>> replacement;
+    replacement.reserve(rows.size() + 1);
+    SetUpRow(*header, true);
+    replacement.push_back(std::move(header));
+    for (auto& row : rows)
+        if (row != nullptr)
+        {
+            SetUpRow(*row, false);
+            replacement.push_back(std::move(row));
+        }
+    mGroupSizes[group] = replacement.size() - 1;
+    const auto first = mRows.begin() + static_cast<std::ptrdiff_t>(start);
+    mRows.erase(first, mRows.begin() + static_cast<std::ptrdiff_t>(end));
+    mRows.insert(mRows.begin() + static_cast<std::ptrdiff_t>(start),
+                 std::make_move_iterator(replacement.begin()), std::make_move_iterator(replacement.end()));
 }
 
 bool PlaylistViewBase::IsSelected(int rowIndex) const
@@ -385,6 +430,11 @@ void PlaylistViewBase::Clear()
         mRows.pop_back();
     }
     mGroupSizes.clear();
+    ClearSelection();
+}
+
+void PlaylistViewBase::ClearSelection()
+{
     mSelection.clear();
     mAnchor = -1;
     EmitSelectionChanged();

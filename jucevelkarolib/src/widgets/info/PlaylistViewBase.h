@@ -50,6 +50,17 @@ public:
     // Takes the row. An ordinary row before any header has no group and is
     // dropped.
     void AddItem(std::unique_ptr<EditableButton> row, bool isHeader);
+    // Whether the rows may be replaced group by group: not while the pointer
+    // holds a row (a drag), which only Clear keeps alive.
+    bool CanReplaceGroups() const;
+    // Replaces the rows of group (its header and its ordinary rows) by
+    // header and rows, set up as AddItem sets them up; the rows of the
+    // other groups stay as they are. Nothing for a group that is not there
+    // or a missing header.
+    void ReplaceGroup(std::size_t group, std::unique_ptr<EditableButton> header,
+                      std::vector<std::unique_ptr<EditableButton>> rows);
+    // The row of group's header; the row count for a group that is not there.
+    std::size_t GroupStart(std::size_t group) const;
     std::size_t GetItemCount() const noexcept { return mRows.size(); }
     EditableButton* GetItem(std::size_t index) const
     {
@@ -106,9 +117,13 @@ protected:
         mAnchor = anchor;
     }
     int IndexOf(const DeclarativeUI::SmartComponent* component) const;
+    // What Clear does to the selection, for a view that keeps its rows.
+    void ClearSelection();
 
 private:
     void ApplyTextOffset(EditableButton& row) const;
+    // Makes row a child of the view, set up as a header or an ordinary row.
+    void SetUpRow(EditableButton& row, bool isHeader);
 
     std::vector<std::unique_ptr<EditableButton>> mRows;
     std::vector<std::uint64_t> mGroupSizes;
