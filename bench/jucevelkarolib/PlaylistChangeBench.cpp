@@ -165,6 +165,11 @@ void BM_PlaylistBundleWriteAndRead(benchmark::State& state)
         double packMs = 0.0;
         double importMs = 0.0;
         uintmax_t bundleBytes = 0;
+        // A playlist bundle is read by inflating alone, whatever the level
+        // it was deflated at: the default level packs this one about four
+        // times faster than the maximum for a few percent more bytes.
+        Velkaro::DeflatedArchive::WriteOptions options;
+        options.mMaximumCompression = false;
         for (auto _ : state)
         {
             const auto start = std::chrono::steady_clock::now();
@@ -176,7 +181,8 @@ void BM_PlaylistBundleWriteAndRead(benchmark::State& state)
             fs::copy(source, folder / source.filename(), fs::copy_options::recursive);
             playlists.PrepareForExport(folder.string());
             const auto packing = std::chrono::steady_clock::now();
-            const bool written = Velkaro::DeflatedArchive::WriteFolder(stage.string(), archive.string());
+            const bool written =
+                Velkaro::DeflatedArchive::WriteFolder(stage.string(), archive.string(), options);
             fs::remove_all(stage);
             const auto importing = std::chrono::steady_clock::now();
             const uint64_t writePeak = Velkaro::Bench::PeakHeapBytes() - before;

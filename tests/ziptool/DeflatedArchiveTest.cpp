@@ -187,6 +187,49 @@ TEST_F(DeflatedArchiveTest, ReadsArchivesOfOtherWriters)
     }
 }
 
+// At zlib's default level, files added one by one and whole folders alike
+// are still deflated, their flags say so, and other readers read them.
+TEST_F(DeflatedArchiveTest, TheDefaultLevelDeflatesEveryFileAndSaysSo)
+{
+    Velkaro::DeflatedArchiveWriteOptions options;
+    options.mFixedTime = true;
+    options.mMaximumCompression = false;
+    DeflatedArchive archive;
+    ASSERT_TRUE(archive.Create(Path("default.zip").string(), options));
+    std::istringstream list(std::string(3000, 'p') + "<playlist/>\n");
+    ASSERT_TRUE(archive.AddFile("list.xml", list));
+    ASSERT_TRUE(archive.AddDirectory(Source().string(), "Presets/"));
+    ASSERT_TRUE(archive.Commit());
+
+    const std::string script = R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+for i in sorted(z.infolist(), key=lambda i: i.filename):
+    if i.file_size == 0:
+        continue
+    method = 'stored' if i.compress_type == zipfile.ZIP_STORED else 'deflated'
+    level = 'normal' if (i.flag_bits & 6) == 0 else 'other'
+    print(i.filename, method, level)
+)";
+    WriteFile(Path("check.py"), script);
+    const CommandResult listing =
+        RunCommand("python3 " + Quote(Path("check.py")) + " " + Quote(Path("default.zip")));
+    ASSERT_EQ(listing.mExitCode, 0) << listing.mOutput;
+    EXPECT_EQ(listing.mOutput, "Presets/Bank/Sub/Deeper/Preset One.xml deflated normal\n"
+                               "Presets/Bank/Two.xml deflated normal\n"
+                               "Presets/binary.bin deflated normal\n"
+                               "list.xml deflated normal\n");
+    const CommandResult test = RunCommand("unzip -t " + Quote(Path("default.zip")));
+    EXPECT_EQ(test.mExitCode, 0) << test.mOutput;
+    ASSERT_TRUE(DeflatedArchive::Extract(Path("default.zip").string(), Path("out").string()));
+    Tree expected;
+    for (const auto& [name, content] : SampleFolderTree())
+        expected["Presets/" + name] = content;
+    expected["list.xml"] = std::string(3000, 'p') + "<playlist/>\n";
+    EXPECT_EQ(ReadTree(Path("out")), expected);
+}
+
 TEST_F(DeflatedArchiveTest, StreamsAndFoldersGoInOneArchive)
 {
     DeflatedArchive archive;

@@ -84,6 +84,12 @@ Poco::DateTime LocalDateTime(std::time_t when)
 
 // Entry names as the format wants them: relative, '/' separated, and safe
 // for any reader to join to a folder.
+// Poco's levels map onto zlib's: maximum is 9, normal zlib's default 6.
+Poco::Zip::ZipCommon::CompressionLevel DeflateLevel(const DeflatedArchiveWriteOptions& options)
+{
+    return options.mMaximumCompression ? Poco::Zip::ZipCommon::CL_MAXIMUM : Poco::Zip::ZipCommon::CL_NORMAL;
+}
+
 bool IsStorableName(const std::string& name)
 {
     return IsSafeEntryName(name) && name.find('\\') == std::string::npos;
@@ -324,8 +330,7 @@ bool DeflatedArchive::AddFile(const std::string& name, std::istream& content)
             mCompress->addFile(content, when, path, Poco::Zip::ZipCommon::CM_STORE,
                                Poco::Zip::ZipCommon::CL_NORMAL);
         else
-            mCompress->addFile(content, when, path, Poco::Zip::ZipCommon::CM_DEFLATE,
-                               Poco::Zip::ZipCommon::CL_MAXIMUM);
+            mCompress->addFile(content, when, path, Poco::Zip::ZipCommon::CM_DEFLATE, DeflateLevel(mOptions));
         if (!*mOutput)
             return Fail("the temporary file cannot be written");
     }
@@ -394,7 +399,7 @@ bool DeflatedArchive::AddDirectory(const std::string& folder, const std::string&
                                    Poco::Zip::ZipCommon::CL_NORMAL);
             else
                 mCompress->addFile(content, when, path, Poco::Zip::ZipCommon::CM_DEFLATE,
-                                   Poco::Zip::ZipCommon::CL_MAXIMUM);
+                                   DeflateLevel(mOptions));
             if (content.bad())
                 return Fail("cannot read " + source.string());
             if (!*mOutput)

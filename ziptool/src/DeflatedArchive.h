@@ -25,6 +25,11 @@ struct DeflatedArchiveWriteOptions
     // the format the archive is written with ZIP64 records. WriteFolder
     // computes it itself.
     uint64_t mExpectedBytes = 0;
+    // Entries deflated at zlib's maximum level (9), as project and exchange
+    // archives are written; otherwise at zlib's default level (6), several
+    // times faster on large folders for a few percent more bytes. Every
+    // inflater reads both, and the entries' flags say which was used.
+    bool mMaximumCompression = true;
 };
 
 // What DeflatedArchive::Extract accepts at most; the directory is checked against both
@@ -35,9 +40,9 @@ struct DeflatedArchiveReadLimits
     uint64_t mMaxTotalBytes = uint64_t(2) << 30; // declared uncompressed size of all entries
 };
 
-// Writes and reads ZIP archives whose entries are deflated at maximum level
-// (empty files are stored, as other tools expect). Stored-only preset
-// bundles stay with ZipFile.
+// Writes and reads ZIP archives whose entries are deflated, at the maximum
+// level unless the options ask for the default one (empty files are stored,
+// as other tools expect). Stored-only preset bundles stay with ZipFile.
 //
 // Writing: Create, then AddFile / AddDirectory any number of times, then
 // Commit. The archive is written to a temporary file beside the target and

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
@@ -252,9 +253,12 @@ public:
     void PrepareForImport(const std::string& folder);
     // Adds every playlist of the bundle (a ZIP archive of one folder named
     // like the bundle file) after the instrument's own, names made unique;
-    // entries of another instrument or unreadable are left out (logged).
-    // The bundle is unpacked into a private scratch folder that is removed
-    // on every way out. True when everything was imported.
+    // entries of another instrument or unreadable are left out (logged). A
+    // playlist whose importable entries do not all fit takes none of them.
+    // Entries are read, written and added one at a time, each preset parsed
+    // once, with one reload at the end. The bundle is unpacked into a
+    // private scratch folder that is removed on every way out. True when
+    // everything was imported.
     bool ImportPlaylist(const std::string& bundlePath);
 
     // --- the concert file -------------------------------------------------------
@@ -306,6 +310,39 @@ private:
     // link) strictly below within and holds no concert file; false
     // otherwise or on failure.
     bool RemoveStrictChild(const std::string& within, const std::string& folder) const;
+
+    // Where added entries go: the playlist's row and folder, the stored
+    // index the next entry takes and how many entries the playlist holds.
+    struct EntryInsertion
+    {
+        int64_t mKey = 0;
+        std::string mName;
+        std::string mFolder;
+        int64_t mAt = 0;
+        int64_t mHeld = 0;
+    };
+    // The insertion into the playlist at index from entry position on
+    // (outside 0..count: after the last); false (logged) when the playlist
+    // or its entries cannot be found.
+    bool FindEntryInsertion(int32_t playlistIndex, int32_t position, EntryInsertion& out);
+    // Whether count more entries fit into the playlist; a refusal is logged.
+    bool EntriesFit(const EntryInsertion& insertion, int64_t count) const;
+    // Writes preset, its identity made a playlist copy's, into a new entry
+    // folder and adds it at insertion.mAt in one transaction (mAt and mHeld
+    // then move on). false, with nothing of it left on disk or in the
+    // database, when either fails. Nothing is reloaded.
+    bool AddPlaylistEntry(PresetData& preset, EntryInsertion& insertion);
+    // The unpacked bundle entry's preset, read once: carriesFiles (its
+    // element is marked) with its side file there, read as PrepareForImport
+    // reads it and repaired in memory after its files are placed; otherwise
+    // read as it lies. false (logged) when it cannot be read.
+    bool ReadUnpackedEntry(const std::string& presetPath, bool carriesFiles, PresetData& out);
+    // Puts the files stored beside the preset at presetPath back into the
+    // user's folders and repairs data; false when no side file is there.
+    bool RestoreCarriedFiles(const std::string& presetPath, PresetData& data);
+    // (playlist name, path) of every entry of the folder's concert file that
+    // PrepareForExport marked as carrying files; none when it is unreadable.
+    static std::set<std::pair<std::string, std::string>> FindMarkedEntries(const std::string& folder);
     void MarkProjectModified(bool modified);
     // Waits for the clean-up of the previous rename; what it failed with is
     // logged.

@@ -179,8 +179,6 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                     "[PlaylistController::PrepareForImport] Playlist file could not be opened : " + file);
             return;
         }
-        const std::string filesFolder =
-            mPresetManager != nullptr ? mPresetManager->GetImportedFilesFolder() : "";
         bool changed = false;
         for (xml_tools::Node* playlist = root->first_node("playlist"); playlist != nullptr;
              playlist = playlist->next_sibling("playlist"))
@@ -209,33 +207,8 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                     LogError("internal", "Preset " + presetPath + " could not be read");
                     continue;
                 }
-                std::ifstream in(presetPath + kSampleExportSuffix, std::ios::binary);
-                if (!in)
+                if (!RestoreCarriedFiles(presetPath, data))
                     continue;
-                std::vector<FileToImport> records;
-                ReadFilesToImportFromStream(records, in);
-                in.close();
-                if (mPresetManager != nullptr)
-                    mPresetManager->PrepareImportedFiles(data, records, false);
-                for (const FileToImport& record : records)
-                {
-                    if (fs::path(record.mFilePath).parent_path().empty())
-                    {
-                        LogError("preset", BundleLogPrefix(__LINE__, "PrepareForImport") +
-                                               "Additional file: " + record.mFilePath +
-                                               " has an empty parent directory");
-                        continue;
-                    }
-                    // A destination never leaves the user's samples folder.
-                    const std::string target =
-                        PresetBundle::ResolveCarriedFilePath(record.mFilePath, filesFolder);
-                    std::error_code made;
-                    if (!target.empty())
-                        fs::create_directories(fs::path(target).parent_path(), made);
-                    if (target.empty() || made || !ReplaceFileContents(target, record.mFileContent).empty())
-                        LogError("preset", BundleLogPrefix(__LINE__, "PrepareForImport") +
-                                               "Couldn't import additional file: " + record.mFilePath);
-                }
                 if (!IPresetManager::WritePresetFile(presetPath, data))
                 {
                     LogError("internal", "Preset " + presetPath + " could not be written");
@@ -256,6 +229,93 @@ void PlaylistController::PrepareForImport(const std::string& folder)
                             "[PlaylistController::PrepareForImport] Playlist file could not be parsed : " +
                             file + " : " + failure.what());
     }
+}
+
+bool PlaylistController::RestoreCarriedFiles(const std::string& presetPath, PresetData& data)
+{
+    std::ifstream in(presetPath + kSampleExportSuffix, std::ios::binary);
+    if (!in)
+        return false;
+    std::vector<FileToImport> records;
+    ReadFilesToImportFromStream(records, in);
+    in.close();
+    if (mPresetManager != nullptr)
+        mPresetManager->PrepareImportedFiles(data, records, false);
+    const std::string filesFolder = mPresetManager != nullptr ? mPresetManager->GetImportedFilesFolder() : "";
+    for (const FileToImport& record : records)
+    {
+        if (fs::path(record.mFilePath).parent_path().empty())
+        {
+            LogError("preset", BundleLogPrefix(__LINE__, "PrepareForImport") +
+                                   "Additional file: " + record.mFilePath + " has an empty parent directory");
+            continue;
+        }
+        // A destination never leaves the user's samples folder.
+        const std::string target = PresetBundle::ResolveCarriedFilePath(record.mFilePath, filesFolder);
+        std::error_code made;
+        if (!target.empty())
+            fs::create_directories(fs::path(target).parent_path(), made);
+        if (target.empty() || made || !ReplaceFileContents(target, record.mFileContent).empty())
+            LogError("preset", BundleLogPrefix(__LINE__, "PrepareForImport") +
+                                   "Couldn't import additional file: " + record.mFilePath);
+    }
+    return true;
+}
+
+bool PlaylistController::ReadUnpackedEntry(const std::string& presetPath, bool carriesFiles, PresetData& out)
+{
+    std::error_code error;
+    if (carriesFiles && fs::is_regular_file(presetPath + kSampleExportSuffix, error))
+    {
+        // The preset is repaired in memory only: written back and read again
+        // it would be parsed twice more, and the scratch copy goes anyway.
+        PresetData repaired;
+        try
+        {
+            if (IPresetManager::ReadPresetFile(presetPath, repaired, true, true) &&
+                RestoreCarriedFiles(presetPath, repaired))
+            {
+                out = std::move(repaired);
+                return true;
+            }
+        }
+        catch (const std::exception& failure)
+        {
+            LogError("preset", BundleLogPrefix(__LINE__, "ImportPlaylist") + "The files carried by " +
+                                   presetPath + " could not be restored: " + failure.what());
+        }
+    }
+    return IPresetManager::ReadPresetFile(presetPath, out, false);
+}
+
+std::set<std::pair<std::string, std::string>> PlaylistController::FindMarkedEntries(const std::string& folder)
+{
+    std::set<std::pair<std::string, std::string>> marked;
+    const std::string file = (fs::path(folder) / kConcertFileName).string();
+    try
+    {
+        auto document = std::make_unique<xml_tools::Document>();
+        std::string text;
+        xml_tools::Node* root = xml_tools::LoadRootNode(file, document, text, false);
+        for (xml_tools::Node* playlist = root != nullptr ? root->first_node("playlist") : nullptr;
+             playlist != nullptr; playlist = playlist->next_sibling("playlist"))
+        {
+            const xml_tools::Attribute* name = playlist->first_attribute("name");
+            for (xml_tools::Node* preset = playlist->first_node("preset");
+                 name != nullptr && preset != nullptr; preset = preset->next_sibling("preset"))
+            {
+                const xml_tools::Attribute* path = preset->first_attribute("path");
+                if (path != nullptr && preset->first_attribute(kSamplesAttribute) != nullptr)
+                    marked.emplace(xml_tools::ValueOf(*name), xml_tools::ValueOf(*path));
+            }
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        LogError("gui", BundleLogPrefix(__LINE__, "ImportPlaylist") +
+                            "Playlist file could not be parsed : " + file + " : " + failure.what());
+    }
+    return marked;
 }
 
 } // namespace Velkaro::JuceVelkaroLib

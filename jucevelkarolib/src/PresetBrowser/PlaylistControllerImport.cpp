@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
@@ -93,19 +97,44 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
         return false;
     }
     const fs::path bundleFolder = fs::path(unpacked) / fs::path(bundlePath).filename();
-    PrepareForImport(bundleFolder.string());
     std::vector<PlaylistInfo> playlists;
-    if (!ParseFromFile((bundleFolder / "plugin.concert.xml").string(), playlists))
+    if (!ParseFromFile((bundleFolder / kConcertFileName).string(), playlists))
     {
         LogError("playlist", "ImportPlaylist: the bundle " + bundlePath + " holds no readable playlist file");
         return false;
     }
+    // The carried files are restored entry by entry as each is read, rather
+    // than by PrepareForImport over the whole folder first: that would
+    // parse and write every marked preset once more.
+    const std::set<std::pair<std::string, std::string>> marked = FindMarkedEntries(bundleFolder.string());
 
     bool complete = true;
     const auto fail = [&complete](const std::string& message)
     {
         LogError("internal", message);
         complete = false;
+    };
+    // The entry's preset, or false (the failure told) when it is unreadable
+    // or of another instrument.
+    const auto readEntry =
+        [&](const PlaylistInfo& playlist, const PlaylistCurrentPreset& entry, PresetData& preset)
+    {
+        const std::string path = PlaylistImportPathInside(bundleFolder / playlist.mName, entry.mFilePath);
+        if (path.empty() ||
+            !ReadUnpackedEntry(path, marked.count({playlist.mName, entry.mFilePath}) != 0, preset))
+        {
+            fail("Failed to import playlist " + playlist.mName + ": reading preset file " +
+                 (bundleFolder / playlist.mName / entry.mFilePath).string() + " failed.");
+            return false;
+        }
+        if (mBrowser != nullptr && !mBrowser->IsAllowedInstrument(preset.mId.mInstrumentId))
+        {
+            fail("Failed to import playlist " + playlist.mName + ": preset " + preset.mId.mName +
+                 " made with " + GetInstrumentName(preset.mId.mInstrumentId) + " cannot be imported into " +
+                 "Tavorin");
+            return false;
+        }
+        return true;
     };
     for (PlaylistInfo& playlist : playlists)
     {
@@ -118,28 +147,44 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
         std::stable_sort(playlist.mEntries.begin(), playlist.mEntries.end(),
                          [](const PlaylistCurrentPreset& a, const PlaylistCurrentPreset& b)
                          { return a.mIndex < b.mIndex; });
-        std::vector<PresetData> kept;
+        EntryInsertion insertion;
+        if (!FindEntryInsertion(index, -1, insertion))
+        {
+            fail("Failed to import playlist " + playlist.mName + ": its entries cannot be added");
+            continue;
+        }
+        // The playlist takes all its importable entries or none: the limit
+        // is decided before anything is written. Only a playlist that lists
+        // more entries than fit is read through once beforehand, to count
+        // the importable ones (nothing placed, nothing told yet).
+        const auto listed = static_cast<int64_t>(playlist.mEntries.size());
+        if (insertion.mHeld + listed > GetMaxPresetsPerPlaylist())
+        {
+            int64_t importable = 0;
+            for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+            {
+                const std::string path =
+                    PlaylistImportPathInside(bundleFolder / playlist.mName, entry.mFilePath);
+                PresetData preset;
+                if (!path.empty() && IPresetManager::ReadPresetFile(path, preset, false) &&
+                    (mBrowser == nullptr || mBrowser->IsAllowedInstrument(preset.mId.mInstrumentId)))
+                    ++importable;
+            }
+            if (!EntriesFit(insertion, importable))
+            {
+                complete = false;
+                continue;
+            }
+        }
+        // One entry at a time: read, checked, written and added, so that one
+        // preset is held however long the playlist is; the views hear of it
+        // once, after the last playlist.
         for (const PlaylistCurrentPreset& entry : playlist.mEntries)
         {
-            const std::string path = PlaylistImportPathInside(bundleFolder / playlist.mName, entry.mFilePath);
             PresetData preset;
-            if (path.empty() || !IPresetManager::ReadPresetFile(path, preset, false))
-            {
-                fail("Failed to import playlist " + playlist.mName + ": reading preset file " +
-                     (bundleFolder / playlist.mName / entry.mFilePath).string() + " failed.");
-                continue;
-            }
-            if (mBrowser != nullptr && !mBrowser->IsAllowedInstrument(preset.mId.mInstrumentId))
-            {
-                fail("Failed to import playlist " + playlist.mName + ": preset " + preset.mId.mName +
-                     " made with " + GetInstrumentName(preset.mId.mInstrumentId) +
-                     " cannot be imported into " + "Tavorin");
-                continue;
-            }
-            kept.push_back(std::move(preset));
+            if (readEntry(playlist, entry, preset) && !AddPlaylistEntry(preset, insertion))
+                complete = false;
         }
-        if (!kept.empty())
-            AddPresetsToPlaylist(kept, index, -1);
     }
     LoadFromDatabase();
     return complete;

@@ -382,96 +382,112 @@ bool PlaylistController::CleanMissingPresets(const std::vector<PlaylistInfo>& ke
 
 // --- entries --------------------------------------------------------------------
 
+bool PlaylistController::FindEntryInsertion(int32_t playlistIndex, int32_t position, EntryInsertion& out)
+{
+    if (!FindPlaylistRow(playlistIndex, out.mKey, out.mName))
+    {
+        LogError(kEntriesCategory,
+                 "Could not find playlist with index " + std::to_string(playlistIndex) + " in database.");
+        return false;
+    }
+    out.mFolder = PlaylistFolderOf(out.mName);
+    PlaylistOperationRows counts;
+    if (out.mFolder.empty() ||
+        mDatabase->execute(
+            "SELECT COALESCE(MAX(idx) + 1, 0), COUNT(*) FROM Preset_Playlists WHERE playlist_key = ?",
+            {out.mKey}, CollectPlaylistOperationRows, &counts) != 0 ||
+        counts.mRows.size() != 1 || counts.mRows[0].size() != 2)
+    {
+        LogError(kEntriesCategory,
+                 "Could not find playlist preset indexes for playlist " + out.mName + " in database.");
+        return false;
+    }
+    const int64_t count = PlaylistNumberOf(counts.mRows[0][0]);
+    out.mHeld = std::max(count, PlaylistNumberOf(counts.mRows[0][1]));
+    out.mAt = (position >= 0 && position <= count) ? position : count;
+    return true;
+}
+
+bool PlaylistController::EntriesFit(const EntryInsertion& insertion, int64_t count) const
+{
+    if (insertion.mHeld + count <= GetMaxPresetsPerPlaylist())
+        return true;
+    LogError(kEntriesCategory,
+             "Presets could not be inserted into playlist " + insertion.mName +
+                 " because it would exceed the maximum number of presets inside a playlist");
+    return false;
+}
+
+bool PlaylistController::AddPlaylistEntry(PresetData& preset, EntryInsertion& insertion)
+{
+    MakePlaylistIdentity(preset.mId, true);
+    if (preset.mId.mInstrumentId == kMultiPresetInstrument)
+        for (PresetDataId& slot : preset.mSlots)
+            MakePlaylistIdentity(slot, false);
+    const std::string& folder = insertion.mFolder;
+    std::error_code error;
+    std::string entryFolder;
+    do
+        entryFolder = (fs::path(folder) / MakeUniqueName(kEntryFolderModel)).string();
+    while (fs::exists(entryFolder, error));
+    const std::string path = PresetDataId::GetFilePath(preset.mId, entryFolder);
+    bool written = false;
+    try
+    {
+        written = IPresetManager::WritePresetFile(path, preset);
+    }
+    catch (const std::exception& failure)
+    {
+        LogError(kEntriesCategory,
+                 std::string("Preset ") + path + " could not be written: " + failure.what());
+    }
+    if (!written)
+    {
+        LogError(kEntriesCategory, "Preset " + path + " could not be written");
+        RemoveStrictChild(folder, entryFolder);
+        return false;
+    }
+    Database& database = *mDatabase;
+    DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
+    const int64_t presetKey = transaction.Begun()
+                                  ? PresetIndexWriter(database).AddOrUpdatePresetFromData(
+                                        preset.mId, path, IPresetManager::GetCurrentTimeSeconds())
+                                  : -1;
+    const char* failure = nullptr;
+    if (presetKey <= 0)
+        failure = " was written but could not be added to database";
+    else if (database.execute("UPDATE Preset_Playlists SET idx = idx + 1 WHERE playlist_key = ? AND idx >= ?",
+                              {insertion.mKey, insertion.mAt}) != 0)
+        failure = " was written but could not be added to playlist database (index shifting failed)";
+    else if (database.execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
+                              {presetKey, insertion.mKey, insertion.mAt}) != 0 ||
+             transaction.Commit() != 0)
+        failure = " was written but could not be added to playlist database";
+    if (failure != nullptr)
+    {
+        // Rolled back: the copy would be a file no entry lists.
+        LogError(kEntriesCategory, "Preset " + path + failure);
+        RemoveStrictChild(folder, entryFolder);
+        return false;
+    }
+    ++insertion.mAt;
+    ++insertion.mHeld;
+    return true;
+}
+
 void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& presets, int32_t playlistIndex,
                                               int32_t position)
 {
     if (playlistIndex < 0)
         playlistIndex = static_cast<int32_t>(mPlaylists.size()) - 1;
-    int64_t key = 0;
-    std::string name;
-    if (!FindPlaylistRow(playlistIndex, key, name))
-    {
-        LogError(kEntriesCategory,
-                 "Could not find playlist with index " + std::to_string(playlistIndex) + " in database.");
+    EntryInsertion insertion;
+    if (!FindEntryInsertion(playlistIndex, position, insertion) ||
+        !EntriesFit(insertion, static_cast<int64_t>(presets.size())))
         return;
-    }
-    const std::string folder = PlaylistFolderOf(name);
-    Database& database = *mDatabase;
-    PlaylistOperationRows counts;
-    if (folder.empty() ||
-        database.execute(
-            "SELECT COALESCE(MAX(idx) + 1, 0), COUNT(*) FROM Preset_Playlists WHERE playlist_key = ?", {key},
-            CollectPlaylistOperationRows, &counts) != 0 ||
-        counts.mRows.size() != 1 || counts.mRows[0].size() != 2)
-    {
-        LogError(kEntriesCategory,
-                 "Could not find playlist preset indexes for playlist " + name + " in database.");
-        return;
-    }
-    const int64_t count = PlaylistNumberOf(counts.mRows[0][0]);
-    const int64_t held = std::max(count, PlaylistNumberOf(counts.mRows[0][1]));
-    int64_t at = (position >= 0 && position <= count) ? position : count;
-    if (held + static_cast<int64_t>(presets.size()) > GetMaxPresetsPerPlaylist())
-    {
-        LogError(kEntriesCategory,
-                 "Presets could not be inserted into playlist " + name +
-                     " because it would exceed the maximum number of presets inside a playlist");
-        return;
-    }
     for (const PresetData& preset : presets)
     {
         PresetData copy = preset;
-        MakePlaylistIdentity(copy.mId, true);
-        if (copy.mId.mInstrumentId == kMultiPresetInstrument)
-            for (PresetDataId& slot : copy.mSlots)
-                MakePlaylistIdentity(slot, false);
-        std::error_code error;
-        std::string entryFolder;
-        do
-            entryFolder = (fs::path(folder) / MakeUniqueName(kEntryFolderModel)).string();
-        while (fs::exists(entryFolder, error));
-        const std::string path = PresetDataId::GetFilePath(copy.mId, entryFolder);
-        bool written = false;
-        try
-        {
-            written = IPresetManager::WritePresetFile(path, copy);
-        }
-        catch (const std::exception& failure)
-        {
-            LogError(kEntriesCategory,
-                     std::string("Preset ") + path + " could not be written: " + failure.what());
-        }
-        if (!written)
-        {
-            LogError(kEntriesCategory, "Preset " + path + " could not be written");
-            RemoveStrictChild(folder, entryFolder);
-            continue;
-        }
-        DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
-        const int64_t presetKey = transaction.Begun()
-                                      ? PresetIndexWriter(database).AddOrUpdatePresetFromData(
-                                            copy.mId, path, IPresetManager::GetCurrentTimeSeconds())
-                                      : -1;
-        const char* failure = nullptr;
-        if (presetKey <= 0)
-            failure = " was written but could not be added to database";
-        else if (database.execute(
-                     "UPDATE Preset_Playlists SET idx = idx + 1 WHERE playlist_key = ? AND idx >= ?",
-                     {key, at}) != 0)
-            failure = " was written but could not be added to playlist database (index shifting failed)";
-        else if (database.execute(
-                     "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
-                     {presetKey, key, at}) != 0 ||
-                 transaction.Commit() != 0)
-            failure = " was written but could not be added to playlist database";
-        if (failure != nullptr)
-        {
-            // Rolled back: the copy would be a file no entry lists.
-            LogError(kEntriesCategory, "Preset " + path + failure);
-            RemoveStrictChild(folder, entryFolder);
-            continue;
-        }
-        ++at;
+        AddPlaylistEntry(copy, insertion);
     }
     LoadFromDatabase();
 }

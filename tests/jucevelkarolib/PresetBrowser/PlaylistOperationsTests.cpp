@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "jucevelkarolib/src/PresetBrowser/SmartFilledController.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetDatabaseFixture.h"
+#include "ziptool/src/DeflatedArchive.h"
 
 namespace
 {
@@ -790,6 +793,10 @@ public:
     {
         return (mFolder / "Live" / "0123456789" / "User" / "Mine" / "Pad").string();
     }
+    fs::path Folder(const std::string& playlist) const
+    {
+        return fs::path(mBrowser->GetPlaylistController().GetPlaylistFolder()) / playlist;
+    }
 
     SamplesManager mSamplesManager;
     std::unique_ptr<PresetBrowserController> mBrowser;
@@ -855,6 +862,86 @@ TEST_F(PlaylistBundles, AnImportedFolderCannotLeadOutOfItself)
     EXPECT_TRUE(fs::exists(victim / "x" / "User" / "Mine" / "Pad.SampleExport"));
     EXPECT_EQ(fs::last_write_time(victim / "x" / "User" / "Mine" / "Pad"), before);
     EXPECT_FALSE(fs::exists(mRoot.GetPath() / "imported"));
+}
+
+// A bundle whose playlist lists more entries than a playlist holds: its
+// importable entries are counted before anything is written, so the playlist
+// takes them all or none, and a refused one places no carried file either.
+TEST_F(PlaylistBundles, ABundlePlaylistTakesAllItsImportableEntriesOrNone)
+{
+    ASSERT_TRUE(mBrowser->WaitForDatabase(std::chrono::minutes(1)));
+    PlaylistController& playlists = mBrowser->GetPlaylistController();
+    const fs::path samples = mRoot.GetPath() / "samples";
+    fs::create_directories(samples);
+    std::ofstream(samples / "kick.wav", std::ios::binary) << std::string("RIFF\0data", 9);
+    const fs::path imported = mRoot.GetPath() / "imported";
+    const fs::path placed = imported / "Samples" / "kick.wav";
+    const int32_t limit = playlists.GetMaxPresetsPerPlaylist();
+    const struct
+    {
+        int32_t mReadable;
+        int32_t mUnreadable;
+        size_t mEntries;
+        bool mComplete;
+    } cases[] = {
+        {limit, 0, static_cast<size_t>(limit), true},
+        {limit + 1, 0, 0, false},
+        {limit, 1, static_cast<size_t>(limit), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mReadable) + " readable, " + std::to_string(c.mUnreadable) + " not");
+        const fs::path stage = mRoot.GetPath() / "stage";
+        const fs::path folder = stage / "Set.bsplaylist";
+        fs::remove_all(stage);
+        fs::remove_all(imported);
+        std::string entries;
+        for (int32_t e = 0; e < c.mReadable + c.mUnreadable; ++e)
+        {
+            char entryFolder[16];
+            std::snprintf(entryFolder, sizeof entryFolder, "%010x", static_cast<unsigned>(e));
+            const fs::path file = folder / "Live" / entryFolder / "User" / "Mine" / "Pad";
+            fs::create_directories(file.parent_path());
+            if (e < c.mUnreadable)
+                std::ofstream(file) << "not a preset";
+            else
+                fs::copy_file(PresetPath(), file);
+            entries += "<preset name=\"Pad\" path=\"" + std::string(entryFolder) + "/User/Mine/Pad\"/>";
+        }
+        std::ofstream(folder / "plugin.concert.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode><playlist name=\"Live\" notes=\"\">"
+            << entries << "</playlist></rootnode>";
+        mSamplesManager.mSamples = {samples / "kick.wav"};
+        mSamplesManager.mImportFolder.clear();
+        playlists.PrepareForExport(folder.string());
+        const fs::path bundle = mRoot.GetPath() / "Set.bsplaylist";
+        ASSERT_TRUE(Velkaro::DeflatedArchive::WriteFolder(stage.string(), bundle.string()));
+        mSamplesManager.mSamples.clear();
+        mSamplesManager.mImportFolder = imported.string();
+
+        const size_t before = playlists.GetPlaylists().size();
+        EXPECT_EQ(playlists.ImportPlaylist(bundle.string()), c.mComplete);
+        ASSERT_EQ(playlists.GetPlaylists().size(), before + 1);
+        const PlaylistInfo& made = playlists.GetPlaylists().back();
+        ASSERT_EQ(made.mEntries.size(), c.mEntries);
+        if (c.mEntries == 0)
+        {
+            EXPECT_TRUE(fs::is_empty(Folder(made.mName))) << "no entry written";
+            EXPECT_FALSE(fs::exists(imported)) << "no carried file placed";
+            continue;
+        }
+        ASSERT_TRUE(fs::is_regular_file(placed));
+        std::ifstream in(placed, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("RIFF\0data", 9));
+        for (const PlaylistCurrentPreset& entry : made.mEntries)
+        {
+            PresetData preset;
+            ASSERT_TRUE(IPresetManager::ReadPresetFile(entry.mFilePath, preset, false)) << entry.mFilePath;
+            EXPECT_EQ(preset.mStringValues["Sample"], placed.string()) << "repaired: " << entry.mFilePath;
+        }
+    }
+    for (const auto& item : fs::directory_iterator(playlists.GetPlaylistFolder()))
+        EXPECT_EQ(item.path().filename().string().rfind("tmp", 0), std::string::npos) << item.path();
 }
 
 // Keeps the float preferences it is given.
