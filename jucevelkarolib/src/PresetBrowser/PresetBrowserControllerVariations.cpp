@@ -393,13 +393,20 @@ void PresetBrowserController::OnDatabaseTimer()
         if (ownPassEnded)
         {
             mDatabaseChanged.store(false);
-            UpdateSmartFilledControllers(false);
+            // The columns' statements on the file the pass has just filled
+            // held this message for tens of milliseconds: they read on the
+            // column worker, and a later message installs their names.
+            UpdateSmartFilledControllersOnWorker();
             mResultsAfterPassPending = true;
             startTimer(kDatabaseTimer, kResultsAfterPassTimerMs);
             return;
         }
         if (mResultsAfterPassPending)
         {
+            // The result query reads the columns' selection as the reload
+            // leaves it (names no longer listed are dropped): it waits.
+            if (HasColumnReloadPending())
+                return;
             mResultsAfterPassPending = false;
             // The first query on the file the pass has just filled is the
             // slowest of all: it runs on the query worker too.
