@@ -112,8 +112,9 @@ TEST_F(PresetDatabaseSharing, APassRestartedWhileTheTimerCollectsTheEndedOneIsJo
 
 // The end of a pass takes two ticks of the database timer, the columns
 // first and the results on the next (in one message the two held the
-// message thread for their sum), those read on the query worker; neither is
-// left out.
+// message thread for their sum), both read on a worker and installed by a
+// later message; the results wait for the columns, whose reload may drop
+// selected names, and neither is left out.
 TEST_F(PresetDatabaseSharing, TheEndOfAPassRefreshesTheColumnsThenTheResults)
 {
     for (int i = 0; i < 6; ++i)
@@ -125,14 +126,20 @@ TEST_F(PresetDatabaseSharing, TheEndOfAPassRefreshesTheColumnsThenTheResults)
     ASSERT_TRUE(controller->GetResultRows().empty());
 
     controller->timerCallback(PresetBrowserController::kDatabaseTimer);
-    EXPECT_EQ(controller->GetPacksController().GetItems(), std::vector<std::string>{"Basics"});
-    EXPECT_TRUE(controller->GetResultRows().empty()) << "the results follow on the next tick";
+    // The columns read on their worker; their names come in a message.
+    EXPECT_TRUE(controller->HasColumnReloadPending());
+    EXPECT_TRUE(controller->GetPacksController().GetItems().empty());
 
     controller->timerCallback(PresetBrowserController::kDatabaseTimer);
-    // The query runs on the worker, its rows come in a message.
-    EXPECT_TRUE(controller->HasQueryPending());
+    EXPECT_FALSE(controller->HasQueryPending()) << "the results wait for the columns";
+    EXPECT_TRUE(controller->GetResultRows().empty());
+
+    // The timer's next ticks, as the host delivers them: the columns, then
+    // the results query on the query worker, then its rows.
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller->GetResultRows().size() == 6u; }));
+    EXPECT_FALSE(controller->HasColumnReloadPending());
+    EXPECT_EQ(controller->GetPacksController().GetItems(), std::vector<std::string>{"Basics"});
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return !controller->HasQueryPending(); }));
-    EXPECT_EQ(controller->GetResultRows().size(), 6u);
     // Nothing more is pending: a further tick only watches the shared rows.
     controller->timerCallback(PresetBrowserController::kDatabaseTimer);
     EXPECT_EQ(controller->GetResultRows().size(), 6u);
