@@ -424,14 +424,18 @@ void PresetBrowserController::OnDatabaseTimer()
             startTimer(kDatabaseTimer, kDatabaseTimerMs);
             return;
         }
+        // The pass marks the file changed before its last steps (the
+        // checkpoint among them): a tick in between must not reload the
+        // columns on the message thread, on the file as the pass leaves it,
+        // only for the pass's end to reload them again.
+        if (ownPassRunning)
+            return;
         if (mDatabaseChanged.exchange(false))
         {
             UpdateSmartFilledControllers(false);
             UpdateResults(true, true);
             return;
         }
-        if (ownPassRunning)
-            return;
         std::string counter;
         uint64_t time = 0;
         const bool changed =
