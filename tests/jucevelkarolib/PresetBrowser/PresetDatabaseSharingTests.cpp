@@ -3,7 +3,7 @@
 // of one host have: one pass at a time, the other waits for it and sees its
 // rows; a claim left behind is taken over; queries run while a pass writes;
 // a pass restarted by the host while the message thread's timer collects the
-// ended one.
+// ended one; the end of a pass takes the columns in, then the results.
 
 #include <gtest/gtest.h>
 
@@ -143,6 +143,28 @@ TEST_F(PresetDatabaseSharing, TheEndOfAPassRefreshesTheColumnsThenTheResults)
     // Nothing more is pending: a further tick only watches the shared rows.
     controller->timerCallback(PresetBrowserController::kDatabaseTimer);
     EXPECT_EQ(controller->GetResultRows().size(), 6u);
+}
+
+// The pass marks the file changed a moment before it ends (its checkpoint
+// comes after): the ticks of the database timer meanwhile leave the columns
+// to the end of the pass, which reloads them once, off the message thread.
+TEST_F(PresetDatabaseSharing, TicksWhileThePassEndsLeaveTheColumnsToItsEnd)
+{
+    for (int i = 0; i < 100; ++i)
+        Write(i % 2 == 0, "Pack" + std::to_string(i % 5), "Preset " + std::to_string(i));
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    auto controller = MakeController();
+    const uint64_t before = controller->GetColumnReloadGeneration();
+    controller->PopulateDatabase(true, true, false);
+    while (!controller->WaitForDatabase(std::chrono::milliseconds(0)))
+        controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    EXPECT_EQ(controller->GetColumnReloadGeneration(), before) << "the columns reloaded while the pass ran";
+    controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    EXPECT_EQ(controller->GetColumnReloadGeneration(), before + 1);
+    EXPECT_TRUE(controller->HasColumnReloadPending());
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller->GetResultRows().size() == 100u; }));
+    EXPECT_EQ(controller->GetColumnReloadGeneration(), before + 1);
+    EXPECT_EQ(controller->GetPacksController().GetItems().size(), 5u);
 }
 
 } // namespace
