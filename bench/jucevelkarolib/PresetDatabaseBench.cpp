@@ -22,6 +22,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/PresetBrowser/PacksController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 
@@ -129,6 +130,8 @@ void BM_PresetDatabaseFirstPassInTheBackground(benchmark::State& state)
     double longestMessage = 0.0;
     double longestQuery = 0.0;
     double longestAfter = 0.0;
+    double rows = 0.0;
+    double banks = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -168,9 +171,15 @@ void BM_PresetDatabaseFirstPassInTheBackground(benchmark::State& state)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // What the end of the pass installed within the window: a figure
+        // of end_ms is only worth something with these.
+        rows = static_cast<double>(browser->GetResultRows().size());
+        banks = static_cast<double>(browser->GetPacksController().GetItems().size());
         benchmark::DoNotOptimize(browser);
     }
     state.counters["presets"] = PresetCount();
+    state.counters["rows"] = rows;
+    state.counters["banks"] = banks;
     // During the pass: a message, a query; after it: the message that takes
     // its end in.
     state.counters["message_ms"] = longestMessage * 1e3;

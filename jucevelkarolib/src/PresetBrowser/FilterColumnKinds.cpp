@@ -14,11 +14,15 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 
-// Rows of RunRowQuery mark NULL columns so.
 bool IsNull(const std::string& value)
 {
-    return value.size() == 1 && value[0] == '\0';
+    return ColumnItemsLoad::IsNull(value);
 }
+
+// The designers with their number of presets in the whole library, most first.
+constexpr const char* kDesignerCountsStatement =
+    "SELECT sd.name, count(pi.key_id) FROM Sound_Designers sd JOIN Preset_Id pi ON pi.sound_designer = "
+    "sd.key_id GROUP BY sd.name ORDER BY count(pi.key_id) DESC;";
 
 std::string QuotedNameList(const std::set<std::string>& names)
 {
@@ -126,19 +130,25 @@ void FilterSubtypesController::DetachView(IFilterColumnView* view)
             entry.second = nullptr;
 }
 
-void FilterSubtypesController::LoadItems(const std::string& statement)
+ColumnItemsLoad FilterSubtypesController::PrepareItemsLoad(const std::string& statement) const
+{
+    ColumnItemsLoad load = SmartFilledController::PrepareItemsLoad(statement);
+    const std::size_t from = statement.find(" FROM ");
+    if (from != std::string::npos)
+        load.mStatements = {statement.substr(0, from) + " , t.name " + statement.substr(from)};
+    return load;
+}
+
+void FilterSubtypesController::InstallItemsLoad(ColumnItemsLoad& load)
 {
     mSubtypesByType.clear();
-    const std::size_t from = statement.find(" FROM ");
-    if (from == std::string::npos)
+    if (load.mStatement.find(" FROM ") == std::string::npos)
     {
-        SmartFilledController::LoadItems(statement);
+        SmartFilledController::InstallItemsLoad(load);
         return;
     }
-    // One statement gives both: the names are the first column's, in its
-    // order, each once.
-    const std::string pairs = statement.substr(0, from) + " , t.name " + statement.substr(from);
-    const std::vector<std::vector<std::string>> rows = RunRowQuery(pairs);
+    // The names are the first column's, in its order, each once.
+    const ColumnItemsLoad::Rows& rows = load.LastRows();
     std::vector<std::string> names;
     std::set<std::string> seen;
     for (const auto& row : rows)
@@ -271,13 +281,13 @@ std::string FilterCharacteristicsController::BuildItemsQuery(const std::string& 
            ".name) ASC";
 }
 
-void FilterCharacteristicsController::LoadItems(const std::string& statement)
+void FilterCharacteristicsController::InstallItemsLoad(ColumnItemsLoad& load)
 {
     mItems.clear();
     mCharacteristicsByType.clear();
     if (mHasAllEntry)
         mItems.push_back(kAllItemName);
-    for (const auto& row : RunRowQuery(statement))
+    for (const auto& row : load.LastRows())
     {
         if (row.empty() || IsNull(row[0]))
             continue;
@@ -364,26 +374,31 @@ void FilterTagsController::GetSqlCondition(const std::string&, std::string& cond
 
 // --- sound designers ------------------------------------------------------
 
-void FilterDesignersController::LoadItems(const std::string& statement)
+ColumnItemsLoad FilterDesignersController::PrepareItemsLoad(const std::string& statement) const
 {
+    ColumnItemsLoad load = SmartFilledController::PrepareItemsLoad(statement);
     // The counts are over the whole library: while the database is as it
-    // was, they are as they were.
-    const std::string stamp = mOwner != nullptr ? mOwner->GetModel().GetDatabase().GetChangeStamp() : "";
-    if (stamp.empty() || stamp != mDesignerCountsStamp)
-        LoadDesignerCounts();
-    mDesignerCountsStamp = stamp;
-    SmartFilledController::LoadItems(statement);
+    // was, they are as they were. A stamp taken before the reading can only
+    // make the next load read them once more, never keep stale ones.
+    if (mOwner != nullptr)
+        load.mChangeStamp = mOwner->GetModel().GetDatabase().GetChangeStamp();
+    if (load.mChangeStamp.empty() || load.mChangeStamp != mDesignerCountsStamp)
+        load.mStatements.insert(load.mStatements.begin(), kDesignerCountsStatement);
+    return load;
 }
 
-void FilterDesignersController::LoadDesignerCounts()
+void FilterDesignersController::InstallItemsLoad(ColumnItemsLoad& load)
 {
-    mDesignerCounts.clear();
-    for (const auto& row : RunRowQuery("SELECT sd.name, count(pi.key_id) FROM Sound_Designers sd JOIN "
-                                       "Preset_Id pi ON pi.sound_designer = "
-                                       "sd.key_id GROUP BY sd.name ORDER BY count(pi.key_id) DESC;"))
-        if (row.size() >= 2 && !IsNull(row[0]) && !IsNull(row[1]))
-            mDesignerCounts.emplace_back(row[0],
-                                         static_cast<int32_t>(std::strtol(row[1].c_str(), nullptr, 10)));
+    if (load.mStatements.size() > 1)
+    {
+        mDesignerCounts.clear();
+        for (const auto& row : load.RowsOf(0))
+            if (row.size() >= 2 && !IsNull(row[0]) && !IsNull(row[1]))
+                mDesignerCounts.emplace_back(row[0],
+                                             static_cast<int32_t>(std::strtol(row[1].c_str(), nullptr, 10)));
+    }
+    mDesignerCountsStamp = load.mChangeStamp;
+    SmartFilledController::InstallItemsLoad(load);
 }
 
 void FilterDesignersController::OrderItems(std::vector<std::string>& items)

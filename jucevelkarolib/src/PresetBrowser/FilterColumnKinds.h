@@ -32,7 +32,9 @@ class FilterSubtypesController : public SmartFilledController
 public:
     FilterSubtypesController() : SmartFilledController(false) {}
     void DetachView(IFilterColumnView* view) override;
-    void LoadItems(const std::string& statement) override;
+    // One statement gives both the names and their types.
+    ColumnItemsLoad PrepareItemsLoad(const std::string& statement) const override;
+    void InstallItemsLoad(ColumnItemsLoad& load) override;
     void Refresh() override;
     void SetCursorIndex(int32_t index, float number) override;
     std::vector<int32_t> GetEnabledIndices() const override;
@@ -84,7 +86,7 @@ public:
     std::string BuildItemsQuery(const std::string& joins, const std::string& conditions,
                                 const std::string& alias, const std::string& extraSelect) const override;
     void DetachView(IFilterColumnView* view) override;
-    void LoadItems(const std::string& statement) override;
+    void InstallItemsLoad(ColumnItemsLoad& load) override;
     void Refresh() override;
     void GetSqlCondition(const std::string& separator, std::string& condition,
                          std::string& joins) const override;
@@ -126,14 +128,15 @@ public:
 class FilterDesignersController : public SmartFilledController
 {
 public:
-    void LoadItems(const std::string& statement) override;
+    // The counts are read again, before the names, whenever the file may
+    // have changed since they were.
+    ColumnItemsLoad PrepareItemsLoad(const std::string& statement) const override;
+    void InstallItemsLoad(ColumnItemsLoad& load) override;
     void OrderItems(std::vector<std::string>& items) override;
     static constexpr int32_t kFewestPresets = 15;
     const std::vector<std::pair<std::string, int32_t>>& GetDesignerCounts() const { return mDesignerCounts; }
 
 private:
-    void LoadDesignerCounts();
-
     std::vector<std::pair<std::string, int32_t>> mDesignerCounts;
     std::string mDesignerCountsStamp;
 };

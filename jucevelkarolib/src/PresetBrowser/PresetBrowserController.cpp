@@ -95,6 +95,8 @@ PresetBrowserController::~PresetBrowserController()
     }
     if (mQueryWorker)
         mQueryWorker->Close();
+    if (mColumnWorker)
+        mColumnWorker->Close();
     // The playlists' own connection goes before the file may.
     mPlaylistController.reset();
     mProjectController.reset();

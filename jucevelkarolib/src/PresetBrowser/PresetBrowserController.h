@@ -325,6 +325,19 @@ public:
     // count directly followed by "presets, ".
     virtual void GetBrowsingSummary(const HardwareDisplayName& record);
     virtual void UpdateSmartFilledControllers(bool refilter);
+    // The same reload of the columns with its reading on the column worker
+    // (a connection of its own, one read transaction): a later message
+    // installs it, unless a newer reload of either kind was asked for
+    // meanwhile. The end of this controller's pass reloads so. Off the
+    // message thread it is UpdateSmartFilledControllers(false).
+    void UpdateSmartFilledControllersOnWorker();
+    // A reload handed to the column worker is still to be installed.
+    bool HasColumnReloadPending() const { return mPendingColumnReload != 0; }
+    // Every reload of the columns, wherever it reads, takes the next number.
+    uint64_t GetColumnReloadGeneration() const { return mColumnReloadGeneration; }
+    // The column worker still reads; once false its last reply is in the
+    // message queue.
+    bool IsColumnWorkerBusy() const { return mColumnWorker && mColumnWorker->IsBusy(); }
     // Runs the result query again (rerunQuery) and has the attached window
     // show the rows, selecting the loaded preset's row with keepSelection.
     // Nothing while a refresh runs.
@@ -572,6 +585,11 @@ public:
     // designer and variation among the presets the given ones select, or
     // those conditions themselves when the list would be long.
     std::string RepresentativePresetsCondition(const std::string& joins, const std::string& conditions) const;
+    // The same on database, on any thread; cancelled stops the scan (its
+    // answer then matters to nobody).
+    static std::string RepresentativePresetsCondition(Database& database, const std::string& joins,
+                                                      const std::string& conditions,
+                                                      const std::atomic<bool>* cancelled);
     static constexpr std::size_t kMostRepresentativePresets = 4000;
     // The constant join fragments of the result and item queries.
     enum class JoinFragment
@@ -880,6 +898,16 @@ private:
         std::vector<std::set<std::string>> mNames;
     };
     void InstallQueryReply(QueryReply& reply);
+    // One reload of every filter column, in the order they install
+    // (PresetBrowserControllerColumns.cpp).
+    struct ColumnReload;
+    ColumnReload BuildColumnReload();
+    // The reload's SQL on database, touching no column: any thread.
+    static void ReadColumnReload(Database& database, ColumnReload& reload, const std::atomic<bool>* cancelled);
+    // Hands each column its rows.
+    static void InstallColumnLoads(ColumnReload& reload);
+    // A worker's reload: installed only while it is the last one asked for.
+    void InstallColumnReload(ColumnReload& reload);
     // The worker's message reaches the controller through this: the
     // destructor clears mOwner under mMutex, so a message that comes late
     // finds nobody, and one being installed holds the destructor back.
@@ -889,11 +917,20 @@ private:
         PresetBrowserController* mOwner = nullptr;
     };
     std::shared_ptr<QueryToken> mQueryToken;
+    // Runs install on the message thread with the token's controller, if it
+    // is still there; what install throws is logged under what.
+    static void PostToOwner(const std::weak_ptr<QueryToken>& token, const char* what,
+                            std::function<void(PresetBrowserController&)> install);
     std::unique_ptr<DatabaseReadWorker> mQueryWorker;
+    // The columns' reload reads apart from the result queries: a result
+    // query asked for meanwhile does not cancel it.
+    std::unique_ptr<DatabaseReadWorker> mColumnWorker;
     // Message thread only.
     uint64_t mQueryGeneration = 0;
     uint64_t mPendingQueryGeneration = 0;
     bool mQueriesOnWorker = false;
+    uint64_t mColumnReloadGeneration = 0;
+    uint64_t mPendingColumnReload = 0;
     // Set while the end of this controller's pass is taken in.
     bool mTakingPassEndIn = false;
     // The project store before the playlists: their module points at them.

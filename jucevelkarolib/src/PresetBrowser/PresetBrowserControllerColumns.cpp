@@ -1,7 +1,11 @@
 // The browser controller's filter columns: their configuration, the
 // reload of their names, and the names that still lead to presets under the
-// other columns' conditions. Message thread only.
+// other columns' conditions. Message thread only, but for the reading of a
+// reload, which may run on the column worker.
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string_view>
@@ -11,6 +15,7 @@
 #include "basictools/Timing.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
 
@@ -61,7 +66,39 @@ std::string JoinConditions(const std::string& base, std::initializer_list<const 
     return stream.str();
 }
 
+// Where a reload's statements take the representative presets' condition
+// until the scan has given it: no statement text holds a control character.
+constexpr std::string_view kRepresentativeMark = "\x01representative presets\x01";
+
+void ReplaceMark(std::string& text, const std::string& by)
+{
+    for (std::size_t at = text.find(kRepresentativeMark); at != std::string::npos;
+         at = text.find(kRepresentativeMark, at + by.size()))
+        text.replace(at, kRepresentativeMark.size(), by);
+}
+
 } // namespace
+
+// Plain data but for the column pointers, which only the message thread
+// follows: the reading sees the statements and fills the rows.
+struct PresetBrowserController::ColumnReload
+{
+    uint64_t mGeneration = 0;
+    // No connection to read on: the message thread reloads instead.
+    bool mFailed = false;
+    // The scan of RepresentativePresetsCondition.
+    std::string mScanJoins;
+    std::string mScanConditions;
+    struct Column
+    {
+        SmartFilledController* mColumn = nullptr;
+        ColumnItemsLoad mLoad;
+        // Joined to the representative condition where the load's
+        // statements hold the mark.
+        std::string mCondition;
+    };
+    std::vector<Column> mColumns;
+};
 
 PacksController& PresetBrowserController::GetPacksController()
 {
@@ -198,17 +235,32 @@ PresetBrowserController::BuildMatchingNamesQueries(const std::string& resultCond
 std::string PresetBrowserController::RepresentativePresetsCondition(const std::string& joins,
                                                                     const std::string& conditions) const
 {
+    return RepresentativePresetsCondition(mModel->GetDatabase(), joins, conditions, nullptr);
+}
+
+std::string PresetBrowserController::RepresentativePresetsCondition(Database& database,
+                                                                    const std::string& joins,
+                                                                    const std::string& conditions,
+                                                                    const std::atomic<bool>* cancelled)
+{
     // The type, pack, designer and variation columns each show one name a
     // preset: one scan keeps a preset for every combination of the four,
     // and the columns then read their names from those few rows instead of
     // each scanning the whole library again. Where the list would be long
     // it would save nothing, and the columns keep the full conditions.
     RepresentativeScan scan;
-    if (mModel->GetDatabase().execute("SELECT pi.key_id, pi.type_v2, pi.pack, pi.sound_designer, "
-                                      "pi.instrument_variation_key_id FROM Preset_Id pi " +
-                                          joins + conditions,
-                                      &RepresentativeScan::Collect, &scan) != 0 ||
-        scan.mFailed || scan.mKeys.size() > kMostRepresentativePresets)
+    const std::string statement = "SELECT pi.key_id, pi.type_v2, pi.pack, pi.sound_designer, "
+                                  "pi.instrument_variation_key_id FROM Preset_Id pi " +
+                                  joins + conditions;
+    int code = 0;
+    if (cancelled == nullptr)
+        code = database.execute(statement, &RepresentativeScan::Collect, &scan);
+    else
+    {
+        DatabaseReadWorker::CancellableRows rows{&RepresentativeScan::Collect, &scan, cancelled};
+        code = database.execute(statement, &DatabaseReadWorker::CancellableRows::Forward, &rows);
+    }
+    if (code != 0 || scan.mFailed || scan.mKeys.size() > kMostRepresentativePresets)
         return conditions;
     if (scan.mKeys.empty())
         return " WHERE 0";
@@ -218,10 +270,8 @@ std::string PresetBrowserController::RepresentativePresetsCondition(const std::s
     return " WHERE pi.key_id IN (" + list + ")";
 }
 
-void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
+PresetBrowserController::ColumnReload PresetBrowserController::BuildColumnReload()
 {
-    CTiming timing(refilter ? "UpdateSmartFilledControllers + Refilter" : "UpdateSmartFilledControllers",
-                   CLog::Info, true);
     std::ostringstream baseStream;
     FilterConditionTexts t;
     BuildFilterConditions({}, baseStream, t, true);
@@ -231,32 +281,138 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
     const std::string typesJoin = GetJoinFragment(JoinFragment::kTypes);
     PresetBrowserFilterColumns& c = *mFilterColumns;
 
-    const std::string singleValued = RepresentativePresetsCondition(packsJoin, withInstruments);
-
-    const auto load = [](SmartFilledController& column, const std::string& joins,
-                         const std::string& conditions, const char* alias)
-    { column.LoadItems(column.BuildItemsQuery(joins, conditions, alias, {})); };
-    load(c.mTypes, typesJoin + packsJoin, singleValued, "t");
-    load(c.mSubtypes, typesJoin + GetJoinFragment(JoinFragment::kSubtypes) + packsJoin, base, "st");
-    load(c.mCharacteristics, packsJoin, withInstruments, "c");
+    ColumnReload reload;
+    reload.mScanJoins = packsJoin;
+    reload.mScanConditions = withInstruments;
+    // The single-valued columns read through the representative presets,
+    // known once the scan ran: their statements hold the mark meanwhile.
+    const std::string representative(kRepresentativeMark);
+    const auto add = [&](SmartFilledController& column, const std::string& joins,
+                         const std::string& conditions, const char* alias, std::string condition = {})
+    {
+        reload.mColumns.push_back(
+            {&column, column.PrepareItemsLoad(column.BuildItemsQuery(joins, conditions, alias, {})),
+             std::move(condition)});
+    };
+    // The types first: the subtypes group their names under the types'.
+    add(c.mTypes, typesJoin + packsJoin, representative, "t");
+    add(c.mSubtypes, typesJoin + GetJoinFragment(JoinFragment::kSubtypes) + packsJoin, base, "st");
+    add(c.mCharacteristics, packsJoin, withInstruments, "c");
     // The tags column joins the link rows itself: joined here too, they
     // would only repeat each preset once per tag.
-    load(c.mTags, packsJoin, withInstruments, "Tags");
-    load(c.mVariations, GetJoinFragment(JoinFragment::kVariations) + packsJoin, singleValued, "v");
-    load(c.mDesigners, GetJoinFragment(JoinFragment::kDesigners) + packsJoin, singleValued, "sd");
-    const std::string packsStatement = c.mPacks.BuildItemsQuery(packsJoin, singleValued, "p", {});
-    std::vector<std::string> packNames = c.mPacks.RunNameQuery(packsStatement);
-    c.mPacks.LoadNames(packNames);
-    const std::string userOnly = "(p.factory=0)";
-    const std::string bankStatement = c.mBankList.BuildItemsQuery(
-        packsJoin, mUserBanksOnly ? JoinConditions(singleValued, {&userOnly}) : singleValued, "p", {});
-    // The bank list shows the same banks unless it keeps the user's only.
-    if (bankStatement == packsStatement)
-        c.mBankList.LoadNames(std::move(packNames));
-    else
-        c.mBankList.LoadItems(bankStatement);
+    add(c.mTags, packsJoin, withInstruments, "Tags");
+    add(c.mVariations, GetJoinFragment(JoinFragment::kVariations) + packsJoin, representative, "v");
+    add(c.mDesigners, GetJoinFragment(JoinFragment::kDesigners) + packsJoin, representative, "sd");
+    add(c.mPacks, packsJoin, representative, "p");
+    add(c.mBankList, packsJoin, representative, "p", mUserBanksOnly ? "(p.factory=0)" : "");
+    return reload;
+}
+
+void PresetBrowserController::ReadColumnReload(Database& database, ColumnReload& reload,
+                                               const std::atomic<bool>* cancelled)
+{
+    const std::string representative =
+        RepresentativePresetsCondition(database, reload.mScanJoins, reload.mScanConditions, cancelled);
+    for (auto column = reload.mColumns.begin(); column != reload.mColumns.end(); ++column)
+    {
+        if (cancelled != nullptr && cancelled->load())
+            return;
+        ColumnItemsLoad& load = column->mLoad;
+        const std::string conditions = JoinConditions(representative, {&column->mCondition});
+        ReplaceMark(load.mStatement, conditions);
+        for (std::string& statement : load.mStatements)
+            ReplaceMark(statement, conditions);
+        // A column that asks what one before it asked takes its rows: the
+        // bank list shows the banks column's names unless it keeps the
+        // user's banks only.
+        const auto same = std::find_if(reload.mColumns.begin(), column, [&](const ColumnReload::Column& other)
+                                       { return other.mLoad.mStatements == load.mStatements; });
+        if (same != column)
+            load.mRows = same->mLoad.mRows;
+        else
+            SmartFilledController::ReadItemsLoad(database, load, cancelled);
+    }
+}
+
+void PresetBrowserController::InstallColumnLoads(ColumnReload& reload)
+{
+    for (ColumnReload::Column& column : reload.mColumns)
+        column.mColumn->InstallItemsLoad(column.mLoad);
+}
+
+void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
+{
+    CTiming timing(refilter ? "UpdateSmartFilledControllers + Refilter" : "UpdateSmartFilledControllers",
+                   CLog::Info, true);
+    // A reload still on the worker read the file before this one: its
+    // reply is dropped.
+    ++mColumnReloadGeneration;
+    mPendingColumnReload = 0;
+    ColumnReload reload = BuildColumnReload();
+    ReadColumnReload(mModel->GetDatabase(), reload, nullptr);
+    InstallColumnLoads(reload);
     if (refilter)
         UpdateResults(true, true);
+}
+
+void PresetBrowserController::UpdateSmartFilledControllersOnWorker()
+{
+    const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || !messages->isThisTheMessageThread())
+    {
+        UpdateSmartFilledControllers(false);
+        return;
+    }
+    auto reload = std::make_shared<ColumnReload>(BuildColumnReload());
+    reload->mGeneration = ++mColumnReloadGeneration;
+    mPendingColumnReload = reload->mGeneration;
+    if (!mColumnWorker)
+        mColumnWorker = std::make_unique<DatabaseReadWorker>(mModel->GetDatabasePath());
+    // As the result query's job: no pointer to the controller, the rows go
+    // back through the token.
+    mColumnWorker->Submit(
+        [reload, token = std::weak_ptr<QueryToken>(mQueryToken)](Database* database,
+                                                                const std::atomic<bool>& cancelled)
+        {
+            if (database == nullptr)
+                reload->mFailed = true;
+            else
+            {
+                try
+                {
+                    // Every column from one snapshot of the file.
+                    DatabaseTransaction read(*database);
+                    ReadColumnReload(*database, *reload, &cancelled);
+                    read.Commit();
+                }
+                catch (const std::exception& error)
+                {
+                    LogError("database", std::string("[ReadColumnReload] ") + error.what());
+                    reload->mFailed = true;
+                }
+            }
+            // A newer reload or the close: nothing to deliver.
+            if (cancelled.load())
+                return;
+            PostToOwner(token, "[InstallColumnReload]",
+                        [reload](PresetBrowserController& owner) { owner.InstallColumnReload(*reload); });
+        });
+}
+
+void PresetBrowserController::InstallColumnReload(ColumnReload& reload)
+{
+    // Another reload was asked for since this one went: it read the older
+    // state.
+    if (reload.mGeneration != mColumnReloadGeneration)
+        return;
+    mPendingColumnReload = 0;
+    if (reload.mFailed)
+    {
+        UpdateSmartFilledControllers(false);
+        return;
+    }
+    CTiming timing("InstallColumnReload", CLog::Info, true);
+    InstallColumnLoads(reload);
 }
 
 void PresetBrowserController::RefreshFilters(bool)

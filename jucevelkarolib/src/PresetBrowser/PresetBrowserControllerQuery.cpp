@@ -467,28 +467,35 @@ void PresetBrowserController::SubmitResultQuery()
             // A newer query or the close: nothing to deliver.
             if (cancelled.load())
                 return;
-            juce::MessageManager::callAsync(
-                [token, reply]
-                {
-                    const std::shared_ptr<QueryToken> alive = token.lock();
-                    if (alive == nullptr)
-                        return;
-                    const std::lock_guard<std::mutex> lock(alive->mMutex);
-                    if (alive->mOwner == nullptr)
-                        return;
-                    try
-                    {
-                        alive->mOwner->InstallQueryReply(*reply);
-                    }
-                    catch (const std::exception& error)
-                    {
-                        LogError("database", std::string("[InstallQueryReply] ") + error.what());
-                    }
-                    catch (...)
-                    {
-                        LogError("database", "[InstallQueryReply] failed");
-                    }
-                });
+            PostToOwner(token, "[InstallQueryReply]",
+                        [reply](PresetBrowserController& owner) { owner.InstallQueryReply(*reply); });
+        });
+}
+
+void PresetBrowserController::PostToOwner(const std::weak_ptr<QueryToken>& token, const char* what,
+                                          std::function<void(PresetBrowserController&)> install)
+{
+    juce::MessageManager::callAsync(
+        [token, what, install = std::move(install)]
+        {
+            const std::shared_ptr<QueryToken> alive = token.lock();
+            if (alive == nullptr)
+                return;
+            const std::lock_guard<std::mutex> lock(alive->mMutex);
+            if (alive->mOwner == nullptr)
+                return;
+            try
+            {
+                install(*alive->mOwner);
+            }
+            catch (const std::exception& error)
+            {
+                LogError("database", std::string(what) + " " + error.what());
+            }
+            catch (...)
+            {
+                LogError("database", std::string(what) + " failed");
+            }
         });
 }
 

@@ -393,13 +393,20 @@ void PresetBrowserController::OnDatabaseTimer()
         if (ownPassEnded)
         {
             mDatabaseChanged.store(false);
-            UpdateSmartFilledControllers(false);
+            // The columns' statements on the file the pass has just filled
+            // held this message for tens of milliseconds: they read on the
+            // column worker, and a later message installs their names.
+            UpdateSmartFilledControllersOnWorker();
             mResultsAfterPassPending = true;
             startTimer(kDatabaseTimer, kResultsAfterPassTimerMs);
             return;
         }
         if (mResultsAfterPassPending)
         {
+            // The result query reads the columns' selection as the reload
+            // leaves it (names no longer listed are dropped): it waits.
+            if (HasColumnReloadPending())
+                return;
             mResultsAfterPassPending = false;
             // The first query on the file the pass has just filled is the
             // slowest of all: it runs on the query worker too.
@@ -417,14 +424,18 @@ void PresetBrowserController::OnDatabaseTimer()
             startTimer(kDatabaseTimer, kDatabaseTimerMs);
             return;
         }
+        // The pass marks the file changed before its last steps (the
+        // checkpoint among them): a tick in between must not reload the
+        // columns on the message thread, on the file as the pass leaves it,
+        // only for the pass's end to reload them again.
+        if (ownPassRunning)
+            return;
         if (mDatabaseChanged.exchange(false))
         {
             UpdateSmartFilledControllers(false);
             UpdateResults(true, true);
             return;
         }
-        if (ownPassRunning)
-            return;
         std::string counter;
         uint64_t time = 0;
         const bool changed =

@@ -4,6 +4,7 @@
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseReadWorker.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -34,6 +35,12 @@ int CollectFirstNonNull(void* context, int count, char** values, char**)
 }
 
 } // namespace
+
+const ColumnItemsLoad::Rows& ColumnItemsLoad::RowsOf(std::size_t index) const
+{
+    static const Rows kNone;
+    return index < mRows.size() ? mRows[index] : kNone;
+}
 
 std::string JoinNames(const std::string& separator, const std::set<std::string>& names,
                       const std::function<std::string(const std::string&)>& transform)
@@ -138,17 +145,49 @@ std::vector<std::string> SmartFilledController::RunNameQuery(const std::string& 
     return names;
 }
 
-std::vector<std::vector<std::string>> SmartFilledController::RunRowQuery(const std::string& statement) const
-{
-    std::vector<std::vector<std::string>> rows;
-    if (mOwner != nullptr)
-        mOwner->GetModel().GetDatabase().execute(statement, CollectRows, &rows);
-    return rows;
-}
-
 void SmartFilledController::LoadItems(const std::string& statement)
 {
-    LoadNames(RunNameQuery(statement));
+    ColumnItemsLoad load = PrepareItemsLoad(statement);
+    if (mOwner != nullptr)
+        ReadItemsLoad(mOwner->GetModel().GetDatabase(), load);
+    InstallItemsLoad(load);
+}
+
+ColumnItemsLoad SmartFilledController::PrepareItemsLoad(const std::string& statement) const
+{
+    ColumnItemsLoad load;
+    load.mStatement = statement;
+    load.mStatements.push_back(statement);
+    return load;
+}
+
+bool SmartFilledController::ReadItemsLoad(Database& database, ColumnItemsLoad& load,
+                                          const std::atomic<bool>* cancelled)
+{
+    load.mRows.clear();
+    for (const std::string& statement : load.mStatements)
+    {
+        if (cancelled != nullptr && cancelled->load())
+            return false;
+        ColumnItemsLoad::Rows& rows = load.mRows.emplace_back();
+        if (cancelled == nullptr)
+            database.execute(statement, CollectRows, &rows);
+        else
+        {
+            DatabaseReadWorker::CancellableRows forward{CollectRows, &rows, cancelled};
+            database.execute(statement, &DatabaseReadWorker::CancellableRows::Forward, &forward);
+        }
+    }
+    return cancelled == nullptr || !cancelled->load();
+}
+
+void SmartFilledController::InstallItemsLoad(ColumnItemsLoad& load)
+{
+    std::vector<std::string> names;
+    for (const auto& row : load.LastRows())
+        if (!row.empty() && !ColumnItemsLoad::IsNull(row[0]))
+            names.push_back(row[0]);
+    LoadNames(std::move(names));
 }
 
 void SmartFilledController::LoadNames(std::vector<std::string> names)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+class Database;
 class PresetBrowserController;
 class SmartFilledController;
 
@@ -56,6 +58,31 @@ struct FilterColumnInfo
     bool mMultiSelection = false;
 };
 
+// A load of one column's items cut at its SQL, so that the reading can run
+// on another thread and connection than the rest: the column makes it on
+// the message thread (PrepareItemsLoad), any thread reads its statements
+// into plain rows (ReadItemsLoad, which touches no column), and the column
+// installs the rows on the message thread (InstallItemsLoad).
+struct ColumnItemsLoad
+{
+    using Rows = std::vector<std::vector<std::string>>;
+    // The item statement the load was made for.
+    std::string mStatement;
+    // What the load runs for it, in this order.
+    std::vector<std::string> mStatements;
+    // The file's change stamp when the load was made (empty: unknown).
+    std::string mChangeStamp;
+    // One list per statement once read, a row's values in column order; a
+    // NULL value is "\0" (no stored name holds a NUL byte). Fewer lists
+    // than statements: the reading stopped or never ran.
+    std::vector<Rows> mRows;
+
+    // The rows of statement index; none when it was not read.
+    const Rows& RowsOf(std::size_t index) const;
+    const Rows& LastRows() const { return RowsOf(mStatements.empty() ? 0 : mStatements.size() - 1); }
+    static bool IsNull(const std::string& value) { return value.size() == 1 && value[0] == '\0'; }
+};
+
 // The names of a sorted set, each transformed, joined by separator.
 std::string JoinNames(const std::string& separator, const std::set<std::string>& names,
                       const std::function<std::string(const std::string&)>& transform);
@@ -89,11 +116,23 @@ public:
     // select list (the search column).
     virtual std::string BuildItemsQuery(const std::string& joins, const std::string& conditions,
                                         const std::string& alias, const std::string& extraSelect) const;
-    // Runs an item statement and replaces the items; every item becomes
-    // matching and selected names no longer listed are dropped.
-    virtual void LoadItems(const std::string& statement);
-    // The part of the base LoadItems after its statement: names, in their
-    // order, become the items.
+    // Runs an item statement on the owner's connection and replaces the
+    // items; every item becomes matching and selected names no longer
+    // listed are dropped. The three steps below, one after the other.
+    void LoadItems(const std::string& statement);
+    // What a load of the items from statement reads (the base: statement
+    // itself). Message thread.
+    virtual ColumnItemsLoad PrepareItemsLoad(const std::string& statement) const;
+    // Reads the load's statements on database, on any thread: SQL only, no
+    // column is touched. A statement that fails reads as the rows it gave.
+    // false when cancelled stopped it (the rows are then incomplete).
+    static bool ReadItemsLoad(Database& database, ColumnItemsLoad& load,
+                              const std::atomic<bool>* cancelled = nullptr);
+    // Replaces the items by the load's rows (the base: the first value of
+    // each row of its last statement). Message thread.
+    virtual void InstallItemsLoad(ColumnItemsLoad& load);
+    // The part of the base install after its rows: names, in their order,
+    // become the items.
     void LoadNames(std::vector<std::string> names);
     // Reorders freshly loaded items; the base keeps the statement's order.
     virtual void OrderItems(std::vector<std::string>& items);
@@ -200,7 +239,6 @@ protected:
     // The base scan over list: every enabled index, in increasing order.
     std::vector<int32_t> EnabledIndicesOf(const std::vector<std::string>& list) const;
     int32_t MoveCursorOver(const std::vector<std::string>& list, int32_t index, int32_t step) const;
-    std::vector<std::vector<std::string>> RunRowQuery(const std::string& statement) const;
     // The view steps of Refresh for one bound view.
     static void RefreshBoundView(IFilterColumnView* view, const std::vector<std::string>& items,
                                  bool separators);

@@ -3,7 +3,7 @@
 // of one host have: one pass at a time, the other waits for it and sees its
 // rows; a claim left behind is taken over; queries run while a pass writes;
 // a pass restarted by the host while the message thread's timer collects the
-// ended one.
+// ended one; the end of a pass takes the columns in, then the results.
 
 #include <gtest/gtest.h>
 
@@ -112,8 +112,9 @@ TEST_F(PresetDatabaseSharing, APassRestartedWhileTheTimerCollectsTheEndedOneIsJo
 
 // The end of a pass takes two ticks of the database timer, the columns
 // first and the results on the next (in one message the two held the
-// message thread for their sum), those read on the query worker; neither is
-// left out.
+// message thread for their sum), both read on a worker and installed by a
+// later message; the results wait for the columns, whose reload may drop
+// selected names, and neither is left out.
 TEST_F(PresetDatabaseSharing, TheEndOfAPassRefreshesTheColumnsThenTheResults)
 {
     for (int i = 0; i < 6; ++i)
@@ -125,17 +126,45 @@ TEST_F(PresetDatabaseSharing, TheEndOfAPassRefreshesTheColumnsThenTheResults)
     ASSERT_TRUE(controller->GetResultRows().empty());
 
     controller->timerCallback(PresetBrowserController::kDatabaseTimer);
-    EXPECT_EQ(controller->GetPacksController().GetItems(), std::vector<std::string>{"Basics"});
-    EXPECT_TRUE(controller->GetResultRows().empty()) << "the results follow on the next tick";
+    // The columns read on their worker; their names come in a message.
+    EXPECT_TRUE(controller->HasColumnReloadPending());
+    EXPECT_TRUE(controller->GetPacksController().GetItems().empty());
 
     controller->timerCallback(PresetBrowserController::kDatabaseTimer);
-    // The query runs on the worker, its rows come in a message.
-    EXPECT_TRUE(controller->HasQueryPending());
+    EXPECT_FALSE(controller->HasQueryPending()) << "the results wait for the columns";
+    EXPECT_TRUE(controller->GetResultRows().empty());
+
+    // The timer's next ticks, as the host delivers them: the columns, then
+    // the results query on the query worker, then its rows.
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller->GetResultRows().size() == 6u; }));
+    EXPECT_FALSE(controller->HasColumnReloadPending());
+    EXPECT_EQ(controller->GetPacksController().GetItems(), std::vector<std::string>{"Basics"});
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return !controller->HasQueryPending(); }));
-    EXPECT_EQ(controller->GetResultRows().size(), 6u);
     // Nothing more is pending: a further tick only watches the shared rows.
     controller->timerCallback(PresetBrowserController::kDatabaseTimer);
     EXPECT_EQ(controller->GetResultRows().size(), 6u);
+}
+
+// The pass marks the file changed a moment before it ends (its checkpoint
+// comes after): the ticks of the database timer meanwhile leave the columns
+// to the end of the pass, which reloads them once, off the message thread.
+TEST_F(PresetDatabaseSharing, TicksWhileThePassEndsLeaveTheColumnsToItsEnd)
+{
+    for (int i = 0; i < 100; ++i)
+        Write(i % 2 == 0, "Pack" + std::to_string(i % 5), "Preset " + std::to_string(i));
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    auto controller = MakeController();
+    const uint64_t before = controller->GetColumnReloadGeneration();
+    controller->PopulateDatabase(true, true, false);
+    while (!controller->WaitForDatabase(std::chrono::milliseconds(0)))
+        controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    EXPECT_EQ(controller->GetColumnReloadGeneration(), before) << "the columns reloaded while the pass ran";
+    controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    EXPECT_EQ(controller->GetColumnReloadGeneration(), before + 1);
+    EXPECT_TRUE(controller->HasColumnReloadPending());
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller->GetResultRows().size() == 100u; }));
+    EXPECT_EQ(controller->GetColumnReloadGeneration(), before + 1);
+    EXPECT_EQ(controller->GetPacksController().GetItems().size(), 5u);
 }
 
 } // namespace
