@@ -8,8 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
@@ -298,9 +298,10 @@ bool PresetBrowserController::updatePreset(const PresetInfoFields& edit, const s
     return UpdatePresets(edit, {keyText}, writeComment, syncCharacteristics, syncTags, nullptr).Succeeded();
 }
 
-PresetBrowserController::PresetsUpdate PresetBrowserController::UpdatePresets(
-    const PresetInfoFields& edit, const std::vector<std::string>& keys, bool writeComment,
-    bool syncCharacteristics, bool syncTags, const std::function<bool(Database&)>& links)
+PresetBrowserController::PresetsUpdate
+PresetBrowserController::UpdatePresets(const PresetInfoFields& edit, const std::vector<std::string>& keys,
+                                       bool writeComment, bool syncCharacteristics, bool syncTags,
+                                       const std::function<bool(Database&)>& links)
 {
     PresetsUpdate result;
     Database& database = mModel->GetDatabase();
@@ -335,8 +336,8 @@ PresetBrowserController::PresetsUpdate PresetBrowserController::UpdatePresets(
         {
             // The transaction rolls back as it goes; the staged files go with
             // the vector, so every preset keeps its file and its row.
-            LogError(kInfoEditCategory, "[updatePreset] The edit was rolled back: " +
-                                            database.GetLastErrorMessage());
+            LogError(kInfoEditCategory,
+                     "[updatePreset] The edit was rolled back: " + database.GetLastErrorMessage());
             result.mDatabaseFailed = true;
             return result;
         }
@@ -491,8 +492,10 @@ bool PresetBrowserController::StagePresetEdit(const PresetInfoFields& edit, cons
     const int64_t designer = designerKey > 0 ? designerKey : KeyOf(stored[1]);
     // The write lock is held by the save: the writer is asked directly.
     PresetIndexWriter writer(database, mVariationTable);
-    const int64_t part1 = writer.ResolveVariationKey(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false);
-    const int64_t part2 = writer.ResolveVariationKey(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false);
+    const int64_t part1 =
+        writer.ResolveVariationKey(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false);
+    const int64_t part2 =
+        writer.ResolveVariationKey(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false);
 
     // Only the given keys change their columns.
     std::string sql = "UPDATE Preset_Id SET time_last_save = ?, favorite = ?, file_path = ?";

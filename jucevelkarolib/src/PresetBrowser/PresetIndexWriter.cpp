@@ -294,16 +294,18 @@ bool PresetIndexWriter::LinkPresetToTags(int64_t key, const std::vector<std::str
     InsertNames(mDatabase, "Tags", unique);
     Values withKey{key};
     withKey.insert(withKey.end(), values.begin(), values.end());
-    if (mDatabase.execute("DELETE FROM Preset_Tags WHERE preset_key = ? AND tag_key NOT IN (SELECT key_id FROM "
-                          "Tags WHERE name IN (" +
-                              Placeholders(values.size()) + "))",
-                          withKey) != 0)
+    if (mDatabase.execute(
+            "DELETE FROM Preset_Tags WHERE preset_key = ? AND tag_key NOT IN (SELECT key_id FROM "
+            "Tags WHERE name IN (" +
+                Placeholders(values.size()) + "))",
+            withKey) != 0)
         return false;
     return values.empty() ||
-           mDatabase.execute("INSERT OR IGNORE INTO Preset_Tags (preset_key, tag_key) SELECT ?, key_id FROM Tags "
-                             "WHERE name IN (" +
-                                 Placeholders(values.size()) + ")",
-                             withKey) == 0;
+           mDatabase.execute(
+               "INSERT OR IGNORE INTO Preset_Tags (preset_key, tag_key) SELECT ?, key_id FROM Tags "
+               "WHERE name IN (" +
+                   Placeholders(values.size()) + ")",
+               withKey) == 0;
 }
 
 bool PresetIndexWriter::LinkPresetToCharacteristics(

@@ -851,7 +851,8 @@ bool PresetInfoViewer::SaveChanges()
     bool pendingCharacteristics = false;
     for (const auto& [type, set] : mCharacteristicSets)
         pendingCharacteristics = pendingCharacteristics || !set->GetPendingNames().empty();
-    const bool characteristicsSaved = !(selected >= 2 && !pendingCharacteristics) && mCharacteristicsView != nullptr;
+    const bool characteristicsSaved =
+        !(selected >= 2 && !pendingCharacteristics) && mCharacteristicsView != nullptr;
     const bool tagsSaved = mTagsSet != nullptr && mTagsView != nullptr &&
                            !(selected >= 2 && mTagsView->GetPendingNames().empty());
     bool failed = false;
@@ -873,9 +874,9 @@ bool PresetInfoViewer::SaveChanges()
     // of them half-saved.
     const PresetBrowserController::PresetsUpdate update = controller.UpdatePresets(
         edit, shown.mKeys, shown.mKeys.size() == 1 || !edit.mComment.empty(), characteristicsSaved, tagsSaved,
-        [&](Database& database)
-        {
-            return (!characteristicsSaved || SaveCharacteristics(database)) && (!tagsSaved || SaveTags(database));
+        [&](Database& database) {
+            return (!characteristicsSaved || SaveCharacteristics(database)) &&
+                   (!tagsSaved || SaveTags(database));
         });
     if (!update.Succeeded())
         failed = true;
@@ -1058,7 +1059,9 @@ void PresetInfoViewer::AddOrRemoveTagsView(const std::string& name, int state)
     if (mTagsSet == nullptr)
         return;
     const std::vector<std::string> names = mTagsSet->GetSelectedNames();
-    mTagsView->SetItems(names, IsCollecting(), true);
+    // The toggle just recorded stays pending: over several presets it is
+    // the only trace of the change the save merges into each preset.
+    mTagsView->SetItems(names, IsCollecting(), false);
     mTagsView->SetSelectedNames(names, false);
 }
 
