@@ -890,18 +890,16 @@ bool PresetInfoViewer::SaveChanges()
         ShowTags(true);
         ShowTagsSet();
     }
-    controller.RefreshFilters(false);
     if (controller.HasPlaylistController())
         controller.GetPlaylistController().SaveToFile();
+    // One refresh of the vocabulary and of the columns (part of it) once
+    // everything is written: each refresh reads every column anew, which
+    // over a large index costs as much as the save's database work.
     controller.RefreshFilters(true);
     if (edit.mDiffering.count(PresetInfoFields::kName) != 0)
-    {
-        controller.UpdateSmartFilledControllers(false);
         controller.UpdateResults(true, selected < 2);
-    }
     else
     {
-        controller.UpdateSmartFilledControllers(false);
         mPresetManager->mInfoEdit = true;
         controller.UpdateResults(true, true);
         mPresetManager->mInfoEdit = false;
