@@ -5,6 +5,7 @@
 // files are renamed over the old ones only after the commit, so a failure at
 // any point leaves presets that still read and rows that still name them.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -455,7 +456,14 @@ bool PresetBrowserController::StagePresetEdit(const PresetInfoFields& edit, cons
         if (syncCharacteristics)
             id.mCharacteristics = indexed.mCharacteristics;
         if (syncTags)
+        {
+            // In the order a preset file keeps them: the index answers in
+            // its own order, and a file whose tags would come back reordered
+            // fails the check that it reads back as written.
             id.mTags = indexed.mTags;
+            std::sort(id.mTags.begin(), id.mTags.end());
+            id.mTags.erase(std::unique(id.mTags.begin(), id.mTags.end()), id.mTags.end());
+        }
     }
     id.mTimeLastSave = NowSeconds();
     if (writeComment)

@@ -388,15 +388,22 @@ protected:
     }
 };
 
-TEST_F(PresetInfoTagSaveTest, EveryPresetGetsTheLinkAndTheFile)
+TEST_F(PresetInfoTagSaveTest, EveryPresetGetsTheLinkAndTheFileWithItsTagsInFileOrder)
 {
+    // Delta's older tag comes first from the index but after "Warm" in a
+    // file, which keeps its tags sorted.
+    ASSERT_EQ(mController->GetModel().GetDatabase().execute(
+                  "INSERT INTO Tags (key_id, name) VALUES (100, 'Zesty');"
+                  "INSERT INTO Preset_Tags (preset_key, tag_key) VALUES (4, 100);"),
+              0);
     GiveWarmToTheSelection();
     CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
-    EXPECT_FALSE(mPopup->isVisible());
+    EXPECT_FALSE(mPopup->isVisible()) << PopupMessage();
     EXPECT_EQ(Sql("SELECT pt.preset_key FROM Preset_Tags pt JOIN Tags t ON t.key_id = pt.tag_key WHERE "
                   "t.name = 'Warm' ORDER BY 1;"),
               "4\n5\n6");
-    for (const char* name : kSaved)
+    EXPECT_EQ(FileTags("Delta"), (std::vector<std::string>{"Warm", "Zesty"}));
+    for (const char* name : {"Echo", "Fox"})
         EXPECT_EQ(FileTags(name), std::vector<std::string>{"Warm"}) << name;
     EXPECT_FALSE(AnyTemporaryLeft());
 }
