@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,24 +59,64 @@ int CreateTemporary(const std::string& path, std::string& temporaryPath)
     return -1;
 }
 
-} // namespace
-
-std::string ReplaceFileContents(const std::string& linkOrPath, const std::string& contents)
+// The path a replacement of linkOrPath writes: a symbolic link is followed
+// to its target. Empty with the reason in failure when it cannot be.
+std::string ResolveReplacedPath(const std::string& linkOrPath, std::string& failure)
 {
     // A relative path would land wherever the host's working folder is.
     if (linkOrPath.empty() || linkOrPath.front() != '/')
-        return "the path is not absolute";
-
+    {
+        failure = "the path is not absolute";
+        return {};
+    }
     // Renaming over a symbolic link would replace the link itself; the new
     // contents belong to the file it points to.
-    std::string path = linkOrPath;
     std::error_code error;
     if (std::filesystem::is_symlink(linkOrPath, error))
     {
-        path = std::filesystem::canonical(linkOrPath, error).string();
+        std::string path = std::filesystem::canonical(linkOrPath, error).string();
         if (error)
-            return "cannot follow the symbolic link: " + error.message();
+        {
+            failure = "cannot follow the symbolic link: " + error.message();
+            return {};
+        }
+        return path;
     }
+    return linkOrPath;
+}
+
+} // namespace
+
+StagedFile::~StagedFile()
+{
+    Discard();
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : mPath(std::move(other.mPath)), mTemporaryPath(std::move(other.mTemporaryPath))
+{
+    other.mTemporaryPath.clear();
+}
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
+{
+    if (this != &other)
+    {
+        Discard();
+        mPath = std::move(other.mPath);
+        mTemporaryPath = std::move(other.mTemporaryPath);
+        other.mTemporaryPath.clear();
+    }
+    return *this;
+}
+
+std::string StagedFile::Stage(const std::string& linkOrPath, const std::string& contents)
+{
+    Discard();
+    std::string failure;
+    const std::string path = ResolveReplacedPath(linkOrPath, failure);
+    if (path.empty())
+        return failure;
 
     struct stat existing
     {
@@ -89,7 +130,6 @@ std::string ReplaceFileContents(const std::string& linkOrPath, const std::string
     if (fd < 0)
         return "cannot create a temporary file: " + ErrorText(errno);
 
-    std::string failure;
     // An existing file keeps its permissions; a new one stays private.
     if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
         failure = "cannot set permissions: " + ErrorText(errno);
@@ -100,23 +140,57 @@ std::string ReplaceFileContents(const std::string& linkOrPath, const std::string
         failure = "cannot flush: " + ErrorText(errno);
     if (::close(fd) != 0 && failure.empty())
         failure = "cannot close: " + ErrorText(errno);
-    if (failure.empty() && ::rename(temporaryPath.c_str(), path.c_str()) != 0)
-        failure = "cannot replace the file: " + ErrorText(errno);
-
     if (!failure.empty())
     {
         ::unlink(temporaryPath.c_str());
         return failure;
     }
+    mPath = path;
+    mTemporaryPath = temporaryPath;
+    return {};
+}
 
-    // Make the rename itself durable; the new file is complete either way.
-    const std::string folder = std::filesystem::path(path).parent_path().string();
+std::string StagedFile::Commit()
+{
+    if (mTemporaryPath.empty())
+        return "nothing is staged";
+    if (::rename(mTemporaryPath.c_str(), mPath.c_str()) != 0)
+    {
+        const std::string failure = "cannot replace the file: " + ErrorText(errno);
+        Discard();
+        return failure;
+    }
+    mTemporaryPath.clear();
+    return {};
+}
+
+void StagedFile::Discard() noexcept
+{
+    if (!mTemporaryPath.empty())
+        ::unlink(mTemporaryPath.c_str());
+    mTemporaryPath.clear();
+}
+
+void SyncFolder(const std::string& folder)
+{
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0)
     {
         ::fsync(folderFd);
         ::close(folderFd);
     }
+}
+
+std::string ReplaceFileContents(const std::string& linkOrPath, const std::string& contents)
+{
+    StagedFile staged;
+    std::string failure = staged.Stage(linkOrPath, contents);
+    if (failure.empty())
+        failure = staged.Commit();
+    if (!failure.empty())
+        return failure;
+    // Make the rename itself durable; the new file is complete either way.
+    SyncFolder(std::filesystem::path(staged.GetPath()).parent_path().string());
     return {};
 }
 

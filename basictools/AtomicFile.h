@@ -14,4 +14,42 @@ namespace Velkaro
 // then leaves the old file untouched and no temporary file behind.
 std::string ReplaceFileContents(const std::string& path, const std::string& contents);
 
+// The same replacement in two steps, for a batch of files that should only
+// replace their old ones together and pay for one folder sync each: Stage
+// writes, syncs and closes the temporary file beside path (the rules above
+// apply), Commit renames it over path. The folder is not synced: the batch
+// calls SyncFolder once per folder after its last rename. A staged file that
+// is never committed is removed, so a failure at any point before Commit
+// leaves the old file as it was.
+class StagedFile
+{
+public:
+    StagedFile() = default;
+    ~StagedFile();
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&& other) noexcept;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // Empty on success, otherwise the reason (nothing is then staged).
+    std::string Stage(const std::string& path, const std::string& contents);
+    // Empty on success, otherwise the reason; the temporary file is removed
+    // either way.
+    std::string Commit();
+    void Discard() noexcept;
+
+    bool IsStaged() const noexcept { return !mTemporaryPath.empty(); }
+    // The file replaced (a symbolic link given to Stage resolved).
+    const std::string& GetPath() const noexcept { return mPath; }
+    const std::string& GetTemporaryPath() const noexcept { return mTemporaryPath; }
+
+private:
+    std::string mPath;
+    std::string mTemporaryPath;
+};
+
+// Syncs the folder's entries (the renames made in it); a folder that cannot
+// be opened is left alone, its files being complete either way.
+void SyncFolder(const std::string& folder);
+
 } // namespace Velkaro

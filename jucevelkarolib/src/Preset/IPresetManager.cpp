@@ -154,6 +154,22 @@ IPresetManager::SpecialModes IPresetManager::DetectSpecialModes()
 
 bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset)
 {
+    StagedFile staged;
+    if (!StagePresetFile(path, preset, staged))
+        return false;
+    if (const std::string failure = staged.Commit(); !failure.empty())
+    {
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "Failed to write data to " +
+                                   QuotedPresetPath(path) + " with error : " + failure);
+        return false;
+    }
+    // Make the rename itself durable; the new file is complete either way.
+    SyncFolder(fs::path(staged.GetPath()).parent_path().string());
+    return true;
+}
+
+bool IPresetManager::StagePresetFile(const std::string& path, PresetData& preset, StagedFile& staged)
+{
     if (PresetPathExists(path))
         PresetLog(CLog::Info, PresetFileTag(__LINE__, "WritePresetFile") +
                                   "Writing preset to a file that already exists." + QuotedPresetPath(path));
@@ -175,7 +191,7 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
             return false;
         }
         PresetLog(CLog::Notice, "save preset to file : " + path);
-        const std::string failure = ReplaceFileContents(path, text);
+        const std::string failure = staged.Stage(path, text);
         if (!failure.empty())
         {
             PresetLog(CLog::Error,
@@ -199,7 +215,8 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
 
     try
     {
-        std::ifstream in(path, std::ios::binary);
+        // The staged file is what the rename will put at path.
+        std::ifstream in(staged.GetTemporaryPath(), std::ios::binary);
         if (!in.is_open())
             PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") +
                                        "could not reopen preset after save for error checking: " + path);
@@ -207,6 +224,7 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
         ReadPresetDataFromStream(read, in);
         if (AreReadBackEqual(read, preset))
             return true;
+        staged.Discard();
         PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "error while writing preset " +
                                    PresetDataId::ToString(preset.mId));
         return false;
@@ -216,12 +234,14 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
         PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") +
                                    "Failed to check for errors in file " + QuotedPresetPath(path) +
                                    " with error : " + e.what());
+        staged.Discard();
         return false;
     }
     catch (...)
     {
         PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") +
                                    "Failed to check for errors in file " + QuotedPresetPath(path));
+        staged.Discard();
         return false;
     }
 }

@@ -13,6 +13,11 @@
 #include "jucevelkarolib/src/Preset/PresetLoader.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 
+namespace Velkaro
+{
+class StagedFile;
+}
+
 namespace Velkaro::JuceVelkaroLib
 {
 
@@ -369,6 +374,10 @@ public:
     // read back and compared with the preset. Non-finite values become 0 in
     // the given record. Throws only when the parent folders cannot be made.
     static bool WritePresetFile(const std::string& path, PresetData& preset);
+    // The same up to the rename: the checked file waits in staged for its
+    // Commit (a batch renames its files together and syncs each folder
+    // once). False, with nothing staged and path untouched, on any failure.
+    static bool StagePresetFile(const std::string& path, PresetData& preset, StagedFile& staged);
 
     // Reads a whole preset. On failure out is left as it was. With
     // checkAgainstFileSystem the identity takes its name and pack from the

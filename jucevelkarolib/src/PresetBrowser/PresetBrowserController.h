@@ -708,6 +708,26 @@ public:
     // were, on any failure (each logged).
     bool updatePreset(const PresetInfoFields& edit, const std::string& key, bool writeComment,
                       bool syncCharacteristics, bool syncTags);
+    // What one save of several presets came to.
+    struct PresetsUpdate
+    {
+        // The presets whose file could not be rewritten: each keeps its old
+        // file (and its row, unless the file failed only at the rename).
+        std::vector<std::string> mFailedKeys;
+        // A statement or the commit failed: everything was rolled back and
+        // no file was replaced.
+        bool mDatabaseFailed = false;
+        bool Succeeded() const noexcept { return mFailedKeys.empty() && !mDatabaseFailed; }
+    };
+    // updatePreset over every key as one save: links (the caller's link
+    // writes, may be empty; false when one of its statements failed) and
+    // every preset's row go into one transaction. Each new file is staged
+    // whole beside its place while the transaction is open; the files
+    // replace the old ones only once it is committed, and each touched
+    // folder is synced once after the last rename.
+    PresetsUpdate UpdatePresets(const PresetInfoFields& edit, const std::vector<std::string>& keys,
+                                bool writeComment, bool syncCharacteristics, bool syncTags,
+                                const std::function<bool(Database&)>& links);
     // The key of the named row, added when missing; 0 for an empty name (for
     // a subtype: an empty type name).
     int64_t GetOrAddSoundDesignerKey(const std::string& name);
@@ -741,6 +761,14 @@ public:
     bool HandleKeyPress(const juce::KeyPress& key);
 
 private:
+    struct StagedPresetEdit;
+    // The first half of updatePreset for one key, run inside the save's
+    // transaction: checks, the new file staged, the row's statement made.
+    // False (logged) when the preset cannot be rewritten; nothing is then
+    // staged.
+    bool StagePresetEdit(const PresetInfoFields& edit, const std::string& keyText, bool writeComment,
+                         bool syncCharacteristics, bool syncTags, int64_t designerKey,
+                         const std::set<std::string>& stagedTargets, StagedPresetEdit& staged);
     // The spoken prefix becomes prefix (marked changed when it differs),
     // then name is spoken.
     void Announce(const std::string& prefix, const std::string& name);

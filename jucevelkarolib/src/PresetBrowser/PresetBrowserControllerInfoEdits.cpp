@@ -1,17 +1,23 @@
 // The preset information panel's edits: a preset's identity read back from
 // the database, the check of an edit before anything is written, and the
-// edit itself. The new file is written whole (temp-then-rename) before the
-// old one goes and before the row follows, so a failure at any point leaves
-// a preset that still reads and a row that still names it.
+// edit itself. A save is one transaction: the links and every row are
+// written while each new file is staged whole beside its place, and the
+// files are renamed over the old ones only after the commit, so a failure at
+// any point leaves presets that still read and rows that still name them.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <system_error>
+#include <utility>
 
+#include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
 #include "jucevelkarolib/src/PresetBrowser/ItemNameValidation.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -273,8 +279,118 @@ bool PresetBrowserController::UpdatePresetsInfo(const PresetInfoFields& edit, co
     return true;
 }
 
+struct PresetBrowserController::StagedPresetEdit
+{
+    std::string mKeyText;
+    int64_t mKey = 0;
+    std::string mOldPath;
+    std::string mTarget;
+    bool mRelocated = false;
+    bool mIsCurrent = false;
+    PresetDataId mId;
+    StagedFile mFile;
+    std::string mSql;
+    std::vector<Database::Value> mValues;
+};
+
 bool PresetBrowserController::updatePreset(const PresetInfoFields& edit, const std::string& keyText,
                                            bool writeComment, bool syncCharacteristics, bool syncTags)
+{
+    return UpdatePresets(edit, {keyText}, writeComment, syncCharacteristics, syncTags, nullptr).Succeeded();
+}
+
+PresetBrowserController::PresetsUpdate
+PresetBrowserController::UpdatePresets(const PresetInfoFields& edit, const std::vector<std::string>& keys,
+                                       bool writeComment, bool syncCharacteristics, bool syncTags,
+                                       const std::function<bool(Database&)>& links)
+{
+    PresetsUpdate result;
+    Database& database = mModel->GetDatabase();
+    // Taken before the write lock: it writes under that lock itself.
+    const int64_t designerKey =
+        !edit.mSoundDesigner.empty() ? GetOrAddSoundDesignerKey(edit.mSoundDesigner) : 0;
+    std::vector<StagedPresetEdit> staged;
+    staged.reserve(keys.size());
+    {
+        std::lock_guard<std::mutex> writing(mWriteMutex);
+        DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
+        bool written = transaction.Begun();
+        if (written && links)
+            written = links(database);
+        std::set<std::string> targets;
+        for (std::size_t i = 0; written && i < keys.size(); ++i)
+        {
+            StagedPresetEdit next;
+            if (!StagePresetEdit(edit, keys[i], writeComment, syncCharacteristics, syncTags, designerKey,
+                                 targets, next))
+            {
+                result.mFailedKeys.push_back(keys[i]);
+                continue;
+            }
+            written = database.execute(next.mSql, next.mValues) == 0;
+            targets.insert(next.mTarget);
+            staged.push_back(std::move(next));
+        }
+        if (written)
+            written = transaction.Commit() == 0;
+        if (!written)
+        {
+            // The transaction rolls back as it goes; the staged files go with
+            // the vector, so every preset keeps its file and its row.
+            LogError(kInfoEditCategory,
+                     "[updatePreset] The edit was rolled back: " + database.GetLastErrorMessage());
+            result.mDatabaseFailed = true;
+            return result;
+        }
+    }
+
+    std::set<std::string> folders;
+    for (StagedPresetEdit& edited : staged)
+    {
+        if (const std::string failure = edited.mFile.Commit(); !failure.empty())
+        {
+            LogError(kInfoEditCategory,
+                     "[updatePreset] The preset could not be written to " + edited.mTarget + ": " + failure);
+            result.mFailedKeys.push_back(edited.mKeyText);
+            // The row goes on naming the file that is still there.
+            if (edited.mRelocated)
+            {
+                std::lock_guard<std::mutex> writing(mWriteMutex);
+                database.execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?",
+                                 {edited.mOldPath, edited.mKey});
+            }
+            continue;
+        }
+        folders.insert(fs::path(edited.mFile.GetPath()).parent_path().string());
+        std::error_code error;
+        if (edited.mRelocated)
+        {
+            fs::remove(edited.mOldPath, error);
+            if (error)
+                LogError(kInfoEditCategory,
+                         "[updatePreset] The old file " + edited.mOldPath + " stays: " + error.message());
+            fs::remove(IPresetManager::GetInfoFilePath(edited.mOldPath), error);
+        }
+        if (edited.mIsCurrent && edited.mId.mInstrumentId != 0)
+        {
+            mCurrentPreset = edited.mId;
+            mCurrentPresetPath = edited.mTarget;
+            mCurrentIndex = -1;
+            mPendingIndex = -1;
+            if (mPresetManager != nullptr && mPresetBrowserView != nullptr)
+                mPresetManager->SetCurrentPresetId(edited.mId, InstrumentIds::kThisProduct);
+        }
+    }
+    // One sync per folder makes every rename in it durable.
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    return result;
+}
+
+bool PresetBrowserController::StagePresetEdit(const PresetInfoFields& edit, const std::string& keyText,
+                                              bool writeComment, bool syncCharacteristics, bool syncTags,
+                                              int64_t designerKey, const std::set<std::string>& stagedTargets,
+                                              StagedPresetEdit& staged)
 {
     const int64_t key = KeyOf(keyText);
     Database& database = mModel->GetDatabase();
@@ -335,11 +451,19 @@ bool PresetBrowserController::updatePreset(const PresetInfoFields& edit, const s
         id.mSubtype = edit.mSubtype;
     if (syncCharacteristics || syncTags)
     {
+        // Read inside the save's transaction: the links just written.
         const PresetDataId indexed = GetPresetIdByKey(static_cast<uint32_t>(key));
         if (syncCharacteristics)
             id.mCharacteristics = indexed.mCharacteristics;
         if (syncTags)
+        {
+            // In the order a preset file keeps them: the index answers in
+            // its own order, and a file whose tags would come back reordered
+            // fails the check that it reads back as written.
             id.mTags = indexed.mTags;
+            std::sort(id.mTags.begin(), id.mTags.end());
+            id.mTags.erase(std::unique(id.mTags.begin(), id.mTags.end()), id.mTags.end());
+        }
     }
     id.mTimeLastSave = NowSeconds();
     if (writeComment)
@@ -352,45 +476,34 @@ bool PresetBrowserController::updatePreset(const PresetInfoFields& edit, const s
     const fs::path folder = moved ? PackFolder(mModel->GetDatabaseFolder(), id) : oldFile.parent_path();
     std::string target = (folder / id.mName).string();
     const bool relocated = GetCanonicalPath(target) != oldPath;
-    if (relocated && fs::exists(fs::symlink_status(target, error)))
+    // Never over another preset (or anything else that lies there), nor
+    // over one this save moves there first.
+    if (relocated &&
+        (fs::exists(fs::symlink_status(target, error)) || stagedTargets.count(GetCanonicalPath(target)) != 0))
     {
-        // Never over another preset (or anything else that lies there).
         LogError(kInfoEditCategory, "[updatePreset] Not moved, " + target + " already exists");
         return false;
     }
-    if (!IPresetManager::WritePresetFile(target, data))
+    if (!IPresetManager::StagePresetFile(target, data, staged.mFile))
     {
         LogError(kInfoEditCategory, "[updatePreset] The preset could not be written to " + target);
         return false;
     }
     target = GetCanonicalPath(target);
-    if (relocated)
-    {
-        fs::remove(oldPath, error);
-        if (error)
-            LogError(kInfoEditCategory,
-                     "[updatePreset] The old file " + oldPath + " stays: " + error.message());
-        fs::remove(IPresetManager::GetInfoFilePath(oldPath), error);
-    }
-    if (isCurrent && id.mInstrumentId != 0)
-    {
-        mCurrentPreset = id;
-        mCurrentPresetPath = target;
-        mCurrentIndex = -1;
-        mPendingIndex = -1;
-        if (mPresetManager != nullptr && mPresetBrowserView != nullptr)
-            mPresetManager->SetCurrentPresetId(id, InstrumentIds::kThisProduct);
-    }
     uint64_t fileTime = id.mTimeLastSave;
-    const auto written = fs::last_write_time(target, error);
+    // The rename keeps the staged file's time.
+    const auto written = fs::last_write_time(staged.mFile.GetTemporaryPath(), error);
     if (!error)
         fileTime = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
                                              std::chrono::file_clock::to_sys(written).time_since_epoch())
                                              .count());
-    const int64_t designer =
-        !edit.mSoundDesigner.empty() ? GetOrAddSoundDesignerKey(edit.mSoundDesigner) : KeyOf(stored[1]);
-    const int64_t part1 = ResolveVariationKey(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false);
-    const int64_t part2 = ResolveVariationKey(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false);
+    const int64_t designer = designerKey > 0 ? designerKey : KeyOf(stored[1]);
+    // The write lock is held by the save: the writer is asked directly.
+    PresetIndexWriter writer(database, mVariationTable);
+    const int64_t part1 =
+        writer.ResolveVariationKey(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false);
+    const int64_t part2 =
+        writer.ResolveVariationKey(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false);
 
     // Only the given keys change their columns.
     std::string sql = "UPDATE Preset_Id SET time_last_save = ?, favorite = ?, file_path = ?";
@@ -425,8 +538,16 @@ bool PresetBrowserController::updatePreset(const PresetInfoFields& edit, const s
     values.insert(values.end(), {int64_t{id.mMode}, int64_t{id.mInstrumentId}, int64_t{id.mInstrumentPart1},
                                  int64_t{id.mInstrumentPart2}, part1, part2,
                                  int64_t{id.mPlaylistPreset != 0 ? 1 : 0}, key});
-    std::lock_guard<std::mutex> writing(mWriteMutex);
-    return database.execute(sql, values) == 0;
+    staged.mKeyText = keyText;
+    staged.mKey = key;
+    staged.mOldPath = oldPath;
+    staged.mTarget = target;
+    staged.mRelocated = relocated;
+    staged.mIsCurrent = isCurrent;
+    staged.mId = id;
+    staged.mSql = std::move(sql);
+    staged.mValues = std::move(values);
+    return true;
 }
 
 void PresetBrowserController::OnResultClicked(int32_t row)

@@ -286,7 +286,7 @@ void PresetIndexWriter::InsertVariations(uint32_t instrument)
         ResolveVariationKey(static_cast<int32_t>(i), instrument, true);
 }
 
-void PresetIndexWriter::LinkPresetToTags(int64_t key, const std::vector<std::string>& tags)
+bool PresetIndexWriter::LinkPresetToTags(int64_t key, const std::vector<std::string>& tags)
 {
     // A tag named twice is one link.
     const std::set<std::string> unique(tags.begin(), tags.end());
@@ -294,36 +294,40 @@ void PresetIndexWriter::LinkPresetToTags(int64_t key, const std::vector<std::str
     InsertNames(mDatabase, "Tags", unique);
     Values withKey{key};
     withKey.insert(withKey.end(), values.begin(), values.end());
-    mDatabase.execute(
-        "DELETE FROM Preset_Tags WHERE preset_key = ? AND tag_key NOT IN (SELECT key_id FROM Tags "
-        "WHERE name IN (" +
-            Placeholders(values.size()) + "))",
-        withKey);
-    if (!values.empty())
-        mDatabase.execute(
-            "INSERT OR IGNORE INTO Preset_Tags (preset_key, tag_key) SELECT ?, key_id FROM Tags "
-            "WHERE name IN (" +
-                Placeholders(values.size()) + ")",
-            withKey);
+    if (mDatabase.execute(
+            "DELETE FROM Preset_Tags WHERE preset_key = ? AND tag_key NOT IN (SELECT key_id FROM "
+            "Tags WHERE name IN (" +
+                Placeholders(values.size()) + "))",
+            withKey) != 0)
+        return false;
+    return values.empty() ||
+           mDatabase.execute(
+               "INSERT OR IGNORE INTO Preset_Tags (preset_key, tag_key) SELECT ?, key_id FROM Tags "
+               "WHERE name IN (" +
+                   Placeholders(values.size()) + ")",
+               withKey) == 0;
 }
 
-void PresetIndexWriter::LinkPresetToCharacteristics(
+bool PresetIndexWriter::LinkPresetToCharacteristics(
     int64_t key, const std::map<std::string, std::vector<std::string>>& map)
 {
-    mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {key});
+    if (mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {key}) != 0)
+        return false;
     for (const auto& [type, names] : map)
     {
         if (names.empty())
             continue;
         Values values{key, type};
         values.insert(values.end(), names.begin(), names.end());
-        mDatabase.execute(
-            "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) SELECT ?, "
-            "c.key_id FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = "
-            "c.type_key WHERE ct.name = ? AND c.name IN (" +
-                Placeholders(names.size()) + ")",
-            values);
+        if (mDatabase.execute(
+                "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) SELECT ?, "
+                "c.key_id FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = "
+                "c.type_key WHERE ct.name = ? AND c.name IN (" +
+                    Placeholders(names.size()) + ")",
+                values) != 0)
+            return false;
     }
+    return true;
 }
 
 void PresetIndexWriter::SetPresetMetadata(int64_t key, const std::map<std::string, std::string>& metadata)

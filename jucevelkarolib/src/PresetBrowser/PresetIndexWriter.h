@@ -83,9 +83,10 @@ public:
     void RefreshFilters();
 
     // The preset's tags (added when missing) and characteristics (which
-    // must exist: InsertVocabulary) become exactly these.
-    void LinkPresetToTags(int64_t key, const std::vector<std::string>& tags);
-    void LinkPresetToCharacteristics(int64_t key, const std::map<std::string, std::vector<std::string>>& map);
+    // must exist: InsertVocabulary) become exactly these. False when a
+    // statement failed (a caller's transaction then rolls back).
+    bool LinkPresetToTags(int64_t key, const std::vector<std::string>& tags);
+    bool LinkPresetToCharacteristics(int64_t key, const std::map<std::string, std::vector<std::string>>& map);
 
 private:
     int64_t LookUpKey(const std::string& sql, const std::vector<std::string>& texts);

@@ -7,6 +7,8 @@
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,14 @@ using Lib::PresetInfoFields;
 using Lib::PresetInfoViewer;
 using Lib::PresetSelectionInfo;
 using Lib::SBrowserRow;
+
+std::string FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 class PresetInfoViewerTest : public PresetBrowserViewFixture
 {
@@ -331,6 +341,134 @@ TEST_F(PresetInfoViewerTest, TwoPresetsWithoutPendingChangesKeepTheirCharacteris
     SelectRows({"Delta", "Echo"});
     CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
     EXPECT_EQ(Sql("SELECT preset_key, characteristic_key FROM Preset_Characteristics;"), "4|1");
+}
+
+// A tag saved over several presets: the links and the rows are one
+// transaction, and the files replace the old ones only after its commit.
+class PresetInfoTagSaveTest : public PresetInfoViewerTest
+{
+protected:
+    static constexpr const char* kSaved[] = {"Delta", "Echo", "Fox"};
+
+    // The three user presets selected and "Warm" given to them, not saved.
+    void GiveWarmToTheSelection()
+    {
+        ASSERT_EQ(mController->GetModel().GetDatabase().execute("INSERT INTO Tags (name) VALUES ('Warm')"),
+                  0);
+        MakeCurrent("Delta");
+        ASSERT_NE(BuildPanel(), nullptr);
+        SelectRows({kSaved[0], kSaved[1], kSaved[2]});
+        ClickItem(Column(Views::kTagsSet), "Warm");
+        CallSlot<UI::e_void_string_int>(*mPanel, Views::kAddOrRemoveTagsView, std::string("Warm"), 1);
+        ASSERT_FALSE(Column(Views::kTagsView).GetPendingNames().empty());
+    }
+
+    std::vector<std::string> FileTags(const std::string& name) const
+    {
+        Lib::PresetData read;
+        EXPECT_TRUE(Lib::IPresetManager::ReadPresetFile(mPaths.at(name).string(), read, false)) << name;
+        return read.mId.mTags;
+    }
+
+    // Whether a staged file was left beside the presets.
+    bool AnyTemporaryLeft() const
+    {
+        for (const auto& [name, path] : mPaths)
+            for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+                if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+                    return true;
+        return false;
+    }
+
+    void ExpectReportedFailure() const
+    {
+        EXPECT_TRUE(mPopup->isVisible());
+        EXPECT_EQ(mPopup->GetTitleWidget()->GetText(), "Operation canceled");
+        EXPECT_EQ(PopupMessage(), "Some presets could not be updated.");
+    }
+};
+
+TEST_F(PresetInfoTagSaveTest, EveryPresetGetsTheLinkAndTheFileWithItsTagsInFileOrder)
+{
+    // Delta's older tag comes first from the index but after "Warm" in a
+    // file, which keeps its tags sorted.
+    ASSERT_EQ(mController->GetModel().GetDatabase().execute(
+                  "INSERT INTO Tags (key_id, name) VALUES (100, 'Zesty');"
+                  "INSERT INTO Preset_Tags (preset_key, tag_key) VALUES (4, 100);"),
+              0);
+    GiveWarmToTheSelection();
+    CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
+    EXPECT_FALSE(mPopup->isVisible()) << PopupMessage();
+    EXPECT_EQ(Sql("SELECT pt.preset_key FROM Preset_Tags pt JOIN Tags t ON t.key_id = pt.tag_key WHERE "
+                  "t.name = 'Warm' ORDER BY 1;"),
+              "4\n5\n6");
+    EXPECT_EQ(FileTags("Delta"), (std::vector<std::string>{"Warm", "Zesty"}));
+    for (const char* name : {"Echo", "Fox"})
+        EXPECT_EQ(FileTags(name), std::vector<std::string>{"Warm"}) << name;
+    EXPECT_FALSE(AnyTemporaryLeft());
+}
+
+struct RefusedStatementCase
+{
+    const char* mName;
+    // Makes the database refuse one statement of the save, for the second
+    // of the three presets: the first one's writes are already made.
+    const char* mTrigger;
+};
+
+class PresetInfoRefusedSaveTest : public PresetInfoTagSaveTest,
+                                  public ::testing::WithParamInterface<RefusedStatementCase>
+{
+};
+
+TEST_P(PresetInfoRefusedSaveTest, AStatementRefusedMidwayLeavesNoLinkNoRowAndNoFileChanged)
+{
+    GiveWarmToTheSelection();
+    ASSERT_EQ(mController->GetModel().GetDatabase().execute(GetParam().mTrigger), 0);
+    CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
+    ExpectReportedFailure();
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Preset_Tags;"), "0");
+    EXPECT_EQ(Sql("SELECT time_last_save FROM Preset_Id WHERE key_id IN (4, 5, 6) ORDER BY key_id;"),
+              "0\n0\n0");
+    for (const char* name : kSaved)
+        EXPECT_TRUE(FileTags(name).empty()) << name;
+    EXPECT_FALSE(AnyTemporaryLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PresetInfoViewer, PresetInfoRefusedSaveTest,
+    ::testing::Values(RefusedStatementCase{"TagLink",
+                                           "CREATE TEMP TRIGGER refuse BEFORE INSERT ON Preset_Tags "
+                                           "WHEN NEW.preset_key = 5 BEGIN SELECT RAISE(ABORT, "
+                                           "'refused'); END;"},
+                      RefusedStatementCase{"PresetRow",
+                                           "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON Preset_Id "
+                                           "WHEN OLD.key_id = 5 BEGIN SELECT RAISE(ABORT, "
+                                           "'refused'); END;"}),
+    [](const auto& info) { return std::string(info.param.mName); });
+
+TEST_F(PresetInfoTagSaveTest, AFileThatCannotBeWrittenStaysAsItWasAndTheOthersAreSaved)
+{
+    // A file name so long that no temporary name fits beside it: its new
+    // contents can never be staged.
+    const std::filesystem::path longPath = mPaths.at("Fox").parent_path() / std::string(250, 'f');
+    std::filesystem::rename(mPaths.at("Fox"), longPath);
+    mPaths["Fox"] = longPath;
+    ASSERT_EQ(mController->GetModel().GetDatabase().execute(
+                  "UPDATE Preset_Id SET file_path = ? WHERE key_id = 6", {longPath.string()}),
+              0);
+    const std::string before = FileBytes(longPath);
+    // It still reads: what fails is the write.
+    Lib::PresetData readable;
+    ASSERT_TRUE(Lib::IPresetManager::ReadPresetFile(longPath.string(), readable, true));
+    GiveWarmToTheSelection();
+    CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
+    ExpectReportedFailure();
+    EXPECT_EQ(FileBytes(longPath), before);
+    EXPECT_EQ(Sql("SELECT time_last_save FROM Preset_Id WHERE key_id = 6;"), "0");
+    for (const char* name : {"Delta", "Echo"})
+        EXPECT_EQ(FileTags(name), std::vector<std::string>{"Warm"}) << name;
+    EXPECT_FALSE(AnyTemporaryLeft());
 }
 
 TEST_F(PresetInfoViewerTest, DeletionAsksWithTheCountAndDeletesExactlyTheConfirmedPresets)

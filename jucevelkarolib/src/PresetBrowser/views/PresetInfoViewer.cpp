@@ -848,22 +848,13 @@ bool PresetInfoViewer::SaveChanges()
     if (edit.mPack != PresetInfoFields::kMultipleSelection && edit.mPack != shown.mPack &&
         controller.GetPacksController().IsSelected(shown.mPack))
         controller.ClearAllFilters(false);
-    bool characteristicsSaved = false;
     bool pendingCharacteristics = false;
     for (const auto& [type, set] : mCharacteristicSets)
         pendingCharacteristics = pendingCharacteristics || !set->GetPendingNames().empty();
-    if (!(selected >= 2 && !pendingCharacteristics) && mCharacteristicsView != nullptr)
-    {
-        SaveCharacteristics();
-        characteristicsSaved = true;
-    }
-    bool tagsSaved = false;
-    if (mTagsSet != nullptr && mTagsView != nullptr &&
-        !(selected >= 2 && mTagsView->GetPendingNames().empty()))
-    {
-        SaveTags();
-        tagsSaved = true;
-    }
+    const bool characteristicsSaved =
+        !(selected >= 2 && !pendingCharacteristics) && mCharacteristicsView != nullptr;
+    const bool tagsSaved = mTagsSet != nullptr && mTagsView != nullptr &&
+                           !(selected >= 2 && mTagsView->GetPendingNames().empty());
     bool failed = false;
     // A preset played from a playlist is renamed inside its playlist: the
     // browser's rows do not hold it.
@@ -878,22 +869,37 @@ bool PresetInfoViewer::SaveChanges()
             !playlists.RenamePreset(playlistIndex, entryIndex, edit.mName))
             failed = true;
     }
-    for (const std::string& key : shown.mKeys)
-        if (!controller.updatePreset(edit, key, shown.mKeys.size() == 1 || !edit.mComment.empty(),
-                                     characteristicsSaved, tagsSaved))
-            failed = true;
-    controller.RefreshFilters(false);
+    // The links and every preset's row are one transaction: a save over
+    // hundreds of presets commits once, and a failing statement leaves none
+    // of them half-saved.
+    const PresetBrowserController::PresetsUpdate update = controller.UpdatePresets(
+        edit, shown.mKeys, shown.mKeys.size() == 1 || !edit.mComment.empty(), characteristicsSaved, tagsSaved,
+        [&](Database& database) {
+            return (!characteristicsSaved || SaveCharacteristics(database)) &&
+                   (!tagsSaved || SaveTags(database));
+        });
+    if (!update.Succeeded())
+        failed = true;
+    if (characteristicsSaved)
+    {
+        ShowCharacteristics(true);
+        ShowCharacteristicSets();
+    }
+    if (tagsSaved)
+    {
+        ShowTags(true);
+        ShowTagsSet();
+    }
     if (controller.HasPlaylistController())
         controller.GetPlaylistController().SaveToFile();
+    // One refresh of the vocabulary and of the columns (part of it) once
+    // everything is written: each refresh reads every column anew, which
+    // over a large index costs as much as the save's database work.
     controller.RefreshFilters(true);
     if (edit.mDiffering.count(PresetInfoFields::kName) != 0)
-    {
-        controller.UpdateSmartFilledControllers(false);
         controller.UpdateResults(true, selected < 2);
-    }
     else
     {
-        controller.UpdateSmartFilledControllers(false);
         mPresetManager->mInfoEdit = true;
         controller.UpdateResults(true, true);
         mPresetManager->mInfoEdit = false;
@@ -1051,7 +1057,9 @@ void PresetInfoViewer::AddOrRemoveTagsView(const std::string& name, int state)
     if (mTagsSet == nullptr)
         return;
     const std::vector<std::string> names = mTagsSet->GetSelectedNames();
-    mTagsView->SetItems(names, IsCollecting(), true);
+    // The toggle just recorded stays pending: over several presets it is
+    // the only trace of the change the save merges into each preset.
+    mTagsView->SetItems(names, IsCollecting(), false);
     mTagsView->SetSelectedNames(names, false);
 }
 
@@ -1064,10 +1072,10 @@ void PresetInfoViewer::AddOrRemoveTagsSet(const std::string& name, int state)
         mTagsSet->SetSelectedNames(mTagsView->GetSelectedNames(), false);
 }
 
-void PresetInfoViewer::SaveCharacteristics()
+bool PresetInfoViewer::SaveCharacteristics(Database& database)
 {
     if (mController == nullptr)
-        return;
+        return true;
     std::map<std::string, std::vector<std::pair<std::string, int>>> pending;
     std::map<std::string, std::vector<std::string>> byType;
     for (const auto& [type, set] : mCharacteristicSets)
@@ -1077,7 +1085,6 @@ void PresetInfoViewer::SaveCharacteristics()
         names.erase(std::remove(names.begin(), names.end(), std::string(Names::kAddItemName)), names.end());
         byType[type] = names;
     }
-    Database& database = mController->GetModel().GetDatabase();
     PresetIndexWriter writer(database);
     PresetVocabulary vocabulary;
     vocabulary.mCharacteristics = byType;
@@ -1086,7 +1093,8 @@ void PresetInfoViewer::SaveCharacteristics()
     if (mInfo.mKeys.size() == 1)
     {
         if (const int64_t key = InfoViewerKeyNumber(mInfo.mKeys.front()); key > 0)
-            writer.LinkPresetToCharacteristics(key, byType);
+            return writer.LinkPresetToCharacteristics(key, byType);
+        return true;
     }
     else
         for (std::size_t i = 0; i < mInfo.mKeys.size(); ++i)
@@ -1112,25 +1120,26 @@ void PresetInfoViewer::SaveCharacteristics()
                     if (state != 0 && !InfoViewerContains(names, characteristic))
                         names.push_back(characteristic);
             }
-            writer.LinkPresetToCharacteristics(key, merged);
+            if (!writer.LinkPresetToCharacteristics(key, merged))
+                return false;
         }
-    ShowCharacteristics(true);
-    ShowCharacteristicSets();
+    return true;
 }
 
-void PresetInfoViewer::SaveTags()
+bool PresetInfoViewer::SaveTags(Database& database)
 {
     if (mTagsView == nullptr || mTagsSet == nullptr || mController == nullptr)
-        return;
+        return true;
     std::vector<std::string> names = mTagsView->GetSelectedNames();
     names.erase(std::remove(names.begin(), names.end(), std::string(Names::kAddItemName)), names.end());
-    PresetIndexWriter writer(mController->GetModel().GetDatabase());
+    PresetIndexWriter writer(database);
     const PresetInfoLookup lookup = MakeLookup();
     const std::vector<std::pair<std::string, int>> pending = mTagsView->GetPendingNames();
     if (mInfo.mKeys.size() == 1)
     {
         if (const int64_t key = InfoViewerKeyNumber(mInfo.mKeys.front()); key > 0)
-            writer.LinkPresetToTags(key, names);
+            return writer.LinkPresetToTags(key, names);
+        return true;
     }
     else
         for (std::size_t i = 0; i < mInfo.mKeys.size(); ++i)
@@ -1147,10 +1156,10 @@ void PresetInfoViewer::SaveTags()
             for (const auto& [tag, state] : pending)
                 if (state != 0 && tag != Names::kAddItemName)
                     merged.insert(tag);
-            writer.LinkPresetToTags(key, std::vector<std::string>(merged.begin(), merged.end()));
+            if (!writer.LinkPresetToTags(key, std::vector<std::string>(merged.begin(), merged.end())))
+                return false;
         }
-    ShowTags(true);
-    ShowTagsSet();
+    return true;
 }
 
 // ---- Deletion and favourites.

@@ -101,8 +101,10 @@ public:
     void ShowCharacteristicSets();
     void ShowTags(bool editable);
     void ShowTagsSet();
-    void SaveCharacteristics();
-    void SaveTags();
+    // The links of the selection's characteristics and tags, written into
+    // the save's transaction; false when a statement failed.
+    bool SaveCharacteristics(Database& database);
+    bool SaveTags(Database& database);
     void AddOrRemoveCharacteristicsView(const std::string& name, int state);
     void AddOrRemoveCharacteristicsSet(const std::string& name, int state);
     void AddOrRemoveTagsView(const std::string& name, int state);
