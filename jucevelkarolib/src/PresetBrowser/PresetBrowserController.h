@@ -931,7 +931,8 @@ private:
     struct ColumnReload;
     ColumnReload BuildColumnReload();
     // The reload's SQL on database, touching no column: any thread.
-    static void ReadColumnReload(Database& database, ColumnReload& reload, const std::atomic<bool>* cancelled);
+    static void ReadColumnReload(Database& database, ColumnReload& reload,
+                                 const std::atomic<bool>* cancelled);
     // Hands each column its rows.
     static void InstallColumnLoads(ColumnReload& reload);
     // A worker's reload: installed only while it is the last one asked for.

@@ -325,7 +325,8 @@ void PresetBrowserController::ReadColumnReload(Database& database, ColumnReload&
         // A column that asks what one before it asked takes its rows: the
         // bank list shows the banks column's names unless it keeps the
         // user's banks only.
-        const auto same = std::find_if(reload.mColumns.begin(), column, [&](const ColumnReload::Column& other)
+        const auto same = std::find_if(reload.mColumns.begin(), column,
+                                       [&](const ColumnReload::Column& other)
                                        { return other.mLoad.mStatements == load.mStatements; });
         if (same != column)
             load.mRows = same->mLoad.mRows;
@@ -372,7 +373,7 @@ void PresetBrowserController::UpdateSmartFilledControllersOnWorker()
     // back through the token.
     mColumnWorker->Submit(
         [reload, token = std::weak_ptr<QueryToken>(mQueryToken)](Database* database,
-                                                                const std::atomic<bool>& cancelled)
+                                                                 const std::atomic<bool>& cancelled)
         {
             if (database == nullptr)
                 reload->mFailed = true;

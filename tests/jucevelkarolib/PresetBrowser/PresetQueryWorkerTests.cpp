@@ -67,34 +67,40 @@ protected:
     // designers column's fewest presets.
     static void FillEveryColumn(Database& db)
     {
-        EXPECT_EQ(db.execute("BEGIN;"
-                             "INSERT INTO Sound_Designers (key_id, name) VALUES (2, 'Bob'), (3, 'Cy');"
-                             "INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (1, 'Sub', 1),"
-                             " (2, 'Fat', 1), (3, 'Airy', 2);"
-                             "INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles'), "
-                             "(2, 'Genres');"
-                             "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Warm', 1),"
-                             " (2, 'Cold', 1), (3, 'Jazz', 2);"
-                             "INSERT INTO Tags (key_id, name) VALUES (1, 'tag a'), (2, 'tag b');"
-                             "INSERT INTO Variations (key_id, name, variation_idx, instrument_id) VALUES"
-                             " (1, 'Mono', 0, 53), (2, 'Poly', 1, 53);"
-                             "UPDATE Preset_Id SET subtype_v2 = CASE WHEN type_v2 = 2 THEN 3 ELSE 1 + key_id % 2 END,"
-                             " sound_designer = CASE WHEN key_id % 50 = 0 THEN 2 WHEN key_id % 4 = 0 THEN 3 "
-                             "ELSE 1 END, instrument_variation_key_id = 1 + key_id % 2;"
-                             "INSERT INTO Preset_Characteristics (preset_key, characteristic_key)"
-                             " SELECT key_id, 1 + key_id % 3 FROM Preset_Id WHERE key_id % 7 != 0;"
-                             "INSERT INTO Preset_Tags (preset_key, tag_key) SELECT key_id, 1 + key_id % 2"
-                             " FROM Preset_Id WHERE key_id % 5 = 0;"
-                             "COMMIT;"),
-                  0);
+        EXPECT_EQ(
+            db.execute(
+                "BEGIN;"
+                "INSERT INTO Sound_Designers (key_id, name) VALUES (2, 'Bob'), (3, 'Cy');"
+                "INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (1, 'Sub', 1),"
+                " (2, 'Fat', 1), (3, 'Airy', 2);"
+                "INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Styles'), "
+                "(2, 'Genres');"
+                "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Warm', 1),"
+                " (2, 'Cold', 1), (3, 'Jazz', 2);"
+                "INSERT INTO Tags (key_id, name) VALUES (1, 'tag a'), (2, 'tag b');"
+                "INSERT INTO Variations (key_id, name, variation_idx, instrument_id) VALUES"
+                " (1, 'Mono', 0, 53), (2, 'Poly', 1, 53);"
+                "UPDATE Preset_Id SET subtype_v2 = CASE WHEN type_v2 = 2 THEN 3 ELSE 1 + key_id % 2 END,"
+                " sound_designer = CASE WHEN key_id % 50 = 0 THEN 2 WHEN key_id % 4 = 0 THEN 3 "
+                "ELSE 1 END, instrument_variation_key_id = 1 + key_id % 2;"
+                "INSERT INTO Preset_Characteristics (preset_key, characteristic_key)"
+                " SELECT key_id, 1 + key_id % 3 FROM Preset_Id WHERE key_id % 7 != 0;"
+                "INSERT INTO Preset_Tags (preset_key, tag_key) SELECT key_id, 1 + key_id % 2"
+                " FROM Preset_Id WHERE key_id % 5 = 0;"
+                "COMMIT;"),
+            0);
     }
 
     static std::vector<SmartFilledController*> Columns(PresetBrowserController& browser)
     {
-        return {&browser.GetFilterTypesController(),      &browser.GetFilterSubtypesController(),
-                &browser.GetFilterCharacteristicsController(), &browser.GetFilterTagsController(),
-                &browser.GetFilterVariationsController(), &browser.GetFilterDesignersController(),
-                &browser.GetPacksController(),            &browser.GetBankListController()};
+        return {&browser.GetFilterTypesController(),
+                &browser.GetFilterSubtypesController(),
+                &browser.GetFilterCharacteristicsController(),
+                &browser.GetFilterTagsController(),
+                &browser.GetFilterVariationsController(),
+                &browser.GetFilterDesignersController(),
+                &browser.GetPacksController(),
+                &browser.GetBankListController()};
     }
 
     // What the columns hold after a reload, one line each, for a readable
@@ -152,8 +158,8 @@ protected:
     // Until the worker is idle and every message it posted was delivered.
     static bool Settle(PresetBrowserController& browser)
     {
-        return dialog_test::PumpUntil([&]
-                                      { return !browser.IsQueryWorkerBusy() && !browser.IsColumnWorkerBusy(); }) &&
+        return dialog_test::PumpUntil(
+                   [&] { return !browser.IsQueryWorkerBusy() && !browser.IsColumnWorkerBusy(); }) &&
                dialog_test::PumpUntil([] { return !juce::dispatchNextMessageOnSystemQueue(true); });
     }
 
@@ -264,14 +270,19 @@ TEST_F(PresetQueryWorker, TheColumnReloadOnTheWorkerInstallsWhatTheSynchronousOn
     const Case cases[] = {
         {"as filled", "", false, {}},
         {"user banks only, one selected", "", true, {"Pack 2"}},
-        {"a selected bank left without presets", "UPDATE Preset_Id SET pack = 1 WHERE pack = 3;", false,
+        {"a selected bank left without presets",
+         "UPDATE Preset_Id SET pack = 1 WHERE pack = 3;",
+         false,
          {"Pack 1", "Pack 3"}},
-        {"a designer past the fewest presets", "UPDATE Preset_Id SET sound_designer = 2 WHERE key_id % 9 = 0;",
-         false, {}},
+        {"a designer past the fewest presets",
+         "UPDATE Preset_Id SET sound_designer = 2 WHERE key_id % 9 = 0;",
+         false,
+         {}},
         {"too many combinations for the shortcut",
          "INSERT INTO Sound_Designers (key_id, name) SELECT 100 + key_id, 'D' || key_id FROM Preset_Id;"
          "UPDATE Preset_Id SET sound_designer = 100 + key_id WHERE key_id > 200;",
-         false, {}},
+         false,
+         {}},
     };
     for (const Case& c : cases)
     {
