@@ -176,7 +176,8 @@ TEST_F(ViewCompOpenGLTest, AnOpenGLWidgetShowsThroughItsOpaqueParentAndUnderWhat
     // The frame read is one drawn after the whole tree was painted.
     const int drawn = mWidget->draws.load();
     mBase->repaint();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return mWidget->draws.load() > drawn; })) << "the repaint draws a frame";
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mWidget->draws.load() > drawn; }))
+        << "the repaint draws a frame";
 
     const std::vector<juce::uint8> pixels = ReadShownFrame();
     if (pixels.empty())

@@ -126,8 +126,8 @@ protected:
     // Delivers messages until done says so.
     static bool PumpUntil(const std::function<bool()>& done)
     {
-        return dialog_test::PumpUntil(done, static_cast<int>(
-                                                std::chrono::milliseconds(Velkaro::Testing::kWaitBound).count()));
+        return dialog_test::PumpUntil(
+            done, static_cast<int>(std::chrono::milliseconds(Velkaro::Testing::kWaitBound).count()));
     }
 
     Velkaro::Testing::TempRoot mRoot{"tavorin-preset-browsing"};

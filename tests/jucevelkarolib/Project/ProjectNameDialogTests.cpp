@@ -63,8 +63,9 @@ TEST_F(ProjectNameDialogTest, TheGuisNameDialogsCheckTypedNamesByTheProjectRules
         EXPECT_TRUE(dialog_test::PumpUntil(
             [&]
             {
-                return c.message != nullptr ? dialog->GetDescriptionLabel().getText().toStdString() == c.message
-                                            : !dialog->IsShown();
+                return c.message != nullptr
+                           ? dialog->GetDescriptionLabel().getText().toStdString() == c.message
+                           : !dialog->IsShown();
             }))
             << "the click is answered";
         if (c.message != nullptr)

@@ -146,7 +146,8 @@ TEST_F(TutoStepItemFixture, AClickOnTheRowSelectsAndRemoveRemovesItsStep)
     const auto titleCentre = second.GetStepTitleLabel().getBounds().getCentre();
     EXPECT_EQ(second.getComponentAt(titleCentre), &second) << "a click on the title is the row's";
     second.triggerClick();
-    ASSERT_TRUE(PumpUntil([&] { return mController->GetCurrentStep() != nullptr && mRows->mRows.at(1)->IsSelected(); }))
+    ASSERT_TRUE(PumpUntil(
+        [&] { return mController->GetCurrentStep() != nullptr && mRows->mRows.at(1)->IsSelected(); }))
         << "the click selects the row's step";
     EXPECT_EQ(mController->GetCurrentStep()->title, "Two");
     EXPECT_TRUE(mRows->mRows.at(1)->IsSelected()) << "the rebuilt row shows the selection";
@@ -250,7 +251,8 @@ TEST_F(TutoStepItemFixture, ABodyRowEditsItsItemOfTheCurrentStep)
 
     auto first = std::make_unique<SubstepComponent>(mController.get(), 0);
     first->GetRemoveButton().triggerClick();
-    ASSERT_TRUE(PumpUntil([&] { return mController->GetCurrentStep()->body.size() == 1u; })) << "the item goes";
+    ASSERT_TRUE(PumpUntil([&] { return mController->GetCurrentStep()->body.size() == 1u; }))
+        << "the item goes";
     ASSERT_EQ(mController->GetCurrentStep()->body.size(), 1u);
     EXPECT_EQ(mController->GetCurrentStep()->body[0].text, "Edited");
 }

@@ -293,7 +293,8 @@ TEST_F(PagesTest, UtilitiesWithoutBrowserSayWhy)
     {
         controller.SetStatus("", Controller::kStatusSuccess);
         button->triggerClick();
-        EXPECT_TRUE(dialog_test::PumpUntil([&] { return controller.GetStatusMessage() == Controller::kNoBrowserMessage; }))
+        EXPECT_TRUE(dialog_test::PumpUntil(
+            [&] { return controller.GetStatusMessage() == Controller::kNoBrowserMessage; }))
             << controller.GetStatusMessage();
         EXPECT_EQ(controller.GetTaskState(), Controller::kIdle);
     }

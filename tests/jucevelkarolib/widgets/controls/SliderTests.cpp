@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -228,7 +229,8 @@ TEST_F(SliderTest, DoubleClickResetsAndAutomaticResetGlides)
     mTable.log.clear();
     DragY(*slider, 300, 200);
     EXPECT_NEAR(Value(10), 0.9f, 1e-5f);
-    EXPECT_TRUE(PumpUntil([&] { return std::abs(Value(10) - 0.5f) < 1e-6f; })) << "the glide ends on the default";
+    EXPECT_TRUE(PumpUntil([&] { return std::abs(Value(10) - 0.5f) < 1e-6f; }))
+        << "the glide ends on the default";
     EXPECT_FLOAT_EQ(Value(10), 0.5f);
     int glideWrites = 0;
     for (const std::string& line : mTable.log)
