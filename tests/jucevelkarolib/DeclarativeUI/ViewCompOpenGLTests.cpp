@@ -36,12 +36,6 @@ private:
     juce::Colour mColour;
 };
 
-void PumpMessagesFor(int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    PumpMessagesUntil([end] { return std::chrono::steady_clock::now() > end; });
-}
-
 // An OpenGL-drawn widget that leaves its area undrawn.
 class BlankGLChild : public SmartComponent
 {
@@ -179,8 +173,11 @@ TEST_F(ViewCompOpenGLTest, AnOpenGLWidgetShowsThroughItsOpaqueParentAndUnderWhat
     if (!checked || !mView->HasOpenGLContext())
         GTEST_SKIP() << "no OpenGL 2 context here";
     ASSERT_TRUE(PumpMessagesUntil([this] { return mWidget->draws.load() > 0; }));
+    // The frame read is one drawn after the whole tree was painted.
+    const int drawn = mWidget->draws.load();
     mBase->repaint();
-    PumpMessagesFor(200);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mWidget->draws.load() > drawn; }))
+        << "the repaint draws a frame";
 
     const std::vector<juce::uint8> pixels = ReadShownFrame();
     if (pixels.empty())

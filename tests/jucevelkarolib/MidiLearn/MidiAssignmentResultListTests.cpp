@@ -522,8 +522,7 @@ TEST_F(LearnList, TheButtonTheRowsAndTheChannelSelectorOpenTheirMenusWithoutWait
     {
         const int before = counter.mOpened;
         click();
-        for (int waited = 0; counter.mOpened == before && waited < 20000; waited += 10)
-            Pump(10);
+        dialog_test::PumpUntil([&] { return counter.mOpened != before; });
         juce::PopupMenu::dismissAllActiveMenus();
         Pump(20);
         return counter.mOpened == before + 1;
@@ -592,7 +591,7 @@ TEST_F(LearnList, AControllerLearnedOnAnotherThreadReachesTheListOnTheMessageThr
     std::thread host([this] { mManager.SetMIDICCAssigned(4, 3, 0, false, true); });
     host.join();
     EXPECT_EQ(list->GetRowCount(), 0);
-    Pump(20);
+    EXPECT_TRUE(dialog_test::PumpUntil([&] { return list->GetRowCount() > 0; })) << "the list's rebuild tick";
     EXPECT_EQ(Rows(*list), (std::vector<std::string>{"1||Resonance|SCN"}));
 }
 

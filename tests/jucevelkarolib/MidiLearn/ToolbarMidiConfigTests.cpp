@@ -148,7 +148,7 @@ TEST_F(ToolbarMidiConfig, AnEditMadeOnTheHostsThreadReachesTheLabelOnTheMessageT
     std::thread host([this] { EditRange(0.2f); });
     host.join();
     EXPECT_EQ(Label(), "Live") << "not touched off the message thread";
-    dialog_test::PumpMessages(20);
+    EXPECT_TRUE(dialog_test::PumpUntil([&] { return Label() == "Live*"; })) << "the edit reaches the label";
     EXPECT_EQ(Label(), "Live*");
 }
 

@@ -182,9 +182,8 @@ TEST_F(EditableButtonTest, HoverIconsFollowThePointerGroupAndItsChildren)
 
     juce::MouseListener& group = item->GetGroupMouseListener();
     group.mouseEnter(MouseAt(*item, {5.0f, 5.0f}));
-    dialog_test::PumpMessages(30);
-    EXPECT_TRUE(cross->isVisible());
-    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(dialog_test::PumpUntil([&] { return cross->isVisible() && second->isVisible(); }))
+        << "the hover shows both icons";
 
     // Onto the icon: an exit from the button and an entry into its child.
     group.mouseExit(MouseAt(*item, {190.0f, 5.0f}));
@@ -193,9 +192,8 @@ TEST_F(EditableButtonTest, HoverIconsFollowThePointerGroupAndItsChildren)
     EXPECT_TRUE(cross->isVisible());
 
     group.mouseExit(MouseAt(*cross, {-50.0f, -50.0f}));
-    dialog_test::PumpMessages(30);
-    EXPECT_FALSE(cross->isVisible());
-    EXPECT_FALSE(second->isVisible());
+    EXPECT_TRUE(dialog_test::PumpUntil([&] { return !cross->isVisible() && !second->isVisible(); }))
+        << "leaving the group hides both icons";
 
     item->RemoveHoverIcon1();
     EXPECT_EQ(item->GetHoverIcon1(), nullptr);

@@ -50,7 +50,7 @@ TEST_F(PresetDragSourceTest, TheDragEndedCallbackRunsOnceLater)
     source.DragEnded();
     source.DragEnded();
     EXPECT_EQ(runs, 0) << "posted, not run inside the call";
-    dialog_test::PumpMessages(20);
+    EXPECT_TRUE(dialog_test::PumpUntil([&] { return runs > 0; })) << "the posted callback runs";
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(static_cast<bool>(source.mOnDragEnded));
 }

@@ -126,10 +126,8 @@ protected:
     // Delivers messages until done says so.
     static bool PumpUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + Velkaro::Testing::kWaitBound;
-        while (!done() && std::chrono::steady_clock::now() < end)
-            dialog_test::PumpMessages(5);
-        return done();
+        return dialog_test::PumpUntil(
+            done, static_cast<int>(std::chrono::milliseconds(Velkaro::Testing::kWaitBound).count()));
     }
 
     Velkaro::Testing::TempRoot mRoot{"tavorin-preset-browsing"};

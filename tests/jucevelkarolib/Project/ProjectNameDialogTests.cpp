@@ -60,7 +60,14 @@ TEST_F(ProjectNameDialogTest, TheGuisNameDialogsCheckTypedNamesByTheProjectRules
         dialog->AddTextField("name", "Name", c.typed);
         dialog->ShowModal();
         dialog->GetOkButton()->triggerClick();
-        dialog_test::PumpMessages(30);
+        EXPECT_TRUE(dialog_test::PumpUntil(
+            [&]
+            {
+                return c.message != nullptr
+                           ? dialog->GetDescriptionLabel().getText().toStdString() == c.message
+                           : !dialog->IsShown();
+            }))
+            << "the click is answered";
         if (c.message != nullptr)
         {
             EXPECT_TRUE(dialog->IsShown());

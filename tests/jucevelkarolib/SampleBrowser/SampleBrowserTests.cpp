@@ -276,8 +276,8 @@ TEST_F(SampleBrowserWindow, RemovesUserBanksAndSamplesOnlyInsideTheUserFamily)
                                                   "RemovedFolder " + Path("User/Drums")}));
     EXPECT_EQ(mBrowser->GetLoadedBank(), "Bank1");
     EXPECT_EQ(mBrowser->GetLoadedSample(), "");
-    Pump(20);
-    EXPECT_EQ(mBrowser->GetCurrentBankList(), mBrowser->GetFactoryBankList());
+    EXPECT_TRUE(PumpUntil([&] { return mBrowser->GetCurrentBankList() == mBrowser->GetFactoryBankList(); }))
+        << "the factory bank list is shown once the bank is gone";
 }
 
 TEST_F(SampleBrowserWindow, ARowsRemoveGlyphAsksBeforeTheOwnerRemoves)
@@ -298,7 +298,8 @@ TEST_F(SampleBrowserWindow, ARowsRemoveGlyphAsksBeforeTheOwnerRemoves)
     ok->mouseDown(WidgetTest::MouseAt(*ok, 2, 2));
     ok->mouseUp(WidgetTest::MouseAt(*ok, 2, 2));
     EXPECT_FALSE(fs::exists(mSamples / "User/Drums/b.wav"));
-    Pump(20);
+    EXPECT_TRUE(PumpUntil([&] { return RowNames(*list) == std::vector<std::string>{"a.wav"}; }))
+        << "the removed sample leaves the list";
     EXPECT_EQ(RowNames(*list), (std::vector<std::string>{"a.wav"}));
     // Factory rows have no remove glyph outside the sound-design mode.
     mBrowser->ViewFactoryBankList(1);

@@ -369,8 +369,7 @@ TEST_F(ParseDialogFixture, TheDialogReportsEachRefusalAndClosesOnASuccessfulRun)
     EXPECT_FALSE(mContent->GetToolbar().ParseTutorials(third));
     EXPECT_EQ(Message(third), "The tutorials are being parsed, please wait.");
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mContent->GetToolbar().GetConverter().IsRunning(); }));
-    Pump(50);
-    EXPECT_FALSE(third.IsShown()) << "a successful run closes the dialog";
+    EXPECT_TRUE(PumpUntil([&] { return !third.IsShown(); })) << "a successful run closes the dialog";
     EXPECT_GE(mEngine->FindTutorialByName("fetched"), 0) << "the engine reads the new tutorials";
     EXPECT_TRUE(fs::exists(fs::path(mUserFolder) / "fetched.xml"));
     // Saved as the user's copy before the run, then backed up with the other

@@ -146,14 +146,16 @@ TEST_F(TutoStepItemFixture, AClickOnTheRowSelectsAndRemoveRemovesItsStep)
     const auto titleCentre = second.GetStepTitleLabel().getBounds().getCentre();
     EXPECT_EQ(second.getComponentAt(titleCentre), &second) << "a click on the title is the row's";
     second.triggerClick();
-    Pump(50);
-    ASSERT_NE(mController->GetCurrentStep(), nullptr);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return mController->GetCurrentStep() != nullptr && mRows->mRows.at(1)->IsSelected(); }))
+        << "the click selects the row's step";
     EXPECT_EQ(mController->GetCurrentStep()->title, "Two");
     EXPECT_TRUE(mRows->mRows.at(1)->IsSelected()) << "the rebuilt row shows the selection";
 
     // The row that removes is destroyed by the rebuild it starts.
     mRows->mRows.at(2)->GetRemoveButton().triggerClick();
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return mController->GetSteps().size() == 2u && mRows->mRows.size() == 2u; }))
+        << "the step and its row go";
     ASSERT_EQ(mController->GetSteps().size(), 2u);
     EXPECT_EQ(mController->GetSteps().back().title, "Two");
     EXPECT_EQ(mController->GetCurrentStep()->title, "Two") << "removing does not select the removed step";
@@ -236,7 +238,8 @@ TEST_F(TutoStepItemFixture, ABodyRowEditsItsItemOfTheCurrentStep)
     second.SetContents("Second", 7);
     EXPECT_EQ(body[1].text, "Second") << "showing is no edit";
     second.GetTextEditor().setText("Edited", true);
-    Pump(20); // the editor announces its change from the message loop
+    // The editor announces its change from the message loop.
+    EXPECT_TRUE(PumpUntil([&] { return body[1].text == "Edited"; }));
     EXPECT_EQ(body[1], (TutoBodyItem{"Edited", 7}));
     second.GetStyleChooser().setSelectedId(8, juce::sendNotificationSync);
     EXPECT_EQ(body[1].style, 8);
@@ -248,7 +251,8 @@ TEST_F(TutoStepItemFixture, ABodyRowEditsItsItemOfTheCurrentStep)
 
     auto first = std::make_unique<SubstepComponent>(mController.get(), 0);
     first->GetRemoveButton().triggerClick();
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return mController->GetCurrentStep()->body.size() == 1u; }))
+        << "the item goes";
     ASSERT_EQ(mController->GetCurrentStep()->body.size(), 1u);
     EXPECT_EQ(mController->GetCurrentStep()->body[0].text, "Edited");
 }

@@ -816,8 +816,8 @@ TEST_F(TutoZoneFixture, TheRightButtonOffersDeleteOnlyOverAZone)
     EXPECT_TRUE(mOverlay->IsMenuOpen());
     EXPECT_EQ(RectsOf(mOverlay->GetZones()).size(), 2u) << "nothing changes before the choice";
     juce::PopupMenu::dismissAllActiveMenus();
-    dialog_test::PumpMessages(50);
-    EXPECT_FALSE(mOverlay->IsMenuOpen());
+    EXPECT_TRUE(dialog_test::PumpUntil([&] { return !mOverlay->IsMenuOpen(); }))
+        << "the dismissal is answered";
     EXPECT_EQ(RectsOf(mOverlay->GetZones()).size(), 2u) << "a dismissed menu deletes nothing";
 
     mOverlay->HandleMenuChoice(Rect(10, 10, 50, 30), TutoZoneSelection::kDeleteItem);

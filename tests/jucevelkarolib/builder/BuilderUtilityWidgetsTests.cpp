@@ -87,11 +87,9 @@ TEST_F(UtilityWidgetsTest, ConnectedGroupsHideTheirTipAfterTheBuildAndShowItOnEn
     EXPECT_FALSE(Component("drop_tip")->isVisible());
 
     Deliver(*Component("group_b"), true);
-    Pump();
-    EXPECT_TRUE(Component("group_tip")->isVisible());
+    EXPECT_TRUE(PumpUntil([&] { return Component("group_tip")->isVisible(); })) << "entering shows the tip";
     Deliver(*Component("group_b"), false);
-    Pump();
-    EXPECT_FALSE(Component("group_tip")->isVisible());
+    EXPECT_TRUE(PumpUntil([&] { return !Component("group_tip")->isVisible(); })) << "leaving hides the tip";
 
     auto* drop = dynamic_cast<DropComponentMouseGroup*>(Component("drop"));
     ASSERT_NE(drop, nullptr);
@@ -224,7 +222,7 @@ TEST_F(ColorSelectorTest, EditingTheColourRewritesTheFileBeforeSignalling)
                 seen.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
             });
     selector.GetColourSelector().setCurrentColour(juce::Colour(0xFF0000FFu), juce::sendNotification);
-    Pump();
+    EXPECT_TRUE(PumpUntil([&] { return !seen.empty(); })) << "the colour is written";
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "MyColor : ff0000ff\n");
     EXPECT_EQ(selector.GetEntries()[0].colour.getARGB(), 0xFF0000FFu);

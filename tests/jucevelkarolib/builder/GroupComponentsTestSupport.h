@@ -57,4 +57,7 @@ inline void Pump()
     dialog_test::PumpMessages(5);
 }
 
+// Runs the message loop until done() holds; false after the bound.
+using dialog_test::PumpUntil;
+
 } // namespace group_test

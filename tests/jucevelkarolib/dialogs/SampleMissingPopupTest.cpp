@@ -223,7 +223,7 @@ TEST_F(SampleMissingPopupTest, ReimportCopiesTheChosenFileIntoTheExpectedSamples
 
     ClickSampleMissingButton(*mPopup->GetRowButton(0));
     EXPECT_TRUE(mRequests.empty()) << "the dialog opens from the message loop, not inside the click";
-    dialog_test::PumpMessages(20);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mRequests.empty(); })) << "the file dialog is asked for";
     ASSERT_EQ(mRequests.size(), 1u);
     EXPECT_EQ(mRequests[0].title, "Locate Sample kick.wav");
     EXPECT_EQ(mRequests[0].filter, "*.wav;*.aif");
@@ -242,7 +242,7 @@ TEST_F(SampleMissingPopupTest, ReimportRefusesAPresetPathLeadingOutAndChangesNot
     mPopup->SetReimportMode(true);
     mManager.Report(8, 4, "../../evil/kick.wav");
     ClickSampleMissingButton(*mPopup->GetRowButton(0));
-    dialog_test::PumpMessages(20);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mRequests.empty(); })) << "the file dialog is asked for";
     ASSERT_EQ(mRequests.size(), 1u);
     mRequests[0].answer(juce::File(mChosen.string()));
 
@@ -260,7 +260,7 @@ TEST_F(SampleMissingPopupTest, LocateRelocatesEveryRowExpectingTheSamePath)
     ASSERT_EQ(mPopup->GetRows().size(), 3u);
     EXPECT_EQ(mPopup->GetRowButton(1)->GetText(), "Locate");
     ClickSampleMissingButton(*mPopup->GetRowButton(1));
-    dialog_test::PumpMessages(20);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mRequests.empty(); })) << "the file dialog is asked for";
     ASSERT_EQ(mRequests.size(), 1u);
     mRequests[0].answer(juce::File(mChosen.string()));
 
@@ -276,7 +276,7 @@ TEST_F(SampleMissingPopupTest, AnAnswerArrivingAfterThePopupIsGoneChangesNothing
 {
     mManager.Report(7, 4, "Drums/kick.wav");
     ClickSampleMissingButton(*mPopup->GetRowButton(0));
-    dialog_test::PumpMessages(20);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mRequests.empty(); })) << "the file dialog is asked for";
     ASSERT_EQ(mRequests.size(), 1u);
     mParent.reset();
     EXPECT_TRUE(mManager.GetListenerCount() == 0) << "no manager keeps a dangling listener";
@@ -297,7 +297,7 @@ TEST_F(SampleMissingPopupTest, AnAnswerForARowThatWentMeanwhileChangesNothing)
 {
     mManager.Report(7, 4, "Drums/kick.wav");
     ClickSampleMissingButton(*mPopup->GetRowButton(0));
-    dialog_test::PumpMessages(20);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mRequests.empty(); })) << "the file dialog is asked for";
     ASSERT_EQ(mRequests.size(), 1u);
     mManager.Report(7, 0, "Drums/kick.wav");
     mRequests[0].answer(juce::File(mChosen.string()));
@@ -308,7 +308,7 @@ TEST_F(SampleMissingPopupTest, ACancelledDialogKeepsTheRow)
 {
     mManager.Report(7, 4, "Drums/kick.wav");
     ClickSampleMissingButton(*mPopup->GetRowButton(0));
-    dialog_test::PumpMessages(20);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mRequests.empty(); })) << "the file dialog is asked for";
     ASSERT_EQ(mRequests.size(), 1u);
     mRequests[0].answer(juce::File());
     EXPECT_TRUE(mManager.mAssigned.empty());
@@ -367,7 +367,7 @@ TEST_F(SampleMissingPopupTest, AlongListScrollsSoTheOkButtonStaysOnScreen)
     // The last row can be scrolled to and clicked.
     viewport.setViewPosition(0, viewport.getViewedComponent()->getHeight());
     ClickSampleMissingButton(*mPopup->GetRowButton(59));
-    dialog_test::PumpMessages(20);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mRequests.empty(); })) << "the file dialog is asked for";
     ASSERT_EQ(mRequests.size(), 1u);
     EXPECT_EQ(mRequests[0].title, "Locate Sample 159.wav");
     mPopup->RemoveSamplesManager(&many);

@@ -112,12 +112,10 @@ TEST_F(PagesTest, GroupsOfFindingsStackAndSizeByTheirRows)
 
     // Collapsing moves the groups below up; expanding gives the height back.
     single.mExpandButton.triggerClick();
-    dialog_test::PumpMessages(50);
-    EXPECT_EQ(single.getHeight(), 20);
+    EXPECT_TRUE(dialog_test::PumpUntil([&] { return single.getHeight() == 20; })) << "collapsed";
     EXPECT_EQ(many.getY(), 20);
     single.mExpandButton.triggerClick();
-    dialog_test::PumpMessages(50);
-    EXPECT_EQ(single.getHeight(), 50);
+    EXPECT_TRUE(dialog_test::PumpUntil([&] { return single.getHeight() == 50; })) << "expanded again";
     EXPECT_EQ(many.getY(), 50);
 
     // One selected row on the whole page.
@@ -262,16 +260,16 @@ TEST_F(PagesTest, UtilitiesRefuseWhatCannotRun)
     for (const char* value : {"", "1.2.3", " 1"})
     {
         tab.mValueField.setText(value);
+        const int before = refreshes;
         tab.mParameterButton.triggerClick();
-        dialog_test::PumpMessages(20);
+        EXPECT_TRUE(dialog_test::PumpUntil([&] { return refreshes > before; })) << value;
         EXPECT_EQ(controller.GetStatusMessage(), "Wrong value") << value;
         EXPECT_EQ(controller.GetTaskState(), Controller::kIdle);
     }
     EXPECT_EQ(refreshes, 3);
 
     tab.mResetButton.triggerClick();
-    dialog_test::PumpMessages(20);
-    EXPECT_EQ(refreshes, 4);
+    EXPECT_TRUE(dialog_test::PumpUntil([&] { return refreshes == 4; })) << "the reset rebuilds the list";
     // A rebuild under way is not started again.
     mManager.GetPresetBrowserController().mRefreshingResultList = true;
     tab.mResetButton.triggerClick();
@@ -280,8 +278,9 @@ TEST_F(PagesTest, UtilitiesRefuseWhatCannotRun)
     mManager.GetPresetBrowserController().mRefreshingResultList = false;
 
     tab.mCheckButton.triggerClick();
-    dialog_test::PumpMessages(20);
-    EXPECT_EQ(controller.GetStatusMessage(), "All presets shared the same instrument");
+    EXPECT_TRUE(dialog_test::PumpUntil(
+        [&] { return controller.GetStatusMessage() == "All presets shared the same instrument"; }))
+        << controller.GetStatusMessage();
     EXPECT_TRUE(controller.mSingleInstrument);
 }
 
@@ -294,8 +293,9 @@ TEST_F(PagesTest, UtilitiesWithoutBrowserSayWhy)
     {
         controller.SetStatus("", Controller::kStatusSuccess);
         button->triggerClick();
-        dialog_test::PumpMessages(20);
-        EXPECT_EQ(controller.GetStatusMessage(), Controller::kNoBrowserMessage);
+        EXPECT_TRUE(dialog_test::PumpUntil(
+            [&] { return controller.GetStatusMessage() == Controller::kNoBrowserMessage; }))
+            << controller.GetStatusMessage();
         EXPECT_EQ(controller.GetTaskState(), Controller::kIdle);
     }
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include "tests/support/NullUndoSystem.h"
 
@@ -282,6 +283,12 @@ protected:
     }
 
     static void Pump(int milliseconds) { dialog_test::PumpMessages(milliseconds); }
+    // What a widget does from a timer or a posted message: waited for, since a
+    // loaded machine runs timers late.
+    template <typename Done> static bool PumpUntil(Done&& done)
+    {
+        return dialog_test::PumpUntil(std::forward<Done>(done));
+    }
 
     // Gestures must balance: every begin of a parameter has its end.
     static void ExpectBalancedGestures(const GestureLog& log)

@@ -52,7 +52,12 @@ protected:
         mEngine = processors->FindMain()->mName;
         mMainFolder = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
     }
-    std::filesystem::path Parts() const { return mRoot.GetPath() / "parts"; }
+    // An instrument's tables are read once per contents path and then live
+    // until the process ends, so the contents files stay in one folder for
+    // the whole program: a repeated test finds the tables its first run read
+    // instead of reading the same instrument again from a new path.
+    static void SetUpTestSuite() { ProgramTempRoot("tavorin-parts"); }
+    static std::filesystem::path Parts() { return ProgramTempRoot() / "parts"; }
 
     // Each test uses instruments of its own: their tables live once per
     // process.

@@ -382,8 +382,8 @@ TEST_F(ButtonControlledTest, AutomaticResetFadesBeforeSwitchingOff)
     mBuilder->Change(3, 0.0f);
     EXPECT_FALSE(Widget<ButtonControlled>("fast")->GetToggleState());
     EXPECT_TRUE(Widget<ButtonControlled>("slow")->GetToggleState()) << "still fading";
-    Pump(250);
-    EXPECT_FALSE(Widget<ButtonControlled>("slow")->GetToggleState());
+    EXPECT_TRUE(PumpUntil([&] { return !Widget<ButtonControlled>("slow")->GetToggleState(); }))
+        << "switched off once the fade is over";
     EXPECT_FLOAT_EQ(Widget<ButtonControlled>("slow")->getAlpha(), 1.0f);
 }
 

@@ -136,8 +136,7 @@ TEST_F(ComboboxCustomTest, ItemClickWritesInAGestureAndClosesLater)
     EXPECT_EQ(clicked, std::vector<int>{2});
     EXPECT_FALSE(combo->IsOpen());
     EXPECT_TRUE(combo->GetCustomComp()->isVisible()) << "it closes after the delay";
-    Pump(500);
-    EXPECT_FALSE(combo->GetCustomComp()->isVisible());
+    EXPECT_TRUE(PumpUntil([&] { return !combo->GetCustomComp()->isVisible(); })) << "closed after the delay";
     ExpectBalancedGestures(mTable.log);
 
     Open(*combo);
@@ -174,10 +173,7 @@ TEST_F(ComboboxCustomTest, OpenDropDownShowsTheMenuAndItsAnswerWritesInAGesture)
 
     openDropDown();
     // The menu opens asynchronously: a loaded machine may take a while.
-    for (int waited = 0;
-         waited < 5000 && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
-         waited += 10)
-        Pump(10);
+    PumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; });
     EXPECT_FALSE(combo->GetCustomComp()->isVisible()) << "the slot opens the list menu, not the panel";
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu is showing";
     Pump(30);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -228,7 +229,8 @@ TEST_F(SliderTest, DoubleClickResetsAndAutomaticResetGlides)
     mTable.log.clear();
     DragY(*slider, 300, 200);
     EXPECT_NEAR(Value(10), 0.9f, 1e-5f);
-    Pump(400);
+    EXPECT_TRUE(PumpUntil([&] { return std::abs(Value(10) - 0.5f) < 1e-6f; }))
+        << "the glide ends on the default";
     EXPECT_FLOAT_EQ(Value(10), 0.5f);
     int glideWrites = 0;
     for (const std::string& line : mTable.log)
@@ -331,7 +333,7 @@ TEST_F(SliderTest, AutomaticResetLandsOnTheDefaultEitherWayRound)
         ASSERT_NE(slider, nullptr) << mLastError;
         DragY(*slider, 300, 200);
         EXPECT_NEAR(Value(11), reversed ? 0.0f : 0.65f, 1e-5f) << reversed;
-        Pump(300);
+        EXPECT_TRUE(PumpUntil([&] { return std::abs(Value(11) - 0.25f) < 1e-6f; })) << reversed;
         EXPECT_FLOAT_EQ(Value(11), 0.25f) << reversed;
     }
     mRoot->RemoveAllAttachedComponents();

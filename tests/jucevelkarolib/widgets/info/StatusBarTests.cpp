@@ -52,8 +52,7 @@ TEST_F(StatusBarTest, BoundBarShowsRunningProgressAndStopsAfterItsTime)
     EXPECT_EQ(bar->GetText(), "50%");
     mBuilder->Change(20, 1.0f);
     EXPECT_TRUE(bar->IsActive()) << "drawn full until its time is over";
-    Pump(150);
-    EXPECT_FALSE(bar->IsActive());
+    EXPECT_TRUE(PumpUntil([&] { return !bar->IsActive(); })) << "hidden once its time is over";
 }
 
 TEST_F(StatusBarTest, ElementsBuildTheirClassesAndCircularBarsNeedTheirSizes)

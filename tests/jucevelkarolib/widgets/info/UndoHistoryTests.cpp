@@ -220,8 +220,8 @@ TEST_F(UndoHistoryTest, ChangesFromAnotherThreadReachTheButtonsOnTheMessageThrea
     std::thread host([this] { mHistory.Record("Automation"); });
     host.join();
     EXPECT_EQ(mUndo->GetTooltip(), "Undo") << "nothing touched off the message thread";
-    Pump(50);
-    EXPECT_EQ(mUndo->GetTooltip(), "Undo \"Automation\"");
+    EXPECT_TRUE(PumpUntil([&] { return mUndo->GetTooltip() == "Undo \"Automation\""; }))
+        << mUndo->GetTooltip();
     EXPECT_TRUE(mUndo->isEnabled());
 }
 

@@ -236,8 +236,7 @@ TEST_F(ZoomableTest, ScrollingSignalGoesOneThenZero)
     zoomable->SetViewPosition(60, 0);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), 1);
-    Pump(700);
-    EXPECT_EQ(sent.back(), 0);
+    EXPECT_TRUE(PumpUntil([&] { return sent.back() == 0; })) << "the scrolling signal ends after the pause";
     EXPECT_EQ(std::count(sent.begin(), sent.end(), 0), 1);
 }
 

@@ -45,8 +45,7 @@ TEST_F(BlurableComponentTest, BlurringSnapshotsAndHidesTheChildrenUntilSwitchedO
     EXPECT_FALSE(self);
     EXPECT_FALSE(children);
     EXPECT_TRUE(inside->isVisible()) << "until the snapshot is taken";
-    Pump(20);
-    EXPECT_FALSE(blur->IsSnapshotPending());
+    EXPECT_TRUE(PumpUntil([&] { return !blur->IsSnapshotPending(); })) << "the snapshot is taken later";
     EXPECT_TRUE(blur->GetSnapshot().isValid());
     EXPECT_FALSE(inside->isVisible());
 

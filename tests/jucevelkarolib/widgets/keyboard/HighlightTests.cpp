@@ -312,8 +312,7 @@ TEST_F(HighlightMenuTest, ADisabledMenuButtonOpensNothing)
     menu->mouseDown(MouseAt(*menu, 5, 5));
     EXPECT_TRUE(menu->IsMenuOpen());
     juce::PopupMenu::dismissAllActiveMenus();
-    Pump(50);
-    EXPECT_FALSE(menu->IsMenuOpen()) << "a dismissed menu answers 0";
+    EXPECT_TRUE(PumpUntil([&] { return !menu->IsMenuOpen(); })) << "a dismissed menu answers 0";
     mRoot->removeFromDesktop();
 }
 

@@ -107,7 +107,8 @@ TEST_F(WaveformViewerTest, ChangesBeforeTheTickReadTheLastPathOnce)
     SetPath((mFolder / "mono.wav").string());
     SetPath((mFolder / "stereo.wav").string());
     EXPECT_TRUE(viewer->isTimerRunning(SampleWaveformViewer::kLoadTimer));
-    Pump(60);
+    EXPECT_TRUE(PumpUntil([&] { return !viewer->isTimerRunning(SampleWaveformViewer::kLoadTimer); }))
+        << "the load tick";
     EXPECT_EQ(viewer->GetLoadedPath(), (mFolder / "stereo.wav").string());
     EXPECT_EQ(viewer->GetFrameCount(),
               static_cast<double>(SampleFileTest::SndfileInfoFrames(mFolder / "stereo.wav")));

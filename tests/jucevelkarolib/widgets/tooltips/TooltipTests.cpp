@@ -403,8 +403,8 @@ TEST_F(TooltipTest, HidingAGuisTooltipsMakesTheOverlayForgetTheHoveredParameter)
     GuiTooltips::Hide(*mBuilder, GuiTooltips::kHideDelayMs);
     GuiTooltips::ReleaseOverlayParameter(*mBuilder);
     EXPECT_EQ(overlay->GetHoveredParamId(), -1);
-    Pump(120);
-    EXPECT_FALSE(overlay->GetNotificationLine().isVisible());
+    EXPECT_TRUE(PumpUntil([&] { return !overlay->GetNotificationLine().isVisible(); }))
+        << "the line hides after the delay";
 }
 
 } // namespace
