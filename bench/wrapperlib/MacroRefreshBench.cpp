@@ -39,14 +39,7 @@ int32_t RefreshBenchInstrument()
         const std::size_t at = std::max<std::size_t>(array->GetCount(), 1);
         array->Resize(at + 1);
         auto& tables = array->GetAt(at);
-        const auto make = [](const std::string& name, const std::string& mappable, float value)
-        {
-            ParamDescriptor d;
-            d.mName = d.mDisplayName = name;
-            d.mMappableParamName = mappable;
-            d.mDefaultValue = ParamValue(value);
-            return d;
-        };
+        const auto make = Velkaro::Testing::MakeMacroDescriptor;
         for (int n = 1; n <= kRefreshBenchMacros; ++n)
         {
             ParamDescriptor macro = make("Macro" + std::to_string(n), "", 0.5f);

@@ -24,19 +24,24 @@ struct MacroLineDefaults
     bool spreadPoints = false;
 };
 
+// A parameter named name (shown by the same name) with its default, driven by
+// the macro named mappable when that is not empty.
+inline WrapperLib::ParamDescriptor MakeMacroDescriptor(const std::string& name, const std::string& mappable,
+                                                       float value)
+{
+    WrapperLib::ParamDescriptor d;
+    d.mName = d.mDisplayName = name;
+    d.mMappableParamName = mappable;
+    d.mDefaultValue = WrapperLib::ParamValue(value);
+    return d;
+}
+
 inline void AddMacroLineDescriptors(WrapperLib::ParameterDescriptors& tables, int macros, int lines,
                                     int points, const MacroLineDefaults& defaults)
 {
     using WrapperLib::ParamDescriptor;
     using WrapperLib::ParamValue;
-    const auto make = [](const std::string& name, const std::string& mappable, float value)
-    {
-        ParamDescriptor d;
-        d.mName = d.mDisplayName = name;
-        d.mMappableParamName = mappable;
-        d.mDefaultValue = ParamValue(value);
-        return d;
-    };
+    const auto make = MakeMacroDescriptor;
     const int32_t none = -1;
     for (int n = 1; n <= macros; ++n)
     {
