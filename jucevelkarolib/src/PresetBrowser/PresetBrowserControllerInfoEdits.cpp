@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -291,7 +292,60 @@ struct PresetBrowserController::StagedPresetEdit
     StagedFile mFile;
     std::string mSql;
     std::vector<Database::Value> mValues;
+    // The preset's tags as the index holds them once the save's links are
+    // written, read for the whole selection at once; unset when the save
+    // does not sync tags.
+    const std::vector<std::string>* mIndexedTags = nullptr;
 };
+
+namespace
+{
+
+// Every given preset's tag names, read in a few statements instead of one
+// per preset. A name appears once per preset as the per-preset lookup gives
+// it; the caller orders them.
+std::map<int64_t, std::vector<std::string>> ReadTagsByPreset(Database& database,
+                                                               const std::vector<std::string>& keys)
+{
+    std::map<int64_t, std::vector<std::string>> tags;
+    std::vector<Database::Value> batch;
+    // Well below the number of parameters a statement may bind.
+    constexpr std::size_t kBatch = 500;
+    const auto flush = [&]
+    {
+        if (batch.empty())
+            return;
+        std::string sql = "SELECT DISTINCT pt.preset_key, t.name FROM Preset_Tags pt INNER JOIN Tags t ON "
+                          "t.key_id = pt.tag_key WHERE pt.preset_key IN (?";
+        for (std::size_t i = 1; i < batch.size(); ++i)
+            sql += ", ?";
+        sql += ")";
+        database.execute(
+            sql, batch,
+            [](void* ctx, int count, char** v, char**)
+            {
+                if (count < 2 || v[0] == nullptr || v[1] == nullptr)
+                    return 0;
+                const int64_t key = KeyOf(v[0]);
+                if (key > 0)
+                    (*static_cast<std::map<int64_t, std::vector<std::string>>*>(ctx))[key].emplace_back(v[1]);
+                return 0;
+            },
+            &tags);
+        batch.clear();
+    };
+    for (const std::string& text : keys)
+    {
+        if (const int64_t key = KeyOf(text); key > 0)
+            batch.emplace_back(key);
+        if (batch.size() == kBatch)
+            flush();
+    }
+    flush();
+    return tags;
+}
+
+} // namespace
 
 bool PresetBrowserController::updatePreset(const PresetInfoFields& edit, const std::string& keyText,
                                            bool writeComment, bool syncCharacteristics, bool syncTags)
@@ -317,16 +371,29 @@ PresetBrowserController::UpdatePresets(const PresetInfoFields& edit, const std::
         bool written = transaction.Begun();
         if (written && links)
             written = links(database);
+        // Read after the links are written, inside the transaction: the
+        // tags each preset's file is to keep.
+        std::map<int64_t, std::vector<std::string>> indexedTags;
+        if (written && syncTags)
+            indexedTags = ReadTagsByPreset(database, keys);
+        const std::vector<std::string> noTags;
         std::set<std::string> targets;
         for (std::size_t i = 0; written && i < keys.size(); ++i)
         {
             StagedPresetEdit next;
+            if (syncTags)
+            {
+                const auto found = indexedTags.find(KeyOf(keys[i]));
+                next.mIndexedTags = found != indexedTags.end() ? &found->second : &noTags;
+            }
             if (!StagePresetEdit(edit, keys[i], writeComment, syncCharacteristics, syncTags, designerKey,
                                  targets, next))
             {
                 result.mFailedKeys.push_back(keys[i]);
                 continue;
             }
+            // The read tags go with this block.
+            next.mIndexedTags = nullptr;
             written = database.execute(next.mSql, next.mValues) == 0;
             targets.insert(next.mTarget);
             staged.push_back(std::move(next));
@@ -449,21 +516,18 @@ bool PresetBrowserController::StagePresetEdit(const PresetInfoFields& edit, cons
         id.mType = edit.mType;
     if (!edit.mSubtype.empty())
         id.mSubtype = edit.mSubtype;
-    if (syncCharacteristics || syncTags)
+    // Read inside the save's transaction: the links just written.
+    if (syncCharacteristics)
+        id.mCharacteristics = GetPresetIdByKey(static_cast<uint32_t>(key)).mCharacteristics;
+    if (syncTags)
     {
-        // Read inside the save's transaction: the links just written.
-        const PresetDataId indexed = GetPresetIdByKey(static_cast<uint32_t>(key));
-        if (syncCharacteristics)
-            id.mCharacteristics = indexed.mCharacteristics;
-        if (syncTags)
-        {
-            // In the order a preset file keeps them: the index answers in
-            // its own order, and a file whose tags would come back reordered
-            // fails the check that it reads back as written.
-            id.mTags = indexed.mTags;
-            std::sort(id.mTags.begin(), id.mTags.end());
-            id.mTags.erase(std::unique(id.mTags.begin(), id.mTags.end()), id.mTags.end());
-        }
+        // In the order a preset file keeps them: the index answers in its
+        // own order, and a file whose tags would come back reordered fails
+        // the check that it reads back as written.
+        id.mTags = staged.mIndexedTags != nullptr ? *staged.mIndexedTags
+                                                  : GetPresetIdByKey(static_cast<uint32_t>(key)).mTags;
+        std::sort(id.mTags.begin(), id.mTags.end());
+        id.mTags.erase(std::unique(id.mTags.begin(), id.mTags.end()), id.mTags.end());
     }
     id.mTimeLastSave = NowSeconds();
     if (writeComment)
