@@ -305,7 +305,7 @@ namespace
 // per preset. A name appears once per preset as the per-preset lookup gives
 // it; the caller orders them.
 std::map<int64_t, std::vector<std::string>> ReadTagsByPreset(Database& database,
-                                                               const std::vector<std::string>& keys)
+                                                             const std::vector<std::string>& keys)
 {
     std::map<int64_t, std::vector<std::string>> tags;
     std::vector<Database::Value> batch;
