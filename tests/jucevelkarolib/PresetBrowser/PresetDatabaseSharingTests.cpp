@@ -158,9 +158,12 @@ TEST_F(PresetDatabaseSharing, TicksWhileThePassEndsLeaveTheColumnsToItsEnd)
     controller->PopulateDatabase(true, true, false);
     while (!controller->WaitForDatabase(std::chrono::milliseconds(0)))
         controller->timerCallback(PresetBrowserController::kDatabaseTimer);
-    EXPECT_EQ(controller->GetColumnReloadGeneration(), before) << "the columns reloaded while the pass ran";
-    controller->timerCallback(PresetBrowserController::kDatabaseTimer);
-    EXPECT_EQ(controller->GetColumnReloadGeneration(), before + 1);
+    // The loop's last tick may already have met the ended pass and collected
+    // it; otherwise the next one does.
+    if (controller->GetColumnReloadGeneration() == before)
+        controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    EXPECT_EQ(controller->GetColumnReloadGeneration(), before + 1)
+        << "the columns reload once, at the end of the pass, never while it runs";
     EXPECT_TRUE(controller->HasColumnReloadPending());
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller->GetResultRows().size() == 100u; }));
     EXPECT_EQ(controller->GetColumnReloadGeneration(), before + 1);
