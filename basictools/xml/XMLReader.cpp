@@ -13,7 +13,6 @@ namespace
 
 constexpr const char* kXmlReaderLogCategory = "gui";
 constexpr const char* kOperation = "XMLReader";
-constexpr std::string_view kRootNodeName = "rootnode";
 
 // The file name of a source path, for the location that starts a log line.
 constexpr const char* BaseName(const char* path)
@@ -75,7 +74,7 @@ void XMLReader::ReadFile(const std::string& path)
                  node = node->next_sibling())
             {
                 if (node->type() == rapidxml::node_element &&
-                    std::string_view(node->name(), node->name_size()) == kRootNodeName)
+                    std::string_view(node->name(), node->name_size()) == xml_tools::kRootNodeName)
                 {
                     mRoot = node;
                     mOk = true;

@@ -28,7 +28,6 @@ namespace
 {
 
 constexpr const char* kXmlFilesLogCategory = "internal";
-constexpr const char* kRootNodeName = "rootnode";
 // File name shown in parse errors of LoadFileInPlace.
 constexpr const char* kInPlaceFileName = "<string>";
 // Longest text at the error position that a parse error shows.

@@ -19,7 +19,6 @@ constexpr std::array<const char*, 4> kAttributeNames = {"item", "path", "id", "n
 // Static texts of the declaration CreateDocument writes; not copied.
 constexpr const char* kDeclarationVersion = "1.0";
 constexpr const char* kDeclarationEncoding = "utf-8";
-constexpr const char* kRootNodeName = "rootnode";
 
 void ThrowIfMissing(const Attribute* attribute, const std::string& nodeName)
 {

@@ -13,6 +13,9 @@
 namespace xml_tools
 {
 
+// The element every GUI and settings file wraps its content in.
+inline constexpr char kRootNodeName[] = "rootnode";
+
 using Document = rapidxml::xml_document<char>;
 using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;

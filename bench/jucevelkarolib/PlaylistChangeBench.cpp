@@ -166,10 +166,10 @@ void BM_PlaylistBundleWriteAndRead(benchmark::State& state)
         double importMs = 0.0;
         uintmax_t bundleBytes = 0;
         // A playlist bundle is read by inflating alone, whatever the level
-        // it was deflated at: the default level packs this one about four
-        // times faster than the maximum for a few percent more bytes.
+        // it was deflated at: the fastest level packs this one about eight
+        // times faster than the maximum for a fifth more bytes.
         Velkaro::DeflatedArchive::WriteOptions options;
-        options.mMaximumCompression = false;
+        options.mLevel = Velkaro::DeflatedArchive::WriteOptions::Level::Fastest;
         for (auto _ : state)
         {
             const auto start = std::chrono::steady_clock::now();

@@ -187,20 +187,16 @@ TEST_F(DeflatedArchiveTest, ReadsArchivesOfOtherWriters)
     }
 }
 
-// At zlib's default level, files added one by one and whole folders alike
-// are still deflated, their flags say so, and other readers read them.
-TEST_F(DeflatedArchiveTest, TheDefaultLevelDeflatesEveryFileAndSaysSo)
+// At the lower levels, files added one by one and whole folders alike are
+// still deflated, their flags say which level, and other readers read them.
+TEST_F(DeflatedArchiveTest, TheLowerLevelsDeflateEveryFileAndSaySo)
 {
-    Velkaro::DeflatedArchiveWriteOptions options;
-    options.mFixedTime = true;
-    options.mMaximumCompression = false;
-    DeflatedArchive archive;
-    ASSERT_TRUE(archive.Create(Path("default.zip").string(), options));
-    std::istringstream list(std::string(3000, 'p') + "<playlist/>\n");
-    ASSERT_TRUE(archive.AddFile("list.xml", list));
-    ASSERT_TRUE(archive.AddDirectory(Source().string(), "Presets/"));
-    ASSERT_TRUE(archive.Commit());
-
+    using Level = Velkaro::DeflatedArchiveWriteOptions::Level;
+    const struct
+    {
+        Level level;
+        const char* flag;
+    } cases[] = {{Level::Default, "normal"}, {Level::Fastest, "fast"}};
     const std::string script = R"(
 import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
@@ -209,25 +205,39 @@ for i in sorted(z.infolist(), key=lambda i: i.filename):
     if i.file_size == 0:
         continue
     method = 'stored' if i.compress_type == zipfile.ZIP_STORED else 'deflated'
-    level = 'normal' if (i.flag_bits & 6) == 0 else 'other'
+    level = {0: 'normal', 2: 'maximum', 4: 'fast', 6: 'superfast'}[i.flag_bits & 6]
     print(i.filename, method, level)
 )";
     WriteFile(Path("check.py"), script);
-    const CommandResult listing =
-        RunCommand("python3 " + Quote(Path("check.py")) + " " + Quote(Path("default.zip")));
-    ASSERT_EQ(listing.mExitCode, 0) << listing.mOutput;
-    EXPECT_EQ(listing.mOutput, "Presets/Bank/Sub/Deeper/Preset One.xml deflated normal\n"
-                               "Presets/Bank/Two.xml deflated normal\n"
-                               "Presets/binary.bin deflated normal\n"
-                               "list.xml deflated normal\n");
-    const CommandResult test = RunCommand("unzip -t " + Quote(Path("default.zip")));
-    EXPECT_EQ(test.mExitCode, 0) << test.mOutput;
-    ASSERT_TRUE(DeflatedArchive::Extract(Path("default.zip").string(), Path("out").string()));
-    Tree expected;
-    for (const auto& [name, content] : SampleFolderTree())
-        expected["Presets/" + name] = content;
-    expected["list.xml"] = std::string(3000, 'p') + "<playlist/>\n";
-    EXPECT_EQ(ReadTree(Path("out")), expected);
+    for (const auto& c : cases)
+    {
+        Velkaro::DeflatedArchiveWriteOptions options;
+        options.mFixedTime = true;
+        options.mLevel = c.level;
+        const std::string name = std::string(c.flag) + ".zip";
+        const fs::path out = Path(std::string("out-") + c.flag);
+        DeflatedArchive archive;
+        ASSERT_TRUE(archive.Create(Path(name).string(), options)) << c.flag;
+        std::istringstream list(std::string(3000, 'p') + "<playlist/>\n");
+        ASSERT_TRUE(archive.AddFile("list.xml", list));
+        ASSERT_TRUE(archive.AddDirectory(Source().string(), "Presets/"));
+        ASSERT_TRUE(archive.Commit());
+
+        const CommandResult listing =
+            RunCommand("python3 " + Quote(Path("check.py")) + " " + Quote(Path(name)));
+        ASSERT_EQ(listing.mExitCode, 0) << listing.mOutput;
+        const std::string flag = std::string(" deflated ") + c.flag + "\n";
+        EXPECT_EQ(listing.mOutput, "Presets/Bank/Sub/Deeper/Preset One.xml" + flag + "Presets/Bank/Two.xml" +
+                                       flag + "Presets/binary.bin" + flag + "list.xml" + flag);
+        const CommandResult test = RunCommand("unzip -t " + Quote(Path(name)));
+        EXPECT_EQ(test.mExitCode, 0) << test.mOutput;
+        ASSERT_TRUE(DeflatedArchive::Extract(Path(name).string(), out.string()));
+        Tree expected;
+        for (const auto& [entry, content] : SampleFolderTree())
+            expected["Presets/" + entry] = content;
+        expected["list.xml"] = std::string(3000, 'p') + "<playlist/>\n";
+        EXPECT_EQ(ReadTree(out), expected) << c.flag;
+    }
 }
 
 TEST_F(DeflatedArchiveTest, StreamsAndFoldersGoInOneArchive)

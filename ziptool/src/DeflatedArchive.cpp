@@ -84,10 +84,20 @@ Poco::DateTime LocalDateTime(std::time_t when)
 
 // Entry names as the format wants them: relative, '/' separated, and safe
 // for any reader to join to a folder.
-// Poco's levels map onto zlib's: maximum is 9, normal zlib's default 6.
+// Poco's levels map onto zlib's: maximum is 9, normal zlib's default 6,
+// fast 1.
 Poco::Zip::ZipCommon::CompressionLevel DeflateLevel(const DeflatedArchiveWriteOptions& options)
 {
-    return options.mMaximumCompression ? Poco::Zip::ZipCommon::CL_MAXIMUM : Poco::Zip::ZipCommon::CL_NORMAL;
+    switch (options.mLevel)
+    {
+    case DeflatedArchiveWriteOptions::Level::Default:
+        return Poco::Zip::ZipCommon::CL_NORMAL;
+    case DeflatedArchiveWriteOptions::Level::Fastest:
+        return Poco::Zip::ZipCommon::CL_FAST;
+    case DeflatedArchiveWriteOptions::Level::Maximum:
+        break;
+    }
+    return Poco::Zip::ZipCommon::CL_MAXIMUM;
 }
 
 bool IsStorableName(const std::string& name)

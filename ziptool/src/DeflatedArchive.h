@@ -25,11 +25,20 @@ struct DeflatedArchiveWriteOptions
     // the format the archive is written with ZIP64 records. WriteFolder
     // computes it itself.
     uint64_t mExpectedBytes = 0;
-    // Entries deflated at zlib's maximum level (9), as project and exchange
-    // archives are written; otherwise at zlib's default level (6), several
-    // times faster on large folders for a few percent more bytes. Every
-    // inflater reads both, and the entries' flags say which was used.
-    bool mMaximumCompression = true;
+    // The level entries are deflated at. Every inflater reads them all, and
+    // the entries' flags say which was used.
+    enum class Level
+    {
+        // zlib's maximum (9), as project and exchange archives are written.
+        Maximum,
+        // zlib's default (6): several times faster on large folders for a
+        // few percent more bytes.
+        Default,
+        // zlib's fastest (1): about twice as fast again, for a fifth more
+        // bytes; for archives that are written as often as they are read.
+        Fastest,
+    };
+    Level mLevel = Level::Maximum;
 };
 
 // What DeflatedArchive::Extract accepts at most; the directory is checked against both

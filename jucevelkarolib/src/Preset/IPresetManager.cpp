@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -25,6 +26,22 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 namespace fs = std::filesystem;
+
+// True when the stream holds text and nothing more.
+bool StreamHoldsExactly(std::istream& in, const std::string& text)
+{
+    std::string chunk(std::min<std::size_t>(text.size() + 1, 1 << 16), '\0');
+    std::size_t offset = 0;
+    while (in)
+    {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got > text.size() - offset || text.compare(offset, got, chunk, 0, got) != 0)
+            return false;
+        offset += got;
+    }
+    return in.eof() && offset == text.size();
+}
 
 constexpr char kPresetLogCategory[] = "preset";
 constexpr char kPresetMakerFolderName[] = "Velkaro";
@@ -177,9 +194,10 @@ bool IPresetManager::StagePresetFile(const std::string& path, PresetData& preset
     if (!parent.empty() && !fs::exists(parent))
         CreateFolders(parent);
 
+    std::string text;
     try
     {
-        const std::string text = WritePresetDataToString(preset);
+        text = WritePresetDataToString(preset);
         // What the reader makes of the text is checked before the disk is
         // touched: a preset that cannot come back never replaces a good file.
         PresetData inMemory;
@@ -215,14 +233,14 @@ bool IPresetManager::StagePresetFile(const std::string& path, PresetData& preset
 
     try
     {
-        // The staged file is what the rename will put at path.
+        // The staged file is what the rename will put at path. The text was
+        // found to read back as the preset above, so the file does when it
+        // holds that text byte for byte: compared, not parsed again.
         std::ifstream in(staged.GetTemporaryPath(), std::ios::binary);
         if (!in.is_open())
             PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") +
                                        "could not reopen preset after save for error checking: " + path);
-        PresetData read;
-        ReadPresetDataFromStream(read, in);
-        if (AreReadBackEqual(read, preset))
+        if (in.is_open() && StreamHoldsExactly(in, text))
             return true;
         staged.Discard();
         PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "error while writing preset " +

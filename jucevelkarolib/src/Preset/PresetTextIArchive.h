@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 #include <type_traits>
-#include <typeindex>
 #include <utility>
 
+#include "jucevelkarolib/src/Preset/PresetArchiveClasses.h"
 #include "jucevelkarolib/src/Preset/PresetArchiveError.h"
 #include "jucevelkarolib/src/Preset/PresetArchiveTraits.h"
 
@@ -116,13 +116,11 @@ private:
     // the class version that applies to every object of the type.
     template <class T> unsigned ClassInformation()
     {
-        const std::type_index type(typeid(T));
-        const auto found = mClassVersions.find(type);
-        if (found != mClassVersions.end())
-            return found->second;
+        if (const unsigned* known = mClassVersions.Find<T>())
+            return *known;
         ReadTrackingLevel();
         const unsigned version = static_cast<unsigned>(ReadUnsigned(UINT32_MAX));
-        mClassVersions.emplace(type, version);
+        mClassVersions.Add<T>(version);
         return version;
     }
 
@@ -147,7 +145,7 @@ private:
     uint64_t mSize = UINT64_MAX;
     uint64_t mConsumed = 0;
     unsigned mLibraryVersion = 0;
-    std::map<std::type_index, unsigned> mClassVersions;
+    PresetArchiveClasses mClassVersions;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

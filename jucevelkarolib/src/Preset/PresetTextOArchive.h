@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <ostream>
-#include <set>
 #include <string>
 #include <type_traits>
-#include <typeindex>
 
+#include "jucevelkarolib/src/Preset/PresetArchiveClasses.h"
 #include "jucevelkarolib/src/Preset/PresetArchiveError.h"
 #include "jucevelkarolib/src/Preset/PresetArchiveTraits.h"
 
@@ -105,17 +104,22 @@ private:
     template <class K> void SaveKey(const K& key)
     {
         static_assert(PresetArchiveTraits::kIsPrimitive<K>, "map keys are texts or numbers");
-        K copy = key;
-        Save(copy);
+        if constexpr (std::is_same_v<K, std::string>)
+            WriteText(key);
+        else
+        {
+            K copy = key;
+            Save(copy);
+        }
     }
 
     template <class T> void ClassInformation()
     {
-        if (mClassInfoWritten.insert(std::type_index(typeid(T))).second)
-        {
-            WriteUnsigned(0); // tracking level: never tracked
-            WriteUnsigned(PresetArchiveTraits::kClassVersion<T>);
-        }
+        if (mClassInfoWritten.Find<T>() != nullptr)
+            return;
+        mClassInfoWritten.Add<T>(PresetArchiveTraits::kClassVersion<T>);
+        WriteUnsigned(0); // tracking level: never tracked
+        WriteUnsigned(PresetArchiveTraits::kClassVersion<T>);
     }
 
     void WriteToken(const char* text, std::size_t length);
@@ -132,7 +136,7 @@ private:
     std::ostream& mOut;
     std::string mPending;
     bool mFirstToken = true;
-    std::set<std::type_index> mClassInfoWritten;
+    PresetArchiveClasses mClassInfoWritten;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -763,12 +763,16 @@ public:
 private:
     struct StagedPresetEdit;
     // The first half of updatePreset for one key, run inside the save's
-    // transaction: checks, the new file staged, the row's statement made.
-    // False (logged) when the preset cannot be rewritten; nothing is then
-    // staged.
-    bool StagePresetEdit(const PresetInfoFields& edit, const std::string& keyText, bool writeComment,
-                         bool syncCharacteristics, bool syncTags, int64_t designerKey,
-                         const std::set<std::string>& stagedTargets, StagedPresetEdit& staged);
+    // transaction in three steps. Prepare: the checks, the preset read and
+    // edited, its target chosen; false (logged) when the preset cannot be
+    // rewritten. Stage (any thread, nothing shared): the new file staged
+    // beside its target; false when it cannot be written. Finish: the row's
+    // statement made.
+    bool PreparePresetEdit(const PresetInfoFields& edit, const std::string& keyText, bool writeComment,
+                           bool syncCharacteristics, bool syncTags, int64_t designerKey,
+                           const std::set<std::string>& stagedTargets, StagedPresetEdit& staged);
+    static bool StagePresetEditFile(StagedPresetEdit& staged);
+    void FinishPresetEdit(const PresetInfoFields& edit, bool writeComment, StagedPresetEdit& staged);
     // The spoken prefix becomes prefix (marked changed when it differs),
     // then name is spoken.
     void Announce(const std::string& prefix, const std::string& name);

@@ -15,6 +15,7 @@
 
 #include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
+#include "basictools/ParallelFor.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
@@ -280,6 +281,12 @@ bool PresetBrowserController::UpdatePresetsInfo(const PresetInfoFields& edit, co
     return true;
 }
 
+namespace
+{
+// Preset files a save stages at once.
+constexpr std::size_t kParallelPresetWrites = 8;
+} // namespace
+
 struct PresetBrowserController::StagedPresetEdit
 {
     std::string mKeyText;
@@ -289,7 +296,12 @@ struct PresetBrowserController::StagedPresetEdit
     bool mRelocated = false;
     bool mIsCurrent = false;
     PresetDataId mId;
+    // The preset to write, held from its checks until its file is staged.
+    PresetData mData;
     StagedFile mFile;
+    // The staged file's time, which the rename keeps.
+    uint64_t mFileTime = 0;
+    int64_t mDesignerKey = 0;
     std::string mSql;
     std::vector<Database::Value> mValues;
     // The preset's tags as the index holds them once the save's links are
@@ -378,25 +390,59 @@ PresetBrowserController::UpdatePresets(const PresetInfoFields& edit, const std::
             indexedTags = ReadTagsByPreset(database, keys);
         const std::vector<std::string> noTags;
         std::set<std::string> targets;
-        for (std::size_t i = 0; written && i < keys.size(); ++i)
+        // A few presets at a time: checked and read here in the selection's
+        // order, their files staged side by side (the writes and syncs are
+        // most of a save), their rows written here in order again. Only the
+        // presets of one window are held at once.
+        const std::size_t window = ParallelWorkers(kParallelPresetWrites);
+        for (std::size_t first = 0; written && first < keys.size(); first += window)
         {
-            StagedPresetEdit next;
-            if (syncTags)
+            const std::size_t count = std::min(window, keys.size() - first);
+            std::vector<StagedPresetEdit> batch(count);
+            std::vector<char> prepared(count, 0);
+            std::vector<char> stagedFile(count, 0);
+            for (std::size_t j = 0; j < count; ++j)
             {
-                const auto found = indexedTags.find(KeyOf(keys[i]));
-                next.mIndexedTags = found != indexedTags.end() ? &found->second : &noTags;
+                const std::string& key = keys[first + j];
+                if (syncTags)
+                {
+                    const auto found = indexedTags.find(KeyOf(key));
+                    batch[j].mIndexedTags = found != indexedTags.end() ? &found->second : &noTags;
+                }
+                prepared[j] = PreparePresetEdit(edit, key, writeComment, syncCharacteristics, syncTags,
+                                                designerKey, targets, batch[j]);
+                // The read tags go with this window.
+                batch[j].mIndexedTags = nullptr;
+                if (prepared[j])
+                    targets.insert(GetCanonicalPath(batch[j].mTarget));
             }
-            if (!StagePresetEdit(edit, keys[i], writeComment, syncCharacteristics, syncTags, designerKey,
-                                 targets, next))
+            ParallelFor(count, window,
+                        [&](std::size_t j)
+                        {
+                            if (prepared[j])
+                                stagedFile[j] = StagePresetEditFile(batch[j]);
+                        });
+            for (std::size_t j = 0; j < count; ++j)
             {
-                result.mFailedKeys.push_back(keys[i]);
-                continue;
+                if (!prepared[j])
+                {
+                    result.mFailedKeys.push_back(keys[first + j]);
+                    continue;
+                }
+                if (!stagedFile[j])
+                {
+                    LogError(kInfoEditCategory,
+                             "[updatePreset] The preset could not be written to " + batch[j].mTarget);
+                    result.mFailedKeys.push_back(keys[first + j]);
+                    continue;
+                }
+                if (!written)
+                    continue;
+                StagedPresetEdit& next = batch[j];
+                FinishPresetEdit(edit, writeComment, next);
+                written = database.execute(next.mSql, next.mValues) == 0;
+                staged.push_back(std::move(next));
             }
-            // The read tags go with this block.
-            next.mIndexedTags = nullptr;
-            written = database.execute(next.mSql, next.mValues) == 0;
-            targets.insert(next.mTarget);
-            staged.push_back(std::move(next));
         }
         if (written)
             written = transaction.Commit() == 0;
@@ -454,10 +500,11 @@ PresetBrowserController::UpdatePresets(const PresetInfoFields& edit, const std::
     return result;
 }
 
-bool PresetBrowserController::StagePresetEdit(const PresetInfoFields& edit, const std::string& keyText,
-                                              bool writeComment, bool syncCharacteristics, bool syncTags,
-                                              int64_t designerKey, const std::set<std::string>& stagedTargets,
-                                              StagedPresetEdit& staged)
+bool PresetBrowserController::PreparePresetEdit(const PresetInfoFields& edit, const std::string& keyText,
+                                                bool writeComment, bool syncCharacteristics, bool syncTags,
+                                                int64_t designerKey,
+                                                const std::set<std::string>& stagedTargets,
+                                                StagedPresetEdit& staged)
 {
     const int64_t key = KeyOf(keyText);
     Database& database = mModel->GetDatabase();
@@ -548,20 +595,45 @@ bool PresetBrowserController::StagePresetEdit(const PresetInfoFields& edit, cons
         LogError(kInfoEditCategory, "[updatePreset] Not moved, " + target + " already exists");
         return false;
     }
-    if (!IPresetManager::StagePresetFile(target, data, staged.mFile))
-    {
-        LogError(kInfoEditCategory, "[updatePreset] The preset could not be written to " + target);
+    staged.mKeyText = keyText;
+    staged.mKey = key;
+    staged.mOldPath = oldPath;
+    staged.mTarget = target;
+    staged.mRelocated = relocated;
+    staged.mIsCurrent = isCurrent;
+    staged.mId = id;
+    staged.mDesignerKey = designerKey > 0 ? designerKey : KeyOf(stored[1]);
+    staged.mData = std::move(data);
+    return true;
+}
+
+bool PresetBrowserController::StagePresetEditFile(StagedPresetEdit& staged)
+{
+    const bool done = IPresetManager::StagePresetFile(staged.mTarget, staged.mData, staged.mFile);
+    staged.mData = PresetData();
+    if (!done)
         return false;
-    }
-    target = GetCanonicalPath(target);
-    uint64_t fileTime = id.mTimeLastSave;
+    staged.mFileTime = staged.mId.mTimeLastSave;
+    std::error_code error;
     // The rename keeps the staged file's time.
     const auto written = fs::last_write_time(staged.mFile.GetTemporaryPath(), error);
     if (!error)
-        fileTime = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                             std::chrono::file_clock::to_sys(written).time_since_epoch())
-                                             .count());
-    const int64_t designer = designerKey > 0 ? designerKey : KeyOf(stored[1]);
+        staged.mFileTime =
+            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::file_clock::to_sys(written).time_since_epoch())
+                                      .count());
+    return true;
+}
+
+void PresetBrowserController::FinishPresetEdit(const PresetInfoFields& edit, bool writeComment,
+                                               StagedPresetEdit& staged)
+{
+    staged.mTarget = GetCanonicalPath(staged.mTarget);
+    const PresetDataId& id = staged.mId;
+    const std::string& target = staged.mTarget;
+    const int64_t designer = staged.mDesignerKey;
+    const int64_t key = staged.mKey;
+    Database& database = mModel->GetDatabase();
     // The write lock is held by the save: the writer is asked directly.
     PresetIndexWriter writer(database, mVariationTable);
     const int64_t part1 =
@@ -571,8 +643,8 @@ bool PresetBrowserController::StagePresetEdit(const PresetInfoFields& edit, cons
 
     // Only the given keys change their columns.
     std::string sql = "UPDATE Preset_Id SET time_last_save = ?, favorite = ?, file_path = ?";
-    std::vector<Database::Value> values{std::to_string(fileTime), int64_t{edit.mFavorite == "1" ? 1 : 0},
-                                        target};
+    std::vector<Database::Value> values{std::to_string(staged.mFileTime),
+                                        int64_t{edit.mFavorite == "1" ? 1 : 0}, target};
     const auto setIfGiven = [&](const char* column, int64_t value)
     {
         if (value <= 0)
@@ -602,16 +674,8 @@ bool PresetBrowserController::StagePresetEdit(const PresetInfoFields& edit, cons
     values.insert(values.end(), {int64_t{id.mMode}, int64_t{id.mInstrumentId}, int64_t{id.mInstrumentPart1},
                                  int64_t{id.mInstrumentPart2}, part1, part2,
                                  int64_t{id.mPlaylistPreset != 0 ? 1 : 0}, key});
-    staged.mKeyText = keyText;
-    staged.mKey = key;
-    staged.mOldPath = oldPath;
-    staged.mTarget = target;
-    staged.mRelocated = relocated;
-    staged.mIsCurrent = isCurrent;
-    staged.mId = id;
     staged.mSql = std::move(sql);
     staged.mValues = std::move(values);
-    return true;
 }
 
 void PresetBrowserController::OnResultClicked(int32_t row)

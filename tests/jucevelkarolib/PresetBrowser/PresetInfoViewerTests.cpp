@@ -471,6 +471,56 @@ TEST_F(PresetInfoTagSaveTest, AFileThatCannotBeWrittenStaysAsItWasAndTheOthersAr
     EXPECT_FALSE(AnyTemporaryLeft());
 }
 
+// A selection larger than the presets a save stages at once: every preset
+// keeps its own file and row whatever window it falls in, and one that
+// cannot be written in a later window fails alone.
+TEST_F(PresetInfoTagSaveTest, ALargeSelectionIsSavedWholeAroundAPresetThatCannotBeWritten)
+{
+    Lib::Database& db = mController->GetModel().GetDatabase();
+    ASSERT_EQ(db.execute("CREATE TEMP TABLE copied AS SELECT * FROM Preset_Id WHERE key_id = 4"), 0);
+    std::vector<std::string> names = {kSaved[0], kSaved[1], kSaved[2]};
+    for (int n = 0; n < 30; ++n)
+    {
+        const std::string name = "Extra " + std::to_string(n);
+        Lib::PresetData data = mPresets.at("Delta");
+        data.mId.mName = name;
+        std::filesystem::path path = mPaths.at("Delta").parent_path() / name;
+        ASSERT_TRUE(Lib::IPresetManager::WritePresetFile(path.string(), data));
+        if (n == 19)
+        {
+            // The twentieth cannot be staged: no temporary name fits beside it.
+            const std::filesystem::path longPath = path.parent_path() / std::string(250, 'x');
+            std::filesystem::rename(path, longPath);
+            path = longPath;
+        }
+        ASSERT_EQ(db.execute("UPDATE copied SET key_id = ?, name = ?, file_path = ?",
+                             {int64_t{100 + n}, name, path.string()}),
+                  0);
+        ASSERT_EQ(db.execute("INSERT INTO Preset_Id SELECT * FROM copied"), 0);
+        mPresets[name] = data;
+        mPaths[name] = path;
+        names.push_back(name);
+    }
+    const std::string unwritable = FileBytes(mPaths.at("Extra 19"));
+    ASSERT_EQ(db.execute("INSERT INTO Tags (name) VALUES ('Warm')"), 0);
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(), nullptr);
+    SelectRows(names);
+    ClickItem(Column(Views::kTagsSet), "Warm");
+    CallSlot<UI::e_void_string_int>(*mPanel, Views::kAddOrRemoveTagsView, std::string("Warm"), 1);
+    CallSlot<UI::e_void_void>(*mPanel, Views::kSaveChanges);
+
+    ExpectReportedFailure();
+    EXPECT_EQ(FileBytes(mPaths.at("Extra 19")), unwritable);
+    EXPECT_EQ(Sql("SELECT time_last_save FROM Preset_Id WHERE key_id = 119;"), "0");
+    for (const std::string& name : names)
+        if (name != "Extra 19")
+            EXPECT_EQ(FileTags(name), std::vector<std::string>{"Warm"}) << name;
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Preset_Id WHERE time_last_save > 0;"),
+              std::to_string(names.size() - 1));
+    EXPECT_FALSE(AnyTemporaryLeft());
+}
+
 TEST_F(PresetInfoViewerTest, DeletionAsksWithTheCountAndDeletesExactlyTheConfirmedPresets)
 {
     MakeCurrent("Delta");
