@@ -2,6 +2,8 @@
 
 // Counts the heap allocations of the benchmark binary (every operator new
 // of the process), for benchmarks that report allocations per iteration.
+// Threads add theirs to the totals in steps: the calling thread's are always
+// in, another running thread's may lag by up to 256 allocations or 32 KiB.
 
 #include <cstdint>
 

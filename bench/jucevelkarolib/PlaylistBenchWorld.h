@@ -77,6 +77,15 @@ struct PlaylistWorld
                 {
                     PresetData copy = *entryPreset;
                     copy.mId.mName = "Preset " + std::to_string(preset);
+                    // A private copy, as adding a preset to a playlist
+                    // makes it: no longer factory, its origin kept.
+                    if (copy.mId.mIsFactory)
+                    {
+                        copy.mId.mOriginalPackName = copy.mId.mPackName;
+                        copy.mId.mOriginalPresetName = copy.mId.mName;
+                        copy.mId.mIsFactory = false;
+                    }
+                    copy.mId.mPlaylistPreset = 1;
                     char entryFolder[16];
                     std::snprintf(entryFolder, sizeof entryFolder, "%010llx",
                                   static_cast<unsigned long long>(preset));

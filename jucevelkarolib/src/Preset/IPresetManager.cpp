@@ -187,13 +187,6 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
 
 bool IPresetManager::StagePresetFile(const std::string& path, PresetData& preset, StagedFile& staged)
 {
-    if (PresetPathExists(path))
-        PresetLog(CLog::Info, PresetFileTag(__LINE__, "WritePresetFile") +
-                                  "Writing preset to a file that already exists." + QuotedPresetPath(path));
-    const std::string parent = GetParentFolder(path);
-    if (!parent.empty() && !fs::exists(parent))
-        CreateFolders(parent);
-
     std::string text;
     try
     {
@@ -208,6 +201,34 @@ bool IPresetManager::StagePresetFile(const std::string& path, PresetData& preset
                                        "error while writing preset " + PresetDataId::ToString(preset.mId));
             return false;
         }
+    }
+    catch (const std::exception& e)
+    {
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "Failed to write data to " +
+                                   QuotedPresetPath(path) + " with error : " + e.what());
+        return false;
+    }
+    catch (...)
+    {
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "Failed to write data to " +
+                                   QuotedPresetPath(path));
+        return false;
+    }
+    return StagePresetText(path, text, preset.mId, staged);
+}
+
+bool IPresetManager::StagePresetText(const std::string& path, const std::string& text, const PresetDataId& id,
+                                     StagedFile& staged)
+{
+    if (PresetPathExists(path))
+        PresetLog(CLog::Info, PresetFileTag(__LINE__, "WritePresetFile") +
+                                  "Writing preset to a file that already exists." + QuotedPresetPath(path));
+    // The one failure that throws: folders that cannot be made.
+    const std::string parent = GetParentFolder(path);
+    if (!parent.empty() && !fs::exists(parent))
+        CreateFolders(parent);
+    try
+    {
         PresetLog(CLog::Notice, "save preset to file : " + path);
         const std::string failure = staged.Stage(path, text);
         if (!failure.empty())
@@ -233,9 +254,9 @@ bool IPresetManager::StagePresetFile(const std::string& path, PresetData& preset
 
     try
     {
-        // The staged file is what the rename will put at path. The text was
-        // found to read back as the preset above, so the file does when it
-        // holds that text byte for byte: compared, not parsed again.
+        // The staged file is what the rename will put at path. The text is
+        // known to read back as the preset, so the file does when it holds
+        // that text byte for byte: compared, not parsed again.
         std::ifstream in(staged.GetTemporaryPath(), std::ios::binary);
         if (!in.is_open())
             PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") +
@@ -244,7 +265,7 @@ bool IPresetManager::StagePresetFile(const std::string& path, PresetData& preset
             return true;
         staged.Discard();
         PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "error while writing preset " +
-                                   PresetDataId::ToString(preset.mId));
+                                   PresetDataId::ToString(id));
         return false;
     }
     catch (const std::exception& e)
@@ -267,18 +288,37 @@ bool IPresetManager::StagePresetFile(const std::string& path, PresetData& preset
 bool IPresetManager::ReadPresetFile(const std::string& path, PresetData& out, bool checkAgainstFileSystem,
                                     bool migrate)
 {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+    {
+        PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetFile") +
+                                   "Could not read preset. File not found: " + path);
+        return false;
+    }
+    return ReadPresetFrom(in, path, out, checkAgainstFileSystem, migrate);
+}
+
+void IPresetManager::MigrateReadPreset(PresetData& preset)
+{
+    preset.NormaliseAndMigrate();
+    // Factory presets name their samples inside the resources; the engine
+    // opens paths as given.
+    FactoryContent::ResolveFactorySamplePaths(preset);
+}
+
+bool IPresetManager::ReadPresetText(const std::string& text, const std::string& path, PresetData& out)
+{
+    std::istringstream in(text);
+    return ReadPresetFrom(in, path, out, false, false);
+}
+
+bool IPresetManager::ReadPresetFrom(std::istream& in, const std::string& path, PresetData& out,
+                                    bool checkAgainstFileSystem, bool migrate)
+{
     try
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.is_open())
-        {
-            PresetLog(CLog::Error, PresetFileTag(__LINE__, "ReadPresetFile") +
-                                       "Could not read preset. File not found: " + path);
-            return false;
-        }
         PresetData read;
         ReadPresetDataFromStream(read, in);
-        in.close();
         if (checkAgainstFileSystem)
             CheckPresetDataAgainstFileSystem(path, read.mId);
         if (read.mId.mIsFactory)
@@ -289,12 +329,7 @@ bool IPresetManager::ReadPresetFile(const std::string& path, PresetData& out, bo
             read.mId.mInstrumentPart2 == 0)
             read.RefreshPartInstruments();
         if (migrate)
-        {
-            read.NormaliseAndMigrate();
-            // Factory presets name their samples inside the resources; the
-            // engine opens paths as given.
-            FactoryContent::ResolveFactorySamplePaths(read);
-        }
+            MigrateReadPreset(read);
         PresetLog(CLog::Info,
                   "+ preset " + read.mId.mName + " in bank " + read.mId.mPackName + " from file " + path);
         out = std::move(read);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <set>
 #include <string>
@@ -331,6 +332,10 @@ public:
     bool mSkipRefresh = false;
 
 protected:
+    // ReadPresetFile's work on an open stream of the file at path.
+    static bool ReadPresetFrom(std::istream& in, const std::string& path, PresetData& out,
+                               bool checkAgainstFileSystem, bool migrate);
+
     std::set<IListener*> mListeners;
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
@@ -378,6 +383,11 @@ public:
     // Commit (a batch renames its files together and syncs each folder
     // once). False, with nothing staged and path untouched, on any failure.
     static bool StagePresetFile(const std::string& path, PresetData& preset, StagedFile& staged);
+    // The same for a preset's text known to read back as the preset of
+    // identity id (it is not parsed again): staged, and checked byte for
+    // byte against text.
+    static bool StagePresetText(const std::string& path, const std::string& text, const PresetDataId& id,
+                                StagedFile& staged);
 
     // Reads a whole preset. On failure out is left as it was. With
     // checkAgainstFileSystem the identity takes its name and pack from the
@@ -386,6 +396,13 @@ public:
     // samples it names get their full paths (FactoryContent).
     static bool ReadPresetFile(const std::string& path, PresetData& out, bool checkAgainstFileSystem,
                                bool migrate = false);
+    // What a read with migrate does to the preset read: normalised,
+    // migrated, its factory samples given their full paths. Uses the
+    // process's resources: message thread only.
+    static void MigrateReadPreset(PresetData& preset);
+    // The same for the text of the preset file at path, as it lies (neither
+    // checked against the file's place nor migrated).
+    static bool ReadPresetText(const std::string& text, const std::string& path, PresetData& out);
 
     // Only the identity of a preset file, with its place on disk applied and
     // its types normalised.

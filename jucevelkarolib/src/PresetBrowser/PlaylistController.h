@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/AtomicFile.h"
+#include "jucevelkarolib/src/Preset/PresetDataId.h"
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -332,6 +334,32 @@ private:
     // then move on). false, with nothing of it left on disk or in the
     // database, when either fails. Nothing is reloaded.
     bool AddPlaylistEntry(PresetData& preset, EntryInsertion& insertion);
+    // The same in three steps, so that the files of several entries can be
+    // written side by side: PlaceEntry makes the identity a playlist copy's
+    // and picks a new entry folder that exists neither on disk nor in
+    // taken; StageEntry (any thread, nothing shared) stages the preset's
+    // file there; AddStagedEntry, in the entries' order, renames it into
+    // place and adds the entry as AddPlaylistEntry does, or removes the
+    // folder again when the entry could not be staged or added.
+    struct StagedEntry
+    {
+        std::string mEntryFolder;
+        std::string mPath;
+        PresetDataId mId;
+        // When set: the preset file's text as it was read, written as it is
+        // instead of the preset being written anew.
+        std::string mText;
+        StagedFile mFile;
+        bool mStaged = false;
+    };
+    // Whether the preset's file can be copied as it is: its identity (and
+    // its slots') is already a playlist copy's, so PlaceEntry leaves it as
+    // it is, and every value is one a preset file keeps.
+    static bool IsCopyableAsItIs(const PresetData& preset);
+    void PlaceEntry(PresetData& preset, const EntryInsertion& insertion, const std::set<std::string>& taken,
+                    StagedEntry& out) const;
+    static void StageEntry(PresetData& preset, StagedEntry& entry);
+    bool AddStagedEntry(StagedEntry& entry, EntryInsertion& insertion);
     // The unpacked bundle entry's preset, read once: carriesFiles (its
     // element is marked) with its side file there, read as PrepareForImport
     // reads it and repaired in memory after its files are placed; otherwise

@@ -6,6 +6,7 @@
 // they read there comes from outside, so no name or path in it may lead out
 // of it.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
+#include "basictools/ParallelFor.h"
 #include "basictools/Paths.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
@@ -33,6 +35,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSampleExportSuffix = ".SampleExport";
 constexpr const char* kSamplesAttribute = "samples";
+// Playlist presets an export reads at once.
+constexpr std::size_t kParallelReads = 8;
 
 std::string BundleLogPrefix(int line, const char* operation)
 {
@@ -83,7 +87,9 @@ void PlaylistController::PrepareForExport(const std::string& folder)
                     "[PlaylistController::PrepareForExport] Error on opening playlist XML file : " + file);
             return;
         }
-        bool changed = false;
+        // Every entry first, so that a malformed list stops the preparation
+        // before anything is written.
+        std::vector<std::pair<xml_tools::Node*, std::string>> entries;
         for (xml_tools::Node* playlist = root->first_node("playlist"); playlist != nullptr;
              playlist = playlist->next_sibling("playlist"))
         {
@@ -94,14 +100,37 @@ void PlaylistController::PrepareForExport(const std::string& folder)
             {
                 const xml_tools::Attribute* path = preset->first_attribute("path");
                 UIBuilderUtils::CheckRequiredAttribute(path, __FILE__, __LINE__, "path", "");
-                const std::string presetPath =
-                    PresetInsideFolder(folder, xml_tools::ValueOf(*name), xml_tools::ValueOf(*path));
-                PresetData data;
-                if (presetPath.empty() || !IPresetManager::ReadPresetFile(presetPath, data, true, true))
+                entries.emplace_back(
+                    preset, PresetInsideFolder(folder, xml_tools::ValueOf(*name), xml_tools::ValueOf(*path)));
+            }
+        }
+        bool changed = false;
+        // A few presets at a time, read side by side (most of the work), then
+        // migrated and prepared in order: only those presets are held.
+        const std::size_t window = ParallelWorkers(kParallelReads);
+        for (std::size_t first = 0; first < entries.size(); first += window)
+        {
+            const std::size_t count = std::min(window, entries.size() - first);
+            std::vector<PresetData> presets(count);
+            std::vector<char> read(count, 0);
+            ParallelFor(count, window,
+                        [&](std::size_t j)
+                        {
+                            const std::string& presetPath = entries[first + j].second;
+                            read[j] = !presetPath.empty() &&
+                                      IPresetManager::ReadPresetFile(presetPath, presets[j], true, false);
+                        });
+            for (std::size_t j = 0; j < count; ++j)
+            {
+                xml_tools::Node* preset = entries[first + j].first;
+                const std::string& presetPath = entries[first + j].second;
+                PresetData data = std::move(presets[j]);
+                if (!read[j])
                 {
                     LogError("internal", "Preset " + presetPath + " could not be read");
                     continue;
                 }
+                IPresetManager::MigrateReadPreset(data);
                 std::vector<FileToExport> wanted;
                 if (mPresetManager != nullptr)
                     mPresetManager->AddFilesToExport(data, wanted, false);

@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "basictools/Log.h"
+#include "basictools/ParallelFor.h"
 #include "basictools/Paths.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
@@ -30,6 +33,9 @@ namespace
 {
 
 namespace fs = std::filesystem;
+
+// Bundle entries read and written at once.
+constexpr std::size_t kParallelEntries = 8;
 
 // Removes the scratch folder when the import ends, however it ends.
 class PlaylistImportScratchFolder
@@ -74,6 +80,22 @@ std::string PlaylistImportPathInside(const fs::path& within, const std::string& 
     return joined.string();
 }
 
+// The whole file at path, or false (logged) when it cannot be read.
+bool ReadEntryText(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (in.is_open())
+        bytes << in.rdbuf();
+    if (!in.is_open() || in.bad())
+    {
+        LogError("preset", "Could not read preset. File not found: " + path);
+        return false;
+    }
+    text = std::move(bytes).str();
+    return true;
+}
+
 } // namespace
 
 bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
@@ -115,13 +137,20 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
         complete = false;
     };
     // The entry's preset, or false (the failure told) when it is unreadable
-    // or of another instrument.
+    // or of another instrument. state: 1 when it was read already, -1 when
+    // it could not be, 0 to read it now.
     const auto readEntry =
-        [&](const PlaylistInfo& playlist, const PlaylistCurrentPreset& entry, PresetData& preset)
+        [&](const PlaylistInfo& playlist, const PlaylistCurrentPreset& entry, PresetData& preset, int state)
     {
-        const std::string path = PlaylistImportPathInside(bundleFolder / playlist.mName, entry.mFilePath);
-        if (path.empty() ||
-            !ReadUnpackedEntry(path, marked.count({playlist.mName, entry.mFilePath}) != 0, preset))
+        if (state == 0)
+        {
+            const std::string path = PlaylistImportPathInside(bundleFolder / playlist.mName, entry.mFilePath);
+            state = !path.empty() && ReadUnpackedEntry(
+                                         path, marked.count({playlist.mName, entry.mFilePath}) != 0, preset)
+                        ? 1
+                        : -1;
+        }
+        if (state < 0)
         {
             fail("Failed to import playlist " + playlist.mName + ": reading preset file " +
                  (bundleFolder / playlist.mName / entry.mFilePath).string() + " failed.");
@@ -176,14 +205,63 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
                 continue;
             }
         }
-        // One entry at a time: read, checked, written and added, so that one
-        // preset is held however long the playlist is; the views hear of it
-        // once, after the last playlist.
-        for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+        // A few entries at a time, so that only those presets are held
+        // however long the playlist is: read side by side (a preset carrying
+        // files is read alone, in order, as it places them), checked and
+        // placed in order, their files written side by side, then renamed
+        // and added in the playlist's order. The views hear of it once,
+        // after the last playlist.
+        const std::size_t window = ParallelWorkers(kParallelEntries);
+        const std::vector<PlaylistCurrentPreset>& entries = playlist.mEntries;
+        for (std::size_t first = 0; first < entries.size(); first += window)
         {
-            PresetData preset;
-            if (readEntry(playlist, entry, preset) && !AddPlaylistEntry(preset, insertion))
-                complete = false;
+            const std::size_t count = std::min(window, entries.size() - first);
+            std::vector<PresetData> presets(count);
+            std::vector<StagedEntry> staged(count);
+            // 0: not read yet, 1: read, -1: unreadable.
+            std::vector<int> read(count, 0);
+            const auto carries = [&](std::size_t j) {
+                return marked.count({playlist.mName, entries[first + j].mFilePath}) != 0;
+            };
+            ParallelFor(count, window,
+                        [&](std::size_t j)
+                        {
+                            if (carries(j))
+                                return;
+                            const std::string path = PlaylistImportPathInside(bundleFolder / playlist.mName,
+                                                                              entries[first + j].mFilePath);
+                            read[j] =
+                                !path.empty() && ReadEntryText(path, staged[j].mText) &&
+                                        IPresetManager::ReadPresetText(staged[j].mText, path, presets[j])
+                                    ? 1
+                                    : -1;
+                            // A copy already made a playlist's is kept as it
+                            // was read; any other is written anew with its
+                            // new identity.
+                            if (read[j] < 0 || !IsCopyableAsItIs(presets[j]))
+                                staged[j].mText = std::string();
+                        });
+            std::vector<char> placed(count, 0);
+            std::set<std::string> taken;
+            for (std::size_t j = 0; j < count; ++j)
+            {
+                if (!readEntry(playlist, entries[first + j], presets[j], read[j]))
+                    continue;
+                PlaceEntry(presets[j], insertion, taken, staged[j]);
+                taken.insert(staged[j].mEntryFolder);
+                placed[j] = 1;
+            }
+            ParallelFor(count, window,
+                        [&](std::size_t j)
+                        {
+                            if (placed[j])
+                                StageEntry(presets[j], staged[j]);
+                            presets[j] = PresetData();
+                            staged[j].mText = std::string();
+                        });
+            for (std::size_t j = 0; j < count; ++j)
+                if (placed[j] && !AddStagedEntry(staged[j], insertion))
+                    complete = false;
         }
     }
     LoadFromDatabase();

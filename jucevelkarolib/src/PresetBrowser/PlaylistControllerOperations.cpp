@@ -3,10 +3,13 @@
 // around it so that a failure on either side leaves both as they were.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
+#include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
@@ -420,38 +423,90 @@ bool PlaylistController::EntriesFit(const EntryInsertion& insertion, int64_t cou
 
 bool PlaylistController::AddPlaylistEntry(PresetData& preset, EntryInsertion& insertion)
 {
+    StagedEntry entry;
+    PlaceEntry(preset, insertion, {}, entry);
+    StageEntry(preset, entry);
+    return AddStagedEntry(entry, insertion);
+}
+
+void PlaylistController::PlaceEntry(PresetData& preset, const EntryInsertion& insertion,
+                                    const std::set<std::string>& taken, StagedEntry& out) const
+{
     MakePlaylistIdentity(preset.mId, true);
     if (preset.mId.mInstrumentId == kMultiPresetInstrument)
         for (PresetDataId& slot : preset.mSlots)
             MakePlaylistIdentity(slot, false);
-    const std::string& folder = insertion.mFolder;
     std::error_code error;
-    std::string entryFolder;
     do
-        entryFolder = (fs::path(folder) / MakeUniqueName(kEntryFolderModel)).string();
-    while (fs::exists(entryFolder, error));
-    const std::string path = PresetDataId::GetFilePath(preset.mId, entryFolder);
-    bool written = false;
+        out.mEntryFolder = (fs::path(insertion.mFolder) / MakeUniqueName(kEntryFolderModel)).string();
+    while (taken.count(out.mEntryFolder) != 0 || fs::exists(out.mEntryFolder, error));
+    out.mPath = PresetDataId::GetFilePath(preset.mId, out.mEntryFolder);
+    out.mId = preset.mId;
+}
+
+bool PlaylistController::IsCopyableAsItIs(const PresetData& preset)
+{
+    const auto isCopy = [](const PresetDataId& id)
+    {
+        return !id.mIsFactory && id.mPackName != "Factory" && id.mPlaylistPreset == 1 &&
+               !id.mPlaylistPresetMappingInitialized;
+    };
+    if (!isCopy(preset.mId))
+        return false;
+    if (preset.mId.mInstrumentId == kMultiPresetInstrument)
+        for (const PresetDataId& slot : preset.mSlots)
+            if (!isCopy(slot))
+                return false;
+    for (const auto& [name, value] : preset.mParameterValues)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
+void PlaylistController::StageEntry(PresetData& preset, StagedEntry& entry)
+{
     try
     {
-        written = IPresetManager::WritePresetFile(path, preset);
+        entry.mStaged =
+            !entry.mText.empty()
+                ? IPresetManager::StagePresetText(entry.mPath, entry.mText, entry.mId, entry.mFile)
+                : IPresetManager::StagePresetFile(entry.mPath, preset, entry.mFile);
     }
     catch (const std::exception& failure)
     {
         LogError(kEntriesCategory,
-                 std::string("Preset ") + path + " could not be written: " + failure.what());
+                 std::string("Preset ") + entry.mPath + " could not be written: " + failure.what());
+        entry.mStaged = false;
     }
-    if (!written)
+}
+
+bool PlaylistController::AddStagedEntry(StagedEntry& entry, EntryInsertion& insertion)
+{
+    const std::string& folder = insertion.mFolder;
+    const std::string& path = entry.mPath;
+    if (entry.mStaged)
+    {
+        if (const std::string failure = entry.mFile.Commit(); !failure.empty())
+        {
+            LogError(kEntriesCategory, "Preset " + path + " could not be written: " + failure);
+            entry.mStaged = false;
+        }
+        else
+            // The rename itself made durable; the new file is complete either way.
+            SyncFolder(fs::path(entry.mFile.GetPath()).parent_path().string());
+    }
+    if (!entry.mStaged)
     {
         LogError(kEntriesCategory, "Preset " + path + " could not be written");
-        RemoveStrictChild(folder, entryFolder);
+        entry.mFile.Discard();
+        RemoveStrictChild(folder, entry.mEntryFolder);
         return false;
     }
     Database& database = *mDatabase;
     DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
     const int64_t presetKey = transaction.Begun()
                                   ? PresetIndexWriter(database).AddOrUpdatePresetFromData(
-                                        preset.mId, path, IPresetManager::GetCurrentTimeSeconds())
+                                        entry.mId, path, IPresetManager::GetCurrentTimeSeconds())
                                   : -1;
     const char* failure = nullptr;
     if (presetKey <= 0)
@@ -467,7 +522,7 @@ bool PlaylistController::AddPlaylistEntry(PresetData& preset, EntryInsertion& in
     {
         // Rolled back: the copy would be a file no entry lists.
         LogError(kEntriesCategory, "Preset " + path + failure);
-        RemoveStrictChild(folder, entryFolder);
+        RemoveStrictChild(folder, entry.mEntryFolder);
         return false;
     }
     ++insertion.mAt;

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The playlists' changes on a real database file: after every step the
 // sqlite3 program checks that the indices run without gaps and nothing is
 // left orphaned, and the model, the database, the concert file (read by
@@ -938,6 +939,89 @@ TEST_F(PlaylistBundles, ABundlePlaylistTakesAllItsImportableEntriesOrNone)
             PresetData preset;
             ASSERT_TRUE(IPresetManager::ReadPresetFile(entry.mFilePath, preset, false)) << entry.mFilePath;
             EXPECT_EQ(preset.mStringValues["Sample"], placed.string()) << "repaired: " << entry.mFilePath;
+        }
+    }
+    for (const auto& item : fs::directory_iterator(playlists.GetPlaylistFolder()))
+        EXPECT_EQ(item.path().filename().string().rfind("tmp", 0), std::string::npos) << item.path();
+}
+
+// A bundle of more entries than are read at once, of every kind: a private
+// copy comes in byte for byte as the bundle holds it, a factory preset is
+// written anew as a private copy of its origin, an unreadable one is left
+// out alone, and the entries keep their order.
+TEST_F(PlaylistBundles, ImportedEntriesKeepTheirOrderAndACopyComesInAsItIs)
+{
+    ASSERT_TRUE(mBrowser->WaitForDatabase(std::chrono::minutes(1)));
+    PlaylistController& playlists = mBrowser->GetPlaylistController();
+    const fs::path stage = mRoot.GetPath() / "stage";
+    const fs::path folder = stage / "Set.bsplaylist";
+    enum Kind
+    {
+        Copy,
+        Factory,
+        Unreadable
+    };
+    std::vector<Kind> kinds;
+    for (int e = 0; e < 21; ++e)
+        kinds.push_back(e == 13 ? Unreadable : e % 3 == 1 ? Factory : Copy);
+    std::string entries;
+    std::map<std::string, std::string> copies;
+    std::vector<std::string> expected;
+    for (std::size_t e = 0; e < kinds.size(); ++e)
+    {
+        const std::string name = "P" + std::to_string(e);
+        char entryFolder[16];
+        std::snprintf(entryFolder, sizeof entryFolder, "%010x", static_cast<unsigned>(e));
+        PresetData preset = MakePlaylistSource(name, kinds[e] == Factory);
+        if (kinds[e] == Copy)
+            preset.mId.mPlaylistPreset = 1;
+        const std::string relative = PresetDataId::GetFilePath(preset.mId, entryFolder);
+        const fs::path file = folder / "Live" / relative;
+        fs::create_directories(file.parent_path());
+        if (kinds[e] == Unreadable)
+            std::ofstream(file) << "not a preset";
+        else
+        {
+            ASSERT_TRUE(IPresetManager::WritePresetFile(file.string(), preset));
+            expected.push_back(name);
+        }
+        if (kinds[e] == Copy)
+        {
+            // A byte the writer would not write: a copy written anew loses it.
+            std::ofstream(file, std::ios::binary | std::ios::app) << '\n';
+            std::ifstream in(file, std::ios::binary);
+            copies[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        entries += "<preset name=\"" + name + "\" path=\"" + relative + "\"/>";
+    }
+    std::ofstream(folder / "plugin.concert.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?><rootnode><playlist name=\"Live\" notes=\"\">"
+        << entries << "</playlist></rootnode>";
+    const fs::path bundle = mRoot.GetPath() / "Set.bsplaylist";
+    ASSERT_TRUE(Velkaro::DeflatedArchive::WriteFolder(stage.string(), bundle.string()));
+
+    EXPECT_FALSE(playlists.ImportPlaylist(bundle.string())) << "one entry could not be read";
+    const PlaylistInfo& made = playlists.GetPlaylists().back();
+    ASSERT_EQ(made.mEntries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const PlaylistCurrentPreset& entry = made.mEntries[i];
+        PresetData read;
+        ASSERT_TRUE(IPresetManager::ReadPresetFile(entry.mFilePath, read, false)) << entry.mFilePath;
+        EXPECT_EQ(read.mId.mName, expected[i]);
+        EXPECT_FALSE(read.mId.mIsFactory) << expected[i];
+        EXPECT_EQ(read.mId.mPlaylistPreset, 1) << expected[i];
+        EXPECT_EQ(read.mParameterValues, (std::map<std::string, float>{{"Volume", 0.25f}})) << expected[i];
+        if (const auto copy = copies.find(expected[i]); copy != copies.end())
+        {
+            std::ifstream in(entry.mFilePath, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), copy->second) << expected[i];
+        }
+        else
+        {
+            EXPECT_EQ(read.mId.mPackName, "User") << expected[i];
+            EXPECT_EQ(read.mId.mOriginalPackName, "Factory") << expected[i];
+            EXPECT_EQ(read.mId.mOriginalPresetName, expected[i]);
         }
     }
     for (const auto& item : fs::directory_iterator(playlists.GetPlaylistFolder()))
