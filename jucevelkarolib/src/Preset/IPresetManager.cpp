@@ -227,28 +227,14 @@ bool IPresetManager::StagePresetText(const std::string& path, const std::string&
     const std::string parent = GetParentFolder(path);
     if (!parent.empty() && !fs::exists(parent))
         CreateFolders(parent);
-    try
+    PresetLog(CLog::Notice, "save preset to file : " + path);
+    if (const std::string failure = staged.Stage(path, text); !failure.empty())
     {
-        PresetLog(CLog::Notice, "save preset to file : " + path);
-        const std::string failure = staged.Stage(path, text);
-        if (!failure.empty())
-        {
-            PresetLog(CLog::Error,
-                      PresetFileTag(__LINE__, "WritePresetFile") +
-                          "could not reopen preset for save for error checking permissions: " + path);
-            throw std::runtime_error(failure);
-        }
-    }
-    catch (const std::exception& e)
-    {
+        PresetLog(CLog::Error,
+                  PresetFileTag(__LINE__, "WritePresetFile") +
+                      "could not reopen preset for save for error checking permissions: " + path);
         PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "Failed to write data to " +
-                                   QuotedPresetPath(path) + " with error : " + e.what());
-        return false;
-    }
-    catch (...)
-    {
-        PresetLog(CLog::Error, PresetFileTag(__LINE__, "WritePresetFile") + "Failed to write data to " +
-                                   QuotedPresetPath(path));
+                                   QuotedPresetPath(path) + " with error : " + failure);
         return false;
     }
 
