@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Deflated archives written here are read by Info-ZIP and Python's zipfile,
 // and archives they write are read here: two independent implementations of
 // the format.

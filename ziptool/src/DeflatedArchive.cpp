@@ -8,6 +8,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <vector>
@@ -27,6 +28,7 @@
 #include <zlib.h>
 
 #include "basictools/Log.h"
+#include "basictools/ParallelFor.h"
 #include "ziptool/src/ZipFile.h"
 
 namespace Velkaro
@@ -54,6 +56,8 @@ constexpr std::size_t kCentralHeaderBytes = 46;
 constexpr std::size_t kExternalAttributesAt = 38;
 
 constexpr std::size_t kCopyChunk = 64 * 1024;
+// Entries an extraction inflates at once.
+constexpr std::size_t kParallelInflates = 8;
 
 // File types in the upper half of the external attributes (Unix st_mode).
 constexpr uint32_t kModeTypeMask = 0170000;
@@ -246,7 +250,8 @@ void InflateEntry(std::istream& input, const Poco::Zip::ZipLocalFileHeader& head
         throw ArchiveRefused("cannot write " + target.string());
 }
 
-void ExtractInto(std::istream& input, const fs::path& folder, const DeflatedArchive::ReadLimits& limits)
+void ExtractInto(const std::string& archivePath, std::istream& input, const fs::path& folder,
+                 const DeflatedArchive::ReadLimits& limits)
 {
     CheckEndRecord(input);
     CountingCallback counter(limits.mMaxEntries);
@@ -257,7 +262,17 @@ void ExtractInto(std::istream& input, const fs::path& folder, const DeflatedArch
     if (!fs::create_directory(folder, error))
         throw ArchiveRefused(error ? "cannot create the folder: " + error.message()
                                    : std::string("the folder already exists"));
-    // Names come out in byte order, so a folder entry precedes its content.
+    // The folders first, in order: names come out in byte order, so a
+    // folder entry precedes its content. Then the files, inflated side by
+    // side, each from a stream of its own.
+    struct FileEntry
+    {
+        const Poco::Zip::ZipLocalFileHeader* mHeader;
+        const Poco::Zip::ZipFileInfo* mInfo;
+        fs::path mTarget;
+    };
+    std::vector<FileEntry> files;
+    std::set<fs::path> targets;
     for (auto it = archive.fileInfoBegin(); it != archive.fileInfoEnd(); ++it)
     {
         const fs::path target = folder / fs::path(it->first);
@@ -267,8 +282,18 @@ void ExtractInto(std::istream& input, const fs::path& folder, const DeflatedArch
             continue;
         }
         fs::create_directories(target.parent_path());
-        InflateEntry(input, archive.findHeader(it->first)->second, it->second, target);
+        if (!targets.insert(target.lexically_normal()).second)
+            throw ArchiveRefused("the entry " + Quoted(it->second.getFileName()) + " is written twice");
+        files.push_back({&archive.findHeader(it->first)->second, &it->second, target});
     }
+    ParallelFor(files.size(), ParallelWorkers(kParallelInflates),
+                [&](std::size_t i)
+                {
+                    std::ifstream own(archivePath, std::ios::binary);
+                    if (!own)
+                        throw ArchiveRefused("cannot open the archive");
+                    InflateEntry(own, *files[i].mHeader, *files[i].mInfo, files[i].mTarget);
+                });
 }
 
 } // namespace
@@ -510,7 +535,7 @@ bool DeflatedArchive::Extract(const std::string& archivePath, const std::string&
         std::ifstream input(archivePath, std::ios::binary);
         if (!input)
             throw ArchiveRefused("cannot open the archive");
-        ExtractInto(input, target, limits);
+        ExtractInto(archivePath, input, target, limits);
         return true;
     }
     catch (const Poco::Exception& exception)
