@@ -124,7 +124,7 @@ void PlaylistController::PrepareForExport(const std::string& folder)
             {
                 xml_tools::Node* preset = entries[first + j].first;
                 const std::string& presetPath = entries[first + j].second;
-                PresetData data = std::move(presets[j]);
+                PresetData& data = presets[j];
                 if (!read[j])
                 {
                     LogError("internal", "Preset " + presetPath + " could not be read");
@@ -172,6 +172,8 @@ void PlaylistController::PrepareForExport(const std::string& folder)
                     xml_tools::AppendAttribute(document.get(), preset, kSamplesAttribute, "1");
                 changed = true;
             }
+            // The window's presets let go of side by side too.
+            ParallelFor(count, window, [&](std::size_t j) { presets[j] = PresetData(); });
         }
         if (changed && !xml_tools::SaveFile(file, document))
             LogError("gui", BundleLogPrefix(__LINE__, "PrepareForExport") +
