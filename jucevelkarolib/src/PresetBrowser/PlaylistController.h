@@ -347,15 +347,13 @@ private:
         std::string mPath;
         PresetDataId mId;
         // When set: the preset file's text as it was read, written as it is
-        // instead of the preset being written anew.
+        // instead of the preset being written anew. PlaceEntry drops it when
+        // the identity is not a playlist copy's already.
         std::string mText;
         StagedFile mFile;
         bool mStaged = false;
     };
-    // Whether the preset's file can be copied as it is: its identity (and
-    // its slots') is already a playlist copy's, so PlaceEntry leaves it as
-    // it is, and every value is one a preset file keeps.
-    static bool IsCopyableAsItIs(const PresetData& preset);
+
     void PlaceEntry(PresetData& preset, const EntryInsertion& insertion, const std::set<std::string>& taken,
                     StagedEntry& out) const;
     static void StageEntry(PresetData& preset, StagedEntry& entry);

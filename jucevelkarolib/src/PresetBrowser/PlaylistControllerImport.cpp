@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -93,6 +94,15 @@ bool ReadEntryText(const std::string& path, std::string& text)
         return false;
     }
     text = std::move(bytes).str();
+    return true;
+}
+
+// Whether every value of the preset is one a preset file keeps as it is.
+bool HoldsOnlyFiniteValues(const PresetData& preset)
+{
+    for (const auto& [name, value] : preset.mParameterValues)
+        if (!std::isfinite(value))
+            return false;
     return true;
 }
 
@@ -236,9 +246,10 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
                                     ? 1
                                     : -1;
                             // A copy already made a playlist's is kept as it
-                            // was read; any other is written anew with its
-                            // new identity.
-                            if (read[j] < 0 || !IsCopyableAsItIs(presets[j]))
+                            // was read (PlaceEntry sees to the identity); one
+                            // holding values a file cannot keep is written
+                            // anew.
+                            if (read[j] < 0 || !HoldsOnlyFiniteValues(presets[j]))
                                 staged[j].mText = std::string();
                         });
             std::vector<char> placed(count, 0);

@@ -3,7 +3,6 @@
 // around it so that a failure on either side leaves both as they were.
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -93,8 +92,11 @@ std::string BaseOfNumberedName(const std::string& name)
     return name.substr(0, open - 1);
 }
 
-void MakePlaylistIdentity(PresetDataId& id, bool keepOriginal)
+// True when the identity was not a playlist copy's already.
+bool MakePlaylistIdentity(PresetDataId& id, bool keepOriginal)
 {
+    const bool changed = id.mIsFactory || id.mPackName == "Factory" || id.mPlaylistPreset != 1 ||
+                         id.mPlaylistPresetMappingInitialized;
     if (id.mIsFactory && keepOriginal)
     {
         id.mOriginalPackName = id.mPackName;
@@ -105,6 +107,7 @@ void MakePlaylistIdentity(PresetDataId& id, bool keepOriginal)
         id.mPackName = "User";
     id.mPlaylistPreset = 1;
     id.mPlaylistPresetMappingInitialized = false;
+    return changed;
 }
 
 // Collects, into the connection's temporary table, the presets selected by
@@ -432,35 +435,19 @@ bool PlaylistController::AddPlaylistEntry(PresetData& preset, EntryInsertion& in
 void PlaylistController::PlaceEntry(PresetData& preset, const EntryInsertion& insertion,
                                     const std::set<std::string>& taken, StagedEntry& out) const
 {
-    MakePlaylistIdentity(preset.mId, true);
+    bool changed = MakePlaylistIdentity(preset.mId, true);
     if (preset.mId.mInstrumentId == kMultiPresetInstrument)
         for (PresetDataId& slot : preset.mSlots)
-            MakePlaylistIdentity(slot, false);
+            changed = MakePlaylistIdentity(slot, false) || changed;
+    // A text read as it lies is kept only for a copy whose identity stays.
+    if (changed)
+        out.mText.clear();
     std::error_code error;
     do
         out.mEntryFolder = (fs::path(insertion.mFolder) / MakeUniqueName(kEntryFolderModel)).string();
     while (taken.count(out.mEntryFolder) != 0 || fs::exists(out.mEntryFolder, error));
     out.mPath = PresetDataId::GetFilePath(preset.mId, out.mEntryFolder);
     out.mId = preset.mId;
-}
-
-bool PlaylistController::IsCopyableAsItIs(const PresetData& preset)
-{
-    const auto isCopy = [](const PresetDataId& id)
-    {
-        return !id.mIsFactory && id.mPackName != "Factory" && id.mPlaylistPreset == 1 &&
-               !id.mPlaylistPresetMappingInitialized;
-    };
-    if (!isCopy(preset.mId))
-        return false;
-    if (preset.mId.mInstrumentId == kMultiPresetInstrument)
-        for (const PresetDataId& slot : preset.mSlots)
-            if (!isCopy(slot))
-                return false;
-    for (const auto& [name, value] : preset.mParameterValues)
-        if (!std::isfinite(value))
-            return false;
-    return true;
 }
 
 void PlaylistController::StageEntry(PresetData& preset, StagedEntry& entry)
