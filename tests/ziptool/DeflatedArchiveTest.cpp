@@ -158,6 +158,52 @@ TEST_F(DeflatedArchiveTest, FixedTimeGivesTheSameBytesEveryTime)
     EXPECT_EQ(ReadFile(Path("one.zip")), ReadFile(Path("two.zip")));
 }
 
+// Small files are deflated several at a time and large ones in turn: the
+// archive still lists every entry in the order of the names, at offsets
+// other readers find, with the same bytes on every write.
+TEST_F(DeflatedArchiveTest, AFolderOfManyFilesKeepsItsOrderAndBytesWhateverTheirSize)
+{
+    Tree tree;
+    for (int i = 0; i < 37; ++i)
+    {
+        std::string content;
+        for (int j = 0; j < i * 997; ++j)
+            content.push_back(static_cast<char>((i * 7 + j * 13 + j / 11) & 0xFF));
+        tree["Set " + std::to_string(i % 5) + "/entry " + std::to_string(i) + ".xml"] = content;
+    }
+    std::string large(5u << 20, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>((i * 31 + i / 4099) & 0xFF);
+    tree["Set 2/large.bin"] = large;
+    tree["Set 3/Empty/"] = "";
+    LayOutTree(Path("many"), tree);
+
+    ASSERT_TRUE(DeflatedArchive::WriteFolder(Path("many").string(), Path("many.zip").string(), {true}));
+    ASSERT_TRUE(DeflatedArchive::WriteFolder(Path("many").string(), Path("again.zip").string(), {true}));
+    EXPECT_EQ(ReadFile(Path("many.zip")), ReadFile(Path("again.zip")));
+
+    const CommandResult test = RunCommand("unzip -t " + Quote(Path("many.zip")));
+    EXPECT_EQ(test.mExitCode, 0) << test.mOutput;
+    const std::string script = R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+names = [i.filename for i in z.infolist()]
+assert names == sorted(names), names
+for i in z.infolist():
+    print(i.filename, i.file_size)
+)";
+    WriteFile(Path("check.py"), script);
+    const CommandResult listing =
+        RunCommand("python3 " + Quote(Path("check.py")) + " " + Quote(Path("many.zip")));
+    ASSERT_EQ(listing.mExitCode, 0) << listing.mOutput;
+    EXPECT_NE(listing.mOutput.find("Set 2/large.bin 5242880\n"), std::string::npos) << listing.mOutput;
+    EXPECT_NE(listing.mOutput.find("Set 1/entry 36.xml 35892\n"), std::string::npos) << listing.mOutput;
+
+    ASSERT_TRUE(DeflatedArchive::Extract(Path("many.zip").string(), Path("many-out").string()));
+    EXPECT_EQ(ReadTree(Path("many-out")), tree);
+}
+
 TEST_F(DeflatedArchiveTest, ReadsArchivesOfOtherWriters)
 {
     const struct

@@ -11,12 +11,14 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include <Poco/DateTime.h>
 #include <Poco/Exception.h>
 #include <Poco/Path.h>
 #include <Poco/Zip/Compress.h>
+#include <Poco/Zip/Keep.h>
 #include <Poco/Zip/SkipCallback.h>
 #include <Poco/Zip/ZipArchive.h>
 #include <Poco/Zip/ZipFileInfo.h>
@@ -58,6 +60,11 @@ constexpr std::size_t kExternalAttributesAt = 38;
 constexpr std::size_t kCopyChunk = 64 * 1024;
 // Entries an extraction inflates at once.
 constexpr std::size_t kParallelInflates = 8;
+// Files a folder's addition deflates at once, each held deflated in memory
+// until its turn; larger files are deflated straight into the archive, as
+// is every file of an archive with ZIP64 records.
+constexpr std::size_t kParallelDeflates = 8;
+constexpr uint64_t kDeflatedAsideBytes = uint64_t(4) << 20;
 
 // File types in the upper half of the external attributes (Unix st_mode).
 constexpr uint32_t kModeTypeMask = 0170000;
@@ -296,6 +303,103 @@ void ExtractInto(const std::string& archivePath, std::istream& input, const fs::
                 });
 }
 
+// One file or folder of a folder being added.
+struct FolderEntry
+{
+    std::string mName;
+    fs::path mSource;
+    bool mIsFolder = false;
+    Poco::DateTime mWhen;
+    uint64_t mBytes = 0;
+    // Deflated on a worker into an archive of its own (mDeflated), whose
+    // entry is then copied into the archive as it lies.
+    bool mAside = false;
+    std::string mDeflated;
+    std::string mFailure;
+};
+
+void DeflateAside(FolderEntry& entry, Poco::Zip::ZipCommon::CompressionLevel level)
+{
+    try
+    {
+        std::ifstream content(entry.mSource, std::ios::binary);
+        if (!content)
+        {
+            entry.mFailure = "cannot open " + entry.mSource.string();
+            return;
+        }
+        std::ostringstream single(std::ios::binary);
+        Poco::Zip::Compress compress(single, true, false);
+        compress.addFile(content, entry.mWhen, Poco::Path(entry.mName, Poco::Path::PATH_UNIX),
+                         Poco::Zip::ZipCommon::CM_DEFLATE, level);
+        if (content.bad())
+        {
+            entry.mFailure = "cannot read " + entry.mSource.string();
+            return;
+        }
+        compress.close();
+        entry.mDeflated = std::move(single).str();
+    }
+    catch (const Poco::Exception& exception)
+    {
+        entry.mFailure = "cannot add " + Quoted(entry.mName) + ": " + exception.displayText();
+    }
+    catch (const std::exception& exception)
+    {
+        entry.mFailure = "cannot add " + Quoted(entry.mName) + ": " + exception.what();
+    }
+}
+
+// Adds the window's entries in order, its files set aside deflated first,
+// side by side. Gives the first entry's failure, or nothing.
+std::string AddWindow(Poco::Zip::Compress& compress, std::ostream& output,
+                      Poco::Zip::ZipCommon::CompressionLevel level, std::vector<FolderEntry>& window)
+{
+    ParallelFor(window.size(), ParallelWorkers(kParallelDeflates),
+                [&](std::size_t i)
+                {
+                    if (window[i].mAside)
+                        DeflateAside(window[i], level);
+                });
+    for (FolderEntry& entry : window)
+    {
+        const Poco::Path path(entry.mName, Poco::Path::PATH_UNIX);
+        if (entry.mIsFolder)
+        {
+            compress.addDirectory(path, entry.mWhen);
+            continue;
+        }
+        if (!entry.mFailure.empty())
+            return entry.mFailure;
+        if (entry.mAside)
+        {
+            std::istringstream single(std::move(entry.mDeflated), std::ios::binary);
+            const Poco::Zip::ZipArchive deflated(single);
+            const auto header = deflated.findHeader(entry.mName);
+            if (header == deflated.headerEnd())
+                return "cannot add " + Quoted(entry.mName) + ": its deflated entry is lost";
+            single.clear();
+            Poco::Zip::Keep(header->second).execute(compress, single);
+        }
+        else
+        {
+            std::ifstream content(entry.mSource, std::ios::binary);
+            if (!content)
+                return "cannot open " + entry.mSource.string();
+            if (entry.mBytes == 0)
+                compress.addFile(content, entry.mWhen, path, Poco::Zip::ZipCommon::CM_STORE,
+                                 Poco::Zip::ZipCommon::CL_NORMAL);
+            else
+                compress.addFile(content, entry.mWhen, path, Poco::Zip::ZipCommon::CM_DEFLATE, level);
+            if (content.bad())
+                return "cannot read " + entry.mSource.string();
+        }
+        if (!output)
+            return "the temporary file cannot be written";
+    }
+    return {};
+}
+
 } // namespace
 
 DeflatedArchive::DeflatedArchive() = default;
@@ -405,41 +509,46 @@ bool DeflatedArchive::AddDirectory(const std::string& folder, const std::string&
             else
                 return Fail(it->path().string() + " is a link or a special file, not added");
         }
+        // Entries are added a window at a time: the window's small files
+        // deflated side by side, then everything written in order.
+        const bool copiesAsTheyLie = mOptions.mExpectedBytes < kZip64Threshold;
+        std::vector<FolderEntry> window;
+        std::size_t aside = 0;
         for (const auto& [name, isFolder] : entries)
         {
-            const fs::path source = fs::path(folder) / name;
+            FolderEntry entry;
+            entry.mName = prefix + name;
+            entry.mSource = fs::path(folder) / name;
+            entry.mIsFolder = isFolder;
             struct stat info
             {
             };
-            if (::stat(source.c_str(), &info) != 0)
-                return Fail("cannot read " + source.string() + ": " + std::strerror(errno));
-            const Poco::DateTime when = mOptions.mFixedTime ? DosEpoch() : LocalDateTime(info.st_mtime);
-            if (!mNames.insert(prefix + name).second)
+            if (::stat(entry.mSource.c_str(), &info) != 0)
+                return Fail("cannot read " + entry.mSource.string() + ": " + std::strerror(errno));
+            entry.mWhen = mOptions.mFixedTime ? DosEpoch() : LocalDateTime(info.st_mtime);
+            entry.mBytes = static_cast<uint64_t>(info.st_size);
+            if (!mNames.insert(entry.mName).second)
             {
                 if (isFolder)
                     continue;
-                return Fail("cannot add " + Quoted(prefix + name) + ": the name is already in the archive");
+                return Fail("cannot add " + Quoted(entry.mName) + ": the name is already in the archive");
             }
-            if (isFolder)
+            entry.mAside =
+                copiesAsTheyLie && !isFolder && entry.mBytes > 0 && entry.mBytes <= kDeflatedAsideBytes;
+            aside += entry.mAside ? 1 : 0;
+            window.push_back(std::move(entry));
+            if (aside == kParallelDeflates)
             {
-                mCompress->addDirectory(Poco::Path(prefix + name, Poco::Path::PATH_UNIX), when);
-                continue;
+                const std::string failure = AddWindow(*mCompress, *mOutput, DeflateLevel(mOptions), window);
+                if (!failure.empty())
+                    return Fail(failure);
+                window.clear();
+                aside = 0;
             }
-            std::ifstream content(source, std::ios::binary);
-            if (!content)
-                return Fail("cannot open " + source.string());
-            const Poco::Path path(prefix + name, Poco::Path::PATH_UNIX);
-            if (info.st_size == 0)
-                mCompress->addFile(content, when, path, Poco::Zip::ZipCommon::CM_STORE,
-                                   Poco::Zip::ZipCommon::CL_NORMAL);
-            else
-                mCompress->addFile(content, when, path, Poco::Zip::ZipCommon::CM_DEFLATE,
-                                   DeflateLevel(mOptions));
-            if (content.bad())
-                return Fail("cannot read " + source.string());
-            if (!*mOutput)
-                return Fail("the temporary file cannot be written");
         }
+        const std::string failure = AddWindow(*mCompress, *mOutput, DeflateLevel(mOptions), window);
+        if (!failure.empty())
+            return Fail(failure);
     }
     catch (const Poco::Exception& exception)
     {

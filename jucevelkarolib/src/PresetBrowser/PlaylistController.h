@@ -338,9 +338,10 @@ private:
     // written side by side: PlaceEntry makes the identity a playlist copy's
     // and picks a new entry folder that exists neither on disk nor in
     // taken; StageEntry (any thread, nothing shared) stages the preset's
-    // file there; AddStagedEntry, in the entries' order, renames it into
-    // place and adds the entry as AddPlaylistEntry does, or removes the
-    // folder again when the entry could not be staged or added.
+    // file there and renames it into place; AddStagedEntries adds the
+    // entries in their order in one transaction, each as AddPlaylistEntry
+    // does, and removes the folder of every entry that could not be staged
+    // or added.
     struct StagedEntry
     {
         std::string mEntryFolder;
@@ -357,7 +358,8 @@ private:
     void PlaceEntry(PresetData& preset, const EntryInsertion& insertion, const std::set<std::string>& taken,
                     StagedEntry& out) const;
     static void StageEntry(PresetData& preset, StagedEntry& entry);
-    bool AddStagedEntry(StagedEntry& entry, EntryInsertion& insertion);
+    // false when any entry was left out.
+    bool AddStagedEntries(const std::vector<StagedEntry*>& entries, EntryInsertion& insertion);
     // The unpacked bundle entry's preset, read once: carriesFiles (its
     // element is marked) with its side file there, read as PrepareForImport
     // reads it and repaired in memory after its files are placed; otherwise

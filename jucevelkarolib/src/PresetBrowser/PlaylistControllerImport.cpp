@@ -218,8 +218,8 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
         // A few entries at a time, so that only those presets are held
         // however long the playlist is: read side by side (a preset carrying
         // files is read alone, in order, as it places them), checked and
-        // placed in order, their files written side by side, then renamed
-        // and added in the playlist's order. The views hear of it once,
+        // placed in order, their files written and renamed into place side
+        // by side, then added in the playlist's order in one transaction. The views hear of it once,
         // after the last playlist.
         const std::size_t window = ParallelWorkers(kParallelEntries);
         const std::vector<PlaylistCurrentPreset>& entries = playlist.mEntries;
@@ -250,7 +250,7 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
                             // holding values a file cannot keep is written
                             // anew.
                             if (read[j] < 0 || !HoldsOnlyFiniteValues(presets[j]))
-                                staged[j].mText = std::string();
+                                std::string().swap(staged[j].mText);
                         });
             std::vector<char> placed(count, 0);
             std::set<std::string> taken;
@@ -267,12 +267,18 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
                         {
                             if (placed[j])
                                 StageEntry(presets[j], staged[j]);
+                            // Let go of here, side by side: an empty string
+                            // assigned would keep the buffer for the window's
+                            // end to free on this thread.
                             presets[j] = PresetData();
-                            staged[j].mText = std::string();
+                            std::string().swap(staged[j].mText);
                         });
+            std::vector<StagedEntry*> added;
             for (std::size_t j = 0; j < count; ++j)
-                if (placed[j] && !AddStagedEntry(staged[j], insertion))
-                    complete = false;
+                if (placed[j])
+                    added.push_back(&staged[j]);
+            if (!AddStagedEntries(added, insertion))
+                complete = false;
         }
     }
     LoadFromDatabase();

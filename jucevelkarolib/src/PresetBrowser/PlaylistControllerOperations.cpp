@@ -429,7 +429,7 @@ bool PlaylistController::AddPlaylistEntry(PresetData& preset, EntryInsertion& in
     StagedEntry entry;
     PlaceEntry(preset, insertion, {}, entry);
     StageEntry(preset, entry);
-    return AddStagedEntry(entry, insertion);
+    return AddStagedEntries({&entry}, insertion);
 }
 
 void PlaylistController::PlaceEntry(PresetData& preset, const EntryInsertion& insertion,
@@ -465,56 +465,91 @@ void PlaylistController::StageEntry(PresetData& preset, StagedEntry& entry)
                  std::string("Preset ") + entry.mPath + " could not be written: " + failure.what());
         entry.mStaged = false;
     }
+    if (!entry.mStaged)
+        return;
+    if (const std::string failure = entry.mFile.Commit(); !failure.empty())
+    {
+        LogError(kEntriesCategory, "Preset " + entry.mPath + " could not be written: " + failure);
+        entry.mStaged = false;
+    }
+    else
+        // The rename itself made durable; the new file is complete either way.
+        SyncFolder(fs::path(entry.mFile.GetPath()).parent_path().string());
 }
 
-bool PlaylistController::AddStagedEntry(StagedEntry& entry, EntryInsertion& insertion)
+bool PlaylistController::AddStagedEntries(const std::vector<StagedEntry*>& entries, EntryInsertion& insertion)
 {
     const std::string& folder = insertion.mFolder;
-    const std::string& path = entry.mPath;
-    if (entry.mStaged)
+    bool complete = true;
+    std::vector<StagedEntry*> written;
+    for (StagedEntry* entry : entries)
     {
-        if (const std::string failure = entry.mFile.Commit(); !failure.empty())
+        if (entry->mStaged)
         {
-            LogError(kEntriesCategory, "Preset " + path + " could not be written: " + failure);
-            entry.mStaged = false;
+            written.push_back(entry);
+            continue;
         }
-        else
-            // The rename itself made durable; the new file is complete either way.
-            SyncFolder(fs::path(entry.mFile.GetPath()).parent_path().string());
+        LogError(kEntriesCategory, "Preset " + entry->mPath + " could not be written");
+        entry->mFile.Discard();
+        RemoveStrictChild(folder, entry->mEntryFolder);
+        complete = false;
     }
-    if (!entry.mStaged)
-    {
-        LogError(kEntriesCategory, "Preset " + path + " could not be written");
-        entry.mFile.Discard();
-        RemoveStrictChild(folder, entry.mEntryFolder);
-        return false;
-    }
+    if (written.empty())
+        return complete;
+    // One transaction for all, one savepoint each: an entry whose rows
+    // cannot be made is rolled back alone.
     Database& database = *mDatabase;
     DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
-    const int64_t presetKey = transaction.Begun()
-                                  ? PresetIndexWriter(database).AddOrUpdatePresetFromData(
-                                        entry.mId, path, IPresetManager::GetCurrentTimeSeconds())
-                                  : -1;
-    const char* failure = nullptr;
-    if (presetKey <= 0)
-        failure = " was written but could not be added to database";
-    else if (database.execute("UPDATE Preset_Playlists SET idx = idx + 1 WHERE playlist_key = ? AND idx >= ?",
-                              {insertion.mKey, insertion.mAt}) != 0)
-        failure = " was written but could not be added to playlist database (index shifting failed)";
-    else if (database.execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
-                              {presetKey, insertion.mKey, insertion.mAt}) != 0 ||
-             transaction.Commit() != 0)
-        failure = " was written but could not be added to playlist database";
-    if (failure != nullptr)
+    const EntryInsertion before = insertion;
+    std::vector<StagedEntry*> added;
+    for (StagedEntry* entry : written)
     {
-        // Rolled back: the copy would be a file no entry lists.
-        LogError(kEntriesCategory, "Preset " + path + failure);
-        RemoveStrictChild(folder, entry.mEntryFolder);
-        return false;
+        const std::string& path = entry->mPath;
+        const bool saved = transaction.Begun() && database.execute("SAVEPOINT entry") == 0;
+        const int64_t presetKey = saved ? PresetIndexWriter(database).AddOrUpdatePresetFromData(
+                                              entry->mId, path, IPresetManager::GetCurrentTimeSeconds())
+                                        : -1;
+        const char* failure = nullptr;
+        if (presetKey <= 0)
+            failure = " was written but could not be added to database";
+        else if (database.execute(
+                     "UPDATE Preset_Playlists SET idx = idx + 1 WHERE playlist_key = ? AND idx >= ?",
+                     {insertion.mKey, insertion.mAt}) != 0)
+            failure = " was written but could not be added to playlist database (index shifting failed)";
+        else if (database.execute(
+                     "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
+                     {presetKey, insertion.mKey, insertion.mAt}) != 0)
+            failure = " was written but could not be added to playlist database";
+        if (saved)
+        {
+            if (failure != nullptr)
+                database.execute("ROLLBACK TO entry");
+            database.execute("RELEASE entry");
+        }
+        if (failure != nullptr)
+        {
+            // Rolled back: the copy would be a file no entry lists.
+            LogError(kEntriesCategory, "Preset " + path + failure);
+            RemoveStrictChild(folder, entry->mEntryFolder);
+            complete = false;
+            continue;
+        }
+        ++insertion.mAt;
+        ++insertion.mHeld;
+        added.push_back(entry);
     }
-    ++insertion.mAt;
-    ++insertion.mHeld;
-    return true;
+    if (!added.empty() && transaction.Commit() != 0)
+    {
+        insertion = before;
+        for (StagedEntry* entry : added)
+        {
+            LogError(kEntriesCategory,
+                     "Preset " + entry->mPath + " was written but could not be added to playlist database");
+            RemoveStrictChild(folder, entry->mEntryFolder);
+        }
+        complete = false;
+    }
+    return complete;
 }
 
 void PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& presets, int32_t playlistIndex,

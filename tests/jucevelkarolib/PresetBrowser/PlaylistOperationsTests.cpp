@@ -999,9 +999,23 @@ TEST_F(PlaylistBundles, ImportedEntriesKeepTheirOrderAndACopyComesInAsItIs)
         << entries << "</playlist></rootnode>";
     const fs::path bundle = mRoot.GetPath() / "Set.bsplaylist";
     ASSERT_TRUE(Velkaro::DeflatedArchive::WriteFolder(stage.string(), bundle.string()));
+    // The rows of one entry are refused: it alone is rolled back, in the
+    // middle of the entries added with it.
+    ASSERT_EQ(
+        Shell("CREATE TRIGGER refuse BEFORE INSERT ON Preset_Playlists WHEN (SELECT name FROM Preset_Id "
+              "WHERE key_id = NEW.preset_key) = 'P9' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+        "");
+    expected.erase(std::find(expected.begin(), expected.end(), "P9"));
 
-    EXPECT_FALSE(playlists.ImportPlaylist(bundle.string())) << "one entry could not be read";
+    EXPECT_FALSE(playlists.ImportPlaylist(bundle.string())) << "one entry could not be read, one not added";
+    ASSERT_EQ(Shell("DROP TRIGGER refuse;"), "");
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'P9';"), "0");
     const PlaylistInfo& made = playlists.GetPlaylists().back();
+    const fs::path madeFolder = fs::path(playlists.GetPlaylistFolder()) / made.mName;
+    EXPECT_EQ(
+        static_cast<std::size_t>(std::distance(fs::directory_iterator(madeFolder), fs::directory_iterator())),
+        expected.size())
+        << "the refused entry's folder is gone";
     ASSERT_EQ(made.mEntries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
