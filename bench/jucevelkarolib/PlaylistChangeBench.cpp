@@ -165,11 +165,14 @@ void BM_PlaylistBundleWriteAndRead(benchmark::State& state)
         double packMs = 0.0;
         double importMs = 0.0;
         uintmax_t bundleBytes = 0;
-        // A playlist bundle is read by inflating alone, whatever the level
-        // it was deflated at: the fastest level packs this one about eight
-        // times faster than the maximum for a fifth more bytes.
+        // Argument 0: the level a concert export writes at (the maximum,
+        // dated 1980 as every exchange archive); 1: the fastest, which
+        // packs about eight times faster for a fifth more bytes. A bundle
+        // is read by inflating alone, whatever its level.
         Velkaro::DeflatedArchive::WriteOptions options;
-        options.mLevel = Velkaro::DeflatedArchive::WriteOptions::Level::Fastest;
+        options.mFixedTime = true;
+        if (state.range(0) == 1)
+            options.mLevel = Velkaro::DeflatedArchive::WriteOptions::Level::Fastest;
         for (auto _ : state)
         {
             const auto start = std::chrono::steady_clock::now();
@@ -227,6 +230,6 @@ void BM_PlaylistBundleWriteAndRead(benchmark::State& state)
             static_cast<double>(peakGrowth) / static_cast<double>(std::max<uintmax_t>(entryBytes, 1));
     }
 }
-BENCHMARK(BM_PlaylistBundleWriteAndRead)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaylistBundleWriteAndRead)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -60,11 +60,16 @@ constexpr std::size_t kExternalAttributesAt = 38;
 constexpr std::size_t kCopyChunk = 64 * 1024;
 // Entries an extraction inflates at once.
 constexpr std::size_t kParallelInflates = 8;
-// Files a folder's addition deflates at once, each held deflated in memory
-// until its turn; larger files are deflated straight into the archive, as
-// is every file of an archive with ZIP64 records.
-constexpr std::size_t kParallelDeflates = 8;
+// A folder's small files are deflated on up to kParallelDeflates threads,
+// a window of files at a time (a few per thread, so that the window's
+// slowest file holds up little; at most kDeflatedWindowBytes of them),
+// each held deflated in memory until its turn. Larger files are deflated
+// straight into the archive, as is every file of an archive with ZIP64
+// records.
+constexpr std::size_t kParallelDeflates = 16;
+constexpr std::size_t kDeflatesPerThread = 4;
 constexpr uint64_t kDeflatedAsideBytes = uint64_t(4) << 20;
+constexpr uint64_t kDeflatedWindowBytes = uint64_t(32) << 20;
 
 // File types in the upper half of the external attributes (Unix st_mode).
 constexpr uint32_t kModeTypeMask = 0170000;
@@ -353,9 +358,10 @@ void DeflateAside(FolderEntry& entry, Poco::Zip::ZipCommon::CompressionLevel lev
 // Adds the window's entries in order, its files set aside deflated first,
 // side by side. Gives the first entry's failure, or nothing.
 std::string AddWindow(Poco::Zip::Compress& compress, std::ostream& output,
-                      Poco::Zip::ZipCommon::CompressionLevel level, std::vector<FolderEntry>& window)
+                      Poco::Zip::ZipCommon::CompressionLevel level, std::size_t threads,
+                      std::vector<FolderEntry>& window)
 {
-    ParallelFor(window.size(), ParallelWorkers(kParallelDeflates),
+    ParallelFor(window.size(), threads,
                 [&](std::size_t i)
                 {
                     if (window[i].mAside)
@@ -512,8 +518,10 @@ bool DeflatedArchive::AddDirectory(const std::string& folder, const std::string&
         // Entries are added a window at a time: the window's small files
         // deflated side by side, then everything written in order.
         const bool copiesAsTheyLie = mOptions.mExpectedBytes < kZip64Threshold;
+        const std::size_t threads = ParallelWorkers(kParallelDeflates);
         std::vector<FolderEntry> window;
         std::size_t aside = 0;
+        uint64_t asideBytes = 0;
         for (const auto& [name, isFolder] : entries)
         {
             FolderEntry entry;
@@ -535,18 +543,34 @@ bool DeflatedArchive::AddDirectory(const std::string& folder, const std::string&
             }
             entry.mAside =
                 copiesAsTheyLie && !isFolder && entry.mBytes > 0 && entry.mBytes <= kDeflatedAsideBytes;
-            aside += entry.mAside ? 1 : 0;
-            window.push_back(std::move(entry));
-            if (aside == kParallelDeflates)
+            if (entry.mAside && asideBytes + entry.mBytes > kDeflatedWindowBytes)
             {
-                const std::string failure = AddWindow(*mCompress, *mOutput, DeflateLevel(mOptions), window);
+                const std::string failure =
+                    AddWindow(*mCompress, *mOutput, DeflateLevel(mOptions), threads, window);
                 if (!failure.empty())
                     return Fail(failure);
                 window.clear();
                 aside = 0;
+                asideBytes = 0;
+            }
+            if (entry.mAside)
+            {
+                ++aside;
+                asideBytes += entry.mBytes;
+            }
+            window.push_back(std::move(entry));
+            if (aside == threads * kDeflatesPerThread)
+            {
+                const std::string failure =
+                    AddWindow(*mCompress, *mOutput, DeflateLevel(mOptions), threads, window);
+                if (!failure.empty())
+                    return Fail(failure);
+                window.clear();
+                aside = 0;
+                asideBytes = 0;
             }
         }
-        const std::string failure = AddWindow(*mCompress, *mOutput, DeflateLevel(mOptions), window);
+        const std::string failure = AddWindow(*mCompress, *mOutput, DeflateLevel(mOptions), threads, window);
         if (!failure.empty())
             return Fail(failure);
     }
