@@ -522,6 +522,15 @@ bool DeflatedArchive::AddDirectory(const std::string& folder, const std::string&
         std::vector<FolderEntry> window;
         std::size_t aside = 0;
         uint64_t asideBytes = 0;
+        std::string failure;
+        const auto addWindow = [&]
+        {
+            failure = AddWindow(*mCompress, *mOutput, DeflateLevel(mOptions), threads, window);
+            window.clear();
+            aside = 0;
+            asideBytes = 0;
+            return failure.empty();
+        };
         for (const auto& [name, isFolder] : entries)
         {
             FolderEntry entry;
@@ -543,35 +552,18 @@ bool DeflatedArchive::AddDirectory(const std::string& folder, const std::string&
             }
             entry.mAside =
                 copiesAsTheyLie && !isFolder && entry.mBytes > 0 && entry.mBytes <= kDeflatedAsideBytes;
-            if (entry.mAside && asideBytes + entry.mBytes > kDeflatedWindowBytes)
-            {
-                const std::string failure =
-                    AddWindow(*mCompress, *mOutput, DeflateLevel(mOptions), threads, window);
-                if (!failure.empty())
-                    return Fail(failure);
-                window.clear();
-                aside = 0;
-                asideBytes = 0;
-            }
+            if (entry.mAside && asideBytes + entry.mBytes > kDeflatedWindowBytes && !addWindow())
+                return Fail(failure);
             if (entry.mAside)
             {
                 ++aside;
                 asideBytes += entry.mBytes;
             }
             window.push_back(std::move(entry));
-            if (aside == threads * kDeflatesPerThread)
-            {
-                const std::string failure =
-                    AddWindow(*mCompress, *mOutput, DeflateLevel(mOptions), threads, window);
-                if (!failure.empty())
-                    return Fail(failure);
-                window.clear();
-                aside = 0;
-                asideBytes = 0;
-            }
+            if (aside == threads * kDeflatesPerThread && !addWindow())
+                return Fail(failure);
         }
-        const std::string failure = AddWindow(*mCompress, *mOutput, DeflateLevel(mOptions), threads, window);
-        if (!failure.empty())
+        if (!addWindow())
             return Fail(failure);
     }
     catch (const Poco::Exception& exception)
