@@ -323,25 +323,41 @@ struct FolderEntry
     std::string mFailure;
 };
 
+// Adds an entry of content under path: stored when empty, as other tools
+// expect, deflated at level otherwise.
+void AddContent(Poco::Zip::Compress& compress, std::istream& content, const Poco::DateTime& when,
+                const Poco::Path& path, bool empty, Poco::Zip::ZipCommon::CompressionLevel level)
+{
+    if (empty)
+        compress.addFile(content, when, path, Poco::Zip::ZipCommon::CM_STORE,
+                         Poco::Zip::ZipCommon::CL_NORMAL);
+    else
+        compress.addFile(content, when, path, Poco::Zip::ZipCommon::CM_DEFLATE, level);
+}
+
+// Adds the entry's file from the folder; gives what failed, or nothing.
+std::string AddFolderFile(Poco::Zip::Compress& compress, const FolderEntry& entry,
+                          Poco::Zip::ZipCommon::CompressionLevel level)
+{
+    std::ifstream content(entry.mSource, std::ios::binary);
+    if (!content)
+        return "cannot open " + entry.mSource.string();
+    AddContent(compress, content, entry.mWhen, Poco::Path(entry.mName, Poco::Path::PATH_UNIX),
+               entry.mBytes == 0, level);
+    if (content.bad())
+        return "cannot read " + entry.mSource.string();
+    return {};
+}
+
 void DeflateAside(FolderEntry& entry, Poco::Zip::ZipCommon::CompressionLevel level)
 {
     try
     {
-        std::ifstream content(entry.mSource, std::ios::binary);
-        if (!content)
-        {
-            entry.mFailure = "cannot open " + entry.mSource.string();
-            return;
-        }
         std::ostringstream single(std::ios::binary);
         Poco::Zip::Compress compress(single, true, false);
-        compress.addFile(content, entry.mWhen, Poco::Path(entry.mName, Poco::Path::PATH_UNIX),
-                         Poco::Zip::ZipCommon::CM_DEFLATE, level);
-        if (content.bad())
-        {
-            entry.mFailure = "cannot read " + entry.mSource.string();
+        entry.mFailure = AddFolderFile(compress, entry, level);
+        if (!entry.mFailure.empty())
             return;
-        }
         compress.close();
         entry.mDeflated = std::move(single).str();
     }
@@ -369,10 +385,9 @@ std::string AddWindow(Poco::Zip::Compress& compress, std::ostream& output,
                 });
     for (FolderEntry& entry : window)
     {
-        const Poco::Path path(entry.mName, Poco::Path::PATH_UNIX);
         if (entry.mIsFolder)
         {
-            compress.addDirectory(path, entry.mWhen);
+            compress.addDirectory(Poco::Path(entry.mName, Poco::Path::PATH_UNIX), entry.mWhen);
             continue;
         }
         if (!entry.mFailure.empty())
@@ -387,19 +402,8 @@ std::string AddWindow(Poco::Zip::Compress& compress, std::ostream& output,
             single.clear();
             Poco::Zip::Keep(header->second).execute(compress, single);
         }
-        else
-        {
-            std::ifstream content(entry.mSource, std::ios::binary);
-            if (!content)
-                return "cannot open " + entry.mSource.string();
-            if (entry.mBytes == 0)
-                compress.addFile(content, entry.mWhen, path, Poco::Zip::ZipCommon::CM_STORE,
-                                 Poco::Zip::ZipCommon::CL_NORMAL);
-            else
-                compress.addFile(content, entry.mWhen, path, Poco::Zip::ZipCommon::CM_DEFLATE, level);
-            if (content.bad())
-                return "cannot read " + entry.mSource.string();
-        }
+        else if (std::string failure = AddFolderFile(compress, entry, level); !failure.empty())
+            return failure;
         if (!output)
             return "the temporary file cannot be written";
     }
@@ -470,12 +474,8 @@ bool DeflatedArchive::AddFile(const std::string& name, std::istream& content)
         const bool empty = content.peek() == std::char_traits<char>::eof();
         content.clear();
         const Poco::DateTime when = mOptions.mFixedTime ? DosEpoch() : LocalDateTime(std::time(nullptr));
-        const Poco::Path path(name, Poco::Path::PATH_UNIX);
-        if (empty)
-            mCompress->addFile(content, when, path, Poco::Zip::ZipCommon::CM_STORE,
-                               Poco::Zip::ZipCommon::CL_NORMAL);
-        else
-            mCompress->addFile(content, when, path, Poco::Zip::ZipCommon::CM_DEFLATE, DeflateLevel(mOptions));
+        AddContent(*mCompress, content, when, Poco::Path(name, Poco::Path::PATH_UNIX), empty,
+                   DeflateLevel(mOptions));
         if (!*mOutput)
             return Fail("the temporary file cannot be written");
     }

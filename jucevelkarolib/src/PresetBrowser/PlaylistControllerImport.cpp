@@ -219,8 +219,8 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
         // however long the playlist is: read side by side (a preset carrying
         // files is read alone, in order, as it places them), checked and
         // placed in order, their files written and renamed into place side
-        // by side, then added in the playlist's order in one transaction. The views hear of it once,
-        // after the last playlist.
+        // by side, then added in the playlist's order in one transaction.
+        // The views hear of it once, after the last playlist.
         const std::size_t window = ParallelWorkers(kParallelEntries);
         const std::vector<PlaylistCurrentPreset>& entries = playlist.mEntries;
         for (std::size_t first = 0; first < entries.size(); first += window)
