@@ -11,9 +11,12 @@ one the checker cannot read fails. Headers outside the product (toolkit,
 SDK, system) are not judged. A folder that no layer claims fails, and so does
 a top-level folder the table does not know. Two more rules: a class declared
 in a lower layer has its members defined there, not in a layer above
-(DEFINED_ABOVE lists the exceptions of today), as is a free function declared
-in a lower layer's header (FUNCTIONS_DEFINED_ABOVE), and the folders inside one
-layer include each other without cycles (LAYER_CYCLES lists those of today).
+(DEFINED_ABOVE lists the exceptions of today), as is a free function or
+function template declared in a lower layer, in a header or a source, extern
+or not (FUNCTIONS_DEFINED_ABOVE), and the folders inside one layer include
+each other without cycles (LAYER_CYCLES lists the groups of today and
+LAYER_CYCLE_EDGES the includes inside them). An include by an absolute path
+fails; #include_next is judged as #include.
 
 Usage: check_layers.py [ROOT]   (ROOT defaults to the repository root)
 """
@@ -234,6 +237,37 @@ LAYER_CYCLES = {
         " call each other",
 }
 
+# The includes between folders of those groups today (including folder ->
+# included folder). A further one inside a group closes a new cycle there
+# and fails the check, as a cycle outside the groups does.
+LAYER_CYCLE_EDGES = {
+    ("dsplib/effects", "dsplib/filters"), ("dsplib/effects", "dsplib/generators"),
+    ("dsplib/effects", "dsplib/oscillators"), ("dsplib/filters", "dsplib/effects"),
+    ("dsplib/generators", "dsplib/oscillators"), ("dsplib/oscillators", "dsplib/effects"),
+    ("dsplib/oscillators", "dsplib/generators"),
+    ("jucevelkarolib/src", "jucevelkarolib/src/DeclarativeUI"),
+    ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src"),
+    ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/Midi"),
+    ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/graphics"),
+    ("jucevelkarolib/src/Midi", "jucevelkarolib/src/DeclarativeUI"),
+    ("jucevelkarolib/src/graphics", "jucevelkarolib/src"),
+    ("jucevelkarolib/src/graphics", "jucevelkarolib/src/DeclarativeUI"),
+    ("wrapperlib/src/GUI", "wrapperlib/src/Macros"), ("wrapperlib/src/GUI", "wrapperlib/src/Params"),
+    ("wrapperlib/src/GUI", "wrapperlib/src/VST3"), ("wrapperlib/src/Macros", "wrapperlib/src/GUI"),
+    ("wrapperlib/src/Macros", "wrapperlib/src/Params"), ("wrapperlib/src/Macros", "wrapperlib/src/VST3"),
+    ("wrapperlib/src/Midi", "wrapperlib/src/Params"), ("wrapperlib/src/Midi", "wrapperlib/src/VST3"),
+    ("wrapperlib/src/Params", "wrapperlib/src/VST3"), ("wrapperlib/src/VST3", "wrapperlib/src/GUI"),
+    ("wrapperlib/src/VST3", "wrapperlib/src/Macros"), ("wrapperlib/src/VST3", "wrapperlib/src/Midi"),
+    ("wrapperlib/src/VST3", "wrapperlib/src/Params"), ("wrapperlib/src/VST3", "wrapperlib/src/VelkaroProcessor"),
+    ("wrapperlib/src/VST3", "wrapperlib/src/actions"), ("wrapperlib/src/VelkaroProcessor", "wrapperlib/src/Macros"),
+    ("wrapperlib/src/VelkaroProcessor", "wrapperlib/src/Midi"),
+    ("wrapperlib/src/VelkaroProcessor", "wrapperlib/src/Params"),
+    ("wrapperlib/src/VelkaroProcessor", "wrapperlib/src/VST3"),
+    ("wrapperlib/src/VelkaroProcessor", "wrapperlib/src/actions"),
+    ("wrapperlib/src/actions", "wrapperlib/src/Params"), ("wrapperlib/src/actions", "wrapperlib/src/VST3"),
+    ("wrapperlib/src/actions", "wrapperlib/src/VelkaroProcessor"),
+}
+
 # Folders whose includes are judged, and the first path parts that name a
 # header of ours. Tests, benchmarks and tools sit on top and may use anything;
 # no product layer may include them. Every other top-level folder must be
@@ -244,20 +278,22 @@ OUR_TOP_FOLDERS = set(PRODUCT_FOLDERS) | {"tests", "bench", "tools", "resources"
 OTHER_TOP_FOLDERS = {"cmake", "docs", "scripts"}
 # Build descriptions inside product folders: not sources.
 BUILD_FILES = {"CMakeLists.txt"}
-INCLUDE = re.compile(r'^\s*#\s*include\b\s*(.*)$')
+INCLUDE = re.compile(r'^\s*#\s*include(?:_next)?\b\s*(.*)$')
 INCLUDE_PATH = re.compile(r'^(?:"([^"]+)"|<([^>]+)>)')
 DEFINE = re.compile(r'^\s*#\s*define\s+(\w+)\s+(.*?)\s*$')
-# Header files: where classes are declared. Out-of-line member definitions
-# are looked for in every file.
-HEADER_SUFFIXES = (".h", ".hpp", ".hh", ".hxx", ".inl", ".ipp", ".tpp")
+# Classes are looked for, and out-of-line member definitions too, in every
+# file.
 CLASS_DECLARATION = re.compile(r'^\s*(?:template\s*<[^;{]*>\s*)?(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?'
                                r'(?:\w+\s+)?(\w+)\s*(?:final\s*)?(?::[^;]*)?\{?\s*$')
 # A function at namespace scope (formatted code starts it in the first
 # column), declared (ends in ';') or defined (ends in '{'); its name is the
-# last word before the parenthesis. Members (Class::name) are the member
-# rule's.
-FUNCTION_START = re.compile(r'^(?!\s)(?!#)(?!//)(?!(?:return|using|typedef|template|class|struct|enum|namespace|union|'
-                            r'friend|static|static_assert|extern)\b)(?:[\w:<>,*&\[\]]+\s+)+[*&]*(\w+)\s*\(')
+# last word before the parenthesis (or before a specialisation's template
+# arguments). A template head or an 'extern' may stand before it on the same
+# line. Members (Class::name) are the member rule's.
+FUNCTION_START = re.compile(r'^(?!\s)(?!#)(?!//)(?:template\s*<[^;{]*>\s*)?(?:extern\s+(?:"C"\s+)?)?'
+                            r'(?!(?:return|using|typedef|template|class|struct|enum|namespace|union|'
+                            r'friend|static|static_assert|extern)\b)(?:[\w:<>,*&\[\]]+\s+)+[*&]*(\w+)\s*'
+                            r'(?:<[^;{()]*>)?\s*\(')
 NAMESPACE_OPEN = re.compile(r'^namespace\b\s*([\w:]*)\s*(\{)?\s*$')
 NAMESPACE_CLOSE = re.compile(r'^\}\s*//\s*namespace\b')
 MEMBER_DEFINITION = re.compile(r'^(?!\s)(?!#)(?!//)[^;(){}=]*?\b(\w+)(?:<[^<>()]*>)?::~?\w+\s*\(')
@@ -300,6 +336,8 @@ def resolve_include(relative, argument, defines):
         text = defines[name.group(0)]
         match = INCLUDE_PATH.match(text)
     header = match.group(1) or match.group(2)
+    if header.startswith("/"):
+        return None, f"include by an absolute path: {match.group(0)}"
     if header.startswith(("./", "../")):
         header = os.path.join(os.path.dirname(relative), header)
     header = os.path.normpath(header).replace(os.sep, "/")
@@ -436,13 +474,13 @@ def namespace_functions(text):
 
 
 def check_function_definitions(texts):
-    """Free functions declared in a lower layer's header and defined above."""
+    """Free functions declared in a lower layer (in a header, or in a source
+    that calls what it declares) and defined above."""
     declared = {}
     for relative, text in texts.items():
-        if relative.endswith(HEADER_SUFFIXES):
-            for _, name, definition in namespace_functions(text):
-                if not definition:
-                    declared.setdefault(name, set()).add(layer_of(relative))
+        for _, name, definition in namespace_functions(text):
+            if not definition:
+                declared.setdefault(name, set()).add(layer_of(relative))
     problems = []
     for relative, text in sorted(texts.items()):
         layer = layer_of(relative)
@@ -501,6 +539,12 @@ def check_cycles(texts):
         if not any(component <= known for known in LAYER_CYCLES):
             problems.append(f"{', '.join(sorted(component))}: these folders of one layer include each "
                             "other in a cycle")
+            continue
+        for source in sorted(component):
+            for target in sorted(graph.get(source, ()) & component):
+                if (source, target) not in LAYER_CYCLE_EDGES:
+                    problems.append(f"{source} -> {target}: an include that closes a new cycle between "
+                                    "folders of one layer")
     return problems
 
 
