@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include <functional>
 #include <map>
 #include <string>

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include <string>
 #include <thread>
 #include <vector>

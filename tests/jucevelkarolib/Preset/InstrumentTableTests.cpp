@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The fixed instrument catalogue: display names, reverse look-ups, kinds,
 // the browser's instrument list and the part names of multi presets.
 

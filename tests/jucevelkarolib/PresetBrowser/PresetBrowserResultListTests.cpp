@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The preset result list built from GUI XML over the browser controller's
 // results: its column choice, the favourite zone before each name, loading
 // through the controller, dragging the selected presets out (up to 128),

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The sound-design tool's controller: its task states, cancel, failing
 // tasks, closing while a task waits for the message thread, calls from a
 // thread holding the message-manager lock, the pack's preset list, the

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The USB controller watcher over a fake bus: what reaches its listeners on
 // arrivals and departures, ports found for a device with and without name
 // strings, a bus that cannot be opened, and how fast it stops.

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The console over the real plug-in object: its command lines and replies,
 // the MIDI it hands a recording standalone host, what import may open, and
 // the socket path to the message thread.
