@@ -41,6 +41,10 @@ void ReadAudioSampleFrom(ISamplesManager::AudioSample& sample, const void* bytes
         GetLogger().Log("parameters", CLog::Error,
                         "[AudioSample]: Unable to deserialize audio sample data with error : ", error.what());
     }
+    catch (...)
+    {
+        GetLogger().Log("parameters", CLog::Error, "[AudioSample]: Unable to deserialize audio sample data");
+    }
     // A stored length beyond the buffer (a hostile or damaged record) must
     // never let a reader run past the 256 bytes.
     sample.mPath[ISamplesManager::AudioSample::kPathBytes - 1] = '\0';

@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/ISamplesManager.h"
 
+#include "support/LogCapture.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -60,15 +61,34 @@ TEST(AudioSample, CutsLongPathsAndReadsBackWhatItWrote)
 
 TEST(AudioSample, ReadsDamagedFormsWithoutThrowing)
 {
-    const AudioSample none(std::string{});
-    EXPECT_EQ(none.GetPath(), "");
-    EXPECT_EQ(none.mIndexerId, -1);
-
     std::string newer = AudioSample("a.wav", 0, 0).Serialize();
     newer[25] = 0x0B;
-    const AudioSample unsupported(newer);
-    EXPECT_EQ(unsupported.GetPath(), "");
-    EXPECT_EQ(unsupported.mEntryIndex, -1);
+    std::string truncated = AudioSample("a.wav", 4, 5).Serialize();
+    truncated.resize(truncated.size() - 2);
+    // (stored form, the end of the one error line it logs, the indexer id kept)
+    const struct
+    {
+        std::string bytes;
+        std::string logged;
+        int indexerId;
+    } cases[] = {
+        {std::string{}, "boost exception: ", -1},
+        {newer, "boost exception: unsupported version", -1},
+        {truncated, "boost exception: ", 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.logged);
+        Velkaro::Testing::TempRoot root("audiosamplelog");
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+        const AudioSample read(c.bytes);
+        EXPECT_EQ(read.GetPath(), c.bytes == truncated ? "a.wav" : "");
+        EXPECT_EQ(read.mIndexerId, c.indexerId);
+        EXPECT_EQ(read.mEntryIndex, -1);
+        EXPECT_TRUE(log.Contains("parameters", "error",
+                                 "[AudioSample]: Unable to deserialize audio sample data, " + c.logged));
+        EXPECT_EQ(log.GetLines().size(), 1u);
+    }
 
     // A stored length beyond the buffer never reads past it.
     std::string lying = AudioSample(std::string(255, 'q'), 0, 0).Serialize();
