@@ -23,8 +23,9 @@ DiscreteConstantConverter::Create(const Node* node, const std::string& name, Dec
     EType type = kString;
     std::vector<SChildInfo> children;
     GetTypeAndChildrenInfo(*node, shared, "discrete_signal_converter", type, children);
-    // The last entry's index is the largest constant that names one.
-    const std::uint64_t bound = children.empty() ? 0u : children.size() - 1u;
+    // At most the number of entries: a constant one past the last entry is
+    // accepted and converts to nothing.
+    const std::uint64_t bound = children.size();
     const std::uint64_t constant = UIBuilderUtils::GetBoundedAttribute("constant", node, shared, bound, "");
     return std::make_unique<DiscreteConstantConverter>(name, type, std::move(children),
                                                        static_cast<std::int32_t>(constant));

@@ -11,7 +11,7 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 // "discrete_constant_converter": a signal converter with a fixed index
-// ("constant", at most the last child's), whose entry it sends to its
+// ("constant", at most the number of children), whose entry it sends to its
 // destination as soon as the destination is connected. GUI thread only.
 class DiscreteConstantConverter : public DiscreteSignalConverter
 {

@@ -272,9 +272,9 @@ TEST_F(ParameterActionsTest, ConverterDeclarationAndWiringErrors)
          ": attribute int too big: 2147483648 (max 2147483647)"},
         {R"(<discrete_constant_converter title="c" type="int"><child int="1"/></discrete_constant_converter>)",
          "Attribute (constant) required not defined"},
-        {R"(<discrete_constant_converter title="c" type="int" constant="3"><child int="1"/><child int="2"/>
+        {R"(<discrete_constant_converter title="c" type="int" constant="4"><child int="1"/><child int="2"/>
             <child int="3"/></discrete_constant_converter>)",
-         ": attribute constant too big: 3 (max 2)"},
+         ": attribute constant too big: 4 (max 3)"},
         {R"(<discrete_signal_converter title="c" type="int" src="p"/>)",
          "[discrete converter] can't have attribute src without attribute signal."},
         {R"(<discrete_signal_converter title="c" type="int" signal="Int"/>)",
@@ -319,6 +319,15 @@ TEST_F(ParameterActionsTest, TheBuilderWiresConvertersBothWays)
     ActionAs<Probe>("q")->mVoid();
     EXPECT_EQ(TakeJournal(), (Journal{"p.Int 41", "p.Int 1", "p.Int 2"}))
         << "a void signal feeds ConvertVoid";
+
+    // The number of entries itself is a constant the converter accepts; it
+    // names no entry, so nothing reaches the destination.
+    Reset();
+    ASSERT_TRUE(Build(kPanel, R"(<probe title="p"/>
+        <discrete_constant_converter title="k" type="int" constant="3" dest="p" slot="Int">
+        <child int="5"/><child int="6"/><child int="7"/></discrete_constant_converter>)"))
+        << mBuilder->GetLastError();
+    EXPECT_EQ(TakeJournal(), Journal{});
 }
 
 TEST_F(ParameterActionsTest, AParameterConverterFollowsAndSetsItsParameters)
