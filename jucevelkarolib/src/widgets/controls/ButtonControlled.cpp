@@ -73,6 +73,27 @@ bool BoundLearnDisplayActive(const DeclarativeUI::IViewControlled& view)
     return index < view.GetBindingCount() && view.GetBinding(index).midi.IsInLearnDisplay();
 }
 
+// The state image, then the MIDI-learn overlay of the bound parameter shown:
+// the overlay leaves its colour set, and the image's shape takes it too (the
+// whole button where there is no image or it is fully transparent).
+template <typename BoundButton> void PaintStateAndLearnOverlay(BoundButton& button, juce::Graphics& g)
+{
+    const auto image = button.GetStateImage(button.GetToggleState());
+    const juce::Image* raw = image != nullptr && image->isValid() ? image.get() : nullptr;
+    button.PaintImage(g, raw);
+    const std::size_t index = static_cast<std::size_t>(std::max(0, button.GetCurrentParamIndex()));
+    if (index >= button.GetBindingCount())
+        return;
+    if (button.GetBinding(index).midi.PaintLearnOverlay(g))
+    {
+        if (raw == nullptr || VelkaroImageManager::IsImageTransparent(*raw))
+            g.fillRect(button.getLocalBounds());
+        else
+            g.drawImage(*raw, 0, 0, button.getWidth(), button.getHeight(), 0, 0, raw->getWidth(),
+                        raw->getHeight(), true);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- reset timer
@@ -264,8 +285,10 @@ void ButtonControlled::UpdateParameterFromState()
     }
     if (!mMidiOnly)
         WriteAllInOneGesture(*this, target);
+    // The signal carries the state's own value, whatever "invert" writes.
     if (auto* signal = GetValueChangedWithIdSignal())
-        (*signal)(static_cast<int>(GetParamIdFromIdx(std::max(0, GetCurrentParamIndex()))), target);
+        (*signal)(static_cast<int>(GetParamIdFromIdx(std::max(0, GetCurrentParamIndex()))),
+                  GetToggleState() ? mOnValue : mOffValue);
 }
 
 void ButtonControlled::SetToggleState(bool state)
@@ -353,20 +376,7 @@ void ButtonControlled::UpdateAfterChildrenLoading()
 
 void ButtonControlled::Paint(juce::Graphics& g)
 {
-    const auto image = GetStateImage(GetToggleState());
-    const juce::Image* raw = image != nullptr && image->isValid() ? image.get() : nullptr;
-    PaintImage(g, raw);
-    const std::size_t index = static_cast<std::size_t>(std::max(0, GetCurrentParamIndex()));
-    if (index >= GetBindingCount())
-        return;
-    // The overlay leaves its colour set: the image's shape takes it too.
-    if (GetBinding(index).midi.PaintLearnOverlay(g))
-    {
-        if (raw == nullptr || VelkaroImageManager::IsImageTransparent(*raw))
-            g.fillRect(getLocalBounds());
-        else
-            g.drawImage(*raw, 0, 0, getWidth(), getHeight(), 0, 0, raw->getWidth(), raw->getHeight(), true);
-    }
+    PaintStateAndLearnOverlay(*this, g);
 }
 
 const DeclarativeUI::AttributesMap& ButtonControlled::GetAttributesMap() const
@@ -479,8 +489,7 @@ void CircularButton::mouseUp(const juce::MouseEvent& event)
 
 void CircularButton::Paint(juce::Graphics& g)
 {
-    const auto image = GetStateImage(GetToggleState());
-    PaintImage(g, image != nullptr && image->isValid() ? image.get() : nullptr);
+    PaintStateAndLearnOverlay(*this, g);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

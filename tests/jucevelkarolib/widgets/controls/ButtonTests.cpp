@@ -253,7 +253,7 @@ TEST_F(ButtonControlledTest, ClicksWriteInsideOneGestureAndAutomationMovesTheSta
     ExpectBalancedGestures(mTable.log);
 }
 
-TEST_F(ButtonControlledTest, InvertedButtonWritesTheOffValueWhenOnAndItsSignalCarriesIt)
+TEST_F(ButtonControlledTest, InvertedButtonWritesTheOffValueWhenOnAndItsSignalCarriesTheStatesValue)
 {
     mTable.parameters[3] = WidgetParam{"Mute"};
     ASSERT_TRUE(Build(R"(<buttoncontrolled title="mute" param="3" invert="1" x="0" y="0" w="40" h="20"/>)"))
@@ -265,7 +265,46 @@ TEST_F(ButtonControlledTest, InvertedButtonWritesTheOffValueWhenOnAndItsSignalCa
         ->connect([&](int, float v) { written = v; });
     button->SetToggleState(false);
     EXPECT_FLOAT_EQ(mTable.parameters[3].value, 1.0f);
-    EXPECT_FLOAT_EQ(written, 1.0f) << "the signal says what was written";
+    EXPECT_FLOAT_EQ(written, 0.0f) << "the signal carries the off state's value, not the inverted one";
+    button->SetToggleState(true);
+    EXPECT_FLOAT_EQ(mTable.parameters[3].value, 0.0f);
+    EXPECT_FLOAT_EQ(written, 1.0f);
+}
+
+// Both kinds of bound button are tinted all over in the MIDI-learn display.
+TEST_F(ButtonControlledTest, BothButtonKindsTakeTheLearnTint)
+{
+    mTable.parameters[3] = WidgetParam{"Mute"};
+    mTable.parameters[3].midiAssignable = true;
+    mTable.parameters[4] = WidgetParam{"Wave", {"a", "b", "c"}};
+    mTable.parameters[4].midiAssignable = true;
+    ASSERT_TRUE(Build(R"(<buttoncontrolled title="plain" param="3" x="0" y="0" w="40" h="20"/>
+        <circularbutton title="circular" param="4" step="1" x="0" y="20" w="40" h="20"/>)"))
+        << mBuilder->GetLastError();
+    const auto tintOf = [](juce::Component& button, auto& bound, std::uint32_t id)
+    {
+        auto* midi = bound.GetMidiAssignable(id);
+        EXPECT_NE(midi, nullptr);
+        if (midi == nullptr)
+            return juce::Colour();
+        midi->InitForComponent(bound.GetParameterController(id));
+        midi->SetLearnFrameVisible(true);
+        juce::Image picture(juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+        {
+            juce::Graphics g(picture);
+            bound.Paint(g);
+        }
+        return picture.getPixelAt(20, 10);
+    };
+    auto* plain = Widget<ButtonControlled>("plain");
+    auto* circular = Widget<CircularButton>("circular");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(circular, nullptr);
+    for (const juce::Colour tint : {tintOf(*plain, *plain, 3), tintOf(*circular, *circular, 4)})
+    {
+        EXPECT_GT(tint.getAlpha(), 100);
+        EXPECT_GT(tint.getBlue(), 100) << "the learnable tint over the whole button";
+    }
 }
 
 TEST_F(ButtonControlledTest, DiscreteOnValueAndItsErrors)
