@@ -15,6 +15,11 @@ bool IsPowerOfTwoAtLeast2(std::uint64_t n)
     return n >= 2 && (n & (n - 1)) == 0;
 }
 
+// The largest transform the analysis sizes (a million samples, 22 s at
+// 48 kHz): a larger window, given or reached by following the rate, is cut
+// to it rather than asking the message thread for gigabytes.
+constexpr std::uint64_t kLargestSpectrumWindow = std::uint64_t{1} << 20;
+
 float DecibelsOf(float magnitude)
 {
     return magnitude > 0.0f ? 20.0f * std::log10(magnitude) : SpectrumAnalysis::kNothingDb;
@@ -70,12 +75,13 @@ void SpectrumAnalysis::PrepareAnalysis(float sampleRate, int columns)
     mColumns = std::max(0, columns);
     // The window must be a power of two of at least 2 for the transform.
     std::uint64_t n = IsPowerOfTwoAtLeast2(mSettings.windowSize) ? mSettings.windowSize : 16384;
+    n = std::min(n, kLargestSpectrumWindow);
     if (mSettings.windowFollowsSampleRate)
     {
         const float e = std::round(std::log2(sampleRate * 2.2675737e-05f));
         // Slower rates than 44.1 kHz keep the window size.
-        if (e > 0.0f)
-            n <<= static_cast<unsigned>(std::min(e, 8.0f));
+        for (float doubling = 1.0f; doubling <= e && n < kLargestSpectrumWindow; doubling += 1.0f)
+            n <<= 1;
     }
     mFftSize = static_cast<std::size_t>(n);
     const std::size_t size = mFftSize;
@@ -121,11 +127,17 @@ void SpectrumAnalysis::PrepareAnalysis(float sampleRate, int columns)
     mEdges.assign(w + 1, 0.0f);
     for (Stream& stream : mStreams)
     {
-        stream.frame.assign(size, 0.0f);
-        stream.fill = 0;
-        stream.smoothed.assign(w, 0.0f);
-        stream.levels.assign(w, kNothingDb);
-        stream.hasData = false;
+        // The frame being collected goes on with the new analysis, up to
+        // the new size; a frame that no longer fits ends one sample short.
+        stream.frame.resize(size, 0.0f);
+        stream.fill = std::min(stream.fill, size - 1);
+        // The levels start again only when the columns change.
+        if (stream.smoothed.size() != w || stream.levels.size() != w)
+        {
+            stream.smoothed.assign(w, 0.0f);
+            stream.levels.assign(w, kNothingDb);
+            stream.hasData = false;
+        }
     }
 
     const float nyquist = sampleRate * 0.5f;

@@ -131,6 +131,53 @@ TEST(SpectrumAnalysisTest, FramesAdvanceByHopAndSilenceDecaysToNothing)
     EXPECT_FALSE(analysis.HasData(0)) << "all levels down to nothing";
 }
 
+// A new rate or size carries on with the frame being collected: the display
+// does not go blank for the length of a frame after every preparation.
+TEST(SpectrumAnalysisTest, APreparationKeepsTheFrameAndTheLevelsOfTheSameColumns)
+{
+    SpectrumAnalysis::Settings s = WithWindow(256);
+    s.timeAverageMs = 0.0f;
+    SpectrumAnalysis analysis(s, 1);
+    WidgetTest::QueuedFeedbackStream stream(48000.0f);
+    analysis.SetStream(0, &stream);
+    analysis.PrepareAnalysis(48000.0f, 64);
+    stream.PushSine(3000.0f, 0.5f, 256);
+    ASSERT_TRUE(analysis.ProcessStreams());
+    ASSERT_TRUE(analysis.HasData(0));
+    stream.PushSine(3000.0f, 0.5f, 100);
+    EXPECT_FALSE(analysis.ProcessStreams()) << "a part of the next frame";
+
+    analysis.PrepareAnalysis(44100.0f, 64);
+    EXPECT_TRUE(analysis.HasData(0)) << "the same columns keep their levels";
+    stream.PushSine(3000.0f, 0.5f, 28);
+    EXPECT_TRUE(analysis.ProcessStreams()) << "the frame collected before goes on";
+
+    analysis.PrepareAnalysis(44100.0f, 80);
+    EXPECT_FALSE(analysis.HasData(0)) << "new columns start from nothing";
+    EXPECT_EQ(analysis.GetLevels(0).size(), 80u);
+}
+
+// Window sizes far beyond any display are cut to the largest transform, with
+// or without following the rate, instead of overflowing or exhausting memory.
+TEST(SpectrumAnalysisTest, AnAbsurdWindowIsCutToTheLargestTransform)
+{
+    for (const bool follows : {false, true})
+    {
+        SpectrumAnalysis::Settings s = WithWindow(std::uint64_t{1} << 62);
+        s.windowFollowsSampleRate = follows;
+        SpectrumAnalysis analysis(s, 1);
+        analysis.PrepareAnalysis(192000.0f, 100);
+        EXPECT_EQ(analysis.GetFftSize(), std::size_t{1} << 20) << follows;
+        EXPECT_GE(analysis.GetHop(), 1u);
+        EXPECT_LE(analysis.GetHop(), analysis.GetFftSize());
+    }
+    SpectrumAnalysis::Settings s = WithWindow(std::uint64_t{1} << 19);
+    s.windowFollowsSampleRate = true;
+    SpectrumAnalysis analysis(s, 1);
+    analysis.PrepareAnalysis(192000.0f, 100);
+    EXPECT_EQ(analysis.GetFftSize(), std::size_t{1} << 20) << "following the rate stops at the largest";
+}
+
 TEST(SpectrumAnalysisTest, LogAxisGridAndLabels)
 {
     SpectrumAnalysis::Settings s;
