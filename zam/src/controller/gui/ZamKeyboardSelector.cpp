@@ -84,7 +84,23 @@ void ZamKeyboardSelector::mouseDown(const juce::MouseEvent& event)
                 mSelectedZone->EndEdit();
             }
         });
-    KeyboardSelector::mouseDown(event);
+    if (mSelectedZone == nullptr)
+    {
+        KeyboardSelector::mouseDown(event);
+        return;
+    }
+    // A click on a row only selects its zone: the end under the pointer is
+    // taken as a hover takes it, and moves with the drag that follows. The
+    // library's press would put that end on the clicked key at once.
+    const juce::MouseEvent hover(
+        event.source, event.position, event.mods.withoutMouseButtons(), event.pressure, event.orientation,
+        event.rotation, event.tiltX, event.tiltY, event.eventComponent, event.originalComponent,
+        event.eventTime, event.mouseDownPosition, event.mouseDownTime, event.getNumberOfClicks(), false);
+    KeyboardSelector::mouseMove(hover);
+    if (GetMode() == kModeMove)
+        KeyboardSelector::mouseDown(event); // takes the anchor, writes nothing
+    else
+        SmartComponent::mouseDown(event);
 }
 
 } // namespace Velkaro::Zam
