@@ -20,7 +20,7 @@ namespace
 
 using JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
-struct TargetCase
+struct ClickTargetCase
 {
     const char* mTab;
     const char* mControl;
@@ -28,7 +28,7 @@ struct TargetCase
     float mY;
 };
 
-const TargetCase kTargets[] = {
+const ClickTargetCase kClickTargets[] = {
     // A zone tile selects its zone wherever it is clicked but on its copy
     // mark: over its number, its waveform, its meter and its empty space.
     {"Page_Zones_Tab", "Zone_1_Select", 0.5f, 0.5f},
@@ -48,18 +48,18 @@ const TargetCase kTargets[] = {
     {"Page_Fx_Tab", "FxZone_2_Bypass", 0.5f, 0.5f},
 };
 
-void PrintTo(const TargetCase& c, std::ostream* out)
+void PrintTo(const ClickTargetCase& c, std::ostream* out)
 {
     *out << c.mControl << " at (" << c.mX << ", " << c.mY << ")";
 }
 
-class ZamControlTargets : public ZamEditorFixture, public testing::WithParamInterface<TargetCase>
+class ZamControlTargets : public ZamEditorFixture, public testing::WithParamInterface<ClickTargetCase>
 {
 };
 
 TEST_P(ZamControlTargets, APressLandsOnTheControl)
 {
-    const TargetCase& c = GetParam();
+    const ClickTargetCase& c = GetParam();
     OnMessageThread(
         [&]
         {
@@ -83,7 +83,7 @@ TEST_P(ZamControlTargets, APressLandsOnTheControl)
         });
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, ZamControlTargets, testing::ValuesIn(kTargets),
+INSTANTIATE_TEST_SUITE_P(Controls, ZamControlTargets, testing::ValuesIn(kClickTargets),
                          [](const auto& info)
                          { return std::string(info.param.mControl) + "_" + std::to_string(info.index); });
 
