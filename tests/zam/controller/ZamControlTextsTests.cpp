@@ -239,5 +239,60 @@ INSTANTIATE_TEST_SUITE_P(Controls, ZamControlReadout, testing::ValuesIn(kTextRea
                          [](const auto& info)
                          { return std::string(info.param.mControl) + "_" + std::to_string(info.index); });
 
+// Values shown at rest under the zone's sound knobs: the selected zone's
+// root as a note name, its tune, transposition and DAC mode, as the host
+// shows them.
+struct TextAtRestCase
+{
+    const char* mControl;
+    const char* mParam; // of the zone selected, which the text follows
+    int mZone;
+    float mValue;
+};
+
+void PrintTo(const TextAtRestCase& c, std::ostream* out)
+{
+    *out << c.mControl << " on zone " << c.mZone;
+}
+
+const TextAtRestCase kTextsAtRest[] = {
+    {"ZoneTone_RootNote_Value", "RootNote", 1, 69.0f / 127.0f},
+    {"ZoneTone_RootNote_Value", "RootNote", 4, 61.0f / 127.0f},
+    {"ZoneTone_Tune_Value", "Simpler_Fine", 2, 0.75f},
+    {"ZoneTone_Transpose_Value", "Simpler_Coarse", 3, 0.25f},
+    {"ZoneTone_Dac_Value", "DACMode", 5, 1.0f},
+};
+
+class ZamControlTextsAtRest : public ZamEditorFixture, public testing::WithParamInterface<TextAtRestCase>
+{
+};
+
+TEST_P(ZamControlTextsAtRest, TheValueShowsAtRestForTheSelectedZone)
+{
+    const TextAtRestCase& c = GetParam();
+    const std::string param = "KeyboardZone" + std::to_string(c.mZone) + "_" + c.mParam;
+    std::string shown;
+    OnMessageThread(
+        [&]
+        {
+            auto* builder = mController->GetUIBuilder(0);
+            ZamClick(*builder->FindComponent("Zone_" + std::to_string(c.mZone) + "_Select"));
+            mController->setParamNormalized(IdOf(param), c.mValue);
+            SmartComponent* text = builder->FindComponent(c.mControl);
+            ASSERT_NE(text, nullptr) << c.mControl;
+            EXPECT_TRUE(text->isVisible());
+            shown = text->GetText();
+        });
+    Steinberg::Vst::String128 host{};
+    ASSERT_EQ(mController->getParamStringByValue(IdOf(param), c.mValue, host), Steinberg::kResultOk);
+    const std::string expected = WrapperLib::ConvertUtf16ToUtf8(host);
+    EXPECT_TRUE(TextReadsAsTheHost(": " + shown, ": " + expected))
+        << "shows \"" << shown << "\", the host \"" << expected << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ZamControlTextsAtRest, testing::ValuesIn(kTextsAtRest),
+                         [](const auto& info)
+                         { return std::string(info.param.mControl) + "_" + std::to_string(info.index); });
+
 } // namespace
 } // namespace Velkaro::ZamTests
