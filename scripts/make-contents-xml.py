@@ -359,6 +359,14 @@ ARP_PATTERNS = ["Up", "Down", "As Played", "Reverse Played", "Up & Down (Ends Tw
 POLYPHONY = ["Mono", "Mono Legato", "2 Voices", "3 Voices", "4 Voices", "5 Voices", "6 Voices", "7 Voices",
              "8 Voices", "16 Voices", "32 Voices"]
 PLAY_DIRECTIONS = ["Forward", "Backward", "Forward-Backward", "Backward-Forward"]
+# The effect types of a zone's slot and of a global slot, in type order.
+ZONE_FX_TYPES = ["None", "Chorus", "Phaser", "Drive", "Crusher", "Reverb", "Delay", "EQ", "Filter"]
+GLOBAL_FX_TYPES = ["None", "Reverb", "Delay", "Chorus", "Flanger", "Phaser", "Drive", "Compressor", "Crusher",
+                   "Filter", "EQ", "Stereo Pan"]
+# What a performance control drives, in destination order.
+CONTROL_DESTINATIONS = ["None", "Pitch", "Amp Attack", "Cutoff", "Resonance", "Amp Level", "LFO Rate",
+                        "Zone Effect", "FX1 Mod 1", "FX1 Mod 2", "FX2 Mod 1", "FX2 Mod 2", "FX3 Mod 1",
+                        "FX3 Mod 2", "Vibrato", "LFO To Filter", "LFO To Amp"]
 
 def item_texts(row):
     """The texts of a choice's items, or None where numbers say it best."""
@@ -376,6 +384,12 @@ def item_texts(row):
         return POLYPHONY
     if rest == "PlayDirection" and steps == 4:
         return PLAY_DIRECTIONS
+    if rest == "FX_ModuleType" and zone and steps == len(ZONE_FX_TYPES):
+        return ZONE_FX_TYPES
+    if fx_slot_of(name)[1] == "ModuleType" and steps == len(GLOBAL_FX_TYPES):
+        return GLOBAL_FX_TYPES
+    if rest.endswith("ControlDest") and steps == len(CONTROL_DESTINATIONS):
+        return CONTROL_DESTINATIONS
     if rest.endswith("LFO_RateSynced") and steps == len(BAR_DIVISIONS):
         return BAR_DIVISIONS
     if name in ("ArpSeq_Pattern", "ArpSeq_ArpMode") and steps == len(ARP_PATTERNS):

@@ -21,6 +21,7 @@
 #include "jucevelkarolib/src/Project/ProjectSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
+#include "wrapperlib/src/GUI/JucedViewComp.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

@@ -318,22 +318,26 @@ TEST_F(ZamWidgets, DraggingAMarkerMovesTheZonesSamplePoints)
         });
 }
 
-// A press on a zone's keys selects the zone; pressing or dragging an end
-// moves that end of the zone's key range.
+// A press on a zone's keys selects the zone; dragging an end moves that end
+// of the zone's key range, and a click without a drag moves nothing.
 TEST_F(ZamWidgets, TheKeyboardSelectorSelectsItsZoneAndDragsItsRange)
 {
     struct Case
     {
         const char* label;
         int pressKey;
-        int dragKey;
-        int low; // expected afterwards
+        int dragKey; // -1: a click, released where it pressed, with no drag
+        int low;     // expected afterwards
         int high;
     };
     const Case cases[] = {
         {"below the range moves the low end", 40, 44, 44, 72},
         {"above the range moves the high end", 90, 84, 48, 84},
         {"the middle moves the range", 60, 64, 52, 76},
+        {"a click below the range only selects", 40, -1, 48, 72},
+        {"a click above the range only selects", 90, -1, 48, 72},
+        {"a click near the high end only selects", 70, -1, 48, 72},
+        {"a click in the middle only selects", 60, -1, 48, 72},
     };
     OnMessageThread(
         [&]
@@ -354,7 +358,16 @@ TEST_F(ZamWidgets, TheKeyboardSelectorSelectsItsZoneAndDragsItsRange)
                 const auto& keys = selector->GetKeyBounds();
                 const auto at = [&](int key)
                 { return juce::Point<float>(static_cast<float>(keys[key].getCentreX()), 50.0f); };
-                ZamWidgetDrag(*selector, at(c.pressKey), at(c.dragKey));
+                if (c.dragKey < 0)
+                {
+                    selector->mouseMove(ZamWidgetMouse(*selector, at(c.pressKey), at(c.pressKey)));
+                    selector->mouseDown(ZamWidgetMouse(*selector, at(c.pressKey), at(c.pressKey)));
+                    selector->mouseUp(ZamWidgetMouse(*selector, at(c.pressKey), at(c.pressKey)));
+                }
+                else
+                {
+                    ZamWidgetDrag(*selector, at(c.pressKey), at(c.dragKey));
+                }
                 EXPECT_NEAR(Get("SelectedZone"), 3.0f / 8.0f, 1e-4f) << c.label;
                 EXPECT_NEAR(Get("KeyboardZone3_LowNote"), Note(c.low), 1e-4f) << c.label;
                 EXPECT_NEAR(Get("KeyboardZone3_HighNote"), Note(c.high), 1e-4f) << c.label;

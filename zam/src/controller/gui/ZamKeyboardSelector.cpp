@@ -4,6 +4,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
+#include "zam/src/controller/gui/ZamReadout.h"
 #include "zam/src/controller/gui/ZamZoneBinding.h"
 
 namespace Velkaro::Zam
@@ -56,6 +58,7 @@ ZamKeyboardSelector::Create(const Node* node, const std::string& name,
     // The library's selector reads its notes only when they change: an editor
     // opened on a zone of 48..72 would show, and drag from, 0..127.
     selector->RefreshAllParameters();
+    JuceVelkaroLib::ParamTooltipManager::Register(shared, *selector, *selector, parameters);
     if (selector->GetFirstNote() > selector->GetLastNote())
         ThrowCException(name + ": the zone's low note is above its high note", {kSource});
     return selector;
@@ -71,6 +74,35 @@ void ZamKeyboardSelector::OnParamIdChanged(std::size_t index, std::uint32_t newI
             mZone = static_cast<int>(zone) + 1;
 }
 
+void ZamKeyboardSelector::CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries)
+{
+    bool shown = false;
+    switch (GetMode())
+    {
+    case kModeFirst:
+        shown = ZamReadoutOf(*this, GetParamIdAt(kFirstNote), entries);
+        break;
+    case kModeLast:
+        shown = ZamReadoutOf(*this, GetParamIdAt(kLastNote), entries);
+        break;
+    case kModeRoot:
+        shown = ZamReadoutOf(*this, GetParamIdAt(kRootNote), entries);
+        break;
+    case kModeLowFading:
+        shown = ZamReadoutOf(*this, GetParamIdAt(kLowFading), entries);
+        break;
+    case kModeHighFading:
+        shown = ZamReadoutOf(*this, GetParamIdAt(kHighFading), entries);
+        break;
+    default:
+        shown = ZamReadoutOf(*this, GetParamIdAt(kFirstNote), entries);
+        shown = ZamReadoutOf(*this, GetParamIdAt(kLastNote), entries) || shown;
+        break;
+    }
+    if (!shown)
+        KeyboardSelector::CollectParamSnapshot(entries);
+}
+
 void ZamKeyboardSelector::mouseDown(const juce::MouseEvent& event)
 {
     JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
@@ -84,7 +116,23 @@ void ZamKeyboardSelector::mouseDown(const juce::MouseEvent& event)
                 mSelectedZone->EndEdit();
             }
         });
-    KeyboardSelector::mouseDown(event);
+    if (mSelectedZone == nullptr)
+    {
+        KeyboardSelector::mouseDown(event);
+        return;
+    }
+    // A click on a row only selects its zone: the end under the pointer is
+    // taken as a hover takes it, and moves with the drag that follows. The
+    // library's press would put that end on the clicked key at once.
+    const juce::MouseEvent hover(
+        event.source, event.position, event.mods.withoutMouseButtons(), event.pressure, event.orientation,
+        event.rotation, event.tiltX, event.tiltY, event.eventComponent, event.originalComponent,
+        event.eventTime, event.mouseDownPosition, event.mouseDownTime, event.getNumberOfClicks(), false);
+    KeyboardSelector::mouseMove(hover);
+    if (GetMode() == kModeMove)
+        KeyboardSelector::mouseDown(event); // takes the anchor, writes nothing
+    else
+        SmartComponent::mouseDown(event);
 }
 
 } // namespace Velkaro::Zam

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardSelector.h"
 
@@ -34,6 +35,9 @@ public:
     Create(const Node* node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared);
 
     void mouseDown(const juce::MouseEvent& event) override;
+    // The read-out names the end (or root, or fade) the pointer takes, both
+    // ends while it moves the whole range.
+    void CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries) override;
     // A selector re-pointed to another zone's notes (the editor shows one set
     // of zone widgets for the selected zone) selects that zone from then on.
     void OnParamIdChanged(std::size_t index, std::uint32_t newId) override;

@@ -12,7 +12,9 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 #include "zam/src/controller/gui/ZamMultiSampleMemory.h"
+#include "zam/src/controller/gui/ZamReadout.h"
 #include "zam/src/controller/gui/ZamZoneBinding.h"
 
 namespace Velkaro::Zam
@@ -29,7 +31,25 @@ ZamSampleMarkers::ZamSampleMarkers(const std::string& name,
     mMemory = memory;
     if (mMemory != nullptr)
         mMemory->AddListener(this, JuceVelkaroLib::MultiSampleMemory::kAllSlots);
+    const char* const markerNames[] = {"Sample Start", "Sample End", "Loop Start", "Loop End"};
+    for (std::size_t marker = 0; marker < mMarkerBindings.size(); ++marker)
+        for (std::size_t i = 0; i < names.size() && i < GetBindingCount(); ++i)
+            if (names[i] == markerNames[marker])
+                mMarkerBindings[marker] = static_cast<int>(i);
     FindSlot();
+}
+
+void ZamSampleMarkers::CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries)
+{
+    const int marker = GetHoveredMarker();
+    if (marker >= 0 && marker < static_cast<int>(mMarkerBindings.size()) &&
+        mMarkerBindings[static_cast<std::size_t>(marker)] >= 0 &&
+        ZamReadoutOf(
+            *this,
+            GetBinding(static_cast<std::size_t>(mMarkerBindings[static_cast<std::size_t>(marker)])).paramId,
+            entries))
+        return;
+    SampleMarker::CollectParamSnapshot(entries);
 }
 
 ZamSampleMarkers::~ZamSampleMarkers()
@@ -88,6 +108,7 @@ ZamSampleMarkers::Create(const Node* node, const std::string& name,
     auto markers = std::make_unique<ZamSampleMarkers>(name, shared.mGenerator, parameters.paramIds,
                                                       parameters.paramNames, memory, std::move(zoneIds));
     markers->SetSpecificAttributes(&binding.GetNode(), shared);
+    JuceVelkaroLib::ParamTooltipManager::Register(shared, *markers, *markers, parameters);
     return markers;
 }
 

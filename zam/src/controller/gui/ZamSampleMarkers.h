@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ public:
     void OnSampleChanged(std::uint64_t slot) override;
     void OnMemoryDeleted() override;
     void UpdateChildBounds() override;
+    // The read-out names the marker under the pointer or being dragged.
+    void CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries) override;
 
     // The memory slot shown, -1 when none; the outline of the waveform in
     // component pixels (y down), empty without a sample.
@@ -59,6 +62,9 @@ private:
     // Per zone: the id of its "Sample Start" parameter and of its sample
     // path, which tell the zone the markers are bound to and its slot.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> mZoneIds;
+    // The binding of each marker (start, end, loop start, loop end), by the
+    // names the element binds them under; -1 for one not bound.
+    std::array<int, 4> mMarkerBindings{-1, -1, -1, -1};
     std::int64_t mWaveformSlot = -1;
     std::vector<juce::Point<float>> mOutline;
     static constexpr std::uint32_t kWaveformColour = 0x80ffffffu;

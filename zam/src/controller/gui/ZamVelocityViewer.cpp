@@ -8,6 +8,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
+#include "zam/src/controller/gui/ZamReadout.h"
 #include "zam/src/controller/gui/ZamZoneBinding.h"
 
 namespace Velkaro::Zam
@@ -51,7 +53,9 @@ ZamVelocityViewer::Create(const Node* node, const std::string& name,
         binding.GetNode(), name, shared);
     std::vector<std::string> names = parameters.paramNames;
     names.resize(parameters.paramIds.size());
-    return std::make_unique<ZamVelocityViewer>(name, shared.mGenerator, parameters.paramIds, names);
+    auto viewer = std::make_unique<ZamVelocityViewer>(name, shared.mGenerator, parameters.paramIds, names);
+    JuceVelkaroLib::ParamTooltipManager::Register(shared, *viewer, *viewer, parameters);
+    return viewer;
 }
 
 int ZamVelocityViewer::GetVelocity(Role role)
@@ -116,19 +120,39 @@ void ZamVelocityViewer::Write(Role role, int velocity)
         SetParamValue(id, true, value);
 }
 
+std::size_t ZamVelocityViewer::NearerEnd(int x)
+{
+    const int velocity = VelocityAt(x);
+    const int low = GetVelocity(kLow);
+    const int high = GetVelocity(kHigh);
+    // Both ends on one velocity: the side of the press says which moves.
+    if (low == high)
+        return velocity > high ? kHigh : kLow;
+    return std::abs(velocity - low) <= std::abs(velocity - high) ? kLow : kHigh;
+}
+
+void ZamVelocityViewer::mouseMove(const juce::MouseEvent& event)
+{
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("mouseMove", this,
+                                                    [&] { mHovered = NearerEnd(event.getPosition().x); });
+    SmartComponent::mouseMove(event);
+}
+
+void ZamVelocityViewer::CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries)
+{
+    const std::size_t role = mDragged != kRoleCount ? mDragged : mHovered;
+    if (!ZamReadoutOf(*this, GetParamIdAt(role), entries))
+        IViewControlledWithParamList::CollectParamSnapshot(entries);
+}
+
 void ZamVelocityViewer::mouseDown(const juce::MouseEvent& event)
 {
     JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
         "mouseDown", this,
         [&]
         {
-            const int velocity = VelocityAt(event.getPosition().x);
-            const int low = GetVelocity(kLow);
-            const int high = GetVelocity(kHigh);
-            mDragged = std::abs(velocity - low) <= std::abs(velocity - high) ? kLow : kHigh;
-            // Both ends on one velocity: the side of the press says which moves.
-            if (low == high)
-                mDragged = velocity > high ? kHigh : kLow;
+            mDragged = NearerEnd(event.getPosition().x);
+            mHovered = mDragged;
             if (auto* controller = GetParameterController(GetParamIdAt(mDragged)))
                 controller->BeginEdit();
             mouseDrag(event);
@@ -151,6 +175,7 @@ void ZamVelocityViewer::mouseDrag(const juce::MouseEvent& event)
                 Write(kHigh, std::max(velocity, GetVelocity(kLow)));
             repaint();
         });
+    SmartComponent::mouseDrag(event);
 }
 
 void ZamVelocityViewer::mouseUp(const juce::MouseEvent& event)

@@ -49,14 +49,21 @@ public:
 
     void OnParameterChanged(std::uint32_t paramId) override;
     void Paint(juce::Graphics& g) override;
+    void mouseMove(const juce::MouseEvent& event) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    // The read-out names the end being dragged, else the end nearer the
+    // pointer.
+    void CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries) override;
 
 private:
     void Write(Role role, int velocity);
+    // The end a press at x would take.
+    std::size_t NearerEnd(int x);
 
     std::size_t mDragged = kRoleCount;
+    std::size_t mHovered = kLow;
 };
 
 } // namespace Velkaro::Zam
