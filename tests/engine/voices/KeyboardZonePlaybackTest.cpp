@@ -13,6 +13,7 @@
 #include <complex>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,18 @@ public:
         const std::string path = mRoot.File("sine.wav");
         voices_test::WriteSineWav(path, kSineHz, kSineAmplitude, seconds);
         voices_test::SendSamplePath(*mZone, path);
+    }
+
+    // The host preparing again: the zone at a new rate, the output sized
+    // for its block.
+    void PrepareAgain(float rate)
+    {
+        mRate = rate;
+        mZone->SetSampleRate(rate);
+        mBlockSize = Velkaro::dsp::GetEngineBlockSize(rate);
+        mOutput.Resize(2, mBlockSize);
+        mOutputs[0] = mOutput.GetChannel(0);
+        mOutputs[1] = mOutput.GetChannel(1);
     }
 
     // Blocks until the zone has taken its sample.
@@ -551,6 +564,71 @@ TEST(KeyboardZonePlayback, BlockProcessingWithNotesAllocatesNothingAfterWarmUp)
         rig.Blocks(rig.BlocksFor(0.1));
     }
     EXPECT_EQ(count.GetCount(), 0u);
+}
+
+// Routes from the LFO switched on and off at random, block by block, while
+// the host prepares the zone again at other rates and block sizes: the LFOs
+// that nobody read before a new rate must not write their last wave into
+// the buffers the new rate replaced (the sanitizer pass catches a write
+// into freed memory), and the output stays finite throughout.
+TEST(KeyboardZonePlayback, LfoRoutesSwitchingAcrossNewSampleRatesWriteOnlyLiveBuffers)
+{
+    using Mods = Velkaro::Processor::ZoneMods;
+    const uint32_t destinations[] = {Tables::kDestCutoff, Tables::kDestPan, Tables::kDestFine,
+                                     Tables::kDestResonance};
+    const float rates[] = {96000.0f, 48000.0f, 44100.0f, 192000.0f, 22050.0f, 96000.0f};
+
+    ZonePlayback rig(44100.0f);
+    ASSERT_TRUE(rig.WaitForSample());
+    std::mt19937 random(52);
+    auto route = [&rig](uint32_t destination, float amount)
+    {
+        rig.mZone->SetParameterPlain(Zone::MemberOffset(Tables::kModulations) +
+                                         Mods::EntryIndex(destination, Tables::kSourceLfo),
+                                     amount);
+    };
+    auto routesOff = [&]
+    {
+        for (uint32_t d : destinations)
+            route(d, 0.0f);
+    };
+    // About 32 samples a step at these rates: one engine block or less.
+    auto automate = [&](uint32_t blocks)
+    {
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            for (uint32_t d : destinations)
+                if (random() % 2 == 0)
+                    route(d, random() % 3 == 0 ? 0.0f : static_cast<float>(random() % 200) / 100.0f - 1.0f);
+            if (random() % 16 == 0)
+                rig.NoteOn(static_cast<uint8_t>(40 + random() % 40), 100);
+            if (random() % 16 == 0)
+                rig.NoteOff(static_cast<uint8_t>(40 + random() % 40));
+            rig.Block();
+        }
+    };
+
+    rig.Capture(true);
+    for (uint8_t n = 0; n < 12; ++n)
+        rig.NoteOn(static_cast<uint8_t>(48 + n), 100);
+    rig.Blocks(4);
+    automate(rig.BlocksFor(0.1));
+    for (const float rate : rates)
+    {
+        SCOPED_TRACE(::testing::Message() << "prepared again at " << rate << " Hz");
+        // Nobody reads the LFOs for a while before the new rate...
+        routesOff();
+        rig.Blocks(3);
+        rig.PrepareAgain(rate);
+        // ...and a route appears with the first block after it.
+        route(Tables::kDestCutoff, 0.8f);
+        for (uint8_t n = 0; n < 12; ++n)
+            rig.NoteOn(static_cast<uint8_t>(48 + n), 100);
+        rig.Block();
+        automate(rig.BlocksFor(0.05));
+    }
+    EXPECT_TRUE(AllFinite(rig.mLeft));
+    EXPECT_TRUE(AllFinite(rig.mRight));
 }
 
 TEST(KeyboardZonePlayback, SampleBalanceWeighsTheForwardAndBackwardPasses)
