@@ -5,8 +5,11 @@
 #include "tests/engine/voices/ZoneEffectStandIn.h"
 #include "tests/support/AllocationCounter.h"
 
+#include <fcntl.h>
 #include <fftw3.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -629,6 +632,86 @@ TEST(KeyboardZonePlayback, LfoRoutesSwitchingAcrossNewSampleRatesWriteOnlyLiveBu
     }
     EXPECT_TRUE(AllFinite(rig.mLeft));
     EXPECT_TRUE(AllFinite(rig.mRight));
+}
+
+// The offline wait's clock: each sleep moves it on by its time and is
+// counted, so the test sees the bound without waiting for it.
+struct CountedWaitClock
+{
+    static inline std::chrono::steady_clock::time_point now{};
+    static inline uint64_t sleeps = 0;
+
+    static std::chrono::steady_clock::time_point Now() noexcept { return now; }
+    static void Sleep(std::chrono::milliseconds time) noexcept
+    {
+        now += time;
+        ++sleeps;
+    }
+};
+
+// Eight zones whose samples are named pipes no one writes: their loaders
+// stay inside the open until the test lets them go. Offline blocks wait
+// for the loads out of one budget for the whole block, real-time blocks do
+// not wait at all, and a load a block gave up on is not waited for again.
+TEST(KeyboardZoneOffline, ZonesLoadingAtOnceShareOneBlocksWait)
+{
+    using Velkaro::engine::OfflineWaitBudget;
+    constexpr uint32_t kZones = 8;
+    voices_test::ScopedTestRoot root;
+    OfflineWaitBudget budget;
+    budget.SetTimeSource(&CountedWaitClock::Now, &CountedWaitClock::Sleep);
+    CountedWaitClock::sleeps = 0;
+    std::vector<std::unique_ptr<Zone>> zones;
+    std::vector<std::string> paths;
+    for (uint32_t z = 0; z < kZones; ++z)
+    {
+        paths.push_back(root.File("pipe" + std::to_string(z) + ".wav"));
+        ASSERT_EQ(mkfifo(paths.back().c_str(), 0600), 0);
+        zones.push_back(std::make_unique<Zone>("KeyboardZone" + std::to_string(z + 1)));
+        zones.back()->SetSampleRate(44100.0f);
+        zones.back()->SetOfflineWaitBudget(&budget);
+        zones.back()->SetParameterPlain(Zone::OwnIndex(Tables::kDACMode), 1.0f);
+        voices_test::SendSamplePath(*zones.back(), paths.back());
+    }
+    EngineEventQueue events;
+    auto block = [&](bool offline)
+    {
+        budget.BeginBlock();
+        for (auto& zone : zones)
+        {
+            ProcessBlock bare;
+            bare.mNumFrames = 44;
+            bare.mEventsIn = &events;
+            bare.mOffline = offline ? 1 : 0;
+            zone->Process(bare);
+        }
+    };
+
+    block(false);
+    block(false);
+    EXPECT_EQ(CountedWaitClock::sleeps, 0u) << "a real-time block waited";
+    const auto started = CountedWaitClock::now;
+    block(true);
+    EXPECT_LE(CountedWaitClock::now - started, OfflineWaitBudget::kBlockBudget);
+    EXPECT_EQ(CountedWaitClock::sleeps,
+              static_cast<uint64_t>(OfflineWaitBudget::kBlockBudget / OfflineWaitBudget::kWaitStep))
+        << "the block did not wait out its budget once, shared by the zones";
+    for (auto& zone : zones)
+        EXPECT_TRUE(zone->GetPlainManager().IsLoading());
+    const uint64_t afterFirst = CountedWaitClock::sleeps;
+    block(true);
+    EXPECT_EQ(CountedWaitClock::sleeps, afterFirst) << "a load given up on was waited for again";
+
+    // Let the loaders out: a writer that comes and goes ends their open.
+    for (uint32_t z = 0; z < kZones; ++z)
+        EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                const int fd = open(paths[z].c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    close(fd);
+                return !zones[z]->GetPlainManager().IsLoading();
+            }));
 }
 
 TEST(KeyboardZonePlayback, SampleBalanceWeighsTheForwardAndBackwardPasses)
