@@ -102,6 +102,25 @@ TEST(PlugInsMixer, RefusesBlocksItCannotRender)
     EXPECT_TRUE(hosting.mixer.Process(audio.data, false));
 }
 
+// The mixer hands the carried notes to the engine with the next block it
+// renders, and only with that one.
+TEST(PlugInsMixer, NotesOfAHostCallWithoutAudioReachTheEngineOnce)
+{
+    Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+    ASSERT_TRUE(hosting.loaded);
+    hosting.mixer.SetUpProcessing(44100.0f);
+    hosting.mixer.SetProcessing(true);
+    HostAudio empty(0);
+    empty.events.NoteOn(0, 60, 1.0f, 0);
+    hosting.mixer.CarryHostEvents(&empty.events);
+    HostAudio next(64);
+    ASSERT_TRUE(hosting.mixer.Process(next.data, false));
+    EXPECT_EQ(hosting.mixer.GetSlotData(0).mEventCount, 1u);
+    HostAudio after(64);
+    ASSERT_TRUE(hosting.mixer.Process(after.data, false));
+    EXPECT_EQ(hosting.mixer.GetSlotData(0).mEventCount, 0u);
+}
+
 // Offline too: a host rendering offline reads the parameters as well.
 TEST(PlugInsMixer, EngineValuesAreReadBackEvery30msOfAudioInEveryMode)
 {

@@ -429,6 +429,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
             if (mPerf)
                 mPerf->Stop(kPerfSlot0);
             mProcessData.TearDownVelkaroProcessData(0, mContexts[0].mData, host, mSlots);
+            // Every slot has taken the notes carried from blocks without audio.
+            mProcessData.DropCarriedHostEvents();
 
             for (uint32_t slot = 0; slot < slotCount; ++slot)
                 if (mReadoutDue[slot] != 0 && mContexts[slot].mLockHeld && mSlots.RefreshSlotReadout(slot))
@@ -471,6 +473,11 @@ void PlugInsMixer::PublishLoad(int64_t nanoseconds, uint32_t frames) noexcept
         if (mCpuLoadPacket.mId != kNoParamId)
             mProcessData.AddParameterPacketOnOutputQueue(0, mCpuLoadPacket);
     }
+}
+
+void PlugInsMixer::CarryHostEvents(Steinberg::Vst::IEventList* events) noexcept
+{
+    mProcessData.CarryHostEvents(events);
 }
 
 void PlugInsMixer::ProcessParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept
