@@ -229,10 +229,9 @@ void PlugInsMixer::PrepareSlot(uint32_t slot, Steinberg::Vst::ProcessData& host)
         else
             position = static_cast<float>(transport->projectTimeMusic);
     }
-    // Prefetching is not real time either: the engine may wait for its
-    // loaders in both.
-    const int32_t offline =
-        host.processMode == Steinberg::Vst::kOffline || host.processMode == Steinberg::Vst::kPrefetch ? 1 : 0;
+    // Only a host rendering offline lets the engine wait for its loaders: a
+    // prefetching host still plays what it fetched in real time.
+    const int32_t offline = host.processMode == Steinberg::Vst::kOffline ? 1 : 0;
     data.mOffline = offline;
     data.mSampleRate = rate;
     data.mTempo = tempo;
