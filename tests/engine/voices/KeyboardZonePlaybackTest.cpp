@@ -649,8 +649,9 @@ struct CountedWaitClock
     }
 };
 
-// Eight zones whose samples are named pipes no one writes: their loaders
-// stay inside the open until the test lets them go. Offline blocks wait
+// Eight zones whose sample is a named pipe no one writes: their loaders
+// stay inside the open (one, the others behind it on the shared record of
+// that file) until the test lets them go. Offline blocks wait
 // for the loads out of one budget for the whole block, real-time blocks do
 // not wait at all, and a load a block gave up on is not waited for again.
 TEST(KeyboardZoneOffline, ZonesLoadingAtOnceShareOneBlocksWait)
@@ -662,16 +663,15 @@ TEST(KeyboardZoneOffline, ZonesLoadingAtOnceShareOneBlocksWait)
     budget.SetTimeSource(&CountedWaitClock::Now, &CountedWaitClock::Sleep);
     CountedWaitClock::sleeps = 0;
     std::vector<std::unique_ptr<Zone>> zones;
-    std::vector<std::string> paths;
+    const std::string path = root.File("pipe.wav");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     for (uint32_t z = 0; z < kZones; ++z)
     {
-        paths.push_back(root.File("pipe" + std::to_string(z) + ".wav"));
-        ASSERT_EQ(mkfifo(paths.back().c_str(), 0600), 0);
         zones.push_back(std::make_unique<Zone>("KeyboardZone" + std::to_string(z + 1)));
         zones.back()->SetSampleRate(44100.0f);
         zones.back()->SetOfflineWaitBudget(&budget);
         zones.back()->SetParameterPlain(Zone::OwnIndex(Tables::kDACMode), 1.0f);
-        voices_test::SendSamplePath(*zones.back(), paths.back());
+        voices_test::SendSamplePath(*zones.back(), path);
     }
     EngineEventQueue events;
     auto block = [&](bool offline)
@@ -702,12 +702,13 @@ TEST(KeyboardZoneOffline, ZonesLoadingAtOnceShareOneBlocksWait)
     block(true);
     EXPECT_EQ(CountedWaitClock::sleeps, afterFirst) << "a load given up on was waited for again";
 
-    // Let the loaders out: a writer that comes and goes ends their open.
+    // Let the loaders out one after the other: a writer that comes and goes
+    // ends the open of the one inside it.
     for (uint32_t z = 0; z < kZones; ++z)
         EXPECT_TRUE(Velkaro::Testing::WaitUntil(
             [&]
             {
-                const int fd = open(paths[z].c_str(), O_WRONLY | O_NONBLOCK);
+                const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0)
                     close(fd);
                 return !zones[z]->GetPlainManager().IsLoading();
