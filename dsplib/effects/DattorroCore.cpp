@@ -26,7 +26,6 @@ constexpr std::array<float, 4> kTankBase = {4217.0f, 3163.0f, 4453.0f, 3720.0f};
 constexpr std::array<float, 14> kTapBase = {266.0f, 2974.0f, 1913.0f, 1996.0f, 1990.0f, 187.0f, 1066.0f,
                                             353.0f, 3627.0f, 1228.0f, 2673.0f, 2111.0f, 335.0f, 121.0f};
 
-constexpr float kRatePerReference = 3.360102e-05f; // 1 / 29761
 constexpr double kTwoPi = 6.2831855;
 constexpr int32_t kSpareSamples = 10;
 constexpr double kPredelaySmoothingTime = 0.5; // seconds, until "SmoothTimeDelay" sets it
@@ -98,7 +97,10 @@ DattorroCore::~DattorroCore() = default;
 void DattorroCore::SetSampleRateImpl(float rate)
 {
     mRate = rate > 0.0f ? rate : kReferenceRate;
-    mRatio = mRate * kRatePerReference;
+    // A quotient, not a product with 1 / 29761 rounded to a float: that
+    // product is 0.99999994 at the reference rate itself, and every length
+    // (base x ratio, truncated) would come out one sample short.
+    mRatio = mRate / kReferenceRate;
     mBlockSize = GetEngineBlockSize(rate);
 
     auto upperOf = [this](uint32_t index)

@@ -252,6 +252,7 @@ void IGenerator::SetSampleRateImpl(float rate)
     mTriggerBuffer = mPhaseBuffer + mBlockSize;
     mCycleBuffer = mTriggerBuffer + mBlockSize;
     mTriggersWritten = true;
+    mSkipped = SkippedSteps{};
 }
 
 void IGenerator::ResetImpl(bool /*full*/) noexcept

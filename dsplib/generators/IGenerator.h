@@ -135,6 +135,8 @@ protected:
     // (0 when the last block wrote its buffers), each into phases. For a
     // subclass that left its output unwritten while nobody read it and is
     // read again from the output of that block. The buffers stay as they are.
+    // A new sample rate forgets the skipped block: its steps belong to the
+    // block size and buffers of before.
     bool WereStepsSkipped() const noexcept { return mSkipped.steps > 0; }
     uint32_t ReplaySkippedPhases(float* phases) const noexcept;
 

@@ -99,6 +99,7 @@ Zam::Zam()
         ThrowCException("The synth's own parameter table is incomplete.");
 
     ForEachZone([this](KeyboardZone& zone) { zone.SetSharedVoiceParams(&GetMember<kGlobalParams>()); });
+    ForEachZone([this](KeyboardZone& zone) { zone.SetOfflineWaitBudget(&mOfflineWaitBudget); });
     ForEachZone([this](KeyboardZone& zone) { zone.SetTuningClient(GetTuningClient()); });
 
     std::vector<uint32_t> continuousUpdate;
@@ -333,6 +334,7 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
         return true;
 
     const uint32_t frames = std::min(block.mNumFrames, mBlockSize);
+    mOfflineWaitBudget.BeginBlock();
     dsp::EngineEventQueue arpIn;
     dsp::EngineEventQueue zoneNotes;
     const dsp::EngineEventQueue& in = block.mEventsIn != nullptr ? *block.mEventsIn : kNoEvents;

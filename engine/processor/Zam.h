@@ -169,6 +169,9 @@ private:
     uint32_t mBlockSize = 0;
     std::array<float*, kPoolBuffers> mBuffers{};
     std::array<float*, 2> mArpChannels{};
+    // What the zones of one offline block may wait for their samples, all
+    // together.
+    engine::OfflineWaitBudget mOfflineWaitBudget;
     std::array<float*, kEffectInputs> mEffectInputs{};
     std::array<int32_t, SynthOwnParameters::kControlSourceCount> mControlDest{};
     // One bit per channel and key (channel x 128 + note).

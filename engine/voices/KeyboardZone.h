@@ -14,6 +14,7 @@
 #include "engine/voices/KeyboardZoneMods.h"
 #include "engine/voices/KeyboardZoneTables.h"
 #include "engine/voices/ModuleCloner.h"
+#include "engine/voices/OfflineWaitBudget.h"
 #include "engine/voices/SampleManager.h"
 #include "engine/voices/Simpler.h"
 #include "engine/voices/VoiceKiller.h"
@@ -144,9 +145,15 @@ public:
     // yet taken. Audio thread (between blocks).
     bool IsContentLoaded() noexcept;
 
-    // Longest time one offline block waits for the zone's loader; a load
-    // still running after it is not waited for again.
-    static constexpr int kOfflineLoadWaitMs = 5000;
+    // The wait of offline blocks for the zone's loader comes out of this
+    // budget, which the synth shares among its zones and begins with each
+    // block (not owned; null: the zone's own, begun with each of its
+    // blocks). A load still running when a wait ran out is not waited for
+    // again.
+    void SetOfflineWaitBudget(engine::OfflineWaitBudget* budget) noexcept
+    {
+        mOfflineBudget = budget != nullptr ? budget : &mOwnOfflineBudget;
+    }
 
     // What the synth's tooltips read (its display-text hooks).
     VoiceParams& GetOffsets() noexcept { return this->template GetMember<kOffsets>(); }
@@ -304,6 +311,8 @@ private:
     // An offline wait ran out for the load now running: later blocks do
     // not wait for it again.
     bool mOfflineWaitSpent = false;
+    engine::OfflineWaitBudget mOwnOfflineBudget;
+    engine::OfflineWaitBudget* mOfflineBudget = &mOwnOfflineBudget;
     bool mHold = false;
 
     std::array<int32_t, 5> mControlDest{};

@@ -445,6 +445,8 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock&
     // project would otherwise leave the zone serving from an empty manager.
     if (Changed(kDACMode) && (!this->IsFirstBlock() || !IsCurrentPathRequested()))
         RequestCurrentPath();
+    if (mOfflineBudget == &mOwnOfflineBudget)
+        mOwnOfflineBudget.BeginBlock();
     if (block.mOffline != 0)
         AwaitContentOffline();
     TakeNotes(block);
@@ -1097,15 +1099,15 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::AwaitContentOffline() noex
     }
     if (mOfflineWaitSpent)
         return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOfflineLoadWaitMs);
+    // The block's budget is shared with the other zones: eight zones
+    // loading at once hold the block no longer than one.
     while (!IsContentLoaded())
     {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (!mOfflineBudget->Wait())
         {
             mOfflineWaitSpent = true;
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         TakeNewSample();
     }
 }

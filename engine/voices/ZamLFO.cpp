@@ -49,6 +49,9 @@ void ZamLFO::SetSampleRateImpl(float rate)
 {
     IGenerator::SetSampleRateImpl(rate);
     mOwnSampleRate = rate;
+    // The owner reallocates the output buffers with a new rate: the unread
+    // block's output may be gone, and its steps were of the old block size.
+    mSkippedOutput = nullptr;
 }
 
 float ZamLFO::GetClampedVariation() noexcept

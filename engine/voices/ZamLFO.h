@@ -77,7 +77,8 @@ public:
     // per-note draws carry on as if read. WriteSkippedOutput then writes the
     // wave that the last such block would have written into its output, for
     // a reader that starts with that output; it does nothing when the last
-    // block wrote its wave.
+    // block wrote its wave, or when a new sample rate came since (the owner's
+    // buffers of before may be gone).
     void SetOutputRead(bool read) noexcept { mOutputRead = read; }
     void WriteSkippedOutput() noexcept;
 

@@ -277,16 +277,79 @@ TEST(ReverbDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
     EXPECT_EQ(CountSubnormal(runs.plain.left), 0u);
 }
 
+// With every all-pass gain, the damping and the modulation at 0 each line
+// is a plain delay of its length, so an impulse reaches each output tap once,
+// with the tap's sign, at the sum of the lengths on its path; a read of a
+// line after this frame's write at length L gives the value written L - 1
+// frames ago. The cross-feed (Decay 0.5) brings the first half-level copies
+// through the other half's second delay, read one sample short.
 TEST(PlateCore, LengthsAtTheReferenceRateAreTheBaseValues)
 {
     DattorroCore core;
+    for (const uint32_t index :
+         {DattorroCore::kId1, DattorroCore::kId2, DattorroCore::kDd1, DattorroCore::kDd2,
+          DattorroCore::kDamping, DattorroCore::kExcursion, DattorroCore::kPredelay})
+        core.SetParameterPlain(index, 0.0f);
+    core.SetParameterPlain(DattorroCore::kDecay, 0.5f);
     core.SetSampleRate(DattorroCore::kReferenceRate);
     EXPECT_FLOAT_EQ(core.GetSizeValue(), 1.0f);
-    // InterpType 3 reads as 0.
-    core.SetParameterPlain(DattorroCore::kInterpType, 3.0f);
+
+    // Arrival on the line each path writes: input diffusers 142 + 407 + 379 +
+    // 277, then half A: modulated all-pass 908, delay 1 4217, all-pass 2656;
+    // half B: 672, 4453, 1800.
+    constexpr int32_t kDiffused = 142 + 407 + 379 + 277;
+    constexpr int32_t kA1 = kDiffused + 908;
+    constexpr int32_t kAap = kA1 + 4217;
+    constexpr int32_t kA2 = kAap + 2656;
+    constexpr int32_t kB1 = kDiffused + 672;
+    constexpr int32_t kBap = kB1 + 4453;
+    constexpr int32_t kB2 = kBap + 1800;
+    // Half A delay 2 (3163) and half B delay 2 (3720) feed the other half.
+    constexpr int32_t kCrossIntoA = kB2 + 3720 - 1;
+    constexpr int32_t kCrossIntoB = kA2 + 3163 - 2;
+    struct Arrival
+    {
+        int channel;
+        int32_t frame;
+        float value;
+    };
+    const Arrival arrivals[] = {
+        {0, kA1 + 266 - 1, 1.0f},
+        {0, kA1 + 2974 - 1, 1.0f},
+        {0, kAap + 1913 - 1, -1.0f},
+        {0, kA2 + 1996 - 1, 1.0f},
+        {0, kB1 + 1990 - 1, -1.0f},
+        {0, kBap + 187 - 1, -1.0f},
+        {0, kB2 + 1066 - 1, -1.0f},
+        {1, kB1 + 353 - 1, 1.0f},
+        {1, kB1 + 3627 - 1, 1.0f},
+        {1, kBap + 1228 - 1, -1.0f},
+        {1, kB2 + 2673 - 1, 1.0f},
+        {1, kA1 + 2111 - 1, -1.0f},
+        {1, kAap + 335 - 1, -1.0f},
+        {1, kA2 + 121 - 1, -1.0f},
+        {0, kCrossIntoA + 908 + 266 - 1, 0.5f},
+        {1, kCrossIntoB + 672 + 353 - 1, 0.5f},
+    };
+    // Up to the first frame a later copy could reach.
+    const size_t frames = static_cast<size_t>(kCrossIntoB + 672 + 353 + 1);
+
     EffectRig rig(DattorroCore::kNumInputs, DattorroCore::kReferenceRate);
-    rig.Run(core, Impulse(rig.Frames()));
-    EXPECT_EQ(core.GetInterpolation(), 0);
+    const Stereo out = rig.Run(core, Impulse(frames));
+    ASSERT_GE(out.left.size(), frames);
+    std::vector<float> expected[2] = {std::vector<float>(frames, 0.0f), std::vector<float>(frames, 0.0f)};
+    for (const Arrival& a : arrivals)
+        expected[a.channel][static_cast<size_t>(a.frame)] += a.value;
+    const std::vector<float>* actual[2] = {&out.left, &out.right};
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        int32_t wrong = 0;
+        for (size_t i = 0; i < frames; ++i)
+            if ((*actual[channel])[i] != expected[channel][i] && ++wrong <= 5)
+                ADD_FAILURE() << "channel " << channel << " frame " << i << ": " << (*actual[channel])[i]
+                              << ", expected " << expected[channel][i];
+        EXPECT_EQ(wrong, 0) << "frames that differ on channel " << channel;
+    }
 }
 
 TEST(PlateCore, SteppedAndRangeBoundValuesAreHeldToTheirRecords)
@@ -296,7 +359,8 @@ TEST(PlateCore, SteppedAndRangeBoundValuesAreHeldToTheirRecords)
         float plain;
         int32_t interpolation;
     };
-    for (const Case c : {Case{-5.0f, 0}, Case{2.0f, 2}, Case{99.0f, 0}, Case{1.7f, 1}})
+    // InterpType 3 reads as 0.
+    for (const Case c : {Case{-5.0f, 0}, Case{2.0f, 2}, Case{3.0f, 0}, Case{99.0f, 0}, Case{1.7f, 1}})
     {
         DattorroCore core;
         core.SetParameterPlain(DattorroCore::kInterpType, c.plain);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,54 @@ bool LoadSample(EngineSession& session, const std::string& path)
     session.NoteOff(kRootNote);
     session.Render(0.2);
     return sounding;
+}
+
+// A session that plays, has its LFO routes switched on and off at random
+// (every engine block, about 32 samples) and is prepared again at other
+// rates and block sizes: nothing is written into the buffers a new rate
+// replaced (the sanitizer pass catches it), and the output stays finite.
+TEST(EngineReprepare, LfoRoutesSwitchingAcrossNewRatesKeepTheEngineWhole)
+{
+    using namespace Flat;
+    // Zone 1's matrix entries from its LFO (source 0) to the cutoff, the
+    // resonance and the pan: amounts at 0.5 are off.
+    const uint32_t routes[] = {Zone(1, 279 + 1 * 14), Zone(1, 279 + 2 * 14), Zone(1, 279 + 5 * 14)};
+    Velkaro::Testing::TempRoot root("tavorin-engine-reprepare");
+    EngineSession session(44100.0f, 120.0f);
+    SetUpZoneOne(session, 1.0f);
+    ASSERT_TRUE(LoadSample(session, WriteSineSample(root, kToneFrames, true)));
+    std::mt19937 random(52);
+    auto automate = [&](double seconds)
+    {
+        const auto blocks = static_cast<uint32_t>(seconds * session.Rate() / session.Frames()) + 1;
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            for (const uint32_t route : routes)
+                if (random() % 2 == 0)
+                    session.Set(route,
+                                random() % 3 == 0 ? 0.5f : static_cast<float>(random() % 101) / 100.0f);
+            ASSERT_TRUE(session.Block());
+        }
+    };
+    for (uint8_t n = 0; n < 6; ++n)
+        session.NoteOn(static_cast<uint8_t>(kRootNote + 2 * n));
+    automate(0.2);
+    for (const float rate : {96000.0f, 48000.0f, 44100.0f, 96000.0f})
+    {
+        SCOPED_TRACE(::testing::Message() << "prepared again at " << rate << " Hz");
+        for (const uint32_t route : routes)
+            session.Set(route, 0.5f);
+        ASSERT_TRUE(session.Render(0.01));
+        ASSERT_TRUE(session.PrepareAgain(rate));
+        session.Set(routes[0], 0.9f);
+        for (uint8_t n = 0; n < 6; ++n)
+            session.NoteOn(static_cast<uint8_t>(kRootNote + 2 * n));
+        automate(0.1);
+    }
+    const auto finite = [](const std::vector<float>& x)
+    { return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); }); };
+    EXPECT_TRUE(finite(session.Left()));
+    EXPECT_TRUE(finite(session.Right()));
 }
 
 void StartArpeggio(EngineSession& session, uint32_t rateStep)

@@ -91,6 +91,22 @@ public:
         mOutputs[1] = mRight.data();
     }
 
+    // The host preparing again at another rate: SetUp, then blocks of the
+    // engine block size of that rate.
+    bool PrepareAgain(float rate)
+    {
+        const ProcessSetup setup{rate};
+        if (!mProcessor->SetUp(&setup))
+            return false;
+        mRate = rate;
+        mFrames = mProcessor->GetBlockSize(rate);
+        mLeft.assign(mFrames, 0.0f);
+        mRight.assign(mFrames, 0.0f);
+        mOutputs[0] = mLeft.data();
+        mOutputs[1] = mRight.data();
+        return true;
+    }
+
     IProcessor_V5& Processor() { return *mProcessor; }
     float Rate() const { return mRate; }
     uint32_t Frames() const { return mFrames; }

@@ -5,14 +5,18 @@
 #include "tests/engine/voices/ZoneEffectStandIn.h"
 #include "tests/support/AllocationCounter.h"
 
+#include <fcntl.h>
 #include <fftw3.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <complex>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +66,18 @@ public:
         const std::string path = mRoot.File("sine.wav");
         voices_test::WriteSineWav(path, kSineHz, kSineAmplitude, seconds);
         voices_test::SendSamplePath(*mZone, path);
+    }
+
+    // The host preparing again: the zone at a new rate, the output sized
+    // for its block.
+    void PrepareAgain(float rate)
+    {
+        mRate = rate;
+        mZone->SetSampleRate(rate);
+        mBlockSize = Velkaro::dsp::GetEngineBlockSize(rate);
+        mOutput.Resize(2, mBlockSize);
+        mOutputs[0] = mOutput.GetChannel(0);
+        mOutputs[1] = mOutput.GetChannel(1);
     }
 
     // Blocks until the zone has taken its sample.
@@ -551,6 +567,152 @@ TEST(KeyboardZonePlayback, BlockProcessingWithNotesAllocatesNothingAfterWarmUp)
         rig.Blocks(rig.BlocksFor(0.1));
     }
     EXPECT_EQ(count.GetCount(), 0u);
+}
+
+// Routes from the LFO switched on and off at random, block by block, while
+// the host prepares the zone again at other rates and block sizes: the LFOs
+// that nobody read before a new rate must not write their last wave into
+// the buffers the new rate replaced (the sanitizer pass catches a write
+// into freed memory), and the output stays finite throughout.
+TEST(KeyboardZonePlayback, LfoRoutesSwitchingAcrossNewSampleRatesWriteOnlyLiveBuffers)
+{
+    using Mods = Velkaro::Processor::ZoneMods;
+    const uint32_t destinations[] = {Tables::kDestCutoff, Tables::kDestPan, Tables::kDestFine,
+                                     Tables::kDestResonance};
+    const float rates[] = {96000.0f, 48000.0f, 44100.0f, 192000.0f, 22050.0f, 96000.0f};
+
+    ZonePlayback rig(44100.0f);
+    ASSERT_TRUE(rig.WaitForSample());
+    std::mt19937 random(52);
+    auto route = [&rig](uint32_t destination, float amount)
+    {
+        rig.mZone->SetParameterPlain(Zone::MemberOffset(Tables::kModulations) +
+                                         Mods::EntryIndex(destination, Tables::kSourceLfo),
+                                     amount);
+    };
+    auto routesOff = [&]
+    {
+        for (uint32_t d : destinations)
+            route(d, 0.0f);
+    };
+    // About 32 samples a step at these rates: one engine block or less.
+    auto automate = [&](uint32_t blocks)
+    {
+        for (uint32_t b = 0; b < blocks; ++b)
+        {
+            for (uint32_t d : destinations)
+                if (random() % 2 == 0)
+                    route(d, random() % 3 == 0 ? 0.0f : static_cast<float>(random() % 200) / 100.0f - 1.0f);
+            if (random() % 16 == 0)
+                rig.NoteOn(static_cast<uint8_t>(40 + random() % 40), 100);
+            if (random() % 16 == 0)
+                rig.NoteOff(static_cast<uint8_t>(40 + random() % 40));
+            rig.Block();
+        }
+    };
+
+    rig.Capture(true);
+    for (uint8_t n = 0; n < 12; ++n)
+        rig.NoteOn(static_cast<uint8_t>(48 + n), 100);
+    rig.Blocks(4);
+    automate(rig.BlocksFor(0.1));
+    for (const float rate : rates)
+    {
+        SCOPED_TRACE(::testing::Message() << "prepared again at " << rate << " Hz");
+        // Nobody reads the LFOs for a while before the new rate...
+        routesOff();
+        rig.Blocks(3);
+        rig.PrepareAgain(rate);
+        // ...and a route appears with the first block after it.
+        route(Tables::kDestCutoff, 0.8f);
+        for (uint8_t n = 0; n < 12; ++n)
+            rig.NoteOn(static_cast<uint8_t>(48 + n), 100);
+        rig.Block();
+        automate(rig.BlocksFor(0.05));
+    }
+    EXPECT_TRUE(AllFinite(rig.mLeft));
+    EXPECT_TRUE(AllFinite(rig.mRight));
+}
+
+// The offline wait's clock: each sleep moves it on by its time and is
+// counted, so the test sees the bound without waiting for it.
+struct CountedWaitClock
+{
+    static inline std::chrono::steady_clock::time_point now{};
+    static inline uint64_t sleeps = 0;
+
+    static std::chrono::steady_clock::time_point Now() noexcept { return now; }
+    static void Sleep(std::chrono::milliseconds time) noexcept
+    {
+        now += time;
+        ++sleeps;
+    }
+};
+
+// Eight zones whose sample is a named pipe no one writes: their loaders
+// stay inside the open (one, the others behind it on the shared record of
+// that file) until the test lets them go. Offline blocks wait
+// for the loads out of one budget for the whole block, real-time blocks do
+// not wait at all, and a load a block gave up on is not waited for again.
+TEST(KeyboardZoneOffline, ZonesLoadingAtOnceShareOneBlocksWait)
+{
+    using Velkaro::engine::OfflineWaitBudget;
+    constexpr uint32_t kZones = 8;
+    voices_test::ScopedTestRoot root;
+    OfflineWaitBudget budget;
+    budget.SetTimeSource(&CountedWaitClock::Now, &CountedWaitClock::Sleep);
+    CountedWaitClock::sleeps = 0;
+    std::vector<std::unique_ptr<Zone>> zones;
+    const std::string path = root.File("pipe.wav");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    for (uint32_t z = 0; z < kZones; ++z)
+    {
+        zones.push_back(std::make_unique<Zone>("KeyboardZone" + std::to_string(z + 1)));
+        zones.back()->SetSampleRate(44100.0f);
+        zones.back()->SetOfflineWaitBudget(&budget);
+        zones.back()->SetParameterPlain(Zone::OwnIndex(Tables::kDACMode), 1.0f);
+        voices_test::SendSamplePath(*zones.back(), path);
+    }
+    EngineEventQueue events;
+    auto block = [&](bool offline)
+    {
+        budget.BeginBlock();
+        for (auto& zone : zones)
+        {
+            ProcessBlock bare;
+            bare.mNumFrames = 44;
+            bare.mEventsIn = &events;
+            bare.mOffline = offline ? 1 : 0;
+            zone->Process(bare);
+        }
+    };
+
+    block(false);
+    block(false);
+    EXPECT_EQ(CountedWaitClock::sleeps, 0u) << "a real-time block waited";
+    const auto started = CountedWaitClock::now;
+    block(true);
+    EXPECT_LE(CountedWaitClock::now - started, OfflineWaitBudget::kBlockBudget);
+    EXPECT_EQ(CountedWaitClock::sleeps,
+              static_cast<uint64_t>(OfflineWaitBudget::kBlockBudget / OfflineWaitBudget::kWaitStep))
+        << "the block did not wait out its budget once, shared by the zones";
+    for (auto& zone : zones)
+        EXPECT_TRUE(zone->GetPlainManager().IsLoading());
+    const uint64_t afterFirst = CountedWaitClock::sleeps;
+    block(true);
+    EXPECT_EQ(CountedWaitClock::sleeps, afterFirst) << "a load given up on was waited for again";
+
+    // Let the loaders out one after the other: a writer that comes and goes
+    // ends the open of the one inside it.
+    for (uint32_t z = 0; z < kZones; ++z)
+        EXPECT_TRUE(Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    close(fd);
+                return !zones[z]->GetPlainManager().IsLoading();
+            }));
 }
 
 TEST(KeyboardZonePlayback, SampleBalanceWeighsTheForwardAndBackwardPasses)

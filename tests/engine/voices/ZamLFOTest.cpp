@@ -1,10 +1,12 @@
 #include "engine/voices/ZamLFO.h"
 
+#include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/RandomGenerator.h"
 #include "tests/engine/voices/VoiceStageHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -343,6 +345,48 @@ TEST(ZamLFOUnread, ComesBackWithTheOutputItWouldHaveHad)
                 ++zeroBlocks;
         }
         EXPECT_GT(zeroBlocks, 0u) << "the unread LFO never skipped its wave";
+    }
+}
+
+// A new sample rate (the host preparing again) reallocates the buffers the
+// owner hands the LFO: the unread block of before belongs to buffers that
+// may be gone, so a reader that starts afterwards has nothing written into
+// them, whatever the new block size.
+TEST(ZamLFOUnread, ANewSampleRateForgetsTheUnreadBlock)
+{
+    const float rates[] = {kLfoRate, 96000.0f, 24000.0f, 44100.0f};
+    for (const float rate : rates)
+    {
+        SCOPED_TRACE(::testing::Message() << "prepared again at " << rate << " Hz");
+        ZamLFO lfo("LFO");
+        lfo.SetSampleRate(kLfoRate);
+        lfo.SetSeed(777);
+        lfo.SetPlainParameter(ZamLFO::kURateZAM, 7.0f);
+        lfo.Reset(true);
+        VoiceStageHarness before(ZamLFO::kNumInputs, ZamLFO::kNumOutputs, kLfoBlock);
+        before.SetControl(ZamLFO::kRateInput, 0.0f, true);
+        for (uint32_t b = 0; b < 4; ++b)
+            before.Run(lfo, kLfoBlock);
+        lfo.SetOutputRead(false);
+        before.Run(lfo, kLfoBlock);
+        ASSERT_EQ(before.Output(0)[kLfoBlock - 1], 0.0f) << "the unread block was written";
+
+        lfo.SetSampleRate(rate);
+        std::fill_n(before.Output(0), kLfoBlock, 5.0f);
+        lfo.SetOutputRead(true);
+        lfo.WriteSkippedOutput();
+        for (uint32_t i = 0; i < kLfoBlock; ++i)
+            ASSERT_EQ(before.Output(0)[i], 5.0f) << "frame " << i << " of the old buffer was written";
+
+        const uint32_t frames = GetEngineBlockSize(rate);
+        VoiceStageHarness after(ZamLFO::kNumInputs, ZamLFO::kNumOutputs, frames);
+        after.SetControl(ZamLFO::kRateInput, 0.0f, true);
+        for (uint32_t b = 0; b < 3; ++b)
+            ASSERT_TRUE(after.Run(lfo, frames));
+        bool moving = false;
+        for (uint32_t i = 1; i < frames; ++i)
+            moving = moving || after.Output(0)[i] != after.Output(0)[0];
+        EXPECT_TRUE(moving) << "the LFO does not run after the new rate";
     }
 }
 

@@ -102,6 +102,49 @@ TEST(PlugInsMixer, RefusesBlocksItCannotRender)
     EXPECT_TRUE(hosting.mixer.Process(audio.data, false));
 }
 
+// The mixer hands the carried notes to the engine with the next block it
+// renders, and only with that one.
+TEST(PlugInsMixer, NotesOfAHostCallWithoutAudioReachTheEngineOnce)
+{
+    Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+    ASSERT_TRUE(hosting.loaded);
+    hosting.mixer.SetUpProcessing(44100.0f);
+    hosting.mixer.SetProcessing(true);
+    HostAudio empty(0);
+    empty.events.NoteOn(0, 60, 1.0f, 0);
+    hosting.mixer.CarryHostEvents(&empty.events);
+    HostAudio next(64);
+    ASSERT_TRUE(hosting.mixer.Process(next.data, false));
+    EXPECT_EQ(hosting.mixer.GetSlotData(0).mEventCount, 1u);
+    HostAudio after(64);
+    ASSERT_TRUE(hosting.mixer.Process(after.data, false));
+    EXPECT_EQ(hosting.mixer.GetSlotData(0).mEventCount, 0u);
+}
+
+// The engine hears that the render is offline (and may wait for its
+// samples) only when the host says so; prefetching is played in real time.
+TEST(PlugInsMixer, OnlyAnOfflineHostMarksTheEngineBlocksOffline)
+{
+    struct Case
+    {
+        Steinberg::Vst::ProcessModes mode;
+        int32_t offline;
+    };
+    for (const Case& c : {Case{Steinberg::Vst::kRealtime, 0}, Case{Steinberg::Vst::kPrefetch, 0},
+                          Case{Steinberg::Vst::kOffline, 1}})
+    {
+        Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+        ASSERT_TRUE(hosting.loaded);
+        hosting.mixer.SetUpProcessing(44100.0f);
+        hosting.mixer.SetProcessing(true);
+        HostAudio audio(64);
+        audio.data.processMode = c.mode;
+        ASSERT_TRUE(hosting.mixer.Process(audio.data, false));
+        EXPECT_EQ(hosting.mixer.GetSlotData(0).mOffline, c.offline) << c.mode;
+        EXPECT_EQ(hosting.mixer.GetSlotData(0).mLegacyOffline, c.offline) << c.mode;
+    }
+}
+
 // Offline too: a host rendering offline reads the parameters as well.
 TEST(PlugInsMixer, EngineValuesAreReadBackEvery30msOfAudioInEveryMode)
 {

@@ -283,6 +283,45 @@ TEST(ProcessDataManager, HostEventsAreCheckedBeforeTheyBecomeMidi)
     }
 }
 
+// A host call without audio (no frames, or no output) still brings notes:
+// they reach the engine once, at the first frame of the next block, ahead
+// of that block's own and checked as those are.
+TEST(ProcessDataManager, NotesOfAHostCallWithoutAudioStartTheNextBlock)
+{
+    Queues q;
+    HostAudio empty(0);
+    empty.events.NoteOn(0, 60, 1.0f, 7);
+    empty.events.NoteOn(16, 61, 1.0f, 0); // no such channel
+    empty.events.NoteOn(2, 62, 0.5f, 300);
+    q.processData.CarryHostEvents(&empty.events);
+
+    HostAudio next(64);
+    next.events.NoteOn(0, 64, 1.0f, 10);
+    q.Block(next);
+    struct Expected
+    {
+        uint8_t status;
+        uint8_t key;
+        uint8_t velocity;
+        int32_t offset;
+    };
+    const Expected expected[] = {{0x90, 60, 127, 0}, {0x92, 62, 63, 0}, {0x90, 64, 127, 10}};
+    ASSERT_EQ(q.record.mEventCount, 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(q.record.mEvents[i].mData[0], expected[i].status) << i;
+        EXPECT_EQ(q.record.mEvents[i].mData[1], expected[i].key) << i;
+        EXPECT_EQ(q.record.mEvents[i].mData[2], expected[i].velocity) << i;
+        EXPECT_EQ(q.record.mEvents[i].mSampleOffset, expected[i].offset) << i;
+    }
+
+    // Taken once: the block after has none of them.
+    q.processData.DropCarriedHostEvents();
+    HostAudio after(64);
+    q.Block(after);
+    EXPECT_EQ(q.record.mEventCount, 0u);
+}
+
 TEST(ProcessDataManager, TooManyHostEventsAreCutAtTheListsCapacity)
 {
     Queues q;

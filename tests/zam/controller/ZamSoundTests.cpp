@@ -386,6 +386,38 @@ TEST_F(ZamSound, TheReleaseKnobGivesTheTailOfTheEnvelopesReleaseLaw)
     }
 }
 
+// A host call with no frames may bring a note (hosts pass such calls on):
+// the note sounds from the start of the next block, and only once.
+TEST_F(ZamSound, ANoteOfAHostCallWithoutFramesSoundsInTheNextBlock)
+{
+    LoadFactoryPreset(JuceVelkaroLib::FactoryContent::kInitPresetResource);
+    Play({}, 0.1);
+    for (const bool withNote : {false, true})
+    {
+        SCOPED_TRACE(withNote ? "note in the empty call" : "empty call alone");
+        Vst3::EventList events;
+        if (withNote)
+        {
+            Steinberg::Vst::Event e{};
+            e.type = Steinberg::Vst::Event::kNoteOnEvent;
+            e.sampleOffset = 0;
+            e.noteOn = {0, 69, 0.0f, 100.0f / 127.0f, 0, -1};
+            events.addEvent(e);
+        }
+        Steinberg::Vst::ProcessData data{};
+        data.processMode = Steinberg::Vst::kOffline;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = 0;
+        data.inputEvents = &events;
+        ASSERT_EQ(mController->process(data), Steinberg::kResultOk);
+        const Stereo out = Play({}, 0.3);
+        if (withNote)
+            EXPECT_GT(out.Peak(), 0.01f);
+        else
+            EXPECT_EQ(out.Peak(), 0.0f);
+    }
+}
+
 // Chords of a few notes at velocity 100 stay below full scale on every
 // factory preset, with no clipper in the way: the zones' levels leave room.
 TEST_F(ZamSound, ChordsStayBelowFullScaleOnEveryFactoryPreset)

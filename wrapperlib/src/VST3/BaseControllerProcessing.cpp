@@ -287,9 +287,12 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     {
         if (data.numSamples < 1 || data.numOutputs < 1)
         {
-            // A parameter flush: no audio, but the changes must reach the engine.
+            // A parameter flush: no audio, but the changes must reach the
+            // engine, and its notes sound at the start of the next block.
             if (data.inputParameterChanges != nullptr && mPlugInsMixer)
                 mPlugInsMixer->ProcessParameterChanges(data.inputParameterChanges);
+            if (data.inputEvents != nullptr && mPlugInsMixer)
+                mPlugInsMixer->CarryHostEvents(data.inputEvents);
             return kResultOk;
         }
         bool processed = false;

@@ -229,10 +229,9 @@ void PlugInsMixer::PrepareSlot(uint32_t slot, Steinberg::Vst::ProcessData& host)
         else
             position = static_cast<float>(transport->projectTimeMusic);
     }
-    // Prefetching is not real time either: the engine may wait for its
-    // loaders in both.
-    const int32_t offline =
-        host.processMode == Steinberg::Vst::kOffline || host.processMode == Steinberg::Vst::kPrefetch ? 1 : 0;
+    // Only a host rendering offline lets the engine wait for its loaders: a
+    // prefetching host still plays what it fetched in real time.
+    const int32_t offline = host.processMode == Steinberg::Vst::kOffline ? 1 : 0;
     data.mOffline = offline;
     data.mSampleRate = rate;
     data.mTempo = tempo;
@@ -429,6 +428,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
             if (mPerf)
                 mPerf->Stop(kPerfSlot0);
             mProcessData.TearDownVelkaroProcessData(0, mContexts[0].mData, host, mSlots);
+            // Every slot has taken the notes carried from blocks without audio.
+            mProcessData.DropCarriedHostEvents();
 
             for (uint32_t slot = 0; slot < slotCount; ++slot)
                 if (mReadoutDue[slot] != 0 && mContexts[slot].mLockHeld && mSlots.RefreshSlotReadout(slot))
@@ -471,6 +472,11 @@ void PlugInsMixer::PublishLoad(int64_t nanoseconds, uint32_t frames) noexcept
         if (mCpuLoadPacket.mId != kNoParamId)
             mProcessData.AddParameterPacketOnOutputQueue(0, mCpuLoadPacket);
     }
+}
+
+void PlugInsMixer::CarryHostEvents(Steinberg::Vst::IEventList* events) noexcept
+{
+    mProcessData.CarryHostEvents(events);
 }
 
 void PlugInsMixer::ProcessParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept

@@ -24,6 +24,7 @@
 namespace Steinberg::Vst
 {
 struct ProcessData;
+class IEventList;
 class IParameterChanges;
 } // namespace Steinberg::Vst
 
@@ -56,12 +57,20 @@ public:
     void RestartStream() noexcept;
     // Parameter changes of a host call without audio.
     void ProcessParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept;
+    // Notes of a host call without audio: they sound at the first frame of
+    // the next block.
+    void CarryHostEvents(Steinberg::Vst::IEventList* events) noexcept;
     // Keeps the audio thread away from a slot (lock) and lets it back.
     void LockSlot(bool lock, uint32_t slot);
     void SetCpuLoadParameterId(uint32_t id) noexcept { mCpuLoadPacket.mId = id; }
     float GetSampleRate() const noexcept { return mSampleRate; }
     uint32_t GetReadoutPeriod() const noexcept { return mReadoutPeriod; }
     float GetCpuLoad() const noexcept { return mLoad; }
+    // The record a slot's last block was set up in, for inspection.
+    const Processor::VelkaroProcessData& GetSlotData(uint32_t slot) const noexcept
+    {
+        return mContexts[slot < kProcessorSlotCount ? slot : 0].mData;
+    }
     // The latency the host is told: slot 0's engine block.
     uint32_t GetLatencySamples() const noexcept;
     // Blocks in which the audio thread took slot 2 back from a worker that

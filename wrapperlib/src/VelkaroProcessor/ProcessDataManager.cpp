@@ -946,6 +946,7 @@ bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& ho
     VelkaroMIDIPacket queued{};
     while (record.mEventCount < kBlockMidiCapacity && storage.mMidiInputQueue->pop(queued))
         ProcessMidiEventInSlots(slot, record, queued, true);
+    TakeCarriedHostEvents(record, slot);
     if (host.inputEvents != nullptr)
         TakeHostEvents(*host.inputEvents, record, slot);
     return result;
@@ -1065,6 +1066,50 @@ void ProcessDataManager::TakeHostEvents(Steinberg::Vst::IEventList& events, Velk
         VelkaroMIDIPacket packet = Processor::MakeMidiPacket(static_cast<uint8_t>(status | channel),
                                                              static_cast<uint8_t>(pitch), data2);
         packet.mSampleOffset = std::clamp<int32_t>(event.sampleOffset, 0, lastFrame);
+        if (selected == 0 || selected == channel + 1)
+            ProcessMidiEventInSlots(slot, record, packet, false);
+    }
+}
+
+void ProcessDataManager::CarryHostEvents(Steinberg::Vst::IEventList* events) noexcept
+{
+    if (events == nullptr)
+        return;
+    const int32_t count = events->getEventCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Steinberg::Vst::Event event{};
+        if (events->getEvent(i, event) != Steinberg::kResultOk)
+            continue;
+        int32_t channel = 0;
+        int32_t pitch = 0;
+        uint8_t status = 0;
+        uint8_t data2 = 0;
+        if (!HostNoteAsMidi(event, channel, pitch, status, data2))
+            continue;
+        if (mCarriedHostMidiCount >= mCarriedHostMidi.size())
+        {
+            mOverflows.mHostMidi.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        VelkaroMIDIPacket packet = Processor::MakeMidiPacket(static_cast<uint8_t>(status | channel),
+                                                             static_cast<uint8_t>(pitch), data2);
+        packet.mSampleOffset = 0;
+        mCarriedHostMidi[mCarriedHostMidiCount++] = packet;
+    }
+}
+
+// The carried notes, in their order, at the block's first frame; the MIDI
+// channel selection of this block applies to them as to the block's own.
+void ProcessDataManager::TakeCarriedHostEvents(VelkaroProcessData& record, uint32_t slot) noexcept
+{
+    if (mCarriedHostMidiCount == 0)
+        return;
+    const int32_t selected = SelectedMidiChannel();
+    for (uint32_t i = 0; i < mCarriedHostMidiCount; ++i)
+    {
+        const VelkaroMIDIPacket& packet = mCarriedHostMidi[i];
+        const int32_t channel = Midi::ChannelOf(packet.mData[0]);
         if (selected == 0 || selected == channel + 1)
             ProcessMidiEventInSlots(slot, record, packet, false);
     }

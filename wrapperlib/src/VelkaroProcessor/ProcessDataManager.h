@@ -136,6 +136,13 @@ public:
                      uint32_t slot, PlugInsManager& slots) noexcept;
     bool TearDownVelkaroProcessData(uint32_t slot, Processor::VelkaroProcessData& record,
                                     Steinberg::Vst::ProcessData& host, PlugInsManager& slots) noexcept;
+    // Audio thread. The notes of a host block that brings no audio (no
+    // frames or no output) are kept, as many as one block takes, and reach
+    // every slot at the first frame of the next block that renders, ahead
+    // of that block's own.
+    void CarryHostEvents(Steinberg::Vst::IEventList* events) noexcept;
+    // Audio thread, once every slot has set up the block that took them.
+    void DropCarriedHostEvents() noexcept { mCarriedHostMidiCount = 0; }
     // Hands a block's consumed data changes to the message thread, which
     // frees them (the audio thread never frees).
     void ReleaseDataChanges(uint32_t slot, Processor::VelkaroProcessData& record) noexcept;
@@ -273,6 +280,7 @@ private:
     int32_t SelectedMidiChannel() noexcept;
     void TakeHostEvents(Steinberg::Vst::IEventList& events, Processor::VelkaroProcessData& record,
                         uint32_t slot) noexcept;
+    void TakeCarriedHostEvents(Processor::VelkaroProcessData& record, uint32_t slot) noexcept;
 
     bool DeliverQueuedValues(uint32_t slot, PlugInsManager& slots,
                              const std::function<bool(PlugInHandler&)>& last);
@@ -323,6 +331,10 @@ private:
     std::array<Processor::ParamValueChange, kKeyboardKeyCount> mKeyboard{};
     Overflows mOverflows;
     Overflows mReported;
+    // Host notes of blocks without audio, waiting for the next block
+    // (audio thread only).
+    std::array<Processor::VelkaroMIDIPacket, kBlockMidiCapacity> mCarriedHostMidi{};
+    uint32_t mCarriedHostMidiCount = 0;
 };
 
 } // namespace Velkaro::WrapperLib
