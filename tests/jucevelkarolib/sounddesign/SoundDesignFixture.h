@@ -94,6 +94,11 @@ struct PresetRecipe
 class SoundDesignTree : public ::testing::Test
 {
 protected:
+    // The toolkit lives for the test: its timer thread, which the tool's
+    // tasks and popups start, ends with it rather than running into the
+    // program's exit.
+    juce::ScopedJuceInitialiser_GUI mJuce;
+
     void SetUp() override
     {
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
