@@ -21,7 +21,7 @@ PACKAGES=(
   hunspell python3-yaml
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-apps imagemagick unzip zip libxml2-utils sqlite3 sndfile-programs
+  xvfb xauth x11-apps xdotool imagemagick unzip zip libxml2-utils sqlite3 sndfile-programs
   # the MIDI output tests' own sequencer port and its listener
   alsa-utils
   # a real DAW for the session save-and-reopen test (headless, dummy backend)
