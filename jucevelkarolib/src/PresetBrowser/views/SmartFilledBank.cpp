@@ -182,7 +182,7 @@ bool SmartFilledBank::OnDeleteConfirmed()
     return true;
 }
 
-void SmartFilledBank::OpenRenameDialog(const std::string& bank)
+OkCancelDialog& SmartFilledBank::BuildRenameDialog(const std::string& bank)
 {
     mBankToRename = bank;
     const juce::Component::SafePointer<SmartFilledBank> self(this);
@@ -198,7 +198,13 @@ void SmartFilledBank::OpenRenameDialog(const std::string& bank)
     mRenameDialog->SetMessage("Please choose a new name for this bank :", 50);
     mRenameDialog->AddTextEditor(kRenameField, "", bank, 25, OkCancelDialog::kTextFieldLength,
                                  OkCancelDialog::Callback(), false);
-    mRenameDialog->ShowModal(
+    return *mRenameDialog;
+}
+
+void SmartFilledBank::OpenRenameDialog(const std::string& bank)
+{
+    const juce::Component::SafePointer<SmartFilledBank> self(this);
+    BuildRenameDialog(bank).ShowModal(
         [self](int)
         {
             // Released once its own callback has returned.

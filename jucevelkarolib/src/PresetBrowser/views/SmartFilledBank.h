@@ -69,6 +69,9 @@ public:
     const std::string& GetBankToRename() const noexcept { return mBankToRename; }
     // The rename dialog while it is open, else null.
     OkCancelDialog* GetRenameDialog() const noexcept { return mRenameDialog.get(); }
+    // Makes the rename dialog of bank (the bank to rename from now on),
+    // not shown yet; the rename entry shows it.
+    OkCancelDialog& BuildRenameDialog(const std::string& bank);
 
 private:
     PacksController* GetPacksController() const;
