@@ -329,6 +329,19 @@ std::string Database::Quote(const std::string& text)
     return "'" + EscapeQuotes(text) + "'";
 }
 
+std::string Database::QuoteIdentifier(const std::string& name)
+{
+    std::string quoted = "\"";
+    quoted.reserve(name.size() + 2);
+    for (const char c : name)
+    {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + "\"";
+}
+
 std::string Database::GetChangeStamp()
 {
     if (!mLoaded || mConnection == nullptr)

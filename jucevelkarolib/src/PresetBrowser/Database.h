@@ -79,6 +79,9 @@ public:
     static std::string EscapeQuotes(const std::string& text);
     // "'" + EscapeQuotes(text) + "'".
     static std::string Quote(const std::string& text);
+    // name as an SQL identifier: in double quotes, each double quote
+    // doubled (a table name read from the file itself is outside input).
+    static std::string QuoteIdentifier(const std::string& name);
 
     // Closes the connection, deletes the file with its "-wal", "-shm" and
     // "-journal" files and opens it anew; false (logged) when a file cannot

@@ -369,7 +369,12 @@ void FilterTagsController::GetSqlCondition(const std::string&, std::string& cond
     if (mSelection.empty())
         return;
     joins += " JOIN Preset_Tags pt0 ON pi.key_id = pt0.preset_key JOIN Tags t0 ON pt0.tag_key = t0.key_id ";
-    condition = "t0.name IN ( " + QuotedNameList(mSelection) + " )";
+    // The names are bound to find their keys; a name without a row adds no
+    // key, and an empty list matches no preset.
+    std::string keys;
+    for (const std::string& key : ReadSelectedKeys())
+        keys += (keys.empty() ? "" : " , ") + key;
+    condition = "t0.key_id IN ( " + keys + " )";
 }
 
 // --- sound designers ------------------------------------------------------

@@ -20,6 +20,9 @@ public:
     // Selects one row (-1: none) and, with scroll, brings it into view.
     virtual void SetSelectedRow(int row, bool scroll) = 0;
     virtual void CloseSidePanels() = 0;
+    // The result button's signal ("ShowHideResultButton"): 1 while a filter
+    // list stays open, 0 once it closed.
+    virtual void EmitShowHideResultButton(int /*value*/) {}
     virtual void OnResultSelectionChanged() = 0;
     virtual void OnCurrentPresetIndexChanged(int index) = 0;
     // The filters were reset: the search box is emptied without telling

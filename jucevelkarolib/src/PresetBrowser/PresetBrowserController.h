@@ -533,6 +533,9 @@ public:
         void Remove() const;
     };
     const std::vector<ActiveFilterEntry>& GetActiveFilters() const { return mActiveFilters; }
+    // Empties the active-filter list: each entry's name leaves its column's
+    // selection (no column notifies; the caller runs the results).
+    void ClearActiveFilters();
     IFilterColumnView* GetActiveFiltersView() const { return mActiveFiltersView; }
     // Applies each column's highlight-matching flag to its views again
     // (characteristics, types, subtypes, variations, designers, packs, the

@@ -3,6 +3,8 @@
 // list and the columns' highlight state. Message thread only.
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -80,6 +82,17 @@ void PresetBrowserController::ActiveFilterEntry::Remove() const
     const std::string name = mLabel;
     if (column != nullptr && column->IsSelected(name))
         column->SelectItem(name, true, true);
+}
+
+void PresetBrowserController::ClearActiveFilters()
+{
+    std::map<SmartFilledController*, std::set<std::string>> kept;
+    for (const ActiveFilterEntry& entry : mActiveFilters)
+        if (entry.mColumn != nullptr)
+            kept.emplace(entry.mColumn, entry.mColumn->GetSelection()).first->second.erase(entry.mLabel);
+    mActiveFilters.clear();
+    for (auto& [column, names] : kept)
+        column->SetSelectedItems({names.begin(), names.end()}, false);
 }
 
 void PresetBrowserController::RebuildFilterViews()

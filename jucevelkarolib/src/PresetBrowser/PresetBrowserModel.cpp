@@ -139,7 +139,8 @@ bool PresetBrowserModel::ClearOlderSchema()
                       CollectTexts, &tables);
     bool dropped = true;
     for (const std::string& table : tables)
-        dropped = mDatabase.execute("DROP TABLE IF EXISTS \"" + table + "\"") == 0 && dropped;
+        dropped =
+            mDatabase.execute("DROP TABLE IF EXISTS " + Database::QuoteIdentifier(table)) == 0 && dropped;
     if (!dropped || mDatabase.execute("COMMIT") != 0)
     {
         mDatabase.execute("ROLLBACK");
@@ -151,7 +152,15 @@ bool PresetBrowserModel::ClearOlderSchema()
 
 void PresetBrowserModel::CreateTables()
 {
-    mDatabase.execute("BEGIN IMMEDIATE");
+    // Without the write transaction nothing is created: the statements would
+    // run one by one (or inside a transaction someone else opened, whose
+    // commit would then be ours).
+    if (mDatabase.execute("BEGIN IMMEDIATE") != 0)
+    {
+        GetLogger().Log(kModelLogCategory, CLog::Error,
+                        "Preset database tables not created: the write transaction could not be opened");
+        return;
+    }
     try
     {
         for (const PresetDatabaseTable& table : GetPresetDatabaseTables())

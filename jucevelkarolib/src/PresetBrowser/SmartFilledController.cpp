@@ -6,6 +6,7 @@
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseReadWorker.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -213,7 +214,15 @@ std::string SmartFilledController::GetItemImagePath(const std::string& name) con
 
 bool SmartFilledController::OnItemClicked(bool commandKeyHeld)
 {
-    return mMultiSelection || commandKeyHeld;
+    const bool staysOpen = mMultiSelection || commandKeyHeld;
+    IPresetBrowserView* window = mOwner != nullptr ? mOwner->GetBrowserWindow() : nullptr;
+    if (window != nullptr)
+    {
+        if (!staysOpen)
+            window->CloseSidePanels();
+        window->EmitShowHideResultButton(staysOpen ? 1 : 0);
+    }
+    return staysOpen;
 }
 
 SmartFilledController::ItemDescription
@@ -341,14 +350,13 @@ std::string SmartFilledController::GetItemAt(int32_t index) const
                                                                      : std::string();
 }
 
-void SmartFilledController::GetSqlCondition(const std::string& separator, std::string& condition,
-                                            std::string&) const
+std::vector<std::string> SmartFilledController::ReadSelectedKeys() const
 {
-    condition.clear();
+    std::vector<std::string> keys;
     if (mSelection.empty() || mOwner == nullptr)
-        return;
-    // The keys are read back from the database: only decimal numbers enter
-    // the condition, the names themselves are bound.
+        return keys;
+    // The names are bound; only the decimal keys read back go on into a
+    // condition.
     std::string placeholders;
     std::vector<Database::Value> values;
     for (const std::string& name : mSelection)
@@ -356,19 +364,26 @@ void SmartFilledController::GetSqlCondition(const std::string& separator, std::s
         placeholders += placeholders.empty() ? "?" : ",?";
         values.emplace_back(name);
     }
-    std::vector<std::string> keys;
+    std::vector<std::string> read;
     mOwner->GetModel().GetDatabase().execute("SELECT key_id FROM " + mTableName + " WHERE name IN (" +
                                                  placeholders + ")",
-                                             values, CollectTexts, &keys);
-    for (const std::string& key : keys)
-    {
-        if (key.empty() || key.find_first_not_of("0123456789") != std::string::npos)
-            continue;
+                                             values, CollectTexts, &read);
+    for (std::string& key : read)
+        if (!key.empty() && key.find_first_not_of("0123456789") == std::string::npos)
+            keys.push_back(std::move(key));
+    return keys;
+}
+
+void SmartFilledController::GetSqlCondition(const std::string& separator, std::string& condition,
+                                            std::string&) const
+{
+    condition.clear();
+    // A selected name without a row adds nothing: a selection none of whose
+    // names is in the file adds no condition.
+    for (const std::string& key : ReadSelectedKeys())
         condition += (condition.empty() ? "(" : separator) + mColumnName + "=" + key;
-    }
-    // A selection of names the database no longer holds matches nothing:
-    // left out, it would list every preset under a filter that shows as set.
-    condition = condition.empty() ? std::string(kNoMatchCondition) : condition + ")";
+    if (!condition.empty())
+        condition += ")";
 }
 
 void SmartFilledController::SelectItem(const std::string& name, bool keep, bool notify)

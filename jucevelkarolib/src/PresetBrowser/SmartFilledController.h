@@ -137,9 +137,10 @@ public:
     // Reorders freshly loaded items; the base keeps the statement's order.
     virtual void OrderItems(std::vector<std::string>& items);
     virtual std::string GetItemImagePath(const std::string& name) const;
-    // After a click on an item: whether the column's list stays open (the
-    // browser emits its popup signal with it, and closes its filter popups
-    // first when it is false).
+    // After a click on an item: whether the column's list stays open (a
+    // multi-selection column, or the command key held). The attached browser
+    // window closes its side panels when it does not, and emits its
+    // result-button signal with the answer (1 open, 0 closed).
     virtual bool OnItemClicked(bool commandKeyHeld);
     // The bubble of a hovered item: its description (empty when none) and
     // image.
@@ -169,8 +170,8 @@ public:
     // The item at index; empty when out of range.
     virtual std::string GetItemAt(int32_t index) const;
     // The column's condition on the preset rows from its selection, the
-    // selected names' keys joined by separator; empty without a selection,
-    // kNoMatchCondition when no selected name has a row. Columns linked through a link
+    // selected names' keys joined by separator; empty without a selection
+    // and when no selected name has a row. Columns linked through a link
     // table append their joins to joins.
     virtual void GetSqlCondition(const std::string& separator, std::string& condition,
                                  std::string& joins) const;
@@ -227,14 +228,15 @@ public:
     void SetHasAllEntry(bool on) { mHasAllEntry = on; }
 
     static constexpr const char* kAllItemName = "All";
-    // The condition of a selection none of whose names has a row.
-    static constexpr const char* kNoMatchCondition = "(0=1)";
 
     // Runs statement on the owner's database: the first value of each row
     // (NULL skipped), in row order. Nothing without an owner.
     std::vector<std::string> RunNameQuery(const std::string& statement) const;
 
 protected:
+    // The keys (decimal texts, in row order) of the selected names in the
+    // column's table, the names bound; none without an owner.
+    std::vector<std::string> ReadSelectedKeys() const;
     bool IsEnabledName(const std::string& name) const;
     // The base scan over list: every enabled index, in increasing order.
     std::vector<int32_t> EnabledIndicesOf(const std::vector<std::string>& list) const;

@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PacksController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetTaxonomy.h"
@@ -307,7 +308,7 @@ TEST_F(FilterColumnTest, SelectionsNarrowTheResultsAsTheReferenceStatementDoes)
          "AND pi.key_id IN (SELECT preset_key FROM Preset_Characteristics WHERE characteristic_key = 1"
          " INTERSECT SELECT preset_key FROM Preset_Characteristics WHERE characteristic_key = 3)"},
         {"a hostile style", {}, {}, {}, {kDrop}, "AND pi.key_id = 3"},
-        {"names without rows match nothing", {"Nowhere"}, {}, {}, {}, "AND 0"},
+        {"names without rows add no condition", {"Nowhere"}, {}, {}, {}, ""},
     };
     for (const Case& c : cases)
     {
@@ -373,16 +374,45 @@ TEST_F(FilterColumnTest, ConditionsAreEmptyWithoutKnownNamesAndBindTheNames)
     EXPECT_EQ(condition, "");
     packs.SetSelectedItems({kDrop, "Nowhere"}, false);
     packs.GetSqlCondition(" OR ", condition, joins);
-    EXPECT_EQ(condition, "(0=1)") << "no selected name has a row: nothing matches";
+    EXPECT_EQ(condition, "") << "no selected name has a row: no condition";
     packs.SetSelectedItems({"Basics", "Zed's"}, false);
     packs.GetSqlCondition(" OR ", condition, joins);
     EXPECT_EQ(condition, "(pack=2 OR pack=4)");
     EXPECT_EQ(joins, "");
+}
+
+// The tag column's condition holds the selected tags' keys, read with the
+// names bound: no text of a name reaches the result statement.
+TEST_F(FilterColumnTest, TagConditionsHoldTheTagsKeysNotTheirNames)
+{
+    Database& db = mBrowser.GetModel().GetDatabase();
+    ASSERT_EQ(db.execute("INSERT INTO Tags (key_id, name) VALUES (3, ?);", {kDrop}), 0);
+    ASSERT_EQ(db.execute("INSERT INTO Preset_Tags (preset_key, tag_key) VALUES (4, 3);"), 0);
     FilterTagsController& tags = mBrowser.GetFilterTagsController();
-    tags.SetSelectedItems({"it's"}, false);
-    tags.GetSqlCondition(" OR ", condition, joins);
-    EXPECT_EQ(condition, "t0.name IN ( 'it''s' )");
-    EXPECT_NE(joins.find("JOIN Tags t0"), std::string::npos);
+    struct Case
+    {
+        Names mSelection;
+        Names mResults;
+    };
+    const Case cases[] = {
+        {{"cold"}, {"Beta"}},
+        {{"warm", "cold"}, {"Alpha", "Beta"}},
+        {{kDrop}, {"Delta"}},
+        {{"it's", "nowhere"}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        tags.SetSelectedItems(c.mSelection, false);
+        std::string condition;
+        std::string joins;
+        tags.GetSqlCondition(" OR ", condition, joins);
+        EXPECT_EQ(condition.find_first_of("'?"), std::string::npos) << condition;
+        EXPECT_NE(joins.find("JOIN Tags t0"), std::string::npos);
+        Names results = Reference("SELECT DISTINCT hex(pi.name) FROM Preset_Id pi" + joins + " WHERE " +
+                                  condition + " ORDER BY pi.name;");
+        EXPECT_EQ(results, c.mResults) << c.mSelection.front();
+    }
+    EXPECT_EQ(RunSqliteShell(mPath, "SELECT COUNT(*) FROM Preset_Id;"), "6");
 }
 
 TEST_F(FilterColumnTest, LoadingDropsVanishedSelectionsAndMakesEveryItemMatch)
@@ -597,6 +627,79 @@ TEST_F(FilterColumnTest, ActiveFiltersListTheSelectionsOfBoundViewsAndDropThem)
     EXPECT_FALSE(packs.IsHighlightMatching());
     EXPECT_TRUE(mBrowser.GetFilterTypesController().IsHighlightMatching());
     EXPECT_GT(browser.View("Packs Filter")->mCaptions, captions);
+}
+
+// The browser window as the columns reach it: what it was told, in order.
+class RecordingWindow : public DeclarativeUI::SmartComponent, public IPresetBrowserView
+{
+public:
+    RecordingWindow() : SmartComponent("Preset Browser") {}
+    void RefreshResultList(bool) override {}
+    void SelectCurrentPreset() override {}
+    void SetSelectedRow(int, bool) override {}
+    void CloseSidePanels() override { mCalls.push_back("close"); }
+    void EmitShowHideResultButton(int value) override { mCalls.push_back("result " + std::to_string(value)); }
+    void OnResultSelectionChanged() override {}
+    void OnCurrentPresetIndexChanged(int) override {}
+    void ClearSearchBox() override {}
+    void EmitShowHideBanksPanel(int) override {}
+    void ResetResultListHeader(int) override {}
+    void ScrollResultsToTop() override {}
+    bool HasResultListHeader() const override { return false; }
+    bool SwitchFeaturedOrderOff() override { return false; }
+    Names mCalls;
+};
+
+TEST_F(FilterColumnTest, AnItemClickClosesASingleChoiceListAndTellsTheWindowWhetherItStaysOpen)
+{
+    RecordingWindow window;
+    mBrowser.SetViewsAttached(true);
+    mBrowser.SetPresetBrowser(&window);
+    struct Case
+    {
+        SmartFilledController* mColumn;
+        bool mCommand;
+        bool mStaysOpen;
+        Names mCalls;
+    };
+    SmartFilledController& single = mBrowser.GetFilterTypesController();
+    SmartFilledController& multi = mBrowser.GetFilterTagsController();
+    ASSERT_FALSE(single.IsMultiSelection());
+    ASSERT_TRUE(multi.IsMultiSelection());
+    const Case cases[] = {
+        {&single, false, false, {"close", "result 0"}},
+        {&single, true, true, {"result 1"}},
+        {&multi, false, true, {"result 1"}},
+        {&multi, true, true, {"result 1"}},
+    };
+    for (const Case& c : cases)
+    {
+        window.mCalls.clear();
+        EXPECT_EQ(c.mColumn->OnItemClicked(c.mCommand), c.mStaysOpen) << c.mColumn->GetDisplayName();
+        EXPECT_EQ(window.mCalls, c.mCalls) << c.mColumn->GetDisplayName() << " command " << c.mCommand;
+    }
+    mBrowser.SetViewsAttached(false);
+    window.mCalls.clear();
+    EXPECT_FALSE(single.OnItemClicked(false)) << "without a window only the answer";
+    EXPECT_TRUE(window.mCalls.empty());
+}
+
+TEST_F(FilterColumnTest, ClearingTheActiveFiltersEmptiesTheSelectionsTheyCameFrom)
+{
+    BrowserWithViews browser({});
+    mBrowser.SetViewsAttached(true);
+    mBrowser.SetPresetBrowser(&browser.mRoot);
+    mBrowser.GetFilterTypesController().SelectItem("Pad", false, true);
+    mBrowser.GetPacksController().SelectItem("Basics", false, true);
+    mBrowser.GetFilterTagsController().SelectItem("warm", false, true);
+    ASSERT_EQ(mBrowser.GetActiveFilters().size(), 2u) << "tags are no active filter";
+    mBrowser.ClearActiveFilters();
+    mBrowser.RebuildFilterViews();
+    EXPECT_TRUE(mBrowser.GetActiveFilters().empty());
+    EXPECT_FALSE(mBrowser.GetFilterTypesController().HasSelection());
+    EXPECT_FALSE(mBrowser.GetPacksController().HasSelection());
+    EXPECT_TRUE(mBrowser.GetFilterTagsController().IsSelected("warm")) << "a filter not listed stays";
+    EXPECT_EQ(browser.View("Active Filters")->mItems, Names{});
 }
 
 TEST_F(FilterColumnTest, ConfigureKeepsDescriptionsAndTakesTheNewText)

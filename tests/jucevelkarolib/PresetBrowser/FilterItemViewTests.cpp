@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
 #include "jucevelkarolib/src/PresetBrowser/views/FilterItem.h"
 
 namespace BuilderTest
@@ -14,6 +15,7 @@ namespace BuilderTest
 namespace
 {
 
+using Velkaro::JuceVelkaroLib::EditableButton;
 using Velkaro::JuceVelkaroLib::FilterItem;
 
 std::string FilterItemElement(const std::string& title, const std::string& attributes)

@@ -220,6 +220,35 @@ TEST_F(DatabaseOpening, AFileWithoutTheLinkIndexesGetsThemAtOpen)
         std::string::npos);
 }
 
+// The table names of an older file are the file's own text: each is dropped
+// as one name, whatever quotes and statements it holds.
+TEST_F(DatabaseOpening, AnOlderFilesTableNamesAreDroppedAsNamesNeverRunAsStatements)
+{
+    ASSERT_EQ(Shell("CREATE TABLE \"a\"\"; CREATE TABLE Injected (x); --\" (y); PRAGMA user_version = 12;"),
+              "");
+    {
+        PresetBrowserModel model(Path(), kProductInstruments);
+    }
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM sqlite_master WHERE name = 'Injected';"), "0");
+    ExpectCurrentSchema("crafted table name");
+}
+
+// Creating the schema inside a transaction that someone else opened fails
+// whole: nothing is committed on that transaction's behalf.
+TEST_F(DatabaseOpening, CreatingTheTablesNeverCommitsATransactionItDidNotOpen)
+{
+    PresetBrowserModel model(Path(), kProductInstruments);
+    Database& db = model.GetDatabase();
+    ASSERT_EQ(db.execute("BEGIN"), 0);
+    ASSERT_EQ(db.execute("INSERT INTO Booleans VALUES (9)"), 0);
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndatabase notice\n");
+    model.CreateTables();
+    EXPECT_TRUE(log.Contains("database", "error", "tables not created"));
+    EXPECT_EQ(db.execute("ROLLBACK"), 0);
+    db.Checkpoint(1);
+    EXPECT_EQ(Shell("SELECT group_concat(value) FROM Booleans;"), "0,1");
+}
+
 TEST_F(DatabaseOpening, InstrumentsAreWrittenOnceEachWithTheirNameUnchanged)
 {
     Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndatabase notice\n");

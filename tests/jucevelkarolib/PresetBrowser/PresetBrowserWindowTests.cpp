@@ -545,9 +545,14 @@ TEST_F(PresetBrowserWindowTest, TheSearchIsRunAndClearedWithItsButton)
     EXPECT_NE(std::find(mManager.mEvents.begin(), mManager.mEvents.end(), "Filter Search=Alp"),
               mManager.mEvents.end());
 
+    // The button empties the text and the filters in force.
+    mController->GetPacksController().SelectItem("Factory", false, true);
+    ASSERT_FALSE(mController->GetActiveFilters().empty());
     Click(*Component(Views::kClearSearchBarButton));
     EXPECT_EQ(SearchBar().GetText(), "");
     EXPECT_EQ(mController->GetSearchText(), "") << "the cleared search is no longer applied";
+    EXPECT_TRUE(mController->GetActiveFilters().empty());
+    EXPECT_FALSE(mController->GetPacksController().HasSelection());
     EXPECT_EQ(RowNames().size(), 6u);
 }
 

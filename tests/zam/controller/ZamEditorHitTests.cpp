@@ -69,10 +69,7 @@ struct KnownCover
 
 const KnownCover kKnownCovers[] = {
     {"FxZone_[1-8]_Select", "the effect cell's type menu lies over the cell's select area"},
-    {"(Types|Packs|Designers) Filter filters button [0-9]+",
-     "the preset browser's filter column takes the click, not the tag under it"},
     {"PRL Header (Favorites|Featured) Button", "the result list's header takes the click, not its button"},
-    {"0[1-9]_.*", "the tutorial list takes the click, not the entry under it"},
 };
 
 const KnownCover* KnownCoverOf(const std::string& name)

@@ -29,7 +29,7 @@ namespace
 
 // The folder of the instruments' pictures; the image manager resolves the
 // shared folder and the resolution.
-constexpr const char* kInstrumentImageFolder = "__SHARED__/images/bmp/__SIZE__/instruments/";
+constexpr const char* kInstrumentImageFolder = "__SHARED__/images/gen8_images/bmp/__SIZE__/instruments/";
 constexpr const char* kBeautyShotImage = "bg-image";
 
 template <typename T> T* FindTyped(const UI::SmartComponent& from, const char* name)
@@ -358,6 +358,7 @@ void PresetBrowser::SelectCurrentPreset()
     if (mHeader != nullptr)
         mHeader->SetResultCounts(0, static_cast<int>(results.size()));
     SetSelectedRow(row, false);
+    ClearScrollAnchor();
     if (row != -1 && current.mInstrumentId != 0 && !path.empty())
         mController->SetCurrentResult(current, path, row);
 }
@@ -407,6 +408,17 @@ void PresetBrowser::CloseSidePanels()
     mShowHideBanksPanel(0);
     mCloseFilterPanels();
     mShowHideResultButton(0);
+}
+
+void PresetBrowser::EmitShowHideResultButton(int value)
+{
+    mShowHideResultButton(value);
+}
+
+void PresetBrowser::ClearScrollAnchor()
+{
+    if (mResultList != nullptr)
+        mResultList->SetHighlightedRow(-1);
 }
 
 void PresetBrowser::ClearSearchBox()
@@ -483,7 +495,10 @@ void PresetBrowser::ClearSearchBar()
 {
     if (mSearchBar != nullptr)
         mSearchBar->SetText("");
+    // The list runs again at once without the text; the bar's own search,
+    // one refresh delay later, finds it empty as well.
     mController->SetSearchText("");
+    mController->ClearActiveFilters();
     mController->RebuildFilterViews();
     mController->UpdateResults(true, true);
     if (mResultList != nullptr && mSearchBar != nullptr)
@@ -500,6 +515,7 @@ void PresetBrowser::UpdateSearchBar()
     mController->SetSearchText(text);
     mPresetManager.IncrementUsageStatistic(Names::kSearchStatistic, text);
     mController->UpdateResults(true, true);
+    ClearScrollAnchor();
 }
 
 void PresetBrowser::LeaveSpecialBrowsing()

@@ -67,6 +67,7 @@ public:
     void SelectCurrentPreset() override;
     void SetSelectedRow(int row, bool scroll) override;
     void CloseSidePanels() override;
+    void EmitShowHideResultButton(int value) override;
     void OnResultSelectionChanged() override;
     void OnCurrentPresetIndexChanged(int) override {}
     void ClearSearchBox() override;
@@ -114,6 +115,8 @@ private:
     void SetHomeMode();
     void SetUserPresetsMode();
     void UpdateSearchBar();
+    // No row of the result list is its scroll anchor any more.
+    void ClearScrollAnchor();
     void SetFilterColumnVisible(int column, int value);
     void ClearSearchBar();
     // The controller's hooks to rebuild the result list and its counter.

@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/SavePopupFieldWidgets.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SearchResultDialog.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SmartFilledBank.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledVariants.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
@@ -44,6 +45,7 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     registry.Add(Names::kSmartFilledElement, &SmartFilledComponent::Create, mainOnly);
     registry.Add(Names::kSmartFilledIconElement, &SmartFilledIcon::Create, mainOnly);
     registry.Add(Names::kSmartFilledWithImageElement, &SmartFilledWithImage::Create, mainOnly);
+    registry.Add(Names::kSmartFilledBankElement, &SmartFilledBank::Create, mainOnly);
     registry.Add(Names::kEditableSmartFilledElement, &EditableSmartFilledComponent::Create, mainOnly);
     registry.Add(Names::kActiveFiltersElement, &ActiveFiltersComponent::Create, mainOnly);
     registry.Add(Names::kDropPresetElement, &DropPresetComponent::Create, mainOnly);

@@ -14,6 +14,7 @@ inline constexpr const char* kEditableButtonElement = "editablebutton";
 inline constexpr const char* kSmartFilledElement = "smartfilledcomponent";
 inline constexpr const char* kSmartFilledIconElement = "smartfilledicon";
 inline constexpr const char* kSmartFilledWithImageElement = "smartfilledwithimage";
+inline constexpr const char* kSmartFilledBankElement = "smartfilledbank";
 inline constexpr const char* kEditableSmartFilledElement = "editablesmartfilledcomponent";
 inline constexpr const char* kActiveFiltersElement = "activefilterscomponent";
 inline constexpr const char* kDropPresetElement = "droppresetcomponent";

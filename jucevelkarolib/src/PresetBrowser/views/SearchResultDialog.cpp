@@ -196,8 +196,13 @@ void SearchResultDialog::ShowResults(const std::string& text, int x, int y, int 
     int visible = 0;
     for (int zone = 0; zone < kZoneCount; ++zone)
     {
+        SmartComponent* row = mZones[static_cast<std::size_t>(zone)];
         const bool filled = mContainers[static_cast<std::size_t>(zone)]->getNumChildComponents() > 0;
-        mZones[static_cast<std::size_t>(zone)]->setVisible(filled);
+        // The rows shown lie one under the other, as high as the box is
+        // made below: a row left empty leaves no gap.
+        if (filled)
+            row->setTopLeftPosition(row->getX(), visible * (kMargin + mZoneHeight));
+        row->setVisible(filled);
         visible += filled ? 1 : 0;
     }
     mVisibleZones = visible;
