@@ -220,6 +220,11 @@ const KnobCase kKnobCases[] = {
     {"Effects_FxDelay_Knob", {}},
     {"Effects_FxReverb_Knob", {}},
     {"Effects_FxChorus_Knob", {}},
+    // The global chain's settings, each heard with its effect mixed in.
+    {"Effects_DelayTime_Knob", {{"Effects_FxDelay_Knob", 1.0f}, {"Effects_DelayFeedback_Knob", 0.5f}}},
+    {"Effects_DelayFeedback_Knob", {{"Effects_FxDelay_Knob", 1.0f}, {"Effects_DelayTime_Knob", 0.2f}}},
+    {"Effects_ReverbSize_Knob", {{"Effects_FxReverb_Knob", 1.0f}}},
+    {"Effects_ChorusRate_Knob", {{"Effects_FxChorus_Knob", 1.0f}}},
     {"Arp_On_Switch", {}},
     {"Arp_Rate_Knob", {{"Arp_On_Switch", 1.0f}}},
     {"Arp_Octaves_Knob", {{"Arp_On_Switch", 1.0f}, {"Arp_Rate_Knob", 0.8f}}},

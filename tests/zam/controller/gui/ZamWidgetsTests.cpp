@@ -26,6 +26,7 @@
 #include "zam/src/controller/gui/ZamSampleName.h"
 #include "zam/src/controller/gui/ZamUIBuilder.h"
 #include "zam/src/controller/gui/ZamVelocityViewer.h"
+#include "zam/src/controller/gui/ZamZoneLed.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -534,6 +535,34 @@ TEST_F(ZamWidgets, TheSampleNameShowsTheFilesName)
                                       {"", "No sample"},
                                       {"/", "No sample"}})
         EXPECT_EQ(Zam::ZamSampleName::NameOfPath(path), shown) << path;
+}
+
+TEST_F(ZamWidgets, TheZoneMarkShowsOnlyWhileTheZoneHasASample)
+{
+    const std::filesystem::path bell = mRoot.GetPath() / "Bell Tone.wav";
+    SampleFileTest::WriteWav(bell, 1, 441, 44100.0, [](int, int) { return 0.25f; });
+    struct Case
+    {
+        std::string path;
+        bool shown;
+    };
+    const Case cases[] = {
+        {bell.string(), true}, {"", false}, {std::string("\0", 1), false}, {bell.string(), true}};
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(Build(R"(<zam_zone_led title="L" x="0" y="0" w="14" h="14" zone="3"/>)")) << mError;
+            auto* led = Find<Zam::ZamZoneLed>("L");
+            ASSERT_NE(led, nullptr);
+            for (const Case& c : cases)
+            {
+                WrapperLib::ParamValue data(c.path.data(), c.path.size());
+                ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone3_SamplePath"), data))
+                    << c.path;
+                led->OnParameterChanged(0);
+                EXPECT_EQ(led->isVisible(), c.shown) << c.path;
+            }
+        });
 }
 
 // The strip lays out its zone rows, outlines the selected zone's, and a press

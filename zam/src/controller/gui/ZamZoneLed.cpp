@@ -1,0 +1,48 @@
+#include "zam/src/controller/gui/ZamZoneLed.h"
+
+#include <filesystem>
+
+#include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "zam/src/controller/gui/ZamZoneBinding.h"
+
+namespace Velkaro::Zam
+{
+
+ZamZoneLed::~ZamZoneLed() = default;
+
+std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
+ZamZoneLed::Create(const Node* node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        ThrowCException("No element for zone mark " + name, {kSource});
+    const ZamZoneBinding binding(*node, name, shared, {{"SamplePath", ""}});
+    const std::uint32_t id = binding.GetSingleParamId(name, shared, kSource);
+    auto led = std::make_unique<ZamZoneLed>(name, shared.mGenerator, id);
+    led->OnParameterChanged(id);
+    return led;
+}
+
+bool ZamZoneLed::PathHoldsSample(const std::string& path)
+{
+    // A path parameter may carry the terminating zero of its C string.
+    const std::string text = path.substr(0, path.find('\0'));
+    return !std::filesystem::path(text).stem().empty();
+}
+
+void ZamZoneLed::OnParameterChanged(std::uint32_t)
+{
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("OnParameterChanged", this,
+                                                    [&]
+                                                    {
+                                                        auto* controller = GetParameterController(kNoParamId);
+                                                        if (controller == nullptr)
+                                                            return;
+                                                        setVisible(
+                                                            PathHoldsSample(controller->GetDataText()));
+                                                    });
+}
+
+} // namespace Velkaro::Zam
