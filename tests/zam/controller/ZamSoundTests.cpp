@@ -216,6 +216,7 @@ const KnobCase kKnobCases[] = {
     {"Lfo_ToFilter_Knob", {{"Filter_Cutoff_Knob", 0.35f}, {"Lfo_Rate_Knob", 0.6f}}},
     {"Lfo_ToAmp_Knob", {{"Lfo_Rate_Knob", 0.6f}}},
     {"Lfo_ToPitch_Knob", {{"Lfo_Rate_Knob", 0.6f}}},
+    {"Lfo_Sync_Switch", kVibrato},
     {"Effects_FxDryWet_Knob", {}},
     {"Effects_FxDelay_Knob", {}},
     {"Effects_FxReverb_Knob", {}},

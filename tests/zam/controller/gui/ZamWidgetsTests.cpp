@@ -565,6 +565,35 @@ TEST_F(ZamWidgets, TheZoneMarkShowsOnlyWhileTheZoneHasASample)
         });
 }
 
+TEST_F(ZamWidgets, TheOctaveNamesNameEveryCAtItsLine)
+{
+    struct Case
+    {
+        const char* mElement;
+        std::vector<std::string> mNames;
+    };
+    const Case cases[] = {
+        {R"(<zam_keyboard_zones_background title="G" x="0" y="0" w="750" h="14" note-names="1"/>)",
+         {"C-2", "C-1", "C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"}},
+        {R"(<zam_keyboard_zones_background title="G" x="0" y="0" w="750" h="14" first-key="36" nb-keys="49"
+             note-names="1"/>)",
+         {"C1", "C2", "C3", "C4", "C5"}},
+        // The strip's own guide writes no names.
+        {R"(<zam_keyboard_zones_background title="G" x="0" y="0" w="750" h="14"/>)", {}},
+    };
+    for (const Case& c : cases)
+        OnMessageThread(
+            [&]
+            {
+                ASSERT_TRUE(Build(c.mElement)) << mError;
+                auto* guide = Find<Zam::ZamKeyboardZonesBackground>("G");
+                ASSERT_NE(guide, nullptr);
+                EXPECT_EQ(guide->GetOctaveNames(), c.mNames) << c.mElement;
+                if (!c.mNames.empty())
+                    EXPECT_EQ(guide->GetOctaveLines().size(), c.mNames.size()) << c.mElement;
+            });
+}
+
 // The strip lays out its zone rows, outlines the selected zone's, and a press
 // on another row selects that zone; its guide has a line at every C.
 TEST_F(ZamWidgets, TheZoneStripFollowsTheSelectedZone)
