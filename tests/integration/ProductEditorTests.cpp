@@ -159,6 +159,17 @@ TEST_F(ProductEditorSnapshot, ReopenedAndSideBySideEditorsAllShowTheSameGui)
             ExpectMatchesStoredPicture(mScratch / name, "ProductEditor.png");
     }
 }
+TEST_F(ProductEditorSnapshot, AContentScaleOutsideWhatHostsAskIsRefusedClearly)
+{
+    for (const char* scale : {"0", "0.1", "5", "nan", "big"})
+    {
+        const SHostRun run = Snapshot({"--scale", scale, "--out", "editor.png"});
+        EXPECT_EQ(run.mExitCode, 2) << scale;
+        EXPECT_NE(run.mStderr.find("--scale"), std::string::npos) << scale << ": " << run.mStderr;
+        EXPECT_FALSE(std::filesystem::exists(mScratch / "editor.png")) << scale;
+    }
+}
+
 struct HostScaleCase
 {
     const char* mScale;
