@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <juce_events/juce_events.h>
+
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
@@ -34,15 +36,30 @@ bool ZamZoneLed::PathHoldsSample(const std::string& path)
 
 void ZamZoneLed::OnParameterChanged(std::uint32_t)
 {
-    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback("OnParameterChanged", this,
-                                                    [&]
-                                                    {
-                                                        auto* controller = GetParameterController(kNoParamId);
-                                                        if (controller == nullptr)
-                                                            return;
-                                                        setVisible(
-                                                            PathHoldsSample(controller->GetDataText()));
-                                                    });
+    JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
+        "OnParameterChanged", this,
+        [&]
+        {
+            auto* controller = GetParameterController(kNoParamId);
+            if (controller == nullptr)
+                return;
+            const bool shown = PathHoldsSample(controller->GetDataText());
+            // A sample loaded by a worker may report from
+            // its thread: the component changes on the
+            // message thread only.
+            if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+                messages == nullptr || messages->currentThreadHasLockedMessageManager())
+            {
+                setVisible(shown);
+                return;
+            }
+            juce::MessageManager::callAsync(
+                [led = juce::Component::SafePointer<ZamZoneLed>(this), shown]
+                {
+                    if (led != nullptr)
+                        led->setVisible(shown);
+                });
+        });
 }
 
 } // namespace Velkaro::Zam
