@@ -159,5 +159,50 @@ TEST_F(ProductEditorSnapshot, ReopenedAndSideBySideEditorsAllShowTheSameGui)
             ExpectMatchesStoredPicture(mScratch / name, "ProductEditor.png");
     }
 }
+TEST_F(ProductEditorSnapshot, AContentScaleOutsideWhatHostsAskIsRefusedClearly)
+{
+    for (const char* scale : {"0", "0.1", "5", "nan", "big"})
+    {
+        const SHostRun run = Snapshot({"--scale", scale, "--out", "editor.png"});
+        EXPECT_EQ(run.mExitCode, 2) << scale;
+        EXPECT_NE(run.mStderr.find("--scale"), std::string::npos) << scale << ": " << run.mStderr;
+        EXPECT_FALSE(std::filesystem::exists(mScratch / "editor.png")) << scale;
+    }
+}
+
+struct HostScaleCase
+{
+    const char* mScale;
+    int mWidth;
+    int mHeight;
+    const char* mPicture;
+    // A point of the selected zone tile's waveform strip, drawn through
+    // OpenGL: it must follow the scale with the painted parts.
+    int mStripX;
+    int mStripY;
+};
+
+class ProductEditorHostScale : public ProductEditorSnapshot, public testing::WithParamInterface<HostScaleCase>
+{
+};
+
+TEST_P(ProductEditorHostScale, TheWholeEditorFollowsTheHostsContentScale)
+{
+    const HostScaleCase& c = GetParam();
+    const SHostRun run = Snapshot({"--scale", c.mScale, "--out", "editor.png"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "width"), std::to_string(c.mWidth)) << run.mStdout;
+    EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "height"), std::to_string(c.mHeight)) << run.mStdout;
+    EXPECT_TRUE(PixelNear(mScratch / "editor.png", c.mStripX, c.mStripY, 235, 132, 52))
+        << "the waveform strip did not scale with the editor";
+    ExpectMatchesStoredPicture(mScratch / "editor.png", c.mPicture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ProductEditorHostScale,
+                         testing::Values(HostScaleCase{"0.75", 975, 600, "ProductEditor-075.png", 75, 142},
+                                         HostScaleCase{"1.25", 1625, 1000, "ProductEditor-125.png", 125,
+                                                       237}),
+                         [](const auto& info)
+                         { return std::string(info.param.mScale[0] == '0' ? "Scale75" : "Scale125"); });
 } // namespace
 } // namespace Velkaro::IntegrationTests

@@ -294,8 +294,7 @@ void ViewComp::renderOpenGL()
                          // Clips are in the window's pixels, which follow the
                          // display's scale as the toolkit's painting does.
                          if (mOpenGLContext != nullptr)
-                             mRenderContext->glScale =
-                                 static_cast<float>(mOpenGLContext->getRenderingScale());
+                             mRenderContext->glScale = OpenGLPixelScale();
                          // The painted image goes over this frame, open where
                          // OpenGL-drawn widgets show: nothing of an earlier
                          // frame may show there.
@@ -317,6 +316,20 @@ void ViewComp::renderOpenGL()
                      });
 }
 
+float ViewComp::OpenGLPixelScale() const
+{
+    const auto display = static_cast<float>(mOpenGLContext->getRenderingScale());
+    // A host's content scale draws the editor through a transform of its
+    // window's content, which the context's scale leaves out.
+    const juce::Component* target = mOpenGLContext->getTargetComponent();
+    const juce::Component* top = target != nullptr ? target->getTopLevelComponent() : nullptr;
+    if (target == nullptr || top == nullptr || top == target || target->getWidth() <= 0)
+        return display;
+    const auto onWindow = top->getLocalArea(target, target->getLocalBounds().toFloat());
+    const float transform = onWindow.getWidth() / static_cast<float>(target->getWidth());
+    return transform > 0.0f ? display * transform : display;
+}
+
 void ViewComp::PaintBeneathOpenGLWidgets()
 {
     using namespace juce::gl;
@@ -324,7 +337,7 @@ void ViewComp::PaintBeneathOpenGLWidgets()
     juce::Component* target = mOpenGLContext != nullptr ? mOpenGLContext->getTargetComponent() : nullptr;
     if (areas.empty() || target == nullptr)
         return;
-    const auto scale = static_cast<float>(mOpenGLContext->getRenderingScale());
+    const float scale = OpenGLPixelScale();
     const int width = juce::roundToInt(static_cast<float>(target->getWidth()) * scale);
     const int height = juce::roundToInt(static_cast<float>(target->getHeight()) * scale);
     if (width <= 0 || height <= 0)

@@ -82,6 +82,9 @@ private:
     // where OpenGL-drawn widgets show, so what lies beneath them is painted
     // into the frame first, inside their areas only.
     void PaintBeneathOpenGLWidgets();
+    // Window pixels per unit of the context's component: the display's
+    // scale times any scaling transform above the component.
+    float OpenGLPixelScale() const;
 
     std::unique_ptr<RenderContext> mRenderContext;
     std::unique_ptr<juce::OpenGLContext> mOpenGLContext;

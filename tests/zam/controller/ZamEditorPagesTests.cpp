@@ -460,7 +460,11 @@ const char* const kReachable[] = {
     "KeyboardZone[1-8]_(Loop|Mute|DACMode|SamplePath)",
     "KeyboardZone[1-8]_(Link|Solo|Polyphony|LoopInRelease|SampleBalance|PlayDirection)",
     "KeyboardZone[1-8]_(Simpler_MainVolume|VCA_Amp|VCA_Pan|AlternateVCAPanAmt|Simpler_Fine|Simpler_Coarse|"
-    "LFO_Variation)",
+    "LFO_(Variation|MidiSync))",
+    // The global chain's mixes and the settings the voice page shows.
+    "FX1_(Dry_Wet|Delay_(DelayTimeMs|Feedback))",
+    "FX2_(Dry_Wet|Dattorro_E_Size)",
+    "FX3_(Dry_Wet|Chorus_Freq)",
     "KeyboardZone[1-8]_Simpler_Slot1_(TrimStart|TrimStop|LoopStart|LoopStop)",
     "KeyboardZone[1-8]_FX_(ModuleType|Bypass)",
     "KeyboardZone[1-8]_FX_Chorus_(Delay|Depth|Freq|Feedback|FBPolarity|StereoMode|Voices|LFOShape|MidiSync|"
@@ -515,7 +519,8 @@ const InternalName kInternal[] = {
     {"KeyboardZone[1-8]_(VelFilterQAmt|VelFilterEnvAttackAmt|VelVCAEnvAttackAmt|VCA_(Fade|VCAMinMod|"
      "VCAMaxMod))",
      "host"},
-    {"KeyboardZone[1-8]_(LFO_(Mode|MidiSync|Rate.*|PhaseInit|KbTracking.*|GateIn|ControlRate|SppHardFollow|"
+    {"KeyboardZone[1-8]_(LFO_(Mode|Rate.*|PhaseInit|KbTracking.*|GateIn|ControlRate|"
+     "SppHardFollow|"
      "Swing)|TrigDelay_.*)",
      "clock"},
     {"KeyboardZone[1-8]_Simpler_(Start|Freq|KeyTrack|PhaseRetrigMode|Filter|IsStereo|SelectedSlot|)",
@@ -536,7 +541,9 @@ const InternalName kInternal[] = {
     {"ArpSeq_(OffOn|Pattern|OctaveRange|OctaveRangeStart)", "linked"},
     {"ArpSeq_(RateSyncedType|PhaseInit|KbTracking.*|GateIn|ControlRate|SppHardFollow)", "clock"},
     {"ArpSeq_AllowDuplicatedNotes", "fixed"},
-    {"FX[1-3]_.*|FX_(Routing|Enable)", "fixed"},
+    {"FX1_(?!Dry_Wet$|Delay_(DelayTimeMs|Feedback)$).*|FX2_(?!Dry_Wet$|Dattorro_E_Size$).*|"
+     "FX3_(?!Dry_Wet$|Chorus_Freq$).*|FX_(Routing|Enable)",
+     "fixed"},
     {"MPE_.*|VST3_.*|MTS_(HasMaster|Retuning_Mode)", "host"},
     {"Panic|PresetLoading|GUI Visible|SelectedZone|Open Mode|ToolTipUpdate|ToolTipText", "state"},
 };

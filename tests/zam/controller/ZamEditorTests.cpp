@@ -6,6 +6,7 @@
 
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -18,6 +19,7 @@
 #include "platform/vst2/src/NKSHostNotifier.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
@@ -25,6 +27,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <limits>
 #include <string>
 
 extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
@@ -258,6 +261,90 @@ TEST_F(ZamEditor, TheChosenGuiSizeStaysForReopenedEditorsAndTheNextSession)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(mController->GetUIBuilder(0)->GetCurrentResolution(), chosen)
         << "the next session forgot the size";
+    view->release();
+}
+
+TEST_F(ZamEditor, TheStoredGuiSizeOpensTheEditorAtThatSize)
+{
+    struct Case
+    {
+        const char* mLabel;
+        // Kept as a parameter entry; else as a GUI entry, as earlier
+        // versions wrote it.
+        bool mParameterEntry;
+        float mStored;
+        int mWidth;
+        int mHeight;
+    };
+    const Case cases[] = {
+        {"75% as a parameter entry", true, 0.0f, 975, 600},
+        {"100% as a parameter entry", true, 1.0f, 1300, 800},
+        {"75% as an earlier GUI entry", false, 0.0f, 975, 600},
+        // Not a size: refused, the screen's choice keeps the size in use.
+        {"a value beyond the sizes", true, 7.0f, 975, 600},
+    };
+    auto& preferences = mController->GetPreferences(0);
+    for (const Case& c : cases)
+    {
+        preferences.RemoveParamPref("GUI Size");
+        preferences.mGuiValues.erase("GUI Size");
+        if (c.mParameterEntry)
+            preferences.SetFloatPref("GUI Size", c.mStored);
+        else
+            preferences.SetGuiFloatPref("GUI Size", c.mStored);
+        IPlugView* view = mController->createView("editor");
+        ASSERT_NE(view, nullptr) << c.mLabel;
+        Steinberg::ViewRect size;
+        ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk) << c.mLabel;
+        EXPECT_EQ(size.getWidth(), c.mWidth) << c.mLabel;
+        EXPECT_EQ(size.getHeight(), c.mHeight) << c.mLabel;
+        view->release();
+    }
+}
+
+TEST_F(ZamEditor, TheHostsContentScaleEnlargesTheWholeEditor)
+{
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    OnMessageThread([&] { mController->GetUIBuilder(0)->SetResolution("100%"); });
+    Steinberg::IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(view->queryInterface(Steinberg::IPlugViewContentScaleSupport::iid,
+                                   reinterpret_cast<void**>(&scaling)),
+              Steinberg::kResultOk)
+        << "hosts cannot tell the editor their scale";
+    ASSERT_NE(scaling, nullptr);
+    struct Case
+    {
+        float mScale;
+        Steinberg::tresult mResult;
+        int mWidth;
+        int mHeight;
+    };
+    const Case cases[] = {
+        {1.5f, Steinberg::kResultTrue, 1950, 1200},
+        {0.75f, Steinberg::kResultTrue, 975, 600},
+        {2.0f, Steinberg::kResultTrue, 2600, 1600},
+        // Refused: the size stays that of the last accepted scale.
+        {0.0f, Steinberg::kInvalidArgument, 2600, 1600},
+        {std::numeric_limits<float>::quiet_NaN(), Steinberg::kInvalidArgument, 2600, 1600},
+        {100.0f, Steinberg::kInvalidArgument, 2600, 1600},
+        {1.0f, Steinberg::kResultTrue, 1300, 800},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(scaling->setContentScaleFactor(c.mScale), c.mResult) << c.mScale;
+        Steinberg::ViewRect size;
+        ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk);
+        EXPECT_EQ(size.getWidth(), c.mWidth) << c.mScale;
+        EXPECT_EQ(size.getHeight(), c.mHeight) << c.mScale;
+        // The host's size constraint follows the scaled size too.
+        Steinberg::ViewRect wanted(0, 0, 10, 10);
+        ASSERT_EQ(view->checkSizeConstraint(&wanted), Steinberg::kResultOk);
+        EXPECT_EQ(wanted.getWidth(), c.mWidth) << c.mScale;
+    }
+    // The GUI keeps its own size: the scale is the host's, not a resolution.
+    EXPECT_EQ(mController->GetViewComp()->getWidth(), 1300);
+    scaling->release();
     view->release();
 }
 

@@ -87,8 +87,9 @@ void CEditorSnapshot::PrepareXlib()
     XSetErrorHandler(ReportXError);
 }
 
-CEditorSnapshot::CEditorSnapshot(juce::AudioPluginInstance& instance, std::string pngPath, int waitMs)
-    : mInstance(instance), mPngPath(std::move(pngPath)), mWaitMs(waitMs)
+CEditorSnapshot::CEditorSnapshot(juce::AudioPluginInstance& instance, std::string pngPath, int waitMs,
+                                 float scale)
+    : mInstance(instance), mPngPath(std::move(pngPath)), mWaitMs(waitMs), mScale(scale)
 {
 }
 
@@ -114,6 +115,10 @@ CEditorSnapshot::SResult CEditorSnapshot::Take()
     mEditor.reset(mInstance.createEditorIfNeeded());
     if (mEditor == nullptr)
         throw CHostError("the plug-in did not create its editor");
+    // The toolkit's host window passes the factor on through the view's
+    // content scale support and takes the size the view then reports.
+    if (mScale != 1.0f)
+        mEditor->setScaleFactor(mScale);
 
     mEditor->setTopLeftPosition(0, 0);
     mEditor->addToDesktop(0);

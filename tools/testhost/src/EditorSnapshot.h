@@ -26,7 +26,7 @@ public:
     // the toolkit, on a server without a window manager) ends the process.
     static void PrepareXlib();
 
-    CEditorSnapshot(juce::AudioPluginInstance& instance, std::string pngPath, int waitMs);
+    CEditorSnapshot(juce::AudioPluginInstance& instance, std::string pngPath, int waitMs, float scale = 1.0f);
     ~CEditorSnapshot() override;
 
     // Runs the message loop on the calling (message) thread until the image is
@@ -43,6 +43,7 @@ private:
     juce::AudioPluginInstance& mInstance;
     std::string mPngPath;
     int mWaitMs;
+    float mScale;
     std::unique_ptr<juce::AudioProcessorEditor> mEditor;
     SResult mResult;
     std::string mError;

@@ -164,6 +164,12 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
             if (options.mSnapshotInstances < 1 || options.mSnapshotInstances > 8)
                 UsageError("--instances must be between 1 and 8");
         }
+        else if (arg == "--scale")
+        {
+            options.mSnapshotScale = ParseNumber(arg, value);
+            if (!(options.mSnapshotScale >= 0.25 && options.mSnapshotScale <= 4.0))
+                UsageError("--scale must be between 0.25 and 4");
+        }
         else
             UsageError("unknown option " + arg);
     }
@@ -198,8 +204,8 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
     if (options.mNoteList && options.mMidiFilePath)
         UsageError("give either --notes or --midi, not both");
     if (options.mCommand != ECommand::Snapshot &&
-        (options.mSnapshotReopen != 0 || options.mSnapshotInstances != 1))
-        UsageError("--reopen and --instances belong to the snapshot command");
+        (options.mSnapshotReopen != 0 || options.mSnapshotInstances != 1 || options.mSnapshotScale != 1.0))
+        UsageError("--reopen, --instances and --scale belong to the snapshot command");
     if (options.mCommand == ECommand::Info && !options.mOutputPath.empty())
         UsageError("--out belongs to the render and snapshot commands");
     if (options.mCommand != ECommand::Info && options.mOutputPath.empty())
@@ -267,6 +273,9 @@ Options for snapshot:
   --reopen <n>            open and close the editor n times before the snapshot
   --instances <n>         load n instances (1-8) and keep all their editors open;
                           each is photographed in turn into <file>-<k>.png
+  --scale <factor>        ask the editor for this content scale (0.25-4, default 1),
+                          as a host does on a scaled display; the image is of the
+                          window the editor then asks for
 
 Output lines (stdout):
   plugin "<name>" vendor "<vendor>" version "<version>" midi-input yes|no

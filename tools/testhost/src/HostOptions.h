@@ -59,6 +59,9 @@ struct CHostOptions
     int mSnapshotReopen = 0;
     // Plug-in instances loaded at once, each with its editor open.
     int mSnapshotInstances = 1;
+    // The content scale the host asks of the editor (1 is the plug-in's own
+    // size), as a host does for a display's or the user's zoom.
+    double mSnapshotScale = 1.0;
     double mSettleSeconds = 0.0;
     // "--console" lines, sent in order to the plug-in's remote console after
     // the host has announced itself as a standalone host.

@@ -83,7 +83,8 @@ void TakeSnapshots(const CHostOptions& options, CPluginSession& first)
                 openEditor(j);
         open[k].reset();
         const std::string path = SnapshotPathOf(options.mOutputPath, static_cast<int>(k) + 1, count);
-        CEditorSnapshot snapshot(*instances[k], path, options.mSnapshotWaitMs);
+        CEditorSnapshot snapshot(*instances[k], path, options.mSnapshotWaitMs,
+                                 static_cast<float>(options.mSnapshotScale));
         const auto result = snapshot.Take();
         std::cout << "snapshot width " << result.mWidth << " height " << result.mHeight << " file "
                   << Quoted(path) << "\n";

@@ -55,6 +55,10 @@ bool JucedBaseView::ContentSize(int& width, int& height) const
     height = viewComp->getHeight();
     if (auto* content = GetContent(); content != nullptr && content->IsToolbarShown())
         height += content->GetToolbarHeight();
+    // The host counts its own pixels: the content scale it set enlarges the
+    // whole editor.
+    width = toHostPixels(width);
+    height = toHostPixels(height);
     return width > 0 && height > 0;
 }
 
@@ -224,6 +228,11 @@ tresult PLUGIN_API JucedBaseView::checkSizeConstraint(ViewRect* wanted)
     return kResultOk;
 }
 
+void JucedBaseView::contentScaleChanged()
+{
+    Vst3::MessageThreadScope::runWithMessageLock([this] { ResizeHostView(true); });
+}
+
 void JucedBaseView::ResizeHostView(bool force)
 {
     auto* content = GetContent();
@@ -258,7 +267,7 @@ void JucedBaseView::ResizeHostView(bool force)
         mController->GetHostApplicationName() == kVst2WrapperHostName)
         onSize(&wanted);
     if (!resized && plugFrame == nullptr)
-        setRect(wanted);
+        onSize(&wanted);
     mInResize = false;
 }
 

@@ -30,7 +30,9 @@ class JucedEditorContent;
 // visible. Every 100 ms, from construction to destruction, the view checks
 // whether its content is showing (the plug-in object hears of every change)
 // and whether it holds the keyboard focus (losing it hides the GUI's
-// tooltip). Host UI thread (the toolkit's message thread) only.
+// tooltip). The host's content scale enlarges the whole editor; the
+// sizes the host sees are the content's size times that scale. Host UI
+// thread (the toolkit's message thread) only.
 class JucedBaseView : public Vst3::JuceEditorView
 {
 public:
@@ -71,6 +73,8 @@ public:
 
 protected:
     std::unique_ptr<juce::Component> createComponent() override;
+    // The host's new content scale: the host window takes the scaled size.
+    void contentScaleChanged() override;
 
 private:
     // Takes the plug-in's view component out of the content before the

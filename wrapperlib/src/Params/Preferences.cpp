@@ -74,6 +74,15 @@ void Preferences::SetFloatPref(const std::string& name, float value)
         mParamValues.emplace_back(name, value);
 }
 
+bool Preferences::GetFloatPref(const std::string& name, float& value) const
+{
+    const auto found = FindPrefEntry(mParamValues, name);
+    if (found == mParamValues.end())
+        return false;
+    value = found->second;
+    return true;
+}
+
 void Preferences::SetDataPref(const std::string& name, const void* bytes, std::size_t count)
 {
     const auto* begin = static_cast<const uint8_t*>(bytes);

@@ -32,6 +32,8 @@ public:
     const std::string& GetFilePath() const { return mFilePath; }
 
     void SetFloatPref(const std::string& name, float value);
+    // The parameter entry of that name; false when there is none.
+    bool GetFloatPref(const std::string& name, float& value) const;
     void SetDataPref(const std::string& name, const void* bytes, std::size_t count);
     // Drops a parameter entry, for a value back at its default.
     void RemoveParamPref(const std::string& name);

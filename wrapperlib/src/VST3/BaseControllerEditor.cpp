@@ -258,11 +258,17 @@ void BaseController::RestoreGuiSize()
 {
     std::int32_t sizeId = -1;
     float stored = 0.0f;
-    // Kept among the GUI entries, not the parameter entries: those drop a
-    // value equal to the parameter's default, and the default size is as
-    // much a choice as any other.
-    const bool hasStored =
-        mPreferences[0] != nullptr && mPreferences[0]->GetGuiFloatPref(kGuiSizePref, stored);
+    // The size is a float preference, a parameter entry. Files of earlier
+    // versions kept it among the GUI entries: read there when the
+    // parameter entry is missing.
+    bool hasStored = mPreferences[0] != nullptr && (mPreferences[0]->GetFloatPref(kGuiSizePref, stored) ||
+                                                    mPreferences[0]->GetGuiFloatPref(kGuiSizePref, stored));
+    if (hasStored && !(stored >= 0.0f && stored <= 1.0f))
+    {
+        GetLogger().Log("gui", CLog::Error, "The stored \"", kGuiSizePref, "\" ", stored,
+                        " is not a size (0 to 1): the size is chosen for the screen");
+        hasStored = false;
+    }
     if (hasStored && GetReservedParamId(ReservedParamNames::kGuiSize, &sizeId, 0) && sizeId != -1)
     {
         ParamValue value(stored);

@@ -127,7 +127,7 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
         // reopened in this session keeps it rather than the size the
         // session started with.
         if (origin != InternalOrigin && value.IsFloat())
-            GetPreferences(0).SetGuiFloatPref(mDescProxy.GetDescriptor(id).mName, value.GetFloat());
+            GetPreferences(0).SetFloatPref(mDescProxy.GetDescriptor(id).mName, value.GetFloat());
         if (origin == InternalOrigin)
         {
             if (auto* builder = mUIBuilders[0].get())

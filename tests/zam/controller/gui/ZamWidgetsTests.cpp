@@ -26,6 +26,7 @@
 #include "zam/src/controller/gui/ZamSampleName.h"
 #include "zam/src/controller/gui/ZamUIBuilder.h"
 #include "zam/src/controller/gui/ZamVelocityViewer.h"
+#include "zam/src/controller/gui/ZamZoneLed.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -547,6 +548,63 @@ TEST_F(ZamWidgets, TheSampleNameShowsTheFilesName)
                                       {"", "No sample"},
                                       {"/", "No sample"}})
         EXPECT_EQ(Zam::ZamSampleName::NameOfPath(path), shown) << path;
+}
+
+TEST_F(ZamWidgets, TheZoneMarkShowsOnlyWhileTheZoneHasASample)
+{
+    const std::filesystem::path bell = mRoot.GetPath() / "Bell Tone.wav";
+    SampleFileTest::WriteWav(bell, 1, 441, 44100.0, [](int, int) { return 0.25f; });
+    struct Case
+    {
+        std::string path;
+        bool shown;
+    };
+    const Case cases[] = {
+        {bell.string(), true}, {"", false}, {std::string("\0", 1), false}, {bell.string(), true}};
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(Build(R"(<zam_zone_led title="L" x="0" y="0" w="14" h="14" zone="3"/>)")) << mError;
+            auto* led = Find<Zam::ZamZoneLed>("L");
+            ASSERT_NE(led, nullptr);
+            for (const Case& c : cases)
+            {
+                WrapperLib::ParamValue data(c.path.data(), c.path.size());
+                ASSERT_TRUE(mController->SetParamValue(2, FullIdOf("KeyboardZone3_SamplePath"), data))
+                    << c.path;
+                led->OnParameterChanged(0);
+                EXPECT_EQ(led->isVisible(), c.shown) << c.path;
+            }
+        });
+}
+
+TEST_F(ZamWidgets, TheOctaveNamesNameEveryCAtItsLine)
+{
+    struct Case
+    {
+        const char* mElement;
+        std::vector<std::string> mNames;
+    };
+    const Case cases[] = {
+        {R"(<zam_keyboard_zones_background title="G" x="0" y="0" w="750" h="14" note-names="1"/>)",
+         {"C-2", "C-1", "C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"}},
+        {R"(<zam_keyboard_zones_background title="G" x="0" y="0" w="750" h="14" first-key="36" nb-keys="49"
+             note-names="1"/>)",
+         {"C1", "C2", "C3", "C4", "C5"}},
+        // The strip's own guide writes no names.
+        {R"(<zam_keyboard_zones_background title="G" x="0" y="0" w="750" h="14"/>)", {}},
+    };
+    for (const Case& c : cases)
+        OnMessageThread(
+            [&]
+            {
+                ASSERT_TRUE(Build(c.mElement)) << mError;
+                auto* guide = Find<Zam::ZamKeyboardZonesBackground>("G");
+                ASSERT_NE(guide, nullptr);
+                EXPECT_EQ(guide->GetOctaveNames(), c.mNames) << c.mElement;
+                if (!c.mNames.empty())
+                    EXPECT_EQ(guide->GetOctaveLines().size(), c.mNames.size()) << c.mElement;
+            });
 }
 
 // The strip lays out its zone rows, outlines the selected zone's, and a press

@@ -16,6 +16,7 @@
 #include "zam/src/controller/gui/ZamSampleName.h"
 #include "zam/src/controller/gui/ZamVelocityViewer.h"
 #include "zam/src/controller/gui/ZamVuMeter.h"
+#include "zam/src/controller/gui/ZamZoneLed.h"
 
 namespace Velkaro::Zam
 {
@@ -46,6 +47,7 @@ ZamComponentFactory FindZamComponentFactory(const std::string& elementName)
         {N::kVuMeter, &ZamVuMeter::Create},
         {N::kRounder, &ZamRounder::Create},
         {N::kSampleName, &ZamSampleName::Create},
+        {N::kZoneLed, &ZamZoneLed::Create},
         {N::kSampleMarkers, &ZamSampleMarkers::Create},
         {N::kKeyboardSelector, &ZamKeyboardSelector::Create},
         {N::kVelocityViewer, &ZamVelocityViewer::Create},

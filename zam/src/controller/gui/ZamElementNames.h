@@ -13,6 +13,7 @@ inline constexpr const char* kMultiSampleMemory = "zam_multi_sample_memory";
 inline constexpr const char* kVuMeter = "zam_vumeter";
 inline constexpr const char* kRounder = "zam_rounder";
 inline constexpr const char* kSampleName = "zam_sample_name";
+inline constexpr const char* kZoneLed = "zam_zone_led";
 inline constexpr const char* kSampleMarkers = "zam_sample_markers";
 inline constexpr const char* kKeyboardSelector = "zam_keyboard_selector";
 inline constexpr const char* kVelocityViewer = "zam_velocity_viewer";

@@ -1,6 +1,7 @@
 #include "zam/src/controller/gui/ZamKeyboardZonesBackground.h"
 
 #include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardSelector.h"
@@ -8,8 +9,9 @@
 namespace Velkaro::Zam
 {
 
-ZamKeyboardZonesBackground::ZamKeyboardZonesBackground(const std::string& name, int firstKey, int keyCount)
-    : SmartComponent(name), mFirstKey(firstKey), mKeyCount(keyCount)
+ZamKeyboardZonesBackground::ZamKeyboardZonesBackground(const std::string& name, int firstKey, int keyCount,
+                                                       bool noteNames)
+    : SmartComponent(name), mFirstKey(firstKey), mKeyCount(keyCount), mNoteNames(noteNames)
 {
     setInterceptsMouseClicks(false, false);
 }
@@ -30,7 +32,9 @@ ZamKeyboardZonesBackground::Create(const Node* node, const std::string& name,
         UIBuilderUtils::GetAttributeInt("nb-keys", node, style, 128, shared.mNumericConstants, 128);
     if (first < 0 || count < 1 || first + count > 128)
         ThrowCException(name + ": keys must be in [0,127]", {kSource});
-    return std::make_unique<ZamKeyboardZonesBackground>(name, first, count);
+    const bool names =
+        UIBuilderUtils::GetAttributeBool("note-names", node, style, false, shared.mNumericConstants);
+    return std::make_unique<ZamKeyboardZonesBackground>(name, first, count, names);
 }
 
 std::vector<float> ZamKeyboardZonesBackground::GetOctaveLines() const
@@ -53,6 +57,17 @@ std::vector<float> ZamKeyboardZonesBackground::GetOctaveLines() const
     return lines;
 }
 
+std::vector<std::string> ZamKeyboardZonesBackground::GetOctaveNames() const
+{
+    std::vector<std::string> names;
+    if (!mNoteNames)
+        return names;
+    for (int key = mFirstKey; key < mFirstKey + mKeyCount; ++key)
+        if (key % 12 == 0)
+            names.push_back(GetNoteName(key));
+    return names;
+}
+
 void ZamKeyboardZonesBackground::Paint(juce::Graphics& g)
 {
     SmartComponent::Paint(g);
@@ -60,7 +75,26 @@ void ZamKeyboardZonesBackground::Paint(juce::Graphics& g)
                                     ? juce::Colour(0x40ffffffu)
                                     : GetForegroundColour();
     g.setColour(colour);
-    for (const float x : GetOctaveLines())
+    const std::vector<float> lines = GetOctaveLines();
+    if (mNoteNames)
+    {
+        const std::vector<std::string> names = GetOctaveNames();
+        const juce::Colour ink = GetEnabledTextColour().getARGB() == kUnsetColourArgb
+                                     ? juce::Colours::grey
+                                     : GetEnabledTextColour();
+        g.setFont(juce::Font(static_cast<float>(getHeight()) * 0.8f));
+        for (std::size_t i = 0; i < lines.size() && i < names.size(); ++i)
+        {
+            const int x = static_cast<int>(lines[i]);
+            g.setColour(colour);
+            g.drawVerticalLine(x, 0.0f, static_cast<float>(getHeight()));
+            g.setColour(ink);
+            g.drawText(names[i], x + 3, 0, getWidth() - x - 3, getHeight(), juce::Justification::centredLeft,
+                       false);
+        }
+        return;
+    }
+    for (const float x : lines)
         g.drawVerticalLine(static_cast<int>(x), 0.0f, static_cast<float>(getHeight()));
 }
 
