@@ -1,5 +1,6 @@
 #include "tests/zaminput/RealPointer.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -140,6 +141,16 @@ bool CRealPointer::ToScreen(unsigned long window, int x, int y, int& screenX, in
     ::Window child = 0;
     return XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &screenX, &screenY,
                                  &child) != 0;
+}
+
+void CRealPointer::Nudge(unsigned long window)
+{
+    Display* display = DisplayOf(mDisplay);
+    const Atom property = XInternAtom(display, "TAVORIN_TEST_NUDGE", False);
+    const long value = 1;
+    XChangeProperty(display, window, property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+    RoundTrip(display);
 }
 
 void CRealPointer::MoveTo(int screenX, int screenY)

@@ -38,6 +38,10 @@ public:
     // The screen position of a point of a window.
     bool ToScreen(unsigned long window, int x, int y, int& screenX, int& screenY);
 
+    // Changes a property of the window: the window's owner hears of it, so
+    // its wait on its connection ends and it reads what already lies there.
+    void Nudge(unsigned long window);
+
     void MoveTo(int screenX, int screenY);
     // Button 1 left, 3 right, 4 and 5 the wheel up and down.
     void Button(int button, bool down);

@@ -27,6 +27,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -63,6 +64,9 @@ private:
 
 [[maybe_unused]] testing::Environment* const kServer =
     testing::AddGlobalTestEnvironment(new CServerEnvironment);
+
+// How long an event may take before the editor's window is woken.
+constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
 
 // ---- The table's words ----
 
@@ -313,9 +317,19 @@ protected:
                                   const juce::Point<int>* at)
     {
         juce::Component* took = nullptr;
+        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
         const bool seen = Testing::WaitUntil(
             [&]
             {
+                // An event Xlib has already read from the connection (a reply
+                // read on another thread carries it along) waits in Xlib's
+                // queue, which the toolkit's wait on the connection cannot see:
+                // one more event for the editor's window wakes it.
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
+                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+                }
                 bool found = false;
                 OnMessageThread(
                     [&]
