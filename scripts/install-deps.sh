@@ -9,7 +9,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config ccache binutils lld file
   # toolkit and plug-in interfaces
   juce-modules-source fst-dev
-  libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
+  libfreetype-dev libfontconfig1-dev libx11-dev libxtst-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev
   libgl-dev libglu1-mesa-dev mesa-common-dev libgl1-mesa-dri
   # libraries

@@ -1,0 +1,184 @@
+#include "tests/zaminput/RealPointer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Velkaro::ZamInputTests
+{
+namespace
+{
+pid_t gServer = -1;
+
+Display* DisplayOf(void* display)
+{
+    return static_cast<Display*>(display);
+}
+
+// The server's reply to a request sent only to learn that the ones before it
+// have been handled.
+void RoundTrip(Display* display)
+{
+    XSync(display, False);
+}
+} // namespace
+
+bool CPrivateXServer::Start(std::string& error)
+{
+    int numberPipe[2];
+    if (pipe(numberPipe) != 0)
+    {
+        error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t child = fork();
+    if (child < 0)
+    {
+        error = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    if (child == 0)
+    {
+        close(numberPipe[0]);
+        // The server ends with the test program, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const std::string fd = std::to_string(numberPipe[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        std::fprintf(stderr, "cannot run Xvfb: %s\n", std::strerror(errno));
+        _exit(127);
+    }
+    close(numberPipe[1]);
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    char c = 0;
+    while (read(numberPipe[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(numberPipe[0]);
+    if (number.empty())
+    {
+        int status = 0;
+        waitpid(child, &status, 0);
+        error = "Xvfb did not start (is it installed?)";
+        return false;
+    }
+    gServer = child;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return true;
+}
+
+void CPrivateXServer::Stop()
+{
+    if (gServer <= 0)
+        return;
+    kill(gServer, SIGTERM);
+    int status = 0;
+    waitpid(gServer, &status, 0);
+    gServer = -1;
+}
+
+CRealPointer::CRealPointer()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        mError = "cannot open the X display";
+        return;
+    }
+    mDisplay = display;
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+        mError = "the X server has no test extension";
+}
+
+CRealPointer::~CRealPointer()
+{
+    if (mDisplay == nullptr)
+        return;
+    if (mHostWindow != 0)
+        XDestroyWindow(DisplayOf(mDisplay), mHostWindow);
+    XCloseDisplay(DisplayOf(mDisplay));
+}
+
+unsigned long CRealPointer::OpenHostWindow(int width, int height)
+{
+    Display* display = DisplayOf(mDisplay);
+    const int screen = DefaultScreen(display);
+    mHostWindow = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
+                                      static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                      BlackPixel(display, screen), BlackPixel(display, screen));
+    XMapWindow(display, mHostWindow);
+    RoundTrip(display);
+    return mHostWindow;
+}
+
+bool CRealPointer::IsMapped(unsigned long window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(DisplayOf(mDisplay), window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+bool CRealPointer::ToScreen(unsigned long window, int x, int y, int& screenX, int& screenY)
+{
+    Display* display = DisplayOf(mDisplay);
+    ::Window child = 0;
+    return XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &screenX, &screenY,
+                                 &child) != 0;
+}
+
+void CRealPointer::Nudge(unsigned long window)
+{
+    Display* display = DisplayOf(mDisplay);
+    const Atom property = XInternAtom(display, "TAVORIN_TEST_NUDGE", False);
+    const long value = 1;
+    XChangeProperty(display, window, property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+    RoundTrip(display);
+}
+
+void CRealPointer::MoveTo(int screenX, int screenY)
+{
+    XTestFakeMotionEvent(DisplayOf(mDisplay), -1, screenX, screenY, CurrentTime);
+    RoundTrip(DisplayOf(mDisplay));
+}
+
+void CRealPointer::Button(int button, bool down)
+{
+    XTestFakeButtonEvent(DisplayOf(mDisplay), static_cast<unsigned>(button), down ? True : False,
+                         CurrentTime);
+    RoundTrip(DisplayOf(mDisplay));
+}
+
+void CRealPointer::Type(const std::string& text)
+{
+    Display* display = DisplayOf(mDisplay);
+    for (const char c : text)
+    {
+        const char name[2] = {c, '\0'};
+        const KeySym symbol = c == ' ' ? XK_space : XStringToKeysym(name);
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        if (code == 0)
+            continue;
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        RoundTrip(display);
+    }
+}
+} // namespace Velkaro::ZamInputTests

@@ -1,0 +1,57 @@
+#pragma once
+
+// Real input for the editor tests: an X server of the test program's own, a
+// host window on it, and pointer and key events sent through the server's
+// test extension, as a hand on a mouse and a keyboard makes them. Plain types
+// only: the X headers stay in the source file, away from the toolkit's.
+
+#include <string>
+
+namespace Velkaro::ZamInputTests
+{
+// An Xvfb of this process's own: the pointer is the whole server's, so no
+// other test's window may lie under it. Start sets DISPLAY to the server
+// (the server picks a free display number itself); Stop ends it.
+class CPrivateXServer
+{
+public:
+    // False with the reason when no server could be started.
+    static bool Start(std::string& error);
+    static void Stop();
+};
+
+class CRealPointer
+{
+public:
+    CRealPointer();
+    ~CRealPointer();
+    CRealPointer(const CRealPointer&) = delete;
+    CRealPointer& operator=(const CRealPointer&) = delete;
+
+    // Empty when the display is open and offers the test extension.
+    const std::string& GetError() const noexcept { return mError; }
+
+    // A top-level window of the given size at the screen's top left, mapped,
+    // for a plug-in's editor to embed into; its X id.
+    unsigned long OpenHostWindow(int width, int height);
+    bool IsMapped(unsigned long window);
+    // The screen position of a point of a window.
+    bool ToScreen(unsigned long window, int x, int y, int& screenX, int& screenY);
+
+    // Changes a property of the window: the window's owner hears of it, so
+    // its wait on its connection ends and it reads what already lies there.
+    void Nudge(unsigned long window);
+
+    void MoveTo(int screenX, int screenY);
+    // Button 1 left, 3 right, 4 and 5 the wheel up and down.
+    void Button(int button, bool down);
+    // Presses and releases the key of each character (lower-case letters,
+    // digits and spaces).
+    void Type(const std::string& text);
+
+private:
+    void* mDisplay = nullptr;
+    unsigned long mHostWindow = 0;
+    std::string mError;
+};
+} // namespace Velkaro::ZamInputTests

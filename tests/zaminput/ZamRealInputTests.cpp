@@ -1,0 +1,871 @@
+// The product's editor under a real mouse and keyboard: the editor embedded
+// in a host window on an X server of the test's own, driven by pointer and
+// key events sent through the server, which reach the editor as a
+// musician's hand does: through the toolkit's X event handling and its hit
+// testing, down the product's GUI layers to the widget under the pointer.
+//
+// Each row of the table below is a short gesture (steps on named controls,
+// placed from the editor's own component tree) and what the musician sees
+// after it. A row whose feature is still missing names what is missing and
+// is skipped; take the mark out once the feature is mended.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+#include "tests/zaminput/RealPointer.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
+#include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
+#include "public.sdk/source/common/memorystream.h"
+#include "tests/support/IgnoreXErrors.h"
+#include "tests/support/WaitUntil.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamInputTests
+{
+namespace
+{
+
+using JuceVelkaroLib::DeclarativeUI::IViewControlled;
+using JuceVelkaroLib::DeclarativeUI::SmartComponent;
+using ZamTests::OnMessageThread;
+
+// The test program's own X server, for the whole run.
+class CServerEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        // A bare server lacks the window manager's atoms the toolkit asks for.
+        Testing::IgnoreXErrors();
+        if (!CPrivateXServer::Start(mError))
+            std::cerr << "no X server of the test's own: " << mError << "\n";
+    }
+    void TearDown() override { CPrivateXServer::Stop(); }
+    static const std::string& GetError() { return mError; }
+
+private:
+    static inline std::string mError;
+};
+
+[[maybe_unused]] testing::Environment* const kServer =
+    testing::AddGlobalTestEnvironment(new CServerEnvironment);
+
+// How long an event may take before the editor's window is woken.
+constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
+
+// ---- The table's words ----
+
+enum class EAct
+{
+    kClick,
+    kRightClick,
+    kDoubleClick,
+    kDrag,       // press on the control's centre, 40 pixels up (down when its value is in its upper half)
+    kDragAcross, // the same, 30 pixels right (left when the value is in its upper half)
+    kWheel,      // three notches of the wheel, up (down when the value is in its upper half)
+    kHover,      // the pointer rests on the control
+    kType,       // keys typed (mText) to what has the keyboard focus
+    kClickOtherPreset, // a click on a row of the preset list other than the current preset's
+};
+
+enum class EExpect
+{
+    kShown,          // mWhat is shown
+    kParamMoves,     // a parameter the watched control is bound to moves, and the saved state keeps it
+    kParamAtDefault, // every parameter of the watched control is at its default
+    kReadout,        // the read-out line starts with mWhat and ends with mText
+    kLearnTarget,    // MIDI learn's target is the watched control's parameter
+    kPresetChanges,  // the picked preset is loaded and the sound differs
+    kSearchText,     // the preset search field holds mText
+    kSearchFilters,  // the preset list holds fewer presets than before the typing
+};
+
+struct SStep
+{
+    EAct mAct;
+    const char* mControl;
+    const char* mText = nullptr;
+};
+
+struct SRow
+{
+    const char* mLabel;
+    std::vector<SStep> mSteps;
+    EExpect mExpect;
+    // The component the expectation looks at (page, panel, watched control;
+    // the last step's control when null); the read-out's start for kReadout.
+    const char* mWhat = nullptr;
+    const char* mText = nullptr;
+    // Set while the feature itself is missing: why the row is skipped.
+    const char* mMissing = nullptr;
+    bool mPresets = false; // the row needs the indexed preset library
+};
+
+void PrintTo(const SRow& row, std::ostream* os)
+{
+    *os << row.mLabel;
+}
+
+// ---- What the toolkit saw: every pointer event the editor handled ----
+
+enum class EEvent
+{
+    kEnter,
+    kMove,
+    kDown,
+    kDrag,
+    kUp,
+    kDoubleClick,
+    kWheel,
+};
+
+struct SEvent
+{
+    EEvent mKind;
+    juce::Component::SafePointer<juce::Component> mComponent;
+    juce::Point<int> mAt; // in the editor's top component
+};
+
+class CEventLog : public juce::MouseListener
+{
+public:
+    explicit CEventLog(juce::Component& root) : mRoot(root) {}
+
+    void mouseEnter(const juce::MouseEvent& e) override { Add(EEvent::kEnter, e); }
+    void mouseMove(const juce::MouseEvent& e) override { Add(EEvent::kMove, e); }
+    void mouseDown(const juce::MouseEvent& e) override { Add(EEvent::kDown, e); }
+    void mouseDrag(const juce::MouseEvent& e) override { Add(EEvent::kDrag, e); }
+    void mouseUp(const juce::MouseEvent& e) override { Add(EEvent::kUp, e); }
+    void mouseDoubleClick(const juce::MouseEvent& e) override { Add(EEvent::kDoubleClick, e); }
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails&) override
+    {
+        Add(EEvent::kWheel, e);
+    }
+
+    // Message thread only.
+    const std::vector<SEvent>& GetEvents() const noexcept { return mEvents; }
+
+private:
+    void Add(EEvent kind, const juce::MouseEvent& e)
+    {
+        mEvents.push_back({kind, e.eventComponent, e.getEventRelativeTo(&mRoot).getPosition()});
+    }
+
+    juce::Component& mRoot;
+    std::vector<SEvent> mEvents;
+};
+
+// Visible with every parent up to the top. The toolkit's own showing test
+// asks the X server whether the window is minimised, on the toolkit's
+// connection, from the test's thread: a reply read there can carry pointer
+// events into Xlib's queue, where the toolkit's wait on the connection no
+// longer sees them.
+bool IsShownIn(const juce::Component* component, const juce::Component& root)
+{
+    if (component == nullptr)
+        return false;
+    for (const juce::Component* c = component; c != &root; c = c->getParentComponent())
+        if (c == nullptr || !c->isVisible())
+            return false;
+    return true;
+}
+
+bool IsWithin(const juce::Component* component, const juce::Component& control)
+{
+    return component != nullptr && (component == &control || control.isParentOf(component));
+}
+
+std::string NameOf(const juce::Component* component)
+{
+    return component == nullptr ? std::string("nothing") : "\"" + component->getName().toStdString() + "\"";
+}
+
+class ZamRealInput : public ZamTests::ZamControllerFixture, public testing::WithParamInterface<SRow>
+{
+protected:
+    void SetUp() override
+    {
+        if (!CServerEnvironment::GetError().empty())
+            GTEST_SKIP() << "no X server of the test's own: " << CServerEnvironment::GetError();
+        if (GetParam().mMissing != nullptr)
+            GTEST_SKIP() << "missing for now: " << GetParam().mMissing;
+        ZamControllerFixture::SetUp();
+        if (GetParam().mPresets)
+            IndexPresetLibrary();
+        mPointer = std::make_unique<CRealPointer>();
+        ASSERT_EQ(mPointer->GetError(), "");
+        // Off the window, so that the first step's move is one the editor sees.
+        mPointer->MoveTo(1900, 1070);
+
+        mView = mController->createView("editor");
+        ASSERT_NE(mView, nullptr);
+        Steinberg::ViewRect size;
+        ASSERT_EQ(mView->getSize(&size), Steinberg::kResultOk);
+        const unsigned long host = mPointer->OpenHostWindow(size.getWidth(), size.getHeight());
+        ASSERT_EQ(mView->attached(reinterpret_cast<void*>(host), Steinberg::kPlatformTypeX11EmbedWindowID),
+                  Steinberg::kResultOk);
+        mAttached = true;
+        OnMessageThread(
+            [&]
+            {
+                mRoot = Find("Page_Zones")->getTopLevelComponent();
+                mLog = std::make_unique<CEventLog>(*mRoot);
+                mRoot->addMouseListener(mLog.get(), true);
+            });
+        ASSERT_NE(mRoot, nullptr);
+        ASSERT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool showing = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        auto* peer = mRoot->getPeer();
+                        showing = peer != nullptr && mRoot->isShowing();
+                        if (showing)
+                            mWindow = reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle());
+                    });
+                return showing && mPointer->IsMapped(static_cast<unsigned long>(mWindow));
+            }))
+            << "the editor's window never showed";
+    }
+
+    void TearDown() override
+    {
+        if (mRoot != nullptr)
+            OnMessageThread([&] { mRoot->removeMouseListener(mLog.get()); });
+        if (mAttached)
+            mView->removed();
+        if (mView != nullptr)
+            mView->release();
+        mView = nullptr;
+        mPointer.reset();
+        if (mController != nullptr)
+            ZamControllerFixture::TearDown();
+    }
+
+    SmartComponent* Find(const std::string& name)
+    {
+        return mController->GetUIBuilder(0)->FindComponent(name);
+    }
+
+    // ---- Positions, from the component tree ----
+
+    // A point of the top component on the screen, in the server's pixels.
+    juce::Point<int> ScreenOf(juce::Point<int> local)
+    {
+        float scale = 1.0f;
+        OnMessageThread(
+            [&]
+            {
+                if (auto* peer = mRoot->getPeer())
+                    scale =
+                        static_cast<float>(peer->getPlatformScaleFactor()) * mRoot->getDesktopScaleFactor();
+            });
+        int x = 0;
+        int y = 0;
+        EXPECT_TRUE(mPointer->ToScreen(static_cast<unsigned long>(mWindow),
+                                       juce::roundToInt(static_cast<float>(local.x) * scale),
+                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        return {x, y};
+    }
+
+    // The centre of a control, in the top component; fails on a control the
+    // editor does not show.
+    juce::Point<int> CentreOf(const char* name, juce::Component*& control)
+    {
+        juce::Point<int> centre;
+        OnMessageThread(
+            [&]
+            {
+                control = Find(name);
+                ASSERT_NE(control, nullptr) << name;
+                ASSERT_TRUE(IsShownIn(control, *mRoot)) << name << " is not shown";
+                centre = mRoot->getLocalPoint(control, control->getLocalBounds().getCentre());
+            });
+        return centre;
+    }
+
+    // ---- Events, and waiting for the editor to have handled them ----
+
+    std::size_t EventCount()
+    {
+        std::size_t count = 0;
+        OnMessageThread([&] { count = mLog->GetEvents().size(); });
+        return count;
+    }
+
+    // Waits for an event of one of the kinds, logged after from, at a point
+    // of the top component (anywhere for a null point); the component that
+    // took it.
+    juce::Component* WaitForEvent(std::size_t from, const std::vector<EEvent>& kinds,
+                                  const juce::Point<int>* at)
+    {
+        juce::Component* took = nullptr;
+        auto nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+        const bool seen = Testing::WaitUntil(
+            [&]
+            {
+                // An event Xlib has already read from the connection (a reply
+                // read on another thread carries it along) waits in Xlib's
+                // queue, which the toolkit's wait on the connection cannot see:
+                // one more event for the editor's window wakes it.
+                if (std::chrono::steady_clock::now() >= nudgeAt)
+                {
+                    mPointer->Nudge(static_cast<unsigned long>(mWindow));
+                    nudgeAt = std::chrono::steady_clock::now() + kNudgeAfter;
+                }
+                bool found = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        const auto& events = mLog->GetEvents();
+                        for (std::size_t i = from; i < events.size() && !found; ++i)
+                        {
+                            const SEvent& e = events[i];
+                            if (std::find(kinds.begin(), kinds.end(), e.mKind) == kinds.end())
+                                continue;
+                            if (at != nullptr &&
+                                (std::abs(e.mAt.x - at->x) > 1 || std::abs(e.mAt.y - at->y) > 1))
+                                continue;
+                            found = true;
+                            took = e.mComponent.getComponent();
+                        }
+                    });
+                return found;
+            });
+        EXPECT_TRUE(seen) << "the editor never handled the event";
+        return took;
+    }
+
+    // The pointer moves onto a point of a control; the control (or a part of
+    // it) must be what the editor finds there.
+    void MoveOnto(juce::Component& control, juce::Point<int> at, const char* name)
+    {
+        const std::size_t from = EventCount();
+        const juce::Point<int> screen = ScreenOf(at);
+        // By way of a point beside it: a pointer already there (where a knob
+        // put it back after its drag) moves nowhere and tells nothing.
+        mPointer->MoveTo(screen.x + 3, screen.y + 3);
+        mPointer->MoveTo(screen.x, screen.y);
+        juce::Component* took = WaitForEvent(from, {EEvent::kEnter, EEvent::kMove}, &at);
+        ASSERT_TRUE(IsWithin(took, control))
+            << "the pointer on " << name << " at " << at.x << "," << at.y << " reaches " << NameOf(took);
+    }
+
+    void Press(int button, juce::Component& control, const char* name)
+    {
+        const std::size_t from = EventCount();
+        mPointer->Button(button, true);
+        juce::Component* took = WaitForEvent(from, {EEvent::kDown}, nullptr);
+        ASSERT_TRUE(IsWithin(took, control)) << "a press on " << name << " reaches " << NameOf(took);
+    }
+
+    void Release(int button)
+    {
+        const std::size_t from = EventCount();
+        mPointer->Button(button, false);
+        WaitForEvent(from, {EEvent::kUp}, nullptr);
+    }
+
+    void Drag(juce::Component& control, juce::Point<int> from, juce::Point<int> by, const char* name)
+    {
+        MoveOnto(control, from, name);
+        if (HasFatalFailure())
+            return;
+        Press(1, control, name);
+        constexpr int kSteps = 8;
+        for (int k = 1; k <= kSteps; ++k)
+        {
+            const juce::Point<int> at = from + by * k / kSteps;
+            const std::size_t before = EventCount();
+            const juce::Point<int> screen = ScreenOf(at);
+            mPointer->MoveTo(screen.x, screen.y);
+            // No position: a knob keeps the pointer where its drag began.
+            WaitForEvent(before, {EEvent::kDrag}, nullptr);
+        }
+        Release(1);
+    }
+
+    // A point on a row of the preset list other than the current preset's.
+    juce::Point<int> OtherPresetRow(juce::Component*& list)
+    {
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                auto* results = dynamic_cast<JuceVelkaroLib::PresetBrowserResultList*>(Find("PRL Body"));
+                ASSERT_NE(results, nullptr);
+                list = results;
+                const auto& rows = results->GetRows().GetRows();
+                const std::string current = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
+                std::size_t pick = 0;
+                while (pick < rows.size() && rows[pick].mPresetName == current)
+                    ++pick;
+                ASSERT_LT(pick, rows.size());
+                mPickedPreset = rows[pick].mPresetName;
+                const int y = static_cast<int>((static_cast<float>(pick) + 0.5f) *
+                                               static_cast<float>(results->GetRowHeight()));
+                const int x = results->GetColumns()[0].textX + 20;
+                at = mRoot->getLocalPoint(results, juce::Point<int>(x, y));
+            });
+        return at;
+    }
+
+    void Run(const SStep& step)
+    {
+        SCOPED_TRACE(std::string("step on ") + (step.mControl != nullptr ? step.mControl : "(keys)"));
+        if (step.mAct == EAct::kType)
+        {
+            mPointer->Type(step.mText);
+            return;
+        }
+        juce::Component* control = nullptr;
+        const juce::Point<int> at =
+            step.mAct == EAct::kClickOtherPreset ? OtherPresetRow(control) : CentreOf(step.mControl, control);
+        if (control == nullptr || HasFatalFailure())
+            return;
+        const char* name = step.mControl != nullptr ? step.mControl : "the preset list";
+        switch (step.mAct)
+        {
+        case EAct::kClick:
+        case EAct::kClickOtherPreset:
+        case EAct::kRightClick:
+        {
+            const int button = step.mAct == EAct::kRightClick ? 3 : 1;
+            MoveOnto(*control, at, name);
+            if (HasFatalFailure())
+                return;
+            Press(button, *control, name);
+            Release(button);
+            break;
+        }
+        case EAct::kDoubleClick:
+        {
+            MoveOnto(*control, at, name);
+            if (HasFatalFailure())
+                return;
+            const std::size_t from = EventCount();
+            for (int k = 0; k < 2; ++k)
+            {
+                mPointer->Button(1, true);
+                mPointer->Button(1, false);
+            }
+            juce::Component* took = WaitForEvent(from, {EEvent::kDoubleClick}, nullptr);
+            EXPECT_TRUE(IsWithin(took, *control)) << "a double-click reaches " << NameOf(took);
+            break;
+        }
+        case EAct::kDrag:
+            Drag(*control, at, {0, UpperHalf(step.mControl) ? 40 : -40}, name);
+            break;
+        case EAct::kDragAcross:
+            Drag(*control, at, {UpperHalf(step.mControl) ? -30 : 30, 0}, name);
+            break;
+        case EAct::kWheel:
+        {
+            const int button = UpperHalf(step.mControl) ? 5 : 4;
+            MoveOnto(*control, at, name);
+            if (HasFatalFailure())
+                return;
+            for (int k = 0; k < 3; ++k)
+            {
+                const std::size_t from = EventCount();
+                mPointer->Button(button, true);
+                mPointer->Button(button, false);
+                juce::Component* took = WaitForEvent(from, {EEvent::kWheel}, nullptr);
+                EXPECT_TRUE(IsWithin(took, *control)) << "the wheel reaches " << NameOf(took);
+            }
+            break;
+        }
+        case EAct::kHover:
+            MoveOnto(*control, at, name);
+            break;
+        case EAct::kType:
+            break;
+        }
+    }
+
+    // Whether the control's first parameter lies in the upper half of its
+    // range, so that a gesture moves it down rather than into its end.
+    bool UpperHalf(const char* name)
+    {
+        const auto ids = BoundParams(name);
+        return !ids.empty() && mController->GetParamValue(ids.front()) > 0.5f;
+    }
+
+    // ---- What the musician sees ----
+
+    std::vector<std::uint32_t> BoundParams(const char* name)
+    {
+        std::vector<std::uint32_t> ids;
+        OnMessageThread(
+            [&]
+            {
+                auto* view = dynamic_cast<IViewControlled*>(Find(name));
+                ASSERT_NE(view, nullptr) << name << " is bound to no parameter";
+                for (std::size_t i = 0; i < view->GetBindingCount(); ++i)
+                    if (view->GetBinding(i).paramId != IViewControlled::kNoParamId)
+                        ids.push_back(view->GetBinding(i).paramId);
+            });
+        return ids;
+    }
+
+    std::map<std::uint32_t, float> ValuesOf(const std::vector<std::uint32_t>& ids)
+    {
+        std::map<std::uint32_t, float> values;
+        for (const std::uint32_t id : ids)
+            values[id] = mController->GetParamValue(id);
+        return values;
+    }
+
+    // Every zone's values, as the instrument plays them.
+    std::vector<float> SoundValues()
+    {
+        std::vector<float> values;
+        for (std::uint32_t id = FullIdOf("KeyboardZone1_Owned_FilterFreq");
+             id <= FullIdOf("KeyboardZone8_MTS_ContinuousUpdate"); ++id)
+            values.push_back(mController->GetParamValue(id));
+        return values;
+    }
+
+    std::string ReadoutText()
+    {
+        std::string text;
+        OnMessageThread(
+            [&]
+            {
+                if (auto* manager = dynamic_cast<JuceVelkaroLib::MessageManager*>(Find("Message Manager")))
+                    text = manager->GetNotificationLine().GetText();
+            });
+        return text;
+    }
+
+    std::size_t PresetRowCount()
+    {
+        std::size_t count = 0;
+        OnMessageThread(
+            [&]
+            {
+                if (auto* list = dynamic_cast<JuceVelkaroLib::PresetBrowserResultList*>(Find("PRL Body")))
+                    count = list->GetRows().GetRows().size();
+            });
+        return count;
+    }
+
+    // The values a fresh plug-in object restored from this one's saved state
+    // gives the parameters.
+    std::map<std::uint32_t, float> RestoredValues(const std::vector<std::uint32_t>& ids)
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(mController->getState(&stream), Steinberg::kResultOk);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        auto* restored = new Zam::ZamController();
+        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+        std::map<std::uint32_t, float> values;
+        if (restored->initialize(nullptr) == Steinberg::kResultOk)
+        {
+            EXPECT_EQ(restored->setState(&stream), Steinberg::kResultOk);
+            for (const std::uint32_t id : ids)
+                values[id] = restored->GetParamValue(id);
+            restored->terminate();
+        }
+        restored->release();
+        return values;
+    }
+
+    // Whether the row's expectation holds now; what was seen goes to seen.
+    bool Holds(const SRow& row, const char* watched, std::string& seen)
+    {
+        switch (row.mExpect)
+        {
+        case EExpect::kShown:
+        {
+            bool shown = false;
+            OnMessageThread([&] { shown = IsShownIn(Find(row.mWhat), *mRoot); });
+            seen = shown ? "shown" : "hidden";
+            return shown;
+        }
+        case EExpect::kParamMoves:
+        {
+            seen.clear();
+            bool moved = false;
+            for (const auto& [id, value] : ValuesOf(mIds))
+            {
+                seen += std::to_string(mBefore.at(id)) + " -> " + std::to_string(value) + "; ";
+                moved = moved || std::abs(value - mBefore.at(id)) > 1e-6f;
+            }
+            return moved;
+        }
+        case EExpect::kParamAtDefault:
+        {
+            bool atDefault = true;
+            seen.clear();
+            OnMessageThread(
+                [&]
+                {
+                    auto* view = dynamic_cast<IViewControlled*>(Find(watched));
+                    for (const std::uint32_t id : mIds)
+                    {
+                        const float expected = view->GetParameterController(id)->GetDefaultValue();
+                        const float value = mController->GetParamValue(id);
+                        seen += std::to_string(value) + " (default " + std::to_string(expected) + "); ";
+                        atDefault = atDefault && std::abs(value - expected) < 1e-4f;
+                    }
+                });
+            return atDefault;
+        }
+        case EExpect::kReadout:
+        {
+            seen = "\"" + ReadoutText() + "\"";
+            const std::string text = ReadoutText();
+            const std::string start = row.mWhat;
+            const std::string end = row.mText != nullptr ? row.mText : "";
+            return text.rfind(start, 0) == 0 && text.size() > start.size() + end.size() &&
+                   text.compare(text.size() - end.size(), end.size(), end) == 0;
+        }
+        case EExpect::kLearnTarget:
+        {
+            const float target =
+                mController->GetParamValue(IdOf("CurrentParamIdSelectedForMidiCCAssignment"));
+            seen = "learn target " + std::to_string(target);
+            for (const std::uint32_t id : mIds)
+                if (std::lround(target) == static_cast<long>(id))
+                    return true;
+            return false;
+        }
+        case EExpect::kPresetChanges:
+        {
+            const std::string now = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
+            seen = "preset \"" + now + "\" (picked \"" + mPickedPreset + "\")";
+            return now != mPresetBefore && now == mPickedPreset && SoundValues() != mSoundBefore;
+        }
+        case EExpect::kSearchText:
+        {
+            OnMessageThread(
+                [&]
+                {
+                    auto* search = dynamic_cast<JuceVelkaroLib::SmartSearchBar*>(Find("searchbar"));
+                    seen = search != nullptr ? search->GetText() : "(no search field)";
+                });
+            return seen.find(row.mText) != std::string::npos;
+        }
+        case EExpect::kSearchFilters:
+        {
+            const std::size_t now = PresetRowCount();
+            seen = std::to_string(mRowsBefore) + " presets -> " + std::to_string(now);
+            return now > 0 && now < mRowsBefore;
+        }
+        }
+        return false;
+    }
+
+    std::unique_ptr<CRealPointer> mPointer;
+    Steinberg::IPlugView* mView = nullptr;
+    bool mAttached = false;
+    juce::Component* mRoot = nullptr;
+    std::unique_ptr<CEventLog> mLog;
+    juce::pointer_sized_uint mWindow = 0;
+    std::string mPickedPreset;
+    // Before the row's gesture.
+    std::vector<std::uint32_t> mIds;
+    std::map<std::uint32_t, float> mBefore;
+    std::string mPresetBefore;
+    std::vector<float> mSoundBefore;
+    std::size_t mRowsBefore = 0;
+};
+
+TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
+{
+    const SRow& row = GetParam();
+    const char* watched = row.mWhat != nullptr ? row.mWhat : row.mSteps.back().mControl;
+    if (row.mExpect == EExpect::kParamMoves || row.mExpect == EExpect::kParamAtDefault ||
+        row.mExpect == EExpect::kLearnTarget)
+    {
+        mIds = BoundParams(watched);
+        ASSERT_FALSE(mIds.empty()) << watched;
+        mBefore = ValuesOf(mIds);
+    }
+    mPresetBefore = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
+    mSoundBefore = SoundValues();
+
+    for (const SStep& step : row.mSteps)
+    {
+        if (step.mAct == EAct::kType)
+            mRowsBefore = PresetRowCount();
+        Run(step);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+
+    std::string seen;
+    EXPECT_TRUE(Testing::WaitUntil([&] { return Holds(row, watched, seen); }))
+        << "after the gesture: " << seen;
+    std::cout << "[ SEEN     ] " << row.mLabel << ": " << seen << "\n";
+
+    if (row.mExpect == EExpect::kParamMoves)
+    {
+        const auto live = ValuesOf(mIds);
+        const auto restored = RestoredValues(mIds);
+        for (const auto& [id, value] : live)
+            EXPECT_NEAR(restored.at(id), value, 1e-5f) << "the saved state lost parameter " << id;
+    }
+}
+
+const SRow kRows[] = {
+    // The page tabs: each shows its page.
+    {"TabVoice", {{EAct::kClick, "Page_Voice_Tab"}}, EExpect::kShown, "Page_Voice"},
+    {"TabArp", {{EAct::kClick, "Page_Arp_Tab"}}, EExpect::kShown, "Page_Arp"},
+    {"TabFx", {{EAct::kClick, "Page_Fx_Tab"}}, EExpect::kShown, "Page_Fx"},
+    {"TabMod", {{EAct::kClick, "Page_Mod_Tab"}}, EExpect::kShown, "Page_Mod"},
+    {"TabZones",
+     {{EAct::kClick, "Page_Mod_Tab"}, {EAct::kClick, "Page_Zones_Tab"}},
+     EExpect::kShown,
+     "Page_Zones"},
+    // Knobs: a drag and the wheel move the parameter; a double-click resets it.
+    {"DragMasterVolume", {{EAct::kDrag, "Master_Volume_Knob"}}, EExpect::kParamMoves},
+    {"DragZoneVolume", {{EAct::kDrag, "ZoneTone_Volume_Knob"}}, EExpect::kParamMoves},
+    {"DragAmpAttack",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kDrag, "Envelopes_AmpAttack_Knob"}},
+     EExpect::kParamMoves},
+    {"WheelMasterVolume", {{EAct::kWheel, "Master_Volume_Knob"}}, EExpect::kParamMoves},
+    {"WheelAmpRelease",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kWheel, "Envelopes_AmpRelease_Knob"}},
+     EExpect::kParamMoves},
+    {"DoubleClickResetsMasterVolume",
+     {{EAct::kDrag, "Master_Volume_Knob"}, {EAct::kDoubleClick, "Master_Volume_Knob"}},
+     EExpect::kParamAtDefault},
+    // A slider: the velocity range's end.
+    {"DragVelocityEnd", {{EAct::kDragAcross, "Ranges_Velocity1"}}, EExpect::kParamMoves},
+    // Switches.
+    {"ClickLoop", {{EAct::kClick, "ZoneSample_Loop"}}, EExpect::kParamMoves},
+    {"ClickArpOn", {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kClick, "Arp_On_Switch"}}, EExpect::kParamMoves},
+    // The read-out while hovering: name, value and unit.
+    {"HoverMasterVolume",
+     {{EAct::kHover, "Master_Volume_Knob"}},
+     EExpect::kReadout,
+     "Master Volume: ",
+     " dB"},
+    {"HoverZoneVolume",
+     {{EAct::kHover, "ZoneTone_Volume_Knob"}},
+     EExpect::kReadout,
+     "Zone 1 Sample Volume: ",
+     " dB"},
+    // MIDI learn: LEARN A PARAMETER in the LEARN panel, then a click on a
+    // knob beside the panel picks the knob to learn.
+    {"LearnPicksAKnob",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Midi Assign From List"},
+      {EAct::kClick, "Master_Transpose_Knob"}},
+     EExpect::kLearnTarget,
+     "Master_Transpose_Knob",
+     nullptr,
+     "after LEARN A PARAMETER the pointer no longer reaches the knobs beside the panel, and LEARN alone "
+     "leaves the "
+     "learn target unset"},
+    // The footer's panels.
+    {"OpenPlaylists", {{EAct::kClick, "ShowPlaylists"}}, EExpect::kShown, "Perform"},
+    {"OpenPresets",
+     {{EAct::kClick, "ShowPresetBrowser"}},
+     EExpect::kShown,
+     "PresetBrowser",
+     nullptr,
+     nullptr,
+     true},
+    {"OpenHistory", {{EAct::kClick, "ShowHistory"}}, EExpect::kShown, "History"},
+    {"OpenMatrix", {{EAct::kClick, "ShowModMatrix"}}, EExpect::kShown, "ModMatrix"},
+    {"OpenMacros", {{EAct::kClick, "ShowMacros"}}, EExpect::kShown, "macroPanel"},
+    {"OpenLearn", {{EAct::kClick, "ShowMidiLearn"}}, EExpect::kShown, "MidiLearn"},
+    {"OpenTutorials", {{EAct::kClick, "ShowTutorials"}}, EExpect::kShown, "TutorialList"},
+    // Presets: a click on a row of the browser loads it.
+    {"ClickAPreset",
+     {{EAct::kClick, "ShowPresetBrowser"}, {EAct::kClickOtherPreset, nullptr}},
+     EExpect::kPresetChanges,
+     nullptr,
+     nullptr,
+     nullptr,
+     true},
+    // The preset search: typed keys reach the field, and the list follows.
+    {"TypeIntoSearch",
+     {{EAct::kClick, "ShowPresetBrowser"}, {EAct::kClick, "searchbar"}, {EAct::kType, nullptr, "bass"}},
+     EExpect::kSearchText,
+     "searchbar",
+     "bass",
+     nullptr,
+     true},
+    // Gaps known today, kept to be turned on as they are mended.
+    {"SearchFilters",
+     {{EAct::kClick, "ShowPresetBrowser"}, {EAct::kClick, "searchbar"}, {EAct::kType, nullptr, "bass"}},
+     EExpect::kSearchFilters,
+     "searchbar",
+     nullptr,
+     "the preset search filters nothing",
+     true},
+    {"HoverKeyEnd",
+     {{EAct::kHover, "Ranges_Zone1"}},
+     EExpect::kReadout,
+     "Zone 1 ",
+     nullptr,
+     "the read-out stays empty over the key-range ends"},
+    {"HoverVelocityEnd",
+     {{EAct::kHover, "Ranges_Velocity1"}},
+     EExpect::kReadout,
+     "Zone 1 ",
+     nullptr,
+     "the read-out stays empty over the velocity ends"},
+    {"HoverMarkers",
+     {{EAct::kHover, "ZoneSample_Markers"}},
+     EExpect::kReadout,
+     "Zone 1 ",
+     nullptr,
+     "the read-out stays empty over the sample markers"},
+    {"ClickZoneTile",
+     {{EAct::kClick, "Zone_3_Select"}},
+     EExpect::kParamMoves,
+     nullptr,
+     nullptr,
+     "the zone tiles ignore hover and clicks (their number label takes them)"},
+    {"ClickFxZoneCell",
+     {{EAct::kClick, "Page_Fx_Tab"}, {EAct::kClick, "FxZone_3_Select"}},
+     EExpect::kParamMoves,
+     nullptr,
+     nullptr,
+     "the effects page's zone cells take no click (the type menu covers them)"},
+    {"StartATutorial",
+     {{EAct::kClick, "ShowTutorials"}, {EAct::kClick, "01_Getting Started"}},
+     EExpect::kShown,
+     "Tutorial_Main",
+     nullptr,
+     "no tutorial entry starts a tour"},
+    {"DragMatrixAmount",
+     {{EAct::kClick, "ShowModMatrix"}, {EAct::kDrag, "ModMatrix_Src1_Knob"}},
+     EExpect::kParamMoves,
+     nullptr,
+     nullptr,
+     "the matrix's AMOUNT knobs take no drag or wheel"},
+    {"HoverMatrixAmount",
+     {{EAct::kClick, "ShowModMatrix"}, {EAct::kHover, "ModMatrix_Src1_Knob"}},
+     EExpect::kReadout,
+     "Modulations",
+     nullptr,
+     "the read-out stays empty over the matrix's amounts"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealInput, testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+} // namespace
+} // namespace Velkaro::ZamInputTests
