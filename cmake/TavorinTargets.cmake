@@ -189,7 +189,8 @@ function(tavorin_test_suite name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavorin_test_support GTest::gtest GTest::gmock GTest::gtest_main tavorin_warnings)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavorin_test_support GTest::gtest GTest::gmock tavorin_test_main
+    tavorin_warnings)
   # GoogleTest's EXPECT macros expand to an if/else, so an EXPECT under a
   # brace-less if trips -Wdangling-else although the code means what it says.
   target_compile_options(${name} PRIVATE -Wno-dangling-else)

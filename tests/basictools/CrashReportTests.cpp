@@ -1,0 +1,91 @@
+// A test program that dies of a signal names the signal, the running case
+// and, for a signal another process sent, the sender in its own output, and
+// still dies of that signal. The program is started again as a child that
+// runs one case which dies, as CTest starts a shard.
+
+#include "tests/support/CrashReport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Velkaro::Testing
+{
+namespace
+{
+
+struct ChildRun
+{
+    std::string output;
+    int signal = 0;
+};
+
+// This program again, running only the case that dies of how.
+ChildRun RunDyingChild(const std::string& how)
+{
+    std::array<char, 4096> self{};
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    EXPECT_GT(length, 0);
+    const std::string command = "TAVORIN_CRASH_GDB=0 TAVORIN_CRASH_HOW=" + how + " exec '" +
+                                std::string(self.data()) +
+                                "' --gtest_also_run_disabled_tests "
+                                "--gtest_filter=CrashReport.DISABLED_DiesAsItsEnvironmentSays 2>&1";
+    ChildRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+    {
+        ADD_FAILURE() << "popen failed";
+        return run;
+    }
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr)
+        run.output += buffer.data();
+    const int status = ::pclose(pipe);
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return run;
+}
+
+// Only run by the cases below, in a child of their own.
+TEST(CrashReport, DISABLED_DiesAsItsEnvironmentSays)
+{
+    const char* how = std::getenv("TAVORIN_CRASH_HOW");
+    ASSERT_NE(how, nullptr);
+    if (std::strcmp(how, "term") == 0)
+        ::raise(SIGTERM);
+    else if (std::strcmp(how, "trap") == 0)
+        __builtin_trap();
+}
+
+TEST(CrashReport, ASentSignalNamesTheRunningCaseAndItsSender)
+{
+    const ChildRun run = RunDyingChild("term");
+    EXPECT_EQ(run.signal, SIGTERM) << run.output;
+    const std::regex expected("\\*\\*\\* fatal signal SIGTERM \\(15, code -6\\) in thread [0-9]+ during "
+                              "CrashReport\\.DISABLED_DiesAsItsEnvironmentSays\n"
+                              "\\*\\*\\* sent by process [0-9]+ \\(this process\\): [^\n]*basictools_tests");
+    EXPECT_TRUE(std::regex_search(run.output, expected)) << run.output;
+    EXPECT_EQ(run.output.find("gdb"), std::string::npos) << "TAVORIN_CRASH_GDB=0 leaves it out";
+}
+
+TEST(CrashReport, AFaultNamesTheRunningCaseAndListsTheFrames)
+{
+    const ChildRun run = RunDyingChild("trap");
+    EXPECT_EQ(run.signal, SIGILL) << run.output;
+    const std::regex expected(
+        "\\*\\*\\* fatal signal SIGILL \\(4, code [1-9][0-9]*\\) in thread [0-9]+ during "
+        "CrashReport\\.DISABLED_DiesAsItsEnvironmentSays\n"
+        "\\*\\*\\* this thread's frames \\(addr2line -f -C -e [^ ]*basictools_tests ADDRESS names one\\):\n"
+        "([^\n]*\\[0x[0-9a-f]+\\]\n)+\\*\\*\\* end of the report\n");
+    EXPECT_TRUE(std::regex_search(run.output, expected)) << run.output;
+}
+
+} // namespace
+} // namespace Velkaro::Testing

@@ -1,0 +1,23 @@
+#pragma once
+
+// A test program that dies of a signal says so in its own output, which CTest
+// keeps: the signal, the case that was running, who sent it when another
+// process did (a SIGTERM from outside), the crashing thread's frames and,
+// where gdb is installed, every thread's stack. The test programs' main
+// installs it before any case runs; it costs nothing until a signal arrives.
+//
+// A handler the sanitizers already installed (ASan's SIGSEGV) is left in
+// place: their own report is the better one.
+
+namespace Velkaro::Testing
+{
+
+// Installs the handlers of the fatal signals and the listener that records
+// the running case. Call once, after the test framework was initialised.
+void InstallCrashReport();
+
+// Whether a report also attaches gdb for every thread's stack (on unless
+// TAVORIN_CRASH_GDB=0; never where gdb is not installed).
+void UseDebuggerInCrashReport(bool use);
+
+} // namespace Velkaro::Testing
