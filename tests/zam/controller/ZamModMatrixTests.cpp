@@ -227,6 +227,13 @@ TEST_P(ZamModMatrixAmountEdit, EditsTheSourcesControlAmountAndRoutesItToTheDesti
                 ZamDrag(*knob, {28.0f, 28.0f}, {28.0f, 8.0f});
             shownAfter = knob->GetViewValue(static_cast<int>(knob->GetParamIdFromIdx(0)));
             EXPECT_GT(shownAfter, shownBefore + 0.01f) << "the knob moves up from what it showed";
+            // Its ring and its pointer (which reads the knob's first binding).
+            EXPECT_NEAR(knob->mLastPaintedValue, shownAfter, 1e-5) << "the knob is drawn at its new value";
+            EXPECT_NEAR(
+                knob->GetParameterController(JuceVelkaroLib::DeclarativeUI::IViewControlled::kNoParamId)
+                    ->GetValue(),
+                shownAfter, 1e-5)
+                << "the knob's pointer shows its new value";
             EXPECT_NEAR(mController->GetParamValue(IdOf(amountName)), shownAfter, 1e-5) << amountName;
             EXPECT_EQ(ItemOf(destName), wanted) << destName << " routes the control to the destination shown";
             EXPECT_EQ(mController->GetUndoSystem().GetTransactionCount(), steps + 1)

@@ -13,16 +13,23 @@ namespace Velkaro::Zam
 {
 
 using JuceVelkaroLib::DeclarativeUI::IParameterController;
+using JuceVelkaroLib::DeclarativeUI::IViewControlled;
 
 // The cell's binding as the knob's slider machinery sees it: the value is
 // the amount the cell gets from the control, a gesture is the control
 // amount's (and the destination's, once a change routes the control here).
-class ZamMatrixAmount::CellEdit final : public IParameterController
+// The cell's own controller keeps the binding's listener and id.
+class ZamMatrixCells::CellEdit final : public IParameterController
 {
 public:
-    explicit CellEdit(ZamMatrixAmount& knob) : mKnob(knob) {}
+    CellEdit(ZamMatrixCells& cells, std::unique_ptr<IParameterController> cell)
+        : mCells(cells), mCell(std::move(cell))
+    {
+    }
 
-    float GetValue() override { return mKnob.GetShownAmount(); }
+    IParameterController& Cell() { return *mCell; }
+
+    float GetValue() override { return mCells.GetShownAmount(); }
     int GetItemCount() override { return 0; }
     int GetItemIndex() override { return 0; }
     const std::vector<std::string>& GetItemNames() override
@@ -31,17 +38,18 @@ public:
         return none;
     }
     const std::string& GetDisplayName() override { return Amount().GetDisplayName(); }
+    const std::string& GetParamName() override { return Amount().GetParamName(); }
     std::string GetValueText() override { return Amount().GetValueText(); }
     void SetValue(bool notify, float value) override
     {
-        mKnob.EditAmount(notify, value, mEditing, mDestEditing);
+        mCells.EditAmount(notify, value, mEditing, mDestEditing);
     }
-    float GetDefaultValue() override { return Cell().GetMapping().PlainToNormalized(0.0f); }
+    float GetDefaultValue() override { return mCell->GetMapping().PlainToNormalized(0.0f); }
     std::string GetUnit() override { return Amount().GetUnit(); }
-    std::uint32_t GetParamId() const override { return mKnob.GetBinding(0).paramId; }
+    std::uint32_t GetParamId() const override { return mCell->GetParamId(); }
     void BeginEdit() override
     {
-        if (mEditing)
+        if (mEditing || !mCells.IsBound())
             return;
         mEditing = true;
         Amount().BeginEdit();
@@ -54,23 +62,25 @@ public:
         if (mDestEditing)
         {
             mDestEditing = false;
-            mKnob.Own(2)->EndEdit();
+            mCells.Own(2)->EndEdit();
         }
         Amount().EndEdit();
     }
-    MappingTools::ParamMapping GetMapping() override { return Amount().GetMapping(); }
+    MappingTools::ParamMapping GetMapping() override { return mCell->GetMapping(); }
     bool OnControlClicked(bool popupClick, bool second) override
     {
-        return Amount().OnControlClicked(popupClick, second);
+        return mCells.IsBound() && Amount().OnControlClicked(popupClick, second);
     }
-    bool AllowsDoubleClickReset() override { return Amount().AllowsDoubleClickReset(); }
-    bool IsResetable() override { return Amount().IsResetable(); }
+    bool AllowsDoubleClickReset() override { return !mCells.IsBound() || Amount().AllowsDoubleClickReset(); }
+    bool IsResetable() override { return !mCells.IsBound() || Amount().IsResetable(); }
+    bool IsValid() override { return mCell->IsValid(); }
 
 private:
-    IParameterController& Amount() { return *mKnob.Own(1); }
-    IParameterController& Cell() { return *mKnob.Own(0); }
+    // The cell's own while the knob has not bound the control yet.
+    IParameterController& Amount() { return mCells.IsBound() ? *mCells.Own(1) : *mCell; }
 
-    ZamMatrixAmount& mKnob;
+    ZamMatrixCells& mCells;
+    std::unique_ptr<IParameterController> mCell;
     bool mEditing = false;
     bool mDestEditing = false;
 };
@@ -100,11 +110,113 @@ int ReadMatrixAmountCount(const char* attribute, const UIBuilderUtils::Node* nod
 
 } // namespace
 
+ZamMatrixCells::ZamMatrixCells(JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
+                               std::uint32_t firstCellId)
+    : mGenerator(generator), mFirstCellId(firstCellId)
+{
+}
+
+ZamMatrixCells::~ZamMatrixCells() = default;
+
+std::unique_ptr<IParameterController>
+ZamMatrixCells::CreateParameterController(std::uint32_t parameterId,
+                                          JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
+                                          JuceVelkaroLib::DeclarativeUI::IViewControlled* viewControlled)
+{
+    if (mGenerator == nullptr)
+        return nullptr;
+    std::unique_ptr<IParameterController> made =
+        mGenerator->CreateParameterController(parameterId, owner, viewControlled);
+    // The first binding made is the cell's.
+    if (mView != nullptr || made == nullptr)
+        return made;
+    mView = viewControlled;
+    auto cell = std::make_unique<CellEdit>(*this, std::move(made));
+    mCellEdit = cell.get();
+    return cell;
+}
+
+void ZamMatrixCells::UpdateParameterController(IParameterController* controller, std::uint32_t parameterId)
+{
+    if (mGenerator == nullptr)
+        return;
+    if (controller != nullptr && controller == mCellEdit)
+        controller = &mCellEdit->Cell();
+    mGenerator->UpdateParameterController(controller, parameterId);
+}
+
+JuceVelkaroLib::IPresetManager* ZamMatrixCells::GetPresetManager()
+{
+    return mGenerator != nullptr ? mGenerator->GetPresetManager() : nullptr;
+}
+
+bool ZamMatrixCells::IsBound() const
+{
+    return mView != nullptr && mCellEdit != nullptr && mView->GetBindingCount() == 3 &&
+           mView->GetBinding(0).controller.get() == mCellEdit && mView->GetBinding(1).controller != nullptr &&
+           mView->GetBinding(2).controller != nullptr;
+}
+
+IParameterController* ZamMatrixCells::Own(std::size_t index) const
+{
+    if (index == 0)
+        return mCellEdit != nullptr ? &mCellEdit->Cell() : nullptr;
+    return IsBound() ? mView->GetBinding(index).controller.get() : nullptr;
+}
+
+int ZamMatrixCells::GetShownDestination() const
+{
+    if (mView == nullptr || mView->GetBindingCount() == 0)
+        return -1;
+    const std::uint32_t cell = mView->GetBinding(0).paramId;
+    if (cell < mFirstCellId)
+        return -1;
+    const std::uint32_t offset = cell - mFirstCellId;
+    const auto sources = static_cast<std::uint32_t>(mSources);
+    return offset % sources == 0 ? static_cast<int>(offset / sources) : -1;
+}
+
+bool ZamMatrixCells::IsRouted()
+{
+    const int destination = GetShownDestination();
+    return mConfigured && IsBound() && destination >= 0 &&
+           Own(2)->GetItemIndex() == mFirstDestItem + destination;
+}
+
+float ZamMatrixCells::GetShownAmount()
+{
+    if (!mConfigured || !IsBound())
+        return mCellEdit != nullptr ? mCellEdit->Cell().GetValue() : 0.0f;
+    if (IsRouted())
+        return Own(1)->GetValue();
+    return Own(0)->GetMapping().PlainToNormalized(0.0f);
+}
+
+void ZamMatrixCells::EditAmount(bool notify, float value, bool destGestureOpen, bool& destGestureBegun)
+{
+    if (!mConfigured || !IsBound())
+        return;
+    if (!IsRouted())
+    {
+        const int destination = GetShownDestination();
+        // Unchanged, the control stays where it goes.
+        if (destination < 0 || value == GetShownAmount())
+            return;
+        if (destGestureOpen && !destGestureBegun)
+        {
+            destGestureBegun = true;
+            Own(2)->BeginEdit();
+        }
+        mView->SetParamItemIndex(mView->GetBinding(2).paramId, mFirstDestItem + destination, notify);
+    }
+    Own(1)->SetValue(notify, value);
+}
+
 ZamMatrixAmount::ZamMatrixAmount(const std::string& name, const JuceVelkaroLib::ISliderAttribute& attributes,
                                  JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
                                  const std::vector<std::uint32_t>& paramIds)
-    : SoftKnob(name, attributes, generator, paramIds), mCellEdit(std::make_unique<CellEdit>(*this)),
-      mFirstCellId(paramIds.empty() ? kNoParamId : paramIds.front())
+    : ZamMatrixCells(generator, paramIds.empty() ? IViewControlled::kNoParamId : paramIds.front()),
+      SoftKnob(name, attributes, this, paramIds)
 {
 }
 
@@ -123,7 +235,7 @@ ZamMatrixAmount::Create(const Node* node, const std::string& name,
     std::unique_ptr<JuceVelkaroLib::ISlider> slider = JuceVelkaroLib::CreateComposedSlider(
         &ConstructZamMatrixAmount, true, *node, name, shared.mMidiAssignmentManager, shared);
     auto* knob = static_cast<ZamMatrixAmount*>(slider.get());
-    if (knob->GetBindingCount() != 3)
+    if (!knob->IsBound())
         ThrowCException(
             name + ": a matrix amount binds three parameters: its cell, the control's amount and the "
                    "control's destination",
@@ -135,70 +247,11 @@ ZamMatrixAmount::Create(const Node* node, const std::string& name,
     return slider;
 }
 
-IParameterController* ZamMatrixAmount::Own(std::size_t index)
-{
-    return SoftKnob::GetParameterController(GetBinding(index).paramId);
-}
-
-int ZamMatrixAmount::GetShownDestination() const
-{
-    const std::uint32_t cell = GetBinding(0).paramId;
-    if (mFirstCellId == kNoParamId || cell < mFirstCellId)
-        return -1;
-    const std::uint32_t offset = cell - mFirstCellId;
-    const auto sources = static_cast<std::uint32_t>(mSources);
-    return offset % sources == 0 ? static_cast<int>(offset / sources) : -1;
-}
-
-bool ZamMatrixAmount::IsRouted()
-{
-    const int destination = GetShownDestination();
-    return GetBindingCount() == 3 && destination >= 0 &&
-           Own(2)->GetItemIndex() == mFirstDestItem + destination;
-}
-
-float ZamMatrixAmount::GetShownAmount()
-{
-    if (GetBindingCount() != 3)
-        return Own(0)->GetValue();
-    if (IsRouted())
-        return Own(1)->GetValue();
-    return Own(0)->GetMapping().PlainToNormalized(0.0f);
-}
-
-void ZamMatrixAmount::EditAmount(bool notify, float value, bool destGestureOpen, bool& destGestureBegun)
-{
-    if (GetBindingCount() != 3)
-        return;
-    if (!IsRouted())
-    {
-        const int destination = GetShownDestination();
-        // Unchanged, the control stays where it goes.
-        if (destination < 0 || value == GetShownAmount())
-            return;
-        if (destGestureOpen && !destGestureBegun)
-        {
-            destGestureBegun = true;
-            Own(2)->BeginEdit();
-        }
-        SetParamItemIndex(DestId(), mFirstDestItem + destination, notify);
-    }
-    Own(1)->SetValue(notify, value);
-}
-
-IParameterController* ZamMatrixAmount::GetParameterController(std::uint32_t paramId)
-{
-    if (mCellEdit != nullptr && paramId != kNoParamId && GetBindingCount() == 3 &&
-        paramId == GetBinding(0).paramId)
-        return mCellEdit.get();
-    return SoftKnob::GetParameterController(paramId);
-}
-
 void ZamMatrixAmount::OnParamValueChanged(int paramId)
 {
     // The control's amount and destination make the value shown.
-    if (GetBindingCount() == 3 && (static_cast<std::uint32_t>(paramId) == AmountId() ||
-                                   static_cast<std::uint32_t>(paramId) == DestId()))
+    if (GetBindingCount() == 3 && (static_cast<std::uint32_t>(paramId) == GetBinding(1).paramId ||
+                                   static_cast<std::uint32_t>(paramId) == GetBinding(2).paramId))
         paramId = static_cast<int>(GetBinding(0).paramId);
     SoftKnob::OnParamValueChanged(paramId);
 }
@@ -211,34 +264,14 @@ void ZamMatrixAmount::SetSpecificAttributes(const Node* node, JuceVelkaroLib::De
     const std::string name = getName().toStdString();
     mSources = ReadMatrixAmountCount(kSourcesAttribute, node, style, shared, 1, name);
     mFirstDestItem = ReadMatrixAmountCount(kFirstDestItemAttribute, node, style, shared, 0, name);
-}
-
-void ZamMatrixAmount::CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries)
-{
-    if (GetBindingCount() != 3)
-    {
-        SoftKnob::CollectParamSnapshot(entries);
-        return;
-    }
-    entries.clear();
-    if (!mSliderTooltip)
-        return;
-    IParameterController* amount = Own(1);
-    JuceVelkaroLib::ParamTooltipEntry entry;
-    entry.paramId = AmountId();
-    entry.title = amount->GetDisplayName();
-    entry.text = amount->GetValueText();
-    entry.kind = JuceVelkaroLib::DefaultTooltipKind.load();
-    entry.value = std::to_string(GetShownAmount());
-    entry.displayName = entry.title;
-    entries.push_back(std::move(entry));
+    mConfigured = true;
 }
 
 std::string ZamMatrixAmount::GetOwnValueText(std::uint32_t paramId)
 {
     // Off this destination the control gives the cell nothing: the
     // read-out says so rather than the amount it gives elsewhere.
-    if (GetBindingCount() != 3 || paramId != AmountId() || IsRouted())
+    if (!IsBound() || paramId != GetBinding(1).paramId || IsRouted())
         return {};
     return FloatToString(Own(1)->GetMapping().NormalizedToPlain(GetShownAmount()), -1);
 }

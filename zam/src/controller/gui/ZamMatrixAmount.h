@@ -27,7 +27,52 @@ namespace Velkaro::Zam
 // "first-dest-item" the destination parameter's item that routes the
 // control to the matrix's first destination (the next items the next
 // destinations). GUI message thread only.
-class ZamMatrixAmount final : public JuceVelkaroLib::SoftKnob
+// The knob's bindings and the parameter controllers it is given: the cell's
+// binding is a controller that answers for the control (its value the
+// amount shown, its edits the control's), over the cell's own. Constructed
+// before the knob's slider base, which makes its bindings through it.
+class ZamMatrixCells : public JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator
+{
+public:
+    ZamMatrixCells(JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* generator,
+                   std::uint32_t firstCellId);
+    ~ZamMatrixCells() override;
+
+    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::IParameterController>
+    CreateParameterController(std::uint32_t parameterId, JuceVelkaroLib::DeclarativeUI::SmartComponent* owner,
+                              JuceVelkaroLib::DeclarativeUI::IViewControlled* viewControlled) override;
+    void UpdateParameterController(JuceVelkaroLib::DeclarativeUI::IParameterController* controller,
+                                   std::uint32_t parameterId) override;
+    JuceVelkaroLib::IPresetManager* GetPresetManager() override;
+
+    // The matrix destination of the cell shown (0 the first); -1 for a cell
+    // that is not one of this source's.
+    int GetShownDestination() const;
+    // The control's destination parameter names the shown cell's destination.
+    bool IsRouted();
+    // The normalised amount the cell gets from the control.
+    float GetShownAmount();
+
+protected:
+    class CellEdit;
+    friend class CellEdit;
+
+    // The cell's own controller (0), the control's amount (1) and
+    // destination (2); null while the knob has not bound them.
+    JuceVelkaroLib::DeclarativeUI::IParameterController* Own(std::size_t index) const;
+    bool IsBound() const;
+    void EditAmount(bool notify, float value, bool destGestureOpen, bool& destGestureBegun);
+
+    JuceVelkaroLib::DeclarativeUI::IParameterControllerGenerator* mGenerator = nullptr;
+    JuceVelkaroLib::DeclarativeUI::IViewControlled* mView = nullptr;
+    CellEdit* mCellEdit = nullptr;
+    std::uint32_t mFirstCellId = 0;
+    int mSources = 1;
+    int mFirstDestItem = 0;
+    bool mConfigured = false;
+};
+
+class ZamMatrixAmount final : public ZamMatrixCells, public JuceVelkaroLib::SoftKnob
 {
 public:
     static constexpr const char* kSource = "zam/src/controller/gui/ZamMatrixAmount";
@@ -42,36 +87,9 @@ public:
     static std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
     Create(const Node* node, const std::string& name, JuceVelkaroLib::DeclarativeUI::SShared& shared);
 
-    // The matrix destination of the cell shown (0 the first); -1 for a cell
-    // that is not one of this source's.
-    int GetShownDestination() const;
-    // The control's destination parameter names the shown cell's destination.
-    bool IsRouted();
-    // The normalised amount the cell gets from the control.
-    float GetShownAmount();
-
-    // The cell's binding answers for the control: its value is the amount
-    // shown, its edits go to the control's amount (and destination).
-    JuceVelkaroLib::DeclarativeUI::IParameterController*
-    GetParameterController(std::uint32_t paramId) override;
     void OnParamValueChanged(int paramId) override;
     void SetSpecificAttributes(const Node* node, JuceVelkaroLib::DeclarativeUI::SShared& shared) override;
-    void CollectParamSnapshot(std::vector<JuceVelkaroLib::ParamTooltipEntry>& entries) override;
     std::string GetOwnValueText(std::uint32_t paramId) override;
-
-private:
-    class CellEdit;
-    friend class CellEdit;
-
-    JuceVelkaroLib::DeclarativeUI::IParameterController* Own(std::size_t index);
-    std::uint32_t AmountId() const { return GetBinding(1).paramId; }
-    std::uint32_t DestId() const { return GetBinding(2).paramId; }
-    void EditAmount(bool notify, float value, bool destGestureOpen, bool& destGestureBegun);
-
-    std::unique_ptr<CellEdit> mCellEdit;
-    std::uint32_t mFirstCellId = 0;
-    int mSources = 1;
-    int mFirstDestItem = 0;
 };
 
 } // namespace Velkaro::Zam
