@@ -9,6 +9,7 @@
 #include "zam/src/controller/gui/ZamKeyboardSelector.h"
 #include "zam/src/controller/gui/ZamKeyboardZonesBackground.h"
 #include "zam/src/controller/gui/ZamKeyboardZonesContainer.h"
+#include "zam/src/controller/gui/ZamMatrixAmount.h"
 #include "zam/src/controller/gui/ZamMultiSampleMemory.h"
 #include "zam/src/controller/gui/ZamRounder.h"
 #include "zam/src/controller/gui/ZamSampleMarkers.h"
@@ -55,6 +56,7 @@ ZamComponentFactory FindZamComponentFactory(const std::string& elementName)
         {N::kKeyboardZonesBackground, &ZamKeyboardZonesBackground::Create},
         {N::kEnvelope, &ZamEnvelope::Create},
         {N::kSampleMemoryGauge, &ZamSampleMemoryGauge::Create},
+        {N::kMatrixAmount, &ZamMatrixAmount::Create},
     };
     const auto found = factories.find(elementName);
     return found != factories.end() ? found->second : nullptr;

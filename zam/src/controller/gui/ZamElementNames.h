@@ -21,6 +21,7 @@ inline constexpr const char* kKeyboardZonesContainer = "zam_keyboard_zones_conta
 inline constexpr const char* kKeyboardZonesBackground = "zam_keyboard_zones_background";
 inline constexpr const char* kEnvelope = "zam_envelope";
 inline constexpr const char* kSampleMemoryGauge = "zam_sample_memory_gauge";
+inline constexpr const char* kMatrixAmount = "zam_matrix_amount";
 
 // The attribute that binds a product element to one keyboard zone (1 to 8).
 inline constexpr const char* kZoneAttribute = "zone";
