@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -48,15 +49,29 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    void Print(const std::string& line) override { mLines.push_back(line); }
+    // Any thread may log while the test reads what was captured: the lines
+    // are read and written under their own lock, and read as a copy.
+    void Print(const std::string& line) override
+    {
+        const std::lock_guard<std::mutex> guard(mLinesLock);
+        mLines.push_back(line);
+    }
 
-    const std::vector<std::string>& GetLines() const { return mLines; }
-    void Clear() { mLines.clear(); }
+    std::vector<std::string> GetLines() const
+    {
+        const std::lock_guard<std::mutex> guard(mLinesLock);
+        return mLines;
+    }
+    void Clear()
+    {
+        const std::lock_guard<std::mutex> guard(mLinesLock);
+        mLines.clear();
+    }
 
     // A line of the category and level (by name) whose text contains `piece`.
     bool Contains(const std::string& category, const std::string& level, const std::string& piece) const
     {
-        for (const std::string& line : mLines)
+        for (const std::string& line : GetLines())
         {
             // Columns are separated by " | " and padded on the right.
             if (line.find(" | " + category + " ") != std::string::npos &&
@@ -67,6 +82,7 @@ public:
     }
 
 private:
+    mutable std::mutex mLinesLock;
     std::vector<std::string> mLines;
     std::ostringstream mConsole;
     std::streambuf* mSavedConsole = nullptr;

@@ -29,7 +29,7 @@ public:
                 return true;
         return false;
     }
-    const std::vector<std::string>& GetLines() const { return mCapture.GetLines(); }
+    std::vector<std::string> GetLines() const { return mCapture.GetLines(); }
     void Clear() { mCapture.Clear(); }
 
 private:

@@ -908,7 +908,8 @@ TEST_F(MacroAssignTest, MissingReservedParametersAreToldOnceAtLoad)
     // The fixture declares neither "MapControllerTab" nor the slot buttons.
     const auto count = [&log](const std::string& piece)
     {
-        return std::count_if(log.GetLines().begin(), log.GetLines().end(),
+        const std::vector<std::string> lines = log.GetLines();
+        return std::count_if(lines.begin(), lines.end(),
                              [&piece](const std::string& line)
                              { return line.find(piece) != std::string::npos; });
     };
