@@ -145,7 +145,8 @@ VOICE_BY_NAME = {record: (title, unit) for record, title, unit in VOICE}
 # tuning and controllers, the arpeggiator's working values, the effects'
 # mix from their slot's dry/wet, the modulation cells from the control
 # routings). A host may read them, never write them: they are read-only,
-# neither loaded nor saved, and show what the engine plays.
+# never sent to the engine nor kept in presets, and show what the engine
+# plays; a host state carries them for display only.
 DERIVED_ZONE = {
     "Simpler_Slot1_RootNote", "Simpler_Slot1_LoopType", "Simpler_Slot1_Reverse", "Simpler_Slot1_RepeatOnce",
     "Filter_ADSR_Attack", "Filter_ADSR_Decay", "Filter_ADSR_Sustain", "Filter_ADSR_Release",
@@ -583,6 +584,10 @@ def param_element(row, rows_by_name, host_visible):
         attributes.append(("enginelistener", "1"))
         attributes.append(("ignoreonload", "1"))
         attributes.append(("notsetmodified", "1"))
+        # A host state carries what the engine showed, so that an instance
+        # that loads it shows the same values before its engine reads them
+        # back; presets never hold them and the engine is never sent them.
+        attributes.append(("savedinstate", "1"))
     elif host_visible:
         order = host_order(name)
         if order is None:
