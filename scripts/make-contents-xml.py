@@ -145,7 +145,8 @@ VOICE_BY_NAME = {record: (title, unit) for record, title, unit in VOICE}
 # tuning and controllers, the arpeggiator's working values, the effects'
 # mix from their slot's dry/wet, the modulation cells from the control
 # routings). A host may read them, never write them: they are read-only,
-# neither loaded nor saved, and show what the engine plays.
+# never sent to the engine nor kept in presets, and show what the engine
+# plays; a host state carries them for display only.
 DERIVED_ZONE = {
     "Simpler_Slot1_RootNote", "Simpler_Slot1_LoopType", "Simpler_Slot1_Reverse", "Simpler_Slot1_RepeatOnce",
     "Filter_ADSR_Attack", "Filter_ADSR_Decay", "Filter_ADSR_Sustain", "Filter_ADSR_Release",
@@ -186,27 +187,52 @@ LINK_TARGETS = {
 }
 
 # What a musician automates, in the order a host lists it: the master
-# controls, the shared voice settings and the arpeggiator, then each zone's
-# playing controls, then the finer zone controls, the global effects, and
-# each zone's effect. Hosts that automate only the first few hundred
-# parameters reach every zone's playing controls.
+# controls, the shared voice settings, the global effects, the arpeggiator
+# and the performance controls, then each zone. Hosts keep only the first
+# 512 parameters of a plug-in automatable, so the host's automatable set is
+# held within them: a parameter outside it is not declared automatable, and
+# a reopened session finds automation data only where it can apply it.
+HOST_AUTOMATABLE_LIMIT = 512
+
+# A zone's controls a musician plays: its range, sample and level, and the
+# offsets it adds to the shared voice while linked to it.
 ZONE_PLAYING = {
     "Link", "LowNote", "HighNote", "LowVel", "HighVel", "RootNote", "Loop", "LoopInRelease", "Solo", "Mute",
     "Polyphony", "SampleBalance", "Simpler_Start", "Simpler_Coarse", "Simpler_Fine", "Simpler_Slot1_Gain",
     "Simpler_Slot1_Pan", "Simpler_MainVolume", "VCA_Amp", "VCA_Pan", "LFO_Mode", "LFO_MidiSync",
+    "FX_ModuleType",
 }
-ZONE_FINER = {
-    "LowFadeNote", "HighFadeNote", "LowFadeVel", "HighFadeVel", "DACMode", "PlayDirection", "VelFilterQAmt",
-    "VelFilterEnvAttackAmt", "AlternateVCAPanAmt", "VelVCAEnvAttackAmt", "Simpler_Slot1_Transpose",
-    "Simpler_Slot1_Fine", "Simpler_Slot1_TrimStart", "Simpler_Slot1_TrimStop", "Simpler_Slot1_LoopStart",
-    "Simpler_Slot1_LoopStop", "LFO_Variation",
-}
-SYNTH_PLAYING = {
+# The voice settings a zone plays while unlinked (its own) and its offsets
+# to the shared ones while linked that hosts may automate.
+ZONE_VOICE_AUTOMATED = ("FilterFreq", "FilterRes", "FilterEnvAmt", "VCAEnvA", "VCAEnvR", "LFORate")
+SYNTH_ARP = {
     "ArpSeq_ArpSeqMode", "ArpSeq_ArpMode", "ArpSeq_OctaveRepeat", "ArpSeq_Hold", "ArpSeq_MidiSync",
     "ArpSeq_RateUnSynced", "ArpSeq_RateSynced", "ArpSeq_RateSyncedType", "ArpSeq_Swing",
-    "ArpSeq_AllowDuplicatedNotes", "PitchWheelAmount", "VelocityControlAmount", "KeyboardControlAmount",
+    "ArpSeq_AllowDuplicatedNotes",
+}
+SYNTH_PERFORMANCE = {
+    "PitchWheelAmount", "VelocityControlAmount", "KeyboardControlAmount",
     "AfterTouchControlAmount", "PitchWheelControlAmount", "ModWheelControlAmount", "VelocityControlDest",
     "KeyboardControlDest", "AfterTouchControlDest", "PitchWheelControlDest", "ModWheelControlDest",
+}
+# Each global effect type's controls a musician turns; the others (smoothing,
+# interpolation, modulation routing of the effect's own LFO) stay fixed.
+FX_SLOT_CONTROLS = {"ModuleType", "Dry_Wet"}
+FX_TYPE_CONTROLS = {
+    "Dattorro_Predelay", "Dattorro_Decay", "Dattorro_Damping", "Dattorro_E_Size", "Dattorro_Freeze",
+    "Dattorro_LPBandWith", "Dattorro_HPBandWith", "Dattorro_EarlyMix",
+    "Delay_DelayTimeMs", "Delay_Feedback", "Delay_HPFreq", "Delay_LPFreq", "Delay_StereoWidth",
+    "Delay_StereoMode", "Delay_MidiSync", "Delay_DelayTimeSynced",
+    "Chorus_Delay", "Chorus_Depth", "Chorus_Freq", "Chorus_Feedback", "Chorus_StereoMode", "Chorus_Voices",
+    "Flanger_Chorus_Depth", "Flanger_Chorus_Freq", "Flanger_Chorus_Feedback", "Flanger_MinDelay",
+    "Flanger_DepthFlanger",
+    "Phaser_Freq", "Phaser_Feedback", "Phaser_LFOAmount", "Phaser_NPoles", "Phaser_LFO_RateUnSynced",
+    "TS808_Drive", "TS808_Tone", "TS808_Level",
+    "Compressor_Threshold", "Compressor_Ratio", "Compressor_Attack", "Compressor_Release",
+    "Compressor_Makeup",
+    "BitCrusher_Bitdepth", "BitCrusher_Downsample",
+    "MultiModeFilter_Mode", "MultiModeFilter_Freq", "MultiModeFilter_Q",
+    "StereoPan_Amount", "StereoPan_PanMode",
 }
 # The engine's controller inputs: automatable so that a host can play them,
 # listed after the sound's controls.
@@ -220,24 +246,28 @@ def host_order(name):
         return None
     if name in ("MasterVolume", "MasterTune", "MasterTranspose"):
         return 1
-    if name.startswith("GlobalParams_") or name in SYNTH_PLAYING:
+    if name.startswith("GlobalParams_"):
         return 2
+    if name in ("FX_Enable", "FX_Routing"):
+        return 3
+    slot, rest = fx_slot_of(name)
+    if slot and rest in FX_SLOT_CONTROLS:
+        return 3
+    if slot and rest in FX_TYPE_CONTROLS:
+        return 4
+    if name in SYNTH_ARP:
+        return 5
+    if name in SYNTH_PERFORMANCE:
+        return 6
+    if name in CONTROLLERS:
+        return 7
     zone, rest = zone_of(name)
     if zone:
-        if rest.startswith("Owned_") or rest in ZONE_PLAYING:
+        if rest in ZONE_PLAYING:
             return 10 + zone
-        if rest in ZONE_FINER:
-            return 20 + zone
-        if rest.startswith("Offsets_"):
-            return 30 + zone
-        if rest.startswith("FX_") and rest != "FX_BypassUselessParam":
-            return 50 + zone
-        return None
-    slot, rest = fx_slot_of(name)
-    if slot or name in ("FX_Routing", "FX_Enable") or "ControlEnableZone" in name:
-        return 40
-    if name in CONTROLLERS:
-        return 60
+        for prefix in ("Owned_", "Offsets_"):
+            if rest.startswith(prefix) and rest[len(prefix):] in ZONE_VOICE_AUTOMATED:
+                return 10 + zone
     return None
 
 # Words of the engine's names as a musician reads them.
@@ -250,7 +280,12 @@ WORDS = {
     "Contol": "Control", "Pitchwheel": "Pitch Wheel", "Modwheel": "Mod Wheel", "Aftertouch": "Aftertouch",
     "DryWet": "Dry/Wet", "Dry_Wet": "Dry/Wet", "Slot1": "", "Owned": "", "DACMode": "DAC Mode",
     "MTS": "MTS", "MPE": "MPE", "VST3": "", "Ctrl": "", "Vu": "VU", "SnH": "S&H", "LFOSimple": "LFO",
+    "GaindB": "Gain", "MultiModeBiquad": "Biquad Filter", "ModuleType": "Effect Type", "Ms": "",
+    "BandWith": "Bandwidth", "NPoles": "Poles", "Bitdepth": "Bit Depth",
 }
+
+# The one control of the empty effect type: it does nothing a musician hears.
+SPARE_FX_CONTROL = "BypassUselessParam"
 
 def words_of(text):
     out = []
@@ -281,13 +316,17 @@ def display_name(name):
         if rest == "FX_Phaser_LFOWaveform":
             return head + "FX Phaser LFO Shape"
         if rest.startswith("Owned_"):
-            return head + VOICE_BY_NAME[rest[6:]][0]
+            # Played only while the zone is unlinked: the shared voice rules
+            # the zone while it is linked.
+            return head + VOICE_BY_NAME[rest[6:]][0] + " (Unlinked)"
         if rest.startswith("Offsets_"):
             return head + VOICE_BY_NAME[rest[8:]][0] + " Offset"
         if rest == "Simpler_":
             return head + "Sample Spare"
         if rest == "FX_":
             return head + "FX Spare"
+        if rest == "FX_" + SPARE_FX_CONTROL:
+            return head + "FX Empty Slot Spare"
         if rest.startswith("FX_"):
             return head + "FX " + words_of(rest[3:])
         if rest in LINK_TARGETS or rest in ("VCF_SampleGain",):
@@ -306,6 +345,13 @@ def display_name(name):
     slot, rest = fx_slot_of(name)
     if slot and rest == "Phaser_LFOWaveform":
         return "FX%d Phaser LFO Shape" % slot
+    if slot and rest == SPARE_FX_CONTROL:
+        return "FX%d Empty Slot Spare" % slot
+    if slot and rest == "Dry_Wet":
+        return "FX%d Dry/Wet" % slot
+    if slot and rest == "DryWet":
+        # The mix the engine hands the chosen type from the slot's dry/wet.
+        return "FX%d Effect Mix" % slot
     if slot:
         return "FX%d %s" % (slot, words_of(rest))
     special = {"MasterVolume": "Master Volume", "MasterTune": "Master Tune",
@@ -332,6 +378,13 @@ def unit_of(row):
         return ""
     if name == "MasterVolume":
         return "dB"
+    if rest in ("Dry_Wet", "FX_Dry_Wet") or (fx_slot_of(name)[0] and fx_slot_of(name)[1] == "Dry_Wet"):
+        # A slot's mix is a fraction the host shows as a percentage.
+        return "%"
+    if rest.endswith("GaindB"):
+        return "dB"
+    if rest.endswith("Ms") and row.get("kind") is not None:
+        return "ms"
     low, high = row.get("at0", 0.0), row.get("at1", 1.0)
     last = rest.split("_")[-1]
     if last in ("Gain", "Amp", "MainVolume", "SampleGain", "Volume", "Fade") and min(low, high) < 0:
@@ -367,6 +420,14 @@ GLOBAL_FX_TYPES = ["None", "Reverb", "Delay", "Chorus", "Flanger", "Phaser", "Dr
 CONTROL_DESTINATIONS = ["None", "Pitch", "Amp Attack", "Cutoff", "Resonance", "Amp Level", "LFO Rate",
                         "Zone Effect", "FX1 Mod 1", "FX1 Mod 2", "FX2 Mod 1", "FX2 Mod 2", "FX3 Mod 1",
                         "FX3 Mod 2", "Vibrato", "LFO To Filter", "LFO To Amp"]
+# Synced rates, as lengths of one cycle: the arpeggiator's table, the
+# generators' default table and the trigger delay's.
+ARP_RATES = ["1 bar", "1/2 bar", "1/3 bar", "1/4 bar", "1/6 bar", "1/8 bar", "1/12 bar", "1/16 bar",
+             "1/24 bar", "1/32 bar", "1/48 bar", "1/64 bar"]
+DEFAULT_RATES = ["8 bars", "4 bars", "2 bars", "1 bar", "1/2 bar", "1/4 bar", "1/8 bar", "1/16 bar",
+                 "1/32 bar"]
+TRIGGER_DELAY_RATES = ["1/32 bar", "1/16 bar", "1/8 bar", "1/4 bar", "1/2 bar", "1 bar"]
+SYNC_TYPES = ["Straight", "Triplet", "Dotted"]
 
 def item_texts(row):
     """The texts of a choice's items, or None where numbers say it best."""
@@ -392,6 +453,14 @@ def item_texts(row):
         return CONTROL_DESTINATIONS
     if rest.endswith("LFO_RateSynced") and steps == len(BAR_DIVISIONS):
         return BAR_DIVISIONS
+    if name == "ArpSeq_RateSynced" and steps == len(ARP_RATES):
+        return ARP_RATES
+    if rest == "TrigDelay_RateSynced" and steps == len(TRIGGER_DELAY_RATES):
+        return TRIGGER_DELAY_RATES
+    if rest.endswith("RateSynced") and steps == len(DEFAULT_RATES):
+        return DEFAULT_RATES
+    if rest.endswith("RateSyncedType") and steps == len(SYNC_TYPES):
+        return SYNC_TYPES
     if name in ("ArpSeq_Pattern", "ArpSeq_ArpMode") and steps == len(ARP_PATTERNS):
         return ARP_PATTERNS
     if name in ("ArpSeq_OctaveRange", "ArpSeq_OctaveRepeat") and steps == 5:
@@ -519,6 +588,10 @@ def param_element(row, rows_by_name, host_visible):
         attributes.append(("enginelistener", "1"))
         attributes.append(("ignoreonload", "1"))
         attributes.append(("notsetmodified", "1"))
+        # A host state carries what the engine showed, so that an instance
+        # that loads it shows the same values before its engine reads them
+        # back; presets never hold them and the engine is never sent them.
+        attributes.append(("savedinstate", "1"))
     elif host_visible:
         order = host_order(name)
         if order is None:

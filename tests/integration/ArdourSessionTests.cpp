@@ -173,6 +173,10 @@ TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
                             code, [&] { fs::remove(folder / "after.wav"); });
         ASSERT_EQ(code, 0) << output;
         ASSERT_NE(output.find("session exported"), std::string::npos) << output;
+        // Every parameter the plug-in declares automatable is one the host
+        // keeps automatable: reopening finds no automation it must drop.
+        EXPECT_EQ(output.find("non-automatable parameter"), std::string::npos)
+            << folder << ": the reopened session dropped automation data";
     }
 
     const SHeard before = Listen(session / "before.wav");

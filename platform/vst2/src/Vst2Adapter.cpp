@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -35,6 +37,41 @@ constexpr int kMaxMappedParameters = 128;
 constexpr int kVst2Version = 2400;
 
 enum ParamStringKind { kParamName, kParamLabel, kParamDisplay };
+
+// The VST2 opcode that asks for a parameter's properties, with the record
+// it fills (the open headers leave both out): its 64-byte label carries
+// the name that effGetParamName's eight bytes cannot.
+constexpr int kEffGetParameterProperties = 56;
+constexpr int kParamLabelLength = 64;
+constexpr int kParamShortLabelLength = 8;
+constexpr int kParamCategoryLabelLength = 24;
+enum ParamPropertyFlags : int32_t
+{
+	kParamIsSwitch = 1 << 0,
+	kParamUsesIntegerMinMax = 1 << 1,
+	kParamUsesIntStep = 1 << 3,
+};
+struct ParamProperties
+{
+	float stepFloat;
+	float smallStepFloat;
+	float largeStepFloat;
+	char label[kParamLabelLength];
+	int32_t flags;
+	int32_t minInteger;
+	int32_t maxInteger;
+	int32_t stepInteger;
+	int32_t largeStepInteger;
+	char shortLabel[kParamShortLabelLength];
+	int16_t displayIndex;
+	int16_t category;
+	int16_t numParametersInCategory;
+	int16_t reserved;
+	char categoryLabel[kParamCategoryLabelLength];
+	char future[16];
+};
+static_assert (sizeof (ParamProperties) == 152, "the host's parameter properties record");
+static_assert (offsetof (ParamProperties, flags) == 76 && offsetof (ParamProperties, shortLabel) == 96);
 
 VstIntPtr dispatcherProc (AEffect* e, int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
@@ -335,6 +372,8 @@ VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* p
 		case effGetParamDisplay:
 			writeParamString (index, static_cast<char*> (ptr), kParamDisplay);
 			return 0;
+		case kEffGetParameterProperties:
+			return writeParamProperties (index, ptr);
 		case effCanBeAutomated:
 		{
 			Vst::ParameterInfo info {};
@@ -491,6 +530,31 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 			break;
 		}
 	}
+}
+
+VstIntPtr Vst2Adapter::writeParamProperties (int index, void* properties)
+{
+	if (properties == nullptr || index < 0 || index >= static_cast<int> (mParamIds.size ()))
+		return 0;
+	Vst::ParameterInfo info {};
+	if (mController->getParameterInfo (mParamInfoIndex[static_cast<size_t> (index)], info) != kResultOk)
+		return 0;
+	ParamProperties out {};
+	copyToHost (out.label, sizeof (out.label), info.title);
+	copyToHost (out.shortLabel, sizeof (out.shortLabel), info.shortTitle[0] != 0 ? info.shortTitle : info.title);
+	// A choice is a range of whole steps; one of two steps is a switch.
+	if (info.stepCount > 0)
+	{
+		out.flags |= kParamUsesIntegerMinMax | kParamUsesIntStep;
+		out.minInteger = 0;
+		out.maxInteger = info.stepCount;
+		out.stepInteger = 1;
+		out.largeStepInteger = 1;
+		if (info.stepCount == 1)
+			out.flags |= kParamIsSwitch;
+	}
+	std::memcpy (properties, &out, sizeof (out));
+	return 1;
 }
 
 VstIntPtr Vst2Adapter::getChunk (void** data)

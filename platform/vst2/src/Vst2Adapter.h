@@ -92,6 +92,7 @@ private:
 	void render (float** inputs, float** outputs, int frames, bool accumulate) noexcept;
 	void runChunk (float** inputs, float** outputs, int start, int outputStart, int frames, bool lastChunk) noexcept;
 	void writeParamString (int index, char* text, int kind);
+	VstIntPtr writeParamProperties (int index, void* properties);
 	VstIntPtr hostCall (int opcode, int index, VstIntPtr value, void* ptr, float opt) const;
 
 	AEffect mEffect {};

@@ -252,7 +252,7 @@ TEST(ProductState, RestoredStateRendersTheSameBitsInANewInstance)
         if (title == "Arp On/Off" || title == "Arp Pattern" || title == "Zone 1 Sample Phase Retrig Mode" ||
             title == "Zone 1 LFO Variation")
             edits.push_back({info.id, 0, 1.0});
-        else if (title == "Zone 1 LFO to Amp")
+        else if (title == "Zone 1 LFO to Amp (Unlinked)")
             edits.push_back({info.id, 0, 0.8});
         else if (title == "Master Tune")
             edits.push_back({info.id, 0, 0.55});

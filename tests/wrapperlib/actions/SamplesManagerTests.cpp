@@ -311,9 +311,10 @@ TEST_F(SampleRootsTest, AStateNamesEachSampleRelativeToItsRoot)
     EXPECT_FALSE(Manager()->MakePortableStateValue(kPath1, path));
     path = Data(kPath2);
     EXPECT_TRUE(Manager()->MakePortableStateValue(kPath2, path));
-    std::string other = "unchanged";
-    EXPECT_TRUE(Manager()->MakePortableStateValue(kIndexer, other));
-    EXPECT_EQ(other, "unchanged");
+    // The folder table names this machine's roots: a state leaves it out.
+    std::string table = Data(kIndexer);
+    EXPECT_NE(table.find(mSamplesFolder), std::string::npos) << "the table holds the roots";
+    EXPECT_FALSE(Manager()->MakePortableStateValue(kIndexer, table));
 }
 
 TEST_F(SampleRootsTest, ASampleWhoseRecordedPlaceIsGoneIsFoundUnderThisMachinesRoots)

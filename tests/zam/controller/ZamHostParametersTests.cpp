@@ -306,6 +306,192 @@ TEST_F(ZamHostParameters, WritingBackEveryReportedValueLeavesTheRenderUnchanged)
     EXPECT_LT(difference, energy * 1e-6) << "the written-back values changed the sound";
 }
 
+// A host sets values from its own thread, restores an earlier state on the
+// message thread and reads the values back at once from its own thread:
+// every value it reads is the restored one, whatever kind of parameter
+// (a value, a choice, an effect type whose controls reset, a zone's link).
+TEST_F(ZamHostParameters, AValueReadRightAfterAStateIsTheRestoredOne)
+{
+    Render(8);
+    const std::string saved = State();
+    std::vector<std::pair<Vst::ParamID, double>> expected;
+    for (int32 i = 0; i < mController->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info{};
+        mController->getParameterInfo(i, info);
+        const int32 shownOnly = Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsHidden |
+                                Vst::ParameterInfo::kIsProgramChange;
+        if ((info.flags & shownOnly) == 0)
+            expected.emplace_back(info.id, mController->getParamNormalized(info.id));
+    }
+    const char* edited[] = {"KeyboardZone1_Simpler_Slot1_LoopStart",
+                            "KeyboardZone1_Polyphony",
+                            "FX1_ModuleType",
+                            "GlobalParams_FilterFreq",
+                            "MasterVolume",
+                            "KeyboardZone1_Link",
+                            "FX1_Delay_Feedback"};
+    for (int round = 0; round < 4; ++round)
+    {
+        std::thread host(
+            [&]
+            {
+                for (const char* name : edited)
+                    mController->setParamNormalized(IdOf(name), round % 2 == 0 ? 0.25 : 0.75);
+            });
+        host.join();
+        OnMessageThread([&] { SetState(saved); });
+        std::vector<std::string> faults;
+        std::thread reader(
+            [&]
+            {
+                for (const auto& [id, value] : expected)
+                    if (const double read = mController->getParamNormalized(id);
+                        std::fabs(read - value) > 1e-6)
+                        faults.push_back(std::to_string(id) + ": expected " + std::to_string(value) +
+                                         ", read " + std::to_string(read));
+            });
+        reader.join();
+        ExpectNone(faults, "right after the state");
+        Render(2);
+    }
+}
+
+// A second instance loads the first one's state: every value a host reads
+// of it, the ones the engine sets itself included, is the first one's as
+// soon as the state is set, before its own engine has played.
+TEST_F(ZamHostParameters, AnInstanceThatLoadsAnothersStateShowsItsEveryValue)
+{
+    SetByHost("KeyboardZone1_RootNote", 0.6);
+    SetByHost("GlobalParams_VCAEnvR", 0.7);
+    SetByHost("GlobalParams_FilterEnvR", 0.2);
+    SetByHost("FX1_Dry_Wet", 0.4);
+    SetByHost("KeyboardZone1_Owned_FilterFreq", 0.3);
+    // Long enough for every value the engine sets to be read back.
+    for (int round = 0; round < 6; ++round)
+        Render(8);
+    const std::string saved = State();
+
+    Zam::ZamController* other = new Zam::ZamController();
+    other->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+    ASSERT_EQ(other->initialize(nullptr), kResultOk);
+    const auto compare = [&](const char* moment)
+    {
+        std::vector<std::string> faults;
+        for (int32 i = 0; i < mController->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info{};
+            mController->getParameterInfo(i, info);
+            // A meter shows the sound of the moment, not a setting.
+            WrapperLib::HostingParamInfo hosting;
+            if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 ||
+                (mController->Describe(info.id, hosting) && hosting.engineListener && !hosting.shownOnly))
+                continue;
+            const double a = mController->getParamNormalized(info.id);
+            const double b = other->getParamNormalized(info.id);
+            if (std::fabs(a - b) > 1e-6)
+                faults.push_back(Utf8(info.title) + ": " + std::to_string(a) + " here, " + std::to_string(b) +
+                                 " in the other instance");
+        }
+        ExpectNone(faults, moment);
+    };
+    MemoryStream stream;
+    int32 written = 0;
+    stream.write(const_cast<char*>(saved.data()), static_cast<int32>(saved.size()), &written);
+    stream.seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(other->setState(&stream), kResultOk);
+    compare("right after the state");
+    other->terminate();
+    other->release();
+}
+
+// A session moves between machines: its state names no folder of this
+// one (the factory samples' root, the user samples' root), only samples
+// relative to those roots, and it still plays the same sample when loaded.
+TEST_F(ZamHostParameters, AStateNamesNoFolderOfThisMachine)
+{
+    Render(8);
+    const std::string saved = State();
+    ASSERT_FALSE(saved.empty());
+    const std::string factoryRoot = std::string(TAVORIN_SOURCE_DIR) + "/resources";
+    EXPECT_EQ(saved.find(factoryRoot), std::string::npos) << "the state holds the factory root";
+    EXPECT_EQ(saved.find(mRoot.GetPath().string()), std::string::npos) << "the state holds the user root";
+    const std::string before = SamplePathOf(1);
+    ASSERT_FALSE(before.empty());
+    SetState(saved);
+    Render(8);
+    EXPECT_EQ(SamplePathOf(1), before) << "the restored state plays another sample";
+}
+
+// A host's "reset all": after a storm of values over every parameter it
+// lists, through the controller and the process call as a host sends them,
+// each is set back to its advertised default the same two ways; the chord
+// then sounds as it does in a fresh instance. Parameters that act as
+// buttons (the preset browser's navigation) are read-only for hosts, so a
+// storm over them loads no other preset.
+TEST_F(ZamHostParameters, ResettingEveryParameterToItsDefaultGivesTheFreshSound)
+{
+    Render(8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Render(8);
+    const auto chord = [this]
+    {
+        Render(200);
+        for (const int16 pitch : {57, 60, 64, 69})
+            Note(true, pitch);
+        std::vector<float> sound = Render(40);
+        for (const int16 pitch : {57, 60, 64, 69})
+            Note(false, pitch);
+        return sound;
+    };
+    const auto level = [](const std::vector<float>& x)
+    {
+        double sum = 0.0;
+        for (const float v : x)
+            sum += static_cast<double>(v) * v;
+        return 10.0 * std::log10(sum / static_cast<double>(x.size()) + 1e-30);
+    };
+    const double fresh = level(chord());
+    const auto sendAll = [this](const std::vector<std::pair<Vst::ParamID, double>>& values)
+    {
+        for (const auto& [id, value] : values)
+            mController->setParamNormalized(id, value);
+        constexpr std::size_t kPerBlock = 200;
+        const int blocks = static_cast<int>((values.size() + kPerBlock - 1) / kPerBlock);
+        Render(blocks,
+               [&](int block)
+               {
+                   const std::size_t first = static_cast<std::size_t>(block) * kPerBlock;
+                   for (std::size_t k = first; k < values.size() && k < first + kPerBlock; ++k)
+                   {
+                       int32 index = 0;
+                       if (auto* queue = mChanges.addParameterData(values[k].first, index))
+                           queue->addPoint(0, values[k].second, index);
+                   }
+               });
+    };
+    std::vector<std::pair<Vst::ParamID, double>> storm;
+    std::vector<std::pair<Vst::ParamID, double>> defaults;
+    std::uint32_t seed = 7;
+    for (int32 i = 0; i < mController->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info{};
+        mController->getParameterInfo(i, info);
+        // A program change is the host's preset menu, not a value to reset.
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+            continue;
+        seed = seed * 1664525u + 1013904223u;
+        storm.emplace_back(info.id, static_cast<double>(seed >> 8) / static_cast<double>(1u << 24));
+        defaults.emplace_back(info.id, info.defaultNormalizedValue);
+    }
+    sendAll(storm);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sendAll(defaults);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double reset = level(chord());
+    EXPECT_NEAR(reset, fresh, 0.05) << "the reset chord is " << reset - fresh << " dB from the fresh one";
+}
+
 // A host's "reset to default" keeps the sound: every parameter a host may
 // write advertises the value a fresh instance holds.
 TEST_F(ZamHostParameters, EveryAdvertisedDefaultIsTheFreshInstancesValue)
@@ -351,9 +537,26 @@ TEST_F(ZamHostParameters, HostsSeeAMusiciansTitlesUnitsTextsAndFlags)
         {"KeyboardZone1_RootNote", "Zone 1 Root Key", "", true, true, false, 69.0 / 127.0, "A4"},
         {"KeyboardZone1_Loop", "Zone 1 Loop", "", true, true, false, 1.0, "On"},
         {"KeyboardZone1_Polyphony", "Zone 1 Polyphony", "", true, true, false, 1.0, "32 Voices"},
-        {"KeyboardZone8_Owned_FilterFreq", "Zone 8 Filter Cutoff", "Hz", false, true, false, 0.0, "65.0 Hz"},
-        {"KeyboardZone1_Owned_VCAEnvA", "Zone 1 Amp Env Attack", "s", false, true, false, 1.0, "15.00 s"},
-        {"KeyboardZone1_Owned_VCAEnvA", "Zone 1 Amp Env Attack", "s", false, true, false, 0.0, "0.1 ms"},
+        // A zone's own voice settings play only while it is unlinked.
+        {"KeyboardZone8_Owned_FilterFreq", "Zone 8 Filter Cutoff (Unlinked)", "Hz", false, true, false, 0.0,
+         "65.0 Hz"},
+        {"KeyboardZone1_Owned_VCAEnvA", "Zone 1 Amp Env Attack (Unlinked)", "s", false, true, false, 1.0,
+         "15.00 s"},
+        {"KeyboardZone1_Owned_VCAEnvA", "Zone 1 Amp Env Attack (Unlinked)", "s", false, true, false, 0.0,
+         "0.1 ms"},
+        {"KeyboardZone1_Offsets_FilterFreq", "Zone 1 Filter Cutoff Offset", "", false, true, false, 0.5,
+         "0.000"},
+        // Effect types, synced rates and sync kinds by name, a slot's mix in per cent.
+        {"FX1_ModuleType", "FX1 Effect Type", "", true, true, false, 2.0 / 11.0, "Delay"},
+        {"FX3_ModuleType", "FX3 Effect Type", "", true, true, false, 1.0, "Stereo Panner"},
+        {"KeyboardZone1_FX_ModuleType", "Zone 1 FX Effect Type", "", true, true, false, 0.0, "No Effect"},
+        {"FX2_Dry_Wet", "FX2 Dry/Wet", "%", false, true, false, 0.5, "50.0 %"},
+        {"ArpSeq_RateSynced", "Arp Rate Synced", "", true, true, false, 1.0, "1/64 bar"},
+        {"ArpSeq_RateSyncedType", "Arp Rate Synced Type", "", true, true, false, 0.5, "Triplet"},
+        {"FX1_Delay_DelayTimeMs", "FX1 Delay Delay Time", "ms", false, true, false, 1.0, "2000 ms"},
+        {"FX1_BypassUselessParam", "FX1 Empty Slot Spare", "", false, false, false, 0.0, "0.000"},
+        {"KeyboardZone1_FX_MultiModeBiquad_GaindB", "Zone 1 FX Biquad Filter Gain", "dB", false, false, false,
+         1.0, "15.0 dB"},
         {"ArpSeq_ArpMode", "Arp Pattern", "", true, true, false, 0.0, "Up"},
         {"ArpSeq_OctaveRepeat", "Arp Octaves", "", true, true, false, 0.0, "1 Octave"},
         {"KeyboardZone1_LFO_RateSynced", "Zone 1 LFO Rate Synced", "", true, false, true, 0.0, "4 bars"},
@@ -386,16 +589,47 @@ TEST_F(ZamHostParameters, HostsSeeAMusiciansTitlesUnitsTextsAndFlags)
     }
 }
 
-// Hosts that automate only the first 512 parameters of a plug-in reach
-// the master controls and every zone's playing controls; nothing after the
-// first parameter a host cannot automate is automatable; the ids are the
-// contents file's own.
+// Hosts keep only a plug-in's first 512 parameters automatable: the
+// automatable ones are all within them, first the master controls, then
+// the shared voice, the global effects, the arpeggiator and the
+// performance controls, the controller inputs, then the zones in order;
+// nothing after the first parameter a host cannot automate is automatable;
+// the ids are the contents file's own, so stored automation keeps its
+// targets.
 TEST_F(ZamHostParameters, WhatAMusicianAutomatesComesFirst)
 {
+    struct Group
+    {
+        const char* name;
+        int rank; // the place of its group in the host's list
+    };
+    const Group table[] = {
+        {"MasterVolume", 0},
+        {"MasterTranspose", 0},
+        {"GlobalParams_FilterFreq", 1},
+        {"GlobalParams_VelFilterAmt", 1},
+        {"FX_Enable", 2},
+        {"FX1_ModuleType", 2},
+        {"FX1_Dry_Wet", 2},
+        {"FX3_Dry_Wet", 2},
+        {"FX1_Delay_Feedback", 3},
+        {"FX3_Chorus_Depth", 3},
+        {"ArpSeq_ArpSeqMode", 4},
+        {"ArpSeq_RateSynced", 4},
+        {"ModWheelControlDest", 5},
+        {"KeyboardZone1_Link", 7},
+        {"KeyboardZone1_Offsets_FilterFreq", 7},
+        {"KeyboardZone1_Owned_VCAEnvR", 7},
+        {"KeyboardZone1_FX_ModuleType", 7},
+        {"KeyboardZone2_VCA_Amp", 8},
+        {"KeyboardZone5_Mute", 11},
+        {"KeyboardZone8_Owned_VCAEnvR", 14},
+        {"KeyboardZone8_Offsets_LFORate", 14},
+    };
     const int32 count = mController->getParameterCount();
     bool automatableRun = true;
     int32 automatable = 0;
-    std::vector<Vst::ParamID> firstIds;
+    std::map<Vst::ParamID, int32> position;
     for (int32 i = 0; i < count; ++i)
     {
         Vst::ParameterInfo info{};
@@ -405,10 +639,32 @@ TEST_F(ZamHostParameters, WhatAMusicianAutomatesComesFirst)
             automatableRun = false;
         EXPECT_TRUE(!automates || automatableRun) << Utf8(info.title) << " automatable after a fixed one";
         automatable += automates ? 1 : 0;
-        if (i < 512)
-            firstIds.push_back(info.id);
+        position[info.id] = i;
     }
-    EXPECT_LT(automatable, count / 2) << "most engine values are not a musician's controls";
+    EXPECT_LE(automatable, 512) << "a host drops the automation of every parameter past its 512th";
+    for (std::size_t k = 0; k < std::size(table); ++k)
+    {
+        const Group& row = table[k];
+        const Vst::ParamID id = IdOf(row.name);
+        ASSERT_TRUE(position.count(id)) << row.name;
+        Vst::ParameterInfo info{};
+        mController->getParameterInfo(position[id], info);
+        EXPECT_NE(info.flags & Vst::ParameterInfo::kCanAutomate, 0) << row.name << " is not automatable";
+        EXPECT_LT(position[id], 512) << row.name;
+        for (std::size_t j = 0; j < k; ++j)
+            if (table[j].rank < row.rank)
+                EXPECT_LT(position[IdOf(table[j].name)], position[id])
+                    << table[j].name << " comes after " << row.name;
+    }
+    // What a musician does not automate does not take an automation lane:
+    // the engine's fine settings and the effects' smoothing.
+    for (const char* name : {"KeyboardZone1_Simpler_Slot1_TrimStart", "FX1_Dattorro_SmoothTimeDelay",
+                             "KeyboardZone1_Owned_FilterEnvD", "FX2_Phaser_LFO_GateIn"})
+    {
+        Vst::ParameterInfo info{};
+        mController->getParameterInfo(position[IdOf(name)], info);
+        EXPECT_EQ(info.flags & Vst::ParameterInfo::kCanAutomate, 0) << name;
+    }
     // A host names a parameter by its title: no two shown ones share one.
     std::map<std::string, int32> titles;
     for (int32 i = 0; i < count; ++i)
@@ -418,16 +674,13 @@ TEST_F(ZamHostParameters, WhatAMusicianAutomatesComesFirst)
         if ((info.flags & Vst::ParameterInfo::kIsHidden) == 0)
             EXPECT_EQ(titles.emplace(Utf8(info.title), i).second, true) << Utf8(info.title) << " twice";
     }
-    for (const std::string name :
-         {"MasterVolume", "MasterTune", "MasterTranspose", "GlobalParams_FilterFreq", "ArpSeq_ArpMode",
-          "KeyboardZone1_Owned_FilterFreq", "KeyboardZone8_Owned_VCAEnvR", "KeyboardZone8_Mute",
-          "KeyboardZone5_VCA_Amp"})
-        EXPECT_NE(std::find(firstIds.begin(), firstIds.end(), IdOf(name)), firstIds.end()) << name;
     std::uint32_t id = 0;
     ASSERT_TRUE(mController->GetDescriptorProxy().FindParamIdByName(0, "GlobalParams_FilterFreq", id));
     EXPECT_EQ(id, 0u);
     ASSERT_TRUE(mController->GetDescriptorProxy().FindParamIdByName(0, "KeyboardZone1_Owned_FilterFreq", id));
     EXPECT_EQ(id, 39u);
+    ASSERT_TRUE(mController->GetDescriptorProxy().FindParamIdByName(0, "FX1_Dry_Wet", id));
+    EXPECT_EQ(id, 11988u);
 }
 
 } // namespace

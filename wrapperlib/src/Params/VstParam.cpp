@@ -54,6 +54,13 @@ bool IsTimeInSeconds(const std::string& units)
     return units.compare(0, 4, "s-ms") == 0;
 }
 
+// A mix shown in "%" whose plain range is a fraction (0..1): the host shows
+// and types the percentage, the engine keeps the fraction.
+double PercentScaleOf(const std::string& units, const MappingTools::ParamMapping& mapping)
+{
+    return units == "%" && std::fabs(mapping.mMax) <= 1.0f && std::fabs(mapping.mMin) <= 1.0f ? 100.0 : 1.0;
+}
+
 char16_t Lower(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
@@ -229,7 +236,9 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 st
     }
     const std::string& units = GetUnits();
     char text[96];
-    if (IsTimeInSeconds(units) && std::fabs(plain) < 1.0)
+    if (const double scale = PercentScaleOf(units, mMapping); scale != 1.0)
+        std::snprintf(text, sizeof(text), "%.*lf %%", DecimalsForMagnitude(plain * scale), plain * scale);
+    else if (IsTimeInSeconds(units) && std::fabs(plain) < 1.0)
         std::snprintf(text, sizeof(text), "%.1lf ms", plain * 1000.0);
     else if (IsTimeInSeconds(units))
         std::snprintf(text, sizeof(text), "%.2lf s", plain);
@@ -295,6 +304,7 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
             // A time shown in milliseconds may come back in them.
             if (IsTimeInSeconds(GetUnits()) && std::strstr(end, "ms") != nullptr)
                 plain /= 1000.0;
+            plain /= PercentScaleOf(GetUnits(), mMapping);
             valueNormalized = toNormalized(plain);
             return true;
         }

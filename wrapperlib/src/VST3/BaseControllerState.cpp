@@ -35,6 +35,12 @@ void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)
         return;
     param->StoreValue(value);
     param->SetValue(value, PresetLoadOrigin);
+    // A value the engine sets itself is shown as the state's instance
+    // showed it until this engine reads its own back; the engine never
+    // takes it from here.
+    HostingParamInfo hosting;
+    if (Describe(id, hosting) && hosting.shownOnly)
+        return;
     NoteLinkCondition(id);
     param->NotifyListeners(value, PresetLoadOrigin);
     // A single-component plug-in has no host round trip for values it

@@ -598,6 +598,12 @@ bool SamplesManager::MakePortableStateValue(std::uint32_t paramId, std::string& 
         return size <= 0 || data == nullptr ||
                AudioSample(data, static_cast<std::size_t>(size)).GetPath().empty();
     }
+    // The folder tables name this machine's roots: a state leaves them out,
+    // since its records name their samples relative to those roots, which
+    // every machine rebuilds for itself. Older states that hold them still
+    // load.
+    if (std::find(mIndexerParamIds.begin(), mIndexerParamIds.end(), paramId) != mIndexerParamIds.end())
+        return false;
     if (SampleIndexOf(paramId) < 0 || value.empty())
         return true;
     const AudioSample record(value.data(), value.size());
