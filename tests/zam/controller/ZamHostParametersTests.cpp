@@ -548,8 +548,8 @@ TEST_F(ZamHostParameters, HostsSeeAMusiciansTitlesUnitsTextsAndFlags)
          "0.000"},
         // Effect types, synced rates and sync kinds by name, a slot's mix in per cent.
         {"FX1_ModuleType", "FX1 Effect Type", "", true, true, false, 2.0 / 11.0, "Delay"},
-        {"FX3_ModuleType", "FX3 Effect Type", "", true, true, false, 1.0, "Stereo Panner"},
-        {"KeyboardZone1_FX_ModuleType", "Zone 1 FX Effect Type", "", true, true, false, 0.0, "No Effect"},
+        {"FX3_ModuleType", "FX3 Effect Type", "", true, true, false, 1.0, "Stereo Pan"},
+        {"KeyboardZone1_FX_ModuleType", "Zone 1 FX Effect Type", "", true, true, false, 0.0, "None"},
         {"FX2_Dry_Wet", "FX2 Dry/Wet", "%", false, true, false, 0.5, "50.0 %"},
         {"ArpSeq_RateSynced", "Arp Rate Synced", "", true, true, false, 1.0, "1/64 bar"},
         {"ArpSeq_RateSyncedType", "Arp Rate Synced Type", "", true, true, false, 0.5, "Triplet"},
