@@ -111,6 +111,12 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
         }
         else if (arg == "--load-state")
             options.mLoadStatePath = value;
+        else if (arg == "--program")
+        {
+            options.mProgram = ParseInteger(arg, value);
+            if (*options.mProgram < 0)
+                UsageError("--program must be a program index (0 or more)");
+        }
         else if (arg == "--save-state")
             options.mSaveStatePath = value;
         else if (arg == "--rate")
@@ -229,6 +235,8 @@ Commands:
 
 Options for every command, applied in this order after loading:
   --load-state <file>     restore the plug-in state from a file written by --save-state
+  --program <index>       choose a program of the plug-in's program list (as listed
+                          by the "program" lines), as a host's preset menu does
   --set <param>=<value>   set a parameter to a normalised value (0..1); <param> is
                           an index when it is one, else a parameter name, else a
                           parameter id; id:<id> always means an id. May be repeated.
@@ -271,6 +279,7 @@ Options for snapshot:
 Output lines (stdout):
   plugin "<name>" vendor "<vendor>" version "<version>" midi-input yes|no
   bus input|output <index> "<name>" channels <n> enabled yes|no
+  program <index> name "<name>"       (every program of the plug-in's program list)
   parameter <index> id "<id>" name "<name>" default <v> value <v> text "<text>"
                                       (info, or with --parameters)
   render seconds <s> rate <Hz> block <n> channels <n> file "<path>"

@@ -17,6 +17,7 @@
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerSlotGuis.h"
 #include "wrapperlib/src/VST3/ControllerState.h"
+#include "wrapperlib/src/VST3/FactoryPrograms.h"
 #include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
@@ -951,7 +952,10 @@ private:
     std::int32_t MidiChannelFilterIndex();
     // A program-change parameter of slot 0, and the MIDI channel it stands for.
     bool IsProgramChangeParam(std::uint32_t tag, std::int32_t& channel) const;
-    // A host program change: counted for the usage statistics. Message thread.
+    // A host program change: counted for the usage statistics; with a
+    // playlist of entries it selects the entry of that program number,
+    // otherwise it loads the factory preset of that place in the host's
+    // program list. Message thread.
     Steinberg::tresult SelectProgramFromHost(float value);
     // A completed RPN or NRPN message to its assigned parameter.
     Steinberg::tresult ApplyRpnFromHost();
@@ -1045,6 +1049,8 @@ private:
     std::vector<bool> mHelperUnassigned;
     // Assembles RPN and NRPN messages that arrive as controller helpers.
     MidiRPN mMidiRPN;
+    // The factory presets, in the order of the host's program list.
+    std::vector<FactoryProgram> mFactoryPrograms;
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
@@ -1125,6 +1131,8 @@ private:
     std::vector<std::uint32_t> mQueuedHostIds;
     std::vector<std::uint32_t> mQueuedHostDrain;
     std::atomic<bool> mQueuedHostPending{false};
+    // A program change a host sent off the message thread (-1: none).
+    std::atomic<float> mPendingHostProgram{-1.0f};
     // Message thread only.
     bool mApplyingQueuedHostValues{false};
 };
