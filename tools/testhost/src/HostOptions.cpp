@@ -218,8 +218,8 @@ const char* GetUsageText() noexcept
     return R"(Usage: tavorin-testhost <command> <bundle.vst3> [options]
 
 Loads the first plug-in of a VST3 bundle, prints its name, version and buses
-(and its parameters for info, or with --parameters), and then does what the
-command asks.
+(and its parameters and programs for info, or with --parameters), and then
+does what the command asks.
 
 Commands:
   info        load the plug-in and report its buses and parameters
@@ -250,7 +250,7 @@ Options for every command, applied in this order after loading:
                           the lines run in order, each reported with its reply.
   --rate <Hz>             sample rate (default 48000)
   --block <samples>       block size (default 512)
-  --parameters            list every parameter (info always does)
+  --parameters            list every parameter and program (info always does)
 
 Options for render:
   --notes <list>          comma-separated note:start_s:length_s:velocity entries,
@@ -279,7 +279,8 @@ Options for snapshot:
 Output lines (stdout):
   plugin "<name>" vendor "<vendor>" version "<version>" midi-input yes|no
   bus input|output <index> "<name>" channels <n> enabled yes|no
-  program <index> name "<name>"       (every program of the plug-in's program list)
+  program <index> name "<name>"       (every program of the plug-in's program list;
+                                      info, or with --parameters)
   parameter <index> id "<id>" name "<name>" default <v> value <v> text "<text>"
                                       (info, or with --parameters)
   render seconds <s> rate <Hz> block <n> channels <n> file "<path>"

@@ -91,7 +91,7 @@ void CPluginSession::Report(std::ostream& out, bool listParameters) const
         }
     }
 
-    for (int i = 0; i < mInstance->getNumPrograms(); ++i)
+    for (int i = 0; listParameters && i < mInstance->getNumPrograms(); ++i)
         out << "program " << i << " name " << Quoted(mInstance->getProgramName(i)) << "\n";
 
     const auto& parameters = mInstance->getParameters();
