@@ -908,6 +908,7 @@ private:
     // ControllerState::IHost (BaseControllerState.cpp).
     bool StateOnMessageThread(const std::function<void()>& fn) override { return RunOnMessageThread(fn); }
     void StateApplyQueuedHostValues() override { ApplyQueuedHostValues(); }
+    void StateDropPendingProgram() override { mPendingHostProgram.store(-1.0f, std::memory_order_release); }
     const InstrumentParamDescProxy& StateDescriptors() const override { return mDescProxy; }
     const ControllerSlot& StateMainSlot() const override { return mSlots[0]; }
     VstParam* StateHostParam(std::uint32_t id) override { return FindHostParam(id); }
