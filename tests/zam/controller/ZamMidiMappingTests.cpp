@@ -427,6 +427,39 @@ TEST_F(ZamMidiMapping, AProgramChangeLoadsThatFactoryPreset)
     OnMessageThread([&] { mController->setParamNormalized(programParam, 32 / last); });
     OnMessageThread([&] { mController->OnProcessDataTimer(); });
     EXPECT_EQ(current(), "Warm Pad");
+
+    // The parameter reads as the program chosen; a host writing that value
+    // back (restoring its saved controls) loads nothing, unless a bank
+    // select came in between.
+    EXPECT_NEAR(mController->getParamNormalized(programParam), 32 / last, 1e-6);
+    const auto loads = [presets]
+    {
+        const auto& statistics = presets->GetStatistics();
+        const auto category = statistics.find("Preset");
+        if (category == statistics.end() || category->second.count("CC Program Change") == 0)
+            return 0;
+        return std::stoi(category->second.at("CC Program Change"));
+    };
+    const int before = loads();
+    OnMessageThread([&] { mController->setParamNormalized(programParam, 32 / last); });
+    EXPECT_EQ(loads(), before) << "the same program loaded again";
+    OnMessageThread([&] { mController->setParamNormalized(static_cast<ParamID>(Helper(0, 0)), 0.0); });
+    OnMessageThread([&] { mController->setParamNormalized(programParam, 32 / last); });
+    EXPECT_EQ(loads(), before + 1) << "a bank select did not let the same program load";
+}
+
+// A fresh instance's program-change parameters read as the program of the
+// preset it starts with.
+TEST_F(ZamMidiMapping, TheProgramParametersStartAtTheInitialPreset)
+{
+    const auto shipped = ShippedFactoryPrograms();
+    const auto init =
+        std::find_if(shipped.begin(), shipped.end(), [](const auto& p) { return p.mName == "Init"; });
+    ASSERT_NE(init, shipped.end());
+    const double expected =
+        static_cast<double>(init - shipped.begin()) / static_cast<double>(shipped.size() - 1);
+    for (const char* name : {"VST_ProgramChange0", "VST_ProgramChange15"})
+        EXPECT_NEAR(mController->getParamNormalized(IdOf(name)), expected, 1e-6) << name;
 }
 
 } // namespace

@@ -505,6 +505,25 @@ void BaseController::CreateUnitsAndProgramList()
         list->addProgram(wide);
     }
     addProgramList(list);
+    // The program-change parameters start at the program of the preset an
+    // instance starts with.
+    const auto init = std::find_if(mFactoryPrograms.begin(), mFactoryPrograms.end(),
+                                   [](const FactoryProgram& program) { return program.mName == "Init"; });
+    if (init != mFactoryPrograms.end() && mFactoryPrograms.size() > 1)
+    {
+        const double value = static_cast<double>(init - mFactoryPrograms.begin()) /
+                             static_cast<double>(mFactoryPrograms.size() - 1);
+        for (std::int32_t index = 0; index < parameters.getParameterCount(); ++index)
+        {
+            auto* param = dynamic_cast<VstParam*>(parameters.getParameterByIndex(index));
+            std::int32_t channel = -1;
+            if (param != nullptr && IsProgramChangeParam(param->getInfo().id, channel))
+            {
+                param->getInfo().defaultNormalizedValue = value;
+                param->PublishHostValue(value);
+            }
+        }
+    }
 }
 
 void BaseController::RemoveAllUnitsAndProgramLists()

@@ -1134,6 +1134,9 @@ private:
     std::atomic<bool> mQueuedHostPending{false};
     // A program change a host sent off the message thread (-1: none).
     std::atomic<float> mPendingHostProgram{-1.0f};
+    // A bank select came after the last program change: the next one loads
+    // even when it names the same program.
+    std::atomic<bool> mBankSelectedSinceProgram{false};
     // Message thread only.
     bool mApplyingQueuedHostValues{false};
 };

@@ -80,6 +80,19 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
         const std::int32_t filter = MidiChannelFilterIndex();
         if (filter == 0 || filter == programChannel + 1)
         {
+            // The parameter shows the program last chosen. A host restoring
+            // the controls it saved sends back the program it read: that
+            // loads nothing, unless a bank select came in between.
+            if (VstParam* program = FindHostParam(tag))
+            {
+                const std::size_t count = mFactoryPrograms.size();
+                const bool same = ProgramNumberOfValue(program->GetPublishedNormalized(), count) ==
+                                  ProgramNumberOfValue(value, count);
+                program->PublishHostValue(value);
+                if (same && !mBankSelectedSinceProgram.exchange(false, std::memory_order_acq_rel))
+                    return kResultOk;
+                mBankSelectedSinceProgram.store(false, std::memory_order_release);
+            }
             // A host may send a program change from its audio thread (as
             // it plays a MIDI program change): the load waits for the
             // message thread, and for the queued host values before it.
@@ -243,6 +256,7 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
         if ((filter == 0 || filter == channel + 1) && mPresetManager != nullptr)
         {
             mPresetManager->IncrementUsageStatistic("Preset", "CC MSB");
+            mBankSelectedSinceProgram.store(true, std::memory_order_release);
             if (!mPresetManager->HasPresetBrowserController())
                 throw std::runtime_error("The preset Browser Controller hasn't been created yet");
             // A bank is one of the playlists; one outside them changes nothing.
