@@ -17,6 +17,8 @@ set_property(TARGET PkgConfig::LIBRESAMPLE APPEND PROPERTY INTERFACE_LINK_LIBRAR
 # leak into every target that links the DSP library.
 set_property(TARGET PkgConfig::LIBRESAMPLE PROPERTY INTERFACE_COMPILE_OPTIONS "")
 pkg_check_modules(LIBUSB REQUIRED IMPORTED_TARGET libusb-1.0)
+# The MIDI layer hands ALSA its error handler.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 
 # rapidxml is header-only.

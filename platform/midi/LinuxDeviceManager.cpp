@@ -1,6 +1,7 @@
 #include "platform/midi/LinuxDeviceManager.h"
 
 #include "platform/midi/LibusbBus.h"
+#include "platform/midi/MidiOutputPorts.h"
 
 #include "basictools/Logger.h"
 
@@ -18,6 +19,7 @@ UsbMidiDeviceManager* gInstance = nullptr;
 
 template <class Port> std::vector<std::string> SystemPortNames()
 {
+    InstallAlsaErrorHandler();
     std::vector<std::string> names;
     for (const auto& device : Port::getAvailableDevices())
         names.push_back(device.name.toStdString());

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Velkaro::IntegrationTests
 {
@@ -191,6 +192,64 @@ TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
         EXPECT_NEAR(after.mDecibels, before.mDecibels, 0.5) << label << ": level";
         EXPECT_NEAR(after.mFrequency, before.mFrequency, before.mFrequency * 0.005) << label << ": pitch";
     }
+}
+
+// A factory preset chosen by name from the list Ardour shows plays that
+// preset: the export sounds as the test host's render of the same program,
+// and unlike the default preset.
+TEST(ArdourSession, AFactoryPresetChosenFromTheHostsListPlaysThatPreset)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the plug-in is built with a sanitizer, whose runtime Ardour does not load";
+#endif
+    if (!fs::exists(kLuaSession) || !fs::exists(kScanner))
+        GTEST_SKIP() << "Ardour 7 is not installed (" << kLuaSession << ", " << kScanner
+                     << "): apt-get install ardour";
+    constexpr const char* kPreset = "Wind Pad (Pads)";
+    CScratchFolder home;
+    PrepareHome(home);
+    int code = -1;
+    std::string output = RunInHome(home,
+                                   "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + kScanner +
+                                       " -q '" + (home / ".vst3/Tavorin.vst3").string() + "'",
+                                   code);
+    ASSERT_EQ(code, 0) << "Ardour's scanner refused the bundle:\n" << output;
+
+    const fs::path session = home / "session";
+    const std::string scripts = (fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour").string();
+    output = RunLuaStep(home,
+                        std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" +
+                            session.string() + "' session chosen '" + kPreset + "'",
+                        code, [&] { fs::remove_all(session); });
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find(std::string("preset loaded ") + kPreset), std::string::npos) << output;
+
+    // The same program through the test host, found in its list by name.
+    const SHostRun info = RunHost(home, {"info", TAVORIN_PRODUCT_BUNDLE_PATH});
+    ASSERT_EQ(info.mExitCode, 0) << info.mStderr;
+    std::string program;
+    for (const std::string& line : LinesStartingWith(info.mStdout, "program "))
+        if (line.find(std::string("\"") + kPreset + "\"") != std::string::npos)
+            program = line.substr(8, line.find(' ', 8) - 8);
+    ASSERT_FALSE(program.empty()) << info.mStdout;
+    const auto render = [&](std::vector<std::string> extra, const std::string& file)
+    {
+        std::vector<std::string> args = {"render",     TAVORIN_PRODUCT_BUNDLE_PATH,
+                                         "--notes",    "69:0.5:1.5:100",
+                                         "--duration", "3",
+                                         "--rate",     "48000",
+                                         "--out",      file};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const SHostRun run = RunHost(home, args);
+        EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
+        return Listen(home / file);
+    };
+    const SHeard expected = render({"--program", program}, "program.wav");
+    const SHeard plain = render({}, "default.wav");
+    const SHeard chosen = Listen(session / "chosen.wav");
+    ASSERT_GT(chosen.mDecibels, -60.0) << "the session plays nothing";
+    EXPECT_NEAR(chosen.mDecibels, expected.mDecibels, 0.5) << "Ardour's preset is not the program's sound";
+    EXPECT_LT(expected.mDecibels, plain.mDecibels - 3.0) << "the preset sounds as the default does";
 }
 
 } // namespace

@@ -35,6 +35,46 @@ TEST(ProductBundle, LoadsAndReportsAnOutputBusAndMidiInput)
     EXPECT_GT(outputChannels, 0) << run.mStdout;
 }
 
+// The host's preset menu is the factory library, each preset under its name
+// and pack; choosing one plays exactly that preset, as loading it by name
+// does; and nothing from the sound system reaches the terminal on a machine
+// without a MIDI sequencer.
+TEST(ProductBundle, ListsTheFactoryPresetsAsProgramsAndAProgramChangePlaysOne)
+{
+    CScratchFolder scratch;
+    const SHostRun info = RunHost(scratch, {"info", TAVORIN_PRODUCT_BUNDLE_PATH});
+    ASSERT_EQ(info.mExitCode, 0) << info.mStderr;
+    const std::vector<std::string> programs = LinesStartingWith(info.mStdout, "program ");
+    ASSERT_EQ(programs.size(), 34u) << info.mStdout;
+    for (const char* line : {"program 0 name \"Arp Bass (Arpeggios)\"", "program 5 name \"Init (Basics)\"",
+                             "program 11 name \"Saw Bass (Basses)\"", "program 33 name \"Wind Pad (Pads)\""})
+        EXPECT_NE(info.mStdout.find(line), std::string::npos) << line;
+    EXPECT_EQ(info.mStderr.find("ALSA lib"), std::string::npos) << info.mStderr;
+
+    const auto render = [&](std::vector<std::string> extra, const std::string& file)
+    {
+        std::vector<std::string> args = {
+            "render", TAVORIN_PRODUCT_BUNDLE_PATH, "--notes", "48:0:0.5:100", "--duration", "1", "--out",
+            file};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const SHostRun run = RunHost(scratch, args);
+        EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
+        EXPECT_EQ(run.mStderr.find("ALSA lib"), std::string::npos) << run.mStderr;
+        return ReadWholeFile(scratch / file);
+    };
+    const std::string chosen = render({"--program", "11"}, "program.wav");
+    const std::string loaded = render({"--console", "load \"Saw Bass\" Basses"}, "loaded.wav");
+    const std::string plain = render({}, "default.wav");
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_EQ(chosen, loaded) << "the program does not play the preset of its name";
+    EXPECT_NE(chosen, plain) << "choosing the program changed nothing";
+
+    const SHostRun past = RunHost(scratch, {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--program", "34",
+                                            "--notes", "48:0:0.5:100", "--out", "past.wav"});
+    EXPECT_EQ(past.mExitCode, 1);
+    EXPECT_NE(past.mStderr.find("lists 34 programs"), std::string::npos) << past.mStderr;
+}
+
 TEST(ProductBundle, RendersAPhraseIntoAFileOfTheRequestedShape)
 {
     CScratchFolder scratch;

@@ -1,8 +1,9 @@
--- ardour7-lua BuildSession.lua <session folder> <session name> <export name>
+-- ardour7-lua BuildSession.lua <session folder> <session name> <export name> [preset]
 -- Builds a session on the dummy backend: one MIDI track whose note
--- generator plays A4 into the Tavorin plug-in. Exports the session's first
--- three seconds as <export name>.wav into the session folder, then saves it.
-local folder, name, export = arg[1], arg[2], arg[3]
+-- generator plays A4 into the Tavorin plug-in, given a preset's name with
+-- that preset loaded from the host's preset list. Exports the session's first three seconds as
+-- <export name>.wav into the session folder, then saves it.
+local folder, name, export, preset = arg[1], arg[2], arg[3], arg[4]
 assert(AudioEngine:set_backend("None (Dummy)", "", ""), "the dummy backend is not available")
 assert(create_session(folder, name, 48000), "cannot create the session")
 
@@ -16,6 +17,13 @@ assert(track:add_processor_by_index(note, 0, nil, true) == 0, "cannot add the no
 local synth = ARDOUR.LuaAPI.new_plugin(Session, "Tavorin", ARDOUR.PluginType.VST3, "")
 assert(not synth:isnil(), "the VST3 plug-in Tavorin was not found")
 assert(track:add_processor_by_index(synth, 1, nil, true) == 0, "cannot add the plug-in")
+local plugin = synth:to_insert():plugin(0)
+if preset ~= nil and preset ~= "" then
+	local record = plugin:preset_by_label(preset)
+	assert(record ~= nil, "Ardour lists no preset " .. preset)
+	assert(plugin:load_preset(record), "Ardour could not load the preset " .. preset)
+	print("preset loaded " .. record.label)
+end
 
 local e = Session:simple_export()
 e:set_folder(folder)
@@ -27,7 +35,7 @@ assert(Session:save_state("", false, false, false, false, false) == 0, "cannot s
 -- The script's references to the track and its processors must go before
 -- the session does: collected later, when the interpreter itself closes,
 -- they would unregister the track's ports from an engine already gone.
-tracks, track, note, synth, e = nil, nil, nil, nil, nil
+tracks, track, note, synth, plugin, e = nil, nil, nil, nil, nil, nil
 collectgarbage()
 close_session()
 print("session built")

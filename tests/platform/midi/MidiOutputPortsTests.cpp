@@ -2,20 +2,29 @@
 // test's own, found among the outputs by part of its name, receives exactly
 // the bytes sent, together and in order; where aseqdump is installed it
 // confirms them from outside the process. Without a sequencer (no
-// /dev/snd/seq, as in CI) the tests skip and say so.
+// /dev/snd/seq, as in CI) the tests skip and say so. ALSA's own error
+// reports never reach the terminal: they are logged, once per place.
 
 #include "platform/midi/MidiOutputPorts.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
 
+#include <alsa/asoundlib.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,6 +83,62 @@ int IndexContaining(const std::vector<std::string>& names, const std::string& pa
         if (names[i].find(part) != std::string::npos)
             return static_cast<int>(i);
     return -1;
+}
+
+// What the process writes on its standard error while `run` runs.
+template <typename Run> std::string StandardErrorOf(const std::filesystem::path& folder, Run run)
+{
+    const std::filesystem::path file = folder / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int captured = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(captured, STDERR_FILENO);
+    ::close(captured);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::size_t LinesContaining(const std::vector<std::string>& lines, const std::string& piece)
+{
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(),
+                                                  [&](const std::string& line)
+                                                  { return line.find(piece) != std::string::npos; }));
+}
+
+TEST(MidiOutputPorts, AlsaErrorsGoToTheLogOncePerPlaceAndNeverToTheTerminal)
+{
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    const TempRoot root("tavorin-alsa-errors");
+    LogCapture log(root.GetPath(), "LogInRelease 1\nmidi debug\n");
+    const Platform::MidiOutputPorts ports;
+    // Listing the ports opens the sequencer, which fails where there is none;
+    // listing them again reports the same failure from the same place.
+    const std::string printed =
+        StandardErrorOf(root.GetPath(),
+                        [&]
+                        {
+                            for (int i = 0; i < 3; ++i)
+                                ports.GetOutputNames();
+                            // Two reports from one place of ALSA's, as
+                            // its error macro makes them.
+                            for (int i = 0; i < 2; ++i)
+                                snd_lib_error("tavorin_test_seq.c", 17, "test_open", -ENOENT,
+                                              "open %s failed", "/dev/snd/seq");
+                        });
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+    EXPECT_EQ(LinesContaining(log.GetLines(), "tavorin_test_seq.c:17"), 1u);
+    EXPECT_TRUE(
+        log.Contains("midi", "warning",
+                     "ALSA lib tavorin_test_seq.c:17:(test_open) open /dev/snd/seq failed: No such file "
+                     "or directory"));
+    // The real failure of a machine without a sequencer: at most one line,
+    // whichever test of this process met it first.
+    if (!HasSequencer())
+        EXPECT_LE(LinesContaining(log.GetLines(), "seq_hw.c"), 1u);
 }
 
 TEST(MidiOutputPorts, AVirtualPortOfTheTestReceivesTheBytesInOrder)

@@ -7,14 +7,17 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/FactoryPrograms.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstunits.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Velkaro::ZamTests
@@ -318,7 +321,10 @@ TEST_F(ZamMidiMapping, ProgramChangesAndBankSelectsAreCountedOnTheFilteredChanne
         SetReserved("MIDI Channel", ItemValue("MIDI Channel", c.mFilterItem));
         const int programs = count("CC Program Change");
         const int banks = count("CC MSB");
-        const auto result = mController->setParamNormalized(programOnChannel3, 5.0 / 127.0);
+        // On the host's UI thread, here the message thread: off it, the
+        // program change waits for the message thread (another test).
+        Steinberg::tresult result = kResultFalse;
+        OnMessageThread([&] { result = mController->setParamNormalized(programOnChannel3, 5.0 / 127.0); });
         if (c.mCounted)
             EXPECT_EQ(result, kResultOk) << c.mFilterItem;
         EXPECT_EQ(count("CC Program Change"), programs + (c.mCounted ? 1 : 0)) << c.mFilterItem;
@@ -328,6 +334,132 @@ TEST_F(ZamMidiMapping, ProgramChangesAndBankSelectsAreCountedOnTheFilteredChanne
         EXPECT_EQ(mController->setParamNormalized(static_cast<ParamID>(Helper(32, 3)), 2.0 / 127.0),
                   kResultOk);
     }
+}
+
+std::string Utf8Of(const Steinberg::Vst::String128 text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < 128 && text[i] != 0; ++i)
+        out += static_cast<char>(text[i]);
+    return out;
+}
+
+std::vector<WrapperLib::FactoryProgram> ShippedFactoryPrograms()
+{
+    return WrapperLib::ListFactoryPrograms(std::string(TAVORIN_SOURCE_DIR) +
+                                           "/resources/Presets/Tavorin/Factory");
+}
+
+// The host's preset menu is the factory library, each preset under its name
+// and pack, and the program-change parameters lead the host to it.
+TEST_F(ZamMidiMapping, TheHostsProgramListNamesTheFactoryPresets)
+{
+    void* object = nullptr;
+    ASSERT_EQ(mController->queryInterface(Steinberg::Vst::IUnitInfo::iid, &object), kResultOk);
+    auto* units = static_cast<Steinberg::Vst::IUnitInfo*>(object);
+    units->release();
+
+    ASSERT_EQ(units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list{};
+    ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
+    EXPECT_EQ(Utf8Of(list.name), "ProgramList");
+    const auto shipped = ShippedFactoryPrograms();
+    ASSERT_EQ(shipped.size(), 34u);
+    ASSERT_EQ(list.programCount, static_cast<Steinberg::int32>(shipped.size()));
+    for (Steinberg::int32 i = 0; i < list.programCount; ++i)
+    {
+        Steinberg::Vst::String128 name{};
+        ASSERT_EQ(units->getProgramName(list.id, i, name), kResultOk) << i;
+        EXPECT_EQ(Utf8Of(name), shipped[static_cast<std::size_t>(i)].GetTitle()) << i;
+    }
+    for (const auto& [index, title] : {std::pair<int, const char*>{5, "Init (Basics)"},
+                                       {11, "Saw Bass (Basses)"},
+                                       {32, "Warm Pad (Pads)"}})
+        EXPECT_EQ(shipped[static_cast<std::size_t>(index)].GetTitle(), title);
+
+    // Hosts find the list through the unit of the first parameter flagged
+    // as the program change.
+    auto* program = mController->getParameterObject(IdOf("VST_ProgramChange0"));
+    ASSERT_NE(program, nullptr);
+    EXPECT_NE(program->getInfo().flags & Steinberg::Vst::ParameterInfo::kIsProgramChange, 0);
+    bool found = false;
+    for (Steinberg::int32 u = 0; u < units->getUnitCount(); ++u)
+    {
+        Steinberg::Vst::UnitInfo unit{};
+        ASSERT_EQ(units->getUnitInfo(u, unit), kResultOk);
+        if (unit.id == program->getInfo().unitId)
+        {
+            found = true;
+            EXPECT_EQ(unit.programListId, list.id);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+// Without a playlist, a host's program p of its list (p / (count - 1))
+// loads that factory preset; one sent off the message thread loads when
+// the message thread next applies the host's values.
+TEST_F(ZamMidiMapping, AProgramChangeLoadsThatFactoryPreset)
+{
+    auto* presets = mController->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    const auto shipped = ShippedFactoryPrograms();
+    const double last = static_cast<double>(shipped.size() - 1);
+    const ParamID programParam = IdOf("VST_ProgramChange0");
+    const auto current = [presets] { return presets->GetCurrentPreset().mId.mName; };
+    for (const auto& [program, loaded] : {std::pair<int, const char*>{11, "Saw Bass"},
+                                          {0, "Arp Bass"},
+                                          {33, "Wind Pad"},
+                                          {5, "Init"},
+                                          {32, "Warm Pad"}})
+    {
+        Steinberg::tresult result = kResultFalse;
+        OnMessageThread([&] { result = mController->setParamNormalized(programParam, program / last); });
+        EXPECT_EQ(result, kResultOk) << loaded;
+        EXPECT_EQ(current(), loaded) << program;
+    }
+
+    // This thread is not the message thread: the load waits for it.
+    EXPECT_EQ(mController->setParamNormalized(programParam, 11 / last), kResultOk);
+    OnMessageThread([&] { mController->OnProcessDataTimer(); });
+    EXPECT_EQ(current(), "Saw Bass");
+    // Applied once.
+    OnMessageThread([&] { mController->setParamNormalized(programParam, 32 / last); });
+    OnMessageThread([&] { mController->OnProcessDataTimer(); });
+    EXPECT_EQ(current(), "Warm Pad");
+
+    // The parameter reads as the program chosen; a host writing that value
+    // back (restoring its saved controls) loads nothing, unless a bank
+    // select came in between.
+    EXPECT_NEAR(mController->getParamNormalized(programParam), 32 / last, 1e-6);
+    const auto loads = [presets]
+    {
+        const auto& statistics = presets->GetStatistics();
+        const auto category = statistics.find("Preset");
+        if (category == statistics.end() || category->second.count("CC Program Change") == 0)
+            return 0;
+        return std::stoi(category->second.at("CC Program Change"));
+    };
+    const int before = loads();
+    OnMessageThread([&] { mController->setParamNormalized(programParam, 32 / last); });
+    EXPECT_EQ(loads(), before) << "the same program loaded again";
+    OnMessageThread([&] { mController->setParamNormalized(static_cast<ParamID>(Helper(0, 0)), 0.0); });
+    OnMessageThread([&] { mController->setParamNormalized(programParam, 32 / last); });
+    EXPECT_EQ(loads(), before + 1) << "a bank select did not let the same program load";
+}
+
+// A fresh instance's program-change parameters read as the program of the
+// preset it starts with.
+TEST_F(ZamMidiMapping, TheProgramParametersStartAtTheInitialPreset)
+{
+    const auto shipped = ShippedFactoryPrograms();
+    const auto init =
+        std::find_if(shipped.begin(), shipped.end(), [](const auto& p) { return p.mName == "Init"; });
+    ASSERT_NE(init, shipped.end());
+    const double expected =
+        static_cast<double>(init - shipped.begin()) / static_cast<double>(shipped.size() - 1);
+    for (const char* name : {"VST_ProgramChange0", "VST_ProgramChange15"})
+        EXPECT_NEAR(mController->getParamNormalized(IdOf(name)), expected, 1e-6) << name;
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
 
 #include "tests/support/WaitUntil.h"
@@ -112,7 +114,19 @@ protected:
         DrainMessages();
         return result;
     }
-    Steinberg::tresult Program(int program) { return HostSets(IdOf("VST_ProgramChange0"), program / 127.0); }
+    // A host sends program p of the program list it was shown (one entry a
+    // factory preset) as p / (count - 1).
+    Steinberg::tresult Program(int program)
+    {
+        void* object = nullptr;
+        EXPECT_EQ(mController->queryInterface(Steinberg::Vst::IUnitInfo::iid, &object), Steinberg::kResultOk);
+        auto* units = static_cast<Steinberg::Vst::IUnitInfo*>(object);
+        units->release();
+        Steinberg::Vst::ProgramListInfo list{};
+        EXPECT_EQ(units->getProgramListInfo(0, list), Steinberg::kResultOk);
+        EXPECT_GT(list.programCount, 1);
+        return HostSets(IdOf("VST_ProgramChange0"), program / static_cast<double>(list.programCount - 1));
+    }
     Steinberg::tresult Bank(int bank)
     {
         return HostSets(static_cast<std::uint32_t>(mController->GetMidiCCHelperId(0, 0)), bank / 127.0);

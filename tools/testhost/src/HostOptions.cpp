@@ -111,6 +111,12 @@ CHostOptions ParseHostOptions(const std::vector<std::string>& args)
         }
         else if (arg == "--load-state")
             options.mLoadStatePath = value;
+        else if (arg == "--program")
+        {
+            options.mProgram = ParseInteger(arg, value);
+            if (*options.mProgram < 0)
+                UsageError("--program must be a program index (0 or more)");
+        }
         else if (arg == "--save-state")
             options.mSaveStatePath = value;
         else if (arg == "--rate")
@@ -218,8 +224,8 @@ const char* GetUsageText() noexcept
     return R"(Usage: tavorin-testhost <command> <bundle.vst3> [options]
 
 Loads the first plug-in of a VST3 bundle, prints its name, version and buses
-(and its parameters for info, or with --parameters), and then does what the
-command asks.
+(and its parameters and programs for info, or with --parameters), and then
+does what the command asks.
 
 Commands:
   info        load the plug-in and report its buses and parameters
@@ -235,6 +241,8 @@ Commands:
 
 Options for every command, applied in this order after loading:
   --load-state <file>     restore the plug-in state from a file written by --save-state
+  --program <index>       choose a program of the plug-in's program list (as listed
+                          by the "program" lines), as a host's preset menu does
   --set <param>=<value>   set a parameter to a normalised value (0..1); <param> is
                           an index when it is one, else a parameter name, else a
                           parameter id; id:<id> always means an id. May be repeated.
@@ -248,7 +256,7 @@ Options for every command, applied in this order after loading:
                           the lines run in order, each reported with its reply.
   --rate <Hz>             sample rate (default 48000)
   --block <samples>       block size (default 512)
-  --parameters            list every parameter (info always does)
+  --parameters            list every parameter and program (info always does)
 
 Options for render:
   --notes <list>          comma-separated note:start_s:length_s:velocity entries,
@@ -280,6 +288,8 @@ Options for snapshot:
 Output lines (stdout):
   plugin "<name>" vendor "<vendor>" version "<version>" midi-input yes|no
   bus input|output <index> "<name>" channels <n> enabled yes|no
+  program <index> name "<name>"       (every program of the plug-in's program list;
+                                      info, or with --parameters)
   parameter <index> id "<id>" name "<name>" default <v> value <v> text "<text>"
                                       (info, or with --parameters)
   render seconds <s> rate <Hz> block <n> channels <n> file "<path>"

@@ -46,6 +46,7 @@ struct CHostOptions
     std::vector<SParameterSetting> mSettings;
     std::vector<SParameterAutomation> mAutomation;
     std::string mLoadStatePath;
+    std::optional<int> mProgram;
     std::string mSaveStatePath;
     double mSampleRate = 48000.0;
     int mBlockSize = 512;

@@ -166,9 +166,11 @@ void Run(const CHostOptions& options)
 
     if (!options.mLoadStatePath.empty())
         session.LoadState(options.mLoadStatePath);
+    if (options.mProgram)
+        session.SelectProgram(*options.mProgram);
     for (const auto& setting : options.mSettings)
         session.SetParameter(setting);
-    if (!options.mSettings.empty())
+    if (options.mProgram || !options.mSettings.empty())
         session.DeliverParameterChanges();
     if (!options.mSaveStatePath.empty())
         session.SaveState(options.mSaveStatePath);

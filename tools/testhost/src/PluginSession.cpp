@@ -91,6 +91,9 @@ void CPluginSession::Report(std::ostream& out, bool listParameters) const
         }
     }
 
+    for (int i = 0; listParameters && i < mInstance->getNumPrograms(); ++i)
+        out << "program " << i << " name " << Quoted(mInstance->getProgramName(i)) << "\n";
+
     const auto& parameters = mInstance->getParameters();
     for (int i = 0; listParameters && i < parameters.size(); ++i)
     {
@@ -218,6 +221,19 @@ juce::AudioProcessorParameter& CPluginSession::ResolveParameter(const std::strin
     if (parameter == nullptr)
         throw CHostError("no parameter with index, name or id \"" + key + "\"");
     return *parameter;
+}
+
+void CPluginSession::SelectProgram(int program)
+{
+    if (program < 0 || program >= mInstance->getNumPrograms())
+        throw CHostError("--program " + std::to_string(program) + ": the plug-in lists " +
+                         std::to_string(mInstance->getNumPrograms()) + " programs");
+    mInstance->setCurrentProgram(program);
+    // The plug-in may take the choice on its own message thread; it has
+    // taken it by the time it hands out its state, as a host that saves
+    // the session after choosing a preset relies on.
+    juce::MemoryBlock state;
+    mInstance->getStateInformation(state);
 }
 
 void CPluginSession::DeliverParameterChanges()

@@ -60,6 +60,9 @@ public:
     // processed block; one silent block hands them over so that state saved
     // afterwards reflects them.
     void DeliverParameterChanges();
+    // Chooses a program of the plug-in's program list, as a host's preset
+    // menu does (the change reaches the processor with the next block).
+    void SelectProgram(int program);
 
 private:
     // The plug-in's edit controller, null when the toolkit offers none.

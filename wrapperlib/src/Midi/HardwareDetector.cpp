@@ -4,6 +4,7 @@
 #include "wrapperlib/src/Midi/MidiDevices.h"
 
 #include "basictools/Logger.h"
+#include "platform/midi/MidiOutputPorts.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -140,7 +141,8 @@ std::optional<IdentityMatch> ProbeByIdentity(IdentityProbePorts& ports, Identity
     return std::nullopt;
 }
 
-SystemProbePorts::SystemProbePorts() : mOutputs(juce::MidiOutput::getAvailableDevices())
+SystemProbePorts::SystemProbePorts()
+    : mOutputs((Platform::InstallAlsaErrorHandler(), juce::MidiOutput::getAvailableDevices()))
 {
     mOpened.resize(static_cast<std::size_t>(mOutputs.size()));
 }
@@ -247,6 +249,7 @@ void HardwareDetector::DetectByName(MidiDevices& devices, const std::string& nam
         devices.SetPorts(name, nullptr, nullptr);
         return;
     }
+    Platform::InstallAlsaErrorHandler();
     if (!name.empty())
         for (int attempt = 0; attempt < kNameTries; ++attempt)
         {
@@ -272,6 +275,7 @@ bool HardwareDetector::DetectByIdentity(MidiDevices& devices, const MidiDeviceRe
     // Every input listens while the outputs are asked in turn: the reply
     // may come back on any of them.
     IdentityReplyCatcher catcher(expected);
+    Platform::InstallAlsaErrorHandler();
     const auto inputInfos = juce::MidiInput::getAvailableDevices();
     std::vector<std::unique_ptr<juce::MidiInput>> listening;
     std::vector<juce::MidiDeviceInfo> listeningInfos;

@@ -490,16 +490,40 @@ void BaseController::CreateUnitsAndProgramList()
 {
     addUnit(new Vst::Unit(STR16("Root"), Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
     addUnit(new Vst::Unit(STR16("Program"), 1, Vst::kRootUnitId, 0));
+    // The host's preset menu lists the factory presets; choosing one (or a
+    // program change) loads it (SelectProgramFromHost).
+    const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+    mFactoryPrograms =
+        ListFactoryPrograms(resources.empty() ? std::string() : resources + "Presets/Tavorin/Factory");
     auto* list = new Vst::ProgramList(STR16("ProgramList"), 0, 1);
-    for (int program = 1; program <= 128; ++program)
+    for (const FactoryProgram& program : mFactoryPrograms)
     {
-        const std::string name = "ProgramChange" + std::to_string(program);
+        const std::u16string title = ConvertUtf8ToUtf16(program.GetTitle());
         Vst::String128 wide{};
-        for (std::size_t i = 0; i < name.size() && i < 127; ++i)
-            wide[i] = static_cast<Vst::TChar>(static_cast<signed char>(name[i]));
+        for (std::size_t i = 0; i < title.size() && i < 127; ++i)
+            wide[i] = static_cast<Vst::TChar>(title[i]);
         list->addProgram(wide);
     }
     addProgramList(list);
+    // The program-change parameters start at the program of the preset an
+    // instance starts with.
+    const auto init = std::find_if(mFactoryPrograms.begin(), mFactoryPrograms.end(),
+                                   [](const FactoryProgram& program) { return program.mName == "Init"; });
+    if (init != mFactoryPrograms.end() && mFactoryPrograms.size() > 1)
+    {
+        const double value = static_cast<double>(init - mFactoryPrograms.begin()) /
+                             static_cast<double>(mFactoryPrograms.size() - 1);
+        for (std::int32_t index = 0; index < parameters.getParameterCount(); ++index)
+        {
+            auto* param = dynamic_cast<VstParam*>(parameters.getParameterByIndex(index));
+            std::int32_t channel = -1;
+            if (param != nullptr && IsProgramChangeParam(param->getInfo().id, channel))
+            {
+                param->getInfo().defaultNormalizedValue = value;
+                param->PublishHostValue(value);
+            }
+        }
+    }
 }
 
 void BaseController::RemoveAllUnitsAndProgramLists()

@@ -17,6 +17,7 @@
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerSlotGuis.h"
 #include "wrapperlib/src/VST3/ControllerState.h"
+#include "wrapperlib/src/VST3/FactoryPrograms.h"
 #include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
@@ -907,6 +908,7 @@ private:
     // ControllerState::IHost (BaseControllerState.cpp).
     bool StateOnMessageThread(const std::function<void()>& fn) override { return RunOnMessageThread(fn); }
     void StateApplyQueuedHostValues() override { ApplyQueuedHostValues(); }
+    void StateDropPendingProgram() override { mPendingHostProgram.store(-1.0f, std::memory_order_release); }
     const InstrumentParamDescProxy& StateDescriptors() const override { return mDescProxy; }
     const ControllerSlot& StateMainSlot() const override { return mSlots[0]; }
     VstParam* StateHostParam(std::uint32_t id) override { return FindHostParam(id); }
@@ -951,7 +953,10 @@ private:
     std::int32_t MidiChannelFilterIndex();
     // A program-change parameter of slot 0, and the MIDI channel it stands for.
     bool IsProgramChangeParam(std::uint32_t tag, std::int32_t& channel) const;
-    // A host program change: counted for the usage statistics. Message thread.
+    // A host program change: counted for the usage statistics; with a
+    // playlist of entries it selects the entry of that program number,
+    // otherwise it loads the factory preset of that place in the host's
+    // program list. Message thread.
     Steinberg::tresult SelectProgramFromHost(float value);
     // A completed RPN or NRPN message to its assigned parameter.
     Steinberg::tresult ApplyRpnFromHost();
@@ -1045,6 +1050,8 @@ private:
     std::vector<bool> mHelperUnassigned;
     // Assembles RPN and NRPN messages that arrive as controller helpers.
     MidiRPN mMidiRPN;
+    // The factory presets, in the order of the host's program list.
+    std::vector<FactoryProgram> mFactoryPrograms;
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
@@ -1125,6 +1132,11 @@ private:
     std::vector<std::uint32_t> mQueuedHostIds;
     std::vector<std::uint32_t> mQueuedHostDrain;
     std::atomic<bool> mQueuedHostPending{false};
+    // A program change a host sent off the message thread (-1: none).
+    std::atomic<float> mPendingHostProgram{-1.0f};
+    // A bank select came after the last program change: the next one loads
+    // even when it names the same program.
+    std::atomic<bool> mBankSelectedSinceProgram{false};
     // Message thread only.
     bool mApplyingQueuedHostValues{false};
 };

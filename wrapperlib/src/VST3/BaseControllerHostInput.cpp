@@ -80,9 +80,29 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
         const std::int32_t filter = MidiChannelFilterIndex();
         if (filter == 0 || filter == programChannel + 1)
         {
-            tresult result = kResultOk;
-            RunOnMessageThread([&] { result = SelectProgramFromHost(static_cast<float>(value)); });
-            return result;
+            // The parameter shows the program last chosen. A host restoring
+            // the controls it saved sends back the program it read: that
+            // loads nothing, unless a bank select came in between.
+            if (VstParam* program = FindHostParam(tag))
+            {
+                const std::size_t count = mFactoryPrograms.size();
+                const bool same = ProgramNumberOfValue(program->GetPublishedNormalized(), count) ==
+                                  ProgramNumberOfValue(value, count);
+                program->PublishHostValue(value);
+                if (same && !mBankSelectedSinceProgram.exchange(false, std::memory_order_acq_rel))
+                    return kResultOk;
+                mBankSelectedSinceProgram.store(false, std::memory_order_release);
+            }
+            // A host may send a program change from its audio thread (as
+            // it plays a MIDI program change): the load waits for the
+            // message thread, and for the queued host values before it.
+            if (!HoldsMessageThread())
+            {
+                mPendingHostProgram.store(static_cast<float>(value), std::memory_order_release);
+                return kResultOk;
+            }
+            ApplyQueuedHostValues();
+            return SelectProgramFromHost(static_cast<float>(value));
         }
     }
 
@@ -142,11 +162,15 @@ void BaseController::QueueHostValue(VstParam& param, std::uint32_t tag, double v
 
 void BaseController::ApplyQueuedHostValues()
 {
-    if (!mQueuedHostPending.load(std::memory_order_acquire))
+    if (!mQueuedHostPending.load(std::memory_order_acquire) &&
+        mPendingHostProgram.load(std::memory_order_acquire) < 0.0f)
         return;
     RunOnMessageThread(
         [this]
         {
+            const float program = mPendingHostProgram.exchange(-1.0f, std::memory_order_acq_rel);
+            if (program >= 0.0f)
+                SelectProgramFromHost(program);
             // A value applied here may lead back here: the outer call
             // applies what arrives meanwhile.
             if (mApplyingQueuedHostValues)
@@ -178,6 +202,7 @@ void BaseController::DropQueuedHostValues()
         mQueuedHostValues[tag].mQueued.store(false, std::memory_order_release);
     mQueuedHostIds.clear();
     mQueuedHostPending.store(false, std::memory_order_release);
+    mPendingHostProgram.store(-1.0f, std::memory_order_release);
 }
 
 tresult BaseController::SetHelperFromHost(std::uint32_t helperId, double value)
@@ -231,6 +256,7 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
         if ((filter == 0 || filter == channel + 1) && mPresetManager != nullptr)
         {
             mPresetManager->IncrementUsageStatistic("Preset", "CC MSB");
+            mBankSelectedSinceProgram.store(true, std::memory_order_release);
             if (!mPresetManager->HasPresetBrowserController())
                 throw std::runtime_error("The preset Browser Controller hasn't been created yet");
             // A bank is one of the playlists; one outside them changes nothing.
@@ -351,8 +377,11 @@ tresult BaseController::SelectProgramFromHost(float value)
         mPresetManager->IncrementUsageStatistic("Preset", "CC Program Change");
         if (!mPresetManager->HasPresetBrowserController())
             throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        // Hosts send program p of the program list they were shown as
+        // p / (count - 1).
+        const std::int32_t program = ProgramNumberOfValue(value, mFactoryPrograms.size());
         // The program counts the presets of the current playlist (the bank
-        // a bank select chose); an empty playlist selects nothing.
+        // a bank select chose) when it has entries.
         JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
         if (browser.HasPlaylistController())
         {
@@ -360,7 +389,23 @@ tresult BaseController::SelectProgramFromHost(float value)
             const std::int32_t current = playlists.GetCurrentPlaylistIndex();
             if (current >= 0 && static_cast<std::size_t>(current) < playlists.GetPlaylists().size() &&
                 !playlists.GetPlaylists()[static_cast<std::size_t>(current)].mEntries.empty())
-                playlists.SelectByProgramNumber(static_cast<std::int32_t>(std::lround(value * 127.0f)));
+            {
+                playlists.SelectByProgramNumber(program);
+                return kResultOk;
+            }
+        }
+        // Otherwise it is the factory preset the host's program list shows
+        // at that place; one past the list changes nothing.
+        if (program < 0 || static_cast<std::size_t>(program) >= mFactoryPrograms.size())
+            return kResultOk;
+        const FactoryProgram& chosen = mFactoryPrograms[static_cast<std::size_t>(program)];
+        GetLogger().Log("preset", CLog::Notice, "Program ", program, " from the host: ", chosen.GetTitle());
+        JuceVelkaroLib::PresetLoader& loader = mPresetManager->GetPresetLoader();
+        if (loader.InitPresetToLoad(0, chosen.mPath, 0, 0) != JuceVelkaroLib::PresetLoader::kLoadable ||
+            !loader.LoadPendingPreset())
+        {
+            GetLogger().Log("preset", CLog::Error, "The factory preset ", chosen.mPath, " did not load");
+            return kResultFalse;
         }
     }
     catch (const std::exception& error)

@@ -258,6 +258,7 @@ tresult ControllerState::setState(IBStream* state)
         if (!mHost.StateOnMessageThread(
                 [&]
                 {
+                    mHost.StateDropPendingProgram();
                     mHost.StateApplyQueuedHostValues();
                     mStatePresetData = std::move(parsed);
                     if (mComponentStatePresetData.mId.mFromHostState)
