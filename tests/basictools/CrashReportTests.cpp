@@ -34,8 +34,11 @@ ChildRun RunDyingChild(const std::string& how)
     std::array<char, 4096> self{};
     const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
     EXPECT_GT(length, 0);
-    const std::string command = "TAVORIN_CRASH_GDB=0 TAVORIN_CRASH_HOW=" + how + " exec '" +
-                                std::string(self.data()) +
+    // The child runs its one case whole: a shard's environment would leave
+    // it out of the child's shard.
+    const std::string command = "unset GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX GTEST_SHARD_STATUS_FILE; "
+                                "TAVORIN_CRASH_GDB=0 TAVORIN_CRASH_HOW=" +
+                                how + " exec '" + std::string(self.data()) +
                                 "' --gtest_also_run_disabled_tests "
                                 "--gtest_filter=CrashReport.DISABLED_DiesAsItsEnvironmentSays 2>&1";
     ChildRun run;

@@ -259,9 +259,26 @@ protected:
             ZamControllerFixture::TearDown();
     }
 
+    // A control by its name: the builder's, or one a list made for itself
+    // (the tutorial list's entries), found in the shown tree.
     SmartComponent* Find(const std::string& name)
     {
-        return mController->GetUIBuilder(0)->FindComponent(name);
+        if (SmartComponent* built = mController->GetUIBuilder(0)->FindComponent(name))
+            return built;
+        std::vector<juce::Component*> pending{mRoot};
+        while (!pending.empty())
+        {
+            juce::Component* c = pending.back();
+            pending.pop_back();
+            if (c == nullptr)
+                continue;
+            if (c->getName().toStdString() == name)
+                if (auto* smart = dynamic_cast<SmartComponent*>(c))
+                    return smart;
+            for (juce::Component* child : c->getChildren())
+                pending.push_back(child);
+        }
+        return nullptr;
     }
 
     // ---- Positions, from the component tree ----
@@ -830,7 +847,7 @@ const SRow kRows[] = {
      EExpect::kParamMoves,
      nullptr,
      nullptr,
-     nullptr},
+     "the cell's centre is its type menu, and the row clicks the centre"},
     {"StartATutorial",
      {{EAct::kClick, "ShowTutorials"}, {EAct::kClick, "01_Getting Started"}},
      EExpect::kShown,

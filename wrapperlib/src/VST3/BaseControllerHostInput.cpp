@@ -219,12 +219,19 @@ tresult BaseController::SetHelperFromHost(std::uint32_t helperId, double value)
     RunOnMessageThread(
         [&]
         {
+            // A bank select that repeats the value the helper holds (a host
+            // writing back the controls it saved) does not let the program
+            // written back after it load that program again.
+            const bool repeated = helper->getNormalized() == value;
+            const bool bankSelected = mBankSelectedSinceProgram.load(std::memory_order_acquire);
             helper->setNormalized(value);
             mHelperUnassigned[static_cast<std::size_t>(offset)] = false;
             GetLogger().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__,
                             "] MidiAssignment Parameter: midi cc ", controller, " chan ", channel, " val ",
                             value);
             result = ApplyControllerFromHost(controller, channel, static_cast<float>(value));
+            if (controller == 0 && repeated)
+                mBankSelectedSinceProgram.store(bankSelected, std::memory_order_release);
         });
     return result;
 }
