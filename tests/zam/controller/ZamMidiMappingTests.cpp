@@ -443,7 +443,14 @@ TEST_F(ZamMidiMapping, AProgramChangeLoadsThatFactoryPreset)
     const int before = loads();
     OnMessageThread([&] { mController->setParamNormalized(programParam, 32 / last); });
     EXPECT_EQ(loads(), before) << "the same program loaded again";
+    // Nor does a bank select that repeats the bank the helper holds, as a
+    // host restoring its controls writes it back; another bank does.
     OnMessageThread([&] { mController->setParamNormalized(static_cast<ParamID>(Helper(0, 0)), 0.0); });
+    OnMessageThread([&] { mController->setParamNormalized(static_cast<ParamID>(Helper(0, 0)), 0.0); });
+    OnMessageThread([&] { mController->setParamNormalized(programParam, 32 / last); });
+    EXPECT_EQ(loads(), before) << "a repeated bank select let the same program load";
+    OnMessageThread([&]
+                    { mController->setParamNormalized(static_cast<ParamID>(Helper(0, 0)), 1.0 / 127.0); });
     OnMessageThread([&] { mController->setParamNormalized(programParam, 32 / last); });
     EXPECT_EQ(loads(), before + 1) << "a bank select did not let the same program load";
 }
