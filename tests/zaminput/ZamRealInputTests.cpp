@@ -781,18 +781,16 @@ const SRow kRows[] = {
      EExpect::kReadout,
      "Zone 1 Sample Volume: ",
      " dB"},
-    // MIDI learn: LEARN A PARAMETER in the LEARN panel, then a click on a
-    // knob beside the panel picks the knob to learn.
+    // MIDI learn: the footer's LEARN opens the panel and switches learn on;
+    // a click on a knob beside the panel then picks the knob to learn. (LEARN
+    // A PARAMETER opens a menu of the parameters instead, which holds the
+    // pointer until it closes.)
     {"LearnPicksAKnob",
-     {{EAct::kClick, "ShowMidiLearn"},
-      {EAct::kClick, "Midi Assign From List"},
-      {EAct::kClick, "Master_Transpose_Knob"}},
+     {{EAct::kClick, "ShowMidiLearn"}, {EAct::kClick, "Master_Transpose_Knob"}},
      EExpect::kLearnTarget,
      "Master_Transpose_Knob",
      nullptr,
-     "after LEARN A PARAMETER the pointer no longer reaches the knobs beside the panel, and LEARN alone "
-     "leaves the "
-     "learn target unset"},
+     nullptr},
     // The footer's panels.
     {"OpenPlaylists", {{EAct::kClick, "ShowPlaylists"}}, EExpect::kShown, "Perform"},
     {"OpenPresets",
