@@ -52,6 +52,9 @@ public:
         virtual bool StateOnMessageThread(const std::function<void()>& fn) = 0;
         // Host values still waiting for the message thread are applied first.
         virtual void StateApplyQueuedHostValues() = 0;
+        // The values the engine sets itself, as it last read them back: a
+        // state holds what its instance shows.
+        virtual void StateApplyEngineReadouts() = 0;
         virtual const InstrumentParamDescProxy& StateDescriptors() const = 0;
         virtual const ControllerSlot& StateMainSlot() const = 0;
         // Slot 0's host parameter of an id, null without one.
