@@ -401,8 +401,14 @@ TEST_F(ZamHostParameters, AnInstanceThatLoadsAnothersStateShowsItsEveryValue)
     stream.seek(0, IBStream::kIBSeekSet, nullptr);
     ASSERT_EQ(other->setState(&stream), kResultOk);
     compare("right after the state");
-    other->terminate();
-    other->release();
+    // Let go of on the message thread, where its timers run.
+    OnMessageThread(
+        [&]
+        {
+            other->terminate();
+            other->release();
+        });
+    DrainMessages();
 }
 
 // A session moves between machines: its state names no folder of this
