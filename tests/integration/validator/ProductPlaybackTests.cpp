@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -282,6 +284,52 @@ TEST(ProductState, RestoredStateRendersTheSameBitsInANewInstance)
     EXPECT_TRUE(a.mLeft == b.mLeft) << "left channels differ";
     EXPECT_TRUE(a.mRight == b.mRight) << "right channels differ";
     EXPECT_TRUE(original.AllProcessCallsSucceeded() && restored.AllProcessCallsSucceeded());
+}
+
+// A host's second instance loads the first one's state: every value the
+// host reads of it, the ones the engine sets itself (a zone's voice chain,
+// its sample's root, the effects' mix) included, is the first one's as soon
+// as the state is set, before the second one has played.
+TEST(ProductState, AnInstanceThatLoadsAnothersStateShowsItsEveryValue)
+{
+    CVst3Instance original;
+    ASSERT_TRUE(original.IsValid());
+    ASSERT_TRUE(original.Start(48000.0, 256, Vst::kOffline));
+    std::vector<CVst3Instance::SParamPoint> edits;
+    for (const Vst::ParameterInfo& info : original.Parameters())
+    {
+        const std::string title = TitleOf(info);
+        if (title == "Zone 1 Root Key" || title == "Global Amp Env Release" || title == "FX1 Dry/Wet")
+            edits.push_back({info.id, 0, 0.6});
+    }
+    ASSERT_EQ(edits.size(), 3u);
+    original.Render(2400, 240, {}, edits);
+    // The engine's read-backs reach the plug-in's values on its timer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    original.Render(2400, 240, {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<char> state = original.GetState();
+    ASSERT_FALSE(state.empty());
+
+    CVst3Instance restored;
+    ASSERT_TRUE(restored.IsValid());
+    ASSERT_TRUE(restored.Start(48000.0, 256, Vst::kOffline));
+    ASSERT_EQ(restored.SetState(state), kResultOk);
+    std::vector<std::string> faults;
+    for (const Vst::ParameterInfo& info : original.Parameters())
+    {
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+            continue;
+        const double a = original.Controller()->getParamNormalized(info.id);
+        const double b = restored.Controller()->getParamNormalized(info.id);
+        if (std::fabs(a - b) > 1e-6)
+            faults.push_back(TitleOf(info) + ": " + std::to_string(a) + " in the first, " +
+                             std::to_string(b) + " in the second");
+    }
+    std::string listed;
+    for (size_t i = 0; i < faults.size() && i < 20; ++i)
+        listed += "\n  " + faults[i];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " values differ" << listed;
 }
 
 // An offline render plays its first note even when it starts at once: the

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The product's parameters as a host sees them through the controller
 // interface: each value it reads is the one the engine plays, at every
 // moment a host reads them; writing them all back changes nothing; the
@@ -355,54 +356,6 @@ TEST_F(ZamHostParameters, AValueReadRightAfterAStateIsTheRestoredOne)
         ExpectNone(faults, "right after the state");
         Render(2);
     }
-}
-
-// A second instance loads the first one's state: every value a host reads
-// of it, the ones the engine sets itself included, is the first one's as
-// soon as the state is set, before its own engine has played.
-TEST_F(ZamHostParameters, AnInstanceThatLoadsAnothersStateShowsItsEveryValue)
-{
-    SetByHost("KeyboardZone1_RootNote", 0.6);
-    SetByHost("GlobalParams_VCAEnvR", 0.7);
-    SetByHost("GlobalParams_FilterEnvR", 0.2);
-    SetByHost("FX1_Dry_Wet", 0.4);
-    SetByHost("KeyboardZone1_Owned_FilterFreq", 0.3);
-    // Long enough for every value the engine sets to be read back.
-    for (int round = 0; round < 6; ++round)
-        Render(8);
-    const std::string saved = State();
-
-    Zam::ZamController* other = new Zam::ZamController();
-    other->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-    ASSERT_EQ(other->initialize(nullptr), kResultOk);
-    const auto compare = [&](const char* moment)
-    {
-        std::vector<std::string> faults;
-        for (int32 i = 0; i < mController->getParameterCount(); ++i)
-        {
-            Vst::ParameterInfo info{};
-            mController->getParameterInfo(i, info);
-            // A meter shows the sound of the moment, not a setting.
-            WrapperLib::HostingParamInfo hosting;
-            if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 ||
-                (mController->Describe(info.id, hosting) && hosting.engineListener && !hosting.shownOnly))
-                continue;
-            const double a = mController->getParamNormalized(info.id);
-            const double b = other->getParamNormalized(info.id);
-            if (std::fabs(a - b) > 1e-6)
-                faults.push_back(Utf8(info.title) + ": " + std::to_string(a) + " here, " + std::to_string(b) +
-                                 " in the other instance");
-        }
-        ExpectNone(faults, moment);
-    };
-    MemoryStream stream;
-    int32 written = 0;
-    stream.write(const_cast<char*>(saved.data()), static_cast<int32>(saved.size()), &written);
-    stream.seek(0, IBStream::kIBSeekSet, nullptr);
-    ASSERT_EQ(other->setState(&stream), kResultOk);
-    compare("right after the state");
-    other->terminate();
-    other->release();
 }
 
 // A session moves between machines: its state names no folder of this

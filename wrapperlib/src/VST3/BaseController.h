@@ -533,6 +533,12 @@ public:
     bool BindSlotParameters(std::uint32_t slot);
     // Applies one value the engine read back for a slot's parameter, as the
     // parameter's own value (controller id 3); an unchanged float is skipped.
+    // The engine's read-backs of the values it sets itself, on the message
+    // thread.
+    void ApplyEngineReadouts();
+    // Set when a state or preset was applied: the engine's read-backs of the
+    // values before it are not shown over the restored ones.
+    bool mReadoutsPredateState = false;
     void ApplyEngineOutputValue(const PlugInHandler& handler, std::uint32_t slot,
                                 const ReadoutRecord& record);
     // Binds every stream parameter of the slot to the engine feedback ring
@@ -909,6 +915,7 @@ private:
     bool StateOnMessageThread(const std::function<void()>& fn) override { return RunOnMessageThread(fn); }
     void StateApplyQueuedHostValues() override { ApplyQueuedHostValues(); }
     void StateDropPendingProgram() override { mPendingHostProgram.store(-1.0f, std::memory_order_release); }
+    void StateApplyEngineReadouts() override { ApplyEngineReadouts(); }
     const InstrumentParamDescProxy& StateDescriptors() const override { return mDescProxy; }
     const ControllerSlot& StateMainSlot() const override { return mSlots[0]; }
     VstParam* StateHostParam(std::uint32_t id) override { return FindHostParam(id); }

@@ -660,10 +660,21 @@ bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, 
 void BaseController::OnProcessDataTimer()
 {
     ApplyQueuedHostValues();
+    ApplyEngineReadouts();
+}
+
+void BaseController::ApplyEngineReadouts()
+{
     // A preset being loaded owns the values: the engine's read-backs of the
     // old ones wait for the next tick.
     if (IsLoadingPreset() || !mPlugInsManager)
         return;
+    if (mReadoutsPredateState)
+    {
+        if (!mPlugInsManager->HasNewReadouts())
+            return;
+        mReadoutsPredateState = false;
+    }
     // The values the engine sets itself and the plug-in shows (its voice
     // chain as the zone settings drive it, its effects' mix, its meters...),
     // as the audio thread last read them back.

@@ -53,6 +53,11 @@ void BaseController::StatePulsePresetLoading()
     // Raised and lowered in the engine's queue: the records an engine module
     // derives from others are derived again instead of standing as they were
     // saved. The id is an internal one (its top bit set): only -1 means none.
+    // The engine's read-backs so far predate these values: they wait until
+    // the engine has read back its own after them.
+    if (mPlugInsManager)
+        mPlugInsManager->SwapReadoutLists();
+    mReadoutsPredateState = true;
     const std::int32_t loadingMarker = mReservedParamIds[0][ReservedParamNames::kPresetLoading];
     if (loadingMarker != -1)
         for (const float marker : {1.0f, 0.0f})

@@ -166,6 +166,7 @@ tresult ControllerState::getState(IBStream* state)
                 [&]
                 {
                     mHost.StateApplyQueuedHostValues();
+                    mHost.StateApplyEngineReadouts();
                     data = MakeStatePresetData();
                     text = JuceVelkaroLib::WritePresetDataToString(data);
                 }))

@@ -55,6 +55,9 @@ public:
         // A state being set replaces whatever a program change not yet
         // applied would load: that change is dropped.
         virtual void StateDropPendingProgram() = 0;
+        // The values the engine sets itself, as it last read them back: a
+        // state holds what its instance shows.
+        virtual void StateApplyEngineReadouts() = 0;
         virtual const InstrumentParamDescProxy& StateDescriptors() const = 0;
         virtual const ControllerSlot& StateMainSlot() const = 0;
         // Slot 0's host parameter of an id, null without one.

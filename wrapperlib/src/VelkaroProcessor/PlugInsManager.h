@@ -146,6 +146,8 @@ public:
     // Message thread: the message-side lists, exchanged with the audio side
     // first when it holds new values.
     const ReadoutLists& SwapReadoutLists();
+    // The audio thread published lists the message thread has not swapped in.
+    bool HasNewReadouts() const noexcept { return mReadoutReady.load(std::memory_order_acquire); }
 
 private:
     bool FindLibrary(const std::string& file, std::string& path) const;
