@@ -429,6 +429,19 @@ TEST_F(ZamHostParameters, AnInstanceThatGoesLeavesNoListenerWithTheUpdateHandler
     }
 }
 
+// The same holds for an instance a host releases without terminating it.
+TEST_F(ZamHostParameters, AnInstanceReleasedUnterminatedLeavesNoListenerWithTheUpdateHandler)
+{
+    UpdateHandler* handler = UpdateHandler::instance();
+    ASSERT_NE(handler, nullptr);
+    const std::size_t before = handler->countDependencies();
+    Zam::ZamController* other = new Zam::ZamController();
+    other->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+    ASSERT_EQ(other->initialize(nullptr), kResultOk);
+    other->release();
+    EXPECT_EQ(handler->countDependencies(), before);
+}
+
 TEST_F(ZamHostParameters, AStateNamesNoFolderOfThisMachine)
 {
     Render(8);

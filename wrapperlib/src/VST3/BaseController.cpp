@@ -214,6 +214,9 @@ BaseController::~BaseController()
     // their controllers listen to.
     RunOnMessageThread([this] { ReleaseGui(); });
     ReleaseMessageListener();
+    // Without terminate the program list still has this object as its
+    // listener with the update handler; it stops listening here.
+    RemoveAllUnitsAndProgramLists();
     // Never leave a dangling entry behind for the next instance's count.
     LivePluginObjects::Remove(this);
     // mBasicToolsUser, declared first, stops the utility library after every
