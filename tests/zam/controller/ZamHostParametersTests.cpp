@@ -21,6 +21,7 @@
 #include "platform/vst3/src/EventList.h"
 #include "platform/vst3/src/ParameterChanges.h"
 
+#include "base/source/updatehandler.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include "basictools/Resources.h"
@@ -361,6 +362,39 @@ TEST_F(ZamHostParameters, AValueReadRightAfterAStateIsTheRestoredOne)
 // A session moves between machines: its state names no folder of this
 // one (the factory samples' root, the user samples' root), only samples
 // relative to those roots, and it still plays the same sample when loaded.
+// An instance that goes leaves nothing registered with the process's update
+// handler: an entry under the address of a freed object would send the
+// change notices of a later object allocated there (a parameter of the next
+// instance) to the instance that is gone.
+TEST_F(ZamHostParameters, AnInstanceThatGoesLeavesNoListenerWithTheUpdateHandler)
+{
+    UpdateHandler* handler = UpdateHandler::instance();
+    ASSERT_NE(handler, nullptr);
+    const std::size_t before = handler->countDependencies();
+    for (int round = 0; round < 2; ++round)
+    {
+        Zam::ZamController* other = new Zam::ZamController();
+        other->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+        ASSERT_EQ(other->initialize(nullptr), kResultOk);
+        other->terminate();
+        other->release();
+        EXPECT_EQ(handler->countDependencies(), before) << "after instance " << round;
+    }
+}
+
+// The same holds for an instance a host releases without terminating it.
+TEST_F(ZamHostParameters, AnInstanceReleasedUnterminatedLeavesNoListenerWithTheUpdateHandler)
+{
+    UpdateHandler* handler = UpdateHandler::instance();
+    ASSERT_NE(handler, nullptr);
+    const std::size_t before = handler->countDependencies();
+    Zam::ZamController* other = new Zam::ZamController();
+    other->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+    ASSERT_EQ(other->initialize(nullptr), kResultOk);
+    other->release();
+    EXPECT_EQ(handler->countDependencies(), before);
+}
+
 TEST_F(ZamHostParameters, AStateNamesNoFolderOfThisMachine)
 {
     Render(8);

@@ -214,6 +214,9 @@ BaseController::~BaseController()
     // their controllers listen to.
     RunOnMessageThread([this] { ReleaseGui(); });
     ReleaseMessageListener();
+    // Without terminate the program list still has this object as its
+    // listener with the update handler; it stops listening here.
+    RemoveAllUnitsAndProgramLists();
     // Never leave a dangling entry behind for the next instance's count.
     LivePluginObjects::Remove(this);
     // mBasicToolsUser, declared first, stops the utility library after every
@@ -530,8 +533,18 @@ void BaseController::RemoveAllUnitsAndProgramLists()
 {
     while (!units.empty())
         units.pop_back();
+    // The edit controller base listens to every list it adds. A list that
+    // goes with this object still listening leaves the process's update
+    // handler an entry under a freed address: a later object allocated there
+    // (a parameter of another instance) would send its change notices to
+    // this object once it is gone.
+    Steinberg::IDependent* self = static_cast<Vst::EditControllerEx1*>(this);
     while (!programLists.empty())
+    {
+        if (programLists.back())
+            programLists.back()->removeDependent(self);
         programLists.pop_back();
+    }
     programIndexMap.clear();
 }
 
