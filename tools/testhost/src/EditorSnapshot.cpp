@@ -144,6 +144,22 @@ void CEditorSnapshot::OpenAndClose()
     Take();
 }
 
+namespace
+{
+
+bool SamePicture(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+} // namespace
+
 void CEditorSnapshot::timerCallback()
 {
     stopTimer();
@@ -155,6 +171,15 @@ void CEditorSnapshot::timerCallback()
     try
     {
         const juce::Image image = GrabWindow();
+        // Under load the window may still be painting: grab again until two
+        // grabs 100 ms apart are the same picture, at most for 10 s.
+        const bool settled = mLastGrab.isValid() && SamePicture(mLastGrab, image);
+        mLastGrab = image;
+        if (!settled && ++mGrabs < 100)
+        {
+            startTimer(100);
+            return;
+        }
         juce::MemoryOutputStream png;
         juce::PNGImageFormat format;
         if (!format.writeImageToStream(image, png))

@@ -49,5 +49,9 @@ private:
     std::string mError;
     bool mGrab = true;
     bool mDone = false;
+    // The last picture grabbed: the picture is taken once two grabs a
+    // moment apart agree (what the GPU draws may land after the wait).
+    juce::Image mLastGrab;
+    int mGrabs = 0;
 };
 } // namespace Velkaro::TestHost
