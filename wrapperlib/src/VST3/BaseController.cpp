@@ -214,6 +214,14 @@ BaseController::~BaseController()
     // their controllers listen to.
     RunOnMessageThread([this] { ReleaseGui(); });
     ReleaseMessageListener();
+    // The actions listen to parameters: without terminate they are still
+    // here, and go while the parameters they stop listening to still are.
+    for (SlotActions& slot : mSlotActions)
+    {
+        slot.mParamActions.clear();
+        slot.mSamplesManager.reset();
+        slot.mPolyLimiter.reset();
+    }
     // Without terminate the program list still has this object as its
     // listener with the update handler; it stops listening here.
     RemoveAllUnitsAndProgramLists();
