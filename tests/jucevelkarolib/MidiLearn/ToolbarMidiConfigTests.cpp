@@ -420,8 +420,10 @@ TEST_F(ToolbarMidiConfig, MenuButtonOpensTheMenuWithoutWaiting)
     ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
     mRoot->addToDesktop(0);
     mRoot->setVisible(true);
+    // The menu is up as soon as the click returns. Pumping first would let
+    // the menu's own focus check close it on a slow machine (no window here
+    // ever takes the keyboard focus).
     Click(*Component("Toolbar_MidiConfig_MidiMenu"));
-    Pump(20);
     EXPECT_EQ(juce::PopupMenu::dismissAllActiveMenus(), true);
     Pump(20);
     EXPECT_EQ(mManager.GetCurrentConfigName(), "Live");

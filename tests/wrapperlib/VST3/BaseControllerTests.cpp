@@ -6,6 +6,7 @@
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
 #include "jucevelkarolib/src/VLookAndFeel.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "platform/vst3/src/MessageThreadScope.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/VST3/LivePluginObjects.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -630,7 +631,12 @@ TEST_F(BaseControllerTest, StateValuesOutsideTheirRangesAreClampedOrDropped)
     data.mParameterValues["Unknown"] = 0.5f;
     data.mStringValues["FixedData"] = "far too long for four bytes";
     ControllerHandle target(true);
-    EXPECT_EQ(target->setStateFromPresetData(data, true), 0);
+    // A state is applied on the message thread, where the engine's
+    // read-backs are taken too (setState takes it there).
+    std::int32_t applied = -1;
+    Velkaro::Vst3::MessageThreadScope::runWithMessageLock(
+        [&] { applied = target->setStateFromPresetData(data, true); });
+    EXPECT_EQ(applied, 0);
     EXPECT_EQ(target->getParamNormalized(Ids::kCutoff), 1.0);
     EXPECT_EQ(target->getParamNormalized(Ids::kVolume), static_cast<double>(0.8f));
     EXPECT_EQ(DataOf(*target.controller, Ids::kFixedData), "abcd");

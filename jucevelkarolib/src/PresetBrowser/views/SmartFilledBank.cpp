@@ -3,7 +3,6 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
 #include "jucevelkarolib/src/PresetBrowser/PacksController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -47,13 +46,7 @@ SmartFilledBank::~SmartFilledBank() = default;
 std::unique_ptr<UI::SmartComponent> SmartFilledBank::Create(const Node* node, const std::string& name,
                                                             UI::SShared& shared)
 {
-    const SFilledComponentData data = ReadFilledComponentData(node, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto integer = [&](const char* attribute, int fallback)
-    { return UIBuilderUtils::GetAttributeInt(attribute, node, style, fallback, shared.mNumericConstants); };
-    return std::make_unique<SmartFilledBank>(name, data, integer("image-horizontal-padding", 15),
-                                             integer("image-top-padding", 15), integer("image-corner", 0));
+    return CreateImageColumn<SmartFilledBank>(node, name, shared);
 }
 
 void SmartFilledBank::InitAfterAllGUILoaded(juce::Component* rootView)

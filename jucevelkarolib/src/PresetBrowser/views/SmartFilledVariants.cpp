@@ -97,17 +97,24 @@ void EditableSmartFilledComponent::ComponentActivated(UI::SmartComponent* compon
                          });
 }
 
-std::unique_ptr<UI::SmartComponent> SmartFilledWithImage::Create(const Node* node, const std::string& name,
-                                                                 UI::SShared& shared)
+SmartFilledWithImage::ImageLayout SmartFilledWithImage::ReadImageLayout(const Node* node, UI::SShared& shared)
 {
-    const SFilledComponentData data = ReadFilledComponentData(node, shared);
     const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            shared.mStyles, shared.mTextConstants);
     const auto integer = [&](const char* attribute, int fallback)
     { return UIBuilderUtils::GetAttributeInt(attribute, node, style, fallback, shared.mNumericConstants); };
-    return std::make_unique<SmartFilledWithImage>(name, data, integer("image-horizontal-padding", 15),
-                                                  integer("image-top-padding", 15),
-                                                  integer("image-corner", 0));
+    const ImageLayout defaults;
+    ImageLayout layout;
+    layout.mHorizontalPadding = integer("image-horizontal-padding", defaults.mHorizontalPadding);
+    layout.mTopPadding = integer("image-top-padding", defaults.mTopPadding);
+    layout.mCorner = integer("image-corner", defaults.mCorner);
+    return layout;
+}
+
+std::unique_ptr<UI::SmartComponent> SmartFilledWithImage::Create(const Node* node, const std::string& name,
+                                                                 UI::SShared& shared)
+{
+    return CreateImageColumn<SmartFilledWithImage>(node, name, shared);
 }
 
 std::string SmartFilledWithImage::ImageName(const EditableButton& item) const

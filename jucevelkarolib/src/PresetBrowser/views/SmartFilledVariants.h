@@ -67,6 +67,26 @@ public:
     // The image of item index; null when it shows none.
     DeclarativeUI::SmartComponent* GetItemImage(int index) const;
 
+protected:
+    // The image layout an element's node (or its predefined style) gives.
+    struct ImageLayout
+    {
+        int mHorizontalPadding = 15;
+        int mTopPadding = 15;
+        int mCorner = 0;
+    };
+    static ImageLayout ReadImageLayout(const Node* node, DeclarativeUI::SShared& shared);
+
+    // The factory of an image column of type Column.
+    template <typename Column>
+    static std::unique_ptr<DeclarativeUI::SmartComponent>
+    CreateImageColumn(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+    {
+        const ImageLayout layout = ReadImageLayout(node, shared);
+        return std::make_unique<Column>(name, ReadFilledComponentData(node, shared),
+                                        layout.mHorizontalPadding, layout.mTopPadding, layout.mCorner);
+    }
+
 private:
     std::string ImageName(const EditableButton& item) const;
     // The square in the item's own coordinates.
