@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -126,8 +127,9 @@ public:
 
     // Runs fn on the message thread: directly when called there or with
     // the message-manager lock held, otherwise posted and awaited. Empty
-    // when a cancel was requested or the window closed before it ran; an
-    // exception of fn is thrown again here.
+    // when a cancel was requested or the window closed before it ran; a
+    // failure of fn posted to the message thread is thrown again here as a
+    // std::runtime_error with its message.
     template <typename R> std::optional<R> OnMessageThread(std::function<R()> fn);
 
     // --- status (any thread) --------------------------------------------------
@@ -289,7 +291,9 @@ template <typename R> std::optional<R> SoundDesignerModeController::OnMessageThr
         std::condition_variable done;
         bool finished = false;
         std::optional<R> result;
-        std::exception_ptr error;
+        // A failure crosses as its message: the exception object itself
+        // stays on the thread that threw it.
+        std::optional<std::string> error;
     };
     auto call = std::make_shared<Call>();
     std::shared_ptr<std::atomic<bool>> alive = mAlive;
@@ -297,16 +301,20 @@ template <typename R> std::optional<R> SoundDesignerModeController::OnMessageThr
         [call, alive, fn = std::move(fn)]
         {
             std::optional<R> result;
-            std::exception_ptr error;
+            std::optional<std::string> error;
             if (alive->load())
             {
                 try
                 {
                     result = fn();
                 }
+                catch (const std::exception& failure)
+                {
+                    error = failure.what();
+                }
                 catch (...)
                 {
-                    error = std::current_exception();
+                    error = "unknown error";
                 }
             }
             std::lock_guard<std::mutex> lock(call->mutex);
@@ -325,7 +333,7 @@ template <typename R> std::optional<R> SoundDesignerModeController::OnMessageThr
             return std::nullopt;
     }
     if (call->error)
-        std::rethrow_exception(call->error);
+        throw std::runtime_error(*call->error);
     return std::move(call->result);
 }
 

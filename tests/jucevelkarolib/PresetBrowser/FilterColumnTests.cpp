@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetTaxonomy.h"
 #include "tests/jucevelkarolib/PresetBrowser/SqliteShell.h"
+#include "tests/support/NullPresetBrowserView.h"
 #include "tests/support/TempRoot.h"
 
 namespace
@@ -630,23 +631,12 @@ TEST_F(FilterColumnTest, ActiveFiltersListTheSelectionsOfBoundViewsAndDropThem)
 }
 
 // The browser window as the columns reach it: what it was told, in order.
-class RecordingWindow : public DeclarativeUI::SmartComponent, public IPresetBrowserView
+class RecordingWindow : public Velkaro::Testing::NullPresetBrowserView
 {
 public:
-    RecordingWindow() : SmartComponent("Preset Browser") {}
-    void RefreshResultList(bool) override {}
-    void SelectCurrentPreset() override {}
-    void SetSelectedRow(int, bool) override {}
+    RecordingWindow() : NullPresetBrowserView("Preset Browser") {}
     void CloseSidePanels() override { mCalls.push_back("close"); }
     void EmitShowHideResultButton(int value) override { mCalls.push_back("result " + std::to_string(value)); }
-    void OnResultSelectionChanged() override {}
-    void OnCurrentPresetIndexChanged(int) override {}
-    void ClearSearchBox() override {}
-    void EmitShowHideBanksPanel(int) override {}
-    void ResetResultListHeader(int) override {}
-    void ScrollResultsToTop() override {}
-    bool HasResultListHeader() const override { return false; }
-    bool SwitchFeaturedOrderOff() override { return false; }
     Names mCalls;
 };
 

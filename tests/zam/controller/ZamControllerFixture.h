@@ -82,6 +82,20 @@ protected:
         // beside the source resources, shared by every test process at once.
         std::filesystem::create_directories(CSingleton<Resources>::GetInstance()->GetProgramDataFolder() +
                                             "/Velkaro/Presets");
+        CreateController();
+    }
+
+    // A fresh plug-in object in place of the current one, as a host that
+    // restarts makes.
+    void Restart()
+    {
+        mController->terminate();
+        mController->release();
+        CreateController();
+    }
+
+    void CreateController()
+    {
         mController = new Zam::ZamController();
         mController->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
         ASSERT_EQ(mController->initialize(nullptr), Steinberg::kResultOk);

@@ -107,6 +107,27 @@ protected:
         return out;
     }
 
+    // Values a host writes back: each set on the controller, then sent as
+    // its automation playback sends them, a few hundred per block.
+    void WriteBackAsAutomation(const std::vector<std::pair<Vst::ParamID, double>>& values)
+    {
+        for (const auto& [id, value] : values)
+            mController->setParamNormalized(id, value);
+        constexpr std::size_t kPerBlock = 200;
+        const int blocks = static_cast<int>((values.size() + kPerBlock - 1) / kPerBlock);
+        Render(blocks,
+               [&](int block)
+               {
+                   const std::size_t first = static_cast<std::size_t>(block) * kPerBlock;
+                   for (std::size_t k = first; k < values.size() && k < first + kPerBlock; ++k)
+                   {
+                       int32 index = 0;
+                       if (auto* queue = mChanges.addParameterData(values[k].first, index))
+                           queue->addPoint(0, values[k].second, index);
+                   }
+               });
+    }
+
     void Note(bool on, int16 pitch)
     {
         Vst::Event event = Velkaro::Testing::MakeNoteEvent(on, pitch);
@@ -264,23 +285,7 @@ TEST_F(ZamHostParameters, WritingBackEveryReportedValueLeavesTheRenderUnchanged)
                 if ((info.flags & kept) == 0)
                     values.emplace_back(info.id, mController->getParamNormalized(info.id));
             }
-            for (const auto& [id, value] : values)
-                mController->setParamNormalized(id, value);
-            // As the host's automation playback sends them: a few hundred
-            // per block.
-            constexpr std::size_t kPerBlock = 200;
-            const int blocks = static_cast<int>((values.size() + kPerBlock - 1) / kPerBlock);
-            Render(blocks,
-                   [&](int block)
-                   {
-                       const std::size_t first = static_cast<std::size_t>(block) * kPerBlock;
-                       for (std::size_t k = first; k < values.size() && k < first + kPerBlock; ++k)
-                       {
-                           int32 index = 0;
-                           if (auto* queue = mChanges.addParameterData(values[k].first, index))
-                               queue->addPoint(0, values[k].second, index);
-                       }
-                   });
+            WriteBackAsAutomation(values);
         }
         else
         {
@@ -439,24 +444,6 @@ TEST_F(ZamHostParameters, ResettingEveryParameterToItsDefaultGivesTheFreshSound)
         return 10.0 * std::log10(sum / static_cast<double>(x.size()) + 1e-30);
     };
     const double fresh = level(chord());
-    const auto sendAll = [this](const std::vector<std::pair<Vst::ParamID, double>>& values)
-    {
-        for (const auto& [id, value] : values)
-            mController->setParamNormalized(id, value);
-        constexpr std::size_t kPerBlock = 200;
-        const int blocks = static_cast<int>((values.size() + kPerBlock - 1) / kPerBlock);
-        Render(blocks,
-               [&](int block)
-               {
-                   const std::size_t first = static_cast<std::size_t>(block) * kPerBlock;
-                   for (std::size_t k = first; k < values.size() && k < first + kPerBlock; ++k)
-                   {
-                       int32 index = 0;
-                       if (auto* queue = mChanges.addParameterData(values[k].first, index))
-                           queue->addPoint(0, values[k].second, index);
-                   }
-               });
-    };
     std::vector<std::pair<Vst::ParamID, double>> storm;
     std::vector<std::pair<Vst::ParamID, double>> defaults;
     std::uint32_t seed = 7;
@@ -471,9 +458,9 @@ TEST_F(ZamHostParameters, ResettingEveryParameterToItsDefaultGivesTheFreshSound)
         storm.emplace_back(info.id, static_cast<double>(seed >> 8) / static_cast<double>(1u << 24));
         defaults.emplace_back(info.id, info.defaultNormalizedValue);
     }
-    sendAll(storm);
+    WriteBackAsAutomation(storm);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    sendAll(defaults);
+    WriteBackAsAutomation(defaults);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const double reset = level(chord());
     EXPECT_NEAR(reset, fresh, 0.05) << "the reset chord is " << reset - fresh << " dB from the fresh one";

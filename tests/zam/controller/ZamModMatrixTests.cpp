@@ -90,17 +90,6 @@ protected:
         stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
         EXPECT_EQ(mController->setState(&stream), Steinberg::kResultOk);
     }
-
-    // A fresh plug-in object in place of the current one, as a host that
-    // restarts makes.
-    void Restart()
-    {
-        mController->terminate();
-        mController->release();
-        mController = new Zam::ZamController();
-        mController->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
-        ASSERT_EQ(mController->initialize(nullptr), Steinberg::kResultOk);
-    }
 };
 
 TEST_F(ZamModMatrix, ASourceThenADestinationShowsThatCellsAmountOnTheSourcesKnob)
