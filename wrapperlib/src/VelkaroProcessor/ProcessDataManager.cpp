@@ -916,6 +916,25 @@ bool HostNoteAsMidi(const Steinberg::Vst::Event& event, int32_t& channel, int32_
     return channel >= 0 && channel <= 15 && pitch >= 0 && pitch <= 127;
 }
 
+// Event index of the host's list as a MIDI packet at the event's frame
+// (not yet clamped to the block); false for what is not a valid note.
+bool HostEventAsPacket(Steinberg::Vst::IEventList& events, int32_t index, int32_t& channel,
+                       VelkaroMIDIPacket& packet) noexcept
+{
+    Steinberg::Vst::Event event{};
+    if (events.getEvent(index, event) != Steinberg::kResultOk)
+        return false;
+    int32_t pitch = 0;
+    uint8_t status = 0;
+    uint8_t data2 = 0;
+    if (!HostNoteAsMidi(event, channel, pitch, status, data2))
+        return false;
+    packet =
+        Processor::MakeMidiPacket(static_cast<uint8_t>(status | channel), static_cast<uint8_t>(pitch), data2);
+    packet.mSampleOffset = event.sampleOffset;
+    return true;
+}
+
 } // namespace
 
 bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& host,
@@ -1054,18 +1073,11 @@ void ProcessDataManager::TakeHostEvents(Steinberg::Vst::IEventList& events, Velk
     const int32_t lastFrame = std::max<int32_t>(0, static_cast<int32_t>(record.mFrameCount) - 1);
     for (int32_t i = 0; i < count; ++i)
     {
-        Steinberg::Vst::Event event{};
-        if (events.getEvent(i, event) != Steinberg::kResultOk)
-            continue;
         int32_t channel = 0;
-        int32_t pitch = 0;
-        uint8_t status = 0;
-        uint8_t data2 = 0;
-        if (!HostNoteAsMidi(event, channel, pitch, status, data2))
+        VelkaroMIDIPacket packet{};
+        if (!HostEventAsPacket(events, i, channel, packet))
             continue;
-        VelkaroMIDIPacket packet = Processor::MakeMidiPacket(static_cast<uint8_t>(status | channel),
-                                                             static_cast<uint8_t>(pitch), data2);
-        packet.mSampleOffset = std::clamp<int32_t>(event.sampleOffset, 0, lastFrame);
+        packet.mSampleOffset = std::clamp<int32_t>(packet.mSampleOffset, 0, lastFrame);
         if (selected == 0 || selected == channel + 1)
             ProcessMidiEventInSlots(slot, record, packet, false);
     }
@@ -1078,22 +1090,15 @@ void ProcessDataManager::CarryHostEvents(Steinberg::Vst::IEventList* events) noe
     const int32_t count = events->getEventCount();
     for (int32_t i = 0; i < count; ++i)
     {
-        Steinberg::Vst::Event event{};
-        if (events->getEvent(i, event) != Steinberg::kResultOk)
-            continue;
         int32_t channel = 0;
-        int32_t pitch = 0;
-        uint8_t status = 0;
-        uint8_t data2 = 0;
-        if (!HostNoteAsMidi(event, channel, pitch, status, data2))
+        VelkaroMIDIPacket packet{};
+        if (!HostEventAsPacket(*events, i, channel, packet))
             continue;
         if (mCarriedHostMidiCount >= mCarriedHostMidi.size())
         {
             mOverflows.mHostMidi.fetch_add(1, std::memory_order_relaxed);
             continue;
         }
-        VelkaroMIDIPacket packet = Processor::MakeMidiPacket(static_cast<uint8_t>(status | channel),
-                                                             static_cast<uint8_t>(pitch), data2);
         packet.mSampleOffset = 0;
         mCarriedHostMidi[mCarriedHostMidiCount++] = packet;
     }
