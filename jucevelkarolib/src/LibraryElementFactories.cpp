@@ -64,7 +64,7 @@
 #include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditorFactories.h"
 #include "jucevelkarolib/src/widgets/info/AboutPanel.h"
 #include "jucevelkarolib/src/widgets/info/InformationViewFactories.h"
-#include "jucevelkarolib/src/widgets/keyboard/KeyboardScopeListFactories.h"
+#include "jucevelkarolib/src/widgets/keyboard/KeyboardFactories.h"
 #include "jucevelkarolib/src/widgets/samples/SampleWidgetFactories.h"
 #include "jucevelkarolib/src/widgets/signals/SignalViewFactories.h"
 #include "jucevelkarolib/src/widgets/sliders/Sliders.h"

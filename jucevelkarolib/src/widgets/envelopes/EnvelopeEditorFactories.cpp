@@ -5,24 +5,25 @@
 #include "jucevelkarolib/src/widgets/deprecated/DeprecatedVelocityCurveEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
-#include "jucevelkarolib/src/widgets/envelopes/EightPositionsKeyboard.h"
+#include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/Histogram.h"
 #include "jucevelkarolib/src/widgets/envelopes/HoverableSlider.h"
 #include "jucevelkarolib/src/widgets/envelopes/LocalPresetComboboxBrowser.h"
 #include "jucevelkarolib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/MultiBandEQ.h"
+#include "jucevelkarolib/src/widgets/envelopes/NoteCurveEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/ParamLabel.h"
 #include "jucevelkarolib/src/widgets/envelopes/SampleLoader.h"
 #include "jucevelkarolib/src/widgets/envelopes/Spinner.h"
 #include "jucevelkarolib/src/widgets/envelopes/StepSequencer.h"
-#include "jucevelkarolib/src/widgets/envelopes/TimeRuler.h"
 #include "jucevelkarolib/src/widgets/envelopes/VelocityCurveEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/VocalFilterComponentXY.h"
 #include "jucevelkarolib/src/widgets/envelopes/VoiceModulator.h"
 #include "jucevelkarolib/src/widgets/envelopes/WaveformDisplay.h"
 #include "jucevelkarolib/src/widgets/envelopes/XYParameterPin.h"
-#include "jucevelkarolib/src/widgets/filterScreen/CombFilterScreen.h"
-#include "jucevelkarolib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
+#include "jucevelkarolib/src/widgets/filterscreens/CombFilterScreen.h"
+#include "jucevelkarolib/src/widgets/filterscreens/MultiModeBiquadScreen.h"
+#include "jucevelkarolib/src/widgets/scopes/TimeRuler.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -30,7 +31,9 @@ namespace Velkaro::JuceVelkaroLib
 void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
     registry.Add("adsrenvelope", &ADSREnvelope::Create);
-    registry.Add("eight-positions-keyboard", &EightPositionsKeyboard::Create);
+    registry.Add("notecurveeditor", &NoteCurveEditor::Create);
+    registry.Add("envelopeeditor", &EnvelopeEditor::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("velocitycurveeditor", &VelocityCurveEditor::Create);
     registry.Add("voicemodulator", &VoiceModulator::Create);
     registry.Add("sampleloader", &SampleLoader::Create);

@@ -9,7 +9,6 @@
 #include "jucevelkarolib/src/widgets/info/StatusBar.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplay.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplayList.h"
-#include "jucevelkarolib/src/widgets/info/VuMeter.h"
 #include "jucevelkarolib/src/widgets/info/WebBrowser.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
@@ -22,8 +21,6 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("statusbar", &StatusBar::Create);
     registry.Add("progressbar", &ProgressBar::Create);
     registry.Add("circularstatusbar", &CircularStatusBar::Create);
-    registry.Add("vumeter", &VuMeter::Create);
-    registry.Add("led", &Led::Create);
     registry.Add("ribbon", &Ribbon::Create);
     registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
     registry.Add("zoomablecomponent", &ZoomableComponent::Create);

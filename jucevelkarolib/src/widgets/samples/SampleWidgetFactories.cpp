@@ -1,13 +1,13 @@
 #include "jucevelkarolib/src/widgets/samples/SampleWidgetFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/controls/WindowResizerButton.h"
+#include "jucevelkarolib/src/widgets/controls/WindowResizerButtonControlled.h"
 #include "jucevelkarolib/src/widgets/samples/DynaList.h"
 #include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 #include "jucevelkarolib/src/widgets/samples/SampleMarker.h"
 #include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
 #include "jucevelkarolib/src/widgets/samples/SampleWaveformViewer.h"
-#include "jucevelkarolib/src/widgets/samples/WindowResizerButton.h"
-#include "jucevelkarolib/src/widgets/samples/WindowResizerButtonControlled.h"
 #include "jucevelkarolib/src/widgets/samples/ZoomRuler.h"
 
 namespace Velkaro::JuceVelkaroLib
