@@ -13,7 +13,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/widgets/curves/IMultiPointEnvelopeEditor.h"
+#include "jucevelkarolib/src/widgets/envelopes/IMultiPointEnvelopeEditor.h"
 
 namespace
 {

@@ -14,10 +14,10 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/widgets/info/ResultList.h"
-#include "jucevelkarolib/src/widgets/keyboard/FeedbackTracer.h"
-#include "jucevelkarolib/src/widgets/keyboard/HighlightContainer.h"
-#include "jucevelkarolib/src/widgets/keyboard/HighlightOverlay.h"
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardSelector.h"
+#include "jucevelkarolib/src/widgets/overlays/HighlightContainer.h"
+#include "jucevelkarolib/src/widgets/overlays/HighlightOverlay.h"
+#include "jucevelkarolib/src/widgets/scopes/FeedbackTracer.h"
 #include "tests/support/IgnoreXErrors.h"
 
 namespace

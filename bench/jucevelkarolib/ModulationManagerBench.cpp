@@ -15,8 +15,8 @@
 #include "bench/jucevelkarolib/AllocationCounter.h"
 #include "bench/jucevelkarolib/BenchValueController.h"
 #include "jucevelkarolib/src/actions/ModulationManager.h"
+#include "jucevelkarolib/src/widgets/buttons/ModulableButton.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
-#include "jucevelkarolib/src/widgets/keyboard/ModulableButton.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/widgets/controls/Slider.h"
 #include "jucevelkarolib/src/widgets/envelopes/StepSequencer.h"
+#include "jucevelkarolib/src/widgets/sliders/Slider.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/actions/ABComparison.h"
 #include "jucevelkarolib/src/actions/ClickAndDragSelector.h"
-#include "jucevelkarolib/src/widgets/controls/Slider.h"
+#include "jucevelkarolib/src/widgets/sliders/Slider.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "bench/jucevelkarolib/BenchValueController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
-#include "jucevelkarolib/src/widgets/info/VuMeter.h"
+#include "jucevelkarolib/src/widgets/signals/VuMeter.h"
 
 namespace
 {

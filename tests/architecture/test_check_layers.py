@@ -36,9 +36,9 @@ CASES = [
     ("a widget family uses only the families below it, and the listed cycles",
      {"jucevelkarolib/src/widgets/controls/Button.cpp":
           '#include "jucevelkarolib/src/widgets/tooltips/Tooltip.h"\n'
-          '#include "jucevelkarolib/src/widgets/keyboard/Glower.h"\n'
+          '#include "jucevelkarolib/src/widgets/overlays/Glower.h"\n'
           '#include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"\n'},
-     [("jucevelkarolib/src/widgets/controls/Button.cpp:2", "jucevelkarolib/src/widgets/keyboard/Glower.h")]),
+     [("jucevelkarolib/src/widgets/controls/Button.cpp:2", "jucevelkarolib/src/widgets/overlays/Glower.h")]),
     ("the listed processor headers are the voices' only way up",
      {"engine/voices/Zone.h":
           '#include "engine/processor/VoiceParams.h"\n#include "engine/processor/Synth.h"\n'},

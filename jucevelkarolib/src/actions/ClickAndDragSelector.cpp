@@ -13,8 +13,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
-#include "jucevelkarolib/src/widgets/controls/Slider.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
+#include "jucevelkarolib/src/widgets/sliders/Slider.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -11,7 +11,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/actions/AnimationClock.h"
-#include "jucevelkarolib/src/widgets/controls/Slider.h"
+#include "jucevelkarolib/src/widgets/sliders/Slider.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -10,7 +10,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/actions/IMouseBoundsScrollComp.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
-#include "jucevelkarolib/src/widgets/envelopes/TimeRuler.h"
+#include "jucevelkarolib/src/widgets/scopes/TimeRuler.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

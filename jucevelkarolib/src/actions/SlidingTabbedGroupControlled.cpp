@@ -6,7 +6,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelkarolib/src/widgets/keyboard/BlurableComponent.h"
+#include "jucevelkarolib/src/widgets/overlays/BlurableComponent.h"
 
 using Velkaro::ThrowCException;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;

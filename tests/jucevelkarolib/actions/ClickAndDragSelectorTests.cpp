@@ -12,8 +12,8 @@
 
 #include "jucevelkarolib/src/actions/ClickAndDragSelector.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
-#include "jucevelkarolib/src/widgets/controls/Slider.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
+#include "jucevelkarolib/src/widgets/sliders/Slider.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
 
 namespace

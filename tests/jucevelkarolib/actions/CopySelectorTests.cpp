@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/actions/CopySelector.h"
-#include "jucevelkarolib/src/widgets/keyboard/CopyIcon.h"
+#include "jucevelkarolib/src/widgets/buttons/CopyIcon.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

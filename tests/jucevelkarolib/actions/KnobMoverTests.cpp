@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/actions/KnobMover.h"
-#include "jucevelkarolib/src/widgets/controls/Slider.h"
+#include "jucevelkarolib/src/widgets/sliders/Slider.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
 
 namespace

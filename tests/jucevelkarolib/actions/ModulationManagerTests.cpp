@@ -6,8 +6,8 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/actions/ModulationManager.h"
+#include "jucevelkarolib/src/widgets/buttons/ModulableButton.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
-#include "jucevelkarolib/src/widgets/keyboard/ModulableButton.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
 
 namespace

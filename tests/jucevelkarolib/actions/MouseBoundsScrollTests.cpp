@@ -5,7 +5,7 @@
 #include "jucevelkarolib/src/actions/MouseBoundsScroll.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
-#include "jucevelkarolib/src/widgets/envelopes/TimeRuler.h"
+#include "jucevelkarolib/src/widgets/scopes/TimeRuler.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/actions/SlidingTabbedGroupControlled.h"
-#include "jucevelkarolib/src/widgets/keyboard/BlurableComponent.h"
+#include "jucevelkarolib/src/widgets/overlays/BlurableComponent.h"
 #include "tests/jucevelkarolib/actions/TabbedGroupTestSupport.h"
 
 namespace

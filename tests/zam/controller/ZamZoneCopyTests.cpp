@@ -6,7 +6,7 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/widgets/keyboard/CopyIcon.h"
+#include "jucevelkarolib/src/widgets/buttons/CopyIcon.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 
 #include "pluginterfaces/gui/iplugview.h"

@@ -5,15 +5,13 @@
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 #include "jucevelkarolib/src/widgets/controls/Combobox.h"
 #include "jucevelkarolib/src/widgets/controls/ComboboxCustom.h"
-#include "jucevelkarolib/src/widgets/controls/DoubleSlider.h"
 #include "jucevelkarolib/src/widgets/controls/FileNavigator.h"
-#include "jucevelkarolib/src/widgets/controls/Keyboard.h"
 #include "jucevelkarolib/src/widgets/controls/LoggerOutputView.h"
-#include "jucevelkarolib/src/widgets/controls/Slider.h"
-#include "jucevelkarolib/src/widgets/controls/SoftKeyboard.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 #include "jucevelkarolib/src/widgets/controls/VWindow.h"
+#include "jucevelkarolib/src/widgets/controls/WindowResizerButton.h"
+#include "jucevelkarolib/src/widgets/controls/WindowResizerButtonControlled.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -42,17 +40,10 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
                      return popup;
                  });
     registry.Add("window", &VWindow::Create);
-    registry.Add("soft-keyboard", &SoftKeyboard::Create);
-    registry.Add("keyboard", &Keyboard::Create);
     registry.Add("logger_output", &LoggerOutputView::Create);
     registry.Add("file_navigator", &FileNavigator::Create);
-    // The sliders draw everything themselves; their children are not built.
-    registry.Add("knob", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
-    registry.Add("fader", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
-    registry.Add("double_knob", &DoubleSlider::Create,
-                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
-    registry.Add("double_fader", &DoubleSlider::Create,
-                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("windowresizerbutton", &WindowResizerButton::Create);
+    registry.Add("windowresizerbuttoncontrolled", &WindowResizerButtonControlled::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

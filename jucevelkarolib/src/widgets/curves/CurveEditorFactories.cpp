@@ -6,7 +6,6 @@
 #include "jucevelkarolib/src/widgets/curves/CurveSmallView.h"
 #include "jucevelkarolib/src/widgets/curves/DistortionScreen.h"
 #include "jucevelkarolib/src/widgets/curves/EffectPedals.h"
-#include "jucevelkarolib/src/widgets/curves/EnvelopeEditor.h"
 #include "jucevelkarolib/src/widgets/curves/EnvelopeMixer.h"
 #include "jucevelkarolib/src/widgets/curves/GraduationComponent.h"
 #include "jucevelkarolib/src/widgets/curves/Joystick.h"
@@ -14,7 +13,6 @@
 #include "jucevelkarolib/src/widgets/curves/MatrixLine.h"
 #include "jucevelkarolib/src/widgets/curves/ModulationCurve.h"
 #include "jucevelkarolib/src/widgets/curves/ModuleManager.h"
-#include "jucevelkarolib/src/widgets/curves/NoteCurveEditor.h"
 #include "jucevelkarolib/src/widgets/curves/ParamEQ.h"
 #include "jucevelkarolib/src/widgets/curves/RangeSelector.h"
 #include "jucevelkarolib/src/widgets/curves/ReverbScreen.h"
@@ -29,7 +27,6 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("basiccurveeditor", &BasicCurveEditor::Create);
     registry.Add("curve-small-view", &CurveSmallView::Create);
     registry.Add("curve-editor", &CurveEditor::Create);
-    registry.Add("notecurveeditor", &NoteCurveEditor::Create);
     registry.Add("modulation-curve", &ModulationCurve::Create);
     registry.Add("rangeselector", &RangeSelector::Create);
     registry.Add("joystick", &Joystick::Create);
@@ -44,8 +41,6 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("effect-pedals", &EffectPedals::Create);
     registry.Add("stomps", &Stomps::Create);
     registry.Add("stomp-cable", &StompCable::Create);
-    registry.Add("envelopeeditor", &EnvelopeEditor::Create,
-                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -7,7 +7,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/widgets/curves/IMultiPointEnvelopeEditor.h"
+#include "jucevelkarolib/src/widgets/envelopes/IMultiPointEnvelopeEditor.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,28 +1,25 @@
 #include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditorFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/widgets/deprecated/DeprecatedVelocityCurveEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
-#include "jucevelkarolib/src/widgets/envelopes/EightPositionsKeyboard.h"
+#include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/Histogram.h"
 #include "jucevelkarolib/src/widgets/envelopes/HoverableSlider.h"
 #include "jucevelkarolib/src/widgets/envelopes/LocalPresetComboboxBrowser.h"
 #include "jucevelkarolib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
+#include "jucevelkarolib/src/widgets/envelopes/MsegPresetBrowser.h"
 #include "jucevelkarolib/src/widgets/envelopes/MultiBandEQ.h"
+#include "jucevelkarolib/src/widgets/envelopes/NoteCurveEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/ParamLabel.h"
 #include "jucevelkarolib/src/widgets/envelopes/SampleLoader.h"
 #include "jucevelkarolib/src/widgets/envelopes/Spinner.h"
 #include "jucevelkarolib/src/widgets/envelopes/StepSequencer.h"
-#include "jucevelkarolib/src/widgets/envelopes/TimeRuler.h"
 #include "jucevelkarolib/src/widgets/envelopes/VelocityCurveEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/VocalFilterComponentXY.h"
 #include "jucevelkarolib/src/widgets/envelopes/VoiceModulator.h"
 #include "jucevelkarolib/src/widgets/envelopes/WaveformDisplay.h"
 #include "jucevelkarolib/src/widgets/envelopes/XYParameterPin.h"
-#include "jucevelkarolib/src/widgets/filterScreen/CombFilterScreen.h"
-#include "jucevelkarolib/src/widgets/filterScreen/MultiModeBiquadScreen.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -30,7 +27,9 @@ namespace Velkaro::JuceVelkaroLib
 void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
     registry.Add("adsrenvelope", &ADSREnvelope::Create);
-    registry.Add("eight-positions-keyboard", &EightPositionsKeyboard::Create);
+    registry.Add("notecurveeditor", &NoteCurveEditor::Create);
+    registry.Add("envelopeeditor", &EnvelopeEditor::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("velocitycurveeditor", &VelocityCurveEditor::Create);
     registry.Add("voicemodulator", &VoiceModulator::Create);
     registry.Add("sampleloader", &SampleLoader::Create);
@@ -38,7 +37,6 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("param-label", &ParamLabel::Create);
     registry.Add("spinner", &Spinner::Create);
     registry.Add("hoverable_knob", &HoverableSlider::Create);
-    registry.Add("timeruler", &TimeRuler::Create);
     registry.Add("histogram", &Histogram::Create);
     registry.Add("multisegment", &BasicMultiPointEnvelopEditor::Create);
     registry.Add("loopablemultisegment", &LoopableMultipointEnvelopEditor::Create);
@@ -47,10 +45,7 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("xyparameterpin", &XYParameterPin::Create);
     registry.Add("step-sequencer", &StepSequencer::Create);
     RegisterLocalPresetBrowserComponentFactories(registry);
-    registry.Add("filterscreen_comb", &CombFilterScreen::Create);
-    registry.Add("filterscreen_multimode", &MultiModeBiquadScreen::Create);
-    registry.Add(std::string(DeclarativeUI::UIBuilder::kLegacyElementPrefix) + "velocitycurveeditor",
-                 &DeprecatedVelocityCurveEditor::Create);
+    registry.Add("msegpresetbrowser", &MsegPresetBrowser::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

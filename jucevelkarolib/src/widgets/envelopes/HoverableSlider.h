@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "jucevelkarolib/src/widgets/controls/Slider.h"
+#include "jucevelkarolib/src/widgets/sliders/Slider.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

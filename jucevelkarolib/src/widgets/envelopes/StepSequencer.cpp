@@ -12,8 +12,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/VColour.h"
 #include "jucevelkarolib/src/VLookAndFeel.h"
-#include "jucevelkarolib/src/widgets/controls/Slider.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
+#include "jucevelkarolib/src/widgets/sliders/Slider.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -1,7 +1,9 @@
 #include "jucevelkarolib/src/widgets/info/InformationViewFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/info/AboutPanel.h"
 #include "jucevelkarolib/src/widgets/info/CorvaneWaveDrawer.h"
+#include "jucevelkarolib/src/widgets/info/LiveClock.h"
 #include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
 #include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/info/Ribbon.h"
@@ -9,7 +11,6 @@
 #include "jucevelkarolib/src/widgets/info/StatusBar.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplay.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplayList.h"
-#include "jucevelkarolib/src/widgets/info/VuMeter.h"
 #include "jucevelkarolib/src/widgets/info/WebBrowser.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
@@ -22,8 +23,6 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("statusbar", &StatusBar::Create);
     registry.Add("progressbar", &ProgressBar::Create);
     registry.Add("circularstatusbar", &CircularStatusBar::Create);
-    registry.Add("vumeter", &VuMeter::Create);
-    registry.Add("led", &Led::Create);
     registry.Add("ribbon", &Ribbon::Create);
     registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
     registry.Add("zoomablecomponent", &ZoomableComponent::Create);
@@ -36,6 +35,8 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
                  { return std::make_unique<OpenGLRenderedSmartComponent>(name); });
     registry.Add("undosystemdisplay", &UndoSystemDisplay::Create);
     registry.Add("undosystemdisplaylist", &UndoSystemDisplayList::Create);
+    registry.Add("liveclock", &LiveClock::Create);
+    registry.Add("aboutpanel", &DeclarativeUI::AboutPanel::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -17,7 +17,7 @@
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/envelopes/Spinner.h"
 #include "jucevelkarolib/src/widgets/info/StatusBar.h"
-#include "jucevelkarolib/src/widgets/keyboard/Shadower.h"
+#include "jucevelkarolib/src/widgets/overlays/Shadower.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -6,8 +6,6 @@
 #include "jucevelkarolib/src/widgets/samples/SampleMarker.h"
 #include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
 #include "jucevelkarolib/src/widgets/samples/SampleWaveformViewer.h"
-#include "jucevelkarolib/src/widgets/samples/WindowResizerButton.h"
-#include "jucevelkarolib/src/widgets/samples/WindowResizerButtonControlled.h"
 #include "jucevelkarolib/src/widgets/samples/ZoomRuler.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -21,8 +19,6 @@ void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegis
     registry.Add("sampleviewer", &SampleViewer::Create);
     registry.Add("zoomruler", &ZoomRuler::Create);
     registry.Add("dynalist", &DynaList::Create);
-    registry.Add("windowresizerbutton", &WindowResizerButton::Create);
-    registry.Add("windowresizerbuttoncontrolled", &WindowResizerButtonControlled::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -5,6 +5,8 @@
 #include "jucevelkarolib/src/widgets/signals/CircularBandsViewer.h"
 #include "jucevelkarolib/src/widgets/signals/CustomShapedComponent.h"
 #include "jucevelkarolib/src/widgets/signals/StreamFeedbackTracer.h"
+#include "jucevelkarolib/src/widgets/signals/VuMeter.h"
+#include "jucevelkarolib/src/widgets/signals/VuMeterPeakDisplay.h"
 #include "jucevelkarolib/src/widgets/signals/VuMeterViews.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -12,6 +14,9 @@ namespace Velkaro::JuceVelkaroLib
 
 void RegisterSignalViewComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
+    registry.Add("vumeter", &VuMeter::Create);
+    registry.Add("led", &Led::Create);
+    registry.Add("vumeterpeak", &VuMeterPeakDisplay::Create);
     registry.Add("softvumeter", &SoftVuMeter::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("spectrum", &Spectrum::Create);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/controls/Slider.h"
 #include "jucevelkarolib/src/widgets/envelopes/StepSequencer.h"
+#include "jucevelkarolib/src/widgets/sliders/Slider.h"
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

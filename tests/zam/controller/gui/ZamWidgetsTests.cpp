@@ -12,7 +12,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
-#include "jucevelkarolib/src/widgets/info/VuMeter.h"
+#include "jucevelkarolib/src/widgets/signals/VuMeter.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 #include "zam/src/controller/gui/ZamElementNames.h"

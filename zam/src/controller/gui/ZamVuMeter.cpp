@@ -1,7 +1,7 @@
 #include "zam/src/controller/gui/ZamVuMeter.h"
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/widgets/info/VuMeter.h"
+#include "jucevelkarolib/src/widgets/signals/VuMeter.h"
 #include "zam/src/controller/gui/ZamZoneBinding.h"
 
 namespace Velkaro::Zam

@@ -1,0 +1,22 @@
+#include "jucevelkarolib/src/widgets/keyboard/KeyboardFactories.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/keyboard/EightPositionsKeyboard.h"
+#include "jucevelkarolib/src/widgets/keyboard/Keyboard.h"
+#include "jucevelkarolib/src/widgets/keyboard/KeyboardSelector.h"
+#include "jucevelkarolib/src/widgets/keyboard/PianoRoll.h"
+#include "jucevelkarolib/src/widgets/keyboard/SoftKeyboard.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void RegisterKeyboardComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.Add("soft-keyboard", &SoftKeyboard::Create);
+    registry.Add("keyboard", &Keyboard::Create);
+    registry.Add("eight-positions-keyboard", &EightPositionsKeyboard::Create);
+    registry.Add("keyboardselector", &KeyboardSelector::Create);
+    registry.Add("pianoroll", &PianoRoll::Create);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

@@ -1,0 +1,105 @@
+#include "jucevelkarolib/src/widgets/sliders/DoubleSlider.h"
+
+#include "basictools/Exception.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+using DeclarativeUI::GuardGuiCallback;
+
+std::unique_ptr<DeclarativeUI::SmartComponent> DoubleSlider::Create(const Node* node, const std::string& name,
+                                                                    DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        ThrowCException("No element for double slider " + name, {kSource});
+    const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
+    const SSliderAttribute attributes = GetSliderAttribute(node, shared);
+    const std::uint32_t first = parameters.currentParamId != -1
+                                    ? static_cast<std::uint32_t>(parameters.currentParamId)
+                                : parameters.paramIds.empty() ? 0u
+                                                              : parameters.paramIds.front();
+    auto slider = std::make_unique<DoubleSlider>(name, attributes, shared.mGenerator, first);
+    slider->LoadSliderImage(attributes, name, "double slider", 124, 128);
+    slider->BindParameters(*node, name, shared, parameters);
+    return slider;
+}
+
+bool DoubleSlider::SelectParam(int index)
+{
+    return GuardGuiCallback("SelectParam", this,
+                            [this, index]
+                            {
+                                if (index < 0 || static_cast<std::size_t>(index) >= GetBindingCount())
+                                    return;
+                                SelectParamIndex(index);
+                                UpdateDiscreteCount(68);
+                            });
+}
+
+void DoubleSlider::mouseDown(const juce::MouseEvent& event)
+{
+    if (IsDisabledInTree())
+        return;
+    GuardGuiCallback("mouseDown", this,
+                     [this, &event]
+                     {
+                         if (event.mods.isCtrlDown() || event.mods.isRightButtonDown())
+                         {
+                             GetParameterController(kNoParamId)->OnControlClicked(true, false);
+                             SelectParam(1);
+                         }
+                         if (event.mods.isShiftDown())
+                         {
+                             SelectParam(1);
+                             GetParameterController(kNoParamId)
+                                 ->OnControlClicked(event.mods.isPopupMenu() || event.mods.isCtrlDown(),
+                                                    false);
+                         }
+                     });
+    Slider::mouseDown(event);
+}
+
+void DoubleSlider::mouseUp(const juce::MouseEvent& event)
+{
+    // The gesture closes on the parameter it was opened on, whatever the
+    // modifiers are at the release.
+    Slider::mouseUp(event);
+    SelectParam(0);
+}
+
+void DoubleSlider::mouseDoubleClick(const juce::MouseEvent&)
+{
+    GuardGuiCallback("mouseDoubleClick", this,
+                     [this]
+                     {
+                         for (std::size_t i = 0; i < GetBindingCount(); ++i)
+                             if (GetBinding(i).controller)
+                                 GetBinding(i).controller->BeginEdit();
+                         try
+                         {
+                             ResetAllParams(true);
+                         }
+                         catch (...)
+                         {
+                             for (std::size_t i = 0; i < GetBindingCount(); ++i)
+                                 if (GetBinding(i).controller)
+                                     GetBinding(i).controller->EndEdit();
+                             throw;
+                         }
+                         for (std::size_t i = 0; i < GetBindingCount(); ++i)
+                             if (GetBinding(i).controller)
+                                 GetBinding(i).controller->EndEdit();
+                     });
+}
+
+float DoubleSlider::GetSensitivity(const juce::MouseEvent& event)
+{
+    if (!event.mods.isCtrlDown())
+        return 250.0f;
+    return Slider::GetSensitivity(event);
+}
+
+} // namespace Velkaro::JuceVelkaroLib

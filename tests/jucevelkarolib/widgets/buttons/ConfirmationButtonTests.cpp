@@ -1,0 +1,82 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/widgets/buttons/ConfirmationButton.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::ConfirmationButton;
+using Velkaro::JuceVelkaroLib::MessagePopup;
+
+class ConfirmationButtonTest : public WidgetFixture
+{
+protected:
+    ConfirmationButton* BuildButton(bool withPopup = true)
+    {
+        mTable.parameters[7] = WidgetParam{"reset", {}, 0.0f};
+        const std::string button = R"(<confirmationbutton title="reset" x="0" y="0" w="40" h="20" param="7" )"
+                                   R"(info-text="Reset every setting?"/>)";
+        mBuilt = Build((withPopup ? std::string(WidgetTest::kMessagePopupXml) : std::string()) + button);
+        if (!mBuilt)
+            return nullptr;
+        return Widget<ConfirmationButton>("reset");
+    }
+
+    MessagePopup* Popup() const { return Widget<MessagePopup>("MessagePopup"); }
+
+    void Answer(std::size_t button)
+    {
+        MessagePopup* popup = Popup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_NE(popup->GetButton(button), nullptr);
+        popup->ComponentClicked(popup->GetButton(button), MouseAt(*popup->GetButton(button), 5, 5));
+    }
+
+    bool mBuilt = false;
+};
+
+TEST_F(ConfirmationButtonTest, OnlyOkPerformsThePress)
+{
+    ConfirmationButton* button = BuildButton();
+    ASSERT_NE(button, nullptr) << mBuilder->GetLastError();
+    button->mouseDown(MouseAt(*button, 5, 5));
+    EXPECT_TRUE(Popup()->isVisible());
+    EXPECT_EQ(Popup()->GetMessageWidget()->GetText(), "Reset every setting?");
+    EXPECT_EQ(Popup()->GetButton(0)->GetText(), "Ok");
+    EXPECT_FLOAT_EQ(mTable.parameters[7].value, 0.0f) << "nothing before the answer";
+    Answer(1);
+    EXPECT_FLOAT_EQ(mTable.parameters[7].value, 0.0f) << "cancel changes nothing";
+
+    // Two presses before the answer: the later one is performed, once.
+    button->mouseDown(MouseAt(*button, 5, 5));
+    button->mouseDown(MouseAt(*button, 6, 6));
+    Answer(0);
+    EXPECT_FLOAT_EQ(mTable.parameters[7].value, 1.0f);
+    EXPECT_FALSE(button->HasPendingPress());
+    ExpectBalancedGestures(mTable.log);
+}
+
+TEST_F(ConfirmationButtonTest, ADisabledButtonAsksNothing)
+{
+    ConfirmationButton* button = BuildButton();
+    ASSERT_NE(button, nullptr) << mBuilder->GetLastError();
+    Popup()->setVisible(false);
+    button->setEnabled(false);
+    button->mouseDown(MouseAt(*button, 5, 5));
+    EXPECT_FALSE(button->HasPendingPress());
+    EXPECT_FALSE(Popup()->isVisible());
+}
+
+TEST_F(ConfirmationButtonTest, TheEditorMustHaveAMessagePopup)
+{
+    EXPECT_EQ(BuildButton(false), nullptr);
+    EXPECT_NE(mBuilder->GetLastError().find("Mandatory component MessagePopup not found"), std::string::npos)
+        << mBuilder->GetLastError();
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/envelopes/NoteCurveEditor.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::NoteCurveEditor;
+
+std::vector<std::uint8_t> BlockBytes(const NoteCurveEditor::CurveData& data)
+{
+    std::vector<std::uint8_t> bytes(sizeof data);
+    std::memcpy(bytes.data(), &data, sizeof data);
+    return bytes;
+}
+
+NoteCurveEditor::CurveData BlockOf(const std::vector<std::uint8_t>& bytes)
+{
+    NoteCurveEditor::CurveData data;
+    if (bytes.size() == sizeof data)
+        std::memcpy(&data, bytes.data(), sizeof data);
+    return data;
+}
+
+// Notes 2000..2127, the curve block 2128, the note table 2129; 254 x 164
+// with 16 px handles, so a level y sits at pixel 148 y + 8.
+class NoteCurveTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        for (std::uint32_t id = 2000; id < 2130; ++id)
+            mTable.parameters[id] = WidgetParam{"n" + std::to_string(id)};
+        NoteCurveEditor::CurveData flat;
+        flat.count = 2;
+        flat.x[1] = 1.0f;
+        flat.y[0] = flat.y[1] = 0.5f;
+        mTable.parameters[2128].isData = true;
+        mTable.parameters[2128].data = BlockBytes(flat);
+        mTable.parameters[2129].isData = true;
+    }
+
+    std::string Element(const std::string& title, std::uint32_t end, const std::string& extra = "") const
+    {
+        std::string children;
+        for (std::uint32_t id = 2000; id < end; ++id)
+            children += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
+        return R"(<notecurveeditor title=")" + title +
+               R"(" x="0" y="0" w="254" h="164" segment-color="ffff0000" max-points="8" widgets-scale="0.25" )" +
+               extra + ">" + children + "</notecurveeditor>";
+    }
+
+    NoteCurveEditor* BuildEditor()
+    {
+        const bool built = Build(Element("nc", 2130));
+        EXPECT_TRUE(built) << mBuilder->GetLastError();
+        return built ? Widget<NoteCurveEditor>("nc") : nullptr;
+    }
+};
+
+TEST_F(NoteCurveTest, TheStoredBlockBuildsTheCurveAndACorruptCountIsRepairedInACopy)
+{
+    NoteCurveEditor* editor = BuildEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetPointCount(), 2);
+    EXPECT_EQ(editor->GetPointHandle(0)->GetCentre(), juce::Point<int>(0, 82));
+    EXPECT_EQ(editor->GetPointHandle(1)->GetCentre(), juce::Point<int>(254, 82));
+
+    for (const std::int32_t count : {0, 1, 40})
+    {
+        NoteCurveEditor::CurveData stored = BlockOf(mTable.parameters[2128].data);
+        stored.count = count;
+        mTable.parameters[2128].data = BlockBytes(stored);
+        mBuilder->Notify(2128);
+        EXPECT_EQ(editor->GetPointCount(), count > 1 ? 8 : 2) << count;
+        EXPECT_EQ(BlockOf(mTable.parameters[2128].data).count, count) << "the stored block is left alone";
+    }
+    mTable.parameters[2128].data.resize(100);
+    mBuilder->Notify(2128);
+    EXPECT_EQ(editor->GetPointCount(), 8) << "a block of another size changes nothing";
+}
+
+TEST_F(NoteCurveTest, EditsWriteTheBlockAndANoteTableOfTheDrawnCurve)
+{
+    NoteCurveEditor* editor = BuildEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->mouseDown(MouseAt(*editor, 127, 82));
+    editor->mouseDrag(MouseAt(*editor, 127, 30, juce::ModifierKeys::leftButtonModifier, 1, {127, 82}));
+    editor->mouseUp(MouseAt(*editor, 127, 30, juce::ModifierKeys::leftButtonModifier, 1, {127, 82}));
+    ASSERT_EQ(mTable.parameters[2128].data.size(), NoteCurveEditor::kBlockSize);
+    const NoteCurveEditor::CurveData block = BlockOf(mTable.parameters[2128].data);
+    ASSERT_EQ(block.count, 3);
+    EXPECT_NEAR(block.x[1], 0.5f, 1e-6f);
+    EXPECT_NEAR(block.y[1], 22.0f / 148.0f, 1e-6f) << "y from the top, handles inset by half their size";
+    EXPECT_FLOAT_EQ(block.tension[0], 0.0f);
+
+    // The table against the straight lines between the block's points.
+    ASSERT_EQ(mTable.parameters[2129].data.size(), NoteCurveEditor::kTableSize);
+    std::vector<float> table(128);
+    std::memcpy(table.data(), mTable.parameters[2129].data.data(), NoteCurveEditor::kTableSize);
+    auto centreY = [&block](int i) { return std::trunc(148.0 * block.y[static_cast<std::size_t>(i)] + 8.0); };
+    for (int n = 0; n < 127; ++n)
+    {
+        const double px = std::trunc(n * (254.0 * 0.007874016));
+        const int left = px < 127.0 ? 0 : 1;
+        const double x0 = left == 0 ? 0.0 : 127.0;
+        const double y = centreY(left) + (centreY(left + 1) - centreY(left)) * (px - x0) / 127.0;
+        EXPECT_NEAR(table[static_cast<std::size_t>(n)], 1.0 - y / 164.0, 1e-4) << n;
+    }
+    EXPECT_FLOAT_EQ(table[127], 1.0f) << "on the last point's centre";
+}
+
+TEST_F(NoteCurveTest, ParameterCountsAndNoteGlows)
+{
+    EXPECT_FALSE(Build(Element("short", 2129)));
+    EXPECT_NE(mBuilder->GetLastError().find("Wrong number of parameters"), std::string::npos);
+    EXPECT_TRUE(Build(Element("quiet", 2129, R"(send-to-processor="0")"))) << mBuilder->GetLastError();
+
+    NoteCurveEditor* editor = Widget<NoteCurveEditor>("quiet");
+    ASSERT_NE(editor, nullptr);
+    mBuilder->Change(2060, 0.0f);
+    EXPECT_FALSE(editor->IsGlowRunning());
+    mBuilder->Change(2060, 1.0f);
+    EXPECT_EQ(editor->GetNoteCounter(60), 20);
+    for (int tick = 0; tick < 20; ++tick)
+        editor->timerCallback();
+    EXPECT_FALSE(editor->IsGlowRunning());
+}
+
+} // namespace

@@ -1,0 +1,472 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/filterscreens/CombFilterScreen.h"
+#include "jucevelkarolib/src/widgets/filterscreens/MultiModeBiquadScreen.h"
+#include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::CombFilterScreen;
+using Velkaro::JuceVelkaroLib::IFilterScreen;
+using Velkaro::JuceVelkaroLib::MultiModeBiquadScreen;
+
+// Parameters by the names the screens recognise: 500 Cutoff (20 .. 20000
+// Hz), 501 Resonance (0.1 .. 15), 502 Cutoff_Cont, 503 Resonance_Cont,
+// 510 Freq (0 .. 1000 Hz), 511 Gain (0 .. 1), 512 Freq_Cont, 513 Gain_Cont,
+// 514 FeedFwd, 520 Type (14 items), 521 Family (4), 522 Slope (3).
+class FilterScreenTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        auto ranged = [](float low, float high, float value)
+        {
+            WidgetParam p{"p"};
+            p.mapping.mMin = low;
+            p.mapping.mMax = high;
+            p.value = value;
+            return p;
+        };
+        mTable.parameters[500] = ranged(20.0f, 20000.0f, 0.5f);
+        mTable.parameters[501] = ranged(0.1f, 15.0f, 0.5f);
+        mTable.parameters[502] = ranged(20.0f, 20000.0f, 0.5f);
+        mTable.parameters[503] = ranged(0.1f, 15.0f, 0.5f);
+        mTable.parameters[510] = ranged(0.0f, 1000.0f, 0.0f);
+        mTable.parameters[511] = ranged(0.0f, 1.0f, 0.0f);
+        mTable.parameters[512] = ranged(0.0f, 1000.0f, 0.0f);
+        mTable.parameters[513] = ranged(0.0f, 1.0f, 0.0f);
+        mTable.parameters[514] = WidgetParam{"ff"};
+        mTable.parameters[520] = WidgetParam{"type", std::vector<std::string>(14, "t")};
+        mTable.parameters[521] = WidgetParam{"family", {"lp", "hp", "bp", "notch"}};
+        mTable.parameters[522] = WidgetParam{"slope", {"12", "24", "36"}};
+    }
+
+    static std::string Params(const std::vector<std::pair<int, const char*>>& list)
+    {
+        std::string text;
+        for (const auto& [id, title] : list)
+            text += R"(<multiple_params param=")" + std::to_string(id) + R"(" title=")" + title + R"("/>)";
+        return text;
+    }
+
+    template <typename T>
+    T* BuildScreen(const std::string& element, const std::string& params, const std::string& attributes = "")
+    {
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mRoot->RemoveAllAttachedComponents();
+        if (!Build("<" + element + R"( title="fs" x="0" y="0" w="100" h="140" )" + attributes + ">" + params +
+                   "</" + element + ">"))
+        {
+            mLastError = mBuilder->GetLastError();
+            return nullptr;
+        }
+        T* screen = Widget<T>("fs");
+        if (screen != nullptr)
+            screen->UpdateChildBounds();
+        mTable.log.clear();
+        return screen;
+    }
+
+    CombFilterScreen* BuildComb(const std::string& attributes = "")
+    {
+        return BuildScreen<CombFilterScreen>(
+            "filterscreen_comb",
+            Params({{510, "Freq"}, {511, "Gain"}, {512, "Freq_Cont"}, {513, "Gain_Cont"}, {514, "FeedFwd"}}),
+            attributes);
+    }
+
+    MultiModeBiquadScreen* BuildMultiMode(const std::string& attributes = "")
+    {
+        return BuildScreen<MultiModeBiquadScreen>("filterscreen_multimode",
+                                                  Params({{500, "Cutoff"},
+                                                          {501, "Resonance"},
+                                                          {502, "Cutoff_Cont"},
+                                                          {503, "Resonance_Cont"},
+                                                          {520, "Type"},
+                                                          {521, "Family"},
+                                                          {522, "Slope"}}),
+                                                  attributes);
+    }
+
+    // The response at the given frequencies.
+    static std::vector<float> Response(IFilterScreen& screen, const std::vector<float>& frequencies)
+    {
+        std::vector<float> decibels(frequencies.size(), 0.0f);
+        screen.ComputeResponse(frequencies, decibels);
+        return decibels;
+    }
+
+    std::string mLastError;
+};
+
+TEST_F(FilterScreenTest, TheFrequencyTableHasTwoLogPointsPerPixel)
+{
+    CombFilterScreen* screen = BuildComb();
+    ASSERT_NE(screen, nullptr) << mLastError;
+    const auto& table = screen->GetFrequencies();
+    ASSERT_EQ(table.size(), 200u);
+    EXPECT_FLOAT_EQ(table.front(), 20.0f);
+    EXPECT_NEAR(table[100], 20.0f * std::pow(1000.0f, 0.5f), 0.01f);
+    EXPECT_LT(table.back(), 20000.0f) << "one step short of the top";
+    EXPECT_NEAR(table.back(), std::pow(10.0f, 1.30103f + 3.0f * 199.0f / 200.0f), 0.5f);
+
+    screen->setSize(0, 140);
+    screen->UpdateChildBounds();
+    screen->BuildCurveIfDirty();
+    EXPECT_TRUE(screen->GetCurveRows().empty());
+    EXPECT_EQ(screen->GetFillPolygon().size(), 3u) << "only the closing points";
+}
+
+TEST_F(FilterScreenTest, CombResponsesFollowTheFeedForwardAndFeedbackFormulas)
+{
+    CombFilterScreen* screen = BuildComb();
+    ASSERT_NE(screen, nullptr) << mLastError;
+    screen->BuildCurveIfDirty();
+    for (const float row : screen->GetCurveRows())
+        EXPECT_FLOAT_EQ(row, -10.0f) << "no spacing yet: the curve stays below the widget";
+
+    mBuilder->Change(510, 0.1f); // 100 Hz
+    mBuilder->Change(511, 0.5f);
+    EXPECT_TRUE(screen->IsCurveDirty());
+    EXPECT_FLOAT_EQ(screen->GetCombFrequency(), 100.0f);
+    EXPECT_FLOAT_EQ(screen->GetGain(), 0.5f);
+    const std::vector<float> f{30.0f, 100.0f, 150.0f, 777.0f, 5000.0f};
+    const auto feedback = Response(*screen, f);
+    mBuilder->Change(514, 1.0f);
+    EXPECT_TRUE(screen->IsFeedForward());
+    const auto feedForward = Response(*screen, f);
+    for (std::size_t i = 0; i < f.size(); ++i)
+    {
+        const double c = std::cos(2.0 * M_PI * f[i] / 100.0);
+        EXPECT_NEAR(feedForward[i], 10.0 * std::log10(1.25 + c), 1e-3) << f[i];
+        EXPECT_NEAR(feedback[i], 10.0 * std::log10(1.0 / (1.25 - c)), 1e-3) << f[i];
+    }
+
+    // Full coefficient: feed-forward notches at odd multiples of F0 / 2 fall
+    // below the widget, feedback peaks at multiples of F0 rise above it.
+    mBuilder->Change(511, 1.0f);
+    EXPECT_LT(Response(*screen, {150.0f})[0], -80.0f);
+    EXPECT_FLOAT_EQ(screen->RowOfDecibels(Response(*screen, {150.0f})[0]), -10.0f);
+    mBuilder->Change(514, 0.0f);
+    EXPECT_FLOAT_EQ(screen->RowOfDecibels(Response(*screen, {200.0f})[0]), 150.0f);
+}
+
+TEST_F(FilterScreenTest, CombWithQTakesTheRawGainScaled)
+{
+    mTable.parameters[511].mapping.mMin = 0.5f; // ignored with "with-q"
+    CombFilterScreen* screen = BuildComb(R"(with-q="1")");
+    ASSERT_NE(screen, nullptr) << mLastError;
+    mBuilder->Change(510, 0.1f);
+    mBuilder->Change(511, 1.0f);
+    EXPECT_FLOAT_EQ(screen->GetGain(), 0.99f);
+    EXPECT_NEAR(Response(*screen, {100.0f})[0], 40.0f, 0.01f) << "feedback peaks reach 40 dB";
+}
+
+TEST_F(FilterScreenTest, ModeTextsSetFamilyAndSlope)
+{
+    struct Case
+    {
+        const char* text;
+        int mode;
+        int family;
+        int slope;
+    };
+    for (const Case c : {Case{"eLP6", 0, 3, 0}, Case{"eLP36", 3, 0, 2}, Case{"eHP24", 6, 1, 1},
+                         Case{"eBP12", 8, 2, 0}, Case{"eNotch36", 13, 3, 2}})
+    {
+        MultiModeBiquadScreen* screen = BuildMultiMode(std::string(R"(mode=")") + c.text + R"(")");
+        ASSERT_NE(screen, nullptr) << mLastError;
+        EXPECT_EQ(screen->GetMode(), c.mode) << c.text;
+        EXPECT_EQ(screen->GetFamily(), c.family) << c.text;
+        EXPECT_EQ(screen->GetSlope(), c.slope) << c.text;
+    }
+    EXPECT_EQ(BuildMultiMode(R"(mode="eLP48")"), nullptr);
+    EXPECT_NE(mLastError.find("Unknown mode"), std::string::npos) << mLastError;
+}
+
+TEST_F(FilterScreenTest, TypeChangesFollowTheModeTable)
+{
+    MultiModeBiquadScreen* screen = BuildMultiMode();
+    ASSERT_NE(screen, nullptr) << mLastError;
+    EXPECT_EQ(screen->GetMode(), 1);
+    screen->BuildCurveIfDirty();
+
+    mBuilder->Change(520, 1.5f / 14.0f); // index 1, the current mode
+    EXPECT_FALSE(screen->IsCurveDirty()) << "the same mode changes nothing";
+
+    mBuilder->Change(520, 10.5f / 14.0f); // eBP36
+    EXPECT_EQ(screen->GetFamily(), 2);
+    EXPECT_EQ(screen->GetSlope(), 2);
+    mBuilder->Change(520, 4.5f / 14.0f); // eHP6 keeps the slope
+    EXPECT_EQ(screen->GetMode(), 4);
+    EXPECT_EQ(screen->GetFamily(), 3);
+    EXPECT_EQ(screen->GetSlope(), 2);
+
+    // First-order modes ignore family and slope, yet those still redraw.
+    const std::vector<float> f{100.0f, 10000.0f, 19000.0f};
+    const auto before = Response(*screen, f);
+    screen->BuildCurveIfDirty();
+    mBuilder->Change(521, 0.1f);
+    mBuilder->Change(522, 0.1f);
+    EXPECT_TRUE(screen->IsCurveDirty());
+    EXPECT_EQ(Response(*screen, f), before);
+    const float x = f[1] / screen->GetCutoff();
+    EXPECT_NEAR(before[1], 10.0f * std::log10(x * x / (1.0f + x * x)), 1e-4f);
+}
+
+TEST_F(FilterScreenTest, BandPassPeaksByStageAtTheCutoff)
+{
+    mTable.parameters[501].value = (10.0f - 0.1f) / 14.9f; // Q 10 as plain value
+    MultiModeBiquadScreen* screen = BuildMultiMode(R"(with-q="1" mode="eBP12")");
+    ASSERT_NE(screen, nullptr) << mLastError;
+    mBuilder->Change(500, (1000.0f - 20.0f) / 19980.0f);
+    mBuilder->Change(501, mTable.parameters[501].value);
+    ASSERT_NEAR(screen->GetQ(), 10.0f, 1e-4f);
+    for (const auto& [slope, peak] : {std::pair{0.1f, 10.0f}, {0.5f, 20.0f}, {0.9f, 30.0f}})
+    {
+        mBuilder->Change(522, slope);
+        EXPECT_NEAR(Response(*screen, {screen->GetCutoff()})[0], peak, 1e-3f) << "slope " << slope;
+    }
+}
+
+TEST_F(FilterScreenTest, WithoutQTheResonancePositionIsMappedExponentially)
+{
+    MultiModeBiquadScreen* screen = BuildMultiMode();
+    ASSERT_NE(screen, nullptr) << mLastError;
+    for (const float r : {0.0f, 0.3f, 1.0f})
+    {
+        mBuilder->Change(501, r);
+        EXPECT_NEAR(screen->GetQ(), 0.1 + 14.9 * std::expm1(5.0 * r) / std::expm1(5.0), 1e-4) << r;
+    }
+}
+
+TEST_F(FilterScreenTest, TheDecibelAxisComesFromAttributesWhenOrdered)
+{
+    struct Case
+    {
+        const char* attributes;
+        float low;
+        float high;
+    };
+    for (const Case c : {Case{R"(dB-scale-min="-20" dB-scale-max="20")", -20.0f, 20.0f},
+                         Case{R"(dB-scale-min="10" dB-scale-max="10")", -80.0f, 60.0f},
+                         Case{R"(dB-scale-min="30" dB-scale-max="-30")", -80.0f, 60.0f}})
+    {
+        CombFilterScreen* screen = BuildComb(c.attributes);
+        ASSERT_NE(screen, nullptr) << mLastError;
+        EXPECT_FLOAT_EQ(screen->GetDecibelMin(), c.low) << c.attributes;
+        EXPECT_FLOAT_EQ(screen->GetDecibelMax(), c.high) << c.attributes;
+    }
+    CombFilterScreen* screen = BuildComb(R"(dB-scale-min="-20" dB-scale-max="20" draw-glow="0")");
+    ASSERT_NE(screen, nullptr) << mLastError;
+    EXPECT_FALSE(screen->GetDrawGlow());
+    EXPECT_TRUE(screen->GetDrawShadows());
+    EXPECT_FLOAT_EQ(screen->ZeroDecibelRow(), 70.0f);
+    EXPECT_FLOAT_EQ(screen->RowOfDecibels(10.0f), 105.0f);
+    EXPECT_FLOAT_EQ(screen->RowOfDecibels(std::nanf("")), -10.0f);
+    EXPECT_FLOAT_EQ(screen->RowOfDecibels(21.0f), 150.0f);
+}
+
+TEST_F(FilterScreenTest, DragsChooseAnAxisAfterSixteenPixels)
+{
+    mTable.parameters[512].value = 0.5f;
+    mTable.parameters[513].value = 0.5f;
+    CombFilterScreen* screen = BuildComb();
+    ASSERT_NE(screen, nullptr) << mLastError;
+    screen->mouseDown(MouseAt(*screen, 50.0f, 50.0f));
+    screen->mouseDrag(MouseAt(*screen, 65.0f, 35.0f));
+    const GestureLog opened{"begin 512", "begin 513"};
+    EXPECT_EQ(mTable.log, opened) << "within 15 pixels nothing changes";
+    screen->mouseDrag(MouseAt(*screen, 66.0f, 40.0f));
+    screen->mouseDrag(MouseAt(*screen, 76.0f, 30.0f)); // diagonal: horizontal keeps it
+    screen->mouseDrag(MouseAt(*screen, 77.0f, 27.0f)); // vertical leads by two
+    screen->mouseUp(MouseAt(*screen, 77.0f, 27.0f));
+    const GestureLog expected{"begin 512",     "begin 513", "set 512 0.500", "set 512 0.513",
+                              "set 513 0.504", "end 512",   "end 513"};
+    EXPECT_EQ(mTable.log, expected);
+    EXPECT_NEAR(mTable.parameters[512].value, 0.5f + 10.0f / 750.0f, 1e-6f);
+
+    mTable.log.clear();
+    mTable.parameters[513].value = 0.999f;
+    screen->mouseDown(MouseAt(*screen, 50.0f, 50.0f));
+    screen->mouseDrag(MouseAt(*screen, 50.0f, 30.0f));
+    screen->mouseDrag(MouseAt(*screen, 50.0f, 20.0f));
+    screen->mouseUp(MouseAt(*screen, 50.0f, 20.0f));
+    EXPECT_FLOAT_EQ(mTable.parameters[513].value, 1.0f) << "clamped to the range";
+    const GestureLog clamped{"begin 512",     "begin 513", "set 513 0.999",
+                             "set 513 1.000", "end 512",   "end 513"};
+    EXPECT_EQ(mTable.log, clamped);
+}
+
+// Every value a drag writes lies inside one gesture per parameter the drag
+// may edit, opened by the press and closed by the release (or by the
+// screen's end when it goes away mid-drag); drag events outside a press
+// write nothing.
+TEST_F(FilterScreenTest, DragsWriteOnlyInsideOneGesturePerParameter)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, const char*>> params;
+        bool destroyMidDrag;
+        GestureLog expected;
+    };
+    const std::vector<Case> cases{
+        {"both drag parameters bound",
+         {{510, "Freq"}, {512, "Freq_Cont"}, {513, "Gain_Cont"}},
+         false,
+         {"begin 512", "begin 513", "set 512 0.000", "set 512 0.027", "end 512", "end 513"}},
+        // Without drag parameters both axes edit the first bound parameter:
+        // one gesture, not two.
+        {"no drag parameter bound",
+         {{510, "Freq"}, {511, "Gain"}},
+         false,
+         {"begin 510", "set 510 0.000", "set 510 0.027", "end 510"}},
+        {"screen destroyed during the drag",
+         {{512, "Freq_Cont"}, {513, "Gain_Cont"}},
+         true,
+         {"begin 512", "begin 513", "set 512 0.000", "set 512 0.027", "end 512", "end 513"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mTable.parameters[510].value = 0.0f;
+        mTable.parameters[512].value = 0.0f;
+        auto* screen = BuildScreen<CombFilterScreen>("filterscreen_comb", Params(c.params));
+        ASSERT_NE(screen, nullptr) << mLastError;
+        screen->mouseDrag(MouseAt(*screen, 90.0f, 50.0f));
+        EXPECT_TRUE(mTable.log.empty()) << "no press, no write";
+        screen->mouseDown(MouseAt(*screen, 50.0f, 50.0f));
+        screen->mouseDown(MouseAt(*screen, 50.0f, 50.0f)); // a second press opens nothing more
+        screen->mouseDrag(MouseAt(*screen, 70.0f, 50.0f));
+        screen->mouseDrag(MouseAt(*screen, 90.0f, 50.0f));
+        if (c.destroyMidDrag)
+            mRoot->RemoveAllAttachedComponents();
+        else
+            screen->mouseUp(MouseAt(*screen, 90.0f, 50.0f));
+        EXPECT_EQ(mTable.log, c.expected);
+        ExpectBalancedGestures(mTable.log);
+        mTable.log.clear();
+    }
+}
+
+TEST_F(FilterScreenTest, WithoutARenderContextNothingIsDrawn)
+{
+    MultiModeBiquadScreen* screen = BuildMultiMode();
+    ASSERT_NE(screen, nullptr) << mLastError;
+    screen->DrawOpenGL();
+    EXPECT_TRUE(screen->IsCurveDirty()) << "the curve waits for a drawing with a context";
+}
+
+// A multi-mode screen over parameter 500, green on blue, placed in the host's
+// root with the host's render context.
+MultiModeBiquadScreen* PlaceGreenOnBlueScreen(opengl_test::OpenGLHost& host, WidgetBuilder& generator,
+                                              juce::Rectangle<int> bounds)
+{
+    auto screen = std::make_unique<MultiModeBiquadScreen>("fs", &generator, std::vector<std::uint32_t>{500},
+                                                          std::vector<std::string>{"Cutoff"}, false);
+    screen->setBounds(bounds);
+    screen->SetForegroundColour(juce::Colour(0xFF00FF00u));
+    screen->SetBackgroundColour(juce::Colour(0xFF0000FFu));
+    MultiModeBiquadScreen* view = screen.get();
+    host.root.addAndMakeVisible(view);
+    host.root.AttachComponent(std::move(screen));
+    view->InheritRenderContext();
+    view->UpdateChildBounds();
+    return view;
+}
+
+// One frame of the host's root on black, read back whole.
+bool RenderRootFrame(opengl_test::OpenGLHost& host, std::vector<juce::uint8>& pixels)
+{
+    return host.RenderFrame(
+        [&]
+        {
+            using namespace juce::gl;
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SmartComponent::RenderOpenGLFrame(host.root);
+            pixels = opengl_test::OpenGLHost::ReadPixels();
+        });
+}
+
+// Under a real context: the glow passes render into their own frame
+// buffers and hand the parent's viewport back, so the 0 dB line lands where
+// the axis puts it, over the screen's whole width and nowhere else.
+TEST(FilterScreenOpenGLTest, TheZeroDecibelLineIsDrawnAfterTheGlowPasses)
+{
+    juce::ScopedJuceInitialiser_GUI toolkit;
+    // The parameters outlive the host, whose root owns the screen.
+    SmartComponent scratch("scratch");
+    ParameterTable table;
+    table.parameters[500] = WidgetParam{"cutoff"};
+    WidgetBuilder generator(&scratch, table);
+    opengl_test::OpenGLHost host;
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    MultiModeBiquadScreen* view = PlaceGreenOnBlueScreen(host, generator, {8, 8, 40, 28});
+    std::vector<juce::uint8> pixels;
+    ASSERT_TRUE(RenderRootFrame(host, pixels));
+    EXPECT_FALSE(view->IsCurveDirty());
+    // The screen spans x 8..47 and, from the bottom, rows 28..55; 0 dB sits
+    // 16 of its 28 rows up (-80 .. 60 dB), so the line fills row 28 + 15.
+    // The edge shadows darken the whole small screen, the line included.
+    const auto blue = [&](int x, int row)
+    { return opengl_test::OpenGLHost::At(pixels, x, row).getBlue() > 16; };
+    EXPECT_TRUE(blue(10, 43));
+    EXPECT_TRUE(blue(45, 43));
+    EXPECT_FALSE(blue(10, 45));
+    EXPECT_FALSE(blue(5, 43)) << "outside the screen";
+    host.RunOnGL([&] { view->OpenGLContextClosing(); });
+    host.root.RemoveAllAttachedComponents();
+}
+
+// The glow is the stroke blurred by the context's Gaussian programs: rows
+// above the curve, where neither the 4-pixel stroke nor the tint under the
+// curve reaches, are lit, and less so the farther they are.
+TEST(FilterScreenOpenGLTest, TheGlowSpreadsTheCurveByABlur)
+{
+    juce::ScopedJuceInitialiser_GUI toolkit;
+    SmartComponent scratch("scratch");
+    ParameterTable table;
+    table.parameters[500] = WidgetParam{"cutoff"};
+    table.parameters[500].value = 1.0f;
+    WidgetBuilder generator(&scratch, table);
+    opengl_test::OpenGLHost host;
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    MultiModeBiquadScreen* view = PlaceGreenOnBlueScreen(host, generator, {0, 0, 64, 64});
+    ASSERT_TRUE(view->GetDrawGlow());
+    std::vector<juce::uint8> pixels;
+    ASSERT_TRUE(RenderRootFrame(host, pixels));
+    const auto green = [&](int x, int row) { return opengl_test::OpenGLHost::At(pixels, x, row).getGreen(); };
+    int tested = 0;
+    for (int x = 16; x < 48; x += 4)
+    {
+        int curve = 0;
+        for (int row = 1; row < 64; ++row)
+            if (green(x, row) > green(x, curve))
+                curve = row;
+        if (curve + 12 >= 64 || green(x, curve) == 0)
+            continue;
+        ++tested;
+        // The stroke is 4 pixels thick: 5 rows up only the blur reaches.
+        EXPECT_GT(green(x, curve + 5), 0) << "column " << x << ", curve row " << curve;
+        EXPECT_GE(green(x, curve + 2), green(x, curve + 10)) << x;
+    }
+    EXPECT_GT(tested, 0) << "no column with room above its curve";
+    host.RunOnGL([&] { view->OpenGLContextClosing(); });
+    host.root.RemoveAllAttachedComponents();
+}
+
+} // namespace

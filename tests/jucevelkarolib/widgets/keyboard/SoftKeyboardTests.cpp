@@ -1,0 +1,140 @@
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/keyboard/SoftKeyboard.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::SoftKeyboard;
+
+// Key bitmaps: white 20 x 100, black 12 x 60.
+class SoftKeyboardTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        WriteImage("keys/white_up.png", 20, 100);
+        WriteImage("keys/white_down.png", 20, 100);
+        WriteImage("keys/black_up.png", 12, 60);
+        WriteImage("keys/black_down.png", 12, 60);
+        for (std::uint32_t i = 0; i < 12; ++i)
+            mTable.parameters[100 + i] = WidgetParam{"Key " + std::to_string(i)};
+    }
+
+    void WriteImage(const std::string& name, int w, int h)
+    {
+        juce::Image image(juce::Image::ARGB, w, h, true);
+        image.clear(image.getBounds(), juce::Colour(0xFFEEEEEE));
+        const auto path = mResources / name;
+        std::filesystem::create_directories(path.parent_path());
+        juce::File file(path.string());
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+
+    SoftKeyboard* BuildKeyboard(const std::string& extra)
+    {
+        const bool built = Build("<soft-keyboard title=\"kb\" param=\"100\" nb-keys=\"12\" "
+                                 "first-midi-note=\"60\" white-margin=\"0\" "
+                                 "white-pressed=\"keys/white_down.png\" white-released=\"keys/white_up.png\" "
+                                 "black-pressed=\"keys/black_down.png\" black-released=\"keys/black_up.png\" "
+                                 "x=\"0\" y=\"0\" w=\"560\" "
+                                 "h=\"100\" " +
+                                 extra + "/>");
+        mError = mBuilder->GetLastError();
+        return built ? Widget<SoftKeyboard>("kb") : nullptr;
+    }
+
+    std::string mError;
+};
+
+TEST_F(SoftKeyboardTest, LayoutGivesSevenWhiteKeysAndPlacesTheBlackOnes)
+{
+    SoftKeyboard* kb = BuildKeyboard("");
+    ASSERT_NE(kb, nullptr) << mError;
+    EXPECT_EQ(kb->GetWhiteCount(), 7);
+    const auto& spans = kb->GetSpans();
+    EXPECT_EQ(spans[0], std::make_pair(0, 80));
+    EXPECT_EQ(spans[2], std::make_pair(80, 160));
+    const int b = static_cast<int>(12.0f * 80.0f / 20.0f); // 48
+    EXPECT_EQ(spans[1], std::make_pair(80 - static_cast<int>(0.6f * b), 80 - static_cast<int>(0.6f * b) + b));
+    EXPECT_EQ(kb->GetBlackHeight(), 60);
+}
+
+TEST_F(SoftKeyboardTest, VelocityComesFromTheClickHeight)
+{
+    SoftKeyboard* kb = BuildKeyboard("");
+    ASSERT_NE(kb, nullptr) << mError;
+    EXPECT_EQ(kb->ComputeVelocity(true, false, 0, 100), 1);
+    EXPECT_EQ(kb->ComputeVelocity(true, false, 60, 100), 127);
+    EXPECT_EQ(kb->ComputeVelocity(false, false, 50, 100), 63);
+}
+
+TEST_F(SoftKeyboardTest, GlissandoMovesTheNoteAndNoKeyStaysOn)
+{
+    SoftKeyboard* kb = BuildKeyboard("");
+    ASSERT_NE(kb, nullptr) << mError;
+    kb->mouseDown(MouseAt(*kb, 50, 90));
+    EXPECT_GT(mTable.parameters[100].value, 0.0f);
+    kb->mouseDrag(MouseAt(*kb, 150, 90, juce::ModifierKeys::leftButtonModifier, 1, {50, 90}));
+    EXPECT_FLOAT_EQ(mTable.parameters[100].value, 0.0f);
+    EXPECT_GT(mTable.parameters[102].value, 0.0f) << "D sounds now";
+
+    // The first note moves under the held key: the key is released at once.
+    kb->SetStartNoteOffset(1);
+    EXPECT_FLOAT_EQ(mTable.parameters[102].value, 0.0f);
+    kb->mouseUp(MouseAt(*kb, 150, 90));
+
+    kb->SetStartNoteOffset(0);
+    kb->mouseDown(MouseAt(*kb, 250, 90));
+    EXPECT_GT(mTable.parameters[105].value, 0.0f) << "F";
+    kb->setVisible(false);
+    EXPECT_FLOAT_EQ(mTable.parameters[105].value, 0.0f) << "hiding releases";
+    kb->setVisible(true);
+    kb->mouseDown(MouseAt(*kb, 350, 90));
+    EXPECT_GT(mTable.parameters[107].value, 0.0f) << "G";
+    mRoot->RemoveAllAttachedComponents();
+    EXPECT_FLOAT_EQ(mTable.parameters[107].value, 0.0f) << "destruction releases";
+    ExpectBalancedGestures(mTable.log);
+}
+
+TEST_F(SoftKeyboardTest, VeiledKeysAndKeysWithoutParametersDoNotPlay)
+{
+    SoftKeyboard* kb = BuildKeyboard(R"(first-active-midi-note="64" nb-keys-handled="6")");
+    ASSERT_NE(kb, nullptr) << mError;
+    EXPECT_FALSE(kb->IsPlayable(0));
+    EXPECT_FALSE(kb->IsPlayable(3));
+    EXPECT_TRUE(kb->IsPlayable(4));
+    EXPECT_FALSE(kb->IsPlayable(6)) << "beyond the parameters handled";
+    kb->mouseDown(MouseAt(*kb, 50, 90));
+    kb->mouseUp(MouseAt(*kb, 50, 90));
+    EXPECT_TRUE(mTable.log.empty());
+}
+
+TEST_F(SoftKeyboardTest, ParameterAndImagesAreRequired)
+{
+    EXPECT_FALSE(Build(R"(<soft-keyboard title="kb" nb-keys="12" first-midi-note="60" white-margin="0"
+        white-pressed="keys/white_down.png" white-released="keys/white_up.png" black-pressed="keys/black_down.png"
+        black-released="keys/black_up.png" x="0" y="0" w="560" h="100"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("Attribute (param) required not defined"), std::string::npos)
+        << mBuilder->GetLastError();
+    mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+    mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+    mRoot->RemoveAllAttachedComponents();
+    EXPECT_FALSE(
+        Build(R"(<soft-keyboard title="kb" param="100" nb-keys="12" first-midi-note="60" white-margin="0"
+        white-pressed="keys/none.png" white-released="keys/white_up.png" black-pressed="keys/black_down.png"
+        black-released="keys/black_up.png" x="0" y="0" w="560" h="100"/>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("Can't find image keys/none.png for soft-keyboard kb"),
+              std::string::npos)
+        << mBuilder->GetLastError();
+}
+
+} // namespace

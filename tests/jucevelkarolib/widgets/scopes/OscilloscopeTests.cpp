@@ -1,0 +1,243 @@
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/scopes/Oscilloscope.h"
+#include "tests/jucevelkarolib/widgets/QueuedFeedbackStream.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::OpenGLOscilloscope;
+using Velkaro::JuceVelkaroLib::Oscilloscope;
+
+std::vector<std::uint8_t> FloatBytes(const std::vector<float>& values)
+{
+    std::vector<std::uint8_t> bytes(values.size() * sizeof(float));
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+TEST(OscilloscopePeriodTest, NotesGiveThePeriodThatRepeatsThemAll)
+{
+    struct Case
+    {
+        std::vector<float> frequencies;
+        double period;
+    };
+    const Case cases[] = {
+        {{440.0f}, 1.0 / 440.0},
+        {{10.0f}, 0.08},                 // capped
+        {{440.0f, 220.0f}, 1.0 / 220.0}, // an octave: the longer period alone
+        {{0.0f, 880.0f, -3.0f}, 1.0 / 880.0},
+        // 1/100 misfits 1/130 by 3/1300 > 0.05 x 1/100: five more periods of
+        // 1/130 bring it within the tolerance, 1/100 + 5/130 = 63/1300.
+        {{100.0f, 130.0f}, 63.0 / 1300.0},
+    };
+    for (const Case& c : cases)
+    {
+        float period = -1.0f;
+        ASSERT_TRUE(Oscilloscope::ComputeDisplayPeriod(c.frequencies, period));
+        EXPECT_NEAR(period, c.period, 1e-7) << c.frequencies.front();
+    }
+    float kept = 0.5f;
+    EXPECT_FALSE(Oscilloscope::ComputeDisplayPeriod({0.0f, -1.0f}, kept));
+    EXPECT_FALSE(Oscilloscope::ComputeDisplayPeriod({}, kept));
+    EXPECT_EQ(kept, 0.5f);
+}
+
+TEST(OscilloscopeInterpolationTest, PassesThroughItsInnerSamples)
+{
+    const float rows[][4] = {
+        {0.0f, 0.0f, 0.0f, 0.0f}, {-1.0f, 0.5f, 0.25f, 2.0f}, {3.0f, -2.0f, 7.0f, -5.0f}};
+    for (const auto& y : rows)
+    {
+        EXPECT_EQ(Oscilloscope::Interpolate(y[0], y[1], y[2], y[3], 0.0f), y[1]);
+        EXPECT_NEAR(Oscilloscope::Interpolate(y[0], y[1], y[2], y[3], 1.0f), y[2], 1e-5f);
+    }
+    // A straight line stays straight between its samples.
+    EXPECT_NEAR(Oscilloscope::Interpolate(0.0f, 1.0f, 2.0f, 3.0f, 0.25f), 1.25f, 1e-6f);
+}
+
+class OscilloscopeTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        WidgetParam stream{"Stream"};
+        stream.isData = true;
+        mTable.parameters[1] = stream;
+        WidgetParam notes{"Notes"};
+        notes.isData = true;
+        notes.data = FloatBytes({0.0f, 0.0f});
+        mTable.parameters[2] = notes;
+        mTable.parameters[3] = WidgetParam{"Gain"};
+    }
+
+    static std::string Element(const std::string& element = "oscilloscope", const std::string& extra = "",
+                               int second = 2, const std::string& title = "scope")
+    {
+        return "<" + element + R"( title=")" + title + R"(" x="0" y="0" w="200" h="100" )" + extra +
+               R"(><multiple_params param="1" title="s"/><multiple_params param=")" + std::to_string(second) +
+               R"(" title="f"/></)" + element + ">";
+    }
+
+    Oscilloscope* BuildShowing()
+    {
+        if (!Build(Element()))
+            return nullptr;
+        mRoot->addToDesktop(0);
+        mRoot->setVisible(true);
+        return Widget<Oscilloscope>("scope");
+    }
+
+    // One tick after 20 ms of audio.
+    static void Tick(Oscilloscope& scope)
+    {
+        scope.SetLastReadAgo(std::chrono::milliseconds(20));
+        scope.Tick();
+    }
+
+    QueuedFeedbackStream mStream{44100.0f};
+};
+
+TEST_F(OscilloscopeTest, ElementsAreCheckedAndReadTheirZoom)
+{
+    struct Case
+    {
+        std::string element;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"(<oscilloscope title="scope" x="0" y="0" w="9" h="9" param="1"/>)",
+         "needs a stream parameter and a frequencies parameter"},
+        {Element("oscilloscope", "", 3), "[Oscilloscope] Paremeter used for frequencies data is not a data."},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(Build(c.element)) << c.element;
+        EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
+    }
+    ASSERT_TRUE(Build(Element("oscilloscope", R"(zoom="2.5")") + Element("opengl_oscilloscope", "", 2, "gl")))
+        << mBuilder->GetLastError();
+    auto* scope = Widget<Oscilloscope>("scope");
+    ASSERT_NE(scope, nullptr);
+    EXPECT_FLOAT_EQ(scope->GetZoom(), 2.5f);
+    EXPECT_EQ(scope->GetFrequencies().size(), 2u) << "one float per four bytes of the notes";
+    EXPECT_EQ(scope->GetPeriodSamples(), 882) << "0.02 s at 44.1 kHz";
+    EXPECT_EQ(scope->GetDisplay().size(), 200u);
+    EXPECT_EQ(scope->GetTextColour().getARGB(), 0xFFAAAAAAu);
+    EXPECT_TRUE(scope->IsInitTimerRunning()) << "it polls for its stream";
+    EXPECT_NE(Widget<OpenGLOscilloscope>("gl"), nullptr);
+}
+
+TEST_F(OscilloscopeTest, ANoteStandsStillFromItsTriggerCrossing)
+{
+    Oscilloscope* scope = BuildShowing();
+    ASSERT_NE(scope, nullptr) << mBuilder->GetLastError();
+    mTable.parameters[1].data = StreamAddress(&mStream);
+    mBuilder->Notify(1);
+    ASSERT_TRUE(scope->HasStream());
+    mTable.parameters[2].data = FloatBytes({440.0f, 0.0f});
+    mBuilder->Notify(2);
+    mStream.PushSine(440.0f, 0.8f, 44100);
+    for (int i = 0; i < 4; ++i)
+        Tick(*scope);
+    EXPECT_EQ(scope->GetPeriodSamples(), 100);
+    EXPECT_NEAR(scope->GetDisplayPeriod(), 1.0 / 440.0, 1e-7);
+    ASSERT_GT(scope->GetRedrawCount(), 0);
+    // One period over 200 pixels from a rising zero crossing: a sine.
+    const auto& display = scope->GetDisplay();
+    for (int j : {0, 25, 50, 100, 150})
+        EXPECT_NEAR(display[static_cast<std::size_t>(j)], 0.8f * std::sin(2.0 * M_PI * j / 200.0), 0.02) << j;
+    EXPECT_LE(scope->GetHistory().size(), static_cast<std::size_t>(2 * 100 + 4 + 882 + 100));
+}
+
+TEST_F(OscilloscopeTest, SilenceAlreadyShownIsNotRedrawnUntilShownAgain)
+{
+    Oscilloscope* scope = BuildShowing();
+    ASSERT_NE(scope, nullptr) << mBuilder->GetLastError();
+    mTable.parameters[1].data = StreamAddress(&mStream);
+    mBuilder->Notify(1);
+    mStream.PushZeros(44100);
+    for (int i = 0; i < 3; ++i)
+        Tick(*scope);
+    const int drawn = scope->GetRedrawCount();
+    EXPECT_EQ(drawn, 1) << "the first silent frame is drawn, the next ones are not";
+    scope->NotifyVisibilityChanged(true);
+    Tick(*scope);
+    Tick(*scope);
+    EXPECT_EQ(scope->GetRedrawCount(), drawn + 1);
+}
+
+TEST_F(OscilloscopeTest, ALongPauseReadsWhatTheStreamHolds)
+{
+    Oscilloscope* scope = BuildShowing();
+    ASSERT_NE(scope, nullptr) << mBuilder->GetLastError();
+    mTable.parameters[1].data = StreamAddress(&mStream);
+    mBuilder->Notify(1);
+    mStream.PushSine(100.0f, 0.5f, 800);
+    // Three seconds do not fit 32 bits of nanoseconds.
+    scope->SetLastReadAgo(std::chrono::seconds(3));
+    scope->Tick();
+    EXPECT_EQ(mStream.Waiting(), 0u);
+    EXPECT_EQ(scope->GetHistory().size(), 800u);
+}
+
+TEST_F(OscilloscopeTest, AStreamRebindingResetsOrLetsGo)
+{
+    Oscilloscope* scope = BuildShowing();
+    ASSERT_NE(scope, nullptr) << mBuilder->GetLastError();
+    mTable.parameters[1].data = StreamAddress(&mStream);
+    mBuilder->Notify(1);
+    mStream.PushSine(100.0f, 0.5f, 400);
+    Tick(*scope);
+    EXPECT_FALSE(scope->GetHistory().empty());
+    EXPECT_TRUE(scope->isTimerRunning());
+
+    mStream.SetRate(0.0f);
+    mBuilder->Notify(1);
+    EXPECT_FLOAT_EQ(scope->GetSampleRate(), 44100.0f) << "a rate of 0 keeps the last one";
+    EXPECT_FALSE(scope->GetHistory().empty());
+    mStream.SetRate(48000.0f);
+    mBuilder->Notify(1);
+    EXPECT_FLOAT_EQ(scope->GetSampleRate(), 48000.0f);
+    EXPECT_EQ(scope->GetPeriodSamples(), 960);
+    EXPECT_TRUE(scope->GetHistory().empty());
+
+    // The plug-in frees its rings: the scope forgets the address and stops.
+    mTable.parameters[1].data = StreamAddress(nullptr);
+    mBuilder->Notify(1);
+    EXPECT_FALSE(scope->HasStream());
+    EXPECT_FALSE(scope->isTimerRunning());
+}
+
+TEST_F(OscilloscopeTest, TheGlowStripsLeaveOutTheBandOfANarrowScope)
+{
+    ASSERT_TRUE(Build(Element("opengl_oscilloscope"))) << mBuilder->GetLastError();
+    auto* scope = Widget<OpenGLOscilloscope>("scope");
+    ASSERT_NE(scope, nullptr);
+    EXPECT_TRUE(scope->IsOpenGLRendered());
+    const auto wide = scope->BuildStrips(1.0f);
+    ASSERT_EQ(wide.size(), 6u);
+    EXPECT_EQ(wide.front().a.size(), 1u + 15u + 1u) << "one point per block of 13 pixels, then the end";
+    EXPECT_EQ(wide.back().argbB, 0xFF46FFC6u);
+    // The line edges are g = max(3.4 s, 1.5) away from the flat centre line.
+    EXPECT_NEAR(wide[4].a[5].y - wide[4].b[5].y, 3.4f, 1e-5f);
+    EXPECT_NEAR(scope->BuildStrips(0.1f)[4].a[5].y - 50.0f, 1.5f, 1e-5f);
+
+    scope->setSize(10, 100);
+    const auto narrow = scope->BuildStrips(1.0f);
+    EXPECT_EQ(narrow.size(), 4u) << "no envelope band below 15 pixels";
+    scope->setSize(0, 100);
+    EXPECT_TRUE(scope->BuildStrips(1.0f).empty());
+}
+
+} // namespace

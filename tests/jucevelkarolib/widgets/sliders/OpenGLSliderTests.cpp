@@ -1,0 +1,98 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/widgets/sliders/OpenGLSlider.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::OpenGLSlider;
+
+constexpr float kKnobPi = 3.14159265358979f;
+
+class OpenGLSliderTest : public WidgetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        mTable.parameters[1] = WidgetParam{"Cutoff"};
+    }
+
+    OpenGLSlider* BuildKnob(const std::string& attributes, const std::string& title = "k")
+    {
+        if (!Build(R"(<opengl_knob title=")" + title + R"(" x="0" y="0" w="128" h="100" param="1" )" +
+                   attributes + "/>"))
+            return nullptr;
+        return Widget<OpenGLSlider>(title);
+    }
+};
+
+TEST_F(OpenGLSliderTest, TheValueArcRunsFromTheStartOrFromTheTop)
+{
+    struct Case
+    {
+        const char* attributes;
+        float value;
+        std::size_t rings;
+        float arcStart;
+        float arcEnd;
+    };
+    // Body, top gap, two end dots, pointer; then the two value rings (and a
+    // centre dot when bipolar).
+    const Case cases[] = {
+        {"", 0.0f, 5, 0.0f, 0.0f},
+        {"", 1.0f, 7, 2.0f * kKnobPi / 3.0f, 7.0f * kKnobPi / 3.0f},
+        {R"(bipolar="1")", 0.5f, 6, 0.0f, 0.0f},
+        {R"(bipolar="2 - 1")", 0.2f, 8, 0.2f * 5.0f * kKnobPi / 3.0f + 2.0f * kKnobPi / 3.0f, 1.5f * kKnobPi},
+        {R"(bipolar="1")", 0.8f, 8, 1.5f * kKnobPi, 0.8f * 5.0f * kKnobPi / 3.0f + 2.0f * kKnobPi / 3.0f},
+    };
+    int built = 0;
+    for (const Case& c : cases)
+    {
+        mTable.parameters[1].value = c.value;
+        OpenGLSlider* knob =
+            BuildKnob(std::string(c.attributes) + R"( disc_color="FFFF0000")", "k" + std::to_string(built++));
+        ASSERT_NE(knob, nullptr) << c.attributes << ": " << mBuilder->GetLastError();
+        EXPECT_TRUE(knob->IsOpenGLRendered());
+        EXPECT_EQ(knob->mDiscColour.getARGB(), 0xFFFF0000u);
+        bool outline = true;
+        const auto rings = knob->BuildRings(outline);
+        EXPECT_FALSE(outline);
+        EXPECT_EQ(knob->mLastTint.getAlpha(), 0) << "no learn tint";
+        ASSERT_EQ(rings.size(), c.rings) << c.attributes << " " << c.value;
+        EXPECT_FLOAT_EQ(rings[0].outerRadius, 0.3671875f * 128.0f);
+        EXPECT_FLOAT_EQ(rings[0].centre.y, 0.53515625f * 128.0f) << "lengths scale with the width";
+        if (c.rings >= 7)
+        {
+            EXPECT_NEAR(rings[4].startAngle, c.arcStart, 1e-5f);
+            EXPECT_NEAR(rings[4].endAngle, c.arcEnd, 1e-5f);
+            EXPECT_EQ(rings[5].outer.getARGB(), 0xFFFF0000u);
+        }
+        const auto& pointer = rings.back();
+        const float theta = c.value * 5.0f * kKnobPi / 3.0f + 2.0f * kKnobPi / 3.0f;
+        EXPECT_NEAR(pointer.startAngle, theta - 0.12566371f * c.value, 1e-5f);
+        EXPECT_NEAR(pointer.endAngle, theta + 0.12566371f * (1.0f - c.value), 1e-5f);
+    }
+}
+
+TEST_F(OpenGLSliderTest, DiscreteParametersDrawTheirStep)
+{
+    mTable.parameters[1] = WidgetParam{"Mode", {"a", "b", "c", "d", "e"}};
+    mTable.parameters[1].mapping.mSteps = 5;
+    mTable.parameters[1].value = 0.55f; // item 2 of 0..4
+    OpenGLSlider* knob = BuildKnob("");
+    ASSERT_NE(knob, nullptr) << mBuilder->GetLastError();
+    EXPECT_FLOAT_EQ(knob->DrawnValue(), 0.5f);
+    mTable.parameters[1].mapping.mInverted = true;
+    EXPECT_FLOAT_EQ(knob->DrawnValue(), 0.5f);
+    mTable.parameters[1].value = 0.99f;
+    EXPECT_FLOAT_EQ(knob->DrawnValue(), 0.0f) << "inverted";
+}
+
+} // namespace
