@@ -328,9 +328,16 @@ PresetData LibraryKit(const std::string& name, int dacMode, std::vector<std::str
     return kit;
 }
 
+// The arpeggiator's steps follow the host's tempo: the synced rate's item
+// ("1 bar" 0 .. "1/64 bar" 11; "1/8 bar" 5, "1/12 bar" 6, "1/16 bar" 7).
+constexpr int kArpSyncedRates = 12;
+constexpr int kArpEighths = 5;
+constexpr int kArpTripletEighths = 6;
+constexpr int kArpSixteenths = 7;
+
 // The arpeggiator on (both its own records and the synth's), the pattern
-// and the octaves given, at the unsynced rate given (normalised).
-void LibraryArpeggio(PresetData& preset, int pattern, int octaves, float rate)
+// and the octaves given, stepping at the synced rate given.
+void LibraryArpeggio(PresetData& preset, int pattern, int octaves, int syncedRate)
 {
     auto& values = preset.mParameterValues;
     values["ArpSeq_ArpSeqMode"] = FactoryStep(1, 2);
@@ -339,7 +346,100 @@ void LibraryArpeggio(PresetData& preset, int pattern, int octaves, float rate)
     values["ArpSeq_Pattern"] = FactoryStep(pattern, 7);
     values["ArpSeq_OctaveRepeat"] = FactoryStep(octaves - 1, 5);
     values["ArpSeq_OctaveRange"] = FactoryStep(octaves - 1, 5);
-    values["ArpSeq_RateUnSynced"] = rate;
+    values["ArpSeq_MidiSync"] = 1.0f;
+    values["ArpSeq_RateSynced"] = FactoryStep(syncedRate, kArpSyncedRates);
+}
+
+// The zones that play a sample.
+std::vector<std::string> LibrarySoundingZones(const PresetData& preset)
+{
+    std::vector<std::string> prefixes;
+    for (int zone = 1; zone <= 8; ++zone)
+    {
+        const std::string prefix = "KeyboardZone" + std::to_string(zone) + "_";
+        if (preset.mStringValues.count(prefix + "SamplePath") != 0)
+            prefixes.push_back(prefix);
+    }
+    return prefixes;
+}
+
+// Every sounding zone's chorus swept (depth in ms over its 0..10 ms range,
+// the sweep's rate normalised), its two channels a quarter cycle apart, at
+// the mix given (the editor's DRY/WET knob, which every zone's mix follows).
+void LibraryChorus(PresetData& preset, double depthMs, float rate, float mix)
+{
+    for (const std::string& prefix : LibrarySoundingZones(preset))
+    {
+        preset.mParameterValues[prefix + "FX_Chorus_Depth"] = static_cast<float>(depthMs / 10.0);
+        preset.mParameterValues[prefix + "FX_Chorus_Freq"] = rate;
+        preset.mParameterValues[prefix + "FX_Chorus_DryWet"] = mix;
+    }
+    preset.mParameterValues["GlobalParams_FXDryWet"] = mix;
+}
+
+// The global delay turned up at the mix given, its right echo a fifth
+// longer than its left, so the repeats spread over the stereo image.
+void LibraryWideDelay(PresetData& preset, float mix)
+{
+    preset.mParameterValues["FX1_Dry_Wet"] = mix;
+    preset.mParameterValues["FX1_Delay_StereoWidth"] = 1.0f;
+}
+
+// The global delay bouncing its repeats from side to side.
+void LibraryPingPongDelay(PresetData& preset, float mix)
+{
+    preset.mParameterValues["FX1_Dry_Wet"] = mix;
+    preset.mParameterValues["FX1_Delay_StereoMode"] = FactoryStep(1, 2);
+    preset.mParameterValues["FX1_Delay_StereoWidthPP"] = 1.0f;
+}
+
+// The level of a zone's knob (dB) from its normalised position: the
+// inverse of FactoryDecibels.
+double FactoryDecibelsOf(float normalised)
+{
+    constexpr double kLow = -80.0, kHigh = 12.0, kShape = -3.0;
+    return kLow + (kHigh - kLow) * (std::exp(kShape * normalised) - 1.0) / (std::exp(kShape) - 1.0);
+}
+
+// Every sounding zone of the preset raised (or lowered) by the same number
+// of decibels: the library's levelling, so that a low note of every preset
+// is as loud as Init's and a four-note chord stays below full scale.
+void LibraryLevel(PresetData& preset, double db)
+{
+    for (const std::string& prefix : LibrarySoundingZones(preset))
+    {
+        float& level = preset.mParameterValues[prefix + "VCA_Amp"];
+        level = FactoryDecibels(FactoryDecibelsOf(level) + db);
+    }
+}
+
+// The library's levelling: how many decibels each preset's zones sit above
+// (or below) their staging, measured so that a low note of every preset is
+// as loud as Init's (its loudest 400 ms, -24 dBFS) and a four-note chord at
+// velocity 100 stays below full scale. Presets not listed keep their
+// staging.
+struct LibraryLevelTrim
+{
+    const char* mName;
+    double mDb;
+};
+constexpr LibraryLevelTrim kLibraryLevelTrims[] = {
+    {"Layered Organ", -2.1}, {"Chorus Strings", -1.1}, {"Arp Pulse", -4.8},      {"Eight-Bit Saw", 0.7},
+    {"Raw Pulse", 3.9},      {"Thin Pulse", 5.5},      {"Plucked Keys", 2.7},    {"Electric Tines", -0.8},
+    {"Mallets", 7.8},        {"Drawbar Organ", -1.7},  {"Harp Strings", -4.6},   {"Warm Pad", -2.0},
+    {"String Machine", 4.8}, {"Glass Pad", -3.9},      {"Eight-Bit Choir", 2.1}, {"Wind Pad", 5.0},
+    {"Saw Bass", -1.7},      {"Square Bass", -4.8},    {"Sub Bass", -2.2},       {"Plucked Bass", 3.7},
+    {"Square Lead", -4.3},   {"Pulse Lead", 6.6},      {"Vox Lead", 3.2},        {"Machine Kit", 6.6},
+    {"Raw Kit", 5.7},        {"Echo Pluck", 2.7},      {"Hall Pad", 5.8},        {"Noise Sweep", 2.9},
+    {"Arp Pluck", -0.4},     {"Arp Bass", 3.7},        {"Arp Glass", -3.9},
+};
+
+void LibraryLevelAll(std::vector<PresetData>& presets)
+{
+    for (PresetData& preset : presets)
+        for (const LibraryLevelTrim& trim : kLibraryLevelTrims)
+            if (preset.mId.mName == trim.mName)
+                LibraryLevel(preset, trim.mDb);
 }
 
 } // namespace
@@ -380,8 +480,7 @@ std::vector<PresetData> FactoryContent::MakeShowcasePresets()
     FactoryZone(chorus, 1, 0, 127, "Saw.wav", kFactoryZoneLevel);
     FactoryVoice(chorus, kFactoryLongRelease);
     FactoryEffects(chorus);
-    chorus.mParameterValues["KeyboardZone1_FX_Chorus_DryWet"] = 0.7f;
-    chorus.mParameterValues["GlobalParams_FXDryWet"] = 0.7f;
+    LibraryChorus(chorus, 3.5, 0.3f, 0.7f);
     presets.push_back(chorus);
 
     // The arpeggiator on, up and down over two octaves. The synth's own
@@ -391,15 +490,10 @@ std::vector<PresetData> FactoryContent::MakeShowcasePresets()
     FactoryZone(arp, 1, 0, 127, "Square.wav", kFactoryZoneLevel);
     FactoryVoice(arp, kFactoryShortRelease);
     FactoryEffects(arp);
-    arp.mParameterValues["ArpSeq_ArpSeqMode"] = FactoryStep(1, 2);
-    arp.mParameterValues["ArpSeq_OffOn"] = FactoryStep(1, 2);
-    arp.mParameterValues["ArpSeq_ArpMode"] = FactoryStep(2, 7);
-    arp.mParameterValues["ArpSeq_Pattern"] = FactoryStep(2, 7);
-    arp.mParameterValues["ArpSeq_OctaveRepeat"] = FactoryStep(1, 5);
-    arp.mParameterValues["ArpSeq_OctaveRange"] = FactoryStep(1, 5);
-    // A few steps a second (the rate's low end is one step in 100 s).
-    arp.mParameterValues["ArpSeq_RateUnSynced"] = 0.3f;
+    // Eighth notes of the host's tempo.
+    LibraryArpeggio(arp, 2, 2, kArpEighths);
     presets.push_back(arp);
+    LibraryLevelAll(presets);
     return presets;
 }
 
@@ -414,44 +508,77 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
 
     // Basics: the machine's waveforms, through its converter and raw.
     presets.push_back(LibraryOneZone("Basics", "Eight-Bit Saw", "Keys", "Classic Synth Keys", {"Lo-Fi"},
-                                     {"Digital"}, kSaw8, plain));
+                                     {"Digital"}, kSaw8,
+                                     {.mRelease = 0.15,
+                                      .mCutoff = 3500.0,
+                                      .mResonance = 0.25,
+                                      .mEnvelopeAmount = 0.5,
+                                      .mFilterDecay = 0.4,
+                                      .mFilterSustain = 0.4}));
     presets.push_back(LibraryOneZone("Basics", "Raw Pulse", "Synth Lead", "Poly Lead", {"Lo-Fi", "Bright"},
                                      {"Digital"}, kPulse25, plain, kOwnFrames));
     presets.push_back(LibraryOneZone("Basics", "Thin Pulse", "Synth Lead", "Poly Lead", {"Bright"},
-                                     {"Digital"}, kPulse12, plain));
+                                     {"Digital"}, kPulse12, {.mAttack = 0.02, .mRelease = 0.25}));
 
-    // Keys.
+    // Keys: the struck ones fade while held, the electric and plucked
+    // ones spread by their chorus or the echo.
     presets.push_back(LibraryOneZone("Keys", "Plucked Keys", "Keys", "Plucked Keys", {"Bright"},
                                      {"Percussive"}, kPluck, struck));
-    presets.push_back(LibraryOneZone("Keys", "Electric Tines", "Electric Piano", "", {"Warm"}, {"Percussive"},
-                                     kEPiano, struck));
-    presets.push_back(LibraryOneZone("Keys", "Mallets", "Keys", "Plucked Keys", {"Warm"}, {"Percussive"},
-                                     kMallet, struck, kOwnFrames));
-    presets.push_back(LibraryOneZone("Keys", "Drawbar Organ", "Organ", "Synth Organ", {"Warm"}, {"Sustained"},
-                                     kOrgan, plain));
-    presets.push_back(LibraryOneZone("Keys", "Harp Strings", "Strings", "Plucked Strings", {"Warm"},
-                                     {"Acoustic"}, kHarp, struck));
-
-    // Pads: slow attacks, long releases.
-    presets.push_back(LibraryOneZone("Pads", "Warm Pad", "Pad", "Classic Synth Pad", {"Warm"}, {"Sustained"},
-                                     kWarmPad, pad));
-    presets.push_back(LibraryOneZone("Pads", "String Machine", "Strings", "String Ensemble", {"Warm"},
-                                     {"Analog", "Sustained"}, kStrings, {.mAttack = 0.2, .mRelease = 0.8}));
-    presets.push_back(LibraryOneZone("Pads", "Glass Pad", "Pad", "Bright Pad", {"Bright"}, {"Evolving"},
-                                     kGlass, pad, kOwnFrames));
+    PresetData tines =
+        LibraryOneZone("Keys", "Electric Tines", "Electric Piano", "", {"Warm"}, {"Percussive"}, kEPiano,
+                       {.mDecay = 1.5, .mSustain = 0.5, .mRelease = 0.5});
+    LibraryChorus(tines, 2.5, 0.25f, 0.5f);
+    presets.push_back(tines);
     presets.push_back(
-        LibraryOneZone("Pads", "Eight-Bit Choir", "Vocal", "", {"Lo-Fi"}, {"Sustained"}, kChoir, pad));
+        LibraryOneZone("Keys", "Mallets", "Keys", "Plucked Keys", {"Warm"}, {"Percussive"}, kMallet,
+                       {.mDecay = 0.6, .mSustain = 0.0, .mRelease = 0.3, .mCutoff = 5000.0}, kOwnFrames));
+    // A fast sweep, as of a rotating speaker.
+    PresetData organ = LibraryOneZone("Keys", "Drawbar Organ", "Organ", "Synth Organ", {"Warm"},
+                                      {"Sustained"}, kOrgan, plain);
+    LibraryChorus(organ, 1.5, 0.75f, 0.5f);
+    presets.push_back(organ);
+    PresetData harp = LibraryOneZone("Keys", "Harp Strings", "Strings", "Plucked Strings", {"Warm"},
+                                     {"Acoustic"}, kHarp, {.mRelease = 0.8});
+    LibraryChorus(harp, 2.0, 0.2f, 0.35f);
+    harp.mParameterValues["FX2_Dry_Wet"] = 0.3f;
+    presets.push_back(harp);
+
+    // Pads: slow attacks, long releases, each through its chorus.
+    PresetData warm = LibraryOneZone("Pads", "Warm Pad", "Pad", "Classic Synth Pad", {"Warm"}, {"Sustained"},
+                                     kWarmPad, pad);
+    LibraryChorus(warm, 4.0, 0.2f, 0.6f);
+    presets.push_back(warm);
+    PresetData strings = LibraryOneZone("Pads", "String Machine", "Strings", "String Ensemble", {"Warm"},
+                                        {"Analog", "Sustained"}, kStrings, {.mAttack = 0.2, .mRelease = 0.8});
+    LibraryChorus(strings, 5.0, 0.45f, 0.8f);
+    presets.push_back(strings);
+    PresetData glass = LibraryOneZone("Pads", "Glass Pad", "Pad", "Bright Pad", {"Bright"}, {"Evolving"},
+                                      kGlass, pad, kOwnFrames);
+    LibraryChorus(glass, 3.0, 0.15f, 0.5f);
+    presets.push_back(glass);
+    PresetData choir =
+        LibraryOneZone("Pads", "Eight-Bit Choir", "Vocal", "", {"Lo-Fi"}, {"Sustained"}, kChoir, pad);
+    LibraryChorus(choir, 3.0, 0.3f, 0.6f);
+    presets.push_back(choir);
     // The wind a breath under the glass, which carries the pitch.
     PresetData wind =
         LibraryLayer("Pads", "Wind Pad", "Pad", "Atmosphere", {"Dark"}, {"Evolving"}, kGlass, kWind, pad);
     wind.mParameterValues["KeyboardZone2_VCA_Amp"] = FactoryDecibels(kLibraryLayeredDb - 8.0);
+    LibraryChorus(wind, 4.0, 0.1f, 0.5f);
     presets.push_back(wind);
 
     // Basses: from A2 (and A1 for the sub), one octave below the leads.
     presets.push_back(LibraryOneZone("Basses", "Saw Bass", "Bass", "Digital Bass", {"Punchy"}, {"Digital"},
                                      kSawBass, bass));
     presets.push_back(LibraryOneZone("Basses", "Square Bass", "Bass", "Hard Bass", {"Punchy"}, {"Digital"},
-                                     kSquareBass, bass, kOwnFrames));
+                                     kSquareBass,
+                                     {.mRelease = 0.1,
+                                      .mCutoff = 900.0,
+                                      .mResonance = 0.35,
+                                      .mEnvelopeAmount = 0.6,
+                                      .mFilterDecay = 0.2,
+                                      .mFilterSustain = 0.2},
+                                     kOwnFrames));
     presets.push_back(
         LibraryOneZone("Basses", "Sub Bass", "Bass", "Sub Bass", {"Dark"}, {"Sustained"}, kSubBass, bass));
     presets.push_back(LibraryOneZone("Basses", "Plucked Bass", "Bass", "Plucked Bass", {"Punchy"},
@@ -465,32 +592,51 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
     // Leads.
     presets.push_back(LibraryOneZone("Leads", "Square Lead", "Synth Lead", "Solo Lead", {"Bright"},
                                      {"Digital"}, kSquare8, {.mRelease = 0.2}));
-    presets.push_back(LibraryOneZone("Leads", "Pulse Lead", "Synth Lead", "Hard Lead", {"Bright"},
-                                     {"Digital"}, kPulse12,
-                                     {.mRelease = 0.2,
-                                      .mCutoff = 3000.0,
-                                      .mResonance = 0.3,
-                                      .mEnvelopeAmount = 0.4,
-                                      .mFilterDecay = 0.5,
-                                      .mFilterSustain = 0.3},
-                                     kOwnFrames));
+    PresetData pulseLead =
+        LibraryOneZone("Leads", "Pulse Lead", "Synth Lead", "Hard Lead", {"Bright"}, {"Digital"}, kPulse12,
+                       {.mRelease = 0.2,
+                        .mCutoff = 1500.0,
+                        .mResonance = 0.5,
+                        .mEnvelopeAmount = 0.7,
+                        .mFilterDecay = 0.35,
+                        .mFilterSustain = 0.2},
+                       kOwnFrames);
+    LibraryPingPongDelay(pulseLead, 0.25f);
+    presets.push_back(pulseLead);
     presets.push_back(LibraryOneZone("Leads", "Vox Lead", "Synth Lead", "Soft Lead", {"Warm"}, {"Sustained"},
                                      kVox, {.mAttack = 0.05, .mRelease = 0.3}));
-    presets.push_back(LibraryLayer("Leads", "Saw Square Lead", "Synth Lead", "Poly Lead", {"Bright"},
-                                   {"Digital"}, kSaw8, kSquare8, {.mRelease = 0.2}));
+    // The saw on the left of the square, each a little off centre.
+    PresetData sawSquare = LibraryLayer("Leads", "Saw Square Lead", "Synth Lead", "Poly Lead", {"Bright"},
+                                        {"Digital"}, kSaw8, kSquare8, {.mRelease = 0.2, .mCutoff = 6000.0});
+    sawSquare.mParameterValues["KeyboardZone1_VCA_Pan"] = 0.3f;
+    sawSquare.mParameterValues["KeyboardZone2_VCA_Pan"] = 0.7f;
+    presets.push_back(sawSquare);
 
-    // Drums: one kit through the converter, one raw.
-    presets.push_back(LibraryKit("Machine Kit", kThroughConverter, {"Punchy"}));
-    presets.push_back(LibraryKit("Raw Kit", kOwnFrames, {"Lo-Fi"}));
+    // Drums: one kit through the converter, bright, in a small room, its
+    // hats spread; one raw, tuned down and darker, dry.
+    PresetData machineKit = LibraryKit("Machine Kit", kThroughConverter, {"Punchy"});
+    machineKit.mParameterValues["KeyboardZone4_VCA_Pan"] = 0.35f;
+    machineKit.mParameterValues["KeyboardZone5_VCA_Pan"] = 0.65f;
+    machineKit.mParameterValues["FX2_Dry_Wet"] = 0.2f;
+    presets.push_back(machineKit);
+    PresetData rawKit = LibraryKit("Raw Kit", kOwnFrames, {"Lo-Fi"});
+    LibraryShape(rawKit, {.mRelease = 0.3, .mCutoff = 3000.0});
+    // Each hit three semitones down ("MasterTranspose" -24 .. +24 st).
+    for (int zone = 1; zone <= 6; ++zone)
+        rawKit.mParameterValues["KeyboardZone" + std::to_string(zone) + "_MasterTranspose"] =
+            FactoryStep(24 - 3, 49);
+    presets.push_back(rawKit);
 
     // Effects: the global chain's delay, reverb and chorus turned up.
     PresetData echo = LibraryOneZone("Effects", "Echo Pluck", "Keys", "Plucked Keys", {"Bright"},
                                      {"Percussive"}, kPluck, struck);
-    echo.mParameterValues["FX1_Dry_Wet"] = 0.35f;
+    LibraryWideDelay(echo, 0.35f);
     presets.push_back(echo);
-    PresetData hall =
-        LibraryOneZone("Effects", "Hall Pad", "Pad", "Atmosphere", {"Warm"}, {"Sustained"}, kWarmPad, pad);
-    hall.mParameterValues["FX2_Dry_Wet"] = 0.4f;
+    // A darker, slower pad deep in the reverb.
+    PresetData hall = LibraryOneZone("Effects", "Hall Pad", "Pad", "Atmosphere", {"Warm"}, {"Sustained"},
+                                     kWarmPad, {.mAttack = 0.8, .mRelease = 2.0, .mCutoff = 2500.0});
+    hall.mParameterValues["FX2_Dry_Wet"] = 0.6f;
+    hall.mParameterValues["FX2_Dattorro_Decay"] = 0.85f;
     presets.push_back(hall);
     PresetData sweep =
         LibraryOneZone("Effects", "Noise Sweep", "Sound Effects", "Noise", {"Dark"}, {"Evolving"}, kWhite,
@@ -500,21 +646,32 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
     sweep.mParameterValues["FX2_Dry_Wet"] = 0.3f;
     presets.push_back(sweep);
 
-    // Arpeggios.
+    // Arpeggios, stepping with the host's tempo.
     PresetData arpPluck = LibraryOneZone("Arpeggios", "Arp Pluck", "Sequence", "Arpeggio", {"Bright"},
                                          {"Percussive"}, kPluck, struck);
-    LibraryArpeggio(arpPluck, 0, 2, 0.35f);
-    arpPluck.mParameterValues["FX1_Dry_Wet"] = 0.25f;
+    LibraryArpeggio(arpPluck, 0, 2, kArpSixteenths);
+    LibraryPingPongDelay(arpPluck, 0.25f);
     presets.push_back(arpPluck);
-    PresetData arpBass = LibraryOneZone("Arpeggios", "Arp Bass", "Sequence", "Arpeggio", {"Punchy"},
-                                        {"Digital"}, kSawBass, bass);
-    LibraryArpeggio(arpBass, 1, 1, 0.3f);
+    // A plucked sequence bass, up and down over two octaves.
+    PresetData arpBass =
+        LibraryOneZone("Arpeggios", "Arp Bass", "Sequence", "Arpeggio", {"Punchy"}, {"Digital"}, kSawBass,
+                       {.mDecay = 0.25,
+                        .mSustain = 0.3,
+                        .mRelease = 0.08,
+                        .mCutoff = 700.0,
+                        .mResonance = 0.3,
+                        .mEnvelopeAmount = 0.6,
+                        .mFilterDecay = 0.15,
+                        .mFilterSustain = 0.0});
+    LibraryArpeggio(arpBass, 5, 2, kArpSixteenths);
     presets.push_back(arpBass);
     PresetData arpGlass = LibraryOneZone("Arpeggios", "Arp Glass", "Sequence", "Arpeggio", {"Bright"},
                                          {"Evolving"}, kGlass, {.mRelease = 0.5});
-    LibraryArpeggio(arpGlass, 2, 3, 0.32f);
+    LibraryArpeggio(arpGlass, 2, 3, kArpTripletEighths);
+    LibraryChorus(arpGlass, 3.0, 0.2f, 0.4f);
     arpGlass.mParameterValues["FX2_Dry_Wet"] = 0.3f;
     presets.push_back(arpGlass);
+    LibraryLevelAll(presets);
     return presets;
 }
 

@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowser.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowserItem.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleList.h"
@@ -19,10 +20,14 @@
 
 #include "zam/src/controller/gui/ZamKeyboardSelector.h"
 
+#include "basictools/StringUtils.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
+
 #include "pluginterfaces/gui/iplugview.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -305,6 +310,70 @@ TEST_F(ZamZoneSampleSound, APickedZonePlaysTheChosenSampleInTuneAndThroughTheCut
     EXPECT_LT(Db(closed.Rms(from, to)), Db(openRms) - 12.0)
         << "cutoff " << before << " -> " << after << ": " << Db(openRms) << " -> " << Db(closed.Rms(from, to))
         << " dB";
+}
+
+// The key-range rows say what each zone's keys play: a drum kit's rows name
+// each hit and its key beside it, drawn in the row; a zone over many keys
+// names its sample; an empty zone writes nothing.
+TEST_F(ZamZoneSample, TheKeyRangeRowsNameWhatEachZonesKeysPlay)
+{
+    Steinberg::IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    struct Row
+    {
+        const char* mPreset;
+        const char* mSelector;
+        std::string mLabel;
+    };
+    const Row rows[] = {
+        {"Basics/Init", "Ranges_Zone1", "Saw"},
+        {"Basics/Init", "Ranges_Zone2", ""},
+        {"Drums/Machine Kit", "Ranges_Zone1", "Kick " + GetNoteName(36)},
+        {"Drums/Machine Kit", "Ranges_Zone4", "ClosedHat " + GetNoteName(42)},
+        {"Drums/Machine Kit", "Ranges_Zone6", "Tom"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.mPreset) + ", " + row.mSelector);
+        JuceVelkaroLib::PresetData preset;
+        const std::string path =
+            std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/" + row.mPreset;
+        ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, preset, false, true));
+        OnMessageThread([&] { EXPECT_TRUE(mController->GetPresetManager()->Load(preset, 0)); });
+        // The zones take their sample paths once the engine has them.
+        const auto deadline = std::chrono::steady_clock::now() + Testing::kWaitBound;
+        std::string label;
+        do
+        {
+            DrainMessages();
+            OnMessageThread([&] { label = Find<Zam::ZamKeyboardSelector>(row.mSelector)->GetKeyLabel(); });
+        } while (label != row.mLabel && std::chrono::steady_clock::now() < deadline);
+        OnMessageThread(
+            [&]
+            {
+                ZamClick(*Find<SmartComponent>("Page_Zones_Tab"));
+                auto* keys = Find<Zam::ZamKeyboardSelector>(row.mSelector);
+                ASSERT_NE(keys, nullptr);
+                EXPECT_EQ(keys->GetKeyLabel(), row.mLabel);
+                const juce::Rectangle<int> bounds = keys->GetKeyLabelBounds();
+                if (row.mLabel.empty())
+                {
+                    EXPECT_TRUE(bounds.isEmpty());
+                    return;
+                }
+                ASSERT_FALSE(bounds.isEmpty());
+                EXPECT_TRUE(keys->getLocalBounds().contains(bounds)) << "the label lies inside its row";
+                // Drawn: the label's box holds pixels of the label's ink
+                // that the same row without its sample does not.
+                const juce::Image drawn = keys->createComponentSnapshot(keys->getLocalBounds(), false, 1.0f);
+                int ink = 0;
+                for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+                    for (int x = bounds.getX(); x < bounds.getRight(); ++x)
+                        ink += drawn.getPixelAt(x, y).getBrightness() > 0.7f ? 1 : 0;
+                EXPECT_GT(ink, 10) << "the label is drawn";
+            });
+    }
+    view->release();
 }
 
 } // namespace

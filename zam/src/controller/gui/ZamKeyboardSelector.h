@@ -15,7 +15,9 @@ namespace Velkaro::Zam
 // it edits that zone's low and high notes, root note and fades, and a press
 // on it also makes its zone the selected one ("SelectedZone"), so the zone
 // being dragged is the zone the editor shows. The library's selector does
-// the drawing and the dragging.
+// the drawing and the dragging; this one writes beside the zone's keys what
+// they play: the zone's sample and, for a one-key zone (a drum kit's hit),
+// the key's name ("Kick C1"), so a musician finds every hit of a kit.
 class ZamKeyboardSelector final : public JuceVelkaroLib::KeyboardSelector
 {
 public:
@@ -28,7 +30,8 @@ public:
                         const std::vector<std::uint32_t>& paramIds,
                         const std::vector<std::string>& boundNames,
                         const JuceVelkaroLib::KeyboardSelectorAttributes& attributes, int zone,
-                        std::uint32_t selectedZoneId, const std::array<std::uint32_t, 8>& lowNoteIds);
+                        std::uint32_t selectedZoneId, const std::array<std::uint32_t, 8>& lowNoteIds,
+                        std::uint32_t samplePathId = kNoParamId);
     ~ZamKeyboardSelector() override;
 
     static std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
@@ -44,11 +47,21 @@ public:
 
     int GetZone() const noexcept { return mZone; }
 
+    void OnParamValueChanged(std::uint32_t paramId) override;
+    void Paint(juce::Graphics& g) override;
+    // What the row writes beside the zone's keys: empty without a sample.
+    std::string GetKeyLabel() const;
+    // Where it writes it: right of the zone's keys when it fits there, else
+    // left of them, else over their left end.
+    juce::Rectangle<int> GetKeyLabelBounds() const;
+
 private:
     int mZone;
     // Each zone's low-note id, which tells the zone of a re-pointed selector.
     std::array<std::uint32_t, 8> mLowNoteIds;
     std::unique_ptr<JuceVelkaroLib::DeclarativeUI::IParameterController> mSelectedZone;
+    std::uint32_t mSamplePathId;
+    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::IParameterController> mSamplePath;
 };
 
 } // namespace Velkaro::Zam
