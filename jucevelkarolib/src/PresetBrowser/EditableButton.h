@@ -7,6 +7,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/MouseEnterGroup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "wrapperlib/interfaces/NameCharacters.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -31,8 +32,7 @@ public:
     // The one label too long for an item, and what is shown in its place.
     static constexpr const char* kLongName = "Favourite Banks";
     static constexpr const char* kLongNameAbbreviation = "Favourit.";
-    static constexpr const char* kDefaultAllowedCharacters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+    static constexpr const char* kDefaultAllowedCharacters = WrapperLib::AllowedPresetNameChars.data();
     static constexpr int kDefaultEditorMaxLength = 32;
 
     EditableButton(const std::string& name, bool editable);

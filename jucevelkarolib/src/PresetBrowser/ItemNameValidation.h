@@ -1,8 +1,10 @@
 #pragma once
 
 // The one check of every name a user types for a preset, a bank, a playlist
-// or a project, and the message that words its result. No dependencies: the
-// save dialog, the playlists and the projects include it as it is.
+// or a project, and the message that words its result. The save dialog, the
+// playlists and the projects include it as it is.
+
+#include "wrapperlib/interfaces/NameCharacters.h"
 
 #include <array>
 #include <cstdint>
@@ -14,9 +16,8 @@ namespace Velkaro::JuceVelkaroLib
 
 // The characters a typed preset name, designer, pack or characteristic may
 // hold, and the further ones a comment and a subtype may hold.
-inline constexpr const char* kPresetNameCharacters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
-inline constexpr const char* kPresetTextExtraCharacters = ",;:!?=<>#/\\\"";
+inline constexpr const char* kPresetNameCharacters = WrapperLib::AllowedPresetNameChars.data();
+inline constexpr const char* kPresetTextExtraCharacters = WrapperLib::ExtraTextChars.data();
 
 // Result codes. AlreadyExists is set only by callers that looked for the name
 // among existing items; the check itself gives NotAllowed only for names no

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
+#include "wrapperlib/interfaces/NameCharacters.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -33,8 +34,7 @@ public:
     static constexpr const char* kName = "ProjectSavePopup";
     static constexpr const char* kElement = "project-save-popup";
     // What a project name may hold, in the box and in ValidateName.
-    static constexpr const char* kAllowedCharacters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+    static constexpr const char* kAllowedCharacters = WrapperLib::AllowedPresetNameChars.data();
     static constexpr int kMaxTypedLength = 40;
 
     explicit ProjectSavePopup(const std::string& name);

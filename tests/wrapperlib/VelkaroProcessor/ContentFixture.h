@@ -22,18 +22,22 @@ namespace wrapperlib_test
 class FixtureLoader : public Velkaro::WrapperLib::ContentLoader
 {
 public:
-    FixtureLoader(uint32_t instrument, bool main, bool testHost, std::vector<std::string> controllers)
-        : ContentLoader(instrument, std::move(controllers)), mMain(main), mTestHost(testHost)
+    FixtureLoader(uint32_t instrument, bool main, bool testHost, std::vector<std::string> controllers,
+                  Velkaro::WrapperLib::HostKind hostKind = Velkaro::WrapperLib::HostKind::Unknown)
+        : ContentLoader(instrument, std::move(controllers)), mMain(main), mTestHost(testHost),
+          mHostKind(hostKind)
     {
     }
 
 protected:
     bool IsMainInstrument() const override { return mMain; }
     bool IsFrameworkTestHost() const override { return mTestHost; }
+    Velkaro::WrapperLib::HostKind GetHostKind() const override { return mHostKind; }
 
 private:
     bool mMain;
     bool mTestHost;
+    Velkaro::WrapperLib::HostKind mHostKind;
 };
 
 struct FixtureOptions
@@ -41,7 +45,10 @@ struct FixtureOptions
     bool mMain = false;
     bool mTestHost = true;
     std::vector<std::string> mControllers;
+    // The host application's name the read is given, and the host the
+    // controller detects.
     std::string mHost;
+    Velkaro::WrapperLib::HostKind mHostKind = Velkaro::WrapperLib::HostKind::Unknown;
 };
 
 // Contents files written into a private resources folder and read there.
@@ -93,7 +100,8 @@ public:
     {
         mInstrument = NextInstrument();
         const std::string path = Write("contents" + std::to_string(mInstrument) + ".xml", text);
-        FixtureLoader loader(mInstrument, options.mMain, options.mTestHost, options.mControllers);
+        FixtureLoader loader(mInstrument, options.mMain, options.mTestHost, options.mControllers,
+                             options.mHostKind);
         return loader.Load(path, options.mHost);
     }
 

@@ -15,6 +15,7 @@ namespace
 {
 
 using Velkaro::MultiThreadLoader;
+using Velkaro::WrapperLib::HostKind;
 using Velkaro::WrapperLib::ParamDescriptor;
 using wrapperlib_test::ContentFixture;
 using wrapperlib_test::FixtureOptions;
@@ -298,6 +299,11 @@ const ParamCase kParamCases[] = {
      { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsBypass | ParamDescriptor::kVstCanAutomate); }},
     {"not automatable under Studio One", ContentLoaderParamVst("<param name=\"A\" automatable=\"0\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, 0); },
+     FixtureOptions{false, true, {}, "", HostKind::StudioOne}},
+    // The host is the one detected, not a word in the caller's text.
+    {"a host's name in the caller's text is not the host",
+     ContentLoaderParamVst("<param name=\"A\" automatable=\"0\"/>"), "A",
+     [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly); },
      FixtureOptions{false, true, {}, "Studio One 6"}},
     {"meter value", ContentLoaderParamVst("<param name=\"A\" ismetervalue=\"yes\"/>"), "A",
      [](const ParamDescriptor& d)

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstddef>
 #include <tuple>
 
 namespace Velkaro::WrapperLib
@@ -35,6 +36,19 @@ const std::unordered_map<std::string, int>& TutorialElementIds()
         return table;
     }();
     return ids;
+}
+
+const std::array<std::string_view, 31>& EasingFunctionNames()
+{
+    static_assert(JuceVelkaroLib::kEasingTypeCount == 31);
+    static const std::array<std::string_view, 31> names = []
+    {
+        std::array<std::string_view, 31> table{};
+        for (std::size_t i = 0; i < table.size(); ++i)
+            table[i] = JuceVelkaroLib::kEasingTypeNames[i];
+        return table;
+    }();
+    return names;
 }
 
 int GetEasingFunctionNumber(std::string_view name) noexcept
@@ -71,8 +85,57 @@ const std::set<std::string>& SoundDesignerNames()
     return names;
 }
 
+const std::set<std::string>& OtherInstrumentVersionNames()
+{
+    static const std::set<std::string> names = {"Legacy", "Legacy II"};
+    return names;
+}
+
 namespace
 {
+
+// The key of the enciphered texts: this unit's build date and time.
+constexpr char kFrameworkBuildStamp[] = __DATE__ " " __TIME__;
+constexpr std::size_t kFrameworkBuildStampLength = sizeof(kFrameworkBuildStamp) - 1;
+
+// Every key byte has its top bit set, so no stored byte of a plain text
+// character equals that character.
+constexpr char FrameworkKeyByte(std::size_t i) noexcept
+{
+    const auto stamp = static_cast<unsigned>(kFrameworkBuildStamp[i % kFrameworkBuildStampLength]);
+    return static_cast<char>(((stamp * 31u + static_cast<unsigned>(i) * 7u) & 0x7Fu) | 0x80u);
+}
+
+// A text enciphered while compiling: only its enciphered bytes reach the
+// binary.
+template <std::size_t N> class FrameworkKeyedText
+{
+public:
+    constexpr explicit FrameworkKeyedText(const char (&plain)[N])
+    {
+        for (std::size_t i = 0; i + 1 < N; ++i)
+            mBytes[i] = static_cast<char>(plain[i] ^ FrameworkKeyByte(i));
+    }
+
+    std::string Decipher() const
+    {
+        std::string text(N - 1, '\0');
+        for (std::size_t i = 0; i + 1 < N; ++i)
+            text[i] = static_cast<char>(mBytes[i] ^ FrameworkKeyByte(i));
+        return text;
+    }
+
+private:
+    std::array<char, N - 1> mBytes{};
+};
+
+constexpr FrameworkKeyedText kEncipheredMakerSignature("Velkaro Audio");
+constexpr FrameworkKeyedText kEncipheredLicenceNotice(
+    "Tavorin is licensed, not sold, to one user, who may install it on the computers that user owns and use "
+    "it to make music, commercial music included. The sounds it makes belong to whoever plays them. Copying, "
+    "reselling, renting or lending the software or its factory content, taking it apart or sharing its "
+    "licence is not allowed. It comes as it is, without warranty of any kind; its maker is liable for no "
+    "loss its use causes.");
 
 // atoi's reading, saturating instead of overflowing.
 int ReadVersionComponent(std::string_view text) noexcept
@@ -108,6 +171,18 @@ std::tuple<int, int, int> SplitVersionText(std::string_view text) noexcept
 }
 
 } // namespace
+
+const std::string& MakerSignature()
+{
+    static const std::string text = kEncipheredMakerSignature.Decipher();
+    return text;
+}
+
+const std::string& LicenceNotice()
+{
+    static const std::string text = kEncipheredLicenceNotice.Decipher();
+    return text;
+}
 
 bool IsVersionLower(std::string_view version, int major, int minor, int patch)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wrapperlib/interfaces/NameCharacters.h"
+
 #include <array>
 #include <set>
 #include <string>
@@ -12,11 +14,8 @@
 namespace Velkaro::WrapperLib
 {
 
-// What a typed preset, bank, playlist or project name may contain.
-inline const std::string AllowedPresetNameChars =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
-// Added to the name characters by the boxes that take free text.
-inline const std::string ExtraTextChars = ",;:!?=<>#/\\\"";
+// What a typed name may contain (AllowedPresetNameChars, ExtraTextChars):
+// wrapperlib/interfaces/NameCharacters.h, shared with the editor's boxes.
 
 // The text elements a tutorial step shows, numbered 0 to 9.
 inline const std::string TutorialTitle = "title";
@@ -33,6 +32,9 @@ const std::unordered_map<int, std::string>& TutorialElementNames();
 const std::unordered_map<int, int>& TutorialElementOrder();
 const std::unordered_map<std::string, int>& TutorialElementIds();
 
+// The animators' easing curve names, in curve-number order.
+const std::array<std::string_view, 31>& EasingFunctionNames();
+
 // The curve number of a name, as the animators' easing curves number them
 // (jucevelkarolib/src/actions/EasingCurves.h); 0 (linear) for an unknown name.
 int GetEasingFunctionNumber(std::string_view name) noexcept;
@@ -44,6 +46,15 @@ const std::unordered_map<std::string, int>& SwitchStateIds();
 const std::set<std::string>& FactoryBankNames();
 // The sound designers whose presets the validation knows.
 const std::set<std::string>& SoundDesignerNames();
+// The two versions of the older instrument whose widgets the editor still
+// builds (the "legacy:" elements).
+const std::set<std::string>& OtherInstrumentVersionNames();
+
+// The maker's name (13 characters) and the product's licence notice (425
+// characters). The binary holds both enciphered with the build's date and
+// time; they are deciphered once, when first asked for.
+const std::string& MakerSignature();
+const std::string& LicenceNotice();
 
 // The preferences file's vocabulary.
 inline constexpr const char* kPrefParamElement = "param";

@@ -9,6 +9,7 @@
 #include "basictools/xml/XmlNodeIterator.h"
 #include "wrapperlib/src/Params/CheckLog.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
 
 #include <filesystem>
@@ -120,9 +121,14 @@ bool ContentLoader::IsFrameworkTestHost() const
     return CSingleton<Resources>::GetInstance()->IsWrapperTestHost();
 }
 
+HostKind ContentLoader::GetHostKind() const
+{
+    return BaseController::DetectHostApplication();
+}
+
 bool ContentLoader::IsStudioOneHost() const
 {
-    return mCallerText.find("Studio One") != std::string::npos;
+    return GetHostKind() == HostKind::StudioOne;
 }
 
 int ContentLoader::ReadContent(const std::string& context)

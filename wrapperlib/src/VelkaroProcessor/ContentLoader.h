@@ -7,6 +7,7 @@
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/VersionTriple.h"
+#include "wrapperlib/src/VST3/HostKind.h"
 
 #include <cstdint>
 #include <map>
@@ -157,6 +158,9 @@ protected:
     // The framework's own test program need not declare the all-notes-off and
     // all-sounds-off controls.
     virtual bool IsFrameworkTestHost() const;
+
+    // The program hosting the plug-in, as the controller detects it.
+    virtual HostKind GetHostKind() const;
 
     // The main instrument (index 0) declares the processors and gets the
     // MIDI CC helpers and the mandatory controls.

@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
+#include "wrapperlib/interfaces/NameCharacters.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -26,8 +27,7 @@ namespace
 {
 
 constexpr const char* kComboboxSource = "jucevelkarolib/src/PresetBrowser/views/BrowserCombobox";
-constexpr const char* kComboboxNameCharacters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+constexpr const char* kComboboxNameCharacters = WrapperLib::AllowedPresetNameChars.data();
 
 std::vector<std::string> ComboboxTypeNames()
 {

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
+#include "wrapperlib/interfaces/NameCharacters.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -27,8 +28,7 @@ class SmartSearchBar : public TextBox, public juce::Timer, public juce::KeyListe
 public:
     static constexpr int kDefaultRefreshDelayMs = 400;
     static constexpr int kMaxSearchLength = 32;
-    static constexpr const char* kSearchCharacters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+    static constexpr const char* kSearchCharacters = WrapperLib::AllowedPresetNameChars.data();
 
     SmartSearchBar(const std::string& name, const TextBox::STextBoxAttribute& attributes);
     ~SmartSearchBar() override;

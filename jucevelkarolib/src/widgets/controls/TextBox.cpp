@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/VColour.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
+#include "wrapperlib/interfaces/NameCharacters.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -32,8 +33,7 @@ namespace
 
 constexpr std::uint64_t kTextBoxNumberMax = 4294967295ull;
 constexpr const char* kFilenameForbidden = "\\/:*?\"<>|";
-constexpr const char* kLimitedAllowed =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+constexpr const char* kLimitedAllowed = WrapperLib::AllowedPresetNameChars.data();
 constexpr const char* kDecAllowed = "0123456789";
 constexpr const char* kHexAllowed = "0123456789ABCDEFabcdefx";
 

@@ -588,14 +588,20 @@ void ADSREnvelope::PointDragged(DraggablePoint* point, unsigned index, juce::Poi
             UpdateValue(timeParam);
             UpdatePointPositions(timeParam, true);
         }
+        // The sustain level is written with the decay, before either is
+        // announced.
+        if (i == 3)
+            SetParamValue(IdOf(levelParam), true, level);
         if (auto* signal = GetValueChangedWithIdSignal())
         {
             (*signal)(static_cast<int>(IdOf(timeParam)), t);
             if (shift)
                 (*signal)(static_cast<int>(IdOf(nextParam)), d);
+            if (i == 3)
+                (*signal)(static_cast<int>(IdOf(levelParam)), level);
         }
     }
-    if (IsBound(levelParam))
+    if (i != 3 && IsBound(levelParam))
         WriteAndEmit(levelParam, level, true);
 
     const auto onEditor = event.getEventRelativeTo(this);

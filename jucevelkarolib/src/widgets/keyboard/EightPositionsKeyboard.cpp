@@ -132,7 +132,8 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folderPath, int
         {
             GetLogger().Log("gui", CLog::Error, "EightPositionsKeyboard:402 [ FillMapKeysInfos ] ",
                             "Folder found in EightPositionsKeyboard path is not a key : ", name);
-            continue;
+            // The key folders come first: the walk ends at the first other one.
+            break;
         }
         const int note = KeyboardNameNumber(parts[1], name);
         if (note < mMidiFirst || note >= mMidiFirst + keyCount)

@@ -223,10 +223,17 @@ const std::uint8_t* WithFeedback::Window(std::size_t& bytes) const
     std::size_t size = 0;
     const std::uint8_t* data =
         slider.GetParameterController(static_cast<std::uint32_t>(IdAt(mFeedbackParamIdx)))->GetDataView(size);
-    if (data == nullptr || mDataOffset + mDataSize > size)
+    if (data == nullptr)
     {
         bytes = 0;
         return nullptr;
+    }
+    // A parameter that shrank under the window after the build is read
+    // whole, from its first byte.
+    if (mDataOffset + mDataSize > size)
+    {
+        bytes = size;
+        return data;
     }
     bytes = static_cast<std::size_t>(mDataSize);
     return data + mDataOffset;

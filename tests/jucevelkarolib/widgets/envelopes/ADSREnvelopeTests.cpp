@@ -1,8 +1,11 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "basictools/math/mapping/PolynomialPotardMapping.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
@@ -46,9 +49,10 @@ protected:
         for (const std::uint32_t id : ids)
             children += R"(<multiple_params param=")" + std::to_string(id) + R"(" title=")" +
                         mTable.parameters[id].name + R"("/>)";
-        const bool built =
-            Build(R"(<adsrenvelope title="adsr" x="0" y="0" w="300" h="100" linear-time="0" )" + attributes +
-                  ">" + children + "</adsrenvelope>");
+        const bool built = Build(
+            R"(<adsrenvelope title="adsr" x="0" y="0" w="300" h="100" )" +
+            std::string(attributes.find("linear-time") == std::string::npos ? R"(linear-time="0" )" : "") +
+            attributes + ">" + children + "</adsrenvelope>");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         return built ? Widget<ADSREnvelope>("adsr") : nullptr;
     }
@@ -140,6 +144,43 @@ TEST_F(AdsrTest, RatesPlateauAndTheEditedPoint)
          juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
     EXPECT_NEAR(mTable.parameters[53].value,
                 1.0f - static_cast<float>(releaseEnd - plateauEnd) * 3.0f / 200.0f, 1e-5f);
+}
+
+// With "linear-time" a handle halfway along its stage writes the value whose
+// plain time is half the range, whatever the knob's curve; handle 3 writes
+// the sustain level with the decay before it announces either.
+TEST_F(AdsrTest, LinearTimeAndTheOrderOfAHandlesWrites)
+{
+    static const Velkaro::MappingTools::PolynomialPotardMapping square(2.0f);
+    for (const std::uint32_t id : {50u, 51u})
+    {
+        mTable.parameters[id].mapping.mMin = 0.0f;
+        mTable.parameters[id].mapping.mMax = 10.0f;
+        mTable.parameters[id].mapping.mMapping = &square;
+    }
+    ADSREnvelope* adsr = BuildAdsr(R"(linear-time="1")");
+    ASSERT_NE(adsr, nullptr);
+    DraggablePoint& two = *adsr->GetHandle(2);
+    Drag(two, 50 - two.GetCentre().x, 0);
+    EXPECT_NEAR(mTable.parameters[50].value, std::sqrt(0.5f), 0.01f) << "5 s of 0..10 s on x^2";
+
+    namespace UI = Velkaro::JuceVelkaroLib::DeclarativeUI;
+    std::vector<std::string> announced;
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(adsr->GetSignal("ParameterValueChangedWithParamId", entry));
+    boost::any_cast<UI::SignalOf<UI::e_void_int_float>*>(entry.value)
+        ->connect(
+            [&](int id, float)
+            {
+                const bool sustainWritten =
+                    std::any_of(mTable.log.begin(), mTable.log.end(),
+                                [](const std::string& line) { return line.rfind("set 52 ", 0) == 0; });
+                announced.push_back(std::to_string(id) +
+                                    (sustainWritten ? " after sustain" : " before sustain"));
+            });
+    mTable.log.clear();
+    Drag(*adsr->GetHandle(3), 10, -10);
+    EXPECT_EQ(announced, (std::vector<std::string>{"51 after sustain", "52 after sustain"}));
 }
 
 TEST_F(AdsrTest, StatusesDecideWhoTakesClicks)

@@ -98,6 +98,13 @@ TEST_F(EightPositionsKeyboardTest, AFolderThatDoesNotMatchTheElementIsRefused)
          "outside 1..8"},
         {{{"key_60", {"pos_1_x_zero.png"}}, {"key_61", {"pos_1_x_14.png"}}, {"key_62", {"pos_1_x_20.png"}}},
          "not an integer"},
+        // The walk ends at the first folder that is not a key ("key-art"
+        // is listed before "key_60"): none of the keys after it is read.
+        {{{"key-art", {"cover.png"}},
+          {"key_60", {"pos_1_x_0.png"}},
+          {"key_61", {"pos_1_x_14.png"}},
+          {"key_62", {"pos_1_x_20.png"}}},
+         "Nb keys in xml (3) is different of nb resources files (0)"},
     };
     int round = 0;
     for (const Case& c : cases)

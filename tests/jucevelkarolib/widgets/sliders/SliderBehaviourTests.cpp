@@ -209,7 +209,7 @@ TEST_F(SliderBehaviourTest, PushedFeedbackKeepsTheStatisticsOfAFullWalk)
     }
 }
 
-TEST_F(SliderBehaviourTest, FeedbackWindowsAreCheckedAtBuildAndAMisfitDrawsNothing)
+TEST_F(SliderBehaviourTest, FeedbackWindowsAreCheckedAtBuildAndAShrunkenParameterIsReadWhole)
 {
     mTable.params[4].data = true;
     mTable.params[4].bytes.assign(10, 0);
@@ -237,17 +237,30 @@ TEST_F(SliderBehaviourTest, FeedbackWindowsAreCheckedAtBuildAndAMisfitDrawsNothi
     slider->OnParameterChanged(4);
     EXPECT_EQ(feedback->GetHistoryCount(), 12u);
     EXPECT_FLOAT_EQ(feedback->mFeedbackStats.max, 1.0f);
-    // The data shrank under the window: nothing is appended or drawn.
+    // The data shrank under the window: it is read whole, from its first
+    // byte (six zeros push out the six oldest values).
     mTable.params[4].bytes.assign(6, 0);
     slider->OnParameterChanged(4);
     EXPECT_EQ(feedback->GetHistoryCount(), 12u);
+    EXPECT_FLOAT_EQ(feedback->mFeedbackStats.min, 0.0f);
+    EXPECT_FLOAT_EQ(feedback->mFeedbackStats.max, 1.0f);
+    EXPECT_FLOAT_EQ(feedback->mFeedbackStats.average, 0.5f);
+    // Before a new history has statistics, its last value is drawn; with
+    // no data at all nothing is.
     feedback->ClearHistory();
-    const juce::Image image = Render(*slider);
-    bool drawn = false;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            drawn = drawn || image.getPixelAt(x, y).getRed() > 200;
-    EXPECT_FALSE(drawn);
+    const auto drawnRed = [&]
+    {
+        const juce::Image image = Render(*slider);
+        bool drawn = false;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                drawn = drawn || image.getPixelAt(x, y).getRed() > 200;
+        return drawn;
+    };
+    mTable.params[4].bytes.assign(6, 255);
+    EXPECT_TRUE(drawnRed()) << "the shrunken data's last byte";
+    mTable.params[4].bytes.clear();
+    EXPECT_FALSE(drawnRed());
 }
 
 TEST_F(SliderBehaviourTest, ColourSlotsNeverThrowOnBadText)
