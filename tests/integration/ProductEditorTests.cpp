@@ -189,11 +189,6 @@ class ProductEditorHostScale : public ProductEditorSnapshot, public testing::Wit
 TEST_P(ProductEditorHostScale, TheWholeEditorFollowsTheHostsContentScale)
 {
     const HostScaleCase& c = GetParam();
-    // Known fault: beside a full test run the 0.75 picture comes out
-    // different from the stored one (a fifth of its pixels, the OpenGL strip
-    // among them), while ten side-by-side snapshots alone all match it.
-    if (std::string(c.mScale) == "0.75")
-        GTEST_SKIP() << "the 0.75 host-scale picture differs beside a full test run (open fault)";
     const SHostRun run = Snapshot({"--scale", c.mScale, "--out", "editor.png"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "width"), std::to_string(c.mWidth)) << run.mStdout;
