@@ -220,8 +220,8 @@ TEST_F(ProductEditorSnapshot, OnADisplayWithoutOpenGLTheEditorPaintsInSoftware)
     int code = 0;
     const std::string output = RunCommand(
         "TAVORIN_ROOT='" + mScratch.GetPath().string() +
-            "' TAVORIN_TEST=1 xvfb-run -a -s '-extension GLX -screen 0 1920x1080x24' '" TAVORIN_TESTHOST_PATH
-            "' snapshot '" TAVORIN_PRODUCT_BUNDLE_PATH "' --wait-ms 1500 --out '" +
+            "' TAVORIN_TEST=1 xvfb-run -a -s '-extension GLX -screen 0 1920x1080x24 -noreset' "
+            "'" TAVORIN_TESTHOST_PATH "' snapshot '" TAVORIN_PRODUCT_BUNDLE_PATH "' --wait-ms 1500 --out '" +
             (mScratch / "editor.png").string() + "' 2>&1",
         code);
     ASSERT_EQ(code, 0) << output;
