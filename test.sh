@@ -33,9 +33,14 @@ timed() {
   echo "== [$(date -u +%H:%M:%S)] $label: done in $((SECONDS - start)) s"
 }
 
+# The X server every GUI test shares. -noreset: without it the server resets
+# whenever its last client leaves, and a test program connecting during the
+# reset is refused; its toolkit then runs without a display (no screen for
+# a dialog to centre on). Between two test programs nothing is connected,
+# so under load this happens within a run.
 run_ctest() {
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1920x1080x24" ctest "$@"
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest "$@"
   else
     ctest "$@"
   fi

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace Velkaro::IntegrationTests
 {
@@ -71,6 +76,89 @@ bool PixelNear(const std::filesystem::path& picture, int x, int y, int r, int g,
     return std::abs(red - r) <= kSteps && std::abs(green - g) <= kSteps && std::abs(blue - b) <= kSteps;
 }
 
+// A window of this test program over the top-left corner of the screen,
+// where the host shows the editor: once a window of the editor's size is
+// mapped, it is raised above it again and again for `cover`, then taken
+// away, as another program's window passing over the editor would be.
+class CCoveringWindow
+{
+public:
+    explicit CCoveringWindow(std::chrono::milliseconds cover)
+    {
+        mDisplay = XOpenDisplay(nullptr);
+        if (mDisplay == nullptr)
+            return;
+        const int screen = DefaultScreen(mDisplay);
+        mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, 600, 500, 0,
+                                      WhitePixel(mDisplay, screen), WhitePixel(mDisplay, screen));
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        XChangeWindowAttributes(mDisplay, mWindow, CWOverrideRedirect, &attributes);
+        mThread = std::thread([this, cover] { Run(cover); });
+    }
+    ~CCoveringWindow()
+    {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+        if (mDisplay != nullptr)
+            XCloseDisplay(mDisplay);
+    }
+    CCoveringWindow(const CCoveringWindow&) = delete;
+    CCoveringWindow& operator=(const CCoveringWindow&) = delete;
+
+    bool IsOpen() const { return mDisplay != nullptr; }
+    // Whether the editor was covered at all (the run proves nothing if not).
+    bool HasCovered() const { return mCovered; }
+
+private:
+    bool EditorShown()
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count) == 0)
+            return false;
+        bool shown = false;
+        for (unsigned i = 0; i < count && !shown; ++i)
+        {
+            XWindowAttributes attributes{};
+            shown = children[i] != mWindow && XGetWindowAttributes(mDisplay, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable && attributes.width == kEditorWidth &&
+                    attributes.height == kEditorHeight;
+        }
+        if (children != nullptr)
+            XFree(children);
+        return shown;
+    }
+
+    void Run(std::chrono::milliseconds cover)
+    {
+        const auto step = std::chrono::milliseconds(10);
+        while (!mStop && !EditorShown())
+            std::this_thread::sleep_for(step);
+        XMapRaised(mDisplay, mWindow);
+        XSync(mDisplay, False);
+        mCovered = true;
+        const auto end = std::chrono::steady_clock::now() + cover;
+        while (!mStop && std::chrono::steady_clock::now() < end)
+        {
+            XRaiseWindow(mDisplay, mWindow);
+            XSync(mDisplay, False);
+            std::this_thread::sleep_for(step);
+        }
+        XUnmapWindow(mDisplay, mWindow);
+        XSync(mDisplay, False);
+    }
+
+    Display* mDisplay = nullptr;
+    Window mWindow = 0;
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mCovered{false};
+    std::thread mThread;
+};
+
 class ProductEditorSnapshot : public testing::Test
 {
 protected:
@@ -132,8 +220,8 @@ TEST_F(ProductEditorSnapshot, OnADisplayWithoutOpenGLTheEditorPaintsInSoftware)
     int code = 0;
     const std::string output = RunCommand(
         "TAVORIN_ROOT='" + mScratch.GetPath().string() +
-            "' TAVORIN_TEST=1 xvfb-run -a -s '-extension GLX -screen 0 1920x1080x24' '" TAVORIN_TESTHOST_PATH
-            "' snapshot '" TAVORIN_PRODUCT_BUNDLE_PATH "' --wait-ms 1500 --out '" +
+            "' TAVORIN_TEST=1 xvfb-run -a -s '-extension GLX -screen 0 1920x1080x24 -noreset' "
+            "'" TAVORIN_TESTHOST_PATH "' snapshot '" TAVORIN_PRODUCT_BUNDLE_PATH "' --wait-ms 1500 --out '" +
             (mScratch / "editor.png").string() + "' 2>&1",
         code);
     ASSERT_EQ(code, 0) << output;
@@ -159,6 +247,19 @@ TEST_F(ProductEditorSnapshot, ReopenedAndSideBySideEditorsAllShowTheSameGui)
             ExpectMatchesStoredPicture(mScratch / name, "ProductEditor.png");
     }
 }
+TEST_F(ProductEditorSnapshot, AWindowPassingOverTheEditorIsNotPhotographed)
+{
+    // The first grabs come while the other window lies over the editor;
+    // the picture is the editor's alone, once that window has gone.
+    CCoveringWindow cover(std::chrono::seconds(2));
+    ASSERT_TRUE(cover.IsOpen());
+    const SHostRun run = RunHost(
+        mScratch, {"snapshot", TAVORIN_PRODUCT_BUNDLE_PATH, "--wait-ms", "100", "--out", "editor.png"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    ASSERT_TRUE(cover.HasCovered());
+    ExpectMatchesStoredPicture(mScratch / "editor.png", "ProductEditor.png");
+}
+
 TEST_F(ProductEditorSnapshot, AContentScaleOutsideWhatHostsAskIsRefusedClearly)
 {
     for (const char* scale : {"0", "0.1", "5", "nan", "big"})
@@ -189,11 +290,6 @@ class ProductEditorHostScale : public ProductEditorSnapshot, public testing::Wit
 TEST_P(ProductEditorHostScale, TheWholeEditorFollowsTheHostsContentScale)
 {
     const HostScaleCase& c = GetParam();
-    // Known fault: beside a full test run the 0.75 picture comes out
-    // different from the stored one (a fifth of its pixels, the OpenGL strip
-    // among them), while ten side-by-side snapshots alone all match it.
-    if (std::string(c.mScale) == "0.75")
-        GTEST_SKIP() << "the 0.75 host-scale picture differs beside a full test run (open fault)";
     const SHostRun run = Snapshot({"--scale", c.mScale, "--out", "editor.png"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "width"), std::to_string(c.mWidth)) << run.mStdout;

@@ -56,8 +56,10 @@ bool CPrivateXServer::Start(std::string& error)
         // The server ends with the test program, however that ends.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         const std::string fd = std::to_string(numberPipe[1]);
+        // -noreset: the server would otherwise reset whenever its last client
+        // leaves and refuse the next one while it does.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         std::fprintf(stderr, "cannot run Xvfb: %s\n", std::strerror(errno));
         _exit(127);
     }

@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
@@ -413,8 +414,8 @@ void VelkaroToolbarMidiConfig::HandleMenuChoice(int id)
         mFileChooser = std::make_unique<juce::FileChooser>("Import MIDI Configuration File ", juce::File(),
                                                            GetFilePattern());
         juce::Component::SafePointer<VelkaroToolbarMidiConfig> self(this);
-        mFileChooser->launchAsync(
-            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        LaunchFileChooser(
+            *mFileChooser, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
             [self](const juce::FileChooser& chooser)
             {
                 const juce::File file = chooser.getResult();
@@ -432,22 +433,22 @@ void VelkaroToolbarMidiConfig::HandleMenuChoice(int id)
             "Export MIDI Configuration", juce::File::getSpecialLocation(juce::File::userHomeDirectory),
             GetFilePattern());
         juce::Component::SafePointer<VelkaroToolbarMidiConfig> self(this);
-        mFileChooser->launchAsync(juce::FileBrowserComponent::saveMode |
-                                      juce::FileBrowserComponent::canSelectFiles |
-                                      juce::FileBrowserComponent::warnAboutOverwriting,
-                                  [self](const juce::FileChooser& chooser)
-                                  {
-                                      const juce::File file = chooser.getResult();
-                                      if (self == nullptr || file == juce::File())
-                                          return;
-                                      // The export replaces the file whole; an existing folder of
-                                      // that name is left alone and the export fails instead.
-                                      if (!self->mAssignmentManager->ExportCurrentMIDIConfigOnFile(
-                                              file.getFullPathName().toStdString(),
-                                              file.getFileNameWithoutExtension().toStdString()))
-                                          LogError("midi", "Could not export the MIDI configuration to " +
-                                                               file.getFullPathName().toStdString());
-                                  });
+        LaunchFileChooser(*mFileChooser,
+                          juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                              juce::FileBrowserComponent::warnAboutOverwriting,
+                          [self](const juce::FileChooser& chooser)
+                          {
+                              const juce::File file = chooser.getResult();
+                              if (self == nullptr || file == juce::File())
+                                  return;
+                              // The export replaces the file whole; an existing folder of
+                              // that name is left alone and the export fails instead.
+                              if (!self->mAssignmentManager->ExportCurrentMIDIConfigOnFile(
+                                      file.getFullPathName().toStdString(),
+                                      file.getFileNameWithoutExtension().toStdString()))
+                                  LogError("midi", "Could not export the MIDI configuration to " +
+                                                       file.getFullPathName().toStdString());
+                          });
         break;
     }
     default:

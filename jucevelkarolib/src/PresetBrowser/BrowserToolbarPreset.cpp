@@ -17,6 +17,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/Preset/PresetLoader.h"
@@ -1009,23 +1010,23 @@ void BrowserToolbarPreset::Import(const std::string& pattern)
     ShowWaitPopup("Import", "Importing, please wait . . .");
     mFileChooser = std::make_unique<juce::FileChooser>("Import", mLastFolder, juce::String(patterns));
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    mFileChooser->launchAsync(
-        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-        [self](const juce::FileChooser& chooser)
-        {
-            if (self == nullptr)
-                return;
-            const juce::File chosen = chooser.getResult();
-            BrowserToolbarPreset& toolbar = *self.getComponent();
-            toolbar.Guarded("Import",
-                            [&]
-                            {
-                                if (chosen == juce::File())
-                                    toolbar.ClosePopup();
-                                else
-                                    toolbar.ImportFile(chosen.getFullPathName().toStdString());
-                            });
-        });
+    LaunchFileChooser(*mFileChooser,
+                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                      [self](const juce::FileChooser& chooser)
+                      {
+                          if (self == nullptr)
+                              return;
+                          const juce::File chosen = chooser.getResult();
+                          BrowserToolbarPreset& toolbar = *self.getComponent();
+                          toolbar.Guarded("Import",
+                                          [&]
+                                          {
+                                              if (chosen == juce::File())
+                                                  toolbar.ClosePopup();
+                                              else
+                                                  toolbar.ImportFile(chosen.getFullPathName().toStdString());
+                                          });
+                      });
 }
 
 bool BrowserToolbarPreset::ImportFile(const std::string& path)
@@ -1159,24 +1160,24 @@ void BrowserToolbarPreset::onExportPreset()
     mFileChooser =
         std::make_unique<juce::FileChooser>(juce::String(title), proposed, juce::String(mPresetFilePattern));
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    mFileChooser->launchAsync(juce::FileBrowserComponent::saveMode |
-                                  juce::FileBrowserComponent::canSelectFiles |
-                                  juce::FileBrowserComponent::warnAboutOverwriting,
-                              [self](const juce::FileChooser& chooser)
-                              {
-                                  if (self == nullptr)
-                                      return;
-                                  const juce::File chosen = chooser.getResult();
-                                  BrowserToolbarPreset& toolbar = *self.getComponent();
-                                  toolbar.Guarded("onExportPreset",
-                                                  [&]
-                                                  {
-                                                      if (chosen == juce::File())
-                                                          toolbar.ClosePopup();
-                                                      else
-                                                          toolbar.ExportPresetTo(chosen);
-                                                  });
-                              });
+    LaunchFileChooser(*mFileChooser,
+                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                          juce::FileBrowserComponent::warnAboutOverwriting,
+                      [self](const juce::FileChooser& chooser)
+                      {
+                          if (self == nullptr)
+                              return;
+                          const juce::File chosen = chooser.getResult();
+                          BrowserToolbarPreset& toolbar = *self.getComponent();
+                          toolbar.Guarded("onExportPreset",
+                                          [&]
+                                          {
+                                              if (chosen == juce::File())
+                                                  toolbar.ClosePopup();
+                                              else
+                                                  toolbar.ExportPresetTo(chosen);
+                                          });
+                      });
 }
 
 bool BrowserToolbarPreset::ExportPresetTo(const juce::File& target)
@@ -1203,24 +1204,24 @@ void BrowserToolbarPreset::onExportPack(const std::string& pack)
     mFileChooser =
         std::make_unique<juce::FileChooser>(juce::String(title), proposed, juce::String(mPresetFilePattern));
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    mFileChooser->launchAsync(juce::FileBrowserComponent::saveMode |
-                                  juce::FileBrowserComponent::canSelectFiles |
-                                  juce::FileBrowserComponent::warnAboutOverwriting,
-                              [self, pack](const juce::FileChooser& chooser)
-                              {
-                                  if (self == nullptr)
-                                      return;
-                                  const juce::File chosen = chooser.getResult();
-                                  BrowserToolbarPreset& toolbar = *self.getComponent();
-                                  toolbar.Guarded("onExportPack",
-                                                  [&]
-                                                  {
-                                                      if (chosen == juce::File())
-                                                          toolbar.ClosePopup();
-                                                      else
-                                                          toolbar.ExportPackTo(pack, chosen);
-                                                  });
-                              });
+    LaunchFileChooser(*mFileChooser,
+                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                          juce::FileBrowserComponent::warnAboutOverwriting,
+                      [self, pack](const juce::FileChooser& chooser)
+                      {
+                          if (self == nullptr)
+                              return;
+                          const juce::File chosen = chooser.getResult();
+                          BrowserToolbarPreset& toolbar = *self.getComponent();
+                          toolbar.Guarded("onExportPack",
+                                          [&]
+                                          {
+                                              if (chosen == juce::File())
+                                                  toolbar.ClosePopup();
+                                              else
+                                                  toolbar.ExportPackTo(pack, chosen);
+                                          });
+                      });
 }
 
 bool BrowserToolbarPreset::ExportPackTo(const std::string& pack, const juce::File& target)

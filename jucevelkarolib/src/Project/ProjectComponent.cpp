@@ -9,6 +9,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
@@ -403,20 +404,21 @@ void ProjectComponent::ExportCurrentProject()
     mFileChooser =
         std::make_unique<juce::FileChooser>(juce::String("Export " + word + " to"), proposed, "*.vplst");
     const juce::Component::SafePointer<ProjectComponent> self(this);
-    mFileChooser->launchAsync(
-        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-            juce::FileBrowserComponent::warnAboutOverwriting,
-        [self, current](const juce::FileChooser& chooser)
-        {
-            const juce::File chosen = chooser.getResult();
-            if (self == nullptr || chosen == juce::File())
-                return;
-            DeclarativeUI::GuardGuiCallback("ExportProject", self.getComponent(),
-                                            [&] {
-                                                self->mController->ExportProject(
-                                                    current, chosen.getFullPathName().toStdString(), false);
-                                            });
-        });
+    LaunchFileChooser(*mFileChooser,
+                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                          juce::FileBrowserComponent::warnAboutOverwriting,
+                      [self, current](const juce::FileChooser& chooser)
+                      {
+                          const juce::File chosen = chooser.getResult();
+                          if (self == nullptr || chosen == juce::File())
+                              return;
+                          DeclarativeUI::GuardGuiCallback(
+                              "ExportProject", self.getComponent(),
+                              [&] {
+                                  self->mController->ExportProject(
+                                      current, chosen.getFullPathName().toStdString(), false);
+                              });
+                      });
 }
 
 void ProjectComponent::RenameProject(const std::string& oldName, const std::string& newName)

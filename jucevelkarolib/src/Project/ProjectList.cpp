@@ -6,6 +6,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/IPresetDragSource.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
@@ -436,19 +437,20 @@ void ProjectList::ExportRow(const std::string& name)
     mFileChooser =
         std::make_unique<juce::FileChooser>(juce::String("Export " + word + " to"), proposed, "*.vplst");
     const juce::Component::SafePointer<ProjectList> self(this);
-    mFileChooser->launchAsync(
-        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-            juce::FileBrowserComponent::warnAboutOverwriting,
-        [self, name](const juce::FileChooser& chooser)
-        {
-            const juce::File chosen = chooser.getResult();
-            if (self == nullptr || chosen == juce::File())
-                return;
-            GuardGuiCallback(
-                "ExportProject", self.getComponent(),
-                [&]
-                { self->mController->ExportProject(name, chosen.getFullPathName().toStdString(), false); });
-        });
+    LaunchFileChooser(*mFileChooser,
+                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                          juce::FileBrowserComponent::warnAboutOverwriting,
+                      [self, name](const juce::FileChooser& chooser)
+                      {
+                          const juce::File chosen = chooser.getResult();
+                          if (self == nullptr || chosen == juce::File())
+                              return;
+                          GuardGuiCallback("ExportProject", self.getComponent(),
+                                           [&] {
+                                               self->mController->ExportProject(
+                                                   name, chosen.getFullPathName().toStdString(), false);
+                                           });
+                      });
 }
 
 void ProjectList::HandleRowMenuResult(const std::string& name, int id)

@@ -10,6 +10,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorController.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorWindow.h"
@@ -462,25 +463,25 @@ void TutoEditorToolbar::ChooseExportFolder(bool all)
     mFolderChooser = std::make_unique<juce::FileChooser>(
         all ? "Export all tutorials into: " : "Export current tutorial into: ", juce::File(), "*");
     const juce::Component::SafePointer<TutoEditorToolbar> self(this);
-    mFolderChooser->launchAsync(juce::FileBrowserComponent::openMode |
-                                    juce::FileBrowserComponent::canSelectDirectories,
-                                [self, all](const juce::FileChooser& chooser)
-                                {
-                                    if (self == nullptr)
-                                        return;
-                                    const juce::Array<juce::File> results = chooser.getResults();
-                                    if (results.isEmpty() || results[0].getFullPathName().isEmpty())
-                                        return;
-                                    const std::string folder = results[0].getFullPathName().toStdString();
-                                    DeclarativeUI::GuardGuiCallback("export", nullptr,
-                                                                    [&]
-                                                                    {
-                                                                        if (all)
-                                                                            self->ExportAll(folder);
-                                                                        else
-                                                                            self->ExportCurrent(folder);
-                                                                    });
-                                });
+    LaunchFileChooser(*mFolderChooser,
+                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                      [self, all](const juce::FileChooser& chooser)
+                      {
+                          if (self == nullptr)
+                              return;
+                          const juce::Array<juce::File> results = chooser.getResults();
+                          if (results.isEmpty() || results[0].getFullPathName().isEmpty())
+                              return;
+                          const std::string folder = results[0].getFullPathName().toStdString();
+                          DeclarativeUI::GuardGuiCallback("export", nullptr,
+                                                          [&]
+                                                          {
+                                                              if (all)
+                                                                  self->ExportAll(folder);
+                                                              else
+                                                                  self->ExportCurrent(folder);
+                                                          });
+                      });
 }
 
 bool TutoEditorToolbar::ExportCurrent(const std::string& folder)

@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/VColour.h"
 #include "jucevelkarolib/src/VFont.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
@@ -365,15 +366,15 @@ void SampleMissingPopup::ChooseFile(const juce::String& title, const juce::File&
     auto answered = std::make_shared<bool>(false);
     mChoosers.push_back({std::make_unique<juce::FileChooser>(title, start, filter, true), answered});
     const juce::Component::SafePointer<SampleMissingPopup> self(this);
-    mChoosers.back().chooser->launchAsync(
-        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-        [self, answered, answer = std::move(answer)](const juce::FileChooser& done)
-        {
-            *answered = true;
-            if (self == nullptr)
-                return;
-            answer(done.getResult());
-        });
+    LaunchFileChooser(*mChoosers.back().chooser,
+                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                      [self, answered, answer = std::move(answer)](const juce::FileChooser& done)
+                      {
+                          *answered = true;
+                          if (self == nullptr)
+                              return;
+                          answer(done.getResult());
+                      });
 }
 
 void SampleMissingPopup::Refuse(const std::string& why)

@@ -7,6 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -586,29 +587,29 @@ void FeaturedPresetList::buttonClicked(juce::Button* button)
     {
         fileChooser = std::make_unique<juce::FileChooser>(
             "Choix du fichier", juce::File::getCurrentWorkingDirectory(), "*.xml", true);
-        fileChooser->launchAsync(juce::FileBrowserComponent::openMode |
-                                     juce::FileBrowserComponent::canSelectFiles,
-                                 [self](const juce::FileChooser& chooser)
-                                 {
-                                     const juce::String chosen = chooser.getResult().getFullPathName();
-                                     if (self != nullptr && chosen.isNotEmpty())
-                                         self->ImportFile(chosen.toStdString());
-                                 });
+        LaunchFileChooser(*fileChooser,
+                          juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [self](const juce::FileChooser& chooser)
+                          {
+                              const juce::String chosen = chooser.getResult().getFullPathName();
+                              if (self != nullptr && chosen.isNotEmpty())
+                                  self->ImportFile(chosen.toStdString());
+                          });
     }
     else if (button == &exportButton)
     {
         const juce::File proposed =
             juce::File::getCurrentWorkingDirectory().getChildFile(nameEditor.getText());
         fileChooser = std::make_unique<juce::FileChooser>("Select a location", proposed, "*.xml", true);
-        fileChooser->launchAsync(juce::FileBrowserComponent::saveMode |
-                                     juce::FileBrowserComponent::canSelectFiles |
-                                     juce::FileBrowserComponent::warnAboutOverwriting,
-                                 [self](const juce::FileChooser& chooser)
-                                 {
-                                     const juce::String chosen = chooser.getResult().getFullPathName();
-                                     if (self != nullptr && chosen.isNotEmpty())
-                                         self->ExportFile(chosen.toStdString());
-                                 });
+        LaunchFileChooser(*fileChooser,
+                          juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                              juce::FileBrowserComponent::warnAboutOverwriting,
+                          [self](const juce::FileChooser& chooser)
+                          {
+                              const juce::String chosen = chooser.getResult().getFullPathName();
+                              if (self != nullptr && chosen.isNotEmpty())
+                                  self->ExportFile(chosen.toStdString());
+                          });
     }
     else if (button == &infoButton)
     {

@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/sounddesign/TabExport.h"
 
+#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
@@ -101,14 +102,15 @@ void TabExport::buttonClicked(juce::Button* button)
     {
         mFileChooser = std::make_unique<juce::FileChooser>("Choose a directory...", juce::File(), "*", true);
         juce::Component::SafePointer<TabExport> self(this);
-        mFileChooser->launchAsync(juce::FileBrowserComponent::openMode |
-                                      juce::FileBrowserComponent::canSelectDirectories,
-                                  [self](const juce::FileChooser& chooser)
-                                  {
-                                      const juce::String chosen = chooser.getResult().getFullPathName();
-                                      if (self != nullptr && chosen.isNotEmpty())
-                                          self->UseExportFolder(chosen.toStdString());
-                                  });
+        LaunchFileChooser(*mFileChooser,
+                          juce::FileBrowserComponent::openMode |
+                              juce::FileBrowserComponent::canSelectDirectories,
+                          [self](const juce::FileChooser& chooser)
+                          {
+                              const juce::String chosen = chooser.getResult().getFullPathName();
+                              if (self != nullptr && chosen.isNotEmpty())
+                                  self->UseExportFolder(chosen.toStdString());
+                          });
     }
 }
 

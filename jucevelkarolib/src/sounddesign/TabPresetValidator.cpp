@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "basictools/Log.h"
+#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -494,7 +495,8 @@ void TabPresetValidator::ExportResultsToCsv()
     mFileChooser =
         std::make_unique<juce::FileChooser>("Export validation results", juce::File(), "*.csv", true);
     juce::Component::SafePointer<TabPresetValidator> self(this);
-    mFileChooser->launchAsync(
+    LaunchFileChooser(
+        *mFileChooser,
         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
             juce::FileBrowserComponent::warnAboutOverwriting,
         [self](const juce::FileChooser& chooser)

@@ -9,6 +9,7 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistComponent.h"
@@ -26,13 +27,16 @@
 #include "pluginterfaces/gui/iplugview.h"
 
 #include "tests/support/IgnoreXErrors.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -317,6 +321,51 @@ TEST_F(ZamPerformGui, TheProjectMenuSavesAndImportsPresetsThroughThePlaylistEdit
             Find<ProjectComponent>(ProjectComponent::kName)->HandleMenuResult(4);
             EXPECT_TRUE(editor->HasAskedForImportFile()) << "Import Preset asks for the file";
         });
+}
+
+// A toolkit that could not open its X display has no screen: asked for a
+// file to import, the playlist editor says so in the log and imports
+// nothing, as a cancel, instead of centring a chooser on no screen.
+class ZamPerformGuiWithoutScreen : public ZamPerformGui
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* display = std::getenv("DISPLAY"))
+            mDisplay = display;
+        // No server listens there: the toolkit starts without a display.
+        ::setenv("DISPLAY", ":65000", 1);
+        ZamPerformGui::SetUp();
+    }
+    void TearDown() override
+    {
+        ZamPerformGui::TearDown();
+        if (mDisplay.has_value())
+            ::setenv("DISPLAY", mDisplay->c_str(), 1);
+        else
+            ::unsetenv("DISPLAY");
+    }
+
+    std::optional<std::string> mDisplay;
+};
+
+TEST_F(ZamPerformGuiWithoutScreen, ImportPresetOnADesktopWithoutAScreenIsRefusedInTheLog)
+{
+    Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ngui error\n");
+    OpenPlaylists();
+    CreatePlaylist("No Screen Set");
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_FALSE(JuceVelkaroLib::HasScreenForDialogs())
+                << "the toolkit was already up with a display";
+            const int windows = juce::Desktop::getInstance().getNumComponents();
+            Find<ProjectComponent>(ProjectComponent::kName)->HandleMenuResult(4);
+            EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windows) << "no chooser window";
+        });
+    DrainMessages();
+    EXPECT_TRUE(log.Contains("gui", "error", "no screen to show the file chooser on"));
+    EXPECT_TRUE(EntryNames().empty()) << "nothing was imported";
 }
 
 // The demo's entries are copies of factory presets; the stage's NEXT and

@@ -3,8 +3,11 @@
 #include "tools/testhost/src/HostError.h"
 #include "tools/testhost/src/OutputFile.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +72,85 @@ int ShiftOf(unsigned long mask)
         ++shift;
     }
     return shift;
+}
+
+// The window's ancestor that is a child of the root: the one stacked among
+// the other top-level windows. 0 when the tree cannot be read.
+Window TopLevelOf(Display* display, Window window)
+{
+    for (;;)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+}
+
+// The process that made a window, as the toolkit records it; -1 unknown.
+long WindowProcess(Display* display, Window window)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return -1;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32 && items == 1)
+        pid = *reinterpret_cast<long*>(data);
+    if (data != nullptr)
+        XFree(data);
+    return pid;
+}
+
+// A mapped top-level window of another process stacked above the editor's
+// and overlapping it: the server would hand out its pixels as the editor's.
+// 0 when none.
+Window CoveringWindow(Display* display, Window editor)
+{
+    const Window top = TopLevelOf(display, editor);
+    XWindowAttributes ours{};
+    if (top == 0 || XGetWindowAttributes(display, top, &ours) == 0)
+        return 0;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, ours.root, &root, &parent, &children, &count) == 0 || children == nullptr)
+        return 0;
+    // Bottom to top: only the windows after ours lie above it.
+    Window found = 0;
+    bool above = false;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+    {
+        if (children[i] == top)
+        {
+            above = true;
+            continue;
+        }
+        XWindowAttributes other{};
+        if (!above || XGetWindowAttributes(display, children[i], &other) == 0 ||
+            other.map_state != IsViewable)
+            continue;
+        const bool overlaps = other.x < ours.x + ours.width && ours.x < other.x + other.width &&
+                              other.y < ours.y + ours.height && ours.y < other.y + other.height;
+        if (overlaps && WindowProcess(display, children[i]) != static_cast<long>(getpid()))
+            found = children[i];
+    }
+    XFree(children);
+    return found;
 }
 
 juce::uint8 Channel(unsigned long pixel, unsigned long mask)
@@ -170,16 +252,23 @@ void CEditorSnapshot::timerCallback()
     }
     try
     {
-        const juce::Image image = GrabWindow();
+        unsigned long cover = 0;
+        const juce::Image image = GrabWindow(cover);
         // Under load the window may still be painting: grab again until two
-        // grabs 100 ms apart are the same picture, at most for 10 s.
-        const bool settled = mLastGrab.isValid() && SamePicture(mLastGrab, image);
-        mLastGrab = image;
+        // grabs 100 ms apart are the same picture, at most for 10 s. A grab
+        // while another program's window lies over the editor holds that
+        // window's pixels: it never counts.
+        const bool settled = cover == 0 && mLastGrab.isValid() && SamePicture(mLastGrab, image);
+        mLastGrab = cover == 0 ? image : juce::Image();
         if (!settled && ++mGrabs < 100)
         {
             startTimer(100);
             return;
         }
+        if (cover != 0)
+            throw CHostError("another program's window (0x" +
+                             juce::String::toHexString(static_cast<juce::int64>(cover)).toStdString() +
+                             ") lies over the editor window: the picture would show it");
         juce::MemoryOutputStream png;
         juce::PNGImageFormat format;
         if (!format.writeImageToStream(image, png))
@@ -196,8 +285,9 @@ void CEditorSnapshot::timerCallback()
     mDone = true;
 }
 
-juce::Image CEditorSnapshot::GrabWindow()
+juce::Image CEditorSnapshot::GrabWindow(unsigned long& cover)
 {
+    cover = 0;
     auto* peer = mEditor->getPeer();
     if (peer == nullptr)
         throw CHostError("the editor window has gone");
@@ -214,8 +304,11 @@ juce::Image CEditorSnapshot::GrabWindow()
     const bool haveAttributes = XGetWindowAttributes(display.get(), window, &attributes) != 0;
     XImage* image = nullptr;
     if (haveAttributes && attributes.map_state == IsViewable && attributes.width > 0 && attributes.height > 0)
+    {
         image = XGetImage(display.get(), window, 0, 0, static_cast<unsigned>(attributes.width),
                           static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        cover = CoveringWindow(display.get(), window);
+    }
     XSync(display.get(), False);
     XSetErrorHandler(previousHandler);
 

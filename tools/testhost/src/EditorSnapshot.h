@@ -38,7 +38,9 @@ public:
 
 private:
     void timerCallback() override;
-    juce::Image GrabWindow();
+    // The editor window's pixels as the X server has them; cover is set to
+    // another program's window lying over the editor (0 when none).
+    juce::Image GrabWindow(unsigned long& cover);
 
     juce::AudioPluginInstance& mInstance;
     std::string mPngPath;

@@ -10,6 +10,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -797,26 +798,26 @@ void PlaylistComponent::ImportInPlaylists()
         pattern = mBrowserController->GetToolbarBrowser()->GetPresetFilePattern();
     mChooser = std::make_unique<juce::FileChooser>("Import", juce::File(), juce::String(pattern));
     juce::Component::SafePointer<PlaylistComponent> self(this);
-    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [self](const juce::FileChooser& chooser)
-                          {
-                              PlaylistComponent* panel = self.getComponent();
-                              if (panel == nullptr)
-                                  return;
-                              const juce::File chosen = chooser.getResult();
-                              UI::GuardGuiCallback("ImportInPlaylists", panel,
-                                                   [&]
+    LaunchFileChooser(*mChooser,
+                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                      [self](const juce::FileChooser& chooser)
+                      {
+                          PlaylistComponent* panel = self.getComponent();
+                          if (panel == nullptr)
+                              return;
+                          const juce::File chosen = chooser.getResult();
+                          UI::GuardGuiCallback("ImportInPlaylists", panel,
+                                               [&]
+                                               {
+                                                   if (chosen == juce::File())
                                                    {
-                                                       if (chosen == juce::File())
-                                                       {
-                                                           if (panel->mMessagePopup != nullptr)
-                                                               panel->mMessagePopup->Hide("import cancelled");
-                                                           return;
-                                                       }
-                                                       panel->ImportFile(
-                                                           chosen.getFullPathName().toStdString());
-                                                   });
-                          });
+                                                       if (panel->mMessagePopup != nullptr)
+                                                           panel->mMessagePopup->Hide("import cancelled");
+                                                       return;
+                                                   }
+                                                   panel->ImportFile(chosen.getFullPathName().toStdString());
+                                               });
+                      });
 }
 
 void PlaylistComponent::ImportFile(const std::string& path)

@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/FileChooserLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -143,17 +144,17 @@ bool FileNavigator::Open(Mode mode, bool notify)
     if (mode == Mode::kMultiFile)
         flags |= juce::FileBrowserComponent::canSelectMultipleItems;
     const juce::Component::SafePointer<FileNavigator> self(this);
-    mChooser->launchAsync(flags,
-                          [self, mode, notify](const juce::FileChooser& chooser)
-                          {
-                              if (self == nullptr)
-                                  return;
-                              const juce::Array<juce::File> results = chooser.getResults();
-                              GuardGuiCallback("FileChooser", self.getComponent(),
-                                               [&] { self->OnChosen(mode, results, notify); });
-                              if (self != nullptr)
-                                  self->mChooser.reset();
-                          });
+    LaunchFileChooser(*mChooser, flags,
+                      [self, mode, notify](const juce::FileChooser& chooser)
+                      {
+                          if (self == nullptr)
+                              return;
+                          const juce::Array<juce::File> results = chooser.getResults();
+                          GuardGuiCallback("FileChooser", self.getComponent(),
+                                           [&] { self->OnChosen(mode, results, notify); });
+                          if (self != nullptr)
+                              self->mChooser.reset();
+                      });
     return true;
 }
 
