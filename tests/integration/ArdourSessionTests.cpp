@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -126,6 +127,8 @@ struct SHeard
 {
     double mDecibels = -300.0;
     double mFrequency = 0.0;
+    // The side signal's energy against the mid's; a mono sound has none.
+    double mWidthDecibels = -300.0;
 };
 
 // The generator holds A4 from 0.5 s to 2 s.
@@ -134,8 +137,23 @@ SHeard Listen(const fs::path& file)
     const SWavFile wav = ReadWavFile(file);
     const auto from = static_cast<size_t>(0.8 * wav.mSampleRate);
     const auto to = static_cast<size_t>(1.8 * wav.mSampleRate);
-    return {RmsDecibels(wav.mSamples.at(0), from, to),
-            PeriodicFrequency(wav.mSamples.at(0), from, to, wav.mSampleRate)};
+    SHeard heard{RmsDecibels(wav.mSamples.at(0), from, to),
+                 PeriodicFrequency(wav.mSamples.at(0), from, to, wav.mSampleRate)};
+    if (wav.mSamples.size() >= 2)
+    {
+        double mid = 0.0;
+        double side = 0.0;
+        for (size_t i = from; i < to && i < wav.mSamples[0].size() && i < wav.mSamples[1].size(); ++i)
+        {
+            const double left = wav.mSamples[0][i];
+            const double right = wav.mSamples[1][i];
+            mid += (left + right) * (left + right);
+            side += (left - right) * (left - right);
+        }
+        if (mid > 0.0 && side > 0.0)
+            heard.mWidthDecibels = 10.0 * std::log10(side / mid);
+    }
+    return heard;
 }
 
 TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
@@ -249,7 +267,12 @@ TEST(ArdourSession, AFactoryPresetChosenFromTheHostsListPlaysThatPreset)
     const SHeard chosen = Listen(session / "chosen.wav");
     ASSERT_GT(chosen.mDecibels, -60.0) << "the session plays nothing";
     EXPECT_NEAR(chosen.mDecibels, expected.mDecibels, 0.5) << "Ardour's preset is not the program's sound";
-    EXPECT_LT(expected.mDecibels, plain.mDecibels - 3.0) << "the preset sounds as the default does";
+    // The library plays at one loudness: the pad is told from the default
+    // by its width (the default is mono, the pad's chorus widens it).
+    EXPECT_NEAR(chosen.mWidthDecibels, expected.mWidthDecibels, 1.0)
+        << "Ardour's preset is not the program's width";
+    EXPECT_GT(expected.mWidthDecibels, plain.mWidthDecibels + 10.0)
+        << "the preset sounds as the default does";
 }
 
 } // namespace
