@@ -179,6 +179,17 @@ void MessagePopup::Reset()
     }
 }
 
+void MessagePopup::ShowBuildError(const std::string& error)
+{
+    Reset();
+    SetTitle(kBuildErrorTitle);
+    SetMessage(error);
+    if (Button* first = mButtons[0].mButton)
+        first->Hide("");
+    mIgnoreOutsideClick = true;
+    Show("");
+}
+
 void MessagePopup::SetTitle(const std::string& text)
 {
     if (mTitle != nullptr)

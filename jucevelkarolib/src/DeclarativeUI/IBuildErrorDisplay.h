@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+
+// A component of the built tree that can show the text of a failed GUI
+// build in the GUI itself (the message popup). The root view finds it by
+// name, so the core shows the error without including the dialogs' folder.
+// GUI message thread only.
+class IBuildErrorDisplay
+{
+public:
+    virtual ~IBuildErrorDisplay() = default;
+
+    // Shows the error and keeps it up: the popup stays open on a click
+    // outside it and offers no button to close it.
+    virtual void ShowBuildError(const std::string& error) = 0;
+};
+
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
