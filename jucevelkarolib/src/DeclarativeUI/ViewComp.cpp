@@ -80,7 +80,6 @@ ViewComp::ViewComp(const std::string& name)
 
 ViewComp::~ViewComp()
 {
-    mRepaintClock.stopTimer();
     ReleaseSlotConnections();
     GuardGuiCallback("~ViewComp", nullptr, [this] { ReleaseOpenGLContext(); });
     mErrorPopup = nullptr;
@@ -242,27 +241,14 @@ void ViewComp::SetFrameRate(unsigned framesPerSecond)
 void ViewComp::ApplyRepaintPeriod()
 {
     // Attached to the view, whether or not its native context exists yet.
-    if (mOpenGLContext == nullptr || mOpenGLContext->getTargetComponent() == nullptr)
-    {
-        mRepaintClock.stopTimer();
-        return;
-    }
-    const int period = static_cast<int>(1000u / mFramesPerSecond);
-    if (!mRepaintClock.isTimerRunning() || mRepaintClock.getTimerInterval() != period)
-        mRepaintClock.startTimer(period);
+    const bool attached = mOpenGLContext != nullptr && mOpenGLContext->getTargetComponent() != nullptr;
+    mRepaintPeriodMs.store(attached ? static_cast<int>(1000u / mFramesPerSecond) : 0);
 }
 
-int ViewComp::GetRepaintPeriodMs() const
+int ViewComp::SwapIntervalForPeriod(int periodMs) noexcept
 {
-    return mRepaintClock.isTimerRunning() ? mRepaintClock.getTimerInterval() : 0;
-}
-
-void ViewComp::RepaintClock::timerCallback()
-{
-    juce::OpenGLContext* context = mOwner.mOpenGLContext.get();
-    if (context != nullptr && context->isAttached() && mOwner.IsRenderingEnabled() && mOwner.isShowing() &&
-        mOwner.MayRender())
-        context->triggerRepaint();
+    constexpr int kDisplayRefreshHz = 60;
+    return std::max(1, (periodMs * kDisplayRefreshHz + 500) / 1000);
 }
 
 bool ViewComp::MayRender() const
@@ -346,6 +332,15 @@ void ViewComp::renderOpenGL()
                          }
                          if (mRenderContext == nullptr)
                              return;
+                         // The period is kept by the swap that ends the frame,
+                         // after the toolkit has let go of the message thread.
+                         if (const int period = mRepaintPeriodMs.load();
+                             period > 0 && mOpenGLContext != nullptr)
+                             if (const int swaps = SwapIntervalForPeriod(period); swaps != mSwapInterval)
+                             {
+                                 mOpenGLContext->setSwapInterval(swaps);
+                                 mSwapInterval = swaps;
+                             }
                          mRenderContext->openGLAreas.MarkStale();
                          // Clips are in the window's pixels, which follow the
                          // display's scale as the toolkit's painting does.
@@ -446,6 +441,8 @@ void ViewComp::openGLContextClosing()
     if (mContextUsable)
         GuardGuiCallback("openGLContextClosing", nullptr, [this] { OpenGLContextClosing(); });
     mContextUsable = false;
+    // A new native context starts at the toolkit's interval of 1.
+    mSwapInterval = 1;
     if (mRenderContext != nullptr)
         mRenderContext->ReleasePrograms();
     mRenderedOnce.store(false);

@@ -44,10 +44,15 @@ public:
     void ReleaseOpenGLContext();
     void SetMultisampling(bool on);
     // 0 is read as 1 frame per second: the repaint period is 1000 / fps.
-    // While the context is attached, a frame is drawn every period.
+    // While the context is attached, frames come at most once a period.
     void SetFrameRate(unsigned framesPerSecond);
-    // The period frames are drawn at, in ms; 0 while no context is attached.
-    int GetRepaintPeriodMs() const;
+    // The shortest time between two frames, in ms; 0 while no context is
+    // attached.
+    int GetRepaintPeriodMs() const noexcept { return mRepaintPeriodMs.load(); }
+    // The toolkit repaints on demand and has no repaint period of its own:
+    // the period is kept by swapping buffers once per this many refreshes of
+    // a 60 Hz display (at least 1, the toolkit's own setting).
+    static int SwapIntervalForPeriod(int periodMs) noexcept;
     // Whether frames may render: the base view's answer, true without one.
     bool MayRender() const;
     bool HasRenderedOnce() const noexcept { return mRenderedOnce.load(); }
@@ -82,18 +87,6 @@ public:
     void openGLContextClosing() override;
 
 private:
-    // The toolkit's context repaints on demand only; this clock draws a
-    // frame every repaint period while the context is attached.
-    class RepaintClock : public juce::Timer
-    {
-    public:
-        explicit RepaintClock(ViewComp& owner) : mOwner(owner) {}
-        void timerCallback() override;
-
-    private:
-        ViewComp& mOwner;
-    };
-
     void ApplyRepaintPeriod();
     void ShowBuildError();
     // Render thread, first frame of a context: a context without a version,
@@ -128,7 +121,10 @@ private:
     std::atomic<bool> mContextFresh{false};
     // Render thread: the current context is of OpenGL 2 or newer.
     bool mContextUsable = false;
-    RepaintClock mRepaintClock{*this};
+    // Message thread writes, the render thread reads.
+    std::atomic<int> mRepaintPeriodMs{0};
+    // Render thread: the swap interval given to the current native context.
+    int mSwapInterval = 1;
 };
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -349,6 +349,14 @@ TEST_F(RootViewsTest, TheFrameRateIsTheRepaintPeriodOfTheAttachedContext)
     EXPECT_EQ(mView->GetRepaintPeriodMs(), 0);
 }
 
+// The period is kept by swapping once per so many refreshes of the display.
+TEST(RootViewsRepaintPeriod, PeriodsBecomeSwapIntervalsOfA60HzDisplay)
+{
+    for (const auto& [period, swaps] : std::vector<std::pair<int, int>>{
+             {20, 1}, {16, 1}, {8, 1}, {0, 1}, {33, 2}, {333, 20}, {500, 30}, {1000, 60}})
+        EXPECT_EQ(ViewComp::SwapIntervalForPeriod(period), swaps) << period;
+}
+
 TEST_F(RootViewsTest, SetBaseViewWithNullOnlyForgetsIt)
 {
     MakeBaseView();
