@@ -15,8 +15,9 @@ public:
     virtual ~IBuildErrorDisplay() = default;
 
     // Shows the error and keeps it up: the popup stays open on a click
-    // outside it and offers no button to close it.
-    virtual void ShowBuildError(const std::string& error) = 0;
+    // outside it and offers no button to close it. False, showing nothing,
+    // when the display has nowhere to put the text (its own build failed).
+    virtual bool ShowBuildError(const std::string& error) = 0;
 };
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -119,10 +119,7 @@ bool ViewComp::ShowBuildErrorInPopup(SmartComponent& popup, const std::string& e
 {
     // A component that merely bears the name cannot show it.
     auto* display = dynamic_cast<IBuildErrorDisplay*>(&popup);
-    if (display == nullptr)
-        return false;
-    display->ShowBuildError(error);
-    return true;
+    return display != nullptr && display->ShowBuildError(error);
 }
 
 void ViewComp::InheritRenderContext()

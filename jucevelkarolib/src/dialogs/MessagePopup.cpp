@@ -179,8 +179,12 @@ void MessagePopup::Reset()
     }
 }
 
-void MessagePopup::ShowBuildError(const std::string& error)
+bool MessagePopup::ShowBuildError(const std::string& error)
 {
+    // A popup whose own children failed to build would show an empty box
+    // and hide the error from the base view's error screen.
+    if (mMessage == nullptr)
+        return false;
     Reset();
     SetTitle(kBuildErrorTitle);
     SetMessage(error);
@@ -188,6 +192,7 @@ void MessagePopup::ShowBuildError(const std::string& error)
         first->Hide("");
     mIgnoreOutsideClick = true;
     Show("");
+    return true;
 }
 
 void MessagePopup::SetTitle(const std::string& text)

@@ -88,8 +88,8 @@ public:
 
     void Reset();
     // "Error on GUI loading" with the error as its message, no button, and
-    // a click outside ignored.
-    void ShowBuildError(const std::string& error) override;
+    // a click outside ignored; false without a message widget.
+    bool ShowBuildError(const std::string& error) override;
     void SetTitle(const std::string& text);
     void SetMessage(const std::string& text);
     void FitToMessage(const std::string& text);

@@ -198,6 +198,12 @@ TEST_F(RootViewsTest, AFailedBuildWithoutMessagePopupIsPaintedByTheBaseView)
          "w='5' "
          "h='5'/><bogus title='b'/></components></rootnode>",
          false},
+        // Its own build failed: it has no message to show the error in.
+        {"MessagePopupWithoutItsMessage",
+         "<rootnode><components x='0' y='0' w='50' h='50'><message-popup title='MessagePopup' x='0' y='0' "
+         "w='40' h='40' hide='1'><button title='MessagePopup Title' x='0' y='0' w='40' h='10'/>"
+         "</message-popup></components></rootnode>",
+         false},
         {"SuccessfulBuild", "<rootnode><components x='0' y='0' w='50' h='50'/></rootnode>", true},
     };
     for (const Case& c : cases)
@@ -209,6 +215,10 @@ TEST_F(RootViewsTest, AFailedBuildWithoutMessagePopupIsPaintedByTheBaseView)
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
         WriteGui("case_gui.xml", c.gui);
         Build("case_gui.xml");
+        if (std::string(c.name) == "MessagePopupWithoutItsMessage")
+            ASSERT_NE(dynamic_cast<Velkaro::JuceVelkaroLib::MessagePopup*>(Component("MessagePopup")),
+                      nullptr)
+                << "the popup stays in the tree, its own build failed";
         MakeBaseView();
         EXPECT_EQ(mBase->IsErrorHandled(), c.handled) << c.name;
         // The error screen paints at any size, including none.
