@@ -54,8 +54,6 @@ juce::Font VFont::GetFont(const std::string& name)
 {
     if (const auto found = mFonts.find(name); found != mFonts.end())
         return found->second;
-    if (const auto failed = mFailures.find(name); failed != mFailures.end())
-        throw failed->second;
 
     juce::Font font;
     if (IsSystemTypeface(name))
@@ -65,16 +63,10 @@ juce::Font VFont::GetFont(const std::string& name)
     else
     {
         GetLogger().Log("gui", CLog::Info, "Font ", name, " not available on the system");
-        juce::Typeface::Ptr typeface;
-        try
-        {
-            typeface = LoadFont(name);
-        }
-        catch (const CException& exception)
-        {
-            mFailures.emplace(name, exception);
-            throw;
-        }
+        // A failure caches nothing: the next request searches the resource
+        // folders again, so a font that appears later (another folder) is
+        // found without a new cache.
+        const juce::Typeface::Ptr typeface = LoadFont(name);
         if (typeface == nullptr)
         {
             GetLogger().Log("gui", CLog::Error, "Font ", name, " could not be loaded.");

@@ -27,8 +27,8 @@ public:
     VFont& operator=(const VFont&) = delete;
 
     // A copy of the cached font, loaded on first use. A name that cannot be
-    // loaded throws CException, and the failure is remembered: later requests
-    // throw the same exception without searching the disk again.
+    // loaded throws CException and leaves nothing cached: every later request
+    // logs the name and searches the resource folders again.
     juce::Font GetFont(const std::string& name);
 
     // Reads the font file from "fonts/" in the resource folders, else from the
@@ -59,8 +59,6 @@ private:
     std::map<std::string, juce::Font> mFonts;
     juce::StringArray mTypefaceNames;
     std::unordered_map<std::string, std::string> mRequestedNames;
-    // Names whose load failed, with the exception thrown then.
-    std::map<std::string, CException> mFailures;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

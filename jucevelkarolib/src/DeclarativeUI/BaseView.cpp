@@ -88,6 +88,29 @@ void BaseView::UpdateChildBounds()
         mToolbar->setBounds(mToolbar->getX(), mToolbar->getY(), getWidth(), mToolbar->getHeight());
 }
 
+void BaseView::UpdateDisplayScale()
+{
+    SmartComponent::UpdateDisplayScale();
+    if (mBuilder != nullptr)
+        mBuilder->UpdateImageResolution();
+    // The view component is a child, not an attached component: the base
+    // class's pass does not reach it.
+    if (mViewComponent != nullptr)
+        mViewComponent->UpdateDisplayScale();
+    repaint();
+}
+
+bool BaseView::PaintsNatively() const
+{
+#if JUCE_MAC
+    if (juce::SystemStats::getOperatingSystemType() >= juce::SystemStats::MacOS_11)
+        return false;
+    return mViewComponent == nullptr || !mViewComponent->HasRenderedOnce();
+#else
+    return false;
+#endif
+}
+
 void BaseView::PaintDebugFrame(juce::Graphics& g)
 {
     if (mErrorHandled)

@@ -49,7 +49,15 @@ public:
 
     void PaintDebugFrame(juce::Graphics& g) override;
     void UpdateChildBounds() override;
+    // Asks the builder to re-check the current resolution for the display,
+    // refreshes the view component's render scale and repaints.
+    void UpdateDisplayScale() override;
 
+    // Whether the native window should paint the view through the toolkit's
+    // software renderer: only before macOS 11, and only until the view
+    // component has rendered an OpenGL frame.
+    virtual bool PaintsNatively() const;
+    // Asked before every OpenGL frame of the view component.
     virtual bool MayRender() { return true; }
     // The plug-in's view rebuilds its GUI here; runs from the rebuild timer.
     virtual void Rebuild() {}

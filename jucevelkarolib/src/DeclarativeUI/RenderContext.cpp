@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 
+#include <cmath>
 #include <iostream>
 
 #include <juce_opengl/juce_opengl.h>
@@ -79,6 +80,52 @@ juce::OpenGLShaderProgram* RenderContext::GetCurrentProgram() const noexcept
     if (currentShaderKind < 0 || currentShaderKind >= kShaderKinds)
         return nullptr;
     return programs[static_cast<std::size_t>(currentShaderKind)].get();
+}
+
+void RenderContext::ApplyClip() const
+{
+    if (scissorStack.empty() || viewportStack.empty() || juce::OpenGLContext::getCurrentContext() == nullptr)
+        return;
+    using namespace juce::gl;
+    const juce::Rectangle<int>& scissor = scissorStack.back();
+    const juce::Rectangle<int>& viewport = viewportStack.back();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(scissor.getX(), scissor.getY(), scissor.getWidth(), scissor.getHeight());
+    glViewport(viewport.getX(), viewport.getY(), viewport.getWidth(), viewport.getHeight());
+}
+
+juce::Rectangle<int> RenderContext::GetClipRectangle() const
+{
+    return scissorStack.empty() ? juce::Rectangle<int>() : scissorStack.back();
+}
+
+void RenderContext::UpdateOffscreenImage()
+{
+    if (!keepOffscreenImage)
+    {
+        offscreenImage = juce::Image();
+        offscreenPixels = nullptr;
+        return;
+    }
+    if (root == nullptr || root->getWidth() <= 0 || root->getHeight() <= 0)
+        return;
+    const juce::Rectangle<int> bounds = root->getBounds();
+    const float s = desktopScale;
+    const auto edge = [s](int value, bool up)
+    {
+        const float scaled = static_cast<float>(value) * s;
+        return static_cast<int>(up ? std::ceil(scaled) : std::floor(scaled));
+    };
+    const int width = edge(bounds.getRight(), true) - edge(bounds.getX(), false);
+    const int height = edge(bounds.getBottom(), true) - edge(bounds.getY(), false);
+    if (width <= 0 || height <= 0)
+        return;
+    if (offscreenImage.isValid() && offscreenImage.getWidth() >= width &&
+        offscreenImage.getHeight() >= height)
+        return;
+    offscreenImage = juce::Image(juce::Image::ARGB, width, height, true, juce::NativeImageType());
+    const juce::Image::BitmapData pixels(offscreenImage, juce::Image::BitmapData::readWrite);
+    offscreenPixels = pixels.data;
 }
 
 void RenderContext::ReleasePrograms()

@@ -33,6 +33,7 @@ struct RenderContext
     // One program per entry of the shader table; kind 0 is the fixed
     // pipeline and never compiled.
     static constexpr int kShaderKinds = 6;
+    static constexpr float kEffectSizeUnit = 3.4f;
 
     RenderContext();
     ~RenderContext();
@@ -48,6 +49,20 @@ struct RenderContext
     // When the context closes: every compiled program goes.
     void ReleasePrograms();
 
+    // Render thread, context active: scissor and viewport to the tops of
+    // the clip stacks; nothing while either stack is empty.
+    void ApplyClip() const;
+    // The top scissor rectangle, or an empty one at 0, 0.
+    juce::Rectangle<int> GetClipRectangle() const;
+    // The reach of the widgets' blur and glow effects, in pixels of the
+    // display that shows the root.
+    float GetEffectSize() const noexcept { return effectFactor * kEffectSizeUnit * desktopScale; }
+    // Message or render thread: without keepOffscreenImage the image is let
+    // go; otherwise it is made at least as large as the root's bounds in
+    // display pixels (the root's edges rounded outward), kept when it
+    // already is.
+    void UpdateOffscreenImage();
+
     juce::MessageManager::Lock treeLock;
     juce::Component* root = nullptr;
     juce::OpenGLContext* glContext = nullptr;
@@ -57,7 +72,16 @@ struct RenderContext
     std::vector<juce::Rectangle<int>> scissorStack;
     std::vector<juce::Rectangle<int>> viewportStack;
     float scale = 1.0f;
+    // The scale of the display that shows the root (its render scale).
     float desktopScale = 1.0f;
+    // The largest scale among all displays, at least 1.
+    float largestDisplayScale = 1.0f;
+    float effectFactor = 1.0f;
+    // An ARGB image of the root's size in display pixels, kept only while
+    // keepOffscreenImage is set; offscreenPixels points into it.
+    bool keepOffscreenImage = false;
+    juce::Image offscreenImage;
+    juce::uint8* offscreenPixels = nullptr;
     // Component pixels to OpenGL pixels.
     float glScale = 1.0f;
     bool usesOpenGL = false;

@@ -83,7 +83,7 @@ void SmartComponent::EndOpenGLClip(RenderContext& context)
     context.scissorStack.pop_back();
     context.viewportStack.pop_back();
     if (!context.scissorStack.empty() && !context.viewportStack.empty())
-        ApplyClip(context.scissorStack.back(), context.viewportStack.back());
+        context.ApplyClip();
     else if (context.root != nullptr)
     {
         const juce::Rectangle<int> whole = ScaleOutward(context.root->getBounds(), context.glScale);

@@ -46,6 +46,15 @@ int EvaluateInt(const Attribute& attribute, const NumericConstants& numericConst
     return static_cast<int>(value);
 }
 
+// The lines the loop's messages name after the source.
+constexpr int kForNeedsFromAndToLine = 277;
+constexpr int kForCountConflictLine = 309;
+constexpr int kForWithoutSourceLine = 318;
+constexpr int kForTextConstantExistsLine = 442;
+constexpr int kForTextConstantConflictLine = 444;
+constexpr int kForNumericConstantExistsLine = 449;
+constexpr int kForNumericConstantConflictLine = 451;
+
 void EndSource(const ForSource& source, TextConstants& textConstants, NumericConstants* numericConstants)
 {
     textConstants.erase(source.placeholder);
@@ -54,17 +63,19 @@ void EndSource(const ForSource& source, TextConstants& textConstants, NumericCon
 }
 
 template <typename Table>
-void CheckPlaceholder(const std::string& placeholder, const Table& table, const char* equalSuffix)
+void CheckPlaceholder(const std::string& placeholder, const Table& table, const char* equalSuffix,
+                      int equalLine, int conflictLine)
 {
     for (const auto& entry : table)
     {
         if (!ConstantNameOverlaps(placeholder, entry.first))
             continue;
         if (placeholder == entry.first)
-            ThrowCException("<for>: constant " + placeholder + equalSuffix, {kUIBuilderUtilsSource});
+            ThrowCException("<for>: constant " + placeholder + equalSuffix,
+                            {kUIBuilderUtilsSource, equalLine});
         ThrowCException("Conflict in constant names in <for> node (one is a substring of the other): " +
                             placeholder + " vs " + entry.first + " ",
-                        {kUIBuilderUtilsSource});
+                        {kUIBuilderUtilsSource, conflictLine});
     }
 }
 
@@ -89,7 +100,7 @@ std::vector<ForSource> ParseForNode(const Node& forNode, const NumericConstants&
         const Attribute* to = forNode.first_attribute(toName.c_str(), toName.size());
         if (from == nullptr || to == nullptr)
             ThrowCException("<for>: " + srcName + " needs " + fromName + " and " + toName + ".",
-                            {kUIBuilderUtilsSource});
+                            {kUIBuilderUtilsSource, kForNeedsFromAndToLine});
 
         const Attribute* inclusive = forNode.first_attribute("inclusive");
         source.inclusive =
@@ -140,11 +151,11 @@ std::vector<ForSource> ParseForNode(const Node& forNode, const NumericConstants&
             ThrowCException("<for>: All src must have the same number of values (" + std::to_string(count) +
                                 " values for " + source.placeholder + " conflicts with " +
                                 std::to_string(previousCount) + " for previous srcs.",
-                            {kUIBuilderUtilsSource});
+                            {kUIBuilderUtilsSource, kForCountConflictLine});
         previousCount = count;
     }
     if (sources.empty())
-        ThrowCException("<for>: requires at least one src.", {kUIBuilderUtilsSource});
+        ThrowCException("<for>: requires at least one src.", {kUIBuilderUtilsSource, kForWithoutSourceLine});
     return sources;
 }
 
@@ -159,9 +170,11 @@ bool NextForValue(ForSource& source, TextConstants& textConstants, NumericConsta
     if (source.current.empty())
     {
         source.current = source.from;
-        CheckPlaceholder(source.placeholder, textConstants, " must not exist !!");
+        CheckPlaceholder(source.placeholder, textConstants, " must not exist !!", kForTextConstantExistsLine,
+                         kForTextConstantConflictLine);
         if (numericConstants != nullptr)
-            CheckPlaceholder(source.placeholder, *numericConstants, " must not exist !");
+            CheckPlaceholder(source.placeholder, *numericConstants, " must not exist !",
+                             kForNumericConstantExistsLine, kForNumericConstantConflictLine);
         // Only reached with both tables empty: an empty name would become a
         // constant that every substitution matches.
         if (source.placeholder.empty())

@@ -8,6 +8,7 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/BaseView.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/DeclarativeUI/IBuildErrorDisplay.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/VelkaroImageManager.h"
 #include "platform/display/OpenGLDisplayProbe.h"
@@ -114,11 +115,11 @@ void ViewComp::ShowBuildError()
     mBaseView->SetErrorHandled(handled);
 }
 
-bool ViewComp::ShowBuildErrorInPopup(SmartComponent&, const std::string&)
+bool ViewComp::ShowBuildErrorInPopup(SmartComponent& popup, const std::string& error)
 {
-    // The library's message popup takes the error once it exists; until
-    // then every popup declines and the base view paints the error.
-    return false;
+    // A component that merely bears the name cannot show it.
+    auto* display = dynamic_cast<IBuildErrorDisplay*>(&popup);
+    return display != nullptr && display->ShowBuildError(error);
 }
 
 void ViewComp::InheritRenderContext()
@@ -139,6 +140,7 @@ void ViewComp::InheritRenderContext()
     mOpenGLContext->setRenderer(this);
     ApplyContextSettings();
     mOpenGLContext->attachTo(*mBaseView);
+    ApplyRepaintPeriod();
     if (mErrorPopup != nullptr)
         mErrorPopup->UpdateChildBounds();
     mRenderContext->glContext = mOpenGLContext.get();
@@ -185,6 +187,8 @@ void ViewComp::AcceptOpenGLVersion(unsigned generation, const std::string& versi
         if (mBaseView != nullptr)
             mBaseView->repaint();
     }
+    else
+        mRenderContext->UpdateOffscreenImage();
     GetLogger().Log("gui", CLog::Notice, "Found OpenGl version : ", version.substr(0, 1));
     GetLogger().Log("timing", CLog::Notice, "[Images] Total Loading time : ",
                     CSingleton<VelkaroImageManager>::GetInstance()->GetLoadingTime(), " ms.");
@@ -202,7 +206,10 @@ void ViewComp::ApplyContextSettings()
     mOpenGLContext->setPixelFormat(format);
     mOpenGLContext->setMultisamplingEnabled(mMultisampling);
     if (attached && mBaseView != nullptr)
+    {
         mOpenGLContext->attachTo(*mBaseView);
+        ApplyRepaintPeriod();
+    }
 }
 
 void ViewComp::ReleaseOpenGLContext()
@@ -212,6 +219,7 @@ void ViewComp::ReleaseOpenGLContext()
     mOpenGLContext->detach();
     mOpenGLContext.reset();
     mRenderContext->glContext = nullptr;
+    ApplyRepaintPeriod();
 }
 
 void ViewComp::SetMultisampling(bool on)
@@ -224,6 +232,25 @@ void ViewComp::SetFrameRate(unsigned framesPerSecond)
 {
     // The period is 1000 / fps: 0 would divide by zero.
     mFramesPerSecond = std::max(1u, framesPerSecond);
+    ApplyRepaintPeriod();
+}
+
+void ViewComp::ApplyRepaintPeriod()
+{
+    // Attached to the view, whether or not its native context exists yet.
+    const bool attached = mOpenGLContext != nullptr && mOpenGLContext->getTargetComponent() != nullptr;
+    mRepaintPeriodMs.store(attached ? static_cast<int>(1000u / mFramesPerSecond) : 0);
+}
+
+int ViewComp::SwapIntervalForPeriod(int periodMs) noexcept
+{
+    constexpr int kDisplayRefreshHz = 60;
+    return std::max(1, (periodMs * kDisplayRefreshHz + 500) / 1000);
+}
+
+bool ViewComp::MayRender() const
+{
+    return mBaseView == nullptr || mBaseView->MayRender();
 }
 
 void ViewComp::PaintDebugFrame(juce::Graphics&) {}
@@ -233,8 +260,20 @@ void ViewComp::UpdateChildBounds()
     SmartComponent::UpdateChildBounds();
     if (mReferenceWidth == 0.0f)
         mReferenceWidth = static_cast<float>(getWidth());
+    mRenderContext->UpdateOffscreenImage();
     if (!mResizing)
         FitBaseView();
+}
+
+void ViewComp::UpdateDisplayScale()
+{
+    SmartComponent::UpdateDisplayScale();
+    if (mRenderContext == nullptr || getWidth() <= 0 || getHeight() <= 0)
+        return;
+    if (const auto* display = DisplayFor(getScreenBounds().getCentre());
+        display != nullptr && display->scale > 0.0)
+        mRenderContext->desktopScale = static_cast<float>(display->scale);
+    mRenderContext->UpdateOffscreenImage();
 }
 
 void ViewComp::SetSize(int width, int height)
@@ -290,6 +329,15 @@ void ViewComp::renderOpenGL()
                          }
                          if (mRenderContext == nullptr)
                              return;
+                         // The period is kept by the swap that ends the frame,
+                         // after the toolkit has let go of the message thread.
+                         if (const int period = mRepaintPeriodMs.load();
+                             period > 0 && mOpenGLContext != nullptr)
+                             if (const int swaps = SwapIntervalForPeriod(period); swaps != mSwapInterval)
+                             {
+                                 mOpenGLContext->setSwapInterval(swaps);
+                                 mSwapInterval = swaps;
+                             }
                          mRenderContext->openGLAreas.MarkStale();
                          // Clips are in the window's pixels, which follow the
                          // display's scale as the toolkit's painting does.
@@ -301,13 +349,18 @@ void ViewComp::renderOpenGL()
                          juce::gl::glDisable(juce::gl::GL_SCISSOR_TEST);
                          juce::gl::glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
                          juce::gl::glClear(juce::gl::GL_COLOR_BUFFER_BIT | juce::gl::GL_DEPTH_BUFFER_BIT);
-                         if (!mContextUsable || !mRenderingEnabled.load() || !isVisible())
+                         if (!mContextUsable || !mRenderingEnabled.load() || !isVisible() || !MayRender())
                              return;
                          PaintBeneathOpenGLWidgets();
                          if (const auto* display = DisplayFor(getScreenBounds().getCentre());
                              display != nullptr && display->scale > 0.0 &&
                              static_cast<float>(display->scale) != mRenderContext->desktopScale)
                              mRenderContext->desktopScale = static_cast<float>(display->scale);
+                         float largest = 1.0f;
+                         for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+                             largest = std::max(largest, static_cast<float>(display.scale));
+                         if (largest > 0.0f && largest != mRenderContext->largestDisplayScale)
+                             mRenderContext->largestDisplayScale = largest;
                          juce::Rectangle<int> bounds = getLocalBounds();
                          BeginOpenGLClip(*mRenderContext, bounds);
                          RenderOpenGL({0, 0});
@@ -385,6 +438,8 @@ void ViewComp::openGLContextClosing()
     if (mContextUsable)
         GuardGuiCallback("openGLContextClosing", nullptr, [this] { OpenGLContextClosing(); });
     mContextUsable = false;
+    // A new native context starts at the toolkit's interval of 1.
+    mSwapInterval = 1;
     if (mRenderContext != nullptr)
         mRenderContext->ReleasePrograms();
     mRenderedOnce.store(false);

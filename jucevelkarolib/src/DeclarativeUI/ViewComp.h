@@ -44,13 +44,26 @@ public:
     void ReleaseOpenGLContext();
     void SetMultisampling(bool on);
     // 0 is read as 1 frame per second: the repaint period is 1000 / fps.
+    // While the context is attached, frames come at most once a period.
     void SetFrameRate(unsigned framesPerSecond);
+    // The shortest time between two frames, in ms; 0 while no context is
+    // attached.
+    int GetRepaintPeriodMs() const noexcept { return mRepaintPeriodMs.load(); }
+    // The toolkit repaints on demand and has no repaint period of its own:
+    // the period is kept by swapping buffers once per this many refreshes of
+    // a 60 Hz display (at least 1, the toolkit's own setting).
+    static int SwapIntervalForPeriod(int periodMs) noexcept;
+    // Whether frames may render: the base view's answer, true without one.
+    bool MayRender() const;
+    bool HasRenderedOnce() const noexcept { return mRenderedOnce.load(); }
     bool IsRenderingEnabled() const noexcept { return mRenderingEnabled.load(); }
     bool HasOpenGLContext() const noexcept { return mOpenGLContext != nullptr; }
     unsigned GetFrameRate() const noexcept { return mFramesPerSecond; }
 
     void PaintDebugFrame(juce::Graphics& g) override;
     void UpdateChildBounds() override;
+    // Takes the scale of the display that shows the root as render scale.
+    void UpdateDisplayScale() override;
     // Height limited to what the display shows below the root's top.
     void SetSize(int width, int height) override;
     // The height last asked of SetSize, before the display's limit.
@@ -60,8 +73,9 @@ public:
     virtual int GetAvailableHeight() const;
     void FitBaseView();
 
-    // The tree's "MessagePopup" shows a build error when it can; the base
-    // view paints the error otherwise. True when the popup took it.
+    // The tree's "MessagePopup" shows a build error when it is a build-error
+    // display; the base view paints the error otherwise. True when the popup
+    // took it.
     virtual bool ShowBuildErrorInPopup(SmartComponent& popup, const std::string& error);
 
     float GetReferenceWidth() const noexcept { return mReferenceWidth; }
@@ -73,6 +87,7 @@ public:
     void openGLContextClosing() override;
 
 private:
+    void ApplyRepaintPeriod();
     void ShowBuildError();
     // Render thread, first frame of a context: a context without a version,
     // or of version 1, is let go on the message thread.
@@ -106,6 +121,10 @@ private:
     std::atomic<bool> mContextFresh{false};
     // Render thread: the current context is of OpenGL 2 or newer.
     bool mContextUsable = false;
+    // Message thread writes, the render thread reads.
+    std::atomic<int> mRepaintPeriodMs{0};
+    // Render thread: the swap interval given to the current native context.
+    int mSwapInterval = 1;
 };
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

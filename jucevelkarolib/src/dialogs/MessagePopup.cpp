@@ -179,6 +179,22 @@ void MessagePopup::Reset()
     }
 }
 
+bool MessagePopup::ShowBuildError(const std::string& error)
+{
+    // A popup whose own children failed to build would show an empty box
+    // and hide the error from the base view's error screen.
+    if (mMessage == nullptr)
+        return false;
+    Reset();
+    SetTitle(kBuildErrorTitle);
+    SetMessage(error);
+    if (Button* first = mButtons[0].mButton)
+        first->Hide("");
+    mIgnoreOutsideClick = true;
+    Show("");
+    return true;
+}
+
 void MessagePopup::SetTitle(const std::string& text)
 {
     if (mTitle != nullptr)

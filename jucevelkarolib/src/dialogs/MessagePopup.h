@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucevelkarolib/src/DeclarativeUI/IBuildErrorDisplay.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 
@@ -44,7 +45,7 @@ struct MessagePopupButton
 // hides; what they throw is logged and the popup is left as it was. A
 // callback may destroy the popup; nothing touches it afterwards.
 // GUI message thread only.
-class MessagePopup : public VTopLevelComponent
+class MessagePopup : public VTopLevelComponent, public DeclarativeUI::IBuildErrorDisplay
 {
 public:
     // The tail of every popup's name, and the name the popup is found under.
@@ -53,6 +54,7 @@ public:
     static constexpr std::size_t kButtonCount = 3;
     // Marks the title as having an icon (icon font, U+E90E).
     static constexpr const char* kInfoIcon = "\xEE\xA4\x8E";
+    static constexpr const char* kBuildErrorTitle = "Error on GUI loading";
 
     using Callback = std::function<bool()>;
 
@@ -85,6 +87,9 @@ public:
     void UpdateChildBounds() override;
 
     void Reset();
+    // "Error on GUI loading" with the error as its message, no button, and
+    // a click outside ignored; false without a message widget.
+    bool ShowBuildError(const std::string& error) override;
     void SetTitle(const std::string& text);
     void SetMessage(const std::string& text);
     void FitToMessage(const std::string& text);

@@ -230,6 +230,51 @@ TEST(MultiModeFilterComb, DelayGlidesAtTheSlewLimit)
     EXPECT_FLOAT_EQ(filter.GetCombDelay(), 24.0f); // 456 samples in about 277 frames
 }
 
+// A new "Freq" is taken once per engine block: 1 - exp(-1250 n / fs) of the
+// remaining distance (n = 48 at 48 kHz: about 71 %).
+TEST(MultiModeFilterCutoff, ANewFreqGlidesOncePerBlock)
+{
+    MultiModeFilter filter = MakeFilter(1.0f, MultiModeFilter::kLowPass, 12.0f, 1000.0f, 0.5f);
+    filter.SetSampleRate(48000.0f);
+    EffectRig rig(MultiModeFilter::kNumInputs, 48000.0f);
+    EXPECT_FLOAT_EQ(filter.GetCutoffInUse(), 1000.0f);
+    filter.SetParameterPlain(MultiModeFilter::kFreq, 2000.0f);
+    const double share = 1.0 - std::exp(-1250.0 * 48.0 / 48000.0);
+    double expected = 1000.0;
+    for (int block = 1; block <= 3; ++block)
+    {
+        rig.Run(filter, std::vector<float>(48, 0.0f));
+        expected += share * (2000.0 - expected);
+        EXPECT_NEAR(filter.GetCutoffInUse(), expected, 1e-2) << "block " << block;
+    }
+}
+
+// Switching "Slope" or "Mode" restarts the filter from silence: a ringing
+// filter fed silence after the switch gives exact zeros.
+TEST(MultiModeFilterStates, SwitchingSlopeOrModeRestartsFromSilence)
+{
+    struct Case
+    {
+        const char* name;
+        MultiModeFilter::Parameter parameter;
+        float value;
+    };
+    const Case cases[] = {{"Slope", MultiModeFilter::kSlope, 24.0f}, {"Mode", MultiModeFilter::kMode, 2.0f}};
+    for (const Case& c : cases)
+    {
+        MultiModeFilter filter = MakeFilter(1.0f, MultiModeFilter::kLowPass, 12.0f, 1000.0f, 15.0f);
+        filter.SetSampleRate(48000.0f);
+        EffectRig rig(MultiModeFilter::kNumInputs, 48000.0f);
+        rig.Run(filter, Impulse(48));
+        const Stereo ringing = rig.Run(filter, std::vector<float>(48, 0.0f));
+        ASSERT_GT(std::fabs(ringing.left.back()), 1e-6f) << c.name;
+        filter.SetParameterPlain(c.parameter, c.value);
+        const Stereo after = rig.Run(filter, std::vector<float>(48, 0.0f));
+        for (float v : after.left)
+            ASSERT_EQ(v, 0.0f) << c.name;
+    }
+}
+
 // Index-valued plain values set outside their ranges are held: the mode to
 // 0..4 and the stage count to 1..3 (NaN gives the lowest).
 TEST(MultiModeFilterRanges, ModeAndSlopeAreHeldToTheirIndices)

@@ -1,5 +1,6 @@
 #include "AppearanceFixture.h"
 #include "basictools/Exception.h"
+#include "tests/support/LogCapture.h"
 
 using Velkaro::CException;
 using Velkaro::JuceVelkaroLib::VFont;
@@ -107,20 +108,29 @@ TEST_F(VFontTest, AFontFileInTheResourceFoldersIsLoadedFromThere)
     EXPECT_EQ(Fonts().GetRequestedName("Velkaro Icons"), "Custom.ttf");
 }
 
-TEST_F(VFontTest, MissingFontFilesThrowAndAreNotSearchedForAgain)
+TEST_F(VFontTest, AMissingFontIsLoggedAndSearchedForOnEveryRequest)
 {
+    Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui info\n");
     const std::string expected = "Font Later.ttf not existing on folder fonts/";
+    const auto notAvailableLines = [&log]
+    {
+        int count = 0;
+        for (const std::string& line : log.GetLines())
+            if (line.find("Font Later.ttf not available on the system") != std::string::npos)
+                ++count;
+        return count;
+    };
     EXPECT_EQ(FailureText("Later.ttf").rfind(expected, 0), 0u);
+    EXPECT_EQ(FailureText("Later.ttf").rfind(expected, 0), 0u);
+    EXPECT_EQ(notAvailableLines(), 2) << "each request logs the name and looks again";
 
-    // Appearing later does not help this cache: the failure is remembered so
-    // that paint code asking every frame does not hit the disk every frame.
+    // A font that appears later (in a resource folder) is found by the same
+    // cache, without destroying it.
     WriteFile(mResources / "fonts" / "Later.ttf",
               ReadBytes(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "fonts" / "Velkaro.ttf"));
-    EXPECT_EQ(FailureText("Later.ttf").rfind(expected, 0), 0u);
-
-    // A fresh cache (as after the look and feel is destroyed) looks again.
-    CSingleton<VFont>::DestroyInstance();
     EXPECT_EQ(FailureText("Later.ttf"), "(loaded)");
+    EXPECT_EQ(Fonts().GetFont("Later.ttf").getTypefaceName().toStdString(), "Velkaro Icons");
+    EXPECT_EQ(notAvailableLines(), 3) << "a cached font is neither logged nor read again";
 }
 
 TEST_F(VFontTest, InstalledTypefaceNamesMatchOnlyInTheirExactCase)

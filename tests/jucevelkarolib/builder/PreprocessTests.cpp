@@ -162,6 +162,42 @@ TEST_F(Preprocess, RefusesMalformedDirectives)
         "ReplaceNodeGetListOfAliasMap");
 }
 
+// The loop's own messages name fixed lines of the builder's utilities.
+TEST_F(Preprocess, ForMessagesNameTheirFixedLines)
+{
+    DeclareText("WIDTH", "100");
+    mBuilder.GetShared().mNumericConstants["NUMBER"] = 1.0;
+    const struct
+    {
+        const char* xml;
+        int line;
+        unsigned flags;
+    } cases[] = {
+        {"<for src='i' from='1'><a/></for>", 277, 0},
+        {"<for src='i' from='1' to='3' src2='j' from2='1' to2='4'><a/></for>", 309, 0},
+        {"<for from='1' to='2'><a/></for>", 318, 0},
+        {"<for src='WIDTH' from='0' to='1'><a/></for>", 442, 0},
+        {"<for src='W' from='0' to='1'><a/></for>", 444, 0},
+        {"<for src='NUMBER' from='0' to='1'><a/></for>", 449, kPublishNumbers},
+        {"<for src='NUM' from='0' to='1'><a/></for>", 451, kPublishNumbers},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.xml);
+        try
+        {
+            Walk(c.xml, c.flags);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Velkaro::CException& error)
+        {
+            const std::string text = error.what();
+            const std::string tail = std::string(kUtilsSource) + ":" + std::to_string(c.line) + ")";
+            EXPECT_TRUE(text.ends_with(tail)) << text;
+        }
+    }
+}
+
 TEST_F(Preprocess, EmptyPlaceholderIsRefusedEvenWithNoConstantDefined)
 {
     mBuilder.GetShared().mNumericConstants.clear();

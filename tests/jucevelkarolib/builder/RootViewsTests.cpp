@@ -6,8 +6,10 @@
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/ViewComp.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/debug/DebugToolbar.h"
+#include "platform/display/OpenGLDisplayProbe.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 
@@ -34,7 +36,9 @@ class TestBaseView : public BaseView
 public:
     using BaseView::BaseView;
     void Rebuild() override { ++mRebuilds; }
+    bool MayRender() override { return mMayRender; }
     int mRebuilds = 0;
+    bool mMayRender = true;
 };
 
 class RootViewsTest : public TreeFixture
@@ -194,6 +198,12 @@ TEST_F(RootViewsTest, AFailedBuildWithoutMessagePopupIsPaintedByTheBaseView)
          "w='5' "
          "h='5'/><bogus title='b'/></components></rootnode>",
          false},
+        // Its own build failed: it has no message to show the error in.
+        {"MessagePopupWithoutItsMessage",
+         "<rootnode><components x='0' y='0' w='50' h='50'><message-popup title='MessagePopup' x='0' y='0' "
+         "w='40' h='40' hide='1'><button title='MessagePopup Title' x='0' y='0' w='40' h='10'/>"
+         "</message-popup></components></rootnode>",
+         false},
         {"SuccessfulBuild", "<rootnode><components x='0' y='0' w='50' h='50'/></rootnode>", true},
     };
     for (const Case& c : cases)
@@ -205,6 +215,10 @@ TEST_F(RootViewsTest, AFailedBuildWithoutMessagePopupIsPaintedByTheBaseView)
         mBuilder->SetFactoryRegistries(&mComponents, &mActions);
         WriteGui("case_gui.xml", c.gui);
         Build("case_gui.xml");
+        if (std::string(c.name) == "MessagePopupWithoutItsMessage")
+            ASSERT_NE(dynamic_cast<Velkaro::JuceVelkaroLib::MessagePopup*>(Component("MessagePopup")),
+                      nullptr)
+                << "the popup stays in the tree, its own build failed";
         MakeBaseView();
         EXPECT_EQ(mBase->IsErrorHandled(), c.handled) << c.name;
         // The error screen paints at any size, including none.
@@ -216,6 +230,141 @@ TEST_F(RootViewsTest, AFailedBuildWithoutMessagePopupIsPaintedByTheBaseView)
             mBase->PaintDebugFrame(g);
         }
     }
+}
+
+TEST_F(RootViewsTest, AFailedBuildIsShownInTheGuisMessagePopup)
+{
+    WriteGui("popup_gui.xml", "<rootnode><components x='0' y='0' w='400' h='300'>"
+                              "<message-popup title='MessagePopup' x='0' y='0' w='300' h='150' hide='1'>"
+                              "<button title='MessagePopup Title' x='10' y='10' w='280' h='20'/>"
+                              "<label title='MessagePopup Message' x='10' y='40' w='280' h='50'/>"
+                              "<button title='MessagePopup Buttons 1' x='10' y='110' w='80' h='30'/>"
+                              "</message-popup><bogus title='b'/></components></rootnode>");
+    EXPECT_FALSE(Build("popup_gui.xml"));
+    const std::string error = mBuilder->GetLastError();
+    ASSERT_FALSE(error.empty());
+    auto* popup = dynamic_cast<Velkaro::JuceVelkaroLib::MessagePopup*>(Component("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_FALSE(popup->isVisible());
+
+    MakeBaseView();
+    EXPECT_TRUE(mBase->IsErrorHandled()) << "the popup shows it: no error screen";
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleWidget()->GetText(), "Error on GUI loading");
+    EXPECT_EQ(popup->GetMessageWidget()->GetText(), error);
+    EXPECT_FALSE(popup->GetButton(0)->isVisible());
+    EXPECT_TRUE(popup->mIgnoreOutsideClick);
+}
+
+TEST_F(RootViewsTest, RenderContextClipEffectSizeAndOffscreenImage)
+{
+    auto& context = mView->GetOwnRenderContext();
+    EXPECT_EQ(context.GetClipRectangle(), juce::Rectangle<int>());
+    context.scissorStack.push_back({1, 2, 3, 4});
+    context.scissorStack.push_back({5, 6, 7, 8});
+    EXPECT_EQ(context.GetClipRectangle(), juce::Rectangle<int>(5, 6, 7, 8));
+    context.scissorStack.clear();
+
+    context.desktopScale = 2.0f;
+    EXPECT_FLOAT_EQ(context.GetEffectSize(), 6.8f);
+    context.effectFactor = 0.5f;
+    EXPECT_FLOAT_EQ(context.GetEffectSize(), 3.4f);
+
+    struct Case
+    {
+        const char* name;
+        bool keep;
+        juce::Rectangle<int> bounds;
+        float scale;
+        int width; // 0: no image
+        int height;
+    };
+    // Edges rounded outward: ceil((x + w) * s) - floor(x * s).
+    const Case cases[] = {
+        {"NotKept", false, {0, 0, 10, 10}, 1.0f, 0, 0},
+        {"Fractional", true, {3, 5, 10, 7}, 1.5f, 16, 11},
+        {"SmallerKeepsTheImage", true, {0, 0, 4, 4}, 1.0f, 16, 11},
+        {"LargerReplacesIt", true, {0, 0, 20, 10}, 2.0f, 40, 20},
+        {"LetGoWhenNoLongerKept", false, {0, 0, 20, 10}, 2.0f, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        context.keepOffscreenImage = c.keep;
+        context.desktopScale = c.scale;
+        mView->setBounds(c.bounds);
+        context.UpdateOffscreenImage();
+        EXPECT_EQ(context.offscreenImage.isValid(), c.width > 0) << c.name;
+        EXPECT_EQ(context.offscreenPixels != nullptr, c.width > 0) << c.name;
+        if (c.width > 0)
+        {
+            EXPECT_EQ(context.offscreenImage.getWidth(), c.width) << c.name;
+            EXPECT_EQ(context.offscreenImage.getHeight(), c.height) << c.name;
+            EXPECT_EQ(context.offscreenImage.getFormat(), juce::Image::ARGB) << c.name;
+        }
+    }
+}
+
+TEST_F(RootViewsTest, ADisplayChangeRefreshesTheRenderScaleAndTheOffscreenImage)
+{
+    ASSERT_TRUE(Build()) << mBuilder->GetLastError();
+    MakeBaseView();
+    mView->SetSize(120, 80);
+    const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+    if (displays.isEmpty())
+        GTEST_SKIP() << "no display";
+    auto& context = mView->GetOwnRenderContext();
+    context.keepOffscreenImage = true;
+    context.desktopScale = 7.0f; // as left by another display
+    context.offscreenImage = juce::Image();
+    mBase->UpdateDisplayScale();
+    const auto* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(mView->getScreenBounds().getCentre());
+    ASSERT_NE(display, nullptr);
+    EXPECT_FLOAT_EQ(context.desktopScale, static_cast<float>(display->scale));
+    EXPECT_TRUE(context.offscreenImage.isValid());
+}
+
+TEST_F(RootViewsTest, FramesRenderOnlyWhileTheBaseViewAllowsThem)
+{
+    EXPECT_TRUE(mView->MayRender()) << "no base view";
+    MakeBaseView();
+    for (bool allowed : {false, true})
+    {
+        mBase->mMayRender = allowed;
+        EXPECT_EQ(mView->MayRender(), allowed);
+    }
+    EXPECT_FALSE(mBase->PaintsNatively()) << "only older macOS windows paint natively";
+}
+
+TEST_F(RootViewsTest, TheFrameRateIsTheRepaintPeriodOfTheAttachedContext)
+{
+    MakeBaseView();
+    mView->SetFrameRate(60);
+    EXPECT_EQ(mView->GetRepaintPeriodMs(), 0) << "no context attached";
+    mView->SetFrameRate(50);
+    if (!Velkaro::Platform::OpenGLDisplayProbe::DisplayOffersOpenGL())
+        GTEST_SKIP() << "the display offers no OpenGL";
+    mView->InheritRenderContext();
+    ASSERT_TRUE(mView->HasOpenGLContext());
+    EXPECT_EQ(mView->GetRepaintPeriodMs(), 20) << "50 frames per second by default";
+    for (const auto& [fps, period] :
+         std::vector<std::pair<unsigned, int>>{{60, 16}, {120, 8}, {30, 33}, {1, 1000}, {0, 1000}})
+    {
+        mView->SetFrameRate(fps);
+        EXPECT_EQ(mView->GetRepaintPeriodMs(), period) << fps;
+    }
+    mView->SetMultisampling(true); // re-attaches: the period stays
+    EXPECT_EQ(mView->GetRepaintPeriodMs(), 1000);
+    mView->ReleaseOpenGLContext();
+    EXPECT_EQ(mView->GetRepaintPeriodMs(), 0);
+}
+
+// The period is kept by swapping once per so many refreshes of the display.
+TEST(RootViewsRepaintPeriod, PeriodsBecomeSwapIntervalsOfA60HzDisplay)
+{
+    for (const auto& [period, swaps] : std::vector<std::pair<int, int>>{
+             {20, 1}, {16, 1}, {8, 1}, {0, 1}, {33, 2}, {333, 20}, {500, 30}, {1000, 60}})
+        EXPECT_EQ(ViewComp::SwapIntervalForPeriod(period), swaps) << period;
 }
 
 TEST_F(RootViewsTest, SetBaseViewWithNullOnlyForgetsIt)

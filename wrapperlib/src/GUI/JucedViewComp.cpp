@@ -240,6 +240,8 @@ void JucedViewComp::UpdateSize()
         {
             mLastDisplayScale = scale;
             content->ApplyBuilderScale();
+            // The roots take the new display's scale as their render scale.
+            content->UpdateDisplayScale();
         }
     }
 
