@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
+#include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -98,6 +99,7 @@ enum class EExpect
     kSearchText,     // the preset search field holds mText
     kSearchFilters,  // the preset list holds fewer presets than before the typing
     kNotAssigned,    // the watched control's parameter answers to no MIDI controller
+    kValueLine,      // the watched value line's parameter moved, and the line shows the host's text for it
 };
 
 struct SStep
@@ -826,6 +828,23 @@ protected:
             seen = "controller of the parameter " + std::to_string(AssignedController());
             return AssignedController() == -1;
         }
+        case EExpect::kValueLine:
+        {
+            const std::uint32_t id = mIds.front();
+            const float value = mController->GetParamValue(id);
+            Steinberg::Vst::String128 host{};
+            mController->getParamStringByValue(id, value, host);
+            const std::string expected = WrapperLib::ConvertUtf16ToUtf8(host);
+            std::string shown;
+            OnMessageThread(
+                [&]
+                {
+                    if (SmartComponent* line = Find(watched))
+                        shown = line->GetText();
+                });
+            seen = "\"" + shown + "\" (the host: \"" + expected + "\")";
+            return std::abs(value - mBefore.at(id)) > 1e-6f && !shown.empty() && shown == expected;
+        }
         case EExpect::kSearchFilters:
         {
             const std::size_t now = PresetRowCount();
@@ -856,7 +875,8 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     const SRow& row = GetParam();
     const char* watched = row.mWhat != nullptr ? row.mWhat : row.mSteps.back().mControl;
     if (row.mExpect == EExpect::kParamMoves || row.mExpect == EExpect::kParamAtDefault ||
-        row.mExpect == EExpect::kLearnTarget || row.mExpect == EExpect::kNotAssigned)
+        row.mExpect == EExpect::kLearnTarget || row.mExpect == EExpect::kNotAssigned ||
+        row.mExpect == EExpect::kValueLine)
     {
         mIds = BoundParams(watched);
         ASSERT_FALSE(mIds.empty()) << watched;
@@ -941,6 +961,60 @@ const SRow kRows[] = {
      "Master_Transpose_Knob",
      nullptr,
      nullptr},
+    // The VOICE page's global delay and chorus clocks and the chorus depth.
+    {"ClickDelaySync",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kClick, "FxClock_DelaySync_Switch"}},
+     EExpect::kParamMoves},
+    {"ClickChorusSync",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kClick, "FxClock_ChorusSync_Switch"}},
+     EExpect::kParamMoves},
+    {"DragChorusDepth",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kDrag, "FxClock_ChorusDepth_Knob"}},
+     EExpect::kParamMoves},
+    {"WheelDelaySyncTime",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kWheel, "FxClock_DelaySynced_Knob"}},
+     EExpect::kValueLine,
+     "FxClock_DelaySynced_Value"},
+    // The ARPEGGIATOR page: its choices show their names at rest, its
+    // repeat switch and sync type answer.
+    {"WheelArpPattern",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kWheel, "Arp_Pattern_Knob"}},
+     EExpect::kValueLine,
+     "Arp_Pattern_Value"},
+    {"DragArpMode",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kDrag, "Arp_Mode_Knob"}},
+     EExpect::kValueLine,
+     "Arp_Mode_Value"},
+    {"WheelArpSyncRate",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kWheel, "Arp_SyncRate_Knob"}},
+     EExpect::kValueLine,
+     "Arp_SyncRate_Value"},
+    {"DragArpSyncType",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kDrag, "Arp_SyncType_Knob"}},
+     EExpect::kValueLine,
+     "Arp_SyncType_Value"},
+    {"ClickArpRepeats",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kClick, "Arp_Repeats_Switch"}},
+     EExpect::kParamMoves},
+    {"HoverArpSwing",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kHover, "Arp_Swing_Knob"}},
+     EExpect::kReadout,
+     "Arp Swing: ",
+     " %"},
+    // A zone's tune, in cents.
+    {"HoverZoneTune",
+     {{EAct::kHover, "ZoneTone_Tune_Knob"}},
+     EExpect::kReadout,
+     "Zone 1 Sample Fine Tune: ",
+     " ct"},
+    {"DragZoneTune", {{EAct::kDrag, "ZoneTone_Tune_Knob"}}, EExpect::kValueLine, "ZoneTone_Tune_Value"},
+    // An effect type's choices: the phaser's shape by name.
+    {"WheelPhaserShape",
+     {{EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kClick, "FxSlot_Type_Phaser"},
+      {EAct::kWheel, "FxPhaser_LFOWaveform_Knob"}},
+     EExpect::kValueLine,
+     "FxPhaser_LFOWaveform_Value"},
     // A right-click in learn mode: on a knob it lets go of the knob's
     // controller; on a row of the learn list it opens the row's menu
     // (absolute, relative, delete, change parameter), whose Delete lets go
