@@ -393,6 +393,12 @@ def unit_of(row):
         return "s-ms"
     if last in ("Coarse", "Transpose"):
         return "st"
+    if name == "ArpSeq_Swing":
+        # A fraction of a step, read in percent.
+        return "%"
+    if rest in ("Simpler_Fine", "Simpler_Slot1_Fine"):
+        # Kept in semitones, read in cents.
+        return "ct"
     if "PhaseInit" in rest or "StereoSpread" in rest:
         return "deg"
     if (last.endswith("Freq") or last.endswith("fc") or last.endswith("Cutoff") or last.endswith("Crossover")
@@ -428,6 +434,19 @@ DEFAULT_RATES = ["8 bars", "4 bars", "2 bars", "1 bar", "1/2 bar", "1/4 bar", "1
                  "1/32 bar"]
 TRIGGER_DELAY_RATES = ["1/32 bar", "1/16 bar", "1/8 bar", "1/4 bar", "1/2 bar", "1 bar"]
 SYNC_TYPES = ["Straight", "Triplet", "Dotted"]
+# A zone phaser's synced LFO rates and a zone delay's synced times.
+PHASER_RATES = ["4 bars", "2 bars", "1 bar", "1/2 bar", "1/4 bar", "1/6 bar", "1/8 bar", "1/12 bar", "1/16 bar",
+                "1/24 bar", "1/32 bar"]
+DELAY_TIMES = ["1/32 bar", "1/16 bar", "1/8 bar", "1/4 bar", "1/2 bar", "1 bar", "2 bars", "4 bars", "8 bars"]
+LFO_SHAPES = ["Sine", "Triangle", "Falling Saw", "Rising Saw", "Square", "Sample & Hold"]
+# How a generator's cycle starts: once per note, again at every note, or
+# running on its own.
+GENERATOR_MODES = ["One Shot", "Retrigger", "Free Run"]
+# The filter modes of a zone's filter effect: a plain biquad or one to three
+# state-variable stages of each kind, a bell and a two-section band-pass.
+FILTER_MODES = ["Low-Pass", "Low-Pass 12 dB", "Low-Pass 24 dB", "Low-Pass 36 dB", "High-Pass", "High-Pass 12 dB",
+                "High-Pass 24 dB", "High-Pass 36 dB", "Band-Pass 6 dB", "Band-Pass 12 dB", "Band-Pass 18 dB",
+                "Notch", "Notch x2", "Notch x3", "Bell", "Band-Pass Wide"]
 
 def item_texts(row):
     """The texts of a choice's items, or None where numbers say it best."""
@@ -461,6 +480,21 @@ def item_texts(row):
         return DEFAULT_RATES
     if rest.endswith("RateSyncedType") and steps == len(SYNC_TYPES):
         return SYNC_TYPES
+    if name == "ArpSeq_Mode" and steps == len(GENERATOR_MODES):
+        return GENERATOR_MODES
+    if rest == "FX_Phaser_LFO_RateSynced" and steps == len(PHASER_RATES):
+        return PHASER_RATES
+    # A zone's delay takes the first six times, a global delay all of them.
+    if rest.endswith("Delay_DelayTimeSynced") and steps <= len(DELAY_TIMES):
+        return DELAY_TIMES[:steps]
+    if rest == "FX_Phaser_LFOWaveform" and steps == len(LFO_SHAPES):
+        return LFO_SHAPES
+    if rest == "FX_MultiModeBiquad_Mode" and steps == len(FILTER_MODES):
+        return FILTER_MODES
+    if rest == "FX_Chorus_Voices" and low == 1:
+        return ["%d Voice%s" % (low + k, "" if k == 0 else "s") for k in range(steps)]
+    if rest == "FX_Phaser_NPoles" and low == 2 and high == 2 * steps:
+        return ["%d Poles" % (2 + 2 * k) for k in range(steps)]
     if name in ("ArpSeq_Pattern", "ArpSeq_ArpMode") and steps == len(ARP_PATTERNS):
         return ARP_PATTERNS
     if name in ("ArpSeq_OctaveRange", "ArpSeq_OctaveRepeat") and steps == 5:

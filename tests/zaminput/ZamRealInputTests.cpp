@@ -15,9 +15,12 @@
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/Midi/MidiConfigManager.h"
+#include "jucevelkarolib/src/MidiLearn/MidiAssignmentResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
+#include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -80,7 +83,9 @@ enum class EAct
     kWheel,      // three notches of the wheel, up (down when the value is in its upper half)
     kHover,      // the pointer rests on the control
     kType,       // keys typed (mText) to what has the keyboard focus
-    kClickOtherPreset, // a click on a row of the preset list other than the current preset's
+    kClickOtherPreset,   // a click on a row of the preset list other than the current preset's
+    kRightClickLearnRow, // a right-click on the learn list's first row, on its parameter's name
+    kChooseMenuItem,     // a click on the item of the open menu whose text is mText
 };
 
 enum class EExpect
@@ -93,6 +98,8 @@ enum class EExpect
     kPresetChanges,  // the picked preset is loaded and the sound differs
     kSearchText,     // the preset search field holds mText
     kSearchFilters,  // the preset list holds fewer presets than before the typing
+    kNotAssigned,    // the watched control's parameter answers to no MIDI controller
+    kValueLine,      // the watched value line's parameter moved, and the line shows the host's text for it
 };
 
 struct SStep
@@ -100,6 +107,9 @@ struct SStep
     EAct mAct;
     const char* mControl;
     const char* mText = nullptr;
+    // Where on the control, in its pixels from its top left; its centre
+    // when negative.
+    juce::Point<int> mAt{-1, -1};
 };
 
 struct SRow
@@ -114,7 +124,12 @@ struct SRow
     // Set while the feature itself is missing: why the row is skipped.
     const char* mMissing = nullptr;
     bool mPresets = false; // the row needs the indexed preset library
+    // The watched control's parameter answers to a MIDI controller
+    // (kLearnedController on the first channel) before the gesture.
+    bool mLearned = false;
 };
+
+constexpr std::int32_t kLearnedController = 20;
 
 void PrintTo(const SRow& row, std::ostream* os)
 {
@@ -302,20 +317,21 @@ protected:
         return {x, y};
     }
 
-    // The centre of a control, in the top component; fails on a control the
-    // editor does not show.
-    juce::Point<int> CentreOf(const char* name, juce::Component*& control)
+    // A point of a control (its centre for a negative one), in the top
+    // component; fails on a control the editor does not show.
+    juce::Point<int> PointOn(const char* name, juce::Point<int> local, juce::Component*& control)
     {
-        juce::Point<int> centre;
+        juce::Point<int> at;
         OnMessageThread(
             [&]
             {
                 control = Find(name);
                 ASSERT_NE(control, nullptr) << name;
                 ASSERT_TRUE(IsShownIn(control, *mRoot)) << name << " is not shown";
-                centre = mRoot->getLocalPoint(control, control->getLocalBounds().getCentre());
+                const juce::Point<int> on = local.x < 0 ? control->getLocalBounds().getCentre() : local;
+                at = mRoot->getLocalPoint(control, on);
             });
-        return centre;
+        return at;
     }
 
     // ---- Events, and waiting for the editor to have handled them ----
@@ -444,6 +460,108 @@ protected:
         return at;
     }
 
+    // A point on the parameter's name in the learn list's first row.
+    juce::Point<int> LearnRow(const char* name, juce::Component*& list)
+    {
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                auto* rows = dynamic_cast<JuceVelkaroLib::MidiAssignmentResultList*>(Find(name));
+                ASSERT_NE(rows, nullptr) << name;
+                ASSERT_FALSE(rows->GetRows().empty()) << "the learn list is empty";
+                list = rows;
+                const auto& column = rows->GetColumns()[2];
+                at = mRoot->getLocalPoint(
+                    rows, juce::Point<int>(column.pixelX + column.pixelWidth / 2, rows->GetRowHeight() / 2));
+            });
+        return at;
+    }
+
+    // The item of an open menu whose text is given, and its menu's window.
+    static juce::Component* FindMenuItem(const std::string& text, juce::Component*& menu)
+    {
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            juce::Component* window = desktop.getComponent(i);
+            if (window == nullptr || !window->isVisible())
+                continue;
+            for (juce::Component* child : window->getChildren())
+            {
+                juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
+                if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem &&
+                    handler->getTitle().toStdString() == text)
+                {
+                    menu = window;
+                    return child;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // A click on an item of the menu that the last step opened, once the
+    // menu takes clicks (a menu ignores a release in its first quarter
+    // second, which is the release of the click that opened it).
+    void ChooseMenuItem(const char* text)
+    {
+        juce::Component* menu = nullptr;
+        juce::Component* item = nullptr;
+        unsigned long window = 0;
+        juce::Point<int> local;
+        float scale = 1.0f;
+        const bool open = Testing::WaitUntil(
+            [&]
+            {
+                OnMessageThread(
+                    [&]
+                    {
+                        item = FindMenuItem(text, menu);
+                        if (item == nullptr || menu->getPeer() == nullptr)
+                        {
+                            item = nullptr;
+                            return;
+                        }
+                        window = static_cast<unsigned long>(
+                            reinterpret_cast<juce::pointer_sized_uint>(menu->getPeer()->getNativeHandle()));
+                        scale = static_cast<float>(menu->getPeer()->getPlatformScaleFactor()) *
+                                menu->getDesktopScaleFactor();
+                        local = menu->getLocalPoint(item, item->getLocalBounds().getCentre());
+                        menu->addMouseListener(mLog.get(), true);
+                    });
+                return item != nullptr && mPointer->IsMapped(window);
+            });
+        ASSERT_TRUE(open) << "no open menu holds \"" << text << "\"";
+        const auto takesClicksAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(mPointer->ToScreen(window, juce::roundToInt(static_cast<float>(local.x) * scale),
+                                       juce::roundToInt(static_cast<float>(local.y) * scale), x, y));
+        std::size_t from = EventCount();
+        mPointer->MoveTo(x + 3, y + 1);
+        mPointer->MoveTo(x, y);
+        WaitForEvent(from, {EEvent::kEnter, EEvent::kMove}, nullptr);
+        Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
+        from = EventCount();
+        mPointer->Button(1, true);
+        WaitForEvent(from, {EEvent::kDown}, nullptr);
+        mPointer->Button(1, false);
+        EXPECT_TRUE(Testing::WaitUntil(
+            [&]
+            {
+                bool stillOpen = false;
+                OnMessageThread(
+                    [&]
+                    {
+                        juce::Component* open = nullptr;
+                        stillOpen = FindMenuItem(text, open) != nullptr;
+                    });
+                return !stillOpen;
+            }))
+            << "the menu stayed open after the click on \"" << text << "\"";
+    }
+
     void Run(const SStep& step)
     {
         SCOPED_TRACE(std::string("step on ") + (step.mControl != nullptr ? step.mControl : "(keys)"));
@@ -452,9 +570,16 @@ protected:
             mPointer->Type(step.mText);
             return;
         }
+        if (step.mAct == EAct::kChooseMenuItem)
+        {
+            ChooseMenuItem(step.mText);
+            return;
+        }
         juce::Component* control = nullptr;
-        const juce::Point<int> at =
-            step.mAct == EAct::kClickOtherPreset ? OtherPresetRow(control) : CentreOf(step.mControl, control);
+        const juce::Point<int> at = step.mAct == EAct::kClickOtherPreset ? OtherPresetRow(control)
+                                    : step.mAct == EAct::kRightClickLearnRow
+                                        ? LearnRow(step.mControl, control)
+                                        : PointOn(step.mControl, step.mAt, control);
         if (control == nullptr || HasFatalFailure())
             return;
         const char* name = step.mControl != nullptr ? step.mControl : "the preset list";
@@ -463,8 +588,9 @@ protected:
         case EAct::kClick:
         case EAct::kClickOtherPreset:
         case EAct::kRightClick:
+        case EAct::kRightClickLearnRow:
         {
-            const int button = step.mAct == EAct::kRightClick ? 3 : 1;
+            const int button = step.mAct == EAct::kClick || step.mAct == EAct::kClickOtherPreset ? 1 : 3;
             MoveOnto(*control, at, name);
             if (HasFatalFailure())
                 return;
@@ -513,6 +639,7 @@ protected:
             MoveOnto(*control, at, name);
             break;
         case EAct::kType:
+        case EAct::kChooseMenuItem:
             break;
         }
     }
@@ -570,6 +697,21 @@ protected:
                     text = manager->GetNotificationLine().GetText();
             });
         return text;
+    }
+
+    // The controller the watched parameter answers to on the first
+    // channel, -1 for none.
+    std::int32_t AssignedController()
+    {
+        const JuceVelkaroLib::MidiAssignmentConfig config = mController->GetConfig(false);
+        for (std::int32_t number = 0;
+             number < static_cast<std::int32_t>(JuceVelkaroLib::MidiAssignmentConfig::kControllersPerChannel);
+             ++number)
+            for (const std::uint32_t id : mIds)
+                if (config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(number, 0)].mParamId ==
+                    static_cast<std::int32_t>(id))
+                    return number;
+        return -1;
     }
 
     std::size_t PresetRowCount()
@@ -681,6 +823,28 @@ protected:
                 });
             return seen.find(row.mText) != std::string::npos;
         }
+        case EExpect::kNotAssigned:
+        {
+            seen = "controller of the parameter " + std::to_string(AssignedController());
+            return AssignedController() == -1;
+        }
+        case EExpect::kValueLine:
+        {
+            const std::uint32_t id = mIds.front();
+            const float value = mController->GetParamValue(id);
+            Steinberg::Vst::String128 host{};
+            mController->getParamStringByValue(id, value, host);
+            const std::string expected = WrapperLib::ConvertUtf16ToUtf8(host);
+            std::string shown;
+            OnMessageThread(
+                [&]
+                {
+                    if (SmartComponent* line = Find(watched))
+                        shown = line->GetText();
+                });
+            seen = "\"" + shown + "\" (the host: \"" + expected + "\")";
+            return std::abs(value - mBefore.at(id)) > 1e-6f && !shown.empty() && shown == expected;
+        }
         case EExpect::kSearchFilters:
         {
             const std::size_t now = PresetRowCount();
@@ -711,11 +875,17 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     const SRow& row = GetParam();
     const char* watched = row.mWhat != nullptr ? row.mWhat : row.mSteps.back().mControl;
     if (row.mExpect == EExpect::kParamMoves || row.mExpect == EExpect::kParamAtDefault ||
-        row.mExpect == EExpect::kLearnTarget)
+        row.mExpect == EExpect::kLearnTarget || row.mExpect == EExpect::kNotAssigned ||
+        row.mExpect == EExpect::kValueLine)
     {
         mIds = BoundParams(watched);
         ASSERT_FALSE(mIds.empty()) << watched;
         mBefore = ValuesOf(mIds);
+    }
+    if (row.mLearned)
+    {
+        ASSERT_TRUE(mController->SetMIDICCAssigned(mIds.front(), kLearnedController, 0, false, true));
+        ASSERT_EQ(AssignedController(), kLearnedController);
     }
     mPresetBefore = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
     mSoundBefore = SoundValues();
@@ -791,6 +961,82 @@ const SRow kRows[] = {
      "Master_Transpose_Knob",
      nullptr,
      nullptr},
+    // The VOICE page's global delay and chorus clocks and the chorus depth.
+    {"ClickDelaySync",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kClick, "FxClock_DelaySync_Switch"}},
+     EExpect::kParamMoves},
+    {"ClickChorusSync",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kClick, "FxClock_ChorusSync_Switch"}},
+     EExpect::kParamMoves},
+    {"DragChorusDepth",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kDrag, "FxClock_ChorusDepth_Knob"}},
+     EExpect::kParamMoves},
+    {"WheelDelaySyncTime",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kWheel, "FxClock_DelaySynced_Knob"}},
+     EExpect::kValueLine,
+     "FxClock_DelaySynced_Value"},
+    // The ARPEGGIATOR page: its choices show their names at rest, its
+    // repeat switch and sync type answer.
+    {"WheelArpPattern",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kWheel, "Arp_Pattern_Knob"}},
+     EExpect::kValueLine,
+     "Arp_Pattern_Value"},
+    {"DragArpMode",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kDrag, "Arp_Mode_Knob"}},
+     EExpect::kValueLine,
+     "Arp_Mode_Value"},
+    {"WheelArpSyncRate",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kWheel, "Arp_SyncRate_Knob"}},
+     EExpect::kValueLine,
+     "Arp_SyncRate_Value"},
+    {"DragArpSyncType",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kDrag, "Arp_SyncType_Knob"}},
+     EExpect::kValueLine,
+     "Arp_SyncType_Value"},
+    {"ClickArpRepeats",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kClick, "Arp_Repeats_Switch"}},
+     EExpect::kParamMoves},
+    {"HoverArpSwing",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kHover, "Arp_Swing_Knob"}},
+     EExpect::kReadout,
+     "Arp Swing: ",
+     " %"},
+    // A zone's tune, in cents.
+    {"HoverZoneTune",
+     {{EAct::kHover, "ZoneTone_Tune_Knob"}},
+     EExpect::kReadout,
+     "Zone 1 Sample Fine Tune: ",
+     " ct"},
+    {"DragZoneTune", {{EAct::kDrag, "ZoneTone_Tune_Knob"}}, EExpect::kValueLine, "ZoneTone_Tune_Value"},
+    // An effect type's choices: the phaser's shape by name.
+    {"WheelPhaserShape",
+     {{EAct::kClick, "Page_Fx_Tab"},
+      {EAct::kClick, "FxSlot_Type_Phaser"},
+      {EAct::kWheel, "FxPhaser_LFOWaveform_Knob"}},
+     EExpect::kValueLine,
+     "FxPhaser_LFOWaveform_Value"},
+    // A right-click in learn mode: on a knob it lets go of the knob's
+    // controller; on a row of the learn list it opens the row's menu
+    // (absolute, relative, delete, change parameter), whose Delete lets go
+    // of the row's controller.
+    {"RightClickUnlearnsAKnob",
+     {{EAct::kClick, "ShowMidiLearn"}, {EAct::kRightClick, "Master_Transpose_Knob"}},
+     EExpect::kNotAssigned,
+     "Master_Transpose_Knob",
+     nullptr,
+     nullptr,
+     false,
+     true},
+    {"RightClickALearnRowDeletesIt",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kRightClickLearnRow, "MidiLearn_List"},
+      {EAct::kChooseMenuItem, nullptr, "Delete"}},
+     EExpect::kNotAssigned,
+     "Master_Transpose_Knob",
+     nullptr,
+     nullptr,
+     false,
+     true},
     // The footer's panels.
     {"OpenPlaylists", {{EAct::kClick, "ShowPlaylists"}}, EExpect::kShown, "Perform"},
     {"OpenPresets",
@@ -840,12 +1086,11 @@ const SRow kRows[] = {
      nullptr},
     {"HoverMarkers", {{EAct::kHover, "ZoneSample_Markers"}}, EExpect::kReadout, "Zone 1 ", nullptr, nullptr},
     {"ClickZoneTile", {{EAct::kClick, "Zone_3_Select"}}, EExpect::kParamMoves, nullptr, nullptr, nullptr},
+    // An effect cell: its centre is its type menu, its top row (the zone's
+    // number) selects the zone.
     {"ClickFxZoneCell",
-     {{EAct::kClick, "Page_Fx_Tab"}, {EAct::kClick, "FxZone_3_Select"}},
-     EExpect::kParamMoves,
-     nullptr,
-     nullptr,
-     "the cell's centre is its type menu, and the row clicks the centre"},
+     {{EAct::kClick, "Page_Fx_Tab"}, {EAct::kClick, "FxZone_3_Select", nullptr, {60, 18}}},
+     EExpect::kParamMoves},
     {"StartATutorial",
      {{EAct::kClick, "ShowTutorials"}, {EAct::kClick, "01_Getting Started"}},
      EExpect::kShown,

@@ -9,7 +9,9 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/controls/Combobox.h"
+#include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/samples/SampleMarker.h"
+#include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 
@@ -115,9 +117,10 @@ struct TextReadoutCase
     const char* mControl;
     float mX; // where the pointer rests, as fractions of the control
     float mY;
-    const char* mParam; // the parameter the line shows
-    float mValue;       // set first
-    int mMarker;        // a sample marker's handle to rest on instead, or -1
+    const char* mParam;               // the parameter the line shows
+    float mValue;                     // set first
+    int mMarker;                      // a sample marker's handle to rest on instead, or -1
+    const char* mValueText = nullptr; // the value the line must show, where it is given
 };
 
 void PrintTo(const TextReadoutCase& c, std::ostream* out)
@@ -134,6 +137,9 @@ const TextReadoutCase kTextReadouts[] = {
     {"Page_Zones_Tab", "Master_Volume_Knob", 0.5f, 0.5f, "MasterVolume", 0.8f, -1},
     // note
     {"Page_Zones_Tab", "ZoneTone_RootNote_Knob", 0.5f, 0.5f, "KeyboardZone1_RootNote", 60.0f / 127.0f, -1},
+    // a fine tune, in cents; a mix, in percent
+    {"Page_Zones_Tab", "ZoneTone_Tune_Knob", 0.5f, 0.5f, "KeyboardZone1_Simpler_Fine", 0.75f, -1, "25.0 ct"},
+    {"Page_Voice_Tab", "Effects_FxDelay_Knob", 0.5f, 0.5f, "FX1_Dry_Wet", 0.4f, -1, "40.0 %"},
     // discrete
     {"Page_Arp_Tab", "Arp_Pattern_Knob", 0.5f, 0.5f, "ArpSeq_ArpMode", 0.5f, -1},
     {"Page_Zones_Tab", "ZoneTone_Dac_Knob", 0.5f, 0.5f, "KeyboardZone1_DACMode", 1.0f, -1},
@@ -232,6 +238,8 @@ TEST_P(ZamControlReadout, TheLineShowsTheParameterAsTheHostShowsIt)
         },
         std::chrono::milliseconds(2000)))
         << "the line reads \"" << line << "\", the host shows \"" << expected << "\"";
+    if (c.mValueText != nullptr)
+        EXPECT_EQ(line.substr(line.find(": ") + 2), c.mValueText);
     OnMessageThread([&] { control->mouseExit(ZamMouseAt(*control, at.x, at.y)); });
 }
 
@@ -293,6 +301,104 @@ TEST_P(ZamControlTextsAtRest, TheValueShowsAtRestForTheSelectedZone)
 INSTANTIATE_TEST_SUITE_P(Controls, ZamControlTextsAtRest, testing::ValuesIn(kTextsAtRest),
                          [](const auto& info)
                          { return std::string(info.param.mControl) + "_" + std::to_string(info.index); });
+
+// Every knob of a choice on every page (each effect type's controls
+// included) shows its item's name at rest, in a value line bound to the
+// same parameter that reads as the host names the item; no choice a page
+// shows is a bare number.
+struct TextPageCase
+{
+    const char* mTab;
+    const char* mType; // an effect type's button clicked after the tab, or null
+};
+
+void PrintTo(const TextPageCase& c, std::ostream* out)
+{
+    *out << c.mTab << (c.mType != nullptr ? std::string(" ") + c.mType : std::string());
+}
+
+const TextPageCase kTextPages[] = {
+    {"Page_Zones_Tab", nullptr},
+    {"Page_Voice_Tab", nullptr},
+    {"Page_Arp_Tab", nullptr},
+    {"Page_Fx_Tab", "FxSlot_Type_Chorus"},
+    {"Page_Fx_Tab", "FxSlot_Type_Phaser"},
+    {"Page_Fx_Tab", "FxSlot_Type_Delay"},
+    {"Page_Fx_Tab", "FxSlot_Type_MultiModeBiquad"},
+    {"Page_Mod_Tab", nullptr},
+};
+
+// The shown components under a component, itself left out.
+void TextCollect(juce::Component& root, std::vector<juce::Component*>& out)
+{
+    for (juce::Component* child : root.getChildren())
+        if (child->isVisible())
+        {
+            out.push_back(child);
+            TextCollect(*child, out);
+        }
+}
+
+class ZamControlChoicesAtRest : public ZamEditorFixture, public testing::WithParamInterface<TextPageCase>
+{
+};
+
+TEST_P(ZamControlChoicesAtRest, EveryChoiceKnobShowsItsItemsNameUnderIt)
+{
+    const TextPageCase& c = GetParam();
+    struct Knob
+    {
+        std::string mName;
+        std::uint32_t mParam;
+        std::string mShown; // the value line's text, empty without one
+    };
+    std::vector<Knob> knobs;
+    OnMessageThread(
+        [&]
+        {
+            auto* builder = mController->GetUIBuilder(0);
+            ZamClick(*builder->FindComponent(c.mTab));
+            if (c.mType != nullptr)
+                ZamClick(*builder->FindComponent(c.mType));
+            std::vector<juce::Component*> shown;
+            TextCollect(*builder->FindComponent("Page_Zones")->getTopLevelComponent(), shown);
+            for (juce::Component* component : shown)
+            {
+                auto* knob = dynamic_cast<JuceVelkaroLib::ISlider*>(component);
+                if (knob == nullptr)
+                    continue;
+                const std::uint32_t id = knob->GetParamIdFromIdx(0);
+                auto* controller = knob->GetParameterController(id);
+                if (controller == nullptr || controller->GetItemCount() <= 0)
+                    continue;
+                for (const std::string& item : controller->GetItemNames())
+                    EXPECT_FALSE(TextIsANumber(item)) << knob->getName() << " lists " << item;
+                Knob found{knob->getName().toStdString(), id, {}};
+                for (juce::Component* other : shown)
+                    if (auto* text = dynamic_cast<JuceVelkaroLib::ParamTextDisplay*>(other);
+                        text != nullptr && text->GetParamIdFromIdx(0) == id)
+                        found.mShown = text->GetText();
+                knobs.push_back(found);
+            }
+        });
+    EXPECT_FALSE(knobs.empty()) << "no choice knob found";
+    for (const Knob& knob : knobs)
+    {
+        Steinberg::Vst::String128 host{};
+        ASSERT_EQ(mController->getParamStringByValue(knob.mParam,
+                                                     mController->getParamNormalized(knob.mParam), host),
+                  Steinberg::kResultOk)
+            << knob.mName;
+        EXPECT_EQ(knob.mShown, WrapperLib::ConvertUtf16ToUtf8(host))
+            << knob.mName << " shows no name at rest";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ZamControlChoicesAtRest, testing::ValuesIn(kTextPages),
+                         [](const auto& info) {
+                             return std::string(info.param.mType != nullptr ? info.param.mType
+                                                                            : info.param.mTab);
+                         });
 
 } // namespace
 } // namespace Velkaro::ZamTests

@@ -238,6 +238,19 @@ const KnobCase kKnobCases[] = {
     {"Arp_Hold_Switch", kArpRunning},
     {"Arp_Sync_Switch", kArpRunning},
     {"Arp_SyncRate_Knob", kArpSynced},
+    // Steps short enough that a triplet's or a dotted note's length shows
+    // within the render.
+    {"Arp_SyncType_Knob",
+     {{"Arp_On_Switch", 1.0f},
+      {"Arp_Rate_Knob", 0.8f},
+      {"Arp_Sync_Switch", 1.0f},
+      {"Arp_SyncRate_Knob", 0.6f}}},
+    // The global delay's synced time and the chorus depth (VOICE page).
+    {"FxClock_DelaySynced_Knob",
+     {{"Effects_FxDelay_Knob", 1.0f},
+      {"Effects_DelayFeedback_Knob", 0.5f},
+      {"FxClock_DelaySync_Switch", 1.0f}}},
+    {"FxClock_ChorusDepth_Knob", {{"Effects_FxChorus_Knob", 1.0f}}},
     // The effects page: one control of each type's page, on zone 1's slot.
     {"FxChorus_Depth_Knob", ZoneEffect(1, {{"FxChorus_Freq_Knob", 0.5f}})},
     {"FxPhaser_Freq_Knob", ZoneEffect(2, {{"FxPhaser_Feedback_Knob", 0.8f}})},

@@ -4,6 +4,7 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/VstParam.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
@@ -276,6 +277,12 @@ std::string JucedGuiParamController::GetValueText()
             return unit.empty() ? item : item + " " + unit;
         }
     }
+    // A value shown in another unit than it is kept in reads as the host
+    // shows it.
+    const std::string scaled = VstParam::ScaledValueText(Descriptor().mMapping.NormalizedToPlain(GetValue()),
+                                                         unit, Descriptor().mMapping);
+    if (!scaled.empty())
+        return scaled;
     // A view may write the number itself; one that writes none leaves the
     // plain value, with the decimals its magnitude calls for.
     std::string text = mView != nullptr ? mView->GetOwnValueText(GetBoundParamId()) : std::string();

@@ -4,6 +4,7 @@
 
 #include "basictools/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,13 +53,6 @@ std::string HostUnitText(const std::string& units)
 bool IsTimeInSeconds(const std::string& units)
 {
     return units.compare(0, 4, "s-ms") == 0;
-}
-
-// A mix shown in "%" whose plain range is a fraction (0..1): the host shows
-// and types the percentage, the engine keeps the fraction.
-double PercentScaleOf(const std::string& units, const MappingTools::ParamMapping& mapping)
-{
-    return units == "%" && std::fabs(mapping.mMax) <= 1.0f && std::fabs(mapping.mMin) <= 1.0f ? 100.0 : 1.0;
 }
 
 char16_t Lower(char16_t c)
@@ -125,6 +119,30 @@ VstParam::VstParam(std::uint32_t id, bool isList, const std::string& displayName
     mValue.SetFloat(defaultValue);
     valueNormalized = ClampNormalized(defaultValue);
     Publish(valueNormalized);
+}
+
+// A mix shown in "%" whose plain range is a fraction (0..1): the host shows
+// and types the percentage, the engine keeps the fraction. A fine tune in
+// "ct" is kept in semitones.
+double VstParam::DisplayScaleOf(const std::string& units, const MappingTools::ParamMapping& mapping) noexcept
+{
+    if (units == "%")
+        return std::fabs(mapping.mMax) <= 1.0f && std::fabs(mapping.mMin) <= 1.0f ? 100.0 : 1.0;
+    return units == "ct" ? 100.0 : 1.0;
+}
+
+std::string VstParam::ScaledValueText(double plain, const std::string& units,
+                                      const MappingTools::ParamMapping& mapping)
+{
+    const double scale = DisplayScaleOf(units, mapping);
+    if (scale == 1.0)
+        return {};
+    const double shown = plain * scale;
+    // Cents and percents to a tenth at most: finer than an ear tells apart.
+    const int decimals = std::min(1, DecimalsForMagnitude(shown));
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*lf %s", decimals, shown, units.c_str());
+    return text;
 }
 
 double VstParam::ClampNormalized(double value) noexcept
@@ -236,8 +254,8 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 st
     }
     const std::string& units = GetUnits();
     char text[96];
-    if (const double scale = PercentScaleOf(units, mMapping); scale != 1.0)
-        std::snprintf(text, sizeof(text), "%.*lf %%", DecimalsForMagnitude(plain * scale), plain * scale);
+    if (const std::string scaled = ScaledValueText(plain, units, mMapping); !scaled.empty())
+        std::snprintf(text, sizeof(text), "%s", scaled.c_str());
     else if (IsTimeInSeconds(units) && std::fabs(plain) < 1.0)
         std::snprintf(text, sizeof(text), "%.1lf ms", plain * 1000.0);
     else if (IsTimeInSeconds(units))
@@ -304,7 +322,7 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
             // A time shown in milliseconds may come back in them.
             if (IsTimeInSeconds(GetUnits()) && std::strstr(end, "ms") != nullptr)
                 plain /= 1000.0;
-            plain /= PercentScaleOf(GetUnits(), mMapping);
+            plain /= DisplayScaleOf(GetUnits(), mMapping);
             valueNormalized = toNormalized(plain);
             return true;
         }

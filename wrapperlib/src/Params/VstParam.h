@@ -7,6 +7,7 @@
 #include "public.sdk/source/vst/vstparameters.h"
 
 #include <atomic>
+#include <string>
 
 namespace Velkaro::WrapperLib
 {
@@ -49,6 +50,15 @@ public:
 
     // Values outside 0..1 and NaN never reach the host: NaN becomes 0.
     static double ClampNormalized(double value) noexcept;
+    // A value kept in one unit and shown in another: a mix kept as a
+    // fraction and shown in "%", a fine tune kept in semitones and shown in
+    // "ct". The factor from the kept value to the shown one, 1 for the rest.
+    static double DisplayScaleOf(const std::string& units,
+                                 const MappingTools::ParamMapping& mapping) noexcept;
+    // The text of a plain value of such a unit, as the host shows it; empty
+    // for the other units.
+    static std::string ScaledValueText(double plain, const std::string& units,
+                                       const MappingTools::ParamMapping& mapping);
 
     OBJ_METHODS(VstParam, Steinberg::Vst::Parameter)
 
