@@ -194,10 +194,6 @@ public:
     void OnVoiceFreed(uint32_t voice) noexcept override;
     void ClearVoices() noexcept override;
 
-    // Where each voice's note began in its first block, and what the
-    // voices carry into the next block.
-    const engine::VoiceOnsets& GetOnsets() const noexcept { return mOnsets; }
-
 protected:
     void SetSampleRateImpl(float rate) override;
     void ResetImpl(bool full) noexcept override;

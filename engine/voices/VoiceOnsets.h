@@ -136,17 +136,6 @@ public:
         }
     }
 
-    uint32_t GetStartFrame(uint32_t voice) const noexcept
-    {
-        return voice < kNumVoices ? mStartFrame[voice] : 0;
-    }
-    bool IsReleaseDue(uint32_t voice) const noexcept { return voice < kNumVoices && mReleaseDue[voice]; }
-    bool IsKillDue(uint32_t voice) const noexcept { return voice < kNumVoices && mKillDue[voice]; }
-    uint32_t GetCarriedFrames(uint32_t voice) const noexcept
-    {
-        return voice < kNumVoices ? mCarriedFrames[voice] : 0;
-    }
-
 private:
     static constexpr int32_t kNoEvent = -1;
     static constexpr uint32_t Bit(uint32_t voice) noexcept { return uint32_t{1} << voice; }
