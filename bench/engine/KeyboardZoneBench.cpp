@@ -30,10 +30,12 @@ using Velkaro::dsp::EngineEventQueue;
 using Velkaro::dsp::ProcessBlock;
 
 // A zone at rate with `voices` notes sounding a looped sample, settled past
-// its attack; the block it runs is sized for the rate.
+// its attack; the block it runs is sized for the rate. With `offGrid` the
+// notes arrive at frames spread over the block, so every voice's output is
+// shifted and carried into the next block.
 struct SoundingZone
 {
-    SoundingZone(float rate, uint32_t voices)
+    SoundingZone(float rate, uint32_t voices, bool offGrid = false)
         : zone(std::make_unique<Zone>("KeyboardZone1")), frames(Velkaro::dsp::GetEngineBlockSize(rate)),
           out(2, frames)
     {
@@ -68,8 +70,8 @@ struct SoundingZone
         block.mEventsIn = &events;
         zone->Process(block); // takes the sample
         for (uint8_t n = 0; n < voices; ++n)
-            events.Push(
-                EngineEvent{Velkaro::dsp::kEngineEventMidi, 0, 0x90, static_cast<uint8_t>(40 + n), 100, 0});
+            events.Push(EngineEvent{Velkaro::dsp::kEngineEventMidi, 0, 0x90, static_cast<uint8_t>(40 + n),
+                                    100, static_cast<uint8_t>(offGrid ? (1 + 7 * n) % frames : 0)});
         zone->Process(block);
         events.Clear();
         for (uint32_t i = 0; i < 200; ++i)
@@ -92,10 +94,11 @@ void ReportVoiceChain(benchmark::State& state, double voices, uint32_t frames, f
         benchmark::Counter(static_cast<double>(frames) / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Second argument 1: the notes arrived off the block grid.
 void BM_FullZoneBlock(benchmark::State& state)
 {
     const auto rate = static_cast<float>(state.range(0));
-    SoundingZone sounding(rate, 32);
+    SoundingZone sounding(rate, 32, state.range(1) != 0);
     if (sounding.zone->GetSoundingCount() != 32)
         state.SkipWithError("not every voice sounds");
 
@@ -138,7 +141,7 @@ void BM_VoiceChain(benchmark::State& state)
     ReportVoiceChain(state, voices, zones.front()->frames, rate);
 }
 
-BENCHMARK(BM_FullZoneBlock)->Arg(44100)->Arg(48000)->Arg(96000);
+BENCHMARK(BM_FullZoneBlock)->ArgsProduct({{44100, 48000, 96000}, {0, 1}});
 BENCHMARK(BM_VoiceChain)->ArgsProduct({{44100, 48000, 96000}, {1, 8, 32, 256}});
 
 } // namespace

@@ -8,6 +8,8 @@ namespace Velkaro::dsp
 
 // One entry of an engine event list: kind 1 is a MIDI message. The 32-bit
 // word is carried along unread (the processor writes 0, the arpeggiator 1).
+// mFrame is the frame of the engine block the event acts at (0: the block's
+// start); it fits every block, whose size never exceeds 192 frames.
 struct EngineEvent
 {
     int32_t mKind;
@@ -15,7 +17,7 @@ struct EngineEvent
     uint8_t mStatus;
     uint8_t mData1;
     uint8_t mData2;
-    uint8_t mPad;
+    uint8_t mFrame;
 };
 
 static_assert(sizeof(EngineEvent) == 12);

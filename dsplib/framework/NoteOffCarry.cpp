@@ -30,9 +30,11 @@ void NoteOffCarry::Carry(const EngineEvent& noteOff) noexcept
         }
         return;
     }
-    // One entry per key: there is always room.
+    // One entry per key: there is always room. A later block takes it at
+    // its start.
     const uint32_t slot = (mFirst + mKeys) % kKeyCount;
     mEntries[slot] = Entry{noteOff, 1};
+    mEntries[slot].mEvent.mFrame = 0;
     mSlotOfKey[key] = static_cast<uint16_t>(slot);
     mWaiting.set(key);
     ++mKeys;

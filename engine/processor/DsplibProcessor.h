@@ -280,7 +280,11 @@ public:
     {
         if (packet == nullptr)
             return false;
-        mInput.Add(packet->mData[0], packet->mData[1], packet->mData[2]);
+        // The packet's offset is its frame in this engine block; one outside
+        // it acts at the nearer end.
+        static_assert(dsp::kMaxEngineBlockSize <= 256, "an event's frame is kept in a byte");
+        const int32_t frame = std::clamp<int32_t>(packet->mSampleOffset, 0, dsp::kMaxEngineBlockSize - 1);
+        mInput.Add(packet->mData[0], packet->mData[1], packet->mData[2], static_cast<uint8_t>(frame));
         return true;
     }
 

@@ -26,12 +26,13 @@ void EngineInputQueue::BeginBlock() noexcept
     std::memmove(mCarried, mCarried + moved, mCarriedCount * sizeof(dsp::EngineEvent));
 }
 
-void EngineInputQueue::Add(uint8_t status, uint8_t data1, uint8_t data2) noexcept
+void EngineInputQueue::Add(uint8_t status, uint8_t data1, uint8_t data2, uint8_t frame) noexcept
 {
-    const dsp::EngineEvent event{dsp::kEngineEventMidi, 0, status, data1, data2, 0};
+    dsp::EngineEvent event{dsp::kEngineEventMidi, 0, status, data1, data2, frame};
     // Behind anything already waiting, so the arrival order holds.
     if (mCarriedCount == 0 && mQueue.Push(event))
         return;
+    event.mFrame = 0; // a later block takes it at its start
     CarryOver(event);
 }
 

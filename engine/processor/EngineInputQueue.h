@@ -22,6 +22,9 @@ namespace Velkaro::Processor
 // holds every kind of event in one arrival order: a note-off kept apart from
 // the note-ons around it could overtake one, or fall behind a re-strike.
 //
+// Each event keeps the frame of the engine block it acts at; one carried
+// over to a later block is late already and acts at that block's start.
+//
 // Feeding (Add) and draining (BeginBlock, then the synth reading GetQueue)
 // happen on the audio thread between and inside engine blocks; nothing
 // allocates.
@@ -36,8 +39,8 @@ public:
     // oldest carried-over events.
     void BeginBlock() noexcept;
 
-    // Queues one MIDI message for this block, or carries it over.
-    void Add(uint8_t status, uint8_t data1, uint8_t data2) noexcept;
+    // Queues one MIDI message for this block at `frame`, or carries it over.
+    void Add(uint8_t status, uint8_t data1, uint8_t data2, uint8_t frame = 0) noexcept;
 
     // The block's events as the synth reads them.
     dsp::EngineEventQueue& GetQueue() noexcept { return mQueue; }

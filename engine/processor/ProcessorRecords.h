@@ -144,7 +144,8 @@ static_assert(offsetof(ParamDataChange, mSize) == 8);
 static_assert(offsetof(ParamDataChange, mData) == 16);
 static_assert(sizeof(ParamDataChange) == 24);
 
-// One MIDI event. The engine reads only mData of incoming packets and writes
+// One MIDI event. The engine reads mData and mSampleOffset of incoming
+// packets (the frame of the engine block a note acts at) and writes
 // mSampleOffset 0, mSize 3 and zero reserved bytes into outgoing ones.
 struct VelkaroMIDIPacket
 {
@@ -162,10 +163,11 @@ static_assert(offsetof(VelkaroMIDIPacket, mSize) == 8);
 static_assert(offsetof(VelkaroMIDIPacket, mReserved1) == 12);
 static_assert(sizeof(VelkaroMIDIPacket) == 16);
 
-// A three-byte MIDI message as one packet at sample offset 0.
-constexpr VelkaroMIDIPacket MakeMidiPacket(uint8_t status, uint8_t data1, uint8_t data2) noexcept
+// A three-byte MIDI message as one packet at sample offset `offset`.
+constexpr VelkaroMIDIPacket MakeMidiPacket(uint8_t status, uint8_t data1, uint8_t data2,
+                                           int32_t offset = 0) noexcept
 {
-    return VelkaroMIDIPacket{{status, data1, data2}, 0, 0, 3, 0};
+    return VelkaroMIDIPacket{{status, data1, data2}, 0, offset, 3, 0};
 }
 
 // The per-call record. A channel list is a table of pointers to float

@@ -430,7 +430,7 @@ void Zam::TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& 
             const uint32_t first = static_cast<uint32_t>(Midi::ChannelOf(event.mStatus)) << 7;
             for (uint32_t key = first; key < first + 128; ++key)
                 if (mKeysDown.test(key))
-                    LetGo(key, sustained, arpIn);
+                    LetGo(key, sustained, arpIn, event.mFrame);
             continue;
         }
         if (!IsNoteEvent(event))
@@ -452,13 +452,13 @@ void Zam::TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& 
     }
 }
 
-void Zam::LetGo(uint32_t key, bool sustained, dsp::EngineEventQueue& arpIn) noexcept
+void Zam::LetGo(uint32_t key, bool sustained, dsp::EngineEventQueue& arpIn, uint8_t frame) noexcept
 {
     mKeysDown.reset(key);
     if (sustained)
         mSustainedKeys.set(key);
     else
-        PassNoteOff(NoteOffOf(key), arpIn);
+        PassNoteOff(NoteOffOf(key, frame), arpIn);
 }
 
 void Zam::ReleaseSustainedKeys(dsp::EngineEventQueue& arpIn) noexcept
@@ -469,10 +469,11 @@ void Zam::ReleaseSustainedKeys(dsp::EngineEventQueue& arpIn) noexcept
     mSustainedKeys.reset();
 }
 
-dsp::EngineEvent Zam::NoteOffOf(uint32_t key) noexcept
+dsp::EngineEvent Zam::NoteOffOf(uint32_t key, uint8_t frame) noexcept
 {
     dsp::EngineEvent event{};
     event.mKind = dsp::kEngineEventMidi;
+    event.mFrame = frame;
     event.mStatus = Midi::NoteStatus(false, static_cast<uint8_t>(key >> 7));
     event.mData1 = static_cast<uint8_t>(key & Midi::kDataMask);
     return event;

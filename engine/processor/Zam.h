@@ -153,10 +153,10 @@ private:
 
     void TakeHostNotes(const dsp::EngineEventQueue& in, dsp::EngineEventQueue& arpIn) noexcept;
     void PassNoteOff(const dsp::EngineEvent& event, dsp::EngineEventQueue& arpIn) noexcept;
-    void LetGo(uint32_t key, bool sustained, dsp::EngineEventQueue& arpIn) noexcept;
+    void LetGo(uint32_t key, bool sustained, dsp::EngineEventQueue& arpIn, uint8_t frame = 0) noexcept;
     void ReleaseSustainedKeys(dsp::EngineEventQueue& arpIn) noexcept;
     static uint32_t KeyOf(const dsp::EngineEvent& event) noexcept { return dsp::NoteOffCarry::KeyOf(event); }
-    static dsp::EngineEvent NoteOffOf(uint32_t key) noexcept;
+    static dsp::EngineEvent NoteOffOf(uint32_t key, uint8_t frame = 0) noexcept;
     void FollowZoneNotes(const dsp::EngineEventQueue& zoneNotes) noexcept;
     void ApplyPolyPressure(const dsp::EngineEventQueue& in) noexcept;
     void PushHeldNote(uint8_t note) noexcept;

@@ -126,11 +126,13 @@ bool Arpeggiator::Prepare(dsp::ProcessBlock& block) noexcept
             // Data bytes are 7-bit; the note indexes the per-key tables.
             const uint8_t note = Midi::DataOf(event.mData1);
             const uint8_t velocity = Midi::DataOf(event.mData2);
+            mEventFrame = event.mFrame;
             if (Midi::IsNoteOn(event.mStatus, velocity))
                 HandleNoteOn(note, velocity, channel);
             else
                 HandleNoteOff(note, channel);
         }
+        mEventFrame = 0;
     }
 
     return IGenerator::Prepare(block);
@@ -494,6 +496,7 @@ bool Arpeggiator::SendNoteOn(uint8_t channel, uint8_t note, uint8_t velocity) no
     dsp::EngineEvent event{};
     event.mKind = dsp::kEngineEventMidi;
     event.mWord = kEventWord;
+    event.mFrame = mEventFrame;
     event.mStatus = Midi::NoteStatus(true, channel);
     event.mData1 = note;
     event.mData2 = velocity;
@@ -505,6 +508,7 @@ void Arpeggiator::SendNoteOff(uint8_t channel, uint8_t note, uint8_t velocity) n
     dsp::EngineEvent event{};
     event.mKind = dsp::kEngineEventMidi;
     event.mWord = kEventWord;
+    event.mFrame = mEventFrame;
     event.mStatus = Midi::NoteStatus(false, channel);
     event.mData1 = note;
     event.mData2 = velocity;

@@ -177,6 +177,9 @@ private:
     bool mFirstNoteCounted = false;
     uint8_t mLastKey = 0;
     bool mNewKey = false;
+    // The frame of the input event being handled: what it sends on (a note
+    // passed through, a release it causes) acts there. 0 for the steps.
+    uint8_t mEventFrame = 0;
 
     dsp::RandomGenerator mRandom;
 

@@ -18,6 +18,7 @@
 #include "engine/voices/SampleManager.h"
 #include "engine/voices/Simpler.h"
 #include "engine/voices/VoiceKiller.h"
+#include "engine/voices/VoiceOnsets.h"
 #include "engine/voices/ZamDACEQ.h"
 #include "engine/voices/ZamLFO.h"
 #include "engine/voices/ZamRawSampleManager.h"
@@ -65,7 +66,8 @@ using KeyboardZoneContainer =
 // order (0..1419) and the zone's own 42 records (1420..1461). Per block the
 // synth calls Process: Prepare (voice parameters, polyphony, notes, control
 // routing, zone settings) and then ProcessImpl (samples, voices, mix, slot,
-// meters).
+// meters). A note sounds from its event's frame in the block on: its voice
+// renders whole blocks from that frame on (VoiceOnsets).
 //
 // TZoneFX is the zone's effect slot: a module named "FX" with 157
 // parameters, 31 inputs (the zone mix left and right, zone modulation
@@ -190,6 +192,7 @@ public:
     void* GetTuningClient() noexcept override { return mTuningClient; }
     void KillVoice(uint32_t voice) noexcept override;
     void OnVoiceFreed(uint32_t voice) noexcept override;
+    void ClearVoices() noexcept override;
 
 protected:
     void SetSampleRateImpl(float rate) override;
@@ -230,6 +233,9 @@ private:
     void TakeNewSample() noexcept;
     void UpdatePitches() noexcept;
     void CollectSoundingVoices() noexcept;
+    // The voice has fallen silent (IsVoiceFinished, before a queued note's
+    // wait for its grid).
+    bool IsVoiceDone(uint32_t voice) noexcept;
     void RunVoiceChain(const dsp::ProcessBlock& block) noexcept;
     void ReadLfosWhereRouted() noexcept;
     // A plain value for every clone of a member, sent only when it differs
@@ -303,6 +309,8 @@ private:
     std::array<float, kNumVoices> mVoicePitch{};
     std::array<uint32_t, kNumVoices> mSounding{};
     uint32_t mSoundingCount = 0;
+    // Each voice on the grid of its own note's frame (see VoiceOnsets).
+    engine::VoiceOnsets mOnsets;
     bool mContinuousRetune = true;
     bool mSilent = true;
     // Whether some route read the LFOs' wave at the last block; while none

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 namespace Velkaro::Processor
 {
@@ -152,14 +153,6 @@ inline void ZeroNonFinite(float* data, uint32_t frames) noexcept
     for (uint32_t i = 0; i < frames; ++i)
         if (!std::isfinite(data[i]))
             data[i] = 0.0f;
-}
-
-// The mix and a voice's output never share a buffer, which lets the sum
-// run on whole vectors (each frame still adds the voices in order).
-inline void AddVoiceOutput(float* __restrict mix, const float* __restrict voice, uint32_t frames) noexcept
-{
-    for (uint32_t f = 0; f < frames; ++f)
-        mix[f] += voice[f];
 }
 
 } // namespace detail
@@ -339,6 +332,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::SetSampleRateImpl(float ra
     using namespace detail;
     mBlockSize = dsp::GetEngineBlockSize(rate);
     mPool.Resize(kNumPoolBuffers, mBlockSize);
+    mOnsets.SetBlockSize(mBlockSize);
     for (uint32_t k = 0; k < kNumPoolBuffers; ++k)
         mPool.SetConnected(k, true);
 
@@ -598,6 +592,9 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::TakeNotes(const dsp::Proce
 {
     using namespace KeyboardZoneTables;
     this->AdvanceStamp();
+    // What the last block's events asked of voices whose own block had
+    // begun before them acts now, at their next block.
+    mOnsets.BeginBlock([this](uint32_t v) { ReleaseVoice(v); }, [this](uint32_t v) { KillVoice(v); });
 
     const dsp::EngineEventQueue* events = block.mEventsIn;
     if (events != nullptr)
@@ -615,6 +612,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::TakeNotes(const dsp::Proce
             const uint8_t channel = Midi::ChannelOf(event.mStatus);
             const uint8_t note = Midi::DataOf(event.mData1);
             const uint8_t velocity = Midi::DataOf(event.mData2);
+            mOnsets.BeginEvent(event.mFrame, block.mNumFrames);
             if (Midi::IsController(event.mStatus, note, Midi::kSustainPedal))
             {
                 ApplyHold(velocity >= 64);
@@ -646,6 +644,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::TakeNotes(const dsp::Proce
             this->LiftKey(note, channel);
             this->NoteOff(note, channel);
         }
+        mOnsets.EndEvent();
     }
     this->CollectFinishedVoices();
 }
@@ -887,6 +886,7 @@ void KeyboardZoneT<TZoneFX>::StartVoice(uint32_t voice, const engine::NoteEntry&
     if (voice >= kNumVoices)
         return;
     const uint32_t v = voice;
+    mOnsets.StartVoice(v, legato);
     ZoneMods& mods = this->template GetMember<kModulations>();
     ZoneSampler& player = this->template GetMember<kSampler>().GetClone(v);
     dsp::ADSR& ampEnvelope = this->template GetMember<kAmplifierEnvelope>().GetClone(v);
@@ -957,6 +957,14 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::IsVoiceFinished(uint32_t v
 {
     if (voice >= kNumVoices)
         return true;
+    if (!IsVoiceDone(voice))
+        return false;
+    // A note queued on the voice may have to wait for a block of its grid.
+    return !(this->GetPendingNote(voice).mPending != 0 && mOnsets.HoldsForQueuedNote(voice));
+}
+
+template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::IsVoiceDone(uint32_t voice) noexcept
+{
     const engine::VoiceInfo& info = this->GetVoiceInfo(voice);
     dsp::VoiceKiller& killer = this->template GetMember<kKiller>().GetClone(voice);
     if (killer.GetState() == dsp::VoiceKiller::kSilent && info.mKilled != 0)
@@ -984,7 +992,7 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::IsVoiceFinished(uint32_t v
 
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ReleaseVoice(uint32_t voice) noexcept
 {
-    if (voice >= kNumVoices)
+    if (voice >= kNumVoices || mOnsets.DeferRelease(voice))
         return;
     this->template GetMember<kAmplifierEnvelope>().GetClone(voice).SetParameter(dsp::ADSR::kGateIn, 0.0f);
     this->template GetMember<kFilterEnvelope>().GetClone(voice).SetParameter(dsp::ADSR::kGateIn, 0.0f);
@@ -998,7 +1006,7 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ReleaseVoice(uint32_t voic
 
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::KillVoice(uint32_t voice) noexcept
 {
-    if (voice >= kNumVoices)
+    if (voice >= kNumVoices || mOnsets.DeferKill(voice))
         return;
     dsp::VoiceKiller& killer = this->template GetMember<kKiller>().GetClone(voice);
     // A voice already fading or silent stays so: starting the fade again
@@ -1007,10 +1015,17 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::KillVoice(uint32_t voice) 
         killer.SetParameterPlain(dsp::VoiceKiller::kState, static_cast<float>(dsp::VoiceKiller::kFading));
 }
 
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ClearVoices() noexcept
+{
+    VoiceManager::ClearVoices();
+    mOnsets.ForgetAll();
+}
+
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::OnVoiceFreed(uint32_t voice) noexcept
 {
     if (voice >= kNumVoices)
         return;
+    mOnsets.Forget(voice);
     this->template GetMember<kTriggerDelay>().GetClone(voice).SetParameter(dsp::IGenerator::kGateIn, 0.0f);
     this->template GetMember<kAmplifierEnvelope>().GetClone(voice).SetParameter(dsp::ADSR::kGateIn, 0.0f);
     this->template GetMember<kFilterEnvelope>().GetClone(voice).SetParameter(dsp::ADSR::kGateIn, 0.0f);
@@ -1328,6 +1343,7 @@ void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent)
     {
         ZeroBlock(outLeft, frames);
         ZeroBlock(outRight, frames);
+        mOnsets.DropCarried();
     }
     else
     {
@@ -1335,11 +1351,9 @@ void KeyboardZoneT<TZoneFX>::MixAndFinish(dsp::ProcessBlock& block, bool silent)
         float* mixRight = Buffer(257);
         ZeroBlock(mixLeft, frames);
         ZeroBlock(mixRight, frames);
-        for (uint32_t i = 0; i < mSoundingCount; ++i)
-        {
-            detail::AddVoiceOutput(mixLeft, Buffer(192 + mSounding[i]), frames);
-            detail::AddVoiceOutput(mixRight, Buffer(224 + mSounding[i]), frames);
-        }
+        mOnsets.Mix(mixLeft, mixRight, mSounding.data(), mSoundingCount, frames,
+                    [this](uint32_t v)
+                    { return std::pair<const float*, const float*>(Buffer(192 + v), Buffer(224 + v)); });
 
         mEffectOutputs[0] = outLeft;
         mEffectOutputs[1] = outRight;

@@ -123,6 +123,37 @@ void DropTheHostsParameterValues(const fs::path& file)
     WriteWholeFile(file, kept);
 }
 
+// A home with the bundle scanned by Ardour's own scanner; false (with the
+// scanner's words in `output`) when it refused the bundle.
+bool PrepareScannedHome(const CScratchFolder& home, std::string& output)
+{
+    PrepareHome(home);
+    int code = -1;
+    output = RunInHome(home,
+                       "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + kScanner + " -q '" +
+                           (home / ".vst3/Tavorin.vst3").string() + "'",
+                       code);
+    return code == 0;
+}
+
+std::string ScriptsFolder()
+{
+    return (fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour").string();
+}
+
+// The saved session at `folder` opened in a new Ardour process and its
+// first three seconds exported as <name>.wav; the tool's words in output.
+int ReopenAndExport(const CScratchFolder& home, const fs::path& folder, const std::string& name,
+                    std::string& output)
+{
+    int code = -1;
+    output = RunLuaStep(home,
+                        std::string(kLuaSession) + " '" + ScriptsFolder() + "/ReopenSession.lua' '" +
+                            folder.string() + "' session " + name,
+                        code, [&] { fs::remove(folder / (name + ".wav")); });
+    return code;
+}
+
 struct SHeard
 {
     double mDecibels = -300.0;
@@ -165,16 +196,12 @@ TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
         GTEST_SKIP() << "Ardour 7 is not installed (" << kLuaSession << ", " << kScanner
                      << "): apt-get install ardour";
     CScratchFolder home;
-    PrepareHome(home);
+    std::string output;
+    ASSERT_TRUE(PrepareScannedHome(home, output)) << "Ardour's scanner refused the bundle:\n" << output;
     int code = -1;
-    std::string output = RunInHome(home,
-                                   "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + kScanner +
-                                       " -q '" + (home / ".vst3/Tavorin.vst3").string() + "'",
-                                   code);
-    ASSERT_EQ(code, 0) << "Ardour's scanner refused the bundle:\n" << output;
 
     const fs::path session = home / "session";
-    const std::string scripts = (fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour").string();
+    const std::string scripts = ScriptsFolder();
     output = RunLuaStep(home,
                         std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" +
                             session.string() + "' session before",
@@ -186,11 +213,7 @@ TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
     DropTheHostsParameterValues(stateOnly / "session.ardour");
     for (const fs::path& folder : {session, stateOnly})
     {
-        output = RunLuaStep(home,
-                            std::string(kLuaSession) + " '" + scripts + "/ReopenSession.lua' '" +
-                                folder.string() + "' session after",
-                            code, [&] { fs::remove(folder / "after.wav"); });
-        ASSERT_EQ(code, 0) << output;
+        ASSERT_EQ(ReopenAndExport(home, folder, "after", output), 0) << output;
         ASSERT_NE(output.find("session exported"), std::string::npos) << output;
         // Every parameter the plug-in declares automatable is one the host
         // keeps automatable: reopening finds no automation it must drop.
@@ -225,16 +248,12 @@ TEST(ArdourSession, AFactoryPresetChosenFromTheHostsListPlaysThatPreset)
                      << "): apt-get install ardour";
     constexpr const char* kPreset = "Wind Pad (Pads)";
     CScratchFolder home;
-    PrepareHome(home);
+    std::string output;
+    ASSERT_TRUE(PrepareScannedHome(home, output)) << "Ardour's scanner refused the bundle:\n" << output;
     int code = -1;
-    std::string output = RunInHome(home,
-                                   "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + kScanner +
-                                       " -q '" + (home / ".vst3/Tavorin.vst3").string() + "'",
-                                   code);
-    ASSERT_EQ(code, 0) << "Ardour's scanner refused the bundle:\n" << output;
 
     const fs::path session = home / "session";
-    const std::string scripts = (fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour").string();
+    const std::string scripts = ScriptsFolder();
     output = RunLuaStep(home,
                         std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" +
                             session.string() + "' session chosen '" + kPreset + "'",
@@ -273,6 +292,70 @@ TEST(ArdourSession, AFactoryPresetChosenFromTheHostsListPlaysThatPreset)
         << "Ardour's preset is not the program's width";
     EXPECT_GT(expected.mWidthDecibels, plain.mWidthDecibels + 10.0)
         << "the preset sounds as the default does";
+}
+
+// One saved session exported three times, each in a new Ardour process
+// whose engine has run for its own while before the export: the three
+// exports are the same sample for sample, and the note's onset is where the
+// first export of the built session put it. Where the host's blocks fall
+// relative to the note is no part of the sound.
+TEST(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the plug-in is built with a sanitizer, whose runtime Ardour does not load";
+#endif
+    if (!fs::exists(kLuaSession) || !fs::exists(kScanner))
+        GTEST_SKIP() << "Ardour 7 is not installed (" << kLuaSession << ", " << kScanner
+                     << "): apt-get install ardour";
+    CScratchFolder home;
+    std::string output;
+    ASSERT_TRUE(PrepareScannedHome(home, output)) << "Ardour's scanner refused the bundle:\n" << output;
+    int code = -1;
+    const fs::path session = home / "session";
+    output = RunLuaStep(home,
+                        std::string(kLuaSession) + " '" + ScriptsFolder() + "/BuildSession.lua' '" +
+                            session.string() + "' session before",
+                        code, [&] { fs::remove_all(session); });
+    ASSERT_EQ(code, 0) << output;
+
+    // The first frame of the left channel above -60 dBFS.
+    const auto onset = [](const SWavFile& wav)
+    {
+        const std::vector<double>& left = wav.mSamples.at(0);
+        for (size_t i = 0; i < left.size(); ++i)
+            if (std::abs(left[i]) > 1e-3)
+                return static_cast<long>(i);
+        return -1L;
+    };
+    const SWavFile before = ReadWavFile(session / "before.wav");
+    ASSERT_GT(onset(before), 0) << "the session built plays nothing";
+    std::vector<SWavFile> exports;
+    for (const std::string name : {"export1", "export2", "export3"})
+    {
+        ASSERT_EQ(ReopenAndExport(home, session, name, output), 0) << output;
+        exports.push_back(ReadWavFile(session / (name + ".wav")));
+    }
+    for (size_t k = 0; k < exports.size(); ++k)
+    {
+        SCOPED_TRACE("export " + std::to_string(k + 1));
+        const SWavFile& wav = exports[k];
+        EXPECT_EQ(onset(wav), onset(before))
+            << "the note starts elsewhere than in the built session's export";
+        ASSERT_EQ(wav.mChannels, exports[0].mChannels);
+        ASSERT_EQ(wav.GetFrames(), exports[0].GetFrames());
+        for (int channel = 0; channel < wav.mChannels; ++channel)
+        {
+            const std::vector<double>& a = wav.mSamples.at(static_cast<size_t>(channel));
+            const std::vector<double>& b = exports[0].mSamples.at(static_cast<size_t>(channel));
+            size_t differing = 0;
+            size_t first = 0;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i] != b[i] && differing++ == 0)
+                    first = i;
+            EXPECT_EQ(differing, 0u) << "channel " << channel << " differs from the first export from frame "
+                                     << first;
+        }
+    }
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TEST(EngineInputQueue, EventsBeyondOneBlockArriveInTheNextBlocksInOrder)
     const uint32_t total = 3 * kBlockEvents + 10;
     for (uint32_t i = 0; i < total; ++i)
         queue->Add(static_cast<uint8_t>(i % 2 ? 0x80 : 0x90), static_cast<uint8_t>(i % 128),
-                   static_cast<uint8_t>(1 + (i / 128)));
+                   static_cast<uint8_t>(1 + (i / 128)), 17);
     EXPECT_EQ(queue->GetQueue().mCount, kBlockEvents);
 
     std::vector<EngineEvent> delivered(queue->GetQueue().mEvents, queue->GetQueue().mEvents + kBlockEvents);
@@ -81,6 +81,9 @@ TEST(EngineInputQueue, EventsBeyondOneBlockArriveInTheNextBlocksInOrder)
         EXPECT_EQ(delivered[i].mWord, 0u) << i;
         EXPECT_EQ(delivered[i].mData1, i % 128) << i;
         EXPECT_EQ(delivered[i].mData2, 1 + i / 128) << i;
+        // In its own block an event keeps its frame; a later block is late
+        // for it already and takes it at its start.
+        EXPECT_EQ(delivered[i].mFrame, i < kBlockEvents ? 17u : 0u) << i;
     }
 }
 

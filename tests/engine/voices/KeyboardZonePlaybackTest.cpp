@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -88,9 +89,10 @@ public:
 
     void Own(uint32_t own, float plain) { mZone->SetParameterPlain(TZone::OwnIndex(own), plain); }
 
-    void Event(uint8_t status, uint8_t data1, uint8_t data2)
+    // An event at `frame` of the next block.
+    void Event(uint8_t status, uint8_t data1, uint8_t data2, uint8_t frame = 0)
     {
-        mEvents.Push(EngineEvent{Velkaro::dsp::kEngineEventMidi, 0, status, data1, data2, 0});
+        mEvents.Push(EngineEvent{Velkaro::dsp::kEngineEventMidi, 0, status, data1, data2, frame});
     }
     void NoteOn(uint8_t note, uint8_t velocity = 127) { Event(0x90, note, velocity); }
     void NoteOff(uint8_t note) { Event(0x80, note, 0); }
@@ -349,6 +351,68 @@ TEST(KeyboardZonePlayback, VelocityZeroNoteOnReleasesTheNote)
     rig.Event(0x90, 64, 0);
     rig.Block();
     EXPECT_NE(rig.mZone->GetVoiceInfo(rig.mZone->GetActiveVoice(0)).mReleased, 0);
+}
+
+// A note sounds from its own frame of the block on, so where the zone's
+// blocks fall is no part of the sound: the same events at the same frames of
+// the zone's stream render the same samples when the stream begins a few
+// frames earlier. Three voices: a chord on one frame, a note that steals the
+// oldest voice and is let go before it could start, a key struck again
+// while it releases (its voice fades and then takes the new note).
+TEST(KeyboardZonePlayback, NotesSoundFromTheirOwnFramesWhereverTheBlocksFall)
+{
+    struct Timed
+    {
+        uint32_t mAt;
+        uint8_t mStatus;
+        uint8_t mNote;
+        uint8_t mVelocity;
+    };
+    const Timed script[] = {{440, 0x90, 69, 100},  {1000, 0x90, 72, 90}, {1000, 0x90, 76, 80},
+                            {1301, 0x90, 64, 100}, {1310, 0x80, 64, 0},  {2000, 0x90, 60, 70},
+                            {3000, 0x80, 72, 0},   {3017, 0x90, 72, 60}, {4000, 0x80, 76, 0},
+                            {4500, 0x80, 60, 0},   {5000, 0x80, 72, 0}};
+    constexpr uint32_t kFrames = 7000;
+    const auto render = [&](uint32_t lead)
+    {
+        ZonePlayback rig(44100.0f);
+        rig.Own(Tables::kPolyphony, 3.0f); // three voices
+        rig.mZone->SetParameter(9, 0.3f);  // Owned "VCAEnvR": a release that lasts
+        EXPECT_TRUE(rig.WaitForSample());
+        rig.Capture(true);
+        const uint32_t b = rig.mBlockSize;
+        std::size_t next = 0;
+        for (uint32_t start = 0; start < lead + kFrames; start += b)
+        {
+            for (; next < std::size(script) && lead + script[next].mAt < start + b; ++next)
+                rig.Event(script[next].mStatus, script[next].mNote, script[next].mVelocity,
+                          static_cast<uint8_t>(lead + script[next].mAt - start));
+            rig.Block();
+        }
+        std::vector<float> out(rig.mLeft.begin() + lead, rig.mLeft.begin() + lead + kFrames);
+        out.insert(out.end(), rig.mRight.begin() + lead, rig.mRight.begin() + lead + kFrames);
+        return out;
+    };
+    const std::vector<float> reference = render(0);
+    ASSERT_EQ(reference.size(), 2u * kFrames);
+    // The first note is heard from its own frame on, one block after it:
+    // a voice's envelope reaches its amplifier through the matrix a block
+    // later (and the sine's first frame is 0).
+    const auto heard = std::find_if(reference.begin(), reference.end(), [](float x) { return x != 0.0f; });
+    EXPECT_EQ(heard - reference.begin(), 440 + 44 + 1);
+    for (const uint32_t lead : {1u, 5u, 22u, 43u, 61u})
+    {
+        SCOPED_TRACE("stream begun " + std::to_string(lead) + " frames earlier");
+        const std::vector<float> shifted = render(lead);
+        ASSERT_EQ(shifted.size(), reference.size());
+        std::size_t differing = 0;
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < shifted.size(); ++i)
+            if (shifted[i] != reference[i] && differing++ == 0)
+                first = i;
+        EXPECT_EQ(differing, 0u) << "first difference at frame " << first % kFrames << ": " << shifted[first]
+                                 << " against " << reference[first];
+    }
 }
 
 TEST(KeyboardZonePlayback, ThirtyTwoVoicesSoundAndTheThirtyThirdStealsTheOldest)

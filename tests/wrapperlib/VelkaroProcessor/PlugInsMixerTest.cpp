@@ -13,8 +13,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -291,28 +296,27 @@ TEST(PlugInsMixer, HostAutomationReachesTheEngine)
     EXPECT_EQ(value, 0.75f);
 }
 
-// The built engine library through the whole hosting road: a sine sample in
-// zone 1, a host note on, and the note is heard.
-TEST(PlugInsMixer, BuiltEngineLibraryPlaysANote)
+// A sample file of one second at 44.1 kHz: `cosine` starts at its peak,
+// so a voice's first frame is heard.
+std::string WriteToneSample(const Velkaro::Testing::TempRoot& root, bool cosine)
 {
-    // The scratch root is set before the engine starts its threads, which
-    // read it.
-    Velkaro::Testing::TempRoot root("tavorin-hosting-note");
     voices_test::WavSpec spec;
     for (int i = 0; i < 44100; ++i)
-        spec.interleaved.push_back(
-            0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100.0)));
-    const std::string path = root.File("sine.wav");
+    {
+        const double phase = 2.0 * std::numbers::pi * 440.0 * i / 44100.0;
+        spec.interleaved.push_back(0.5f * static_cast<float>(cosine ? std::cos(phase) : std::sin(phase)));
+    }
+    const std::string path = root.File(cosine ? "cosine.wav" : "sine.wav");
     voices_test::WriteWav(path, spec);
+    return path;
+}
 
-    const std::filesystem::path library(TAVORIN_ENGINE_LIBRARY);
-    Hosting hosting(library.parent_path().string(), library.filename().string());
-    ASSERT_TRUE(hosting.loaded);
-    PlugInHandler& handler = *hosting.slots.GetHandler(0);
-    hosting.mixer.SetUpProcessing(44100.0f);
-    hosting.mixer.SetProcessing(true);
-    EXPECT_EQ(hosting.mixer.GetLatencySamples(), handler.GetInfo().mLatency);
-
+// Zone 1 of the built engine over the whole keyboard, in tune, its filter
+// open, playing the sample at `path` as the file's own frames; extra
+// settings (engine index, value) follow.
+void SetUpZoneOne(Hosting& hosting, const std::string& path,
+                  std::initializer_list<std::pair<uint32_t, float>> extra = {})
+{
     // Engine indices of the master, tuning and zone 1 (the engine's table).
     const auto zone = [](uint32_t local) { return 39u + local; };
     const std::pair<uint32_t, float> settings[] = {
@@ -322,8 +326,29 @@ TEST(PlugInsMixer, BuiltEngineLibraryPlaysANote)
         {zone(102), 0.5f}};
     for (const auto& [index, value] : settings)
         ASSERT_TRUE(hosting.slots.SetEngineParameter(0, index, value));
+    for (const auto& [index, value] : extra)
+        ASSERT_TRUE(hosting.slots.SetEngineParameter(0, index, value));
     ASSERT_TRUE(
         hosting.slots.SetEngineParameterData(0, zone(1421), path.data(), static_cast<uint32_t>(path.size())));
+}
+
+// The built engine library through the whole hosting road: a sine sample in
+// zone 1, a host note on, and the note is heard.
+TEST(PlugInsMixer, BuiltEngineLibraryPlaysANote)
+{
+    // The scratch root is set before the engine starts its threads, which
+    // read it.
+    Velkaro::Testing::TempRoot root("tavorin-hosting-note");
+    const std::string path = WriteToneSample(root, false);
+
+    const std::filesystem::path library(TAVORIN_ENGINE_LIBRARY);
+    Hosting hosting(library.parent_path().string(), library.filename().string());
+    ASSERT_TRUE(hosting.loaded);
+    PlugInHandler& handler = *hosting.slots.GetHandler(0);
+    hosting.mixer.SetUpProcessing(44100.0f);
+    hosting.mixer.SetProcessing(true);
+    EXPECT_EQ(hosting.mixer.GetLatencySamples(), handler.GetInfo().mLatency);
+    SetUpZoneOne(hosting, path);
 
     double peak = 0.0;
     bool finite = true;
@@ -349,6 +374,147 @@ TEST(PlugInsMixer, BuiltEngineLibraryPlaysANote)
     EXPECT_GT(peak, 1e-3) << "the note was never heard";
     EXPECT_LT(peak, 2.0);
     hosting.mixer.SetProcessing(false);
+}
+
+// A note list in frames of the host's stream.
+struct TimedNote
+{
+    int64_t mOn;
+    int64_t mOff;
+    int16_t mPitch;
+    float mVelocity;
+};
+
+// The built engine under a host that cuts its stream into blocks of
+// `hostFrames` and began `lead` frames before the note list: the stereo
+// output from the list's frame 0 on, `frames` long.
+std::vector<float> RenderNoteList(const std::string& path, const std::vector<TimedNote>& notes,
+                                  int32_t hostFrames, int64_t lead, int64_t frames, uint32_t& latency)
+{
+    const std::filesystem::path library(TAVORIN_ENGINE_LIBRARY);
+    Hosting hosting(library.parent_path().string(), library.filename().string());
+    EXPECT_TRUE(hosting.loaded);
+    if (!hosting.loaded)
+        return {};
+    hosting.mixer.SetUpProcessing(44100.0f);
+    hosting.mixer.SetProcessing(true);
+    latency = hosting.mixer.GetLatencySamples();
+    // The amplifier's release at 0.3 and 32 voices: a key struck again
+    // while it releases takes its own voice's place.
+    const auto zone = [](uint32_t local) { return 39u + local; };
+    SetUpZoneOne(hosting, path, {{zone(9), 0.3f}, {zone(1436), 1.0f}});
+
+    std::vector<float> out;
+    const int64_t end = lead + frames;
+    for (int64_t first = 0; first < end; first += hostFrames)
+    {
+        // An offline host: the first block waits for the sample, so every
+        // run starts from the same state.
+        HostAudio audio(hostFrames);
+        audio.data.processMode = Steinberg::Vst::kOffline;
+        const int64_t last = first + hostFrames;
+        // Host events in time order, note-offs before note-ons at one frame.
+        std::vector<std::pair<int64_t, Steinberg::Vst::Event>> events;
+        for (const TimedNote& note : notes)
+        {
+            if (lead + note.mOn >= first && lead + note.mOn < last)
+            {
+                Steinberg::Vst::Event e{};
+                e.type = Steinberg::Vst::Event::kNoteOnEvent;
+                e.sampleOffset = static_cast<int32_t>(lead + note.mOn - first);
+                e.noteOn.pitch = note.mPitch;
+                e.noteOn.velocity = note.mVelocity;
+                events.emplace_back(2 * e.sampleOffset + 1, e);
+            }
+            if (lead + note.mOff >= first && lead + note.mOff < last)
+            {
+                Steinberg::Vst::Event e{};
+                e.type = Steinberg::Vst::Event::kNoteOffEvent;
+                e.sampleOffset = static_cast<int32_t>(lead + note.mOff - first);
+                e.noteOff.pitch = note.mPitch;
+                events.emplace_back(2 * e.sampleOffset, e);
+            }
+        }
+        std::stable_sort(events.begin(), events.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [order, e] : events)
+            audio.events.mEvents.push_back(e);
+        EXPECT_TRUE(hosting.mixer.Process(audio.data, false));
+        for (int32_t i = 0; i < hostFrames; ++i)
+        {
+            const int64_t frame = first + i;
+            if (frame >= lead && frame < end)
+            {
+                out.push_back(audio.left[static_cast<std::size_t>(i)]);
+                out.push_back(audio.right[static_cast<std::size_t>(i)]);
+            }
+        }
+    }
+    hosting.mixer.SetProcessing(false);
+    return out;
+}
+
+// Where the host's blocks fall is no part of the sound: the same notes give
+// the same samples, one engine block late, at every host block size and
+// wherever the host's stream began (a note at frame N of the stream sounds
+// at N plus the latency). The notes fall on every kind of frame of the
+// engine's blocks: a chord on one frame, a note shorter than an engine
+// block, a release, a key struck again while it still releases.
+TEST(PlugInsMixer, TheSameNotesSoundAtTheSameFramesWhereverTheHostsBlocksFall)
+{
+    Velkaro::Testing::TempRoot root("tavorin-hosting-onsets");
+    const std::string path = WriteToneSample(root, true);
+    const std::vector<TimedNote> notes = {{4400, 9000, 69, 0.8f},   {5013, 7021, 73, 0.7f},
+                                          {5013, 12007, 76, 0.6f},  {6131, 6140, 64, 0.9f},
+                                          {9017, 14003, 69, 0.5f},  {10042, 10086, 81, 0.9f},
+                                          {11000, 13999, 57, 0.6f}, {11043, 15001, 60, 0.7f}};
+    constexpr int64_t kFrames = 20000;
+
+    uint32_t latency = 0;
+    const std::vector<float> reference = RenderNoteList(path, notes, 64, 0, kFrames, latency);
+    ASSERT_EQ(reference.size(), static_cast<std::size_t>(2 * kFrames));
+    ASSERT_EQ(latency, 44u);
+    // The first note, at a frame where the engine's block starts, is heard
+    // after the latency and the voice's own first block (its envelope
+    // reaches the amplifier through the zone's matrix a block later), from
+    // the envelope's first step on.
+    const auto firstHeard = [](const std::vector<float>& render)
+    {
+        for (std::size_t i = 0; i < render.size(); ++i)
+            if (render[i] != 0.0f)
+                return static_cast<int64_t>(i / 2);
+        return int64_t{-1};
+    };
+    ASSERT_EQ(firstHeard(reference), notes[0].mOn + 2 * latency + 1);
+
+    struct Case
+    {
+        int32_t hostFrames;
+        int64_t lead;
+    };
+    const Case cases[] = {{1, 0},   {1, 13},   {17, 0},   {17, 29},    {64, 7},   {64, 43},
+                          {512, 0}, {512, 22}, {1024, 1}, {1024, 101}, {4096, 0}, {4096, 5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("host blocks of " + std::to_string(c.hostFrames) + " frames, stream begun " +
+                     std::to_string(c.lead) + " frames before the notes");
+        uint32_t caseLatency = 0;
+        const std::vector<float> render =
+            RenderNoteList(path, notes, c.hostFrames, c.lead, kFrames, caseLatency);
+        ASSERT_EQ(caseLatency, latency);
+        ASSERT_EQ(render.size(), reference.size());
+        std::size_t differing = 0;
+        std::size_t first = render.size();
+        for (std::size_t i = 0; i < render.size(); ++i)
+            if (render[i] != reference[i])
+            {
+                ++differing;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(differing, 0u) << "first difference at frame " << first / 2 << ": " << render[first]
+                                 << " against " << reference[first] << "; the first note heard at frame "
+                                 << firstHeard(render);
+    }
 }
 
 } // namespace
