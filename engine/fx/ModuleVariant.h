@@ -395,7 +395,9 @@ protected:
         mQuietFrames += block.mNumFrames;
         if (mQuietFrames < mRestHoldFrames)
             return;
-        ResetType(mActiveType, false);
+        // A full reset: every parameter is applied again at the wake, so the
+        // type starts as a newly set one does.
+        ResetType(mActiveType, true);
         mAtRest = true;
     }
 
