@@ -38,20 +38,20 @@ enum class Resting
     kNone,
 };
 
-uint32_t ZoneSlotIndex(uint32_t own)
+uint32_t RestZoneSlotIndex(uint32_t own)
 {
     return KeyboardZoneTables::ZoneFlatIndex(1, KeyboardZone::MemberOffset(KeyboardZone::kEffect) +
                                                     KeyboardZoneFX::OwnIndex(own));
 }
 
-uint32_t GlobalIndex(uint32_t local)
+uint32_t RestGlobalIndex(uint32_t local)
 {
     return Zam::kMemberOffsets[Zam::kEffects] + local;
 }
 
 // The phrase (a two-note chord for 0.3 s), 12 s of silence, the phrase
 // again a fifth up and a second of its release; every sample kept.
-struct Render
+struct RestRender
 {
     std::vector<float> out[2];
     std::size_t silenceStart = 0;
@@ -60,10 +60,10 @@ struct Render
     bool slotsRestedInSilence = false;
 };
 
-Render RenderScript(const RestCase& c, Resting resting)
+RestRender RenderRestScript(const RestCase& c, Resting resting)
 {
     ToneEngine engine;
-    Render r;
+    RestRender r;
     if (!engine.Load())
         return r;
     Zam& synth = engine.Engine().GetSynth();
@@ -74,16 +74,16 @@ Render RenderScript(const RestCase& c, Resting resting)
             synth.GetZone(z).SetZoneRestAllowed(false);
     if (c.zoneType != 0)
     {
-        engine.Set(ZoneSlotIndex(KeyboardZoneFX::kModuleType),
+        engine.Set(RestZoneSlotIndex(KeyboardZoneFX::kModuleType),
                    static_cast<float>(c.zoneType) / static_cast<float>(KeyboardZoneFX::kNumTypes - 1));
-        engine.Set(ZoneSlotIndex(KeyboardZoneFX::kDryWet), 0.6f);
+        engine.Set(RestZoneSlotIndex(KeyboardZoneFX::kDryWet), 0.6f);
     }
     if (c.globalType != 0)
     {
-        engine.Set(GlobalIndex(FXContainer::SlotIndex(0, FXVariant::OwnIndex(FXVariant::kModuleType))),
+        engine.Set(RestGlobalIndex(FXContainer::SlotIndex(0, FXVariant::OwnIndex(FXVariant::kModuleType))),
                    static_cast<float>(c.globalType) / static_cast<float>(FXVariant::kTypeCount - 1));
-        engine.Set(GlobalIndex(FXContainer::SlotIndex(0, FXVariant::OwnIndex(FXVariant::kDryWet))), 0.6f);
-        engine.Set(GlobalIndex(FXContainer::OwnIndex(FXContainer::kEnable)), 1.0f);
+        engine.Set(RestGlobalIndex(FXContainer::SlotIndex(0, FXVariant::OwnIndex(FXVariant::kDryWet))), 0.6f);
+        engine.Set(RestGlobalIndex(FXContainer::OwnIndex(FXContainer::kEnable)), 1.0f);
     }
     // Straight after the load: every effect starts from its set state, in
     // each of the three renders alike.
@@ -111,7 +111,7 @@ Render RenderScript(const RestCase& c, Resting resting)
     return r;
 }
 
-std::size_t FirstDifference(const Render& a, const Render& b)
+std::size_t FirstRestDifference(const RestRender& a, const RestRender& b)
 {
     std::size_t first = std::min(a.out[0].size(), b.out[0].size());
     for (uint32_t ch = 0; ch < 2; ++ch)
@@ -132,13 +132,13 @@ class EngineRest : public ::testing::TestWithParam<RestCase>
 // the second phrase (the wake) included.
 TEST_P(EngineRest, ARestingZoneRendersBitForBitAsOneThatNeverRests)
 {
-    const Render all = RenderScript(GetParam(), Resting::kAll);
-    const Render slotsOnly = RenderScript(GetParam(), Resting::kSlotsOnly);
+    const RestRender all = RenderRestScript(GetParam(), Resting::kAll);
+    const RestRender slotsOnly = RenderRestScript(GetParam(), Resting::kSlotsOnly);
     ASSERT_FALSE(all.out[0].empty()) << "the tone never loaded";
     ASSERT_EQ(all.out[0].size(), slotsOnly.out[0].size());
     EXPECT_TRUE(all.zoneRestedInSilence);
     EXPECT_TRUE(all.slotsRestedInSilence);
-    EXPECT_EQ(FirstDifference(all, slotsOnly), all.out[0].size());
+    EXPECT_EQ(FirstRestDifference(all, slotsOnly), all.out[0].size());
 }
 
 // Nothing is cut short: until the slots rest the output is the one of an
@@ -146,10 +146,10 @@ TEST_P(EngineRest, ARestingZoneRendersBitForBitAsOneThatNeverRests)
 // -120 dBFS, and the resting engine is exactly silent until the next note.
 TEST_P(EngineRest, TailsRingOutInFullAndOnlyInaudibleRemainsAreLeftOut)
 {
-    const Render all = RenderScript(GetParam(), Resting::kAll);
-    const Render none = RenderScript(GetParam(), Resting::kNone);
+    const RestRender all = RenderRestScript(GetParam(), Resting::kAll);
+    const RestRender none = RenderRestScript(GetParam(), Resting::kNone);
     ASSERT_FALSE(all.out[0].empty()) << "the tone never loaded";
-    const std::size_t first = FirstDifference(all, none);
+    const std::size_t first = FirstRestDifference(all, none);
     EXPECT_GT(first, all.silenceStart);
     float leftOut = 0.0f;
     for (uint32_t ch = 0; ch < 2; ++ch)
