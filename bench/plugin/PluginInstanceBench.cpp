@@ -2,7 +2,8 @@
 // it: construction to the first sounding block, the resident memory each
 // further instance adds, getState, setState, setParamNormalized, a host
 // automation point, a controller storm through the MIDI mapping, an idle
-// process call at block sizes 1, 64 and 512, and one chord's cost per
+// process call at block sizes 1, 64 and 512 for one instance and for
+// sixteen in one process, and one chord's cost per
 // sample at block sizes 1 and 512. BM_InstanceBaseline is a fixed piece of arithmetic over a small
 // buffer: the machine is shared, so figures compare as ratios to it taken in
 // the same run. Counters "allocs" count operator new calls per measured call.
@@ -549,8 +550,8 @@ void BM_InstanceControllerStorm(benchmark::State& state)
 }
 BENCHMARK(BM_InstanceControllerStorm)->Unit(benchmark::kMicrosecond);
 
-// An idle process call: no note sounding, no change, at block size
-// state.range(0).
+// An idle process call: no note sounding, no change, every effect's tail
+// rung out, at block size state.range(0).
 void BM_InstanceIdleProcess(benchmark::State& state)
 {
     CVst3Instance instance;
@@ -560,6 +561,9 @@ void BM_InstanceIdleProcess(benchmark::State& state)
         return;
     }
     InstanceHostBlock block(instance);
+    // Five seconds more of silence, past the longest tail an effect holds.
+    for (int i = 0; i < 500; ++i)
+        block.Run(kInstanceMaxBlock);
     const auto frames = static_cast<int>(state.range(0));
     const std::uint64_t allocationsBefore = Allocations();
     float peak = 0.0f;
@@ -571,6 +575,41 @@ void BM_InstanceIdleProcess(benchmark::State& state)
     state.counters["peak"] = peak;
 }
 BENCHMARK(BM_InstanceIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+
+// Sixteen idle instances in one process, one process call each at block
+// size state.range(0): the time is for all sixteen,
+// sixteenth ("per_instance"). Each instance has sounded its probe note and been left long
+// enough for every effect's tail to ring out.
+void BM_SixteenInstancesIdleProcess(benchmark::State& state)
+{
+    constexpr int kInstances = 16;
+    std::vector<std::unique_ptr<CVst3Instance>> instances;
+    std::vector<std::unique_ptr<InstanceHostBlock>> blocks;
+    for (int i = 0; i < kInstances; ++i)
+    {
+        instances.push_back(std::make_unique<CVst3Instance>());
+        if (!StartAndSound(*instances.back()))
+        {
+            state.SkipWithError("an instance did not sound");
+            return;
+        }
+        blocks.push_back(std::make_unique<InstanceHostBlock>(*instances.back()));
+    }
+    // Five seconds more of silence, past the longest tail an effect holds.
+    for (int i = 0; i < 500; ++i)
+        for (auto& block : blocks)
+            block->Run(kInstanceMaxBlock);
+    const auto frames = static_cast<int>(state.range(0));
+    float peak = 0.0f;
+    for (auto _ : state)
+        for (auto& block : blocks)
+            peak = std::max(peak, block->Run(frames));
+    state.counters["per_instance"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kInstances,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["peak"] = peak;
+}
+BENCHMARK(BM_SixteenInstancesIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 // One held four-note chord at block size state.range(0): "s_per_sample".
 void BM_InstanceChordPerSample(benchmark::State& state)

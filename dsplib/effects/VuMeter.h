@@ -36,6 +36,8 @@ public:
     // The level of the last block in dB (the plain value of "Output").
     float GetLevel() noexcept { return GetParamValue(kOutput); }
     float GetReference() const noexcept { return mReference; }
+    // The integrator holds exactly 0: silence keeps the reading where it is.
+    bool IsAtRest() const noexcept { return mState == 0.0f; }
 
 protected:
     void SetSampleRateImpl(float rate) override;

@@ -29,6 +29,10 @@ using dsp::Reverb;
 using dsp::StereoPan;
 using dsp::TubeScreamer808;
 
+// A resting slot has waited out every echo its delay can still hold.
+static_assert(FXVariant::kRestHoldSeconds * 1000.0 > Delay::kMaxEchoMs &&
+              FXVariant::kRestHoldSeconds > Delay::kMaxSyncedSeconds);
+
 // Tempo-synchronised phaser rates, in bars, that "RateSynced" indexes.
 const std::vector<float> kPhaserSyncTable = {4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f};
 

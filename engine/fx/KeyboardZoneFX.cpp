@@ -25,6 +25,10 @@ using dsp::Phaser;
 using dsp::Reverb;
 using dsp::TubeScreamer808;
 
+// A resting slot has waited out every echo its delay can still hold.
+static_assert(KeyboardZoneFX::kRestHoldSeconds * 1000.0 > Delay::kMaxEchoMs &&
+              KeyboardZoneFX::kRestHoldSeconds > Delay::kMaxSyncedSeconds);
+
 // Tempo-synchronised phaser rates, in bars, that "RateSynced" indexes.
 const std::vector<float> kPhaserSyncTable = {
     4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 1.0f / 6.0f, 0.125f, 1.0f / 12.0f, 0.0625f, 1.0f / 24.0f, 0.03125f};

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,6 +66,14 @@ public:
 
     static constexpr double kBypassFadeSeconds = 0.05;
     static constexpr double kTypeFadeSeconds = 0.025;
+    // A slot whose audio input has been exact silence and whose output has
+    // stayed below kRestLevel (-120 dBFS) for kRestHoldSeconds clears its
+    // type's state and rests: it writes silence without running the type
+    // until sound reaches its input again. The hold is longer than the
+    // longest echo any type keeps (the delay's 4 s line), so a tail that is
+    // quiet only between its echoes rings out in full.
+    static constexpr double kRestHoldSeconds = 4.5;
+    static constexpr float kRestLevel = 1.0e-6f;
 
     // Flat index of an own record.
     static constexpr uint32_t OwnIndex(uint32_t own) noexcept { return kMemberParameterCount + own; }
@@ -103,6 +112,15 @@ public:
             dsp::PlainToIndex(OwnPlain(kModuleType), static_cast<int32_t>(kNumTypes) - 1));
     }
     uint32_t GetActiveType() const noexcept { return mActiveType; }
+    // True while the slot rests (see kRestHoldSeconds).
+    bool IsAtRest() const noexcept { return mAtRest; }
+    // Resting on (the product) or off (every block runs its type: what a
+    // test compares a resting slot with). Audio thread.
+    void SetRestAllowed(bool allowed) noexcept
+    {
+        mRestAllowed = allowed;
+        Wake();
+    }
     uint32_t GetBlockLength() const noexcept { return mBlockLength; }
     // Gains of the two fades, for owners and inspection.
     const dsp::SmootherSRL& GetBypassGain() const noexcept { return mBypassGain; }
@@ -138,6 +156,8 @@ protected:
         mBlockLength = dsp::GetEngineBlockSize(rate);
         mFadeBuffer.assign(2u * mBlockLength, 0.0f);
         mFadeBuffer.shrink_to_fit();
+        mRestHoldFrames = static_cast<uint32_t>(kRestHoldSeconds * static_cast<double>(rate));
+        Wake();
     }
 
     void ResetImpl(bool) noexcept override
@@ -147,6 +167,7 @@ protected:
         mTypeGain.Jump(1.0f);
         mActiveType = GetSelectedType();
         mBypassApplied = bypassed;
+        Wake();
     }
 
     // The slot's parameter hook before every block: applies the changed own
@@ -164,6 +185,11 @@ protected:
 
         const bool typeChanged = this->IsOwnParameterChanged(kModuleType);
         const bool bypassChanged = this->IsOwnParameterChanged(kBypass);
+        // A new type, bypass or fade setting is run at once: only a slot
+        // whose own settings hold still may rest.
+        for (uint32_t own = 0; own < kBaseOwnCount; ++own)
+            if (this->IsOwnParameterChanged(own))
+                Wake();
         const bool bypassed = IsOn(kBypass);
         if (typeChanged || (bypassChanged && !bypassed))
         {
@@ -224,7 +250,20 @@ protected:
         const bool crossfade = IsOn(kCrossfadeOnBypass);
 
         if (!bypassed && !fading)
-            return ProcessActiveType(block);
+        {
+            const bool silentInput = IsInputSilent(block);
+            if (mAtRest && silentInput)
+            {
+                WriteSilence(block);
+                return true;
+            }
+            mAtRest = false;
+            const bool result = ProcessActiveType(block);
+            if (result)
+                FollowTail(block, silentInput);
+            return result;
+        }
+        mQuietFrames = 0;
 
         // Bypassed or crossfading: the type runs only while the crossfade
         // lets it be heard; otherwise its output counts as silence (the
@@ -304,6 +343,76 @@ protected:
     void ResetType(uint32_t type, bool full) noexcept
     {
         VisitType(type, [full](auto& module) { module.Reset(full); });
+    }
+
+    // The audio channels (the shared inputs that feed the outputs) hold
+    // nothing but exact zeros; an absent channel is silent.
+    bool IsInputSilent(const dsp::ProcessBlock& block) const noexcept
+    {
+        if (block.mInputs == nullptr)
+            return true;
+        constexpr uint32_t kAudio = std::min(kSharedInputs, kOutputs);
+        for (uint32_t c = 0; c < kAudio && c < block.mNumInputs; ++c)
+        {
+            const float* in = block.mInputs[c];
+            if (in == nullptr)
+                continue;
+            uint32_t loud = 0;
+            for (uint32_t i = 0; i < block.mNumFrames; ++i)
+                loud |= in[i] != 0.0f ? 1u : 0u;
+            if (loud != 0)
+                return false;
+        }
+        return true;
+    }
+
+    // After a block the type ran: counts the frames of silent input and
+    // quiet output; once the hold is reached the type's state is cleared
+    // and the slot rests. A type fade in progress holds the count back.
+    void FollowTail(const dsp::ProcessBlock& block, bool silentInput) noexcept
+    {
+        if (!mRestAllowed || !silentInput || !mTypeGain.IsSettled() || GetSelectedType() != mActiveType)
+        {
+            mQuietFrames = 0;
+            return;
+        }
+        const uint32_t channels = std::min(kOutputs, block.mNumOutputs);
+        float peak = 0.0f;
+        for (uint32_t c = 0; c < channels; ++c)
+        {
+            const float* out = block.mOutputs[c];
+            if (out == nullptr)
+                continue;
+            for (uint32_t i = 0; i < block.mNumFrames; ++i)
+                peak = std::max(peak, std::fabs(out[i]));
+        }
+        // NaN never counts as quiet.
+        if (!(peak < kRestLevel))
+        {
+            mQuietFrames = 0;
+            return;
+        }
+        mQuietFrames += block.mNumFrames;
+        if (mQuietFrames < mRestHoldFrames)
+            return;
+        // A full reset: every parameter is applied again at the wake, so the
+        // type starts as a newly set one does.
+        ResetType(mActiveType, true);
+        mAtRest = true;
+    }
+
+    void WriteSilence(dsp::ProcessBlock& block) noexcept
+    {
+        const uint32_t channels = std::min(kOutputs, block.mNumOutputs);
+        for (uint32_t c = 0; c < channels; ++c)
+            if (float* out = block.mOutputs[c])
+                std::fill(out, out + block.mNumFrames, 0.0f);
+    }
+
+    void Wake() noexcept
+    {
+        mAtRest = false;
+        mQuietFrames = 0;
     }
 
     float OwnPlain(uint32_t own) noexcept { return this->GetOwnParameterRecord(own).GetPlainValue(); }
@@ -411,6 +520,12 @@ private:
 
     dsp::SmootherSRL mBypassGain{kBypassFadeSeconds, 1.0};
     dsp::SmootherSRL mTypeGain{kTypeFadeSeconds, 1.0};
+    // Resting: frames of silent input and quiet output so far, the hold in
+    // frames at the rate, and whether the slot rests.
+    uint32_t mQuietFrames = 0;
+    uint32_t mRestHoldFrames = 0;
+    bool mAtRest = false;
+    bool mRestAllowed = true;
     // Bypass gains in the first mBlockLength floats, type-change gains in the next.
     simd::AlignedFloatVector mFadeBuffer;
     uint32_t mBlockLength = 0;

@@ -219,6 +219,13 @@ void Zam::SeedRandomSources() noexcept
                 { zone.SeedRandomSources(dsp::RandomGenerator::DeriveSeed(mRandomSeed, ++z)); });
 }
 
+void Zam::SetRestAllowed(bool allowed) noexcept
+{
+    ForEachZone([allowed](KeyboardZone& zone) { zone.SetRestAllowed(allowed); });
+    for (uint32_t slot = 0; slot < engine::FXContainer::kNumSlots; ++slot)
+        GetEffects().GetSlot(slot).SetRestAllowed(allowed);
+}
+
 bool Zam::IsContentLoaded() noexcept
 {
     bool loaded = true;

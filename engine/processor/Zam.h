@@ -76,6 +76,11 @@ public:
     void SetRandomSeed(uint32_t seed) noexcept { mRandomSeed = seed != 0 ? seed : kDefaultRandomSeed; }
     uint32_t GetRandomSeed() const noexcept { return mRandomSeed; }
 
+    // Resting on (the product) or off in every zone and effect slot: with it
+    // off every block runs everything, which is what a test compares a
+    // resting synth with. Audio thread.
+    void SetRestAllowed(bool allowed) noexcept;
+
     // Every zone's sample is where its voices read it (no request waiting,
     // no load running, nothing loaded still on its way). Audio thread.
     bool IsContentLoaded() noexcept;

@@ -194,6 +194,30 @@ public:
     void OnVoiceFreed(uint32_t voice) noexcept override;
     void ClearVoices() noexcept override;
 
+    // Every parameter set from outside marks the zone, so that a block after
+    // none may rest (see Prepare).
+    bool SetParameter(uint32_t index, float normalized) noexcept override
+    {
+        mTouched = true;
+        return Container::SetParameter(index, normalized);
+    }
+    bool SetParameterPlain(uint32_t index, float plain) noexcept override
+    {
+        mTouched = true;
+        return Container::SetParameterPlain(index, plain);
+    }
+    // True when the last block rested: nothing in the zone ran.
+    bool IsResting() const noexcept { return mResting; }
+    // Resting on (the product) or off for the zone and its effect slot
+    // (every block runs: what a test compares with).
+    void SetRestAllowed(bool allowed) noexcept
+    {
+        mRestAllowed = allowed;
+        this->template GetMember<kEffect>().SetRestAllowed(allowed);
+    }
+    // Resting off for the zone alone; its slot keeps its setting.
+    void SetZoneRestAllowed(bool allowed) noexcept { mRestAllowed = allowed; }
+
 protected:
     void SetSampleRateImpl(float rate) override;
     void ResetImpl(bool full) noexcept override;
@@ -227,6 +251,13 @@ private:
     bool IsFilteredByTuning(uint32_t note, uint32_t channel) const noexcept;
     float Retuning(uint32_t note, uint32_t channel) const noexcept;
     static int32_t ControlEntry(uint32_t control, int32_t destination) noexcept;
+
+    // A block the zone may skip whole: no note, no parameter set since the
+    // last block, no voice, no sample on its way, its effect slot resting
+    // (or never reached) and both meters at rest; running it would change
+    // nothing but the voice stamp and would write silence.
+    bool MayRest(const dsp::ProcessBlock& block) noexcept;
+    void Rest(dsp::ProcessBlock& block) noexcept;
 
     // Block steps.
     template <class F> void WithServingManager(F&& f) noexcept;
@@ -313,6 +344,10 @@ private:
     engine::VoiceOnsets mOnsets;
     bool mContinuousRetune = true;
     bool mSilent = true;
+    // Set by every outside parameter set, cleared after each block that ran.
+    bool mTouched = true;
+    bool mResting = false;
+    bool mRestAllowed = true;
     // Whether some route read the LFOs' wave at the last block; while none
     // does, the LFOs jump over their steps.
     bool mLfoRead = true;

@@ -240,6 +240,7 @@ template <class TZoneFX> ZoneLfoDisplay KeyboardZoneT<TZoneFX>::GetLfoDisplay() 
 template <class TZoneFX>
 bool KeyboardZoneT<TZoneFX>::SetSamplePathData(const void* data, uint32_t* length) noexcept
 {
+    mTouched = true;
     if (length == nullptr)
         return false;
     if (*length > KeyboardZoneTables::kMaxPathBytes)
@@ -418,10 +419,49 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ResetImpl(bool /*full*/) n
 // ---------------------------------------------------------------------------
 // Preparation
 
+template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::MayRest(const dsp::ProcessBlock& block) noexcept
+{
+    using namespace KeyboardZoneTables;
+    if (mTouched || this->IsFirstBlock() || this->GetActiveCount() != 0)
+        return false;
+    if (block.mEventsIn != nullptr && block.mEventsIn->mCount != 0)
+        return false;
+    if (block.mNumOutputs < 2 || block.mOutputs == nullptr || block.mOutputs[0] == nullptr ||
+        block.mOutputs[1] == nullptr || block.mNumFrames > mBlockSize)
+        return false;
+    if (mSharedVoiceParams != nullptr && mSharedVoiceParams->GetChangeMask().any())
+        return false;
+    if (!mSilent && !this->template GetMember<kEffect>().IsAtRest())
+        return false;
+    if (!this->template GetMember<kMeterLeft>().IsAtRest() ||
+        !this->template GetMember<kMeterRight>().IsAtRest())
+        return false;
+    if (this->GetOwnParameterRecord(kPlayheadPosition).GetNormalizedValue() != 0.0f)
+        return false;
+    return IsContentLoaded();
+}
+
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::Rest(dsp::ProcessBlock& block) noexcept
+{
+    // What a block without voices leaves behind besides silence: the voice
+    // stamp moves on, as TakeNotes moves it.
+    this->AdvanceStamp();
+    detail::ZeroBlock(block.mOutputs[0], block.mNumFrames);
+    detail::ZeroBlock(block.mOutputs[1], block.mNumFrames);
+}
+
 template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::Prepare(dsp::ProcessBlock& block) noexcept
 {
     using namespace KeyboardZoneTables;
     using namespace detail;
+
+    // A resting block leaves every change flag as it is: none is set.
+    mResting = mRestAllowed && MayRest(block);
+    if (mResting)
+    {
+        Rest(block);
+        return false;
+    }
 
     dsp::ProcessBlock bare = block;
     bare.mInputs = nullptr;
@@ -1042,7 +1082,10 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::ProcessImpl(dsp::ProcessBl
     // there is nowhere safe to write.
     if (block.mNumOutputs < 2 || block.mOutputs == nullptr || block.mOutputs[0] == nullptr ||
         block.mOutputs[1] == nullptr || mBlockSize == 0 || frames > mBlockSize || (frames & 3u) != 0)
+    {
+        mTouched = true;
         return false;
+    }
 
     TakeNewSample();
 
@@ -1071,6 +1114,8 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::ProcessImpl(dsp::ProcessBl
         RunVoiceChain(block);
     }
     MixAndFinish(block, silent);
+    // The block's own sets (links, meter reading) are part of its work.
+    mTouched = false;
     return true;
 }
 

@@ -243,6 +243,9 @@ private:
     MappingTools::ParamMapping mAmountMapping;
     MappingTools::ParamMapping mSideChainAmountMapping;
     std::vector<float> mAmounts;
+    // The amounts' normalised values, kept with every set: the host's
+    // read-back of thousands of cells stays a table read.
+    std::vector<float> mNormalizedAmounts;
     std::vector<float> mEffectiveAmounts;
     std::vector<int32_t> mSideChainSource;
     std::vector<float> mSideChainAmounts;
@@ -274,6 +277,7 @@ ModulationsBase<S, D>::ModulationsBase(std::string name, uint64_t changedSources
                                                    -1, -1.0f, 1.0f, 1.0f, 0.5f);
     MappingTools::PotardMappingUtils::SetupMapping(
         mSideChainAmountMapping, MappingTools::PotardMappingType::Linear, -1, -1.0f, 1.0f, 1.0f, 0.5f);
+    mNormalizedAmounts.assign(kNumEntries, mAmountMapping.PlainToNormalized(0.0f));
 }
 
 template <uint32_t S, uint32_t D>
@@ -336,7 +340,7 @@ template <uint32_t S, uint32_t D> float ModulationsBase<S, D>::GetParameter(uint
     switch (index / kNumEntries)
     {
     case 0:
-        return mAmountMapping.PlainToNormalized(mAmounts[entry]);
+        return mNormalizedAmounts[entry];
     case 1:
         return IsActivated(entry) ? 1.0f : 0.0f;
     case 2:
@@ -376,6 +380,7 @@ template <uint32_t S, uint32_t D> void ModulationsBase<S, D>::SetAmount(uint32_t
     const uint32_t destination = entry / S;
     const bool wasActive = IsDestinationActive(destination);
     mAmounts[entry] = amount;
+    mNormalizedAmounts[entry] = mAmountMapping.PlainToNormalized(amount);
     ApplyEffectiveAmount(entry);
     FinishChange(destination, wasActive);
 }

@@ -330,6 +330,112 @@ template <class Slot> double TypeDifferenceFromDry(const TypeCase& c, const char
     return driver.RelativeDifference(static_cast<std::size_t>(0.1 * kRate));
 }
 
+// A type played for 0.3 s, then silence until the slot rests (at most 40
+// s), a second of rest, then the signal again for 0.2 s. Beside it run a
+// twin that never rests, and a slot that never rests either but is reset
+// where the first one came to rest and then hears nothing until the second
+// phrase: what resting is to equal.
+struct RestMeasure
+{
+    bool rested = false;
+    // First output sample at which the resting slot and its twin differ
+    // (the whole first phrase and its silence when they never do), and the
+    // sample the slot came to rest at.
+    std::size_t firstDifference = 0;
+    std::size_t restFrame = 0;
+    // The twin's loudest sample from the rest to the second phrase (what
+    // resting left out), and in the last second of the wait.
+    float leftOut = 0.0f;
+    float lastSecond = 0.0f;
+    // The rested slot wrote exact silence while it rested.
+    bool silentWhileResting = true;
+    // First sample of the second phrase at which the rested slot and the
+    // slot reset at the rest differ (the phrase's length when none does).
+    std::size_t wakeFirstDifference = 0;
+    bool WakeMatches() const noexcept
+    {
+        return wakeFirstDifference == static_cast<std::size_t>(0.2 * 44100.0);
+    }
+};
+
+template <class Slot> RestMeasure MeasureRest(const TypeCase& c, const char* name)
+{
+    constexpr float kRate = 44100.0f;
+    constexpr double kPhrase = 0.3;
+    constexpr double kLongestWait = 40.0;
+    const SignalFunction silence = [](uint32_t, uint64_t, float) { return 0.0f; };
+
+    auto resting = MakeSlot<Slot>(name, kRate, c.settings);
+    auto twin = MakeSlot<Slot>(name, kRate, c.settings);
+    auto reset = MakeSlot<Slot>(name, kRate, c.settings);
+    twin->SetRestAllowed(false);
+    reset->SetRestAllowed(false);
+    SelectType(*resting, c.type);
+    SelectType(*twin, c.type);
+    SelectType(*reset, c.type);
+    BlockDriver a(*resting, Slot::kNumInputs, kRate);
+    BlockDriver b(*twin, Slot::kNumInputs, kRate);
+    BlockDriver r(*reset, Slot::kNumInputs, kRate);
+    const SignalFunction phrase = a.mSignal;
+
+    RestMeasure m;
+    a.RunSeconds(kPhrase);
+    b.RunSeconds(kPhrase);
+    r.RunSeconds(kPhrase);
+    a.mSignal = silence;
+    b.mSignal = silence;
+    r.mSignal = silence;
+    const uint64_t waitEnd = a.mFrame + static_cast<uint64_t>(kLongestWait * kRate);
+    while (a.mFrame < waitEnd && !resting->IsAtRest())
+    {
+        a.RunBlock();
+        b.RunBlock();
+        r.RunBlock();
+    }
+    m.rested = resting->IsAtRest();
+    for (uint32_t ch = 0; ch < 2; ++ch)
+        for (std::size_t i = b.Size() - static_cast<std::size_t>(kRate); i < b.Size(); ++i)
+            m.lastSecond = std::max(m.lastSecond, std::fabs(b.mOut[ch][i]));
+    m.restFrame = a.Size();
+    reset->Reset(true);
+
+    const std::size_t restStart = a.Size();
+    a.RunSeconds(1.0);
+    b.RunSeconds(1.0);
+    for (uint32_t ch = 0; ch < 2; ++ch)
+        for (std::size_t i = restStart; i < a.Size(); ++i)
+            m.silentWhileResting = m.silentWhileResting && a.mOut[ch][i] == 0.0f;
+    m.firstDifference = a.Size();
+    for (uint32_t ch = 0; ch < 2; ++ch)
+        for (std::size_t i = 0; i < a.Size(); ++i)
+            if (a.mOut[ch][i] != b.mOut[ch][i])
+            {
+                m.firstDifference = std::min(m.firstDifference, i);
+                break;
+            }
+    for (uint32_t ch = 0; ch < 2; ++ch)
+        for (std::size_t i = m.restFrame; i < b.Size(); ++i)
+            m.leftOut = std::max(m.leftOut, std::fabs(b.mOut[ch][i]));
+
+    const std::size_t wake = a.Size();
+    const std::size_t resetWake = r.Size();
+    a.mSignal = phrase;
+    r.mSignal = phrase;
+    r.mFrame = a.mFrame;
+    a.RunSeconds(0.2);
+    r.RunSeconds(0.2);
+    const std::size_t length = static_cast<std::size_t>(0.2 * kRate);
+    m.wakeFirstDifference = length;
+    for (uint32_t ch = 0; ch < 2; ++ch)
+        for (std::size_t i = 0; i < length; ++i)
+            if (a.mOut[ch][wake + i] != r.mOut[ch][resetWake + i])
+            {
+                m.wakeFirstDifference = std::min(m.wakeFirstDifference, i);
+                break;
+            }
+    return m;
+}
+
 // Largest sample-to-sample step of the settled output (either side of a
 // change), of the type's own start from a cleared state (a delay line that
 // fills starts its echo at once, whatever the slot does) and during the
@@ -526,6 +632,20 @@ template <class Slot> void ExpectRecord(Slot& slot, const RecordCase& c)
         const ::Velkaro::Testing::ClickMeasure m =                                                           \
             ::Velkaro::Testing::MeasureClicks<SlotClass>(GetParam(), slotName, true);                        \
         EXPECT_LE(m.transition, m.Bound()) << "steady " << m.steady << ", onset " << m.onset;                \
+    }                                                                                                        \
+                                                                                                             \
+    /* The tail rings out bit for bit as in a slot that never rests, what                                    \
+       resting leaves out is below -120 dBFS, and the next phrase sounds as                                  \
+       from a slot reset where the tail ended. */                                                            \
+    TEST_P(Prefix##Type, RestsOnlyOnceItsTailHasRungOutAndWakesAsIfResetThere)                               \
+    {                                                                                                        \
+        const ::Velkaro::Testing::RestMeasure m =                                                            \
+            ::Velkaro::Testing::MeasureRest<SlotClass>(GetParam(), slotName);                                \
+        ASSERT_TRUE(m.rested) << "last second's peak " << m.lastSecond;                                      \
+        EXPECT_GE(m.firstDifference, m.restFrame) << "resting at " << m.restFrame;                           \
+        EXPECT_LT(m.leftOut, 1.0e-6f);                                                                       \
+        EXPECT_TRUE(m.silentWhileResting);                                                                   \
+        EXPECT_TRUE(m.WakeMatches()) << "first difference at " << m.wakeFirstDifference;                     \
     }                                                                                                        \
                                                                                                              \
     INSTANTIATE_TEST_SUITE_P(EveryEffect, Prefix##Type, ::testing::ValuesIn(typeCases),                      \

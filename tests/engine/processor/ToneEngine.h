@@ -126,6 +126,11 @@ public:
             mLastBlockPeak = std::max(mLastBlockPeak, mRecent.back());
         }
         mPeak = std::max(mPeak, mLastBlockPeak);
+        if (mCapture)
+        {
+            mCaptured[0].insert(mCaptured[0].end(), mLeft.begin(), mLeft.end());
+            mCaptured[1].insert(mCaptured[1].end(), mRight.begin(), mRight.end());
+        }
         const std::size_t keep = static_cast<std::size_t>(kToneRate / 100.0f);
         if (mRecent.size() > keep)
             mRecent.erase(mRecent.begin(), mRecent.end() - static_cast<std::ptrdiff_t>(keep));
@@ -144,6 +149,9 @@ public:
     float LastBlockPeak() const { return mLastBlockPeak; }
     void ClearPeak() { mPeak = 0.0f; }
     uint32_t Frames() const { return mFrames; }
+    // Every output sample from here on is kept, channel by channel.
+    void Capture() { mCapture = true; }
+    const std::vector<float>& Captured(uint32_t channel) const { return mCaptured[channel & 1u]; }
     EngineProcessor& Engine() { return *mEngine; }
 
 private:
@@ -155,6 +163,8 @@ private:
     std::vector<float> mRecent;
     float mPeak = 0.0f;
     float mLastBlockPeak = 0.0f;
+    bool mCapture = false;
+    std::vector<float> mCaptured[2];
     QueuedParameterChanges mChanges;
     QueuedMidiEvents mEvents;
 };

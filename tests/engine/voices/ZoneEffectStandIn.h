@@ -32,6 +32,10 @@ public:
         return index < kReachedParameters && UnitModule::SetParameterPlain(index, plain);
     }
 
+    // The stand-in never rests, so a zone holding a sample runs every block.
+    bool IsAtRest() const noexcept { return false; }
+    void SetRestAllowed(bool) noexcept {}
+
     uint32_t mBlocks = 0;
     uint32_t mLastInputCount = 0;
     const float* mLastModulation = nullptr;
