@@ -58,17 +58,21 @@
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
-#include "jucevelkarolib/src/widgets/cables/CableManager.h"
+#include "jucevelkarolib/src/widgets/buttons/ButtonFactories.h"
+#include "jucevelkarolib/src/widgets/cables/CableFactories.h"
 #include "jucevelkarolib/src/widgets/controls/CoreControlFactories.h"
 #include "jucevelkarolib/src/widgets/curves/CurveEditorFactories.h"
+#include "jucevelkarolib/src/widgets/deprecated/DeprecatedFactories.h"
 #include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditorFactories.h"
-#include "jucevelkarolib/src/widgets/info/AboutPanel.h"
+#include "jucevelkarolib/src/widgets/filterscreens/FilterScreenFactories.h"
 #include "jucevelkarolib/src/widgets/info/InformationViewFactories.h"
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardFactories.h"
+#include "jucevelkarolib/src/widgets/overlays/OverlayFactories.h"
 #include "jucevelkarolib/src/widgets/samples/SampleWidgetFactories.h"
+#include "jucevelkarolib/src/widgets/scopes/ScopeFactories.h"
 #include "jucevelkarolib/src/widgets/signals/SignalViewFactories.h"
-#include "jucevelkarolib/src/widgets/sliders/Sliders.h"
-#include "jucevelkarolib/src/widgets/tooltips/TooltipBuilderHooks.h"
+#include "jucevelkarolib/src/widgets/sliders/SliderFactories.h"
+#include "jucevelkarolib/src/widgets/tooltips/TooltipFactories.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -122,18 +126,22 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &RegisterCoreComponentFactories,
     &RegisterBuilderUtilityComponentFactories,
 
-    // Widgets (jucevelkarolib/src/widgets/).
-    &RegisterAboutPanelFactory,
-    &Velkaro::JuceVelkaroLib::RegisterTooltipBuilderHooks,
+    // Widgets (jucevelkarolib/src/widgets/), one registrar per family.
+    &Velkaro::JuceVelkaroLib::RegisterTooltipComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterCoreControlComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSignalViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSampleWidgetComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSliderComponentFactories,
-    &Velkaro::JuceVelkaroLib::RegisterCableManagerFactory,
+    &Velkaro::JuceVelkaroLib::RegisterCableComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterCurveEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterEnvelopeEditorComponentFactories,
-    &Velkaro::JuceVelkaroLib::RegisterKeyboardScopeListComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterFilterScreenComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterDeprecatedComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterScopeComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterButtonComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterOverlayComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterKeyboardComponentFactories,
 
     // The sample browser (jucevelkarolib/src/SampleBrowser/).
     &Velkaro::JuceVelkaroLib::RegisterSampleBrowserComponentFactories,

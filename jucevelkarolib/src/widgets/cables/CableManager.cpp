@@ -693,11 +693,4 @@ void CableManager::timerCallback()
         }
 }
 
-void RegisterCableManagerFactory(DeclarativeUI::ComponentFactoryRegistry& registry)
-{
-    registry.Add("cablemanager", &CableManager::Create, DeclarativeUI::ComponentFactoryRegistry::kNone);
-    registry.Add("cableinput", &CableInput::Create);
-    registry.Add("cableoutput", &CableOutput::Create);
-}
-
 } // namespace Velkaro::JuceVelkaroLib

@@ -155,7 +155,4 @@ private:
     std::vector<CableSubMenu> mOutputSubMenus;
 };
 
-// Registers "cablemanager", "cableinput" and "cableoutput".
-void RegisterCableManagerFactory(DeclarativeUI::ComponentFactoryRegistry& registry);
-
 } // namespace Velkaro::JuceVelkaroLib

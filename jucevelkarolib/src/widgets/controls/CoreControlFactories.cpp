@@ -10,8 +10,8 @@
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 #include "jucevelkarolib/src/widgets/controls/VWindow.h"
-#include "jucevelkarolib/src/widgets/sliders/DoubleSlider.h"
-#include "jucevelkarolib/src/widgets/sliders/Slider.h"
+#include "jucevelkarolib/src/widgets/controls/WindowResizerButton.h"
+#include "jucevelkarolib/src/widgets/controls/WindowResizerButtonControlled.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -42,13 +42,8 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("window", &VWindow::Create);
     registry.Add("logger_output", &LoggerOutputView::Create);
     registry.Add("file_navigator", &FileNavigator::Create);
-    // The sliders draw everything themselves; their children are not built.
-    registry.Add("knob", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
-    registry.Add("fader", &Slider::Create, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
-    registry.Add("double_knob", &DoubleSlider::Create,
-                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
-    registry.Add("double_fader", &DoubleSlider::Create,
-                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("windowresizerbutton", &WindowResizerButton::Create);
+    registry.Add("windowresizerbuttoncontrolled", &WindowResizerButtonControlled::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

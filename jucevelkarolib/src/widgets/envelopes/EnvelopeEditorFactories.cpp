@@ -1,8 +1,6 @@
 #include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditorFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/widgets/deprecated/DeprecatedVelocityCurveEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditor.h"
@@ -10,6 +8,7 @@
 #include "jucevelkarolib/src/widgets/envelopes/HoverableSlider.h"
 #include "jucevelkarolib/src/widgets/envelopes/LocalPresetComboboxBrowser.h"
 #include "jucevelkarolib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
+#include "jucevelkarolib/src/widgets/envelopes/MsegPresetBrowser.h"
 #include "jucevelkarolib/src/widgets/envelopes/MultiBandEQ.h"
 #include "jucevelkarolib/src/widgets/envelopes/NoteCurveEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/ParamLabel.h"
@@ -21,9 +20,6 @@
 #include "jucevelkarolib/src/widgets/envelopes/VoiceModulator.h"
 #include "jucevelkarolib/src/widgets/envelopes/WaveformDisplay.h"
 #include "jucevelkarolib/src/widgets/envelopes/XYParameterPin.h"
-#include "jucevelkarolib/src/widgets/filterscreens/CombFilterScreen.h"
-#include "jucevelkarolib/src/widgets/filterscreens/MultiModeBiquadScreen.h"
-#include "jucevelkarolib/src/widgets/scopes/TimeRuler.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -41,7 +37,6 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("param-label", &ParamLabel::Create);
     registry.Add("spinner", &Spinner::Create);
     registry.Add("hoverable_knob", &HoverableSlider::Create);
-    registry.Add("timeruler", &TimeRuler::Create);
     registry.Add("histogram", &Histogram::Create);
     registry.Add("multisegment", &BasicMultiPointEnvelopEditor::Create);
     registry.Add("loopablemultisegment", &LoopableMultipointEnvelopEditor::Create);
@@ -50,10 +45,7 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("xyparameterpin", &XYParameterPin::Create);
     registry.Add("step-sequencer", &StepSequencer::Create);
     RegisterLocalPresetBrowserComponentFactories(registry);
-    registry.Add("filterscreen_comb", &CombFilterScreen::Create);
-    registry.Add("filterscreen_multimode", &MultiModeBiquadScreen::Create);
-    registry.Add(std::string(DeclarativeUI::UIBuilder::kLegacyElementPrefix) + "velocitycurveeditor",
-                 &DeprecatedVelocityCurveEditor::Create);
+    registry.Add("msegpresetbrowser", &MsegPresetBrowser::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -70,9 +70,4 @@ void AboutPanel::FillLabel(const std::string& suffix, const std::string& text) c
         label->SetText(text);
 }
 
-void RegisterAboutPanelFactory(ComponentFactoryRegistry& registry)
-{
-    registry.Add("aboutpanel", &AboutPanel::Create);
-}
-
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -38,9 +38,4 @@ private:
     juce::Component::SafePointer<SmartComponent> mScrollableContent;
 };
 
-class ComponentFactoryRegistry;
-
-// Adds the element "aboutpanel".
-void RegisterAboutPanelFactory(ComponentFactoryRegistry& registry);
-
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -1,7 +1,9 @@
 #include "jucevelkarolib/src/widgets/info/InformationViewFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/info/AboutPanel.h"
 #include "jucevelkarolib/src/widgets/info/CorvaneWaveDrawer.h"
+#include "jucevelkarolib/src/widgets/info/LiveClock.h"
 #include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
 #include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/info/Ribbon.h"
@@ -33,6 +35,8 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
                  { return std::make_unique<OpenGLRenderedSmartComponent>(name); });
     registry.Add("undosystemdisplay", &UndoSystemDisplay::Create);
     registry.Add("undosystemdisplaylist", &UndoSystemDisplayList::Create);
+    registry.Add("liveclock", &LiveClock::Create);
+    registry.Add("aboutpanel", &DeclarativeUI::AboutPanel::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

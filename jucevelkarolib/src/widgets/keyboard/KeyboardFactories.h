@@ -1,15 +1,16 @@
 #pragma once
 
-namespace Velkaro::JuceVelkaroLib
-{
-
-namespace DeclarativeUI
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 class ComponentFactoryRegistry;
 }
 
-// The keyboard selector, the scopes, the highlight widgets and the small
-// controls that go with them.
-void RegisterKeyboardScopeListComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
+namespace Velkaro::JuceVelkaroLib
+{
+
+// The elements of the keyboard family: the soft keyboard, the picture
+// keyboard, the eight-positions keyboard, the keyboard selector and the
+// piano roll.
+void RegisterKeyboardComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,8 +1,6 @@
 #include "jucevelkarolib/src/widgets/samples/SampleWidgetFactories.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
-#include "jucevelkarolib/src/widgets/controls/WindowResizerButton.h"
-#include "jucevelkarolib/src/widgets/controls/WindowResizerButtonControlled.h"
 #include "jucevelkarolib/src/widgets/samples/DynaList.h"
 #include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
 #include "jucevelkarolib/src/widgets/samples/SampleMarker.h"
@@ -21,8 +19,6 @@ void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegis
     registry.Add("sampleviewer", &SampleViewer::Create);
     registry.Add("zoomruler", &ZoomRuler::Create);
     registry.Add("dynalist", &DynaList::Create);
-    registry.Add("windowresizerbutton", &WindowResizerButton::Create);
-    registry.Add("windowresizerbuttoncontrolled", &WindowResizerButtonControlled::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

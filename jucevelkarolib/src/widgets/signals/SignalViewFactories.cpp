@@ -6,6 +6,7 @@
 #include "jucevelkarolib/src/widgets/signals/CustomShapedComponent.h"
 #include "jucevelkarolib/src/widgets/signals/StreamFeedbackTracer.h"
 #include "jucevelkarolib/src/widgets/signals/VuMeter.h"
+#include "jucevelkarolib/src/widgets/signals/VuMeterPeakDisplay.h"
 #include "jucevelkarolib/src/widgets/signals/VuMeterViews.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -15,6 +16,7 @@ void RegisterSignalViewComponentFactories(DeclarativeUI::ComponentFactoryRegistr
 {
     registry.Add("vumeter", &VuMeter::Create);
     registry.Add("led", &Led::Create);
+    registry.Add("vumeterpeak", &VuMeterPeakDisplay::Create);
     registry.Add("softvumeter", &SoftVuMeter::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("spectrum", &Spectrum::Create);

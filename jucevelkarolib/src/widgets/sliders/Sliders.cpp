@@ -94,17 +94,4 @@ std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<char>& node, cons
     return slider;
 }
 
-void RegisterSliderComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
-{
-    // A slider builds its parts itself: the builder does not walk its
-    // children.
-    for (const SliderViewEntry& entry : kSliderViews)
-        registry.Add(
-            std::string(entry.name),
-            [](const rapidxml::xml_node<char>* node, const std::string& name,
-               DeclarativeUI::SShared& shared) -> std::unique_ptr<DeclarativeUI::SmartComponent>
-            { return CreateSlider(*node, name, shared.mMidiAssignmentManager, shared); },
-            DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
-}
-
 } // namespace Velkaro::JuceVelkaroLib

@@ -29,7 +29,4 @@ std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<char>& node, cons
                                       IMidiAssignmentManager* midiAssignmentManager,
                                       DeclarativeUI::SShared& shared);
 
-// The eight slider elements, each an ordinary entry of the builder's table.
-void RegisterSliderComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
-
 } // namespace Velkaro::JuceVelkaroLib

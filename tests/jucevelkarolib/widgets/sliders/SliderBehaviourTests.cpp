@@ -1,6 +1,7 @@
 // The value rules of the slider base, the views and the features.
 #include "basictools/math/mapping/NamedPotardMapping.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/sliders/SliderFactories.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderTypes.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderViews.h"
 #include "jucevelkarolib/src/widgets/sliders/Sliders.h"

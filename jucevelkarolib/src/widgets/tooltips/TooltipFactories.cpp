@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/tooltips/TooltipBuilderHooks.h"
+#include "jucevelkarolib/src/widgets/tooltips/TooltipFactories.h"
 
 #include <memory>
 
@@ -47,7 +47,7 @@ void RegisterComponentTextTooltip(DeclarativeUI::SShared& shared, DeclarativeUI:
 
 } // namespace
 
-void RegisterTooltipBuilderHooks(DeclarativeUI::ComponentFactoryRegistry&)
+void RegisterTooltipComponentFactories(DeclarativeUI::ComponentFactoryRegistry&)
 {
     DeclarativeUI::TooltipHooks& hooks = DeclarativeUI::GetTooltipHooks();
     hooks.buildTextTooltip = &BuildTextTooltipDisplay;

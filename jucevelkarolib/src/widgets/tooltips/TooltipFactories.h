@@ -8,11 +8,12 @@ class ComponentFactoryRegistry;
 namespace Velkaro::JuceVelkaroLib
 {
 
-// Installs the builder's tooltip hooks: the "text_tooltip" bubble, the
-// "messagemanager" with its parameter and text tooltip managers, and the
+// The tooltip family's elements, "text_tooltip" (the bubble) and
+// "messagemanager" (with its parameter and text tooltip managers), are built
+// by the builder through its tooltip hooks, which this installs with the
 // registration of components that carry a "tooltip" text. Shaped as a
 // component-family registrar so the composition root lists it with them;
 // the registry itself is not touched.
-void RegisterTooltipBuilderHooks(DeclarativeUI::ComponentFactoryRegistry& registry);
+void RegisterTooltipComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib

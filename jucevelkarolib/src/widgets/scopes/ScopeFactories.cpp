@@ -1,0 +1,21 @@
+#include "jucevelkarolib/src/widgets/scopes/ScopeFactories.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/scopes/FeedbackTracer.h"
+#include "jucevelkarolib/src/widgets/scopes/Oscilloscope.h"
+#include "jucevelkarolib/src/widgets/scopes/SyncedTimeRuler.h"
+#include "jucevelkarolib/src/widgets/scopes/TimeRuler.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void RegisterScopeComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.Add("feedbacktracer", &FeedbackTracer::Create);
+    registry.Add("opengl_oscilloscope", &OpenGLOscilloscope::Create);
+    registry.Add("oscilloscope", &Oscilloscope::Create);
+    registry.Add("syncedtimeruler", &SyncedTimeRuler::Create);
+    registry.Add("timeruler", &TimeRuler::Create);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
