@@ -72,8 +72,9 @@ LAYERS = [
     # blurred sliding pages):
     # they sit above those families; the actions' interfaces stay below.
     ("gui-widget-actions", re.compile(r"^jucevelkarolib/src/actions/"
-                                      r"(CopySelector|MouseBoundsScroll|MultiEnvAutoZoom|ParamBlockSelector|"
-                                      r"ParamBlockModifier|SlidingTabbedGroupControlled|TabbedGroupFactories)\.(h|cpp)$")),
+                                      r"(presets/CopySelector|layout/MouseBoundsScroll|layout/MultiEnvAutoZoom|"
+                                      r"presets/ParamBlockSelector|presets/ParamBlockModifier|"
+                                      r"layout/SlidingTabbedGroupControlled|layout/TabbedGroupFactories)\.(h|cpp)$")),
     ("gui-actions", "jucevelkarolib/src/actions/"),
     ("gui-debug", "jucevelkarolib/src/widgets/debug/"),
     ("gui-info", "jucevelkarolib/src/widgets/info/"),
@@ -183,7 +184,7 @@ EXCEPTIONS = {
 # it closes. They pass so the tree builds as it is; each is a fault to mend,
 # and a new one fails the check.
 CYCLES = {
-    ("gui-sliders", "jucevelkarolib/src/actions/ModulationManagerDest.h"):
+    ("gui-sliders", "jucevelkarolib/src/actions/modulation/ModulationManagerDest.h"):
         "sliders -> actions -> controls -> sliders: a slider that shows modulation is a"
         " destination of the modulation manager, whose interface lives with the actions",
     ("gui-controls", "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"):
@@ -202,11 +203,6 @@ CYCLES = {
         " playlists, whose names the browser's name check judges",
     ("gui-preset-browser", "jucevelkarolib/src/Project/PlaylistProjectModule.h"):
         "preset browser <-> projects: the browser controller hands its playlists to the store as a module",
-    ("gui-actions", "jucevelkarolib/src/widgets/debug/DebugToolbarComponent.h"):
-        "actions <-> debug: the component mover and parameter tool are the debug toolbar's"
-        " tools, which the toolbar makes",
-    ("gui-actions", "jucevelkarolib/src/widgets/debug/ComponentAttributeEditor.h"):
-        "actions <-> debug: the component mover and parameter tool edit through the attribute editor",
 }
 
 # Members defined in a layer above the one that declares their class, each

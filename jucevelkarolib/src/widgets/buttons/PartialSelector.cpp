@@ -16,7 +16,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/VColour.h"
-#include "jucevelkarolib/src/actions/ComponentFlasher.h"
+#include "jucevelkarolib/src/actions/layout/ComponentFlasher.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -2,9 +2,9 @@
 
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/VColour.h"
-#include "jucevelkarolib/src/actions/SmartComponentMover.h"
-#include "jucevelkarolib/src/actions/SmartComponentParamEditor.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/debug/SmartComponentMover.h"
+#include "jucevelkarolib/src/widgets/debug/SmartComponentParamEditor.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
