@@ -46,15 +46,20 @@ LAYERS = [
     ("plugin-interfaces", "wrapperlib/interfaces/"),
     # The GUI library's composition root knows every widget family.
     ("gui-composition", "jucevelkarolib/src/LibraryElementFactories.cpp"),
-    # The GUI core: declarative UI, drawables, look and feel (the files at
-    # the library's top), MIDI learn that every controlled widget carries.
-    # Its own static library (tavorin_jucevelkarolib_core in
-    # jucevelkarolib/CMakeLists.txt, the same files), so the linker refuses
+    # The GUI core: declarative UI, drawables, MIDI learn that every
+    # controlled widget carries, look and feel (colours, fonts, images), the
+    # speech and spelling services, the samples manager and standalone-host
+    # interfaces. Its own static library (tavorin_jucevelkarolib_core in
+    # jucevelkarolib/CMakeLists.txt, the same folders), so the linker refuses
     # what these rows refuse.
     ("gui-core", "jucevelkarolib/src/DeclarativeUI/"),
     ("gui-core", "jucevelkarolib/src/graphics/"),
     ("gui-core", "jucevelkarolib/src/Midi/"),
-    ("gui-core", re.compile(r"^jucevelkarolib/src/[^/]+$")),
+    ("gui-core", "jucevelkarolib/src/appearance/"),
+    ("gui-core", "jucevelkarolib/src/host/"),
+    ("gui-core", "jucevelkarolib/src/samples/"),
+    ("gui-core", "jucevelkarolib/src/speech/"),
+    ("gui-core", "jucevelkarolib/src/spelling/"),
     # The families above the core, one entry each, lowest first (GUI_FAMILIES
     # below gives their order). Widget families live in widgets/<family>/.
     ("gui-tooltips", "jucevelkarolib/src/widgets/tooltips/"),
@@ -228,7 +233,7 @@ FUNCTIONS_DEFINED_ABOVE = {
 LAYER_CYCLES = {
     frozenset({"dsplib/effects", "dsplib/filters", "dsplib/generators", "dsplib/oscillators"}):
         "the effects, filters, generators and oscillators of the DSP framework use each other's modules",
-    frozenset({"jucevelkarolib/src", "jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/Midi",
+    frozenset({"jucevelkarolib/src/appearance", "jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/Midi",
                "jucevelkarolib/src/graphics"}):
         "the GUI core's look and feel, declarative UI, MIDI learn and drawables use each other",
     frozenset({"wrapperlib/src/GUI", "wrapperlib/src/Macros", "wrapperlib/src/Midi", "wrapperlib/src/Params",
@@ -245,12 +250,12 @@ LAYER_CYCLE_EDGES = {
     ("dsplib/effects", "dsplib/oscillators"), ("dsplib/filters", "dsplib/effects"),
     ("dsplib/generators", "dsplib/oscillators"), ("dsplib/oscillators", "dsplib/effects"),
     ("dsplib/oscillators", "dsplib/generators"),
-    ("jucevelkarolib/src", "jucevelkarolib/src/DeclarativeUI"),
-    ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src"),
+    ("jucevelkarolib/src/appearance", "jucevelkarolib/src/DeclarativeUI"),
+    ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/appearance"),
     ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/Midi"),
     ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/graphics"),
     ("jucevelkarolib/src/Midi", "jucevelkarolib/src/DeclarativeUI"),
-    ("jucevelkarolib/src/graphics", "jucevelkarolib/src"),
+    ("jucevelkarolib/src/graphics", "jucevelkarolib/src/appearance"),
     ("jucevelkarolib/src/graphics", "jucevelkarolib/src/DeclarativeUI"),
     ("wrapperlib/src/GUI", "wrapperlib/src/Macros"), ("wrapperlib/src/GUI", "wrapperlib/src/Params"),
     ("wrapperlib/src/GUI", "wrapperlib/src/VST3"), ("wrapperlib/src/Macros", "wrapperlib/src/GUI"),

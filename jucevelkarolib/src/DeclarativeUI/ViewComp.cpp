@@ -9,7 +9,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/BaseView.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "platform/display/OpenGLDisplayProbe.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -17,9 +17,9 @@
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelkarolib/src/VColour.h"
 #include "jucevelkarolib/src/actions/dispatch/SignalDispatcher.h"
 #include "jucevelkarolib/src/actions/modulation/ModulationManagerDest.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 
 namespace Velkaro::JuceVelkaroLib

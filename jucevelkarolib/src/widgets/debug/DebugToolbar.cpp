@@ -1,7 +1,7 @@
 #include "jucevelkarolib/src/widgets/debug/DebugToolbar.h"
 
 #include "basictools/Log.h"
-#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/debug/SmartComponentMover.h"
 #include "jucevelkarolib/src/widgets/debug/SmartComponentParamEditor.h"

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/CableStyle.h"
+#include "jucevelkarolib/src/widgets/cables/CableStyle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "AppearanceFixture.h"
-#include "jucevelkarolib/src/Cable.h"
+#include "appearance/AppearanceFixture.h"
+#include "jucevelkarolib/src/widgets/cables/Cable.h"
 
 namespace
 {

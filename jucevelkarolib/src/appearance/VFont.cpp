@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/VFont.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
 
 #include <fstream>
 #include <iterator>
@@ -7,7 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 
 // Generated at build time from resources/fonts (see jucevelkarolib/CMakeLists.txt).
 namespace Velkaro::JuceVelkaroLib::EmbeddedFontData

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/Cable.h"
+#include "jucevelkarolib/src/widgets/cables/Cable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/SpellChecker.h"
+#include "jucevelkarolib/src/spelling/SpellChecker.h"
 #include "tests/support/TempRoot.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "jucevelkarolib/src/ITextToSpeechManager.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 #include "platform/speech/ISpeaker.h"
 
 namespace Velkaro::JuceVelkaroLib

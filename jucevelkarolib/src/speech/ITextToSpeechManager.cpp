@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/ITextToSpeechManager.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 
 #include <exception>
 

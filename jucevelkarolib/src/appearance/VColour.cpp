@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 
 #include <cctype>
 #include <cstdint>

@@ -8,7 +8,7 @@
 
 #include "DeclarativeUI/SmartComponentTestSupport.h"
 #include "dialogs/MessagePump.h"
-#include "jucevelkarolib/src/TextToSpeechManager.h"
+#include "jucevelkarolib/src/speech/TextToSpeechManager.h"
 #include "platform/speech/ISpeaker.h"
 
 namespace

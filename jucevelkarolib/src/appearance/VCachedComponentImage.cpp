@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/VCachedComponentImage.h"
+#include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/CableParticle.h"
+#include "jucevelkarolib/src/widgets/cables/CableParticle.h"
 
 #include <cmath>
 

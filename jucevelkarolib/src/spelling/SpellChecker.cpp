@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/SpellChecker.h"
+#include "jucevelkarolib/src/spelling/SpellChecker.h"
 
 #include <filesystem>
 

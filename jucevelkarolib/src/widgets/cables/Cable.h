@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/CableParticle.h"
-#include "jucevelkarolib/src/CableStyle.h"
+#include "jucevelkarolib/src/widgets/cables/CableParticle.h"
+#include "jucevelkarolib/src/widgets/cables/CableStyle.h"
 #include "wrapperlib/interfaces/SCablePhysics.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 
 #include <array>
 #include <cctype>

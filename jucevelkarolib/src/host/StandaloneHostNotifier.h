@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jucevelkarolib/src/IStandaloneHost.h"
+#include "jucevelkarolib/src/host/IStandaloneHost.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "basictools/Singleton.h"
-#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

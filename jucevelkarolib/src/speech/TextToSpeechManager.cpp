@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/TextToSpeechManager.h"
+#include "jucevelkarolib/src/speech/TextToSpeechManager.h"
 
 #include <utility>
 

@@ -8,8 +8,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "jucevelkarolib/src/CableParticle.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/widgets/cables/CableParticle.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
