@@ -3,7 +3,7 @@
 # by file name.
 string(REPLACE "|" ";" FILES "${FILES}")
 set(body "// Generated from resources/fonts by cmake/EmbedFonts.cmake; do not edit.\n")
-string(APPEND body "#include \"jucevelkarolib/src/VFont.h\"\n\nnamespace Velkaro::JuceVelkaroLib::EmbeddedFontData\n{\nnamespace\n{\n")
+string(APPEND body "#include \"jucevelkarolib/src/appearance/VFont.h\"\n\nnamespace Velkaro::JuceVelkaroLib::EmbeddedFontData\n{\nnamespace\n{\n")
 set(table "")
 set(index 0)
 foreach(file IN LISTS FILES)

@@ -10,7 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/Cable.h"
+#include "jucevelkarolib/src/widgets/cables/Cable.h"
 
 namespace
 {

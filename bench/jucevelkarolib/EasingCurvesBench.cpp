@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "jucevelkarolib/src/actions/EasingCurves.h"
+#include "jucevelkarolib/src/actions/layout/EasingCurves.h"
 
 namespace
 {

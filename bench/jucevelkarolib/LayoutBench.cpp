@@ -10,7 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/actions/Layout.h"
+#include "jucevelkarolib/src/actions/layout/Layout.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "jucevelkarolib/src/actions/LayoutPacking.h"
+#include "jucevelkarolib/src/actions/layout/LayoutPacking.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 
 #include "bench/jucevelkarolib/AllocationCounter.h"
 #include "bench/jucevelkarolib/BenchValueController.h"
-#include "jucevelkarolib/src/actions/ModulationManager.h"
+#include "jucevelkarolib/src/actions/modulation/ModulationManager.h"
 #include "jucevelkarolib/src/widgets/buttons/ModulableButton.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 

@@ -13,7 +13,7 @@
 #include "bench/jucevelkarolib/BenchValueController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/actions/ParamBlockSelector.h"
+#include "jucevelkarolib/src/actions/presets/ParamBlockSelector.h"
 
 namespace
 {

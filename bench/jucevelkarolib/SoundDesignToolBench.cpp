@@ -27,9 +27,9 @@
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
 #include "jucevelkarolib/src/sounddesign/rules/PackValidation.h"
+#include "jucevelkarolib/src/spelling/SpellChecker.h"
 #include "tests/support/NullPresetBrowserView.h"
 
 namespace

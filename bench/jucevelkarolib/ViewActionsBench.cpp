@@ -15,8 +15,8 @@
 #include "bench/jucevelkarolib/BenchValueController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/actions/ABComparison.h"
-#include "jucevelkarolib/src/actions/ClickAndDragSelector.h"
+#include "jucevelkarolib/src/actions/dispatch/ClickAndDragSelector.h"
+#include "jucevelkarolib/src/actions/presets/ABComparison.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
 
 namespace

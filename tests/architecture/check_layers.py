@@ -46,15 +46,20 @@ LAYERS = [
     ("plugin-interfaces", "wrapperlib/interfaces/"),
     # The GUI library's composition root knows every widget family.
     ("gui-composition", "jucevelkarolib/src/LibraryElementFactories.cpp"),
-    # The GUI core: declarative UI, drawables, look and feel (the files at
-    # the library's top), MIDI learn that every controlled widget carries.
-    # Its own static library (tavorin_jucevelkarolib_core in
-    # jucevelkarolib/CMakeLists.txt, the same files), so the linker refuses
+    # The GUI core: declarative UI, drawables, MIDI learn that every
+    # controlled widget carries, look and feel (colours, fonts, images), the
+    # speech and spelling services, the samples manager and standalone-host
+    # interfaces. Its own static library (tavorin_jucevelkarolib_core in
+    # jucevelkarolib/CMakeLists.txt, the same folders), so the linker refuses
     # what these rows refuse.
     ("gui-core", "jucevelkarolib/src/DeclarativeUI/"),
     ("gui-core", "jucevelkarolib/src/graphics/"),
     ("gui-core", "jucevelkarolib/src/Midi/"),
-    ("gui-core", re.compile(r"^jucevelkarolib/src/[^/]+$")),
+    ("gui-core", "jucevelkarolib/src/appearance/"),
+    ("gui-core", "jucevelkarolib/src/host/"),
+    ("gui-core", "jucevelkarolib/src/samples/"),
+    ("gui-core", "jucevelkarolib/src/speech/"),
+    ("gui-core", "jucevelkarolib/src/spelling/"),
     # The families above the core, one entry each, lowest first (GUI_FAMILIES
     # below gives their order). Widget families live in widgets/<family>/.
     ("gui-tooltips", "jucevelkarolib/src/widgets/tooltips/"),
@@ -72,8 +77,9 @@ LAYERS = [
     # blurred sliding pages):
     # they sit above those families; the actions' interfaces stay below.
     ("gui-widget-actions", re.compile(r"^jucevelkarolib/src/actions/"
-                                      r"(CopySelector|MouseBoundsScroll|MultiEnvAutoZoom|ParamBlockSelector|"
-                                      r"ParamBlockModifier|SlidingTabbedGroupControlled|TabbedGroupFactories)\.(h|cpp)$")),
+                                      r"(presets/CopySelector|layout/MouseBoundsScroll|layout/MultiEnvAutoZoom|"
+                                      r"presets/ParamBlockSelector|presets/ParamBlockModifier|"
+                                      r"layout/SlidingTabbedGroupControlled|layout/TabbedGroupFactories)\.(h|cpp)$")),
     ("gui-actions", "jucevelkarolib/src/actions/"),
     ("gui-debug", "jucevelkarolib/src/widgets/debug/"),
     ("gui-info", "jucevelkarolib/src/widgets/info/"),
@@ -183,7 +189,7 @@ EXCEPTIONS = {
 # it closes. They pass so the tree builds as it is; each is a fault to mend,
 # and a new one fails the check.
 CYCLES = {
-    ("gui-sliders", "jucevelkarolib/src/actions/ModulationManagerDest.h"):
+    ("gui-sliders", "jucevelkarolib/src/actions/modulation/ModulationManagerDest.h"):
         "sliders -> actions -> controls -> sliders: a slider that shows modulation is a"
         " destination of the modulation manager, whose interface lives with the actions",
     ("gui-controls", "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"):
@@ -202,11 +208,6 @@ CYCLES = {
         " playlists, whose names the browser's name check judges",
     ("gui-preset-browser", "jucevelkarolib/src/Project/PlaylistProjectModule.h"):
         "preset browser <-> projects: the browser controller hands its playlists to the store as a module",
-    ("gui-actions", "jucevelkarolib/src/widgets/debug/DebugToolbarComponent.h"):
-        "actions <-> debug: the component mover and parameter tool are the debug toolbar's"
-        " tools, which the toolbar makes",
-    ("gui-actions", "jucevelkarolib/src/widgets/debug/ComponentAttributeEditor.h"):
-        "actions <-> debug: the component mover and parameter tool edit through the attribute editor",
 }
 
 # Members defined in a layer above the one that declares their class, each
@@ -232,7 +233,7 @@ FUNCTIONS_DEFINED_ABOVE = {
 LAYER_CYCLES = {
     frozenset({"dsplib/effects", "dsplib/filters", "dsplib/generators", "dsplib/oscillators"}):
         "the effects, filters, generators and oscillators of the DSP framework use each other's modules",
-    frozenset({"jucevelkarolib/src", "jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/Midi",
+    frozenset({"jucevelkarolib/src/appearance", "jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/Midi",
                "jucevelkarolib/src/graphics"}):
         "the GUI core's look and feel, declarative UI, MIDI learn and drawables use each other",
     frozenset({"wrapperlib/src/GUI", "wrapperlib/src/Macros", "wrapperlib/src/Midi", "wrapperlib/src/Params",
@@ -249,12 +250,12 @@ LAYER_CYCLE_EDGES = {
     ("dsplib/effects", "dsplib/oscillators"), ("dsplib/filters", "dsplib/effects"),
     ("dsplib/generators", "dsplib/oscillators"), ("dsplib/oscillators", "dsplib/effects"),
     ("dsplib/oscillators", "dsplib/generators"),
-    ("jucevelkarolib/src", "jucevelkarolib/src/DeclarativeUI"),
-    ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src"),
+    ("jucevelkarolib/src/appearance", "jucevelkarolib/src/DeclarativeUI"),
+    ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/appearance"),
     ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/Midi"),
     ("jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/graphics"),
     ("jucevelkarolib/src/Midi", "jucevelkarolib/src/DeclarativeUI"),
-    ("jucevelkarolib/src/graphics", "jucevelkarolib/src"),
+    ("jucevelkarolib/src/graphics", "jucevelkarolib/src/appearance"),
     ("jucevelkarolib/src/graphics", "jucevelkarolib/src/DeclarativeUI"),
     ("wrapperlib/src/GUI", "wrapperlib/src/Macros"), ("wrapperlib/src/GUI", "wrapperlib/src/Params"),
     ("wrapperlib/src/GUI", "wrapperlib/src/VST3"), ("wrapperlib/src/Macros", "wrapperlib/src/GUI"),

@@ -15,7 +15,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/IRegisterSignalSlotListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
-#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/graphics/TextCase.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -13,7 +13,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
 #include "jucevelkarolib/src/DeclarativeUI/Signals.h"
 #include "jucevelkarolib/src/DeclarativeUI/Slots.h"
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/graphics/VDrawable.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -11,7 +11,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/IRegisterSignalSlotListener.h"
-#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/graphics/TextCase.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI

@@ -10,7 +10,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/IBuildErrorDisplay.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "platform/display/OpenGLDisplayProbe.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI

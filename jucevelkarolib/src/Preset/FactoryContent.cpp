@@ -8,10 +8,10 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
-#include "jucevelkarolib/src/ISamplesManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -14,7 +14,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
-#include "jucevelkarolib/src/TextToSpeechManager.h"
+#include "jucevelkarolib/src/speech/TextToSpeechManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -2,9 +2,9 @@
 // the playlist holding it, the selection's names, and the filter encoder's
 // jumps between playlists. Message thread only.
 
-#include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

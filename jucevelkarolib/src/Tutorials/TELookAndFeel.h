@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucevelkarolib/src/VLookAndFeel.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 
 namespace Velkaro::JuceVelkaroLib::TutoEditor
 {

@@ -15,10 +15,10 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
-#include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/Tutorials/TutoTextStyle.h"
 #include "jucevelkarolib/src/Tutorials/Tutorial.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
+#include "jucevelkarolib/src/spelling/SpellChecker.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib

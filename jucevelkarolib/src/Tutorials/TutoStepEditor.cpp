@@ -11,10 +11,10 @@
 #include "basictools/Log.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/Tutorials/SubstepComponent.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorController.h"
 #include "jucevelkarolib/src/Tutorials/Tutorial.h"
+#include "jucevelkarolib/src/spelling/SpellChecker.h"
 
 namespace Velkaro::JuceVelkaroLib::TutoEditor
 {

@@ -24,7 +24,7 @@
 #include "jucevelkarolib/src/Tutorials/TutoFocusComponent.h"
 #include "jucevelkarolib/src/Tutorials/TutoListComponent.h"
 #include "jucevelkarolib/src/Tutorials/TutoTextDisplay.h"
-#include "jucevelkarolib/src/actions/ITutorialFollower.h"
+#include "jucevelkarolib/src/actions/layout/ITutorialFollower.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 

@@ -9,8 +9,8 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelkarolib/src/VColour.h"
-#include "jucevelkarolib/src/VFont.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
 
 namespace Velkaro::JuceVelkaroLib

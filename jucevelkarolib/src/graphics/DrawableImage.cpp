@@ -3,8 +3,8 @@
 #include "basictools/Singleton.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelkarolib/src/VColour.h"
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributes.h"
 
 namespace Velkaro::JuceVelkaroLib

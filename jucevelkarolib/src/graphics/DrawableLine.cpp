@@ -9,7 +9,7 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributes.h"
 
 namespace Velkaro::JuceVelkaroLib

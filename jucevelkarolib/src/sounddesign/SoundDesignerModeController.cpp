@@ -15,11 +15,11 @@
 #include "jucevelkarolib/src/Preset/PresetBundle.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/rules/FileChecks.h"
 #include "jucevelkarolib/src/sounddesign/rules/PackValidation.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
+#include "jucevelkarolib/src/spelling/SpellChecker.h"
 #include "ziptool/src/DeflatedArchive.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -17,8 +17,8 @@
 #include <juce_events/juce_events.h>
 
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
-#include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
+#include "jucevelkarolib/src/spelling/SpellChecker.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -13,7 +13,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponentAttributes.h"
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/graphics/DrawableImage.h"
 #include "jucevelkarolib/src/graphics/DrawableLine.h"
 

@@ -17,7 +17,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelkarolib/src/DeclarativeUI/Slots.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/VFont.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
 #include "tests/support/LogCapture.h"
 
 namespace smartcomponent_test

@@ -9,7 +9,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/IRegisterSignalSlotListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
-#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "tests/jucevelkarolib/DeclarativeUI/SmartComponentTestSupport.h"
 
 namespace smartcomponent_test

@@ -18,10 +18,10 @@
 
 #include "BoostPresetReader.h"
 #include "basictools/Resources.h"
-#include "jucevelkarolib/src/ISamplesManager.h"
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
 #include "jucevelkarolib/src/Preset/PresetBundle.h"
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
 #include "tests/support/TempRoot.h"
 
 using namespace Velkaro::JuceVelkaroLib;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
-#include "jucevelkarolib/src/VLookAndFeel.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 

@@ -13,12 +13,12 @@
 #include <tuple>
 #include <vector>
 
-#include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
 #include "jucevelkarolib/src/PresetBrowser/PacksController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 #include "tests/jucevelkarolib/PresetBrowser/SqliteShell.h"
 #include "tests/support/TempRoot.h"
 

@@ -20,7 +20,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultListHeader.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
-#include "jucevelkarolib/src/VFont.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace BuilderTest

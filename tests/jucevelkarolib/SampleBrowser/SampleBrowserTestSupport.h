@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/ISamplesManager.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleBrowser.h"
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace SampleBrowserTest

@@ -10,12 +10,12 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
-#include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/Tutorials/SubstepComponent.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorToolbar.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorWindow.h"
 #include "jucevelkarolib/src/Tutorials/TutoStepEditor.h"
 #include "jucevelkarolib/src/Tutorials/TutoStepItem.h"
+#include "jucevelkarolib/src/spelling/SpellChecker.h"
 #include "tests/jucevelkarolib/Tutorials/TutoEditorTestSupport.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include "jucevelkarolib/src/Tutorials/TutoTextDisplay.h"
 #include "jucevelkarolib/src/Tutorials/TutoZoneSelection.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
-#include "jucevelkarolib/src/actions/AnimationClock.h"
+#include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 #include "tests/jucevelkarolib/Tutorials/TutorialTestSupport.h"

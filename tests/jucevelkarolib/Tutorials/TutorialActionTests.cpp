@@ -12,7 +12,7 @@
 #include "jucevelkarolib/src/Tutorials/TutoListComponent.h"
 #include "jucevelkarolib/src/Tutorials/TutoTextDisplay.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
-#include "jucevelkarolib/src/actions/AnimationClock.h"
+#include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/Tutorials/TutorialTestSupport.h"

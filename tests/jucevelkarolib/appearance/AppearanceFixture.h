@@ -11,10 +11,10 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "basictools/Resources.h"
-#include "jucevelkarolib/src/VColour.h"
-#include "jucevelkarolib/src/VFont.h"
-#include "jucevelkarolib/src/VLookAndFeel.h"
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "tests/jucevelkarolib/support/ToolkitFixture.h"
 
 namespace AppearanceTest

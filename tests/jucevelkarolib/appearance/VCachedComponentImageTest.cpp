@@ -3,7 +3,7 @@
 
 #include "AppearanceFixture.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/VCachedComponentImage.h"
+#include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
 
 namespace
 {

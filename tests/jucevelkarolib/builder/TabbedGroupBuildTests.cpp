@@ -2,7 +2,7 @@
 // "default" children: pages shown by tab index, out-of-range indices, the
 // single toggle and the refusals.
 
-#include "jucevelkarolib/src/actions/TabbedGroup.h"
+#include "jucevelkarolib/src/actions/layout/TabbedGroup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DrawableXmlTestSupport.h"
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributes.h"
 #include "jucevelkarolib/src/graphics/DrawableImage.h"
 

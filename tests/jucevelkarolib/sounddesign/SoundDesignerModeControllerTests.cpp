@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "basictools/Paths.h"
-#include "jucevelkarolib/src/SpellChecker.h"
 #include "jucevelkarolib/src/sounddesign/TabExport.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
+#include "jucevelkarolib/src/spelling/SpellChecker.h"
 #include "tests/jucevelkarolib/sounddesign/SoundDesignFixture.h"
 
 namespace sound_design_test

@@ -9,10 +9,10 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include "basictools/Resources.h"
-#include "jucevelkarolib/src/VColour.h"
-#include "jucevelkarolib/src/VFont.h"
-#include "jucevelkarolib/src/VLookAndFeel.h"
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "platform/toolkit/ToolkitScope.h"
 #include "tests/support/TempRoot.h"
 

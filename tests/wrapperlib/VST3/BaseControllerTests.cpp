@@ -4,8 +4,8 @@
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
-#include "jucevelkarolib/src/VLookAndFeel.h"
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/VST3/LivePluginObjects.h"

@@ -9,8 +9,8 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 
-#include "jucevelkarolib/src/IStandaloneHost.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/host/IStandaloneHost.h"
 
 #include "basictools/Exception.h"
 

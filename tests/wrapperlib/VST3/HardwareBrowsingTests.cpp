@@ -8,9 +8,9 @@
 #include "wrapperlib/src/VST3/CenterText.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
-#include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/wrapperlib/PluginMessageThread.h"
 #include "tests/wrapperlib/VST3/ControllerFixture.h"

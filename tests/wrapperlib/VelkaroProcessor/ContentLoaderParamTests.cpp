@@ -9,7 +9,7 @@
 
 #include "wrapperlib/src/actions/FilePathIndexer.h"
 
-#include "jucevelkarolib/src/ISamplesManager.h"
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
 
 namespace
 {

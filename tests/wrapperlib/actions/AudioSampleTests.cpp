@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/ISamplesManager.h"
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
 
 #include "support/LogCapture.h"
 #include "support/TempRoot.h"

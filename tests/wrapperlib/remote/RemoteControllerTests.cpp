@@ -9,7 +9,7 @@
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 
-#include "jucevelkarolib/src/IStandaloneHost.h"
+#include "jucevelkarolib/src/host/IStandaloneHost.h"
 
 #include "basictools/Paths.h"
 #include "basictools/StringUtils.h"

@@ -17,7 +17,7 @@
 #include "jucevelkarolib/src/Tutorials/TutoListComponent.h"
 #include "jucevelkarolib/src/Tutorials/TutoTextDisplay.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
-#include "jucevelkarolib/src/actions/ABComparison.h"
+#include "jucevelkarolib/src/actions/presets/ABComparison.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"

@@ -1,6 +1,6 @@
 #include "wrapperlib/src/Params/FrameworkConstants.h"
 
-#include "jucevelkarolib/src/actions/EasingCurves.h"
+#include "jucevelkarolib/src/actions/layout/EasingCurves.h"
 
 #include <cctype>
 #include <climits>

@@ -36,7 +36,7 @@ const std::unordered_map<std::string, int>& TutorialElementIds();
 const std::array<std::string_view, 31>& EasingFunctionNames();
 
 // The curve number of a name, as the animators' easing curves number them
-// (jucevelkarolib/src/actions/EasingCurves.h); 0 (linear) for an unknown name.
+// (jucevelkarolib/src/actions/layout/EasingCurves.h); 0 (linear) for an unknown name.
 int GetEasingFunctionNumber(std::string_view name) noexcept;
 
 const std::unordered_map<int, std::string>& SwitchStateNames();

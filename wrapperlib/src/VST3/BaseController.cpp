@@ -21,8 +21,8 @@
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
-#include "jucevelkarolib/src/VLookAndFeel.h"
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 
 #include "basictools/Library.h"
 #include "basictools/Log.h"

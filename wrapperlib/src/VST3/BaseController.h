@@ -27,13 +27,13 @@
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/actions/SlotActions.h"
 
-#include "jucevelkarolib/src/IStandaloneHostListener.h"
 #include "jucevelkarolib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
-#include "jucevelkarolib/src/StandaloneHostNotifier.h"
+#include "jucevelkarolib/src/host/IStandaloneHostListener.h"
+#include "jucevelkarolib/src/host/StandaloneHostNotifier.h"
 #include "wrapperlib/src/remote/IRemoteControlled.h"
 
 #include "platform/vst2/src/INKSNotifierUser.h"

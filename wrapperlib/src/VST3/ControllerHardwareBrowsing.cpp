@@ -16,8 +16,8 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 
-#include "jucevelkarolib/src/ITextToSpeechManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 
 #include <algorithm>
 #include <array>

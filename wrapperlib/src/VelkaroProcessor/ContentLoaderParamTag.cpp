@@ -11,7 +11,7 @@
 #include "wrapperlib/src/VelkaroProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/actions/FilePathIndexer.h"
 
-#include "jucevelkarolib/src/ISamplesManager.h"
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
 
 #include <cmath>
 #include <cstring>

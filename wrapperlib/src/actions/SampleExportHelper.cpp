@@ -1,8 +1,8 @@
 #include "wrapperlib/src/actions/SampleExportHelper.h"
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/ISamplesManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
 
 #include <Poco/DigestEngine.h>
 #include <Poco/MD5Engine.h>

@@ -8,7 +8,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 
-#include "jucevelkarolib/src/ISamplesManager.h"
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
 
 #include <cstdint>
 #include <string>

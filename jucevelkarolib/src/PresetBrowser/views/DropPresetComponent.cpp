@@ -10,7 +10,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/PresetBrowser/IPresetDragSource.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
-#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

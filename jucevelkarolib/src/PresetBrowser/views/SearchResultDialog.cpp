@@ -11,7 +11,7 @@
 #include "jucevelkarolib/src/PresetBrowser/SmartFilledController.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
-#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

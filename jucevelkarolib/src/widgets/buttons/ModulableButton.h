@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/actions/ModulationManagerDest.h"
+#include "jucevelkarolib/src/actions/modulation/ModulationManagerDest.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 
 namespace Velkaro::JuceVelkaroLib

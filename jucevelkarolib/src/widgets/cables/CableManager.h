@@ -9,10 +9,10 @@
 
 #include <juce_events/juce_events.h>
 
-#include "jucevelkarolib/src/Cable.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/widgets/cables/Cable.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/VLookAndFeel.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

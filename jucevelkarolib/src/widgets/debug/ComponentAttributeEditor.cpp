@@ -1,7 +1,7 @@
 #include "jucevelkarolib/src/widgets/debug/ComponentAttributeEditor.h"
 
 #include "basictools/Log.h"
-#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,10 +1,10 @@
 #include "jucevelkarolib/src/widgets/debug/DebugToolbar.h"
 
 #include "basictools/Log.h"
-#include "jucevelkarolib/src/VColour.h"
-#include "jucevelkarolib/src/actions/SmartComponentMover.h"
-#include "jucevelkarolib/src/actions/SmartComponentParamEditor.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/debug/SmartComponentMover.h"
+#include "jucevelkarolib/src/widgets/debug/SmartComponentParamEditor.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

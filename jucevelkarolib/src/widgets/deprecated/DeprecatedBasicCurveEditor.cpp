@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "jucevelkarolib/src/VLookAndFeel.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

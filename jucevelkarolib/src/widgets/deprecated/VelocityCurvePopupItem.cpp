@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "jucevelkarolib/src/VFont.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

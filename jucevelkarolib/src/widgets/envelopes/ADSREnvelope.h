@@ -8,7 +8,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/actions/IMouseBoundsScrollComp.h"
+#include "jucevelkarolib/src/actions/layout/IMouseBoundsScrollComp.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -21,7 +21,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
-#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/actions/IMouseBoundsScrollComp.h"
+#include "jucevelkarolib/src/actions/layout/IMouseBoundsScrollComp.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/curves/RandomnessMarker.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
-#include "jucevelkarolib/src/ISamplesManager.h"
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "sndfile/SndFile.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "jucevelkarolib/src/VFont.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -11,7 +11,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/actions/LocalPresetManager.h"
+#include "jucevelkarolib/src/actions/presets/LocalPresetManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

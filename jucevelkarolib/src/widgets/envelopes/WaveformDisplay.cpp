@@ -14,8 +14,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/VColour.h"
-#include "jucevelkarolib/src/VLookAndFeel.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,7 +1,7 @@
 #include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
-#include "jucevelkarolib/src/VCachedComponentImage.h"
+#include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 
 namespace Velkaro::JuceVelkaroLib

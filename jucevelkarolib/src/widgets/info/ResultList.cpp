@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/VFont.h"
+#include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 #include "jucevelkarolib/src/widgets/sliders/ISliderAttribute.h"
 

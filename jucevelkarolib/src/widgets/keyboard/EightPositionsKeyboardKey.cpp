@@ -4,7 +4,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
-#include "jucevelkarolib/src/VelkaroImageManager.h"
+#include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -14,7 +14,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelkarolib/src/VColour.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/widgets/sliders/ISliderAttribute.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 

@@ -4,7 +4,7 @@
 
 #include "basictools/Singleton.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
-#include "jucevelkarolib/src/VLookAndFeel.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
 
 namespace Velkaro::JuceVelkaroLib

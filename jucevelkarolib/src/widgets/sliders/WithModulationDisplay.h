@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jucevelkarolib/src/actions/ModulationManagerDest.h"
+#include "jucevelkarolib/src/actions/modulation/ModulationManagerDest.h"
 #include "jucevelkarolib/src/widgets/sliders/WithFeedback.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Exception.h"
-#include "jucevelkarolib/src/actions/SmartComponentMover.h"
-#include "jucevelkarolib/src/actions/SmartComponentParamEditor.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/debug/ComponentAttributeEditor.h"
 #include "jucevelkarolib/src/widgets/debug/DebugToolbar.h"
+#include "jucevelkarolib/src/widgets/debug/SmartComponentMover.h"
+#include "jucevelkarolib/src/widgets/debug/SmartComponentParamEditor.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/ISamplesManager.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
 #include "jucevelkarolib/src/widgets/envelopes/SampleLoader.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

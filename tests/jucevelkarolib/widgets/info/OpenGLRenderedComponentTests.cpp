@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/VCachedComponentImage.h"
+#include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
 #include "jucevelkarolib/src/widgets/info/BaseViewOpenGLAdapter.h"
 #include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
 #include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"

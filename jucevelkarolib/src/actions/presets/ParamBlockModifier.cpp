@@ -1,0 +1,322 @@
+#include "jucevelkarolib/src/actions/presets/ParamBlockModifier.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "basictools/Exception.h"
+#include "basictools/Logger.h"
+#include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
+#include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
+#include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/actions/presets/ParamBlockSelector.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+using DeclarativeUI::IParameterController;
+
+namespace
+{
+
+// A controller may hand back a value outside the normalised range (a
+// default out of its mapping, a host-written value); what is written stays
+// inside it.
+float BlockModifierNormalised(float value)
+{
+    return value >= 0.0f ? std::min(value, 1.0f) : 0.0f; // NaN too goes to 0
+}
+
+} // namespace
+
+ParamBlockModifier::ParamBlockModifier(const std::string& name,
+                                       DeclarativeUI::IParameterControllerGenerator* generator,
+                                       std::vector<std::uint32_t> paramIds, std::vector<Block> blocks,
+                                       std::int32_t maxIndex)
+    : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr),
+      mBlocks(std::move(blocks)), mMaxIndex(maxIndex)
+{
+    const std::size_t count = maxIndex >= 0 ? static_cast<std::size_t>(maxIndex) + 1 : 0;
+    std::size_t base = 0;
+    for (const Block& block : mBlocks)
+    {
+        mBlockBase.push_back(base);
+        base += count * static_cast<std::size_t>(block.size);
+    }
+    RegisterSlot<void(int)>(
+        "ResetBlock", DeclarativeUI::e_void_int,
+        [this](int index)
+        { DeclarativeUI::GuardGuiCallback("ResetBlock", GetListenerName(), [&] { ResetBlock(index); }); });
+    RegisterSlot<void(int, int)>("CutPasteBlock", DeclarativeUI::e_void_int_int,
+                                 [this](int source, int destination)
+                                 {
+                                     DeclarativeUI::GuardGuiCallback("CutPasteBlock", GetListenerName(),
+                                                                     [&]
+                                                                     { CutPasteBlock(source, destination); });
+                                 });
+    RegisterSlot<void(int, int)>("CopyPasteBlock", DeclarativeUI::e_void_int_int,
+                                 [this](int source, int destination)
+                                 {
+                                     DeclarativeUI::GuardGuiCallback(
+                                         "CopyPasteBlock", GetListenerName(),
+                                         [&] { CopyPasteBlock(source, destination); });
+                                 });
+    RegisterSlot<void(int, int)>("SwapBlock", DeclarativeUI::e_void_int_int,
+                                 [this](int left, int right) {
+                                     DeclarativeUI::GuardGuiCallback("SwapBlock", GetListenerName(),
+                                                                     [&] { SwapBlock(left, right); });
+                                 });
+}
+
+ParamBlockModifier::~ParamBlockModifier()
+{
+    ReleaseSlotConnections();
+}
+
+std::unique_ptr<DeclarativeUI::ISmartComponentListener>
+ParamBlockModifier::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+{
+    if (node == nullptr)
+        ThrowCException(std::string("Rapid xml node must not be null : ") + kSource, {kSource});
+    const int startValue =
+        UIBuilderUtils::GetAttributeInt("start-value", node, nullptr, 1, shared.mNumericConstants);
+    const std::vector<std::string> patterns = ParamBlockPattern::PatternsOf(*node);
+    std::vector<Block> blocks;
+    for (const std::string& pattern : patterns)
+    {
+        const ParamBlockPattern read = ParamBlockPattern::Read(pattern, name, startValue, shared, kSource);
+        blocks.push_back({read.firstId, read.size, {}, {}});
+    }
+    for (const Node* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string element(child->name(), child->name_size());
+        if (element != "copy_ignore" && element != "swap_ignore")
+            continue;
+        const std::string pattern = UIBuilderUtils::GetRequiredAttributeString(
+            ParamBlockPattern::kAttribute, child, nullptr, shared.mTextConstants, name);
+        const auto found = std::find(patterns.begin(), patterns.end(), pattern);
+        if (found == patterns.end())
+            ThrowCException(pattern + " is not a valid param name", {kSource});
+        Block& block = blocks[static_cast<std::size_t>(found - patterns.begin())];
+        std::vector<std::uint32_t>& list = element == "copy_ignore" ? block.copyIgnore : block.swapIgnore;
+        const std::string macro = ParamBlockPattern::kMacro;
+        if (shared.mTextConstants.count(macro) != 0)
+            ThrowCException(name + ": macro " + macro + " is already defined. Can't use param_block_modifier",
+                            {kSource});
+        shared.mTextConstants[macro] = std::to_string(startValue);
+        try
+        {
+            for (const Node* param = child->first_node("multiple_params"); param != nullptr;
+                 param = param->next_sibling("multiple_params"))
+            {
+                const std::string text = UIBuilderUtils::GetRequiredAttributeString(
+                    "param", param, nullptr, shared.mTextConstants, name);
+                list.push_back(ParamBlockPattern::IdOf(text, name, shared, kSource));
+            }
+        }
+        catch (...)
+        {
+            shared.mTextConstants.erase(macro);
+            throw;
+        }
+        shared.mTextConstants.erase(macro);
+        if (list.empty())
+            ThrowCException("No parameters found to add to the list of parameters to ignore", {kSource});
+        std::sort(list.begin(), list.end());
+    }
+    if (blocks.empty())
+        ThrowCException(name + ": param_block_modifier needs at least one " +
+                            std::string(ParamBlockPattern::kAttribute) + " attribute.",
+                        {kSource});
+    const auto maxBlock = UIBuilderUtils::GetRequiredAttributeUInt(
+        "max-block", node, nullptr, shared.mNumericConstants, std::numeric_limits<std::int32_t>::max(), name);
+    std::vector<std::uint32_t> ids;
+    for (const Block& block : blocks)
+    {
+        // Ids are counted in 64 bits: a block past the id range is refused.
+        const std::uint64_t last = block.firstId + maxBlock * static_cast<std::uint64_t>(block.size);
+        if (last > DeclarativeUI::IViewControlled::kNoParamId)
+            ThrowCException(name + ": max-block " + std::to_string(maxBlock) +
+                                " goes past the parameter ids.",
+                            {kSource});
+        for (std::uint64_t id = block.firstId; id < last; ++id)
+            ids.push_back(static_cast<std::uint32_t>(id));
+    }
+    const std::int32_t maxIndex = maxBlock > 0 ? static_cast<std::int32_t>(maxBlock) - 1 : -1;
+    return std::make_unique<ParamBlockModifier>(name, shared.mGenerator, std::move(ids), std::move(blocks),
+                                                maxIndex);
+}
+
+bool ParamBlockModifier::RegisterSignalImpl(const std::string& name)
+{
+    if (name == "BeforePaste" && mBeforePasteSignal == nullptr)
+    {
+        mBeforePasteSignal = std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>>();
+        return RegisterSignal("BeforePaste", DeclarativeUI::e_void_void, mBeforePasteSignal.get());
+    }
+    if (name == "AfterPaste" && mAfterPasteSignal == nullptr)
+    {
+        mAfterPasteSignal = std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>>();
+        return RegisterSignal("AfterPaste", DeclarativeUI::e_void_void, mAfterPasteSignal.get());
+    }
+    return false;
+}
+
+bool ParamBlockModifier::CheckIndex(int index, const char* operation)
+{
+    if (index >= 0 && index <= mMaxIndex)
+        return true;
+    if (std::string_view(operation) == "ResetBlock")
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(kSource, __LINE__, operation),
+                        "Trying to reset slot: ", index, " whereas mMaxIndex=", mMaxIndex);
+    else
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(kSource, __LINE__, operation),
+                        "Invalid block index: ", index, " whereas mMaxIndex=", mMaxIndex);
+    return false;
+}
+
+bool ParamBlockModifier::CheckIndices(int a, int b, const char* operation)
+{
+    return CheckIndex(a, operation) && CheckIndex(b, operation);
+}
+
+IParameterController* ParamBlockModifier::At(std::size_t b, int k, std::int32_t t)
+{
+    const std::size_t position = mBlockBase[b] +
+                                 static_cast<std::size_t>(k) * static_cast<std::size_t>(mBlocks[b].size) +
+                                 static_cast<std::size_t>(t);
+    return position < GetBindingCount() ? GetBinding(position).controller.get() : nullptr;
+}
+
+void ParamBlockModifier::Reset(IParameterController& controller)
+{
+    if (!controller.IsResetable())
+        return;
+    if (controller.IsData())
+        controller.SetData({}, true);
+    else
+        controller.SetValue(true, BlockModifierNormalised(controller.GetDefaultValue()));
+}
+
+void ParamBlockModifier::ResetBlock(int index)
+{
+    if (!CheckIndex(index, "ResetBlock"))
+        return;
+    for (std::size_t b = 0; b < mBlocks.size(); ++b)
+        for (std::int32_t t = 0; t < mBlocks[b].size; ++t)
+            if (IParameterController* controller = At(b, index, t))
+                Reset(*controller);
+}
+
+void ParamBlockModifier::Paste(int source, int destination, bool cut)
+{
+    for (std::size_t b = 0; b < mBlocks.size(); ++b)
+    {
+        const Block& block = mBlocks[b];
+        for (std::int32_t t = 0; t < block.size; ++t)
+        {
+            IParameterController* from = At(b, source, t);
+            IParameterController* to = At(b, destination, t);
+            const std::uint32_t firstBlockId = block.firstId + static_cast<std::uint32_t>(t);
+            const bool ignored =
+                std::binary_search(block.copyIgnore.begin(), block.copyIgnore.end(), firstBlockId);
+            if (from != nullptr && to != nullptr && !ignored)
+            {
+                if (from->IsData())
+                    to->SetData(from->GetData(), true);
+                else
+                    to->SetValue(true, BlockModifierNormalised(from->GetValue()));
+            }
+            if (cut && from != nullptr)
+                Reset(*from);
+        }
+    }
+}
+
+void ParamBlockModifier::CopyPasteBlock(int source, int destination)
+{
+    if (!CheckIndices(source, destination, "CopyPasteBlock"))
+        return;
+    if (source == destination)
+    {
+        GetLogger().Log("gui", CLog::Error,
+                        DeclarativeUI::GuiLogLocation(kSource, __LINE__, "CopyPasteBlock"),
+                        "inSrcIdx: ", source, "must be different than inDestIdx:", destination);
+        return;
+    }
+    if (mBeforePasteSignal != nullptr)
+        (*mBeforePasteSignal)();
+    Paste(source, destination, false);
+    if (mAfterPasteSignal != nullptr)
+        (*mAfterPasteSignal)();
+}
+
+void ParamBlockModifier::CutPasteBlock(int source, int destination)
+{
+    if (!CheckIndices(source, destination, "CutPasteBlock"))
+        return;
+    if (source == destination)
+    {
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(kSource, __LINE__, "CutPasteBlock"),
+                        "inSrcIdx: ", source, "must be different than inDestIdx:", destination);
+        return;
+    }
+    Paste(source, destination, true);
+}
+
+void ParamBlockModifier::SwapBlock(int left, int right)
+{
+    if (!CheckIndices(left, right, "SwapBlock"))
+        return;
+    if (left == right)
+    {
+        GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(kSource, __LINE__, "SwapBlock"),
+                        "inLIdx: ", left, "must be different than inRIdx:", right);
+        return;
+    }
+    for (std::size_t b = 0; b < mBlocks.size(); ++b)
+    {
+        const Block& block = mBlocks[b];
+        std::vector<std::pair<IParameterController*, float>> values;
+        values.reserve(2 * static_cast<std::size_t>(std::max(block.size, 0)));
+        std::vector<std::pair<IParameterController*, std::vector<std::uint8_t>>> data;
+        for (std::int32_t t = 0; t < block.size; ++t)
+        {
+            const std::uint32_t firstBlockId = block.firstId + static_cast<std::uint32_t>(t);
+            if (std::binary_search(block.swapIgnore.begin(), block.swapIgnore.end(), firstBlockId))
+                continue;
+            IParameterController* l = At(b, left, t);
+            IParameterController* r = At(b, right, t);
+            if (l == nullptr || r == nullptr)
+                continue;
+            if (l->IsData())
+            {
+                data.emplace_back(r, l->GetData());
+                data.emplace_back(l, r->GetData());
+            }
+            else
+            {
+                values.emplace_back(r, l->GetValue());
+                values.emplace_back(l, r->GetValue());
+            }
+        }
+        for (auto& [controller, value] : values)
+            controller->SetValue(false, BlockModifierNormalised(value));
+        for (auto& [controller, bytes] : data)
+            controller->SetData(bytes, false);
+    }
+}
+
+void RegisterParamBlockModifierActionFactory(DeclarativeUI::ActionFactoryRegistry& registry)
+{
+    registry.Add("param_block_modifier", &ParamBlockModifier::Create);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
