@@ -9,7 +9,6 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
@@ -19,6 +18,7 @@
 #include "jucevelkarolib/src/Project/ProjectList.h"
 #include "jucevelkarolib/src/Project/ProjectSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

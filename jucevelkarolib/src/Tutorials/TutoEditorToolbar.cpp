@@ -10,12 +10,12 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
-#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorController.h"
 #include "jucevelkarolib/src/Tutorials/TutoEditorWindow.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "ziptool/src/DeflatedArchive.h"
 
 namespace Velkaro::JuceVelkaroLib::TutoEditor

@@ -13,10 +13,10 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -7,11 +7,11 @@
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
 #include "basictools/xml/XmlTools.h"
-#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetTaxonomy.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
 
 namespace Velkaro::JuceVelkaroLib

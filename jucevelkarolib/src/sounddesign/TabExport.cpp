@@ -1,9 +1,9 @@
 #include "jucevelkarolib/src/sounddesign/TabExport.h"
 
-#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
 

@@ -9,7 +9,6 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelkarolib/src/FileChooserLaunch.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistComponent.h"
@@ -21,6 +20,7 @@
 #include "jucevelkarolib/src/Project/ProjectList.h"
 #include "jucevelkarolib/src/Project/ProjectSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 

@@ -11,7 +11,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelkarolib/src/FileChooserLaunch.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

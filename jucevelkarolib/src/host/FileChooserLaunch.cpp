@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/FileChooserLaunch.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
