@@ -187,17 +187,30 @@ SHeard Listen(const fs::path& file)
     return heard;
 }
 
-TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
+// A home of the test's own in which Ardour's scanner has accepted the
+// bundle; the cases are skipped where Ardour cannot load the plug-in.
+class ArdourSession : public testing::Test
 {
+protected:
+    void SetUp() override
+    {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the plug-in is built with a sanitizer, whose runtime Ardour does not load";
+        GTEST_SKIP() << "the plug-in is built with a sanitizer, whose runtime Ardour does not load";
 #endif
-    if (!fs::exists(kLuaSession) || !fs::exists(kScanner))
-        GTEST_SKIP() << "Ardour 7 is not installed (" << kLuaSession << ", " << kScanner
-                     << "): apt-get install ardour";
-    CScratchFolder home;
+        if (!fs::exists(kLuaSession) || !fs::exists(kScanner))
+            GTEST_SKIP() << "Ardour 7 is not installed (" << kLuaSession << ", " << kScanner
+                         << "): apt-get install ardour";
+        std::string output;
+        ASSERT_TRUE(PrepareScannedHome(mHome, output)) << "Ardour's scanner refused the bundle:\n" << output;
+    }
+
+    CScratchFolder mHome;
+};
+
+TEST_F(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
+{
+    const CScratchFolder& home = mHome;
     std::string output;
-    ASSERT_TRUE(PrepareScannedHome(home, output)) << "Ardour's scanner refused the bundle:\n" << output;
     int code = -1;
 
     const fs::path session = home / "session";
@@ -238,18 +251,11 @@ TEST(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
 // A factory preset chosen by name from the list Ardour shows plays that
 // preset: the export sounds as the test host's render of the same program,
 // and unlike the default preset.
-TEST(ArdourSession, AFactoryPresetChosenFromTheHostsListPlaysThatPreset)
+TEST_F(ArdourSession, AFactoryPresetChosenFromTheHostsListPlaysThatPreset)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the plug-in is built with a sanitizer, whose runtime Ardour does not load";
-#endif
-    if (!fs::exists(kLuaSession) || !fs::exists(kScanner))
-        GTEST_SKIP() << "Ardour 7 is not installed (" << kLuaSession << ", " << kScanner
-                     << "): apt-get install ardour";
     constexpr const char* kPreset = "Wind Pad (Pads)";
-    CScratchFolder home;
+    const CScratchFolder& home = mHome;
     std::string output;
-    ASSERT_TRUE(PrepareScannedHome(home, output)) << "Ardour's scanner refused the bundle:\n" << output;
     int code = -1;
 
     const fs::path session = home / "session";
@@ -299,17 +305,10 @@ TEST(ArdourSession, AFactoryPresetChosenFromTheHostsListPlaysThatPreset)
 // exports are the same sample for sample, and the note's onset is where the
 // first export of the built session put it. Where the host's blocks fall
 // relative to the note is no part of the sound.
-TEST(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)
+TEST_F(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the plug-in is built with a sanitizer, whose runtime Ardour does not load";
-#endif
-    if (!fs::exists(kLuaSession) || !fs::exists(kScanner))
-        GTEST_SKIP() << "Ardour 7 is not installed (" << kLuaSession << ", " << kScanner
-                     << "): apt-get install ardour";
-    CScratchFolder home;
+    const CScratchFolder& home = mHome;
     std::string output;
-    ASSERT_TRUE(PrepareScannedHome(home, output)) << "Ardour's scanner refused the bundle:\n" << output;
     int code = -1;
     const fs::path session = home / "session";
     output = RunLuaStep(home,
