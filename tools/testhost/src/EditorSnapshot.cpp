@@ -258,7 +258,14 @@ void CEditorSnapshot::timerCallback()
         // grabs 100 ms apart are the same picture, at most for 10 s. A grab
         // while another program's window lies over the editor holds that
         // window's pixels: it never counts.
-        const bool settled = cover == 0 && mLastGrab.isValid() && SamePicture(mLastGrab, image);
+        // What a window that went away uncovered is painted again by the
+        // editor only when its turn comes: after a cover, a second passes
+        // before two equal grabs count.
+        const juce::uint32 now = juce::Time::getMillisecondCounter();
+        if (cover != 0)
+            mLastCoveredAt = now == 0 ? 1 : now;
+        const bool repainted = mLastCoveredAt == 0 || now - mLastCoveredAt >= 1000;
+        const bool settled = cover == 0 && repainted && mLastGrab.isValid() && SamePicture(mLastGrab, image);
         mLastGrab = cover == 0 ? image : juce::Image();
         if (!settled && ++mGrabs < 100)
         {
@@ -305,9 +312,14 @@ juce::Image CEditorSnapshot::GrabWindow(unsigned long& cover)
     XImage* image = nullptr;
     if (haveAttributes && attributes.map_state == IsViewable && attributes.width > 0 && attributes.height > 0)
     {
+        // Looked for before and after the read: a window leaving while the
+        // pixels are read is in them.
+        const Window before = CoveringWindow(display.get(), window);
         image = XGetImage(display.get(), window, 0, 0, static_cast<unsigned>(attributes.width),
                           static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
         cover = CoveringWindow(display.get(), window);
+        if (cover == 0)
+            cover = before;
     }
     XSync(display.get(), False);
     XSetErrorHandler(previousHandler);

@@ -55,5 +55,7 @@ private:
     // moment apart agree (what the GPU draws may land after the wait).
     juce::Image mLastGrab;
     int mGrabs = 0;
+    // When a grab last found another window over the editor (0: never).
+    juce::uint32 mLastCoveredAt = 0;
 };
 } // namespace Velkaro::TestHost
