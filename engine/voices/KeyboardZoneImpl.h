@@ -438,6 +438,10 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::MayRest(const dsp::Process
         return false;
     if (this->GetOwnParameterRecord(kPlayheadPosition).GetNormalizedValue() != 0.0f)
         return false;
+    // A zone with a sample to play that its voices do not hold yet runs, so
+    // that it takes the sample as soon as its loader hands it over.
+    if (mSilent && !mSamplePath.empty())
+        return false;
     return IsContentLoaded();
 }
 
