@@ -176,8 +176,7 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, con
                 buildChildren = false;
             return entry->factory(&node, name, mShared, *mInstanceContext);
         }
-
-    return CreateCustomComponent(node, name);
+    return nullptr;
 }
 
 SmartComponent& UIBuilder::RegisterComponent(SmartComponent& parent,

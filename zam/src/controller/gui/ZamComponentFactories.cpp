@@ -1,6 +1,6 @@
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 
-#include <map>
+#include <utility>
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -35,16 +35,8 @@ constexpr const char* kPerformFile = "gui_xml/Tavorin_perform.xml";
 void RegisterZamComponentFactories(JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry& registry)
 {
     using Registry = JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry;
-    if (registry.FindTopLevel(ZamElementNames::kMultiSampleMemory) == nullptr)
-        registry.AddTopLevel(ZamElementNames::kMultiSampleMemory, &ZamMultiSampleMemory::Create);
-    if (registry.FindIncludeOptions(kPerformFile) == Registry::kIncludeReadEverywhere)
-        registry.AddIncludeOptions(kPerformFile, Registry::kSkippedOutsideMainEditor);
-}
-
-ZamComponentFactory FindZamComponentFactory(const std::string& elementName)
-{
     namespace N = ZamElementNames;
-    static const std::map<std::string, ZamComponentFactory> factories = {
+    const std::pair<const char*, Registry::Factory> widgets[] = {
         {N::kVuMeter, &ZamVuMeter::Create},
         {N::kRounder, &ZamRounder::Create},
         {N::kSampleName, &ZamSampleName::Create},
@@ -58,8 +50,13 @@ ZamComponentFactory FindZamComponentFactory(const std::string& elementName)
         {N::kSampleMemoryGauge, &ZamSampleMemoryGauge::Create},
         {N::kMatrixAmount, &ZamMatrixAmount::Create},
     };
-    const auto found = factories.find(elementName);
-    return found != factories.end() ? found->second : nullptr;
+    for (const auto& [name, factory] : widgets)
+        if (registry.Find(name) == nullptr)
+            registry.Add(name, factory);
+    if (registry.FindTopLevel(N::kMultiSampleMemory) == nullptr)
+        registry.AddTopLevel(N::kMultiSampleMemory, &ZamMultiSampleMemory::Create);
+    if (registry.FindIncludeOptions(kPerformFile) == Registry::kIncludeReadEverywhere)
+        registry.AddIncludeOptions(kPerformFile, Registry::kSkippedOutsideMainEditor);
 }
 
 } // namespace Velkaro::Zam
