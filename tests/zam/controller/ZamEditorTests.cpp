@@ -27,8 +27,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <limits>
 #include <string>
+#include <thread>
 
 extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
 
@@ -503,6 +505,27 @@ INSTANTIATE_TEST_SUITE_P(BothSizes, ZamEditorFooter, testing::Values("75%", "100
                          [](const auto& info)
                          { return std::string(info.param[0] == '7' ? "Size75" : "Size100"); });
 
+// An editor opened long after the instance started announces the slot's
+// values to its widgets; what the samples manager writes in reply is no
+// edit of the musician's. The one step is the A/B comparison's copy of the
+// sound it starts from.
+TEST_F(ZamEditor, OpeningTheEditorRecordsOnlyTheComparisonsCopy)
+{
+    // Past the quiet spell that follows the start's load, when the history
+    // takes steps again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    OnMessageThread(
+        [&]
+        {
+            auto& undo = mController->GetUndoSystem();
+            ASSERT_EQ(undo.GetTransactionCount(), 1u);
+            EXPECT_EQ(undo.GetTransactionDescription(1), "Duplicate A / B");
+        });
+    view->release();
+}
+
 struct ResolutionCase
 {
     const char* mLabel;
@@ -549,6 +572,10 @@ TEST_P(ZamEditorResolution, PaintsAsTheStoredPicture)
                     tab->mouseDown(press);
                     tab->mouseUp(press);
                 });
+    // Whether the opening and the clicks above became steps depends on how
+    // long after the start's load they came (the history is quiet for a
+    // while after a load): the pictures show an empty history.
+    OnMessageThread([&] { mController->GetUndoSystem().ClearHistory(); });
     const juce::Image image = PaintGui();
     SnapshotComparison::ExpectMatchesStoredPicture(
         image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/controller/golden/" + c.mPicture),

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/actions/SamplesManager.h"
 
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 #include "wrapperlib/src/actions/SampleExportHelper.h"
 
@@ -46,6 +47,29 @@ std::string SampleExtensionOf(const std::string& path)
         return {};
     return SampleExportHelper::LowerCase(name.substr(dot));
 }
+
+// Keeps the edit history shut while the manager follows a change that was
+// not an edit, and leaves it as it found it.
+class UnrecordedFollowUps
+{
+public:
+    UnrecordedFollowUps(UndoSystem& undo, bool active) : mUndo(undo), mActive(active && undo.IsEnabled())
+    {
+        if (mActive)
+            mUndo.SetEnabled(false);
+    }
+    ~UnrecordedFollowUps()
+    {
+        if (mActive)
+            mUndo.SetEnabled(true);
+    }
+    UnrecordedFollowUps(const UnrecordedFollowUps&) = delete;
+    UnrecordedFollowUps& operator=(const UnrecordedFollowUps&) = delete;
+
+private:
+    UndoSystem& mUndo;
+    const bool mActive;
+};
 
 } // namespace
 
@@ -468,10 +492,15 @@ JuceVelkaroLib::ISamplesManager::AudioSample SamplesManager::GetAudioSample(unsi
     return AudioSample(data, size > 0 ? static_cast<std::size_t>(size) : 0);
 }
 
-void SamplesManager::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t)
+void SamplesManager::ParamChanged(std::uint32_t paramId, const ParamValue&, std::int32_t origin)
 {
     if (mBusy)
         return;
+    // What follows a change nobody edited (an announcement of the slot's
+    // values to a new editor, the engine's read-back, a restored state) is
+    // no edit either: it stays out of the edit history.
+    const UnrecordedFollowUps unrecorded(mController->GetUndoSystem(),
+                                         origin < static_cast<std::int32_t>(kFirstListenerId));
     mBusy = true;
     try
     {
