@@ -54,11 +54,16 @@ bool VCachedComponentImage::UpdateCache()
         return false;
     const float scale = GetRenderScale();
     const juce::Rectangle<int> size = mComponent->getLocalBounds();
-    const bool matches = mImage.isValid() && scale == mImageScale && size == mImageComponentBounds;
-    if (matches)
+    // No image yet counts as a 0 x 0 one at scale 1, so a component of no
+    // size has nothing to render.
+    const bool unchanged = scale == mImageScale && size == mImageComponentBounds;
+    if (unchanged && mDirtyRegion.isEmpty())
+        return false;
+    // Only an image whose pixels are the component's units takes areas: at
+    // any other scale a change renders the whole component again, so no
+    // rounding of an area to the image's pixels can leave a seam.
+    if (unchanged && scale == 1.0f)
     {
-        if (mDirtyRegion.isEmpty())
-            return false;
         for (const auto& area : mDirtyRegion)
             RenderArea(area, scale);
     }

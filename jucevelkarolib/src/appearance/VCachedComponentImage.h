@@ -19,7 +19,9 @@ class SmartComponent;
 // for. A change of either renders the whole component again: areas rendered
 // at a new scale into an image of the old one would land at the wrong pixels,
 // and a size or scale change with nothing invalidated would otherwise leave
-// the old picture standing. GUI message thread only.
+// the old picture standing. Invalidated areas are rendered on their own only
+// into an image at scale 1; at any other display scale a change renders the
+// whole component. GUI message thread only.
 class VCachedComponentImage : public juce::CachedComponentImage
 {
 public:

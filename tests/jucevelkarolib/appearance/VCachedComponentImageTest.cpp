@@ -119,18 +119,29 @@ TEST_F(VCachedComponentImageTest, FollowsSizeAndScaleChangesEvenWithNothingInval
     }
 }
 
-TEST_F(VCachedComponentImageTest, AreasAtAScaleLandOnTheScaledPixels)
+TEST_F(VCachedComponentImageTest, AtAnotherScaleAChangedAreaRendersTheWholeComponent)
 {
     mCache.mScale = 2.0f;
     ASSERT_TRUE(mCache.UpdateCache());
+    const int paints = mComponent.mPaints;
     mComponent.mColour = juce::Colour(0xFF10E010u);
     mCache.invalidate({10, 10, 5, 5});
     ASSERT_TRUE(mCache.UpdateCache());
+    EXPECT_EQ(mComponent.mPaints, paints + 1);
     const juce::Image& image = mCache.GetImage();
-    EXPECT_EQ(image.getPixelAt(20, 20).getARGB(), 0xFF10E010u);
-    EXPECT_EQ(image.getPixelAt(29, 29).getARGB(), 0xFF10E010u);
-    EXPECT_EQ(image.getPixelAt(30, 30).getARGB(), 0xFF2060C0u);
-    EXPECT_EQ(image.getPixelAt(19, 19).getARGB(), 0xFF2060C0u);
+    ASSERT_EQ(image.getBounds(), juce::Rectangle<int>(0, 0, 80, 60));
+    for (const auto& pixel : {juce::Point<int>(0, 0), juce::Point<int>(20, 20), juce::Point<int>(79, 59)})
+        EXPECT_EQ(image.getPixelAt(pixel.x, pixel.y).getARGB(), 0xFF10E010u) << pixel.toString();
+    EXPECT_FALSE(mCache.UpdateCache());
+}
+
+TEST_F(VCachedComponentImageTest, AComponentOfNoSizeHasNothingToRender)
+{
+    mComponent.setSize(0, 0);
+    mCache.invalidateAll();
+    EXPECT_FALSE(mCache.UpdateCache());
+    EXPECT_FALSE(mCache.GetImage().isValid());
+    EXPECT_EQ(mComponent.mPaints, 0);
 }
 
 TEST_F(VCachedComponentImageTest, InstalledCacheMakesTheToolkitPaintNothing)

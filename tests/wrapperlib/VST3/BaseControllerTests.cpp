@@ -14,10 +14,13 @@
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 
 #include "basictools/Paths.h"
+#include "basictools/Resources.h"
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/NamedHostApplication.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -896,6 +899,62 @@ TEST_F(BaseControllerTest, ComponentStateOfTheWrapperUnderOneHostOverridesTheNex
         plugin->terminate();
         plugin->release();
     }
+}
+
+// Only while the "state" category logs at debug level are the state written,
+// the bytes a host hands over and the state read from them copied into the
+// resources folder; a stream without bytes is said to be so and copies
+// nothing.
+TEST_F(BaseControllerTest, StateCategoryAtDebugLevelCopiesStatesIntoTheResourcesFolder)
+{
+    const std::filesystem::path folder = ProgramTempRoot() / "state-copies";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path logFolder = ProgramTempRoot() / "state-copies-log";
+    std::filesystem::create_directories(logFolder);
+    auto* resources = CSingleton<Velkaro::Resources>::GetInstance();
+    const std::string previous = resources->GetResourcesFolder();
+    resources->SetResourcesFolder(folder.string());
+    const auto read = [&folder](const std::string& name)
+    {
+        std::ifstream in(folder / name, std::ios::binary);
+        return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("(absent)");
+    };
+
+    ControllerHandle source(true);
+    ASSERT_EQ(source->setParamNormalized(Ids::kCutoff, 0.25), Steinberg::kResultOk);
+    ControllerHandle target(true);
+    {
+        const std::string quiet = StateOf(*source.controller);
+        ASSERT_EQ(SetStateFrom(*target.controller, quiet), Steinberg::kResultOk);
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing without debug logging";
+    }
+    {
+        LogCapture log(logFolder, "LogInRelease 1\nstate debug\n");
+        const std::string state = StateOf(*source.controller);
+        ASSERT_FALSE(state.empty());
+        EXPECT_EQ(read("debug_getStateController.bin"), state);
+        ASSERT_EQ(SetStateFrom(*target.controller, state), Steinberg::kResultOk);
+        const int count = target->GetSetStateCount();
+        EXPECT_EQ(read("debug_setStateControllerIBStream" + std::to_string(count) + ".bin"), state);
+        Velkaro::JuceVelkaroLib::PresetData copy;
+        Velkaro::JuceVelkaroLib::ReadPresetDataFromString(
+            copy, read("debug_setStateController" + std::to_string(count) + ".bin"));
+        Velkaro::JuceVelkaroLib::PresetData sent;
+        Velkaro::JuceVelkaroLib::ReadPresetDataFromString(sent, state);
+        EXPECT_FALSE(copy.mParameterValues.empty());
+        EXPECT_EQ(copy.mParameterValues, sent.mParameterValues);
+        EXPECT_EQ(static_cast<float>(target->getParamNormalized(Ids::kCutoff)), 0.25f)
+            << "the state is read whole after its bytes were copied";
+
+        Steinberg::MemoryStream empty;
+        EXPECT_EQ(target->setState(&empty), Steinberg::kResultOk);
+        EXPECT_TRUE(log.Contains("state", "error", "Error when writing file to stream"));
+        EXPECT_EQ(read("debug_setStateControllerIBStream" + std::to_string(count + 1) + ".bin"), "(absent)");
+    }
+    resources->SetResourcesFolder(previous);
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(logFolder);
 }
 
 } // namespace

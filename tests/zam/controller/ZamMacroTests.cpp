@@ -121,14 +121,9 @@ TEST_F(ZamMacroTest, AMacroMovesItsTargetAndSurvivesAHostRestart)
     EXPECT_NEAR(mController->GetParamValue(FullIdOf("Macro1_Amount2")), 0.75f, 1e-6f);
     EXPECT_NEAR(mController->GetParamValue(FullIdOf("Macro1")), 0.6f, 1e-6f);
     EXPECT_NEAR(mController->GetParamValue(delay), 0.5f, 1e-5f);
-    // The restored line drives its target again, from the base it kept, once
-    // the refresh the plug-in queues after a state has run.
-    OnMessageThread(
-        [&]
-        {
-            Mapping().UpdateMacrosFromParameters(0);
-            Mapping().SetMacroValue(0, FullIdOf("Macro1"), ParamValue(1.0f));
-        });
+    // The restored line drives its target again, from the base it kept: the
+    // state's application refreshes the macros itself.
+    OnMessageThread([&] { Mapping().SetMacroValue(0, FullIdOf("Macro1"), ParamValue(1.0f)); });
     EXPECT_NEAR(mController->GetParamValue(delay), 0.2f + 1.0f * 0.5f, 1e-5f);
 }
 

@@ -940,6 +940,8 @@ private:
         return setStateFromPresetData(preset, applyModifiedFlag);
     }
     void StateRestoreController() override { RestoreControllerFromState(); }
+    void StateHoldMacros(bool hold) override { mParamMappingMgr.SetUpdateHold(hold); }
+    void StateRefreshMacros() override { mParamMappingMgr.UpdateMacrosFromParameters(0); }
     const std::string& StateHostName() const override { return mHostApplicationName; }
     HostKind StateHostKind() const override { return GetHostKind(); }
     void SetUpEngineRate(double sampleRate);

@@ -93,10 +93,7 @@ void BaseController::HandleControllerMessage(const PostMessageToMessageQueue& me
         break;
     }
     case eStateLoaded:
-        mParamMappingMgr.SetUpdateHold(true);
-        setStateFromPresetData(mState.GetReceivedState(), true);
-        mParamMappingMgr.SetUpdateHold(false);
-        mParamMappingMgr.UpdateMacrosFromParameters(0);
+        mState.ApplyReceivedState();
         break;
     case eSlotChanged:
         HandleSlotChanged(message.mValue, message.mSlot);

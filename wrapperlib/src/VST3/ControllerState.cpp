@@ -14,11 +14,13 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/Resources.h"
 
 #include "pluginterfaces/base/ibstream.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
@@ -54,7 +56,59 @@ bool ReadWholeStream(IBStream* stream, std::string& out, std::size_t cap)
     return true;
 }
 
+// The debug copies of states are made only while the "state" category logs
+// at debug level: a developer's look at what a host hands over.
+bool StateDebugCopies()
+{
+    return GetLogger().IsEnabled("state", CLog::Debug);
+}
+
+// A file of the resources folder for a debug copy; false (and nothing
+// written) when the folder is not set or the file cannot be opened.
+bool WriteStateDebugFile(const std::string& fileName, const std::string& bytes)
+{
+    const std::string folder = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+    if (folder.empty())
+        return false;
+    std::ofstream out(folder + fileName, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
 } // namespace
+
+void ControllerState::DumpStateForDebug(const JuceVelkaroLib::PresetData& preset, const std::string& fileName)
+{
+    if (!StateDebugCopies())
+        return;
+    // The archive writer takes its record as it would a preset being saved.
+    JuceVelkaroLib::PresetData copy = preset;
+    WriteStateDebugFile(fileName, JuceVelkaroLib::WritePresetDataToString(copy));
+}
+
+void ControllerState::DumpStreamForDebug(IBStream* state, std::int32_t count)
+{
+    if (!StateDebugCopies())
+        return;
+    int64 position = 0;
+    state->tell(&position);
+    int64 end = 0;
+    state->seek(0, IBStream::kIBSeekEnd, &end);
+    if (end <= 0)
+    {
+        GetLogger().Log("state", CLog::Error, "Error when writing file to stream");
+        state->seek(position, IBStream::kIBSeekSet, nullptr);
+        return;
+    }
+    state->seek(0, IBStream::kIBSeekSet, nullptr);
+    std::string bytes;
+    if (ReadWholeStream(state, bytes, kMaxStateBytes))
+        WriteStateDebugFile("debug_setStateControllerIBStream" + std::to_string(count) + ".bin", bytes);
+    // The state is read from where the host left it.
+    state->seek(position, IBStream::kIBSeekSet, nullptr);
+}
 
 const ControllerState::NameIds& ControllerState::StateWriteOrder()
 {
@@ -176,6 +230,7 @@ tresult ControllerState::getState(IBStream* state)
         if (written != static_cast<int32>(text.size()))
             GetLogger().Log("preset", CLog::Error, "error while writing in IBstream");
         mHost.StateWritten(data);
+        DumpStateForDebug(data, "debug_getStateController.bin");
         return kResultOk;
     }
     catch (...)
@@ -241,6 +296,7 @@ tresult ControllerState::setState(IBStream* state)
     try
     {
         ++mSetStateCount;
+        DumpStreamForDebug(state, mSetStateCount);
         // The AAX wrapper sends every state twice: only the second of each
         // pair is applied.
         if (mHost.StateSentTwice() && (mSetStateCount % 2) == 1)
@@ -255,6 +311,7 @@ tresult ControllerState::setState(IBStream* state)
             return kResultOk;
         if (result != 0)
             return kResultFalse;
+        DumpStateForDebug(parsed, "debug_setStateController" + std::to_string(mSetStateCount) + ".bin");
         std::int32_t applied = 1;
         if (!mHost.StateOnMessageThread(
                 [&]
@@ -271,9 +328,7 @@ tresult ControllerState::setState(IBStream* state)
                     mStateReceived = true;
                     if (PresetManager* presets = mHost.StatePresets(); presets != nullptr)
                         presets->IncrementUsageStatistic("Session", "SetState");
-                    applied = mHost.StateApply(mStatePresetData, true);
-                    if (mHost.StateHostName() != kStandaloneHostName)
-                        mHost.StateRestoreController();
+                    applied = ApplyReceivedState();
                 }))
             return kResultFalse;
         return applied == 0 ? kResultOk : kResultFalse;
@@ -284,6 +339,20 @@ tresult ControllerState::setState(IBStream* state)
                         "at file : ", "BaseController", ":", __LINE__, "\n");
     }
     return kResultFalse;
+}
+
+std::int32_t ControllerState::ApplyReceivedState()
+{
+    // The macros are not recomputed value by value while the state's values
+    // arrive, and are rebuilt from the restored parameters once they all
+    // have: a restored macro line drives its target from the base it kept.
+    mHost.StateHoldMacros(true);
+    const std::int32_t applied = mHost.StateApply(mStatePresetData, true);
+    if (mHost.StateHostName() != kStandaloneHostName)
+        mHost.StateRestoreController();
+    mHost.StateHoldMacros(false);
+    mHost.StateRefreshMacros();
+    return applied;
 }
 
 tresult ControllerState::setComponentState(IBStream* state)

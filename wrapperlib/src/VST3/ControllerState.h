@@ -87,6 +87,10 @@ public:
         virtual bool StateSentTwice() const = 0;
         virtual std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) = 0;
         virtual void StateRestoreController() = 0;
+        // The macro mapping's hold on recomputing while a state is applied,
+        // and its rebuild from slot 0's parameters afterwards.
+        virtual void StateHoldMacros(bool hold) = 0;
+        virtual void StateRefreshMacros() = 0;
         virtual const std::string& StateHostName() const = 0;
         virtual HostKind StateHostKind() const = 0;
 
@@ -110,6 +114,14 @@ public:
     // Applies preset data to slot 0 (values by name, identity, modified
     // mark). 0 on success.
     std::int32_t setStateFromPresetData(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
+    // Message thread: applies the last state received to slot 0, restores
+    // the hardware controller it names (not in the standalone program) and
+    // rebuilds the macros from the restored parameters. 0 on success.
+    std::int32_t ApplyReceivedState();
+    // While the "state" category logs at debug level: the preset as a text
+    // archive in the resources folder's file of that name (skipped when the
+    // file cannot be written).
+    void DumpStateForDebug(const JuceVelkaroLib::PresetData& preset, const std::string& fileName);
 
     // The last state a host handed over, as applied.
     JuceVelkaroLib::PresetData& GetReceivedState() { return mStatePresetData; }
@@ -123,6 +135,10 @@ private:
     using NameIds = std::vector<std::pair<std::string_view, std::uint32_t>>;
 
     void ApplyStateValues(const JuceVelkaroLib::PresetData& preset);
+    // While the "state" category logs at debug level: the bytes a host hands
+    // to setState, whole, in the resources folder; the stream's position is
+    // put back.
+    void DumpStreamForDebug(Steinberg::IBStream* state, std::int32_t count);
     // Slot 0's parameter names in byte order beside their full ids: a state's
     // names (a sorted map) are matched in one merged pass instead of one
     // hashed look-up each. Built on first use for the present descriptors.

@@ -16,6 +16,24 @@ namespace Velkaro::JuceVelkaroLib
 
 using DeclarativeUI::SmartComponent;
 
+namespace
+{
+
+// The number each line about a missing picture ends with, so a reader can
+// tell which step of the layout reported it.
+enum EffectPedalsLogSite : int
+{
+    kSitePedals = 1,
+    kSiteIn,
+    kSiteLink,
+    kSiteOut,
+    kSiteDirectOut,
+    kSiteNoStomp,
+    kSiteNoStompDirect,
+};
+
+} // namespace
+
 EffectPedals::EffectPedals(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                            const std::vector<std::uint32_t>& paramIds, float slotWidth,
                            const Pictures& pictures)
@@ -85,7 +103,7 @@ int EffectPedals::IndexOf(std::uint32_t paramId)
 }
 
 SmartComponent* EffectPedals::AddCable(const std::string& name, const std::string& picture,
-                                       juce::Rectangle<int> bounds, bool front, const char* missing)
+                                       juce::Rectangle<int> bounds, bool front, const char* missing, int site)
 {
     auto cable = std::make_unique<SmartComponent>(name);
     int pw = 0;
@@ -93,7 +111,7 @@ SmartComponent* EffectPedals::AddCable(const std::string& name, const std::strin
     if (picture.empty() || !cable->AddImage("bg-image", picture, true) ||
         !cable->GetImageInfo("bg-image", pw, ph))
     {
-        GetLogger().Log("init", CLog::Error, missing, picture, " UpdateAfterChildrenLoading");
+        GetLogger().Log("init", CLog::Error, missing, picture, " UpdateAfterChildrenLoading ", site);
         return nullptr;
     }
     // The bounds name the picture's size as pw and ph: they are added here.
@@ -138,7 +156,8 @@ void EffectPedals::UpdateAfterChildrenLoading()
     mDirectOutCables = mInCables;
     if (mPedals.empty())
     {
-        GetLogger().Log("init", CLog::Error, "The list of pedals is empty ", " UpdateAfterChildrenLoading");
+        GetLogger().Log("init", CLog::Error, "The list of pedals is empty ", " UpdateAfterChildrenLoading ",
+                        kSitePedals);
         return;
     }
     const float f = mSlotWidth;
@@ -160,7 +179,7 @@ void EffectPedals::UpdateAfterChildrenLoading()
         // The picture sizes are added by AddCable; these are the offsets.
         mInCables[at] = AddCable("In Cable " + std::to_string(p), mPictures.in,
                                  {static_cast<int>(f * static_cast<float>(p) * W), y0 + sw / 6, 0, 0}, true,
-                                 "There is no background image for the IN cable ");
+                                 "There is no background image for the IN cable ", kSiteIn);
         if (mInCables[at] == nullptr)
             continue;
         // The in cable's top is y0 + sw/6 - ph: move it up by its height.
@@ -175,24 +194,25 @@ void EffectPedals::UpdateAfterChildrenLoading()
                              {static_cast<int>(f * static_cast<float>(p) * W + static_cast<float>(x0 + w0) -
                                                static_cast<float>(sw / 2)),
                               y0 - sw / 4, 0, 0},
-                             true, "There is no background image for the link cable "));
+                             true, "There is no background image for the link cable ", kSiteLink));
         const juce::Rectangle<int> out(x0 + w0 - sw / 2, y0 - sw / 3 - 12, 20, 10);
         mOutCables[at] = AddCable("Out Cable " + std::to_string(p), numbered(mPictures.out, p + 1), out, true,
-                                  "There is no background image for the out cable ");
+                                  "There is no background image for the out cable ", kSiteOut);
         if (mOutCables[at] != nullptr)
             mDirectOutCables[at] =
                 AddCable("Out Cable " + std::to_string(p), numbered(mPictures.directOut, p + 1), out, false,
-                         "There is no background image for the direct out cable ");
+                         "There is no background image for the direct out cable ", kSiteDirectOut);
     }
     const int stompY = (2 * sw) / 5 + 8;
     mNoStompCable =
         AddCable("No Stomp Cable", mPictures.noStomp,
                  {static_cast<int>(static_cast<float>(sw / 3) + 2.0f * f * W) + 128, stompY, 20, 10}, false,
-                 "There is no background image for the no stomp cable ");
+                 "There is no background image for the no stomp cable ", kSiteNoStomp);
     if (mNoStompCable != nullptr)
-        mNoStompDirectCable = AddCable("No Stomp Direct Cable", mPictures.noStompDirect,
-                                       {static_cast<int>(2.0f * f * W + 30.0f) + 128, stompY, 20, 10}, false,
-                                       "There is no background image for the no stomp direct cable ");
+        mNoStompDirectCable =
+            AddCable("No Stomp Direct Cable", mPictures.noStompDirect,
+                     {static_cast<int>(2.0f * f * W + 30.0f) + 128, stompY, 20, 10}, false,
+                     "There is no background image for the no stomp direct cable ", kSiteNoStompDirect);
     OnParameterChanged(kNoParamId);
 }
 

@@ -50,7 +50,7 @@ public:
 private:
     int IndexOf(std::uint32_t paramId);
     SmartComponent* AddCable(const std::string& name, const std::string& picture, juce::Rectangle<int> bounds,
-                             bool front, const char* missing);
+                             bool front, const char* missing, int site);
     std::vector<SmartComponent*> AllCables() const;
 
     std::vector<SmartComponent*> mPedals;

@@ -64,8 +64,8 @@ public:
     void ClearSmoothed(std::size_t index);
 
     // Sizes everything for a rate and a width in columns; a rate that is not
-    // positive does nothing. Collected samples are dropped, so every stream
-    // starts a fresh frame.
+    // positive does nothing. The frame each stream is collecting goes on, up
+    // to the new size, and its levels stay while the columns do.
     void PrepareAnalysis(float sampleRate, int columns);
     // Pulls every bound stream; true when some frame was completed.
     bool ProcessStreams();

@@ -1,9 +1,11 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/curves/EffectPedals.h"
+#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -44,7 +46,18 @@ protected:
         }
     }
 
-    EffectPedals* BuildBoard()
+    // A new root and builder, for a board built again in the same test.
+    void StartAgain()
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mRoot->setBounds(0, 0, 600, 400);
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+    }
+
+    // folder: where the cable pictures lie, under the resources folder.
+    EffectPedals* BuildBoard(const std::string& folder = "gui")
     {
         std::string children;
         for (std::uint32_t id = 140; id < 146; ++id)
@@ -55,12 +68,13 @@ protected:
         for (int i = 0; i < 4; ++i)
             children +=
                 R"(<smartcomponent title="Effect )" + std::to_string(i) + R"(" x="0" y="60" w="40" h="40"/>)";
-        const bool built = Build(
-            R"(<effect-pedals title="board" x="0" y="0" w="500" h="120" nb-slots="5" slot-width="100")"
-            R"( cable-in-img-path="gui/in" cable-out-img-path="gui/out" cable-direct-out-img-path="gui/dout")"
-            R"( cable-link-img-path="gui/link" cable-nostomp-img-path="gui/nostomp")"
-            R"( cable-nostomp-direct-img-path="gui/nostompd">)" +
-            children + "</effect-pedals>");
+        const bool built =
+            Build(R"(<effect-pedals title="board" x="0" y="0" w="500" h="120" nb-slots="5" slot-width="100")"
+                  R"( cable-in-img-path=")" +
+                  folder + R"(/in" cable-out-img-path=")" + folder + R"(/out" cable-direct-out-img-path=")" +
+                  folder + R"(/dout" cable-link-img-path=")" + folder + R"(/link" cable-nostomp-img-path=")" +
+                  folder + R"(/nostomp" cable-nostomp-direct-img-path=")" + folder + R"(/nostompd">)" +
+                  children + "</effect-pedals>");
         EXPECT_TRUE(built) << mBuilder->GetLastError();
         return built ? Widget<EffectPedals>("board") : nullptr;
     }
@@ -102,6 +116,50 @@ TEST_F(EffectPedalsTest, IndexesThatNameNoPictureShowNone)
         EXPECT_FALSE(Component("Pedal " + std::to_string(i))->isVisible());
     EXPECT_EQ(board->GetActivePositions(), (std::vector<int>{0}));
     EXPECT_EQ(board->VisibleCables(), (Names{"In Cable 0", "Out Cable 0"}));
+}
+
+TEST_F(EffectPedalsTest, AMissingPictureIsLoggedWithItsPathAndTheSiteThatFoundIt)
+{
+    const struct Case
+    {
+        const char* file;
+        const char* message;
+        int site;
+    } cases[] = {
+        {"in1", "There is no background image for the IN cable ", 2},
+        {"link4", "There is no background image for the link cable ", 3},
+        {"out5", "There is no background image for the out cable ", 4},
+        {"dout3", "There is no background image for the direct out cable ", 5},
+        {"nostomp", "There is no background image for the no stomp cable ", 6},
+        {"nostompd", "There is no background image for the no stomp direct cable ", 7},
+    };
+    for (const Case& c : cases)
+    {
+        // Every picture but one, in a folder of its own: no other resources
+        // folder the toolkit searches holds that name.
+        const std::string folder = std::string("pedals-without-") + c.file;
+        std::filesystem::create_directories(mResources / folder);
+        for (const auto& entry : std::filesystem::directory_iterator(mResources / "gui"))
+            if (entry.path().stem() != c.file)
+                std::filesystem::copy_file(entry.path(), mResources / folder / entry.path().filename());
+        StartAgain();
+        declarativeui_test::LogCapture log;
+        ASSERT_NE(BuildBoard(folder), nullptr) << c.file;
+        const std::string expected = std::string(c.message) + folder + "/" + c.file + ".png" +
+                                     " UpdateAfterChildrenLoading " + std::to_string(c.site);
+        EXPECT_GE(log.Count("init", "error", expected), 1u) << c.file << ": " << log.MessageOf(c.message);
+    }
+}
+
+TEST_F(EffectPedalsTest, ABoardWithoutPedalsSaysSo)
+{
+    declarativeui_test::LogCapture log;
+    ASSERT_TRUE(
+        Build(R"(<effect-pedals title="bare" x="0" y="0" w="500" h="120" nb-slots="1" slot-width="100">)"
+              R"(<multiple_params param="140"/><multiple_params param="141"/></effect-pedals>)"))
+        << mBuilder->GetLastError();
+    EXPECT_EQ(log.Count("init", "error", "The list of pedals is empty  UpdateAfterChildrenLoading 1"), 1u)
+        << log.MessageOf("The list of pedals");
 }
 
 TEST_F(EffectPedalsTest, RequiredAttributesAndParameters)
