@@ -300,13 +300,7 @@ bool ADSR::ProcessImpl(ProcessBlock& block) noexcept
         switch (mStage)
         {
         case kAttackStage:
-            // A frame of the attack gives the level the attack has reached by
-            // its end: the gate's first frame is already a step up, so a note
-            // is heard from its first frame, and an attack of a frame or less
-            // is the instant attack's single frame at the top. The decay
-            // starts on the frame after the top, as it always did.
-            mPhase += attackRate;
-            if (mPhase >= 1.0f)
+            if (attackRate >= 1.0f)
             {
                 y = 1.0f;
                 mLevel = 1.0f;
@@ -316,6 +310,12 @@ bool ADSR::ProcessImpl(ProcessBlock& block) noexcept
             }
             y = Shape(attackCurve, attackLinear, mPhase);
             mLevel = y;
+            mPhase += attackRate;
+            if (mPhase >= 1.0f)
+            {
+                mPhase = 0.0f;
+                mStage = kDecayStage;
+            }
             break;
         case kDecayStage:
         {

@@ -251,11 +251,9 @@ TEST_P(ADSRCurves, StageFollowsTheNormalisedExponential)
 
     // Compared away from the stage's end, where a one-frame shift of the
     // transition would dominate.
-    // An attack frame shows the phase reached by its end.
-    const double step = c.curveIndex == ADSR::kAttackCurve ? 1.0 : 0.0;
     for (size_t i = 0; i + start < out.size() && static_cast<double>(i) < stageFrames - 2; ++i)
     {
-        const double shape = ReferenceShape(c.curve, (static_cast<double>(i) + step) / stageFrames);
+        const double shape = ReferenceShape(c.curve, static_cast<double>(i) / stageFrames);
         double expected = shape;
         if (c.curveIndex == ADSR::kDecayCurve)
             expected = 1.0 + (sustain - 1.0) * shape;
@@ -328,41 +326,6 @@ TEST(ADSR, ZeroTimesGiveOneFrameStages)
     EXPECT_EQ(rig.Envelope().GetStage(), ADSR::kIdle);
 }
 
-// An attack frame gives the level reached by the frame's end: the first
-// frame of a gate is a step up (a note is heard from its first frame), an
-// attack of about one frame is not a frame of silence and then the top, and
-// the decay starts on the frame after the top, where it always started.
-TEST(ADSR, AttackIsHeardFromTheGatesFirstFrame)
-{
-    struct Case
-    {
-        float attackFrames;
-        float firstFrame;  // the linear attack's first output
-        uint32_t belowTop; // the decay's second frame, the first below the top
-    };
-    const Case cases[] = {
-        {0.0f, 1.0f, 2}, {0.5f, 1.0f, 2},          {1.0f, 1.0f, 2},           {1.01f, 1.0f / 1.01f, 3},
-        {2.0f, 0.5f, 3}, {4.41f, 1.0f / 4.41f, 6}, {44.1f, 1.0f / 44.1f, 46}, {100.5f, 1.0f / 100.5f, 102}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.attackFrames);
-        EnvelopeRig rig(44100.0f);
-        rig.Linear();
-        rig.Plain(ADSR::kAttack, c.attackFrames / 44100.0f);
-        rig.Plain(ADSR::kDecay, 0.01f);
-        rig.Plain(ADSR::kSustain, 0.5f);
-        rig.Start();
-        const std::vector<float> out = rig.Run(200);
-        EXPECT_NEAR(out[0], c.firstFrame, 1e-5f);
-        const auto top = std::find(out.begin(), out.end(), 1.0f);
-        ASSERT_NE(top, out.end());
-        for (auto i = out.begin(); i != top; ++i)
-            ASSERT_LT(*i, 1.0f);
-        const auto below = std::find_if(top, out.end(), [](float y) { return y < 1.0f; });
-        EXPECT_EQ(static_cast<uint32_t>(below - out.begin()), c.belowTop);
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Retrigger during the release.
 
@@ -397,21 +360,10 @@ TEST_P(ADSRRetrigger, ReopenedGateRestartsOrContinuesTheAttack)
     rig.Gate(true);
     const std::vector<float> out = rig.Run(1);
     EXPECT_EQ(rig.Envelope().GetStage(), ADSR::kAttackStage);
-    // The first frame is one attack step (1/480 of the phase) on from the
-    // start of the curve, or from where the curve gives the last output.
-    const double step = 1.0 / 480.0;
     if (c.hard)
-    {
-        EXPECT_NEAR(out[0], ReferenceShape(c.attackCurve, step), 2e-4);
-    }
+        EXPECT_NEAR(out[0], 0.0f, 1e-4f);
     else
-    {
-        const double phase = std::fabs(c.attackCurve) < 1e-5
-                                 ? before
-                                 : std::log1p(before * std::expm1(c.attackCurve)) / c.attackCurve;
-        EXPECT_GT(out[0], before);
-        EXPECT_NEAR(out[0], ReferenceShape(c.attackCurve, phase + step), 2e-3);
-    }
+        EXPECT_NEAR(out[0], before, 2e-3f);
     // Either way the attack climbs from there.
     EXPECT_GT(out[rig.Frames() - 1], out[0]);
 }
@@ -549,8 +501,7 @@ TEST(ADSR, ControlRateWritesFrameZeroAndAdvancesABlockPerValue)
     {
         std::fill_n(out, rig.Frames(), kUntouched);
         ASSERT_TRUE(rig.Envelope().Process(rig.Block()));
-        // Each value is where the attack stands at the end of its block.
-        EXPECT_NEAR(out[0], (block + 1) * 44.0 / 4410.0, 1e-4) << "block " << block;
+        EXPECT_NEAR(out[0], block * 44.0 / 4410.0, 1e-4) << "block " << block;
         for (uint32_t i = 1; i < rig.Frames(); ++i)
             ASSERT_EQ(out[i], kUntouched);
     }

@@ -395,8 +395,8 @@ TEST(KeyboardZonePlayback, NotesSoundFromTheirOwnFramesWhereverTheBlocksFall)
     };
     const std::vector<float> reference = render(0);
     ASSERT_EQ(reference.size(), 2u * kFrames);
-    // The first note is heard from its own frame on (the sine's first frame
-    // is 0, so its second is the first heard).
+    // The first note is heard from its own frame on: the envelope's first
+    // frame is its start from silence, the second the first heard.
     const auto heard = std::find_if(reference.begin(), reference.end(), [](float x) { return x != 0.0f; });
     EXPECT_EQ(heard - reference.begin(), 440 + 1);
     for (const uint32_t lead : {1u, 5u, 22u, 43u, 61u})

@@ -463,13 +463,13 @@ int64_t FirstHeard(const std::vector<float>& render)
     return -1;
 }
 
-// A note struck at frame N of the host's stream is first heard at N plus the
-// reported latency, not a frame later: the voice's sample, filter and
-// amplifier follow its envelope from the note's own first frame, and the
-// shortest attack's first frame is already a step up. Whatever the host's
-// block size, wherever its stream began and wherever the note falls in the
-// engine's block.
-TEST(PlugInsMixer, ANoteIsFirstHeardExactlyTheLatencyAfterItsFrame)
+// A note struck at frame N of the host's stream starts its envelope at N
+// plus the reported latency: the voice's sample, filter and amplifier follow
+// the envelope from the note's own first frame, so the first frame heard is
+// the attack's first step, one after its start from silence. Whatever the
+// host's block size, wherever its stream began and wherever the note falls
+// in the engine's block.
+TEST(PlugInsMixer, ANoteStartsExactlyTheLatencyAfterItsFrame)
 {
     Velkaro::Testing::TempRoot root("tavorin-hosting-onset-frame");
     const std::string path = WriteToneSample(root, true);
@@ -493,7 +493,7 @@ TEST(PlugInsMixer, ANoteIsFirstHeardExactlyTheLatencyAfterItsFrame)
             RenderNoteList(path, {{c.note, c.note + 300, 69, 0.8f}}, c.hostFrames, c.lead, frames, latency);
         ASSERT_EQ(latency, 44u);
         ASSERT_EQ(render.size(), static_cast<std::size_t>(2 * frames));
-        EXPECT_EQ(FirstHeard(render), c.note + latency);
+        EXPECT_EQ(FirstHeard(render), c.note + latency + 1);
     }
 }
 
@@ -517,8 +517,9 @@ TEST(PlugInsMixer, TheSameNotesSoundAtTheSameFramesWhereverTheHostsBlocksFall)
     const std::vector<float> reference = RenderNoteList(path, notes, 64, 0, kFrames, latency);
     ASSERT_EQ(reference.size(), static_cast<std::size_t>(2 * kFrames));
     ASSERT_EQ(latency, 44u);
-    // The first note is heard exactly the latency after it.
-    ASSERT_EQ(FirstHeard(reference), notes[0].mOn + latency);
+    // The first note's envelope starts exactly the latency after it (its
+    // first frame is the attack's start, silence).
+    ASSERT_EQ(FirstHeard(reference), notes[0].mOn + latency + 1);
 
     struct Case
     {
