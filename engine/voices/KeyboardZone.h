@@ -267,6 +267,9 @@ private:
     // The voice has fallen silent (IsVoiceFinished, before a queued note's
     // wait for its grid).
     bool IsVoiceDone(uint32_t voice) noexcept;
+    // The voices' LFOs and envelopes; then, once the matrix has summed what
+    // they wrote, the audio chain from the sample player to the killer.
+    void RunVoiceGenerators(const dsp::ProcessBlock& block) noexcept;
     void RunVoiceChain(const dsp::ProcessBlock& block) noexcept;
     void ReadLfosWhereRouted() noexcept;
     // A plain value for every clone of a member, sent only when it differs

@@ -223,8 +223,13 @@ KeyboardZoneT<TZoneFX>::KeyboardZoneT(const std::string& name)
     }
 
     // The amplifier envelope reaches the amplifier's envelope input.
-    this->template GetMember<kModulations>().SetParameter(
-        ZoneMods::EntryIndex(kDestEnvelope, kSourceAmplifierEnvelope), 1.0f);
+    ZoneMods& mods = this->template GetMember<kModulations>();
+    mods.SetParameter(ZoneMods::EntryIndex(kDestEnvelope, kSourceAmplifierEnvelope), 1.0f);
+    // The voice's envelopes and LFO run between the matrix's two passes:
+    // what they read is summed before them, everything else after, so a
+    // voice's sample, filter and amplifier follow its envelopes and LFO in
+    // the same block.
+    mods.SetLateDestinations(ZoneMods::kAllDestinations & ~KeyboardZoneTables::kVoiceGeneratorInputs);
 }
 
 template <class TZoneFX> ZoneLfoDisplay KeyboardZoneT<TZoneFX>::GetLfoDisplay() noexcept
@@ -1105,8 +1110,8 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::ProcessImpl(dsp::ProcessBl
         bare.mOutputs = nullptr;
         bare.mNumOutputs = 0;
         ReadLfosWhereRouted();
-        this->template GetMember<kModulations>().Process(bare);
-        UpdatePitches();
+        ZoneMods& mods = this->template GetMember<kModulations>();
+        mods.Process(bare);
 
         std::array<uint32_t, kNumVoices> active{};
         const uint32_t activeCount = std::min(this->GetActiveCount(), kNumVoices);
@@ -1115,6 +1120,9 @@ template <class TZoneFX> bool KeyboardZoneT<TZoneFX>::ProcessImpl(dsp::ProcessBl
         this->template GetMember<kTriggerDelay>().ProcessVoices(bare, active.data(), activeCount);
 
         CollectSoundingVoices();
+        RunVoiceGenerators(block);
+        mods.ProcessLate();
+        UpdatePitches();
         RunVoiceChain(block);
     }
     MixAndFinish(block, silent);
@@ -1273,12 +1281,17 @@ void KeyboardZoneT<TZoneFX>::RunCloner(C& cloner, const dsp::ProcessBlock& block
     cloner.ProcessVoices(voices, mSounding.data(), mSoundingCount);
 }
 
-template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::ProcessBlock& block) noexcept
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::RunVoiceGenerators(const dsp::ProcessBlock& block) noexcept
 {
     RunCloner(this->template GetMember<kLfo>(), block, mLfoInputs, mLfoOutputs);
     RunCloner(this->template GetMember<kFilterEnvelope>(), block, mFilterEnvelopeInputs,
               mFilterEnvelopeOutputs);
     RunCloner(this->template GetMember<kAmplifierEnvelope>(), block, mAmpEnvelopeInputs, mAmpEnvelopeOutputs);
+}
+
+template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::ProcessBlock& block) noexcept
+{
     // The players' filters run several voices at once as well: each clone's
     // Process reads its sample, Flush filters and finishes them all.
     ZoneSamplerCloner& samplers = this->template GetMember<kSampler>();
@@ -1313,9 +1326,10 @@ template <class TZoneFX> void KeyboardZoneT<TZoneFX>::RunVoiceChain(const dsp::P
 
 template <class TZoneFX> void KeyboardZoneT<TZoneFX>::ReadLfosWhereRouted() noexcept
 {
-    // Each LFO's wave of one block reaches the routes at the next: the block
-    // that finds a route again first has the waves of the last block, which
-    // nobody read, written as they would have been.
+    // An LFO's wave reaches the destinations the voice's own envelopes and
+    // LFO read at the next block (the matrix sums those before they run):
+    // the block that finds a route again first has the waves of the last
+    // block, which nobody read, written as they would have been.
     const bool read = this->template GetMember<kModulations>().GetUsedBy(kSourceLfo) != 0;
     ZoneLfoCloner& lfo = this->template GetMember<kLfo>();
     for (uint32_t v = 0; v < kNumVoices; ++v)

@@ -124,6 +124,14 @@ enum Destination : uint32_t
     kDestEffect = 19,
 };
 
+// The destinations a voice's envelopes and LFO read (their times, sustain
+// levels and the LFO's rate).
+inline constexpr uint64_t kVoiceGeneratorInputs =
+    uint64_t{1} << kDestAmpAttack | uint64_t{1} << kDestAmpDecay | uint64_t{1} << kDestAmpSustain |
+    uint64_t{1} << kDestAmpRelease | uint64_t{1} << kDestFilterAttack | uint64_t{1} << kDestFilterDecay |
+    uint64_t{1} << kDestFilterSustain | uint64_t{1} << kDestFilterRelease | uint64_t{1} << kDestLfoRate;
+static_assert(kVoiceGeneratorInputs == 0xBFC0);
+
 // The zone's modulation matrix has 14 source rows per destination; an
 // entry is numbered destination-major.
 inline constexpr uint32_t kMatrixSourceCount = 14;

@@ -172,6 +172,25 @@ public:
     uint64_t GetAlwaysChangingSources() const noexcept { return mAlwaysChangingSources; }
     uint64_t GetDirtyDestinations() const noexcept { return mDirtyDestinations; }
 
+    // Destinations whose sums a block leaves for ProcessLate: an owner whose
+    // modules write some sources between the two calls (a voice's envelopes
+    // and LFO) has the destinations read after them summed from the values
+    // just written. None by default: Process sums every dirty destination.
+    void SetLateDestinations(uint64_t destinations) noexcept
+    {
+        mLateDestinations = destinations & kAllDestinations;
+    }
+    uint64_t GetLateDestinations() const noexcept { return mLateDestinations; }
+    // Sums the late destinations the last Process found dirty, from the
+    // sources as they now stand; once per block, after Process.
+    void ProcessLate() noexcept
+    {
+        const uint64_t late = mPendingLate;
+        mPendingLate = 0;
+        if (late != 0)
+            ComputeDestinations(late, mLastFrames);
+    }
+
     // One listener per destination (null for none; not owned), told whenever
     // the destination's active state flips.
     void SetDestinationListener(uint32_t destination, IModulationListener* listener) noexcept
@@ -236,6 +255,8 @@ private:
     uint64_t mChangedSources;
     uint64_t mAlwaysChangingSources;
     uint64_t mDirtyDestinations = 0;      // low D bits: destinations to recompute
+    uint64_t mLateDestinations = 0;       // summed by ProcessLate
+    uint64_t mPendingLate = 0;            // late destinations the last block found dirty
     std::array<uint64_t, S> mActivated{}; // per source, bit d: entry (d, s) on
     std::array<uint64_t, S> mUsedBy{};    // per source, bit d: s reaches d
     static const std::array<ModuleParameter, 4>& BlockRecords();
@@ -471,7 +492,10 @@ template <uint32_t S, uint32_t D> bool ModulationsBase<S, D>::ProcessImpl(Proces
     mDirtyDestinations &= ~kAllDestinations;
     if (block.mNumFrames != mLastFrames)
         dirty = kAllDestinations;
-    ComputeDestinations(dirty, block.mNumFrames);
+    // A late destination not summed since stays pending.
+    dirty |= mPendingLate;
+    mPendingLate = dirty & mLateDestinations;
+    ComputeDestinations(dirty & ~mLateDestinations, block.mNumFrames);
     mLastFrames = block.mNumFrames;
     return true;
 }

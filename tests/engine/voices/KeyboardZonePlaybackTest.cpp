@@ -395,11 +395,10 @@ TEST(KeyboardZonePlayback, NotesSoundFromTheirOwnFramesWhereverTheBlocksFall)
     };
     const std::vector<float> reference = render(0);
     ASSERT_EQ(reference.size(), 2u * kFrames);
-    // The first note is heard from its own frame on, one block after it:
-    // a voice's envelope reaches its amplifier through the matrix a block
-    // later (and the sine's first frame is 0).
+    // The first note is heard from its own frame on: the envelope's first
+    // frame is its start from silence, the second the first heard.
     const auto heard = std::find_if(reference.begin(), reference.end(), [](float x) { return x != 0.0f; });
-    EXPECT_EQ(heard - reference.begin(), 440 + 44 + 1);
+    EXPECT_EQ(heard - reference.begin(), 440 + 1);
     for (const uint32_t lead : {1u, 5u, 22u, 43u, 61u})
     {
         SCOPED_TRACE("stream begun " + std::to_string(lead) + " frames earlier");
@@ -412,6 +411,50 @@ TEST(KeyboardZonePlayback, NotesSoundFromTheirOwnFramesWhereverTheBlocksFall)
                 first = i;
         EXPECT_EQ(differing, 0u) << "first difference at frame " << first % kFrames << ": " << shifted[first]
                                  << " against " << reference[first];
+    }
+}
+
+// A voice follows its envelope to the end of its release: the block in
+// which the envelope falls silent is heard up to the frame it reaches 0 and
+// silent from there, not cut a block short nor left a block behind. Notes
+// released early in their attack, in their decay and while sustained.
+TEST(KeyboardZonePlayback, ReleasedVoiceIsHeardUntilItsEnvelopeEnds)
+{
+    for (const uint32_t heldBlocks : {1u, 3u, 40u})
+    {
+        SCOPED_TRACE("released after " + std::to_string(heldBlocks) + " blocks");
+        ZonePlayback rig(44100.0f);
+        rig.mZone->SetParameter(6, 0.2f);  // Owned "VCAEnvA"
+        rig.mZone->SetParameter(7, 0.2f);  // Owned "VCAEnvD"
+        rig.mZone->SetParameter(8, 0.6f);  // Owned "VCAEnvS"
+        rig.mZone->SetParameter(9, 0.25f); // Owned "VCAEnvR": ends inside a block
+        ASSERT_TRUE(rig.WaitForSample());
+        rig.Capture(true);
+        rig.NoteOn(69);
+        rig.Block();
+        ASSERT_EQ(rig.mZone->GetActiveCount(), 1u);
+        const uint32_t v = rig.mZone->GetActiveVoice(0);
+        rig.Blocks(heldBlocks - 1);
+        rig.NoteOff(69);
+        const Velkaro::dsp::ADSR& envelope = rig.mZone->Get<Zone::kAmplifierEnvelope>().GetClone(v);
+        const float* level =
+            rig.mZone->Get<Zone::kModulations>().GetVoiceSourceRow(v, Tables::kSourceAmplifierEnvelope);
+        std::size_t end = 0;
+        for (uint32_t block = 0; block < rig.BlocksFor(2.0) && end == 0; ++block)
+        {
+            rig.Block();
+            if (envelope.GetStage() == Velkaro::dsp::ADSR::kIdle)
+            {
+                const uint32_t zero =
+                    static_cast<uint32_t>(std::find(level, level + rig.mBlockSize, 0.0f) - level);
+                end = rig.mLeft.size() - rig.mBlockSize + zero;
+            }
+        }
+        ASSERT_NE(end, 0u) << "the release never ended";
+        rig.Blocks(2);
+        EXPECT_NE(rig.mLeft[end - 1], 0.0f) << "the envelope's last frames are not heard";
+        for (std::size_t i = end; i < rig.mLeft.size(); ++i)
+            ASSERT_EQ(rig.mLeft[i], 0.0f) << "heard after the envelope ended, frame " << i - end;
     }
 }
 

@@ -438,5 +438,47 @@ TEST(KeyboardZoneModsTest, ParametersAtTheirRangeEndsKeepEveryRowFinite)
         }
 }
 
+// An owner whose modules write some sources between the matrix's two calls:
+// the late destinations are summed by ProcessLate from the values written
+// after Process, the others by Process; a late destination left without its
+// ProcessLate stays pending and is summed by the next one.
+TEST(KeyboardZoneModsTest, LateDestinationsAreSummedFromTheSourcesWrittenAfterTheBlockStarts)
+{
+    ZoneMods mods;
+    const uint32_t early = ControlDst(3); // read by the modules that write the audio source
+    const uint32_t late = AudioDst(4);    // read after them
+    mods.SetLateDestinations(uint64_t{1} << late);
+    mods.StartVoice(0);
+    Apply(mods, {{late, AudioSrc(3), 1.0f}, {early, ControlSrc(1), 0.5f}});
+    float* written = mods.GetVoiceSourceRow(0, AudioSrc(3));
+    const float* lateRow = mods.GetVoiceDestination(0, late);
+    const float* earlyRow = mods.GetVoiceDestination(0, early);
+
+    const float velocity[] = {0.4f, 0.8f};
+    const float levels[] = {0.25f, 0.75f};
+    for (uint32_t block = 0; block < 2; ++block)
+    {
+        SCOPED_TRACE(block);
+        mods.GetVoiceSourceRow(0, ControlSrc(1))[0] = velocity[block];
+        mods.MarkSourcesChanged(uint64_t{1} << ControlSrc(1));
+        FillRow(written, 44, -1.0f, 0.0f); // what the last block left
+        RunBlock(mods);
+        EXPECT_FLOAT_EQ(earlyRow[0], 0.5f * velocity[block]);
+        FillRow(written, 44, levels[block], 0.01f);
+        mods.ProcessLate();
+        for (uint32_t i = 0; i < 44; ++i)
+            ASSERT_FLOAT_EQ(lateRow[i], written[i]) << i;
+    }
+
+    // A block without its late pass: the next one sums what is pending.
+    FillRow(written, 44, 0.5f, 0.0f);
+    RunBlock(mods);
+    EXPECT_FLOAT_EQ(lateRow[0], 0.75f);
+    RunBlock(mods);
+    FillRow(written, 44, 0.125f, 0.0f);
+    mods.ProcessLate();
+    EXPECT_FLOAT_EQ(lateRow[0], 0.125f);
+}
+
 } // namespace
 } // namespace Velkaro::Processor

@@ -454,6 +454,49 @@ std::vector<float> RenderNoteList(const std::string& path, const std::vector<Tim
     return out;
 }
 
+// The first frame of a stereo render that is not silent, or -1.
+int64_t FirstHeard(const std::vector<float>& render)
+{
+    for (std::size_t i = 0; i < render.size(); ++i)
+        if (render[i] != 0.0f)
+            return static_cast<int64_t>(i / 2);
+    return -1;
+}
+
+// A note struck at frame N of the host's stream starts its envelope at N
+// plus the reported latency: the voice's sample, filter and amplifier follow
+// the envelope from the note's own first frame, so the first frame heard is
+// the attack's first step, one after its start from silence. Whatever the
+// host's block size, wherever its stream began and wherever the note falls
+// in the engine's block.
+TEST(PlugInsMixer, ANoteStartsExactlyTheLatencyAfterItsFrame)
+{
+    Velkaro::Testing::TempRoot root("tavorin-hosting-onset-frame");
+    const std::string path = WriteToneSample(root, true);
+    struct Case
+    {
+        int32_t hostFrames;
+        int64_t lead; // frames the stream ran before the note list's frame 0
+        int64_t note; // the note's frame in the list
+    };
+    const Case cases[] = {{1, 0, 0},       {1, 13, 300},     {17, 0, 1},       {17, 29, 1000},
+                          {64, 7, 43},     {64, 43, 44},     {512, 0, 4400},   {512, 22, 4417},
+                          {1024, 1, 1023}, {1024, 101, 999}, {4096, 0, 4095},  {4096, 5, 4096},
+                          {4096, 77, 130}, {64, 0, 0},       {512, 300, 5003}, {1024, 0, 2047}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("host blocks of " + std::to_string(c.hostFrames) + ", stream begun " +
+                     std::to_string(c.lead) + " frames before, note at " + std::to_string(c.note));
+        uint32_t latency = 0;
+        const int64_t frames = c.note + 44 + 400;
+        const std::vector<float> render =
+            RenderNoteList(path, {{c.note, c.note + 300, 69, 0.8f}}, c.hostFrames, c.lead, frames, latency);
+        ASSERT_EQ(latency, 44u);
+        ASSERT_EQ(render.size(), static_cast<std::size_t>(2 * frames));
+        EXPECT_EQ(FirstHeard(render), c.note + latency + 1);
+    }
+}
+
 // Where the host's blocks fall is no part of the sound: the same notes give
 // the same samples, one engine block late, at every host block size and
 // wherever the host's stream began (a note at frame N of the stream sounds
@@ -474,18 +517,9 @@ TEST(PlugInsMixer, TheSameNotesSoundAtTheSameFramesWhereverTheHostsBlocksFall)
     const std::vector<float> reference = RenderNoteList(path, notes, 64, 0, kFrames, latency);
     ASSERT_EQ(reference.size(), static_cast<std::size_t>(2 * kFrames));
     ASSERT_EQ(latency, 44u);
-    // The first note, at a frame where the engine's block starts, is heard
-    // after the latency and the voice's own first block (its envelope
-    // reaches the amplifier through the zone's matrix a block later), from
-    // the envelope's first step on.
-    const auto firstHeard = [](const std::vector<float>& render)
-    {
-        for (std::size_t i = 0; i < render.size(); ++i)
-            if (render[i] != 0.0f)
-                return static_cast<int64_t>(i / 2);
-        return int64_t{-1};
-    };
-    ASSERT_EQ(firstHeard(reference), notes[0].mOn + 2 * latency + 1);
+    // The first note's envelope starts exactly the latency after it (its
+    // first frame is the attack's start, silence).
+    ASSERT_EQ(FirstHeard(reference), notes[0].mOn + latency + 1);
 
     struct Case
     {
@@ -513,7 +547,7 @@ TEST(PlugInsMixer, TheSameNotesSoundAtTheSameFramesWhereverTheHostsBlocksFall)
             }
         EXPECT_EQ(differing, 0u) << "first difference at frame " << first / 2 << ": " << render[first]
                                  << " against " << reference[first] << "; the first note heard at frame "
-                                 << firstHeard(render);
+                                 << FirstHeard(render);
     }
 }
 
