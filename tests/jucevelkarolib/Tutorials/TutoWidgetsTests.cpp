@@ -392,21 +392,30 @@ TEST_F(TutoListFixture, EntriesAreLaidOutBelowTheTitleWithTheStylesGaps)
     EXPECT_GT(rows[1]->getHeight(), 0);
 }
 
-TEST_F(TutoListFixture, ARebuildReusesHeadersAndDropsGroupsThatAreGone)
+TEST_F(TutoListFixture, ARebuildReusesHeadersAndKeepsGroupsThatAreGone)
 {
     ASSERT_TRUE(BuildTutorials(Gui())) << mBuilder->GetLastError();
     ShowHost(0.0f);
     ASSERT_EQ(List().GetGroups().size(), 2u);
     const SmartComponent* mainHeader = List().GetGroups().at(0).mHeader;
+    const SmartComponent* helpHeader = List().GetGroups().at(1).mHeader;
     fs::remove(mResources / mFolder / "Ableton Live.xml");
     fs::remove(mResources / mFolder / "Cakewalk.xml");
     WriteTutorial("03_Filters", R"(<screen cond="next" title="F"/>)");
     Tuto().ReloadTutorials(mBuilder->GetShared());
-    ASSERT_EQ(List().GetGroups().size(), 1u) << "a group without tutorials is removed";
+    ASSERT_EQ(List().GetGroups().size(), 2u) << "a group the engine no longer has stays on screen";
     EXPECT_EQ(List().GetGroups()[0].mHeader, mainHeader) << "a group that stays keeps its header";
-    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Main Panel", "Getting Started", "Effects", "Filters"}));
+    EXPECT_EQ(List().GetGroups()[1].mHeader, helpHeader);
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Main Panel", "Getting Started", "Effects", "Filters",
+                                                    "Routing Help", "Ableton Live"}))
+        << "the engine's groups get their new entries, the gone group keeps its own";
     for (const SmartComponent* row : List().GetRows())
         EXPECT_EQ(row->getParentComponent(), &List());
+
+    Button* stale = Entry("Ableton Live");
+    ASSERT_NE(stale, nullptr);
+    ClickOn(*stale);
+    EXPECT_FALSE(Tuto().IsRunning()) << "an entry whose tutorial is gone starts nothing";
 }
 
 TEST_F(TutoListFixture, ClicksStartMoveAndCloseTheTutorial)
