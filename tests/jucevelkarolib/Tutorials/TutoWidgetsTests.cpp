@@ -274,13 +274,19 @@ TEST_F(TutoTextDisplayFixture, AnImageTakesTheDisplaysWidthAndAMissingOneNoRoom)
     EXPECT_EQ(items[2]->getY(), 100);
 }
 
-TEST_F(TutoTextDisplayFixture, AStepWithoutItemsClearsThePreviousStep)
+TEST_F(TutoTextDisplayFixture, AStepWithoutItemsLeavesThePreviousStepsItems)
 {
     Show({{TutorialTextStyle::kTitle, "Step one"}});
     ASSERT_EQ(mDisplay->GetItems().size(), 1u);
+    const int height = mDisplay->getHeight();
     Show({});
-    EXPECT_TRUE(mDisplay->GetItems().empty()) << "nothing of the previous step stays on screen";
-    EXPECT_EQ(mDisplay->GetAttachedComponentCount(), 0u);
+    ASSERT_EQ(mDisplay->GetItems().size(), 1u) << "the previous step's text stays on screen";
+    EXPECT_EQ(mDisplay->GetItems()[0]->GetText(), "Step one");
+    EXPECT_EQ(mDisplay->getHeight(), height);
+    EXPECT_EQ(mDisplay->GetAttachedComponentCount(), 1u);
+    Show({{TutorialTextStyle::kBody, "Step three"}});
+    ASSERT_EQ(mDisplay->GetItems().size(), 1u);
+    EXPECT_EQ(mDisplay->GetItems()[0]->GetText(), "Step three");
 }
 
 TEST_F(TutoTextDisplayFixture, AResizeLaysTheItemsOutAgainAtTheNewWidth)
