@@ -187,6 +187,8 @@ TEST(ParamMappingMgr, MappingFileGivesFamiliesPagesEntriesAndDefaults)
     ASSERT_EQ(parts.mPages.size(), ParamMappingMgr::kInstrumentCount);
     EXPECT_EQ(parts.mPages[53][0].mName, "Cutoff");
     EXPECT_TRUE(parts.mPages[0].empty());
+    EXPECT_TRUE(Logged(log, "[XML] Mapping : bad instrument name found : 0"));
+    EXPECT_TRUE(Logged(log, "[XML] Mapping : bad instrument name found : 67"));
 
     const auto& data = manager.GetInstrumentData(0);
     EXPECT_EQ(data.mNames, (std::vector<std::pair<std::string, std::string>>{{"Cutoff", "CutoffName"}}));
@@ -899,6 +901,15 @@ TEST(MappingFileSections, FamiliesFollowTheirElements)
     ASSERT_EQ(family.mPages.at(26).size(), 1u);
     EXPECT_EQ(family.mPages[26][0].mName, "A");
     EXPECT_EQ(family.mPages.at(13).at(0).mName, "B");
+
+    // An unknown instrument is logged and skipped; the others still load.
+    Velkaro::Testing::TempRoot logRoot;
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\nparameters debug\n");
+    const auto skipping = LoadMapping(R"(<rootnode><param name="P" dest_slot="current">
+        <instrument name="Nobody"><dest name="A"/></instrument>
+        <instrument name="Tavorin"><dest name="B"/></instrument></param></rootnode>)");
+    EXPECT_TRUE(Logged(log, "[XML] Mapping : bad instrument name found : Nobody"));
+    EXPECT_EQ(FamilyNamed(*skipping, "P").mPages.at(53).at(0).mName, "B");
 }
 
 TEST(MappingFileSections, BrokenSectionsFailTheLoad)
@@ -916,10 +927,6 @@ TEST(MappingFileSections, BrokenSectionsFailTheLoad)
          "Attribute (param) required not defined", ""},
         {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/><instrument name="Tavorin"><dest name="A"/></instrument></param></rootnode>)",
          "Load mapped parameter failed on file : ", "'param' node must have either 'instrument' or 'slot'"},
-        {R"(<rootnode><param name="P" dest_slot="0"><instrument name="Nobody"><dest name="A"/></instrument></param></rootnode>)",
-         "Load mapped parameter failed on file : ", "[XML] Mapping : bad instrument name found : Nobody"},
-        {R"(<rootnode><param name="P" dest_slot="0"><instrument name="67"><dest name="A"/></instrument></param></rootnode>)",
-         "Load mapped parameter failed on file : ", "[XML] Mapping : bad instrument name found : 67"},
         {R"(<rootnode><param name="P" dest_slot="0"><instrument name="Tavorin"><link name="A" linked_param="B" linked_value="1"/></instrument></param></rootnode>)",
          "Load mapped parameter failed on file : ", "[XML] Mapping : instrument Tavorin not found."},
         {R"(<rootnode><param name="P" dest_slot="0"><instrument name="Tavorin"><dest name="A"/><defaultmappingmacro><macro name="M"/></defaultmappingmacro></instrument></param></rootnode>)",

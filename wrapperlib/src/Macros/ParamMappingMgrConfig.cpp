@@ -599,7 +599,7 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
             {
                 GetLogger().Log("parameters", CLog::Error,
                                 "[XML] Mapping : bad instrument name found : ", name);
-                return false;
+                continue; // the other instruments of the family still load
             }
             if (!LoadDefaultParams(child, family.mPages[instrument], mInstrumentData[instrument]))
             {
