@@ -256,6 +256,10 @@ public:
                                        const PresetData& /*preset*/, int32_t /*index*/)
     {
     }
+    // The emulated machine's factory bank names: packs the sound-design
+    // tool's validation accepts for this product's presets besides the pack
+    // being validated. None unless the product gives them.
+    virtual std::set<std::string> GetFactoryBankNames() const { return {}; }
     virtual bool IsRestoringState() const { return false; }
     virtual bool IsPresetLoading() const { return false; }
     bool IsLoadingOrRestoring() const { return IsRestoringState() || IsPresetLoading(); }

@@ -201,16 +201,11 @@ void TutoListComponent::RebuildList()
     if (mTutorialAction == nullptr)
         return;
     const std::vector<TutorialAction::TutorialGroup> groups = mTutorialAction->GetTutorialGroups();
+    // Only the engine's groups are refilled: a group the engine no longer
+    // has keeps its header and entries (a click on an entry whose tutorial
+    // is gone starts nothing).
     for (const auto& [group, names] : groups)
         AddGroup(group, names);
-    // A group whose tutorials are all gone would otherwise stay on screen
-    // with stale entries that start nothing.
-    for (std::size_t i = mGroups.size(); i-- > 0;)
-    {
-        const std::string name = mGroups[i].mHeader->getName().toStdString();
-        if (std::none_of(groups.begin(), groups.end(), [&](const auto& g) { return g.first == name; }))
-            RemoveGroup(i);
-    }
     Layout();
 }
 

@@ -54,8 +54,8 @@ public:
                                                                  DeclarativeUI::SShared& shared);
 
     void InitAfterAllGUILoaded(juce::Component* rootView) override;
-    // Fills the groups from the engine's groups, drops groups the engine no
-    // longer has, and lays the list out.
+    // Refills the groups the engine has (a group it no longer has stays as
+    // it was) and lays the list out.
     void RebuildList();
     // Refills the "Routing Help" group only (the host changed).
     void RefreshHelpGroup();

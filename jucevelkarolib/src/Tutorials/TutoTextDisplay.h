@@ -39,12 +39,17 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
                                                                  DeclarativeUI::SShared& shared);
 
-    void SetTexts(std::vector<TutorialText> texts) { mTexts = std::move(texts); }
+    // The items of a step. A step without items keeps the previous step's:
+    // its text stays on the display.
+    void SetTexts(std::vector<TutorialText> texts)
+    {
+        if (!texts.empty())
+            mTexts = std::move(texts);
+    }
     const std::vector<TutorialText>& GetTexts() const noexcept { return mTexts; }
     // Replaces the item components by new ones for the items held and sets
-    // the display's height to their sum. A step without items clears the
-    // display (nothing of the previous step stays on screen) and keeps its
-    // size.
+    // the display's height to their sum. Without items (before the first
+    // step that has some) the display stays empty and keeps its size.
     void ShowStep();
     // The components of the items shown, in order.
     const std::vector<DeclarativeUI::SmartComponent*>& GetItems() const noexcept { return mItems; }

@@ -40,6 +40,10 @@ enum class TutorialTextStyle : std::int32_t
     kMainTitle = 9,
 };
 
+// The short names the tutorial editor and the file format use.
+using TutoCondition = TutorialCondition;
+using TutoStyle = TutorialTextStyle;
+
 // The condition named by a "cond" text; false for a name the table lacks.
 bool TutorialConditionFromName(const std::string& name, TutorialCondition& out);
 // The style named by a "style" text; false for a name the table lacks (the

@@ -130,7 +130,7 @@ public:
                                   bool& allStepsAreNext, bool& hasCategory,
                                   std::vector<std::uint32_t>& paramIds, DeclarativeUI::SShared& shared);
     // Reads a "set" or "set_on_close" element into a step. Errors throw.
-    static void ReadStepSettings(const Node& node, std::vector<std::uint32_t>& paramIds,
+    static void ReadParameterSet(const Node& node, std::vector<std::uint32_t>& paramIds,
                                  DeclarativeUI::SShared& shared, TutorialStep& step);
     // 01_Intro shows as Intro: a leading numbered piece is dropped.
     static std::string GetDisplayName(const std::string& name);

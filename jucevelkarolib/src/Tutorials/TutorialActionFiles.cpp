@@ -221,7 +221,7 @@ bool ReadTutorialFile(Tutorial& tutorial, bool& allStepsAreNext, bool& hasCatego
         const std::string name = xml_tools::NameOf(*child);
         if (name == "set_on_close")
         {
-            TutorialAction::ReadStepSettings(*child, paramIds, shared, tutorial.mCloseActions);
+            TutorialAction::ReadParameterSet(*child, paramIds, shared, tutorial.mCloseActions);
             continue;
         }
         // Every other element makes the pending step exist: a "set" fills the
@@ -235,7 +235,7 @@ bool ReadTutorialFile(Tutorial& tutorial, bool& allStepsAreNext, bool& hasCatego
                 tutorial.mPreset = xml_tools::ValueOf(*path);
         }
         else if (name == "set")
-            TutorialAction::ReadStepSettings(*child, paramIds, shared, pending);
+            TutorialAction::ReadParameterSet(*child, paramIds, shared, pending);
         else if (name == "category")
         {
             if (const Attribute* title = child->first_attribute("title"))
@@ -361,7 +361,7 @@ void TutorialAction::GetTutosAndParams(std::vector<TutorialFile> files, std::vec
     }
 }
 
-void TutorialAction::ReadStepSettings(const Node& node, std::vector<std::uint32_t>& paramIds, SShared& shared,
+void TutorialAction::ReadParameterSet(const Node& node, std::vector<std::uint32_t>& paramIds, SShared& shared,
                                       TutorialStep& step)
 {
     const ParametersAttributes read =

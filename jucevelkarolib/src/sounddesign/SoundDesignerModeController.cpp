@@ -87,8 +87,9 @@ SoundDesignerModeController::SoundDesignerModeController(IPresetManager& presetM
 SoundDesignerModeController::SoundDesignerModeController(IPresetManager& presetManager,
                                                          std::unique_ptr<SpellChecker> spellChecker)
     : errorResults(presetManager.mPresetsRootFolder), warningResults(presetManager.mPresetsRootFolder),
-      mPresetManager(presetManager), mSpellChecker(std::move(spellChecker))
+      mPresetManager(presetManager), mSpellChecker(std::move(spellChecker)), mNameLists(NameLists())
 {
+    mNameLists.mFactoryBankNames = presetManager.GetFactoryBankNames();
     mValidationTask = [this] { ValidatePack(); };
 }
 
@@ -415,8 +416,10 @@ void SoundDesignerModeController::ValidatePack()
     hooks.mMutex = &mMutex;
     hooks.mEachPresetsOwnPack = IsResultList();
 
-    const PackValidationOutcome outcome = ValidatePresets(pending.errors, pending.warnings, entries, pack,
-                                                          FileCheckTables::FromProcess(NameLists()), hooks);
+    FileCheckTables tables = FileCheckTables::FromProcess(mNameLists);
+    const PackValidationOutcome outcome =
+        ValidatePresets(pending.errors, pending.warnings, entries, pack, tables, hooks);
+    mNameLists = std::move(tables.mNames);
     if (outcome.mVerdict == PackValidationOutcome::Verdict::kEmpty)
         return;
     mProgress.store(1.0);

@@ -17,6 +17,7 @@
 #include <juce_events/juce_events.h>
 
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckResult.h"
 #include "jucevelkarolib/src/spelling/SpellChecker.h"
 
@@ -274,6 +275,10 @@ private:
     std::atomic<double> mProgress{0.0};
     std::string mExportFolder;
     std::unique_ptr<SpellChecker> mSpellChecker;
+    // The designer and pack names the validation accepts, with the product's
+    // factory banks. Each run adds its pack to the version and library pack
+    // lists, which keep it for the later runs. Only the task's thread uses it.
+    SoundDesign::PresetNameLists mNameLists;
     // False once the controller is going: a posted call that runs later
     // does nothing.
     std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);

@@ -274,13 +274,19 @@ TEST_F(TutoTextDisplayFixture, AnImageTakesTheDisplaysWidthAndAMissingOneNoRoom)
     EXPECT_EQ(items[2]->getY(), 100);
 }
 
-TEST_F(TutoTextDisplayFixture, AStepWithoutItemsClearsThePreviousStep)
+TEST_F(TutoTextDisplayFixture, AStepWithoutItemsLeavesThePreviousStepsItems)
 {
     Show({{TutorialTextStyle::kTitle, "Step one"}});
     ASSERT_EQ(mDisplay->GetItems().size(), 1u);
+    const int height = mDisplay->getHeight();
     Show({});
-    EXPECT_TRUE(mDisplay->GetItems().empty()) << "nothing of the previous step stays on screen";
-    EXPECT_EQ(mDisplay->GetAttachedComponentCount(), 0u);
+    ASSERT_EQ(mDisplay->GetItems().size(), 1u) << "the previous step's text stays on screen";
+    EXPECT_EQ(mDisplay->GetItems()[0]->GetText(), "Step one");
+    EXPECT_EQ(mDisplay->getHeight(), height);
+    EXPECT_EQ(mDisplay->GetAttachedComponentCount(), 1u);
+    Show({{TutorialTextStyle::kBody, "Step three"}});
+    ASSERT_EQ(mDisplay->GetItems().size(), 1u);
+    EXPECT_EQ(mDisplay->GetItems()[0]->GetText(), "Step three");
 }
 
 TEST_F(TutoTextDisplayFixture, AResizeLaysTheItemsOutAgainAtTheNewWidth)
@@ -392,21 +398,30 @@ TEST_F(TutoListFixture, EntriesAreLaidOutBelowTheTitleWithTheStylesGaps)
     EXPECT_GT(rows[1]->getHeight(), 0);
 }
 
-TEST_F(TutoListFixture, ARebuildReusesHeadersAndDropsGroupsThatAreGone)
+TEST_F(TutoListFixture, ARebuildReusesHeadersAndKeepsGroupsThatAreGone)
 {
     ASSERT_TRUE(BuildTutorials(Gui())) << mBuilder->GetLastError();
     ShowHost(0.0f);
     ASSERT_EQ(List().GetGroups().size(), 2u);
     const SmartComponent* mainHeader = List().GetGroups().at(0).mHeader;
+    const SmartComponent* helpHeader = List().GetGroups().at(1).mHeader;
     fs::remove(mResources / mFolder / "Ableton Live.xml");
     fs::remove(mResources / mFolder / "Cakewalk.xml");
     WriteTutorial("03_Filters", R"(<screen cond="next" title="F"/>)");
     Tuto().ReloadTutorials(mBuilder->GetShared());
-    ASSERT_EQ(List().GetGroups().size(), 1u) << "a group without tutorials is removed";
+    ASSERT_EQ(List().GetGroups().size(), 2u) << "a group the engine no longer has stays on screen";
     EXPECT_EQ(List().GetGroups()[0].mHeader, mainHeader) << "a group that stays keeps its header";
-    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Main Panel", "Getting Started", "Effects", "Filters"}));
+    EXPECT_EQ(List().GetGroups()[1].mHeader, helpHeader);
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Main Panel", "Getting Started", "Effects", "Filters",
+                                                    "Routing Help", "Ableton Live"}))
+        << "the engine's groups get their new entries, the gone group keeps its own";
     for (const SmartComponent* row : List().GetRows())
         EXPECT_EQ(row->getParentComponent(), &List());
+
+    Button* stale = Entry("Ableton Live");
+    ASSERT_NE(stale, nullptr);
+    ClickOn(*stale);
+    EXPECT_FALSE(Tuto().IsRunning()) << "an entry whose tutorial is gone starts nothing";
 }
 
 TEST_F(TutoListFixture, ClicksStartMoveAndCloseTheTutorial)

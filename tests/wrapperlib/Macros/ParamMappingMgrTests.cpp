@@ -4,7 +4,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -190,9 +192,15 @@ TEST(ParamMappingMgr, MappingFileGivesFamiliesPagesEntriesAndDefaults)
 
     const auto& data = manager.GetInstrumentData(0);
     EXPECT_EQ(data.mNames, (std::vector<std::pair<std::string, std::string>>{{"Cutoff", "CutoffName"}}));
-    ASSERT_EQ(data.mDisplays.size(), 2u);
+    // The loop's two displays (only the parameters take the index), then
+    // what the destinations name.
+    ASSERT_GE(data.mDisplays.size(), 2u);
     EXPECT_EQ(data.mDisplays[1].mParam, "Env2");
-    EXPECT_EQ(data.mDisplays[1].mDisplayName, "Envelope 2");
+    EXPECT_EQ(data.mDisplays[1].mDisplayName, "Envelope IDX");
+    EXPECT_EQ(data.mDisplays[1].mConditionParam, "Mode2");
+    EXPECT_EQ(data.mDisplays[1].mConditionStep, 1);
+    EXPECT_EQ(data.mDisplays.back().mParam, "Resonance");
+    EXPECT_EQ(data.mDisplays.back().mDisplayName, "Reso");
     EXPECT_EQ(data.mBipolarNames, (std::vector<std::string>{"Pan1", "Pan2"}));
 
     const auto& macros = manager.GetMacroDefaults(53);
@@ -245,7 +253,7 @@ TEST(ParamMappingMgr, MalformedMappingFilesFailLoudly)
         {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/><dest name="B" env_step1="1"/></param></rootnode>)",
          "[Mapping] Cannot define a discrete parameter after a continuous parameter on mapping"},
         {R"(<rootnode><param dest_slot="0"><dest name="A"/></param></rootnode>)",
-         "Attribute (name) required not defined"},
+         "Attribute (param) required not defined"},
         {R"(<rootnode><param name="P"><dest name="A"/></param></rootnode>)",
          "Attribute (dest_slot) required not defined"},
         {R"(<rootnode><param name="P" dest_slot="0" default_mapping="yes"><dest name="A"/></param></rootnode>)",
@@ -653,6 +661,288 @@ TEST(ParamMappingMgr, TheShippedMappingFileDeclaresTheMacrosAndControls)
         ASSERT_FALSE(defaults[i].mEntries.empty());
         for (const auto& entry : defaults[i].mEntries)
             EXPECT_TRUE(declared(entry.mName)) << entry.mName;
+    }
+}
+
+// Loads a mapping file made of text into a fresh manager for instrument 53.
+// The file is read while the call runs; a failed load throws.
+std::unique_ptr<ParamMappingMgr> LoadMapping(const std::string& text)
+{
+    Velkaro::Testing::TempRoot root;
+    std::ofstream(root.GetPath() / "mapping.pref.xml") << text;
+    auto manager = std::make_unique<ParamMappingMgr>(nullptr, nullptr, nullptr);
+    if (!manager->LoadConfig(nullptr, 53, root.GetPath().string()))
+        throw std::runtime_error("not loaded");
+    return manager;
+}
+
+// The message a failed load throws; empty when it loads.
+std::string LoadFailure(const std::string& text)
+{
+    try
+    {
+        LoadMapping(text);
+    }
+    catch (const std::exception& error)
+    {
+        return error.what();
+    }
+    return {};
+}
+
+// One "dest" named D in a single-page family: its destination.
+Velkaro::WrapperLib::MappingEntry OneDestination(const std::string& dest)
+{
+    const auto manager =
+        LoadMapping(R"(<rootnode><param name="P" dest_slot="0">)" + dest + "</param></rootnode>");
+    const MappingFamily& family = FamilyNamed(*manager, "P");
+    if (family.mPages.size() != 1 || family.mPages[0].size() != 1)
+        throw std::runtime_error("not one destination");
+    return family.mPages[0][0];
+}
+
+TEST(MappingDestinationLists, ConditionsKeepTheirFirstTestAndDropWhatGivesNone)
+{
+    using Velkaro::WrapperLib::MappingCondition;
+    struct Case
+    {
+        const char* mName;
+        std::string mDest;
+        std::size_t mCount;
+        // Checks the first condition.
+        std::function<void(const MappingCondition&)> mCheck = nullptr;
+    };
+    const Case cases[] = {
+        {"AlwaysHoldsWithIfOne", R"(<dest name="D" if="1" param="P1"/>)", 1,
+         [](const MappingCondition& c)
+         {
+             EXPECT_EQ(c.mIfParam, "1");
+             EXPECT_EQ(c.mParam, "P1");
+             EXPECT_EQ(c.mValue, -1.0f);
+             EXPECT_FALSE(c.mSampleActive);
+         }},
+        {"NoTestOnANamedParameterGivesNone", R"(<dest name="D" if="Mode" param="P1"/>)", 0},
+        {"NoParamGivesNone", R"(<dest name="D"><condition if="1"/></dest>)", 0},
+        {"DiscreteValueBeforeValue",
+         R"(<dest name="D"><condition if="M" value="0.5" discrete_value="2" param="P"/></dest>)", 1,
+         [](const MappingCondition& c)
+         {
+             EXPECT_EQ(c.mDiscreteValue, 2.0f);
+             EXPECT_EQ(c.mValue, -1.0f);
+         }},
+        {"GreaterThanBeforeLessThan",
+         R"(<dest name="D"><condition if="M" less_than="0.2" greater_than="0.7" param="P"/></dest>)", 1,
+         [](const MappingCondition& c)
+         {
+             EXPECT_EQ(c.mGreaterThan, 0.7f);
+             EXPECT_EQ(c.mLessThan, -1.0f);
+         }},
+        {"SampleActiveOnlyWithoutAnotherTest",
+         R"(<dest name="D"><condition if="S" sample_active="x" param="P"/></dest>)", 1,
+         [](const MappingCondition& c) { EXPECT_TRUE(c.mSampleActive); }},
+        {"And2WithoutAndIsIgnored",
+         R"(<dest name="D"><condition if="M" value="1" param="P" and2_if="N" and2_value="0.5" and_value="0.25"/></dest>)",
+         1,
+         [](const MappingCondition& c)
+         {
+             EXPECT_EQ(c.mAnd2IfParam, "");
+             EXPECT_EQ(c.mAnd2Value, -1.0f);
+             EXPECT_EQ(c.mAndValue, -1.0f);
+         }},
+        {"AndTestsAllRead",
+         R"(<dest name="D"><condition if="M" value="1" param="P" and_if="N" and_value="0.25" and_less_than="0.5" and2_if="O" and2_not_value="0.75"/></dest>)",
+         1,
+         [](const MappingCondition& c)
+         {
+             EXPECT_EQ(c.mAndIfParam, "N");
+             EXPECT_EQ(c.mAndValue, 0.25f);
+             EXPECT_EQ(c.mAndLessThan, 0.5f);
+             EXPECT_EQ(c.mAnd2IfParam, "O");
+             EXPECT_EQ(c.mAnd2NotValue, 0.75f);
+         }},
+        {"ElseDisplayNameFollowsTheDisplayName",
+         R"(<dest name="D"><condition if="M" value="1" param="P" display_name="Shown" else_param="Q"/></dest>)",
+         1, [](const MappingCondition& c) { EXPECT_EQ(c.mElseDisplayName, "Shown"); }},
+        {"AConditionAddsItsStepsToTheDestinations",
+         R"(<dest name="D" env_step1="0" env_step2="1" min="0.1"><condition if="1" param="P" env_step1="0.5" max="0.9"/></dest>)",
+         1,
+         [](const MappingCondition& c)
+         {
+             EXPECT_EQ(c.mSteps, (std::vector<std::string>{"0", "1", "0.5"}));
+             EXPECT_EQ(c.mFormulas[0], "0.1");
+             EXPECT_EQ(c.mFormulas[1], "0.9");
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const auto entry = OneDestination(c.mDest);
+        ASSERT_EQ(entry.mConditions.size(), c.mCount);
+        if (c.mCheck)
+            c.mCheck(entry.mConditions[0]);
+    }
+}
+
+TEST(MappingDestinationLists, LoopsReplaceTheSecondIndexFirst)
+{
+    struct Case
+    {
+        const char* mFor;
+        const char* mAttribute;
+        std::vector<std::string> mExpected;
+    };
+    const Case cases[] = {
+        {R"(from="1" to="3")", R"(param="Osc_IDX_Level")", {"Osc_1_Level", "Osc_2_Level", "Osc_3_Level"}},
+        {R"(from="1" to="3")", R"(param="IDX2")", {"12", "22", "32"}},
+        {R"(from="0" to="1" idx2="IDX*2+1")", R"(param="Mod_IDX2_IDX")", {"Mod_1_0", "Mod_3_1"}},
+        {R"(from="5" to="4")", R"(param="P")", {}},
+    };
+    for (const Case& c : cases)
+    {
+        const auto entry = OneDestination(std::string(R"(<dest name="D"><for )") + c.mFor +
+                                          R"(><condition if="1" )" + c.mAttribute + "/></for></dest>");
+        std::vector<std::string> params;
+        for (const auto& condition : entry.mConditions)
+            params.push_back(condition.mParam);
+        EXPECT_EQ(params, c.mExpected) << c.mFor << " " << c.mAttribute;
+    }
+    EXPECT_NE(LoadFailure(R"(<rootnode><param name="P" dest_slot="0"><dest name="D"><for from="1">
+                  <condition if="1" param="P"/></for></dest></param></rootnode>)")
+                  .find("[XML] Mapping : For Node bad formed (from and to are mandatory)"),
+              std::string::npos)
+        << "a loop of a destination needs both bounds";
+}
+
+TEST(MappingDestinationLists, EnvelopeStepsEndAtTheFirstGap)
+{
+    std::string steps;
+    for (int step = 1; step <= 31; ++step)
+        steps += " env_step" + std::to_string(step) + "=\"0\"";
+    EXPECT_EQ(OneDestination("<dest name=\"D\"" + steps + "/>").mSteps.size(), 31u);
+    EXPECT_EQ(OneDestination(R"(<dest name="D" env_step1="0" env_step3="1"/>)").mSteps,
+              (std::vector<std::string>{"0"}));
+}
+
+TEST(MappingDestinationLists, DiscreteDestinationsComeFirst)
+{
+    const struct
+    {
+        const char* mDests;
+        bool mLoads;
+    } cases[] = {
+        {R"(<dest name="A" env_step1="0"/><dest name="B" env_step1="0"/><dest name="C"/>)", true},
+        {R"(<dest name="C"/><dest name="A" env_step1="0"/>)", false},
+        {R"(<dest name=""/><dest name="A" env_step1="0"/>)", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadFailure(std::string(R"(<rootnode><param name="P" dest_slot="0">)") + c.mDests +
+                              "</param></rootnode>")
+                      .empty(),
+                  c.mLoads)
+            << c.mDests;
+}
+
+TEST(MappingDestinationLists, LinksKeepTheirSecondPairOnlyWhole)
+{
+    const auto manager = LoadMapping(R"(<rootnode><param name="L" dest_slot="0"><dest name="A"/>
+        <link name="A" linked_param="B" linked_value="0.25" linked_param2="C" linked_if_value2="0.5"/>
+        <link name="A" linked_param="B" linked_value="0.25" linked_param2="C" linked_value2="0.75" linked_if_value2="0.5"/>
+        <link linked_param="B" linked_value="0.25"/></param></rootnode>)");
+    const auto& links = manager->GetInstrumentData(0).mLinks;
+    ASSERT_EQ(links.size(), 2u) << "a link needs its name";
+    EXPECT_EQ(links[0].mLinkedParam2, "");
+    EXPECT_EQ(links[0].mLinkedValue2, 1.0f);
+    EXPECT_EQ(links[0].mLinkedIfValue2, -1.0f);
+    EXPECT_EQ(links[1].mLinkedParam2, "C");
+    EXPECT_EQ(links[1].mLinkedValue2, 0.75f);
+    EXPECT_EQ(links[1].mLinkedIfValue2, 0.5f);
+}
+
+TEST(MappingDestinationLists, DisplaysAreTheElementsThenTheLoopsThenWhatTheDestinationsName)
+{
+    const auto manager = LoadMapping(R"(<rootnode><param name="P" dest_slot="0">
+        <dest name="Cut" display_name="Cutoff"><condition if="M" value="1" param="Drive" display_name="Drive Amount" else_param="Tone"/></dest>
+        <for from="1" to="2"><display param="EnvIDX" display_name="Env IDX" cond_param="ModeIDX" cond_discrete_value="3"/></for>
+        <display param="Pan" display_name="Panorama" cond_param="" cond_discrete_value="0"/>
+        <display param="Incomplete" display_name="Shown"/>
+        </param></rootnode>)");
+    std::vector<std::string> displays;
+    for (const auto& display : manager->GetInstrumentData(0).mDisplays)
+        displays.push_back(display.mParam + "=" + display.mDisplayName + "|" + display.mConditionParam + "|" +
+                           std::to_string(display.mConditionStep));
+    EXPECT_EQ(displays, (std::vector<std::string>{"Pan=Panorama||0", "Env1=Env IDX|Mode1|3",
+                                                  "Env2=Env IDX|Mode2|3", "Drive=Drive Amount||-1",
+                                                  "Tone=Drive Amount||-1", "Cut=Cutoff||-1"}));
+}
+
+TEST(MappingFileSections, FamiliesFollowTheirElements)
+{
+    EXPECT_TRUE(LoadMapping("<rootnode/>")->GetFamilies().empty());
+    // The destination slot is kept as read, for one list as for one list
+    // per instrument.
+    EXPECT_EQ(
+        FamilyNamed(
+            *LoadMapping(R"(<rootnode><param name="P" dest_slot="any"><dest name="A"/></param></rootnode>)"),
+            "P")
+            .mDestinationSlot,
+        MappingFamily::kAnySlot);
+    EXPECT_EQ(
+        FamilyNamed(
+            *LoadMapping(
+                R"(<rootnode><param name="P" dest_slot="any"><instrument name="Tavorin"><dest name="A"/></instrument></param></rootnode>)"),
+            "P")
+            .mDestinationSlot,
+        MappingFamily::kAnySlot);
+    // An instrument by its display name as well as by its table name.
+    const auto manager = LoadMapping(R"(<rootnode><param name="P" dest_slot="current">
+        <instrument name="Velkaro Voices V2"><dest name="A"/></instrument>
+        <instrument name="Velkaro Voices"><dest name="B"/></instrument></param></rootnode>)");
+    const MappingFamily& family = FamilyNamed(*manager, "P");
+    ASSERT_EQ(family.mPages.at(26).size(), 1u);
+    EXPECT_EQ(family.mPages[26][0].mName, "A");
+    EXPECT_EQ(family.mPages.at(13).at(0).mName, "B");
+
+    // An unknown instrument is logged and skipped; the others still load.
+    Velkaro::Testing::TempRoot logRoot;
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\nparameters debug\n");
+    const auto skipping = LoadMapping(R"(<rootnode><param name="P" dest_slot="current">
+        <instrument name="Nobody"><dest name="A"/></instrument>
+        <instrument name="Tavorin"><dest name="B"/></instrument></param></rootnode>)");
+    EXPECT_TRUE(Logged(log, "[XML] Mapping : bad instrument name found : Nobody"));
+    EXPECT_EQ(FamilyNamed(*skipping, "P").mPages.at(53).at(0).mName, "B");
+}
+
+TEST(MappingFileSections, BrokenSectionsFailTheLoad)
+{
+    Velkaro::Testing::TempRoot logRoot;
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\nparameters debug\n");
+    const struct
+    {
+        const char* mText;
+        const char* mThrown;
+        const char* mLogged;
+    } cases[] = {
+        {R"(<rootnode><unknown/></rootnode>)", "Attribute (unknown) required not defined", ""},
+        {R"(<rootnode><param dest_slot="0"><dest name="A"/></param></rootnode>)",
+         "Attribute (param) required not defined", ""},
+        {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/><instrument name="Tavorin"><dest name="A"/></instrument></param></rootnode>)",
+         "Load mapped parameter failed on file : ", "'param' node must have either 'instrument' or 'slot'"},
+        {R"(<rootnode><param name="P" dest_slot="0"><instrument name="Tavorin"><link name="A" linked_param="B" linked_value="1"/></instrument></param></rootnode>)",
+         "Load mapped parameter failed on file : ", "[XML] Mapping : instrument Tavorin not found."},
+        {R"(<rootnode><param name="P" dest_slot="0"><instrument name="Tavorin"><dest name="A"/><defaultmappingmacro><macro name="M"/></defaultmappingmacro></instrument></param></rootnode>)",
+         "Load mapped parameter failed on file : ", "[XML] Macro Mapping : instrument Tavorin invalid."},
+        {R"(<rootnode><param name="P" dest_slot="0"><slot id="0"><link name="A" linked_param="B" linked_value="1"/></slot></param></rootnode>)",
+         "Load mapped parameter failed on file : ", ""},
+        {R"(<rootnode><param name="P" dest_slot="0"><bipolar name="A"/></param></rootnode>)",
+         "Load mapped parameter failed on file : ", "'param' node must have either 'instrument' or 'slot'"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mText);
+        const std::string failure = LoadFailure(c.mText);
+        EXPECT_NE(failure.find(c.mThrown), std::string::npos) << failure;
+        if (*c.mLogged != '\0')
+            EXPECT_TRUE(Logged(log, c.mLogged));
     }
 }
 

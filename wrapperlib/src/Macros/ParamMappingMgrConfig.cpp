@@ -13,6 +13,8 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/StringUtils.h"
+#include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
@@ -55,172 +57,266 @@ bool MappingBoolOr(const xml_tools::Node* node, const std::string& name, bool fa
                                 : fallback;
 }
 
-// Loop indexes stand for IDX and IDX2 inside the texts of a repeated node.
+// The loop indexes a condition inside a "for" is read with; -1 when none.
 struct LoopIndexes
 {
-    bool active = false;
-    std::string idx;
-    std::string idx2;
+    int idx = -1;
+    int idx2 = -1;
 };
 
+constexpr const char* kBadLoopMessage = "[XML] Mapping : For Node bad formed (from and to are mandatory)";
+
+// IDX2 goes first so that its IDX is not taken by the loop index; without a
+// second index "IDX2" becomes the index followed by "2".
 std::string SubstituteLoopIndexes(std::string text, const LoopIndexes& loop)
 {
-    if (!loop.active)
-        return text;
-    for (std::size_t at = text.find("IDX"); at != std::string::npos; at = text.find("IDX", at))
-    {
-        const bool second = text.compare(at, 4, "IDX2") == 0;
-        const std::string& with = second ? loop.idx2 : loop.idx;
-        text.replace(at, second ? 4 : 3, with);
-        at += with.size();
-    }
+    if (loop.idx2 != -1)
+        text = ReplaceAll(std::move(text), "IDX2", std::to_string(loop.idx2));
+    if (loop.idx != -1)
+        text = ReplaceAll(std::move(text), "IDX", std::to_string(loop.idx));
     return text;
 }
 
-std::string LoopText(const xml_tools::Node* node, const std::string& name, const LoopIndexes& loop)
+std::string AttributeText(const xml_tools::Attribute* attribute)
 {
-    return SubstituteLoopIndexes(MappingAttributeOr(node, name, ""), loop);
+    return std::string(attribute->value(), attribute->value_size());
 }
 
-float LoopThreshold(const xml_tools::Node* node, const std::string& name, const LoopIndexes& loop)
+float MappingFloat(const xml_tools::Attribute* attribute)
+{
+    return std::stof(AttributeText(attribute));
+}
+
+// Reads the float of a present attribute into field; false when absent.
+bool ReadFloatIfPresent(const xml_tools::Node* node, const char* name, float& field)
 {
     const xml_tools::Attribute* attribute = FindMappingAttribute(node, name);
     if (attribute == nullptr)
-        return MappingCondition::kNotSet;
-    return std::stof(SubstituteLoopIndexes(std::string(attribute->value(), attribute->value_size()), loop));
+        return false;
+    field = MappingFloat(attribute);
+    return true;
 }
 
-void ReadMappingCondition(const xml_tools::Node* node, const MappingEntry& entry, const LoopIndexes& loop,
-                          MappingCondition& out)
-{
-    out.mIfParam = LoopText(node, "if", loop);
-    out.mDiscreteValue = LoopThreshold(node, "discrete_value", loop);
-    out.mNotDiscreteValue = LoopThreshold(node, "not_discrete_value", loop);
-    out.mValue = LoopThreshold(node, "value", loop);
-    out.mGreaterThan = LoopThreshold(node, "greater_than", loop);
-    out.mLessThan = LoopThreshold(node, "less_than", loop);
-    out.mSampleActive = FindMappingAttribute(node, "sample_active") != nullptr;
-    out.mAndIfParam = LoopText(node, "and_if", loop);
-    out.mAndDiscreteValue = LoopThreshold(node, "and_discrete_value", loop);
-    out.mAndNotDiscreteValue = LoopThreshold(node, "and_not_discrete_value", loop);
-    out.mAndValue = LoopThreshold(node, "and_value", loop);
-    out.mAndNotValue = LoopThreshold(node, "and_not_value", loop);
-    out.mAndGreaterThan = LoopThreshold(node, "and_greater_than", loop);
-    out.mAndLessThan = LoopThreshold(node, "and_less_than", loop);
-    out.mAnd2IfParam = LoopText(node, "and2_if", loop);
-    out.mAnd2DiscreteValue = LoopThreshold(node, "and2_discrete_value", loop);
-    out.mAnd2NotDiscreteValue = LoopThreshold(node, "and2_not_discrete_value", loop);
-    out.mAnd2Value = LoopThreshold(node, "and2_value", loop);
-    out.mAnd2NotValue = LoopThreshold(node, "and2_not_value", loop);
-    out.mParam = LoopText(node, "param", loop);
-    out.mElseParam = LoopText(node, "else_param", loop);
-    out.mDisplayName = LoopText(node, "display_name", loop);
-    out.mElseDisplayName = LoopText(node, "else_display_name", loop);
-    out.mFormulas = entry.mFormulas;
-    out.mSteps = entry.mSteps;
-}
-
-// A "for" node's range; false (logged) when either end is missing.
+// A "for" node's range; false when either end is missing.
 bool ReadMappingLoopRange(const xml_tools::Node* node, int& from, int& to)
 {
     const xml_tools::Attribute* first = FindMappingAttribute(node, "from");
     const xml_tools::Attribute* last = FindMappingAttribute(node, "to");
     if (first == nullptr || last == nullptr)
-    {
-        GetLogger().Log("parameters", CLog::Error,
-                        "[XML] Mapping : For Node bad formed (from and to are mandatory)");
         return false;
-    }
-    from = std::stoi(std::string(first->value(), first->value_size()));
-    to = std::stoi(std::string(last->value(), last->value_size()));
+    from = std::stoi(AttributeText(first));
+    to = std::stoi(AttributeText(last));
     return true;
 }
 
-MappingEntry ReadMappingEntry(const xml_tools::Node* dest)
+// Overlays the envelope attributes of node: a present formula replaces its
+// text; "env_step1", "env_step2", ... up to the first missing number are
+// appended to the steps. An envelope has at most 31 steps.
+void LoadEnvelope(const xml_tools::Node* node, std::array<std::string, MappingEntry::kFormulaCount>& formulas,
+                  std::vector<std::string>& steps)
 {
     static const std::array<std::string, MappingEntry::kFormulaCount> formulaNames = {
         "min", "max", "env_ymin", "env_xmid", "env_ymid", "env_ymax"};
-    MappingEntry entry;
-    entry.mName = xml_tools::GetAttributeValue(dest, "name");
-    entry.mSelectable = MappingBoolOr(dest, "selectable", true);
-    entry.mDisplayName = MappingAttributeOr(dest, "display_name", "");
     for (std::size_t f = 0; f < formulaNames.size(); ++f)
-        entry.mFormulas[f] = MappingAttributeOr(dest, formulaNames[f], "");
+        if (const xml_tools::Attribute* attribute = FindMappingAttribute(node, formulaNames[f]))
+            formulas[f] = AttributeText(attribute);
     for (std::size_t step = 1;; ++step)
     {
-        const xml_tools::Attribute* attribute = FindMappingAttribute(dest, "env_step" + std::to_string(step));
+        const xml_tools::Attribute* attribute = FindMappingAttribute(node, "env_step" + std::to_string(step));
         if (attribute == nullptr)
             break;
-        if (step > MappingEntry::kMaxSteps)
-            ThrowCException("Does not support more than 31 steps (e.g 32 points) on envelopes - you must "
-                            "modify both gui-macro.xml and macro-internal-params.xml");
-        entry.mSteps.emplace_back(attribute->value(), attribute->value_size());
+        steps.push_back(AttributeText(attribute));
     }
+    if (steps.size() > MappingEntry::kMaxSteps)
+        ThrowCException("Does not support more than 31 steps (e.g 32 points) on envelopes - you must "
+                        "modify both gui-macro.xml and macro-internal-params.xml");
+}
+
+// Fills condition from node's attributes; false when node gives none (no
+// "if" or "param", or no test while "if" is not "1").
+bool LoadCondition(const xml_tools::Node* node, MappingCondition& condition, const LoopIndexes& loop)
+{
+    const xml_tools::Attribute* ifAttribute = FindMappingAttribute(node, "if");
+    const xml_tools::Attribute* param = FindMappingAttribute(node, "param");
+    if (ifAttribute == nullptr || param == nullptr)
+        return false;
+    condition.mIfParam = SubstituteLoopIndexes(AttributeText(ifAttribute), loop);
+    condition.mParam = SubstituteLoopIndexes(AttributeText(param), loop);
+
+    // The first present test wins; the others are not read.
+    const bool tested = ReadFloatIfPresent(node, "discrete_value", condition.mDiscreteValue) ||
+                        ReadFloatIfPresent(node, "not_discrete_value", condition.mNotDiscreteValue) ||
+                        ReadFloatIfPresent(node, "value", condition.mValue) ||
+                        ReadFloatIfPresent(node, "greater_than", condition.mGreaterThan) ||
+                        ReadFloatIfPresent(node, "less_than", condition.mLessThan);
+    if (!tested)
+    {
+        if (FindMappingAttribute(node, "sample_active") != nullptr)
+            condition.mSampleActive = true;
+        else if (AttributeText(ifAttribute) != "1")
+            return false;
+    }
+    condition.mDisplayName = MappingAttributeOr(node, "display_name", "");
+
+    if (const xml_tools::Attribute* andIf = FindMappingAttribute(node, "and_if"))
+    {
+        condition.mAndIfParam = SubstituteLoopIndexes(AttributeText(andIf), loop);
+        ReadFloatIfPresent(node, "and_discrete_value", condition.mAndDiscreteValue);
+        ReadFloatIfPresent(node, "and_not_discrete_value", condition.mAndNotDiscreteValue);
+        ReadFloatIfPresent(node, "and_value", condition.mAndValue);
+        ReadFloatIfPresent(node, "and_not_value", condition.mAndNotValue);
+        ReadFloatIfPresent(node, "and_greater_than", condition.mAndGreaterThan);
+        ReadFloatIfPresent(node, "and_less_than", condition.mAndLessThan);
+        if (const xml_tools::Attribute* and2If = FindMappingAttribute(node, "and2_if"))
+        {
+            condition.mAnd2IfParam = SubstituteLoopIndexes(AttributeText(and2If), loop);
+            ReadFloatIfPresent(node, "and2_discrete_value", condition.mAnd2DiscreteValue);
+            ReadFloatIfPresent(node, "and2_not_discrete_value", condition.mAnd2NotDiscreteValue);
+            ReadFloatIfPresent(node, "and2_value", condition.mAnd2Value);
+            ReadFloatIfPresent(node, "and2_not_value", condition.mAnd2NotValue);
+        }
+    }
+
+    condition.mElseParam = SubstituteLoopIndexes(MappingAttributeOr(node, "else_param", ""), loop);
+    if (const xml_tools::Attribute* elseName = FindMappingAttribute(node, "else_display_name"))
+        condition.mElseDisplayName = AttributeText(elseName);
+    else if (!condition.mDisplayName.empty() && !condition.mElseParam.empty())
+        condition.mElseDisplayName = condition.mDisplayName;
+    LoadEnvelope(node, condition.mFormulas, condition.mSteps);
+    return true;
+}
+
+// One "dest": its name, flags and envelope, its own condition, then those of
+// its "condition" and "for" children, then its layout items.
+MappingEntry ReadMappingEntry(const xml_tools::Node* dest)
+{
+    MappingEntry entry;
+    entry.mName = xml_tools::GetAttributeValue(dest, "name");
+    if (const xml_tools::Attribute* selectable = FindMappingAttribute(dest, "selectable"))
+        entry.mSelectable = xml_tools::GetBool(selectable, "selectable");
+    entry.mDisplayName = MappingAttributeOr(dest, "display_name", "");
+    LoadEnvelope(dest, entry.mFormulas, entry.mSteps);
+
     const LoopIndexes none;
-    if (FindMappingAttribute(dest, "if") != nullptr)
-        ReadMappingCondition(dest, entry, none, entry.mConditions.emplace_back());
+    if (MappingCondition own; LoadCondition(dest, own, none))
+        entry.mConditions.push_back(std::move(own));
+    // A child condition starts from the destination's envelope.
+    const auto fresh = [&entry]
+    {
+        MappingCondition condition;
+        condition.mFormulas = entry.mFormulas;
+        condition.mSteps = entry.mSteps;
+        return condition;
+    };
     for (const xml_tools::Node* child = dest->first_node(); child != nullptr; child = child->next_sibling())
     {
         if (IsElementNamed(child, "condition"))
-            ReadMappingCondition(child, entry, none, entry.mConditions.emplace_back());
-        else if (IsElementNamed(child, "layout"))
-            entry.mLayout.emplace_back(xml_tools::GetAttributeValue(child, "name"),
-                                       xml_tools::GetAttributeValue(child, "param"));
+        {
+            if (MappingCondition condition = fresh(); LoadCondition(child, condition, none))
+                entry.mConditions.push_back(std::move(condition));
+        }
         else if (IsElementNamed(child, "for"))
         {
             int from = 0;
             int to = 0;
             if (!ReadMappingLoopRange(child, from, to))
-                continue;
-            const std::string idx2 = MappingAttributeOr(child, "idx2", "");
+                ThrowCException(kBadLoopMessage);
+            const xml_tools::Attribute* idx2 = FindMappingAttribute(child, "idx2");
             for (int index = from; index <= to; ++index)
             {
-                LoopIndexes loop{true, std::to_string(index), ""};
-                if (!idx2.empty())
+                LoopIndexes loop{index, -1};
+                if (idx2 != nullptr)
                 {
+                    const std::string text = AttributeText(idx2);
                     const ExpressionEvaluator::Constants named{{"IDX", static_cast<double>(index)}};
-                    ExpressionEvaluator evaluator(idx2);
+                    ExpressionEvaluator evaluator(text);
                     const double second = evaluator.evaluate(named);
                     // Only a finite index in range becomes an integer.
                     if (!std::isfinite(second) || std::fabs(second) > 1e9)
-                        ThrowCException("Invalid idx2 " + idx2 + " in mapping file");
-                    loop.idx2 = std::to_string(static_cast<long long>(second));
+                        ThrowCException("Invalid idx2 " + text + " in mapping file");
+                    loop.idx2 = static_cast<int>(second);
                 }
-                for (const xml_tools::Node* condition = child->first_node(); condition != nullptr;
-                     condition = condition->next_sibling())
-                    if (IsElementNamed(condition, "condition"))
-                        ReadMappingCondition(condition, entry, loop, entry.mConditions.emplace_back());
+                for (const xml_tools::Node* condition = child->first_node("condition"); condition != nullptr;
+                     condition = condition->next_sibling("condition"))
+                    if (MappingCondition read = fresh(); LoadCondition(condition, read, loop))
+                        entry.mConditions.push_back(std::move(read));
+                if (index == to)
+                    break; // "to" may be the largest int
             }
         }
     }
+    for (const xml_tools::Node* layout = dest->first_node("layout"); layout != nullptr;
+         layout = layout->next_sibling("layout"))
+        entry.mLayout.emplace_back(xml_tools::GetAttributeValue(layout, "name"),
+                                   xml_tools::GetAttributeValue(layout, "param"));
     return entry;
 }
 
+// A "display" with all four attributes; the loop index replaces IDX in its
+// parameter and condition parameter.
 void ReadMappingDisplay(const xml_tools::Node* node, const LoopIndexes& loop,
                         ParamMappingInstrumentData& data)
 {
+    const xml_tools::Attribute* param = FindMappingAttribute(node, "param");
+    const xml_tools::Attribute* name = FindMappingAttribute(node, "display_name");
+    const xml_tools::Attribute* conditionParam = FindMappingAttribute(node, "cond_param");
+    const xml_tools::Attribute* step = FindMappingAttribute(node, "cond_discrete_value");
+    if (param == nullptr || name == nullptr || conditionParam == nullptr || step == nullptr)
+        return;
     MappingDisplayRule rule;
-    rule.mParam = LoopText(node, "param", loop);
-    rule.mDisplayName = LoopText(node, "display_name", loop);
-    rule.mConditionParam = LoopText(node, "cond_param", loop);
-    const std::string step = LoopText(node, "cond_discrete_value", loop);
-    rule.mConditionStep = step.empty() ? -1 : std::stoi(step);
+    rule.mParam = SubstituteLoopIndexes(AttributeText(param), loop);
+    rule.mDisplayName = AttributeText(name);
+    rule.mConditionParam = SubstituteLoopIndexes(AttributeText(conditionParam), loop);
+    rule.mConditionStep = std::stoi(AttributeText(step));
     data.mDisplays.push_back(std::move(rule));
+}
+
+// Calls read(item, loop) for each child named item of each "for" child of
+// page, once per index; a "for" without its bounds is logged and skipped.
+template <typename Read> void ForEachLoopItem(const xml_tools::Node* page, const char* item, Read read)
+{
+    for (const xml_tools::Node* loop = page->first_node("for"); loop != nullptr;
+         loop = loop->next_sibling("for"))
+    {
+        int from = 0;
+        int to = 0;
+        if (!ReadMappingLoopRange(loop, from, to))
+        {
+            GetLogger().Log("parameters", CLog::Error, kBadLoopMessage);
+            continue;
+        }
+        for (int index = from; index <= to; ++index)
+        {
+            for (const xml_tools::Node* child = loop->first_node(item); child != nullptr;
+                 child = child->next_sibling(item))
+                read(child, LoopIndexes{index, -1});
+            if (index == to)
+                break;
+        }
+    }
 }
 
 void ReadMappingLink(const xml_tools::Node* node, ParamMappingInstrumentData& data)
 {
-    if (FindMappingAttribute(node, "linked_param") == nullptr ||
-        FindMappingAttribute(node, "linked_value") == nullptr)
+    const xml_tools::Attribute* name = FindMappingAttribute(node, "name");
+    const xml_tools::Attribute* param = FindMappingAttribute(node, "linked_param");
+    const xml_tools::Attribute* value = FindMappingAttribute(node, "linked_value");
+    if (name == nullptr || param == nullptr || value == nullptr)
         return;
     MappingLink link;
-    link.mName = MappingAttributeOr(node, "name", "");
-    link.mLinkedParam = MappingAttributeOr(node, "linked_param", "");
-    link.mLinkedValue = std::stof(MappingAttributeOr(node, "linked_value", "1"));
-    link.mLinkedIfValue = std::stof(MappingAttributeOr(node, "linked_if_value", "-1"));
-    link.mLinkedParam2 = MappingAttributeOr(node, "linked_param2", "");
-    link.mLinkedValue2 = std::stof(MappingAttributeOr(node, "linked_value2", "1"));
-    link.mLinkedIfValue2 = std::stof(MappingAttributeOr(node, "linked_if_value2", "-1"));
+    link.mName = AttributeText(name);
+    link.mLinkedParam = AttributeText(param);
+    link.mLinkedValue = MappingFloat(value);
+    ReadFloatIfPresent(node, "linked_if_value", link.mLinkedIfValue);
+    // The second pair is kept only whole.
+    const xml_tools::Attribute* param2 = FindMappingAttribute(node, "linked_param2");
+    const xml_tools::Attribute* value2 = FindMappingAttribute(node, "linked_value2");
+    if (param2 != nullptr && value2 != nullptr)
+    {
+        link.mLinkedParam2 = AttributeText(param2);
+        link.mLinkedValue2 = MappingFloat(value2);
+        ReadFloatIfPresent(node, "linked_if_value2", link.mLinkedIfValue2);
+    }
     data.mLinks.push_back(std::move(link));
 }
 
@@ -405,7 +501,12 @@ bool ParamMappingMgr::LoadMappedParams(const Node* parent, const std::string& pr
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        const std::string name = xml_tools::GetAttributeValue(child, "name");
+        // Every child of a section is named; a nameless one is reported by
+        // its element's name.
+        const xml_tools::Attribute* nameAttribute = FindMappingAttribute(child, "name");
+        UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__,
+                                               std::string(child->name(), child->name_size()), "");
+        const std::string name = AttributeText(nameAttribute);
         const std::string fullName = prefix.empty() ? name : (name.empty() ? prefix : prefix + "_" + name);
         if (IsElementNamed(child, "block"))
         {
@@ -448,13 +549,15 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
     const bool slots = param->first_node("slot") != nullptr;
     if (int(dests) + int(instruments) + int(slots) != 1)
     {
-        GetLogger().Log("parameters", CLog::Error, " [ ", "LoadMappedParams", " ] ",
+        GetLogger().Log("parameters", CLog::Error, __FILE__, ":", __LINE__, " [ ", "LoadMappedParams", " ] ",
                         "mapping file: 'param' node must have either 'instrument' or 'slot' or "
                         "'default_param_name' as children");
         return false;
     }
     if (dests)
     {
+        // The destination slot stays as read: the macros and the hardware
+        // controls reach every slot's parameters through "any".
         family.mKind = MappingFamily::kSinglePage;
         family.mPages.resize(1);
         if (!LoadDefaultParams(param, family.mPages[0], mInstrumentData[0]))
@@ -483,19 +586,20 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
         for (const Node* child = param->first_node("instrument"); child != nullptr;
              child = child->next_sibling("instrument"))
         {
+            // The instrument's table name, else its display name, else its id.
             const std::string name = xml_tools::GetAttributeValue(child, "name");
-            uint32_t instrument = 0;
+            uint32_t instrument = JuceVelkaroLib::GetInstrumentIdFromTableName(name);
+            if (instrument < 1 || instrument >= kInstrumentCount)
+                instrument = JuceVelkaroLib::GetInstrumentIdFromName(name);
             const bool numeric =
                 !name.empty() && name.size() < 9 && name.find_first_not_of("0123456789") == std::string::npos;
-            if (numeric)
+            if ((instrument < 1 || instrument >= kInstrumentCount) && numeric)
                 instrument = static_cast<uint32_t>(std::stoul(name));
-            else
-                instrument = JuceVelkaroLib::GetInstrumentIdFromTableName(name);
             if (instrument < 1 || instrument >= kInstrumentCount)
             {
                 GetLogger().Log("parameters", CLog::Error,
                                 "[XML] Mapping : bad instrument name found : ", name);
-                continue;
+                continue; // the other instruments of the family still load
             }
             if (!LoadDefaultParams(child, family.mPages[instrument], mInstrumentData[instrument]))
             {
@@ -508,8 +612,8 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
             if (const Node* macros = child->first_node("defaultmappingmacro"))
                 if (!LoadMacroDefaults(macros, instrument))
                 {
-                    GetLogger().Log("parameters", CLog::Error, "[XML] Macro Mapping : instrument ", name,
-                                    " invalid.");
+                    GetLogger().Log("parameters", CLog::Error, "[XML] Macro Mapping : instrument ",
+                                    JuceVelkaroLib::GetInstrumentRowName(instrument), " invalid.");
                     return false;
                 }
         }
@@ -521,49 +625,70 @@ bool ParamMappingMgr::LoadFamily(const Node* param, const std::string& fullName,
 bool ParamMappingMgr::LoadDefaultParams(const Node* page, MappingPage& entries,
                                         ParamMappingInstrumentData& data)
 {
-    data.mLinks.clear();
+    entries.clear();
+    for (const Node* dest = page->first_node("dest"); dest != nullptr; dest = dest->next_sibling("dest"))
+        entries.push_back(ReadMappingEntry(dest));
+    // Discrete destinations come before continuous ones (an unnamed one does
+    // not count).
     bool continuousSeen = false;
-    const LoopIndexes none;
-    for (const Node* child = page->first_node(); child != nullptr; child = child->next_sibling())
+    for (const MappingEntry& entry : entries)
     {
-        if (IsElementNamed(child, "dest"))
-        {
-            MappingEntry entry = ReadMappingEntry(child);
-            if (!entry.mSteps.empty() && continuousSeen)
-                ThrowCException(
-                    "[Mapping] Cannot define a discrete parameter after a continuous parameter on mapping",
-                    ThrowSite{"LoadDefaultParams"});
-            if (entry.mSteps.empty() && !entry.mName.empty())
-                continuousSeen = true;
-            entries.push_back(std::move(entry));
-        }
-        else if (IsElementNamed(child, "link"))
-            ReadMappingLink(child, data);
-        else if (IsElementNamed(child, "names"))
-            data.mNames.emplace_back(MappingAttributeOr(child, "name", ""),
-                                     MappingAttributeOr(child, "display_param_name", ""));
-        else if (IsElementNamed(child, "display"))
-            ReadMappingDisplay(child, none, data);
-        else if (IsElementNamed(child, "bipolar"))
-            data.mBipolarNames.push_back(MappingAttributeOr(child, "name", ""));
-        else if (IsElementNamed(child, "for"))
-        {
-            int from = 0;
-            int to = 0;
-            if (!ReadMappingLoopRange(child, from, to))
-                continue;
-            for (int index = from; index <= to; ++index)
-            {
-                const LoopIndexes loop{true, std::to_string(index), ""};
-                for (const Node* item = child->first_node(); item != nullptr; item = item->next_sibling())
-                    if (IsElementNamed(item, "display"))
-                        ReadMappingDisplay(item, loop, data);
-                    else if (IsElementNamed(item, "bipolar"))
-                        data.mBipolarNames.push_back(LoopText(item, "name", loop));
-            }
-        }
+        if (!entry.mSteps.empty() && continuousSeen)
+            ThrowCException(
+                "[Mapping] Cannot define a discrete parameter after a continuous parameter on mapping",
+                ThrowSite{"LoadDefaultParams"});
+        if (entry.mSteps.empty() && !entry.mName.empty())
+            continuousSeen = true;
     }
-    return true;
+
+    data.mLinks.clear();
+    for (const Node* link = page->first_node("link"); link != nullptr; link = link->next_sibling("link"))
+        ReadMappingLink(link, data);
+    // The names, displays and bipolar names of every element of the
+    // instrument add up: a later element does not drop an earlier one's.
+    for (const Node* names = page->first_node("names"); names != nullptr;
+         names = names->next_sibling("names"))
+    {
+        const xml_tools::Attribute* name = FindMappingAttribute(names, "name");
+        const xml_tools::Attribute* param = FindMappingAttribute(names, "display_param_name");
+        if (name != nullptr && param != nullptr)
+            data.mNames.emplace_back(AttributeText(name), AttributeText(param));
+    }
+
+    const LoopIndexes none;
+    for (const Node* display = page->first_node("display"); display != nullptr;
+         display = display->next_sibling("display"))
+        ReadMappingDisplay(display, none, data);
+    ForEachLoopItem(page, "display",
+                    [&data](const Node* display, const LoopIndexes& loop)
+                    { ReadMappingDisplay(display, loop, data); });
+    // What the destinations and their conditions name.
+    const auto derive = [&data](const std::string& param, const std::string& name)
+    {
+        if (!param.empty() && !name.empty())
+            data.mDisplays.push_back(MappingDisplayRule{param, name, "", -1});
+    };
+    for (const MappingEntry& entry : entries)
+    {
+        for (const MappingCondition& condition : entry.mConditions)
+        {
+            derive(condition.mParam, condition.mDisplayName);
+            derive(condition.mElseParam, condition.mElseDisplayName);
+        }
+        derive(entry.mName, entry.mDisplayName);
+    }
+
+    for (const Node* bipolar = page->first_node("bipolar"); bipolar != nullptr;
+         bipolar = bipolar->next_sibling("bipolar"))
+        if (const xml_tools::Attribute* name = FindMappingAttribute(bipolar, "name"))
+            data.mBipolarNames.push_back(AttributeText(name));
+    ForEachLoopItem(page, "bipolar",
+                    [&data](const Node* bipolar, const LoopIndexes& loop)
+                    {
+                        if (const xml_tools::Attribute* name = FindMappingAttribute(bipolar, "name"))
+                            data.mBipolarNames.push_back(SubstituteLoopIndexes(AttributeText(name), loop));
+                    });
+    return !entries.empty();
 }
 
 bool ParamMappingMgr::LoadMacroDefaults(const Node* node, uint32_t instrumentId)
@@ -573,16 +698,16 @@ bool ParamMappingMgr::LoadMacroDefaults(const Node* node, uint32_t instrumentId)
     for (const Node* macro = node->first_node("macro"); macro != nullptr;
          macro = macro->next_sibling("macro"))
     {
-        MacroDefault entry;
+        MacroDefault& entry = defaults.emplace_back();
         entry.mName = MappingAttributeOr(macro, "name", "");
         entry.mDisplayParamName = MappingAttributeOr(macro, "display_param_name", "");
+        // A macro without destinations stays listed with none.
         if (!LoadDefaultParams(macro, entry.mEntries, mInstrumentData[instrumentId]))
         {
             GetLogger().Log("parameters", CLog::Error, "[XML] Mapping : instrument ",
                             JuceVelkaroLib::GetInstrumentRowName(instrumentId), " not found.");
             return false;
         }
-        defaults.push_back(std::move(entry));
     }
     return true;
 }

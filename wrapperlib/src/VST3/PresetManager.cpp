@@ -24,6 +24,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 #include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
+#include "wrapperlib/src/Params/FrameworkConstants.h"
 #include "wrapperlib/src/Params/Preferences.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetParamWrapper.h"
@@ -69,6 +70,11 @@ void PresetManager::RemoveSlotFromHeldPreset(std::uint32_t slot)
 {
     if (!mCurrentPreset.mId.mName.empty() && !mCurrentPreset.mId.mPackName.empty())
         mCurrentPreset.RemoveSlot(slot);
+}
+
+std::set<std::string> PresetManager::GetFactoryBankNames() const
+{
+    return FactoryBankNames();
 }
 
 bool PresetManager::IsRestoringState() const

@@ -26,6 +26,7 @@ public:
     bool IsSoundDesignActive() const override { return mSoundDesignMode; }
     bool IsSoundDesignMode() const override { return mSoundDesignMarker; }
     bool IsPresetValidatorMode() const override { return mValidatorMode; }
+    std::set<std::string> GetFactoryBankNames() const override;
     bool IsRestoringState() const override;
     bool IsPresetLoading() const override;
     // Drives "PresetLoading" for whole-preset loads outside a state

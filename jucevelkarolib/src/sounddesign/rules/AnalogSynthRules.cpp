@@ -23,7 +23,7 @@ std::string OstridSlot(int n, const char* what)
     return "Modulation " + std::to_string(n) + " " + what;
 }
 
-bool AllZero(const PresetData& preset, std::initializer_list<const char*> names)
+bool AllZero(PresetData& preset, std::initializer_list<const char*> names)
 {
     for (const char* name : names)
         if (ReadPresetValue(preset, name) != 0.0f)

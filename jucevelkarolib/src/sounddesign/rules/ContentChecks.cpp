@@ -22,7 +22,7 @@ void LogModified(const char* tag, const PresetData& preset, const char* ending)
     GetLogger().Log("common", CLog::Warning, tag, preset.mId.mName, " (modified)", ending);
 }
 
-void WarnIfModWheelActive(PresetCheckResultContainer& warnings, const PresetData& preset, int32_t presetIndex)
+void WarnIfModWheelActive(PresetCheckResultContainer& warnings, PresetData& preset, int32_t presetIndex)
 {
     const float wheel = ReadPresetValue(preset, "VST3_CtrlModWheel");
     if (wheel != 0.0f)

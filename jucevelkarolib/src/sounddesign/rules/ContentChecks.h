@@ -22,8 +22,7 @@ bool HasContentRules(uint32_t instrumentId);
 
 // Shared by instruments 3 to 7: "Mod Wheel activated " + the value (%f)
 // when the mod wheel parameter is not 0.
-void WarnIfModWheelActive(PresetCheckResultContainer& warnings, const PresetData& preset,
-                          int32_t presetIndex);
+void WarnIfModWheelActive(PresetCheckResultContainer& warnings, PresetData& preset, int32_t presetIndex);
 
 // The type whose presets the marked rule sets leave alone (exact text).
 inline constexpr const char* kTemplateType = "Template";

@@ -153,7 +153,7 @@ std::string GetPresetDisplayPath(const PresetDataId& id)
 }
 
 void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
-                     PresetData& preset, const FileCheckTables& tables,
+                     PresetData& preset, FileCheckTables& tables,
                      const std::vector<std::string>& allowedPacks, int32_t presetIndex, bool& presetModified)
 {
     const PresetDataId& id = preset.mId;
@@ -208,19 +208,28 @@ void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContai
                 record(CheckCode::kStyles, "Expected empty characs" + forFile);
     }
 
-    // Instruments 22 and 26 (single) also accept their fixed pack lists.
+    // Instruments 22 and 26 (single) check against their pack lists, which
+    // take in the run's allowed packs first; this product's presets may also
+    // carry a factory bank of the emulated machine.
     const std::string packMessage = id.mPackName + forFile;
+    const auto inGrownList = [&](std::set<std::string>& list)
+    {
+        list.insert(allowedPacks.begin(), allowedPacks.end());
+        return list.count(id.mPackName) != 0;
+    };
     if (id.mInstrumentId == kVersionPackInstrument)
     {
-        if (!Contains(allowedPacks, id.mPackName) && tables.mNames.mVersionPackNames.count(id.mPackName) == 0)
+        if (!inGrownList(tables.mNames.mVersionPackNames))
             record(CheckCode::kPack, packMessage);
     }
     else if (id.mInstrumentId == kLibraryPackInstrument && id.mMode == 0)
     {
-        if (!Contains(allowedPacks, id.mPackName) && tables.mNames.mLibraryPackNames.count(id.mPackName) == 0)
+        if (!inGrownList(tables.mNames.mLibraryPackNames))
             record(CheckCode::kPack, packMessage);
     }
-    else if (!Contains(allowedPacks, id.mPackName))
+    else if (!Contains(allowedPacks, id.mPackName) &&
+             !(id.mInstrumentId == InstrumentIds::kThisProduct &&
+               tables.mNames.mFactoryBankNames.count(id.mPackName) != 0))
     {
         record(CheckCode::kPack, packMessage);
         presetModified = true;

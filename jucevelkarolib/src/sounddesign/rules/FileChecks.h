@@ -14,9 +14,10 @@
 namespace Velkaro::JuceVelkaroLib::SoundDesign
 {
 
-// What the file-level rules compare a preset with. A run takes its own copy
-// (FromProcess); the rules never change it, so one run's packs are never
-// accepted in another.
+// What the file-level rules compare a preset with (FromProcess). The pack
+// rule adds each run's allowed packs to the version and library pack lists:
+// whoever keeps the tables between runs keeps accepting a pack an earlier
+// run allowed for instruments 22 and 26.
 struct FileCheckTables
 {
     std::map<std::string, std::vector<std::string>> mTypes;           // type -> subtypes
@@ -45,10 +46,11 @@ std::string GetPresetDisplayPath(const PresetDataId& id);
 // The naming and metadata rules of one preset. Comment findings go to
 // warnings, all others to errors. The preset's comment is trimmed in place
 // (findings recorded before that keep the untrimmed text); allowedPacks
-// are the packs the run accepts. Sets presetModified for the flag, factory
-// and pack findings a fix repairs.
+// are the packs the run accepts (added to the version or library pack list
+// for instruments 22 and 26). Sets presetModified for the flag, factory and
+// pack findings a fix repairs.
 void CheckPresetFile(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
-                     PresetData& preset, const FileCheckTables& tables,
+                     PresetData& preset, FileCheckTables& tables,
                      const std::vector<std::string>& allowedPacks, int32_t presetIndex, bool& presetModified);
 
 } // namespace Velkaro::JuceVelkaroLib::SoundDesign

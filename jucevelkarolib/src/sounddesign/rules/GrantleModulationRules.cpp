@@ -36,7 +36,7 @@ bool IsNear(float value, float target)
     return std::fabs(value - target) < GrC::kDestinationTolerance;
 }
 
-bool EnvelopeUsed(const PresetData& preset, float envelope)
+bool EnvelopeUsed(PresetData& preset, float envelope)
 {
     for (int i = 1; i <= GrC::kSlots; ++i)
         if (ReadPresetValue(preset, Slot(i, "src")) == envelope)

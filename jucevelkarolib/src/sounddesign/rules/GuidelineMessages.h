@@ -34,7 +34,7 @@ using CorvaneEffectKinds = std::vector<CorvaneEffectKind>;
 // What the effect-slot queries work on.
 struct CorvaneEffectContext
 {
-    const PresetData& mPreset;
+    PresetData& mPreset;
     const CorvaneEffectKinds& mKinds;
     PresetCheckResultContainer& mWarnings;
     int32_t mPresetIndex = 0;

@@ -70,7 +70,7 @@ int VessaroSourceIndex(float value, bool newSourceList)
 }
 
 void CheckBrimselMacroMappings(PresetCheckResultContainer& /*errors*/, PresetCheckResultContainer& warnings,
-                               const PresetData& preset, int32_t presetIndex)
+                               PresetData& preset, int32_t presetIndex)
 {
     for (int macro = 1; macro <= GC::kMacros; ++macro)
     {
@@ -94,8 +94,7 @@ void CheckBrimselMacroMappings(PresetCheckResultContainer& /*errors*/, PresetChe
 }
 
 void CheckVessaroGuideline(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
-                           const PresetData& preset, int32_t presetIndex,
-                           const GuidelinePatterns& /*patterns*/)
+                           PresetData& preset, int32_t presetIndex, const GuidelinePatterns& /*patterns*/)
 {
     int highlights = 0;
     for (auto it = BeginningWith(preset.mStringValues, GuidelinePatterns::kHighlight.mPrefix);
@@ -167,7 +166,7 @@ void CheckVessaroGuideline(PresetCheckResultContainer& errors, PresetCheckResult
 }
 
 void CheckVoiceAndEffectSetup(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
-                              const PresetData& preset, int32_t presetIndex)
+                              PresetData& preset, int32_t presetIndex)
 {
     if (preset.mId.mName == "Default")
         return;

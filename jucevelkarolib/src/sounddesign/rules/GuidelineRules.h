@@ -42,10 +42,10 @@ struct GuidelineConstants
 int VessaroSourceIndex(float value, bool newSourceList);
 
 void CheckBrimselMacroMappings(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
-                               const PresetData& preset, int32_t presetIndex);
+                               PresetData& preset, int32_t presetIndex);
 void CheckVessaroGuideline(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
-                           const PresetData& preset, int32_t presetIndex, const GuidelinePatterns& patterns);
+                           PresetData& preset, int32_t presetIndex, const GuidelinePatterns& patterns);
 void CheckVoiceAndEffectSetup(PresetCheckResultContainer& errors, PresetCheckResultContainer& warnings,
-                              const PresetData& preset, int32_t presetIndex);
+                              PresetData& preset, int32_t presetIndex);
 
 } // namespace Velkaro::JuceVelkaroLib::SoundDesign

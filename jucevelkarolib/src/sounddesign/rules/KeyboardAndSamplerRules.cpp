@@ -16,7 +16,7 @@ namespace
 {
 using KC = KeyboardAndSamplerConstants;
 
-bool AnyAboveZero(const PresetData& preset, std::initializer_list<const char*> names)
+bool AnyAboveZero(PresetData& preset, std::initializer_list<const char*> names)
 {
     for (const char* name : names)
         if (ReadPresetValue(preset, name) > 0.0f)

@@ -55,7 +55,7 @@ std::string NewerFormatMessage(const std::string& relativePath)
 PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors,
                                       PresetCheckResultContainer& warnings,
                                       const std::vector<PackValidationEntry>& entries,
-                                      const std::string& packName, const FileCheckTables& tables,
+                                      const std::string& packName, FileCheckTables& tables,
                                       const PackValidationHooks& hooks)
 {
     PackValidationOutcome outcome;

@@ -65,12 +65,13 @@ std::string NewerFormatMessage(const std::string& relativePath);
 // Validates every entry, in order, into errors and warnings (both emptied
 // first): the file's first line, the file-level checks, the instrument
 // hook, the comment spelling (not for instruments 16 and 18) and the
-// content checks. The rule tables and patterns are made once for the run;
-// a preset's repairs in memory never reach its file.
+// content checks. The patterns are made once for the run; the pack rule
+// adds the run's pack to the tables' version and library pack lists. A
+// preset's repairs in memory never reach its file.
 PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors,
                                       PresetCheckResultContainer& warnings,
                                       const std::vector<PackValidationEntry>& entries,
-                                      const std::string& packName, const FileCheckTables& tables,
+                                      const std::string& packName, FileCheckTables& tables,
                                       const PackValidationHooks& hooks);
 
 } // namespace Velkaro::JuceVelkaroLib::SoundDesign

@@ -102,7 +102,7 @@ PresetNameLists PresetNameLists::BuiltIn()
 {
     PresetNameLists lists;
     lists.mSoundDesigners = {"Velkaro Sound Team", "Velkaro Factory"};
-    lists.mLibraryPackNames = NumberedNames("Library Pack ", 32);
+    lists.mLibraryPackNames = NumberedNames("LIBPACK", 32);
     lists.mVersionPackNames = {"Vessaro 2.0", "Vessaro 3.0"};
     return lists;
 }

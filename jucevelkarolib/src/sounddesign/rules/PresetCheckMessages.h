@@ -66,6 +66,10 @@ struct PresetNameLists
     std::set<std::string> mLibraryPackNames;
     // Packs presets of instrument 22 may carry.
     std::set<std::string> mVersionPackNames;
+    // The emulated machine's factory banks: packs a preset of this product
+    // may carry besides the pack being validated. Given by the product (no
+    // file, none built in).
+    std::set<std::string> mFactoryBankNames;
 
     // The built-in lists.
     static PresetNameLists BuiltIn();

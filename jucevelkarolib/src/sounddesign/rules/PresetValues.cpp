@@ -5,10 +5,9 @@
 namespace Velkaro::JuceVelkaroLib::SoundDesign
 {
 
-float ReadPresetValue(const PresetData& preset, const std::string& name)
+float ReadPresetValue(PresetData& preset, const std::string& name)
 {
-    const auto found = preset.mParameterValues.find(name);
-    return found == preset.mParameterValues.end() ? 0.0f : found->second;
+    return preset.mParameterValues.try_emplace(name, 0.0f).first->second;
 }
 
 bool HasPresetValue(const PresetData& preset, const std::string& name)

@@ -7,12 +7,12 @@
 namespace Velkaro::JuceVelkaroLib::SoundDesign
 {
 
-// How the content rules reach a preset's values. Reading never adds a
-// parameter: a finding's copy (and a file an automatic fix saves from it)
-// must hold the parameters the preset had, not every name a rule looked up.
+// How the content rules reach a preset's values. A read adds a missing
+// parameter at 0, so the preset gains every name a rule looked up: the copy a
+// later finding holds (and a file an automatic fix saves from it) has them.
 
-// The parameter's value; 0 when the preset lacks it.
-float ReadPresetValue(const PresetData& preset, const std::string& name);
+// The parameter's value; a missing one is added at 0 and read as 0.
+float ReadPresetValue(PresetData& preset, const std::string& name);
 bool HasPresetValue(const PresetData& preset, const std::string& name);
 // Sets the parameter, adding it when missing.
 void WritePresetValue(PresetData& preset, const std::string& name, float value);

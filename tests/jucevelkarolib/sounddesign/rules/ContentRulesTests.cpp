@@ -1,6 +1,6 @@
 // The per-instrument content rules, case by case: what each rule set
-// records (code and whole message, in order), what it repairs, and that
-// reading never adds a parameter. Presets are made by our writer.
+// records (code and whole message, in order), what it repairs, and that a
+// read adds the parameter it looked up at 0. Presets are made by our writer.
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,15 @@ TEST_P(SoundDesignContentRules, RecordAndRepairAsTheRuleSetSays)
     Values expected = c.mValues;
     for (const auto& [name, value] : c.mAfter)
         expected[name] = value;
-    EXPECT_EQ(preset.mParameterValues, expected);
+    for (const auto& [name, value] : expected)
+    {
+        const auto found = preset.mParameterValues.find(name);
+        ASSERT_NE(found, preset.mParameterValues.end()) << name;
+        EXPECT_EQ(found->second, value) << name;
+    }
+    for (const auto& [name, value] : preset.mParameterValues)
+        if (expected.count(name) == 0)
+            EXPECT_EQ(value, 0.0f) << name << ": only a read adds a name, and at 0";
     for (const auto* container : {&errors, &warnings})
         for (const auto& [code, list] : container->results)
             for (const auto& result : list)
@@ -213,7 +221,7 @@ const RuleCase kCases[] = {
      .mValues = {{kWheel, 0.25f}},
      .mWarnings = {Warning(7, "Mod Wheel activated 0.250000")},
      .mType = "template"},
-    {.mName = "MissingModWheelIsNotAdded", .mInstrument = 7, .mValues = {}},
+    {.mName = "MissingModWheelIsAddedAtZero", .mInstrument = 7, .mValues = {}, .mAfter = {{kWheel, 0.0f}}},
 
     // Instrument 3.
     {.mName = "HarnelWithoutModulation",
@@ -683,6 +691,52 @@ TEST(SoundDesignContentRuleOrder, AWarningThatAnnouncesARepairHoldsThePresetBefo
     EXPECT_EQ(list[0].preset.mParameterValues.at("MODULATION02_INPUT"), 0.8f);
     EXPECT_EQ(list[1].preset.mParameterValues.at("MODULATION02_INPUT"), 8.0f / 15.0f);
     EXPECT_EQ(list[1].preset.mParameterValues.at("MODULATION02_OUTPUT"), 11.0f / 35.0f);
+}
+
+// A read adds what it looked up at 0: the preset gains exactly those names,
+// and a finding recorded after the read holds them in its copy.
+TEST(SoundDesignContentReads, APresetGainsEveryNameARuleLookedUpAtZero)
+{
+    struct Case
+    {
+        const char* mName;
+        uint32_t mInstrument;
+        Values mValues;
+        std::string mType;
+        Values mAfter;
+    };
+    const Case cases[] = {
+        {"NoRuleSetLooksNothingUp", 9, {{kWheel, 0.5f}}, "Keys", {{kWheel, 0.5f}}},
+        {"NoRuleSetAddsNothing", 9, {}, "Keys", {}},
+        {"ModWheelRuleAddsTheWheel", 7, {}, "Keys", {{kWheel, 0.0f}}},
+        {"TemplateLooksNothingUp", 7, {}, "Template", {}},
+        {"SetWheelIsKept", 7, {{kWheel, 0.25f}}, "Keys", {{kWheel, 0.25f}}},
+    };
+    for (const Case& c : cases)
+    {
+        PresetData preset = MakePreset(c.mInstrument, c.mValues);
+        preset.mId.mType = c.mType;
+        PresetCheckResultContainer errors;
+        PresetCheckResultContainer warnings;
+        bool modified = false;
+        CheckPresetContent(errors, warnings, preset, 0, modified, GuidelinePatterns());
+        EXPECT_EQ(preset.mParameterValues, c.mAfter) << c.mName;
+        EXPECT_FALSE(modified) << c.mName << ": an added name is no repair";
+    }
+
+    // The Harnel rules read every slot's input before they warn: the
+    // warning's copy holds them, at 0 where the preset lacked them.
+    PresetData preset = MakePreset(3, {{"MODULATION02_INPUT", 0.8f}});
+    PresetCheckResultContainer errors;
+    PresetCheckResultContainer warnings;
+    bool modified = false;
+    CheckPresetContent(errors, warnings, preset, 0, modified, GuidelinePatterns());
+    const auto& list = warnings.results.at(10);
+    ASSERT_FALSE(list.empty());
+    const auto& copy = list[0].preset.mParameterValues;
+    ASSERT_EQ(copy.count("MODULATION01_INPUT"), 1u);
+    EXPECT_EQ(copy.at("MODULATION01_INPUT"), 0.0f);
+    EXPECT_EQ(copy.at("MODULATION02_INPUT"), 0.8f);
 }
 
 TEST(SoundDesignContentRuleOrder, InstrumentPast66IsTaggedEmpty)

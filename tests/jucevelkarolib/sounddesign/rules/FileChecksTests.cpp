@@ -257,7 +257,7 @@ const FileCase kCases[] = {
      [](PresetData& p, FileCheckTables&)
      {
          p.mId.mInstrumentId = 26;
-         p.mId.mPackName = "Library Pack 07";
+         p.mId.mPackName = "LIBPACK07";
      },
      {},
      {},
@@ -324,7 +324,8 @@ TEST(SoundDesignFileCheckRuns, ExemptInstrumentsAreNotChecked)
         PresetCheckResultContainer errors;
         PresetCheckResultContainer warnings;
         bool modified = false;
-        CheckPresetFile(errors, warnings, preset, Tables(), {"Test Pack"}, 0, modified);
+        FileCheckTables tables = Tables();
+        CheckPresetFile(errors, warnings, preset, tables, {"Test Pack"}, 0, modified);
         EXPECT_TRUE(errors.Empty() && warnings.Empty() && !modified) << instrument;
     }
 }
@@ -335,30 +336,76 @@ TEST(SoundDesignFileCheckRuns, PackNotAllowedIsRepairedByAFix)
     PresetCheckResultContainer errors;
     PresetCheckResultContainer warnings;
     bool modified = false;
-    CheckPresetFile(errors, warnings, preset, Tables(), {"Another Pack"}, 0, modified);
+    FileCheckTables tables = Tables();
+    CheckPresetFile(errors, warnings, preset, tables, {"Another Pack"}, 0, modified);
     EXPECT_EQ(AllFindings(errors), (Findings{{18, "Test Pack for file " + PathOf(preset)}}));
     EXPECT_TRUE(modified);
 }
 
-TEST(SoundDesignFileCheckRuns, OneRunsPacksAreNotAcceptedInTheNext)
+TEST(SoundDesignFileCheckRuns, AnEarlierRunsPackIsAcceptedInALaterRunForInstruments22And26)
 {
-    // The version and library pack lists stay as built: a pack one run
-    // accepted is not accepted by a later run of another pack.
-    const FileCheckTables tables = Tables();
-    for (const auto& [allowed, expected] :
-         std::vector<std::pair<std::string, std::size_t>>{{"First Pack", 0}, {"Second Pack", 1}})
+    // The version and library pack lists take in each run's pack and keep
+    // it: the second run, of another pack, still accepts the first run's.
+    // Any other instrument accepts only the run's own pack.
+    struct Case
     {
+        uint32_t mInstrument;
+        std::size_t mSecondRunFindings;
+    };
+    for (const Case c : {Case{22, 0}, Case{26, 0}, Case{12, 1}})
+    {
+        FileCheckTables tables = Tables();
+        for (const auto& [allowed, expected] : std::vector<std::pair<std::string, std::size_t>>{
+                 {"First Pack", 0}, {"Second Pack", c.mSecondRunFindings}})
+        {
+            PresetData preset = ValidPreset();
+            preset.mId.mInstrumentId = c.mInstrument;
+            preset.mId.mPackName = "First Pack";
+            PresetCheckResultContainer errors;
+            PresetCheckResultContainer warnings;
+            bool modified = false;
+            CheckPresetFile(errors, warnings, preset, tables, {allowed}, 0, modified);
+            EXPECT_EQ(errors.results.count(18), expected) << c.mInstrument << " " << allowed;
+            EXPECT_EQ(modified, expected != 0) << c.mInstrument << " " << allowed;
+        }
+    }
+    FileCheckTables tables = Tables();
+    PresetData preset = ValidPreset();
+    preset.mId.mInstrumentId = 22;
+    PresetCheckResultContainer errors;
+    PresetCheckResultContainer warnings;
+    bool modified = false;
+    CheckPresetFile(errors, warnings, preset, tables, {"Third Pack"}, 0, modified);
+    EXPECT_EQ(tables.mNames.mVersionPackNames,
+              (std::set<std::string>{"Third Pack", "Vessaro 2.0", "Vessaro 3.0"}));
+}
+
+TEST(SoundDesignFileCheckRuns, ThisProductsPresetsMayCarryAFactoryBank)
+{
+    struct Case
+    {
+        uint32_t mInstrument;
+        const char* mPack;
+        bool mAccepted;
+    };
+    const Case cases[] = {
+        {kOwnInstrument, "BASS", true},     {kOwnInstrument, "PIANO", true},
+        {kOwnInstrument, "Bass", false},    {kOwnInstrument, "Other Pack", false},
+        {kVariedInstrument, "BASS", false},
+    };
+    for (const Case& c : cases)
+    {
+        FileCheckTables tables = Tables();
+        tables.mNames.mFactoryBankNames = {"BASS", "PIANO"};
         PresetData preset = ValidPreset();
-        preset.mId.mInstrumentId = 22;
-        preset.mId.mPackName = "First Pack";
+        preset.mId.mInstrumentId = c.mInstrument;
+        preset.mId.mPackName = c.mPack;
         PresetCheckResultContainer errors;
         PresetCheckResultContainer warnings;
         bool modified = false;
-        CheckPresetFile(errors, warnings, preset, tables, {allowed}, 0, modified);
-        EXPECT_EQ(errors.Count(), expected) << allowed;
-        EXPECT_FALSE(modified);
+        CheckPresetFile(errors, warnings, preset, tables, {"Test Pack"}, 0, modified);
+        EXPECT_EQ(errors.results.count(18), c.mAccepted ? 0u : 1u) << c.mInstrument << " " << c.mPack;
     }
-    EXPECT_EQ(tables.mNames.mVersionPackNames, PresetNameLists::BuiltIn().mVersionPackNames);
 }
 
 TEST(SoundDesignFileCheckRuns, FindingsBeforeTheTrimKeepTheUntrimmedComment)
@@ -369,7 +416,8 @@ TEST(SoundDesignFileCheckRuns, FindingsBeforeTheTrimKeepTheUntrimmedComment)
     PresetCheckResultContainer errors;
     PresetCheckResultContainer warnings;
     bool modified = false;
-    CheckPresetFile(errors, warnings, preset, Tables(), {"Test Pack"}, 0, modified);
+    FileCheckTables tables = Tables();
+    CheckPresetFile(errors, warnings, preset, tables, {"Test Pack"}, 0, modified);
     EXPECT_EQ(errors.results.at(8).front().preset.mId.mComment, " ab ");
     EXPECT_EQ(warnings.results.at(12).front().preset.mId.mComment, "ab");
     EXPECT_EQ(preset.mId.mComment, "ab");

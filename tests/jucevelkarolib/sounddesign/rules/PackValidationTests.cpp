@@ -55,8 +55,8 @@ protected:
 
     PackValidationOutcome Run(const std::vector<PackValidationEntry>& entries)
     {
-        return ValidatePresets(mErrors, mWarnings, entries, "Test Pack",
-                               FileCheckTables::FromProcess(PresetNameLists::BuiltIn()), mHooks);
+        FileCheckTables tables = FileCheckTables::FromProcess(PresetNameLists::BuiltIn());
+        return ValidatePresets(mErrors, mWarnings, entries, "Test Pack", tables, mHooks);
     }
 
     fs::path mFolder;

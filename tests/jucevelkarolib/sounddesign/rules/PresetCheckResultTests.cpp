@@ -31,7 +31,9 @@ TEST(SoundDesignCheckMessages, NameListsReadOneNameALine)
               (std::set<std::string>{"Anna Lind", "Studio Nine ", "Last"}));
     const PresetNameLists lists = PresetNameLists::FromFolder("/nonexistent-folder");
     EXPECT_EQ(lists.mLibraryPackNames.size(), 32u);
-    EXPECT_EQ(lists.mLibraryPackNames.count("Library Pack 01"), 1u);
+    EXPECT_EQ(*lists.mLibraryPackNames.begin(), "LIBPACK01");
+    EXPECT_EQ(*lists.mLibraryPackNames.rbegin(), "LIBPACK32");
+    EXPECT_TRUE(lists.mFactoryBankNames.empty()) << "the product gives its factory banks";
     EXPECT_EQ(lists.mVersionPackNames, (std::set<std::string>{"Vessaro 2.0", "Vessaro 3.0"}));
 }
 
