@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "basictools/ParallelFor.h"
+
 namespace Velkaro
 {
 
@@ -110,7 +112,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
     return *this;
 }
 
-std::string StagedFile::Stage(const std::string& linkOrPath, const std::string& contents)
+std::string StagedFile::Stage(const std::string& linkOrPath, const std::string& contents, bool sync)
 {
     Discard();
     std::string failure;
@@ -136,7 +138,7 @@ std::string StagedFile::Stage(const std::string& linkOrPath, const std::string& 
     if (failure.empty())
         if (const int error = WriteAll(fd, contents); error != 0)
             failure = "cannot write: " + ErrorText(error);
-    if (failure.empty() && ::fsync(fd) != 0)
+    if (failure.empty() && sync && ::fsync(fd) != 0)
         failure = "cannot flush: " + ErrorText(errno);
     if (::close(fd) != 0 && failure.empty())
         failure = "cannot close: " + ErrorText(errno);
@@ -148,6 +150,21 @@ std::string StagedFile::Stage(const std::string& linkOrPath, const std::string& 
     mPath = path;
     mTemporaryPath = temporaryPath;
     return {};
+}
+
+std::string StagedFile::Sync() const
+{
+    if (mTemporaryPath.empty())
+        return "nothing is staged";
+    // The sync flushes the file itself, whichever descriptor asks for it.
+    const int fd = ::open(mTemporaryPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "cannot reopen to flush: " + ErrorText(errno);
+    std::string failure;
+    if (::fsync(fd) != 0)
+        failure = "cannot flush: " + ErrorText(errno);
+    ::close(fd);
+    return failure;
 }
 
 std::string StagedFile::Commit()
@@ -179,6 +196,30 @@ void SyncFolder(const std::string& folder)
         ::fsync(folderFd);
         ::close(folderFd);
     }
+}
+
+namespace
+{
+// The syncs wait on the disk, not the processor: far more of them than the
+// machine has threads are worth running at once.
+constexpr std::size_t kSyncWorkers = 64;
+} // namespace
+
+std::vector<std::string> SyncStagedFiles(const std::vector<const StagedFile*>& files)
+{
+    std::vector<std::string> failures(files.size());
+    ParallelFor(files.size(), kSyncWorkers,
+                [&](std::size_t i)
+                {
+                    if (files[i] != nullptr)
+                        failures[i] = files[i]->Sync();
+                });
+    return failures;
+}
+
+void SyncFolders(const std::vector<std::string>& folders)
+{
+    ParallelFor(folders.size(), kSyncWorkers, [&](std::size_t i) { SyncFolder(folders[i]); });
 }
 
 std::string ReplaceFileContents(const std::string& linkOrPath, const std::string& contents)

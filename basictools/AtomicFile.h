@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Velkaro
 {
@@ -31,8 +32,13 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    // Empty on success, otherwise the reason (nothing is then staged).
-    std::string Stage(const std::string& path, const std::string& contents);
+    // Empty on success, otherwise the reason (nothing is then staged). With
+    // sync false the temporary file is written and closed but not synced:
+    // the batch syncs it (SyncStagedFiles) before it relies on it.
+    std::string Stage(const std::string& path, const std::string& contents, bool sync = true);
+    // Syncs the staged temporary file's contents; empty on success,
+    // otherwise the reason.
+    std::string Sync() const;
     // Empty on success, otherwise the reason; the temporary file is removed
     // either way.
     std::string Commit();
@@ -51,5 +57,13 @@ private:
 // Syncs the folder's entries (the renames made in it); a folder that cannot
 // be opened is left alone, its files being complete either way.
 void SyncFolder(const std::string& folder);
+
+// Syncs every staged file that Stage left unsynced, many at once: the disk
+// then flushes them together rather than one after the other. One text per
+// file, empty where it was synced, else the reason (the file stays staged;
+// the caller discards it).
+std::vector<std::string> SyncStagedFiles(const std::vector<const StagedFile*>& files);
+// SyncFolder for every folder, many at once.
+void SyncFolders(const std::vector<std::string>& folders);
 
 } // namespace Velkaro

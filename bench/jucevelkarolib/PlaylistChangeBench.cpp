@@ -165,12 +165,13 @@ void BM_PlaylistBundleWriteAndRead(benchmark::State& state)
         double packMs = 0.0;
         double importMs = 0.0;
         uintmax_t bundleBytes = 0;
-        // Argument 0: the level a concert export writes at (the maximum,
-        // dated 1980 as every exchange archive); 1: the fastest, which
-        // packs about eight times faster for a fifth more bytes. A bundle
-        // is read by inflating alone, whatever its level.
+        // Argument 0: the level a concert export writes at (zlib's default,
+        // dated 1980 as every exchange archive); 1: the fastest, for a
+        // fifth more bytes. A bundle is read by inflating alone, whatever
+        // its level.
         Velkaro::DeflatedArchive::WriteOptions options;
         options.mFixedTime = true;
+        options.mLevel = Velkaro::DeflatedArchive::WriteOptions::Level::Default;
         if (state.range(0) == 1)
             options.mLevel = Velkaro::DeflatedArchive::WriteOptions::Level::Fastest;
         for (auto _ : state)

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // A file replaced in two steps: until its commit the old contents stay and
 // nothing is left beside them; the commit puts the complete new contents in
 // place.
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "basictools/AtomicFile.h"
 #include "tests/basictools/BasicToolsTestSupport.h"
@@ -87,6 +89,38 @@ TEST(AtomicFile, AStageThatCannotBeWrittenLeavesNothingStaged)
     EXPECT_NE(staged.Commit(), "");
     EXPECT_EQ(StagedBytes(path), "old");
     EXPECT_EQ(StagedFolderEntries(folder), 1u);
+}
+
+// A batch stages its files unsynced and syncs them together: each file's
+// answer is its own, a staged file whose temporary has gone is reported (so
+// the batch keeps the old files), and the synced ones commit as usual.
+TEST(AtomicFile, StagedFilesSyncedTogetherAnswerEachForItself)
+{
+    basictools_test::TempRoot root;
+    const std::string folder = root.MakeFolder("presets");
+    std::vector<Velkaro::StagedFile> staged(3);
+    for (std::size_t i = 0; i < staged.size(); ++i)
+    {
+        const std::string path = folder + "/preset" + std::to_string(i);
+        std::ofstream(path) << "old";
+        ASSERT_EQ(staged[i].Stage(path, "new", false), "");
+    }
+    fs::remove(staged[1].GetTemporaryPath());
+    Velkaro::StagedFile never;
+    const std::vector<std::string> answers =
+        Velkaro::SyncStagedFiles({&staged[0], &staged[1], &staged[2], &never, nullptr});
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(answers[0], "");
+    EXPECT_NE(answers[1].find("cannot reopen to flush"), std::string::npos) << answers[1];
+    EXPECT_EQ(answers[2], "");
+    EXPECT_EQ(answers[3], "nothing is staged");
+    EXPECT_EQ(answers[4], "");
+    EXPECT_EQ(staged[0].Commit(), "");
+    EXPECT_EQ(staged[2].Commit(), "");
+    Velkaro::SyncFolders({folder, folder + "/missing"});
+    EXPECT_EQ(StagedBytes(folder + "/preset0"), "new");
+    EXPECT_EQ(StagedBytes(folder + "/preset1"), "old");
+    EXPECT_EQ(StagedBytes(folder + "/preset2"), "new");
 }
 
 } // namespace

@@ -29,10 +29,11 @@ struct DeflatedArchiveWriteOptions
     // the entries' flags say which was used.
     enum class Level
     {
-        // zlib's maximum (9), as project and exchange archives are written.
+        // zlib's maximum (9).
         Maximum,
         // zlib's default (6): several times faster on large folders for a
-        // few percent more bytes.
+        // few percent more bytes; as project and concert archives are
+        // written.
         Default,
         // zlib's fastest (1): about twice as fast again, for a fifth more
         // bytes; for archives that are written as often as they are read.

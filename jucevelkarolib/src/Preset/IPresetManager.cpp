@@ -185,7 +185,8 @@ bool IPresetManager::WritePresetFile(const std::string& path, PresetData& preset
     return true;
 }
 
-bool IPresetManager::StagePresetFile(const std::string& path, PresetData& preset, StagedFile& staged)
+bool IPresetManager::StagePresetFile(const std::string& path, PresetData& preset, StagedFile& staged,
+                                     bool sync)
 {
     std::string text;
     try
@@ -214,11 +215,11 @@ bool IPresetManager::StagePresetFile(const std::string& path, PresetData& preset
                                    QuotedPresetPath(path));
         return false;
     }
-    return StagePresetText(path, text, preset.mId, staged);
+    return StagePresetText(path, text, preset.mId, staged, sync);
 }
 
 bool IPresetManager::StagePresetText(const std::string& path, const std::string& text, const PresetDataId& id,
-                                     StagedFile& staged)
+                                     StagedFile& staged, bool sync)
 {
     if (PresetPathExists(path))
         PresetLog(CLog::Info, PresetFileTag(__LINE__, "WritePresetFile") +
@@ -228,7 +229,7 @@ bool IPresetManager::StagePresetText(const std::string& path, const std::string&
     if (!parent.empty() && !fs::exists(parent))
         CreateFolders(parent);
     PresetLog(CLog::Notice, "save preset to file : " + path);
-    if (const std::string failure = staged.Stage(path, text); !failure.empty())
+    if (const std::string failure = staged.Stage(path, text, sync); !failure.empty())
     {
         PresetLog(CLog::Error,
                   PresetFileTag(__LINE__, "WritePresetFile") +

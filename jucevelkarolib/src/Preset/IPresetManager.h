@@ -386,12 +386,15 @@ public:
     // The same up to the rename: the checked file waits in staged for its
     // Commit (a batch renames its files together and syncs each folder
     // once). False, with nothing staged and path untouched, on any failure.
-    static bool StagePresetFile(const std::string& path, PresetData& preset, StagedFile& staged);
+    // With sync false the staged file is not synced: the batch syncs its
+    // files together (SyncStagedFiles) before it commits them.
+    static bool StagePresetFile(const std::string& path, PresetData& preset, StagedFile& staged,
+                                bool sync = true);
     // The same for a preset's text known to read back as the preset of
     // identity id (it is not parsed again): staged, and checked byte for
     // byte against text.
     static bool StagePresetText(const std::string& path, const std::string& text, const PresetDataId& id,
-                                StagedFile& staged);
+                                StagedFile& staged, bool sync = true);
 
     // Reads a whole preset. On failure out is left as it was. With
     // checkAgainstFileSystem the identity takes its name and pack from the

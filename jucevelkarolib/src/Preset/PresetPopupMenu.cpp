@@ -83,10 +83,8 @@ bool PresetPopupMenu::BuildMenu(int32_t kind, juce::PopupMenu& out)
     if (kind == kByPack)
     {
         CTiming timing("Popup Menu : Pack", CLog::Notice, true);
-        const std::vector<std::string> factoryPacks =
-            browser.GetPackNamesOfInstrument(0, mQueryMode, instrument);
-        const std::vector<std::string> userPacks =
-            browser.GetPackNamesOfInstrument(1, mQueryMode, instrument);
+        const std::vector<std::string> factoryPacks = browser.QueryPackNames(0, mQueryMode, instrument);
+        const std::vector<std::string> userPacks = browser.QueryPackNames(1, mQueryMode, instrument);
         juce::PopupMenu all;
         BuildPackMenu(std::string(), 2, all);
         if (all.containsAnyActiveItems())
@@ -120,7 +118,8 @@ void PresetPopupMenu::BuildPackMenu(const std::string& pack, int32_t factoryKind
         return;
     PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
     const auto instrument = static_cast<uint32_t>(mQueryInstrument);
-    const std::vector<std::string> types = browser.GetTypesOfPack(mQueryMode, pack, factoryKind, instrument);
+    const std::vector<std::string> types =
+        browser.QueryTypesOfPack(mQueryMode, pack, factoryKind, instrument);
     if (mShowFilterMenu)
     {
         juce::PopupMenu filter;

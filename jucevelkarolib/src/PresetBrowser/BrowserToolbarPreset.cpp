@@ -659,7 +659,7 @@ void BrowserToolbarPreset::BuildPresetInfoMenu(juce::PopupMenu& menu)
     const std::vector<std::string> list = projects.GetProjectList();
     if (browser.HasPlaylistController() &&
         std::find(list.begin(), list.end(), projects.GetCurrentProjectName()) != list.end() &&
-        !browser.GetPlaylistController().GetPlaylists().empty())
+        browser.GetPlaylistController().GetPlaylistCount() > 0)
         menu.addItem(6, "Add Preset To Playlist");
 }
 
@@ -696,15 +696,23 @@ void BrowserToolbarPreset::HandlePresetInfoMenuResult(int result)
 
 // --- menus ---------------------------------------------------------------------
 
-void BrowserToolbarPreset::ShowMenuAsync(juce::PopupMenu menu, Button* anchor,
-                                         std::function<void(BrowserToolbarPreset&, int)> answer)
+juce::PopupMenu::Options BrowserToolbarPreset::MenuOptions(Button* anchor, int maxColumns)
 {
     juce::PopupMenu::Options options;
     if (anchor != nullptr)
-    {
-        anchor->SetToggleState(true);
         options = options.withTargetComponent(anchor).withMinimumWidth(anchor->getWidth());
-    }
+    if (maxColumns > 0)
+        options = options.withMaximumNumColumns(maxColumns);
+    return options;
+}
+
+void BrowserToolbarPreset::ShowMenuAsync(juce::PopupMenu menu, Button* anchor,
+                                         std::function<void(BrowserToolbarPreset&, int)> answer,
+                                         int maxColumns)
+{
+    const juce::PopupMenu::Options options = MenuOptions(anchor, maxColumns);
+    if (anchor != nullptr)
+        anchor->SetToggleState(true);
     menu.showMenuAsync(options, MakeMenuAnswer(anchor, std::move(answer)));
 }
 
@@ -742,7 +750,7 @@ void BrowserToolbarPreset::BuildSettingsMenu(juce::PopupMenu& menu, std::vector<
 {
     PresetBrowserController& browser = RequireBrowser();
     const bool soundDesign = mManager.IsSoundDesignMode();
-    banks = browser.GetPackNamesOfInstrument(soundDesign ? 2 : 1, 2, kToolbarOwnInstrument);
+    banks = browser.QueryPackNames(soundDesign ? 2 : 1, 2, kToolbarOwnInstrument);
     const int bankCount = static_cast<int>(banks.size());
     juce::PopupMenu exportBank;
     for (int i = 0; i < bankCount; ++i)
@@ -1323,10 +1331,10 @@ void SimpleBrowserToolbarPreset::BuildFilterMenu(juce::PopupMenu& menu, std::vec
                                                  std::vector<std::string>& types)
 {
     PresetBrowserController& browser = RequireBrowser();
-    banks = browser.GetPackNamesOfInstrument(2, 2, kToolbarOwnInstrument);
-    const auto& bankSelection = browser.GetPacksController().GetSelection();
-    const std::string bank = bankSelection.empty() ? std::string() : *bankSelection.begin();
-    types = browser.GetTypesOfPack(2, bank, 2, kToolbarOwnInstrument);
+    banks = browser.QueryPackNames(2, 2, kToolbarOwnInstrument);
+    const std::vector<std::string> bankSelection = browser.GetSelectedPacks();
+    const std::string bank = bankSelection.empty() ? std::string() : bankSelection.front();
+    types = browser.QueryTypesOfPack(2, bank, 2, kToolbarOwnInstrument);
     const std::set<std::string> typeSelection = browser.GetSelectedTypes();
     const std::string type = typeSelection.empty() ? std::string() : *typeSelection.begin();
 
@@ -1357,7 +1365,8 @@ void SimpleBrowserToolbarPreset::OpenPresetList()
     ShowMenuAsync(
         std::move(menu), mPresetNameButton,
         [banks, types](BrowserToolbarPreset& self, int result)
-        { static_cast<SimpleBrowserToolbarPreset&>(self).HandleFilterMenuResult(result, *banks, *types); });
+        { static_cast<SimpleBrowserToolbarPreset&>(self).HandleFilterMenuResult(result, *banks, *types); },
+        kFilterMenuColumns);
 }
 
 void SimpleBrowserToolbarPreset::HandleFilterMenuResult(int result, const std::vector<std::string>& banks,

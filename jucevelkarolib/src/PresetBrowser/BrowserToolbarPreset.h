@@ -271,10 +271,12 @@ protected:
     void ShowWaitPopup(const std::string& title, const std::string& message);
     void ClosePopup();
     void ResetBannerImages();
-    // The menu is shown for the button, toggled on while it is open; the
+    // The menu is shown for the button (at least as wide), toggled on while
+    // it is open, in at most maxColumns columns when that is above 0; the
     // answer runs only while the toolbar lives.
     void ShowMenuAsync(juce::PopupMenu menu, Button* anchor,
-                       std::function<void(BrowserToolbarPreset&, int)> answer);
+                       std::function<void(BrowserToolbarPreset&, int)> answer, int maxColumns = 0);
+    static juce::PopupMenu::Options MenuOptions(Button* anchor, int maxColumns);
     std::function<void(int)> MakeMenuAnswer(Button* anchor,
                                             std::function<void(BrowserToolbarPreset&, int)> answer);
 
@@ -360,7 +362,14 @@ public:
     void ConfirmDeleteCurrentPreset();
     bool DeleteCurrentPreset(const PresetDataId& id);
     int GetFilterMode() const { return mFilterMode; }
+    // Where and how wide the filter menu opens: on the name button, in at
+    // most kFilterMenuColumns columns.
+    juce::PopupMenu::Options GetFilterMenuOptions() const
+    {
+        return MenuOptions(mPresetNameButton, kFilterMenuColumns);
+    }
     static constexpr int kDeleteCurrentItem = -2;
+    static constexpr int kFilterMenuColumns = 5;
 
 private:
     int mFilterMode = 0;

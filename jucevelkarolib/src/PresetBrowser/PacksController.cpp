@@ -91,8 +91,7 @@ PacksController::EditResult PacksController::DeletePack(const std::string& name)
     const std::string instrument = GetInstrumentName(InstrumentIds::kThisProduct);
     std::string errors;
     bool ownPresets = false;
-    for (const PresetDataId& id :
-         mOwner->QueryPresetsOfPack(2, name, soundDesign ? 2 : 1, {}, InstrumentIds::kCount))
+    for (const PresetDataId& id : mOwner->GetAllPresetsOfPack(name, soundDesign ? 2 : 1))
     {
         if (id.mInstrumentId != InstrumentIds::kThisProduct)
             continue;
@@ -189,7 +188,7 @@ PacksController::EditResult PacksController::RenamePack(const std::string& oldNa
     // nothing else changes.
     const fs::path presets(mOwner->GetModel().GetDatabaseFolder());
     std::vector<std::string> instruments;
-    for (const PresetDataId& id : mOwner->QueryPresetsOfPack(2, oldName, 1, {}, InstrumentIds::kCount))
+    for (const PresetDataId& id : mOwner->GetAllPresetsOfPack(oldName, 1))
     {
         const std::string instrument = GetInstrumentName(id.mInstrumentId);
         if (!instrument.empty() && !Contains(instruments, instrument))

@@ -136,6 +136,7 @@ public:
     const std::string& GetPlaylistFolder() const { return mPlaylistFolder; }
     const std::string& GetConcertFile() const { return mConcertFile; }
     const std::vector<PlaylistInfo>& GetPlaylists() const { return mPlaylists; }
+    int32_t GetPlaylistCount() const { return static_cast<int32_t>(mPlaylists.size()); }
     // The playlist at index; an empty record (logged) for any other index.
     const PlaylistInfo& GetPlaylist(int32_t index) const;
     const std::vector<PlaylistPresetEntry>& GetEntries() const { return mEntries; }
@@ -357,7 +358,10 @@ private:
 
     void PlaceEntry(PresetData& preset, const EntryInsertion& insertion, const std::set<std::string>& taken,
                     StagedEntry& out) const;
-    static void StageEntry(PresetData& preset, StagedEntry& entry);
+    // With finish false the file is only staged, unsynced: FinishEntries
+    // syncs a batch of them together and renames them into place.
+    static void StageEntry(PresetData& preset, StagedEntry& entry, bool finish = true);
+    static void FinishEntries(const std::vector<StagedEntry*>& entries);
     // false when any entry was left out.
     bool AddStagedEntries(const std::vector<StagedEntry*>& entries, EntryInsertion& insertion);
     // The unpacked bundle entry's preset, read once: carriesFiles (its

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -223,11 +224,16 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
         // The views hear of it once, after the last playlist.
         const std::size_t window = ParallelWorkers(kParallelEntries);
         const std::vector<PlaylistCurrentPreset>& entries = playlist.mEntries;
+        // The staged files of the whole playlist wait, unsynced, to be
+        // synced and renamed together: the disk flushes them at once.
+        std::vector<std::unique_ptr<StagedEntry>> pending;
         for (std::size_t first = 0; first < entries.size(); first += window)
         {
             const std::size_t count = std::min(window, entries.size() - first);
             std::vector<PresetData> presets(count);
-            std::vector<StagedEntry> staged(count);
+            std::vector<std::unique_ptr<StagedEntry>> staged(count);
+            for (auto& entry : staged)
+                entry = std::make_unique<StagedEntry>();
             // 0: not read yet, 1: read, -1: unreadable.
             std::vector<int> read(count, 0);
             const auto carries = [&](std::size_t j) {
@@ -241,8 +247,8 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
                             const std::string path = PlaylistImportPathInside(bundleFolder / playlist.mName,
                                                                               entries[first + j].mFilePath);
                             read[j] =
-                                !path.empty() && ReadEntryText(path, staged[j].mText) &&
-                                        IPresetManager::ReadPresetText(staged[j].mText, path, presets[j])
+                                !path.empty() && ReadEntryText(path, staged[j]->mText) &&
+                                        IPresetManager::ReadPresetText(staged[j]->mText, path, presets[j])
                                     ? 1
                                     : -1;
                             // A copy already made a playlist's is kept as it
@@ -250,36 +256,41 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
                             // holding values a file cannot keep is written
                             // anew.
                             if (read[j] < 0 || !HoldsOnlyFiniteValues(presets[j]))
-                                std::string().swap(staged[j].mText);
+                                std::string().swap(staged[j]->mText);
                         });
             std::vector<char> placed(count, 0);
             std::set<std::string> taken;
+            for (const auto& entry : pending)
+                taken.insert(entry->mEntryFolder);
             for (std::size_t j = 0; j < count; ++j)
             {
                 if (!readEntry(playlist, entries[first + j], presets[j], read[j]))
                     continue;
-                PlaceEntry(presets[j], insertion, taken, staged[j]);
-                taken.insert(staged[j].mEntryFolder);
+                PlaceEntry(presets[j], insertion, taken, *staged[j]);
+                taken.insert(staged[j]->mEntryFolder);
                 placed[j] = 1;
             }
             ParallelFor(count, window,
                         [&](std::size_t j)
                         {
                             if (placed[j])
-                                StageEntry(presets[j], staged[j]);
+                                StageEntry(presets[j], *staged[j], false);
                             // Let go of here, side by side: an empty string
                             // assigned would keep the buffer for the window's
                             // end to free on this thread.
                             presets[j] = PresetData();
-                            std::string().swap(staged[j].mText);
+                            std::string().swap(staged[j]->mText);
                         });
-            std::vector<StagedEntry*> added;
             for (std::size_t j = 0; j < count; ++j)
                 if (placed[j])
-                    added.push_back(&staged[j]);
-            if (!AddStagedEntries(added, insertion))
-                complete = false;
+                    pending.push_back(std::move(staged[j]));
         }
+        std::vector<StagedEntry*> added;
+        for (const auto& entry : pending)
+            added.push_back(entry.get());
+        FinishEntries(added);
+        if (!AddStagedEntries(added, insertion))
+            complete = false;
     }
     LoadFromDatabase();
     return complete;

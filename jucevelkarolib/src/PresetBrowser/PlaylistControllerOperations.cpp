@@ -450,14 +450,14 @@ void PlaylistController::PlaceEntry(PresetData& preset, const EntryInsertion& in
     out.mId = preset.mId;
 }
 
-void PlaylistController::StageEntry(PresetData& preset, StagedEntry& entry)
+void PlaylistController::StageEntry(PresetData& preset, StagedEntry& entry, bool finish)
 {
     try
     {
         entry.mStaged =
             !entry.mText.empty()
-                ? IPresetManager::StagePresetText(entry.mPath, entry.mText, entry.mId, entry.mFile)
-                : IPresetManager::StagePresetFile(entry.mPath, preset, entry.mFile);
+                ? IPresetManager::StagePresetText(entry.mPath, entry.mText, entry.mId, entry.mFile, finish)
+                : IPresetManager::StagePresetFile(entry.mPath, preset, entry.mFile, finish);
     }
     catch (const std::exception& failure)
     {
@@ -465,7 +465,7 @@ void PlaylistController::StageEntry(PresetData& preset, StagedEntry& entry)
                  std::string("Preset ") + entry.mPath + " could not be written: " + failure.what());
         entry.mStaged = false;
     }
-    if (!entry.mStaged)
+    if (!entry.mStaged || !finish)
         return;
     if (const std::string failure = entry.mFile.Commit(); !failure.empty())
     {
@@ -475,6 +475,34 @@ void PlaylistController::StageEntry(PresetData& preset, StagedEntry& entry)
     else
         // The rename itself made durable; the new file is complete either way.
         SyncFolder(fs::path(entry.mFile.GetPath()).parent_path().string());
+}
+
+void PlaylistController::FinishEntries(const std::vector<StagedEntry*>& entries)
+{
+    std::vector<const StagedFile*> files;
+    for (const StagedEntry* entry : entries)
+        files.push_back(entry->mStaged ? &entry->mFile : nullptr);
+    const std::vector<std::string> failures = SyncStagedFiles(files);
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        StagedEntry& entry = *entries[i];
+        if (!entry.mStaged)
+            continue;
+        std::string failure = failures[i];
+        if (failure.empty())
+            failure = entry.mFile.Commit();
+        if (!failure.empty())
+        {
+            LogError(kEntriesCategory, "Preset " + entry.mPath + " could not be written: " + failure);
+            entry.mFile.Discard();
+            entry.mStaged = false;
+            continue;
+        }
+        folders.push_back(fs::path(entry.mFile.GetPath()).parent_path().string());
+    }
+    // The renames made durable; the new files are complete either way.
+    SyncFolders(folders);
 }
 
 bool PlaylistController::AddStagedEntries(const std::vector<StagedEntry*>& entries, EntryInsertion& insertion)

@@ -96,6 +96,8 @@ public:
 
     // The preset database behind the index.
     PresetBrowserModel& GetModel() { return *mModel; }
+    // The controller's own connection to that database.
+    Database& GetDatabase() { return mModel->GetDatabase(); }
     // Timer 0: follows the shared Status rows while another instance's pass
     // runs; true once that pass has ended (or none is awaited).
     bool CheckSharedUpdate();
@@ -392,20 +394,33 @@ public:
                            const std::string& preset, uint32_t instrument) const;
     void CompleteInstrumentNames(std::vector<std::string>& out, const std::string& prefix,
                                  const std::string& preset, const std::string& pack) const;
-    virtual std::vector<std::string> GetPackNamesOfInstrument(int32_t factoryKind, int32_t mode,
-                                                              uint32_t instrument) const;
-    virtual std::vector<std::string> GetTypesOfPack(int32_t mode, const std::string& pack,
-                                                    int32_t factoryKind, uint32_t instrument) const;
+    virtual std::vector<std::string> QueryPackNames(int32_t factoryKind, int32_t mode,
+                                                    uint32_t instrument) const;
+    virtual std::vector<std::string> QueryTypesOfPack(int32_t mode, const std::string& pack,
+                                                      int32_t factoryKind, uint32_t instrument) const;
     virtual std::vector<PresetDataId> QueryPresetsOfPack(int32_t mode, const std::string& pack,
                                                          int32_t factoryKind, const std::string& type,
                                                          uint32_t instrument) const;
     virtual std::vector<PresetDataId> GetPresetsOfInstrument(int32_t mode, uint32_t instrument) const;
+    // Every preset of a pack, whatever the browser's variation and metadata
+    // filters: what deleting or renaming the whole pack acts on.
+    std::vector<PresetDataId> GetAllPresetsOfPack(const std::string& pack, int32_t factoryKind) const;
     // The presets the keyboard browses: those of the browser's instruments
     // that the types, subtypes and banks columns' selections and the
     // favourites-only and user-presets-only switches pass; and the types
     // column's selection.
     virtual std::vector<PresetDataId> GetResultIds() const;
     virtual std::set<std::string> GetSelectedTypes() const;
+    // The names selected in the banks column, in ascending text order.
+    std::vector<std::string> GetSelectedPacks() const;
+    // The browser's selected preset: the current result row when it still
+    // holds the selected file, else the identity indexed for that file.
+    PresetDataId GetSelectedPresetId() const;
+    // An SQL condition over the preset's metadata rows (alias "metadata")
+    // that the pack queries (QueryTypesOfPack, QueryPresetsOfPack) add;
+    // empty for none.
+    void SetMetadataCondition(std::string condition) { mMetadataCondition = std::move(condition); }
+    const std::string& GetMetadataCondition() const { return mMetadataCondition; }
 
     // --- the result query over the preset database -----------------------
     // The switches and the order of the result list.
@@ -673,7 +688,7 @@ public:
     // playlist view, and the filter columns bind their views in it. Both are
     // forgotten when the views detach (SetViewsAttached(false)).
     void SetPresetBrowser(DeclarativeUI::SmartComponent* view);
-    DeclarativeUI::SmartComponent* GetPresetBrowserView() const { return mPresetBrowserView; }
+    DeclarativeUI::SmartComponent* GetPresetBrowser() const { return mPresetBrowserView; }
     // Set while the result list is being rebuilt, so that a rebuild asked
     // for meanwhile (a tool refreshing the list) is not started again.
     bool mRefreshingResultList = false;
@@ -815,9 +830,13 @@ private:
     };
     using Index = std::vector<IndexedPreset>;
     // The rows a query passes, ordered by lower-case name (ties by file).
+    // With browserFilters, also the variation filter (when a variation key
+    // is known) and the metadata condition.
     Index SelectRows(int32_t factoryKind, int32_t mode, uint32_t instrument, const std::string& pack,
-                     const std::string& type) const;
-    Index QueryRows(const std::string& condition, const std::vector<Database::Value>& values) const;
+                     const std::string& type, bool browserFilters = false) const;
+    // withMetadata joins each preset's metadata rows as "metadata".
+    Index QueryRows(const std::string& condition, const std::vector<Database::Value>& values,
+                    bool withMetadata = false) const;
     // The update pass's roots: the presets folder (factory and user presets)
     // and the shipped folder (factory only).
     std::vector<PresetFolderRoot> GetPresetRoots() const;
@@ -868,7 +887,6 @@ private:
     DeclarativeUI::SmartComponent* mPresetBrowserView = nullptr;
     IPresetBrowserView* mBrowserWindow = nullptr;
     DeclarativeUI::SmartComponent* mPlaylistView = nullptr;
-    PresetDataId GetCurrentResultId() const;
     // False (nothing changed) for a row without file or instrument.
     bool MakeResultRowCurrent(std::size_t index);
     bool StepPlaylist(bool forward);
@@ -887,6 +905,7 @@ private:
     bool mRandomOrder = false;
     std::mt19937 mRandomEngine{std::random_device{}()};
     std::string mVariationKeyId;
+    std::string mMetadataCondition;
     std::string mLastFilterConditions;
     // What the last result query leaves for the next keystroke of a search:
     // a text that extends the last one (ASCII, no wildcard) is matched

@@ -73,6 +73,12 @@ std::set<std::string> PresetBrowserController::GetSelectedTypes() const
     return mFilterColumns->mTypes.GetSelection();
 }
 
+std::vector<std::string> PresetBrowserController::GetSelectedPacks() const
+{
+    const std::set<std::string>& packs = mFilterColumns->mPacks.GetSelection();
+    return {packs.begin(), packs.end()};
+}
+
 bool PresetBrowserController::SelectHardwareFilter(int32_t, int32_t)
 {
     // The keyboard's filter buttons recall filter snapshots, and the index

@@ -548,11 +548,13 @@ void PresetBrowserController::RecordPresetFile(const PresetDataId& id, const std
         transaction.Commit();
 }
 
-PresetBrowserController::Index
-PresetBrowserController::QueryRows(const std::string& condition,
-                                   const std::vector<Database::Value>& values) const
+PresetBrowserController::Index PresetBrowserController::QueryRows(const std::string& condition,
+                                                                  const std::vector<Database::Value>& values,
+                                                                  bool withMetadata) const
 {
     Index rows;
+    const std::string metadataJoin =
+        withMetadata ? " LEFT OUTER JOIN Preset_Metadata metadata ON metadata.preset_key = pi.key_id " : "";
     mModel->GetDatabase().execute(
         "SELECT pi.name, p.name, p.factory, pi.instrument_key, sd.name, t2.name, st.name, ty.name, pi.mode, "
         "pi.favorite, pi.comment, pi.instrument_key_part1, pi.instrument_key_part2, pi.file_path FROM "
@@ -561,8 +563,9 @@ PresetBrowserController::QueryRows(const std::string& condition,
         "pi.sound_designer "
         "LEFT JOIN Types_V2 t2 ON t2.key_id = pi.type_v2 LEFT JOIN Subtypes_V2 st ON st.key_id = "
         "pi.subtype_v2 "
-        "LEFT JOIN Types ty ON ty.key_id = pi.type WHERE pi.hide_in_browser = 0" +
-            condition + " ORDER BY lower(pi.name), pi.name, pi.file_path",
+        "LEFT JOIN Types ty ON ty.key_id = pi.type" +
+            metadataJoin + " WHERE pi.hide_in_browser = 0" + condition +
+            " ORDER BY lower(pi.name), pi.name, pi.file_path",
         values,
         [](void* context, int count, char** v, char**)
         {
@@ -597,7 +600,8 @@ PresetBrowserController::QueryRows(const std::string& condition,
 PresetBrowserController::Index PresetBrowserController::SelectRows(int32_t factoryKind, int32_t mode,
                                                                    uint32_t instrument,
                                                                    const std::string& pack,
-                                                                   const std::string& type) const
+                                                                   const std::string& type,
+                                                                   bool browserFilters) const
 {
     std::string condition;
     std::vector<Database::Value> values;
@@ -623,7 +627,17 @@ PresetBrowserController::Index PresetBrowserController::SelectRows(int32_t facto
         condition += " AND t2.name = ?";
         values.emplace_back(type);
     }
-    return QueryRows(condition, values);
+    if (!browserFilters)
+        return QueryRows(condition, values);
+    // The key is the database's own decimal text; anything else is no key.
+    if (!mVariationKeyId.empty() && mVariationKeyId.find_first_not_of("0123456789") == std::string::npos)
+    {
+        condition += " AND pi.instrument_variation_key_id = ?";
+        values.emplace_back(static_cast<int64_t>(std::strtoll(mVariationKeyId.c_str(), nullptr, 10)));
+    }
+    if (!mMetadataCondition.empty())
+        condition += " AND (" + mMetadataCondition + ")";
+    return QueryRows(condition, values, !mMetadataCondition.empty());
 }
 
 std::vector<std::string> PresetBrowserController::SortedDistinctNames(std::vector<std::string> names)
@@ -740,8 +754,8 @@ void PresetBrowserController::CompleteInstrumentNames(std::vector<std::string>& 
         out.push_back(std::move(name));
 }
 
-std::vector<std::string> PresetBrowserController::GetPackNamesOfInstrument(int32_t factoryKind, int32_t mode,
-                                                                           uint32_t instrument) const
+std::vector<std::string> PresetBrowserController::QueryPackNames(int32_t factoryKind, int32_t mode,
+                                                                 uint32_t instrument) const
 {
     std::vector<std::string> packs;
     for (const IndexedPreset& row : SelectRows(factoryKind, mode, instrument, {}, {}))
@@ -749,14 +763,14 @@ std::vector<std::string> PresetBrowserController::GetPackNamesOfInstrument(int32
     return SortedDistinctIndexNames(std::move(packs));
 }
 
-std::vector<std::string> PresetBrowserController::GetTypesOfPack(int32_t mode, const std::string& pack,
-                                                                 int32_t factoryKind,
-                                                                 uint32_t instrument) const
+std::vector<std::string> PresetBrowserController::QueryTypesOfPack(int32_t mode, const std::string& pack,
+                                                                   int32_t factoryKind,
+                                                                   uint32_t instrument) const
 {
     // A preset without a type is listed under all types only: an empty
     // name would make a menu of no title.
     std::vector<std::string> types;
-    for (const IndexedPreset& row : SelectRows(factoryKind, mode, instrument, pack, {}))
+    for (const IndexedPreset& row : SelectRows(factoryKind, mode, instrument, pack, {}, true))
         if (!row.mId.mType.empty())
             types.push_back(row.mId.mType);
     return SortedDistinctIndexNames(std::move(types));
@@ -768,7 +782,16 @@ std::vector<PresetDataId> PresetBrowserController::QueryPresetsOfPack(int32_t mo
                                                                       uint32_t instrument) const
 {
     std::vector<PresetDataId> ids;
-    for (IndexedPreset& row : SelectRows(factoryKind, mode, instrument, pack, type))
+    for (IndexedPreset& row : SelectRows(factoryKind, mode, instrument, pack, type, true))
+        ids.push_back(std::move(row.mId));
+    return ids;
+}
+
+std::vector<PresetDataId> PresetBrowserController::GetAllPresetsOfPack(const std::string& pack,
+                                                                       int32_t factoryKind) const
+{
+    std::vector<PresetDataId> ids;
+    for (IndexedPreset& row : SelectRows(factoryKind, 2, InstrumentIds::kCount, pack, {}))
         ids.push_back(std::move(row.mId));
     return ids;
 }

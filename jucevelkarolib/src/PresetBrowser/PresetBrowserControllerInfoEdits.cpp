@@ -444,6 +444,23 @@ PresetBrowserController::UpdatePresets(const PresetInfoFields& edit, const std::
                 staged.push_back(std::move(next));
             }
         }
+        // Every staged file is on the disk before a row names it: synced
+        // all at once, the disk flushes them together.
+        if (written)
+        {
+            std::vector<const StagedFile*> files;
+            files.reserve(staged.size());
+            for (const StagedPresetEdit& edited : staged)
+                files.push_back(&edited.mFile);
+            const std::vector<std::string> failures = SyncStagedFiles(files);
+            for (std::size_t i = 0; i < failures.size(); ++i)
+                if (!failures[i].empty())
+                {
+                    LogError(kInfoEditCategory, "[updatePreset] The preset could not be flushed to " +
+                                                    staged[i].mTarget + ": " + failures[i]);
+                    written = false;
+                }
+        }
         if (written)
             written = transaction.Commit() == 0;
         if (!written)
@@ -495,8 +512,7 @@ PresetBrowserController::UpdatePresets(const PresetInfoFields& edit, const std::
         }
     }
     // One sync per folder makes every rename in it durable.
-    for (const std::string& folder : folders)
-        SyncFolder(folder);
+    SyncFolders({folders.begin(), folders.end()});
     return result;
 }
 
@@ -609,7 +625,8 @@ bool PresetBrowserController::PreparePresetEdit(const PresetInfoFields& edit, co
 
 bool PresetBrowserController::StagePresetEditFile(StagedPresetEdit& staged)
 {
-    const bool done = IPresetManager::StagePresetFile(staged.mTarget, staged.mData, staged.mFile);
+    // Synced with the save's other files before the rows are committed.
+    const bool done = IPresetManager::StagePresetFile(staged.mTarget, staged.mData, staged.mFile, false);
     staged.mData = PresetData();
     if (!done)
         return false;

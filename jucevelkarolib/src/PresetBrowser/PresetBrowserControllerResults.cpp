@@ -108,7 +108,7 @@ int32_t PresetBrowserController::FindResultRow(const PresetDataId& id, int32_t h
     return -1;
 }
 
-PresetDataId PresetBrowserController::GetCurrentResultId() const
+PresetDataId PresetBrowserController::GetSelectedPresetId() const
 {
     if (mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mResultRows.size() &&
         mResultRows[static_cast<std::size_t>(mCurrentIndex)].mPath == mCurrentPresetPath)
@@ -149,7 +149,7 @@ int32_t PresetBrowserController::SelectNextResult()
 {
     if (StepPlaylist(true))
         return -1;
-    const PresetDataId current = GetCurrentResultId();
+    const PresetDataId current = GetSelectedPresetId();
     const int32_t found = current.mName.empty() ? -1 : FindResultRow(current, mCurrentIndex);
     if (found == -1)
     {
@@ -181,7 +181,7 @@ int32_t PresetBrowserController::SelectNextResult()
 
 int32_t PresetBrowserController::SelectPreviousResult()
 {
-    const PresetDataId current = GetCurrentResultId();
+    const PresetDataId current = GetSelectedPresetId();
     if (current.mName.empty() && !mResultRows.empty())
     {
         MakeResultRowCurrent(0);

@@ -26,7 +26,7 @@ bool ComboBoxSoundDesigner::RefillItems()
         mController.NotifyStateChanged();
         return false;
     }
-    const std::vector<std::string> packs = manager.GetPresetBrowserController().GetPackNamesOfInstrument(
+    const std::vector<std::string> packs = manager.GetPresetBrowserController().QueryPackNames(
         2, 2, SoundDesignerModeController::kOwnInstrumentKey);
     int id = 1;
     for (const std::string& pack : packs)

@@ -335,7 +335,7 @@ TEST_F(PresetBundleIndexTest, ImportedPresetsAreInTheIndexAtOnce)
     PresetBrowserController& browser = mManager.GetPresetBrowserController();
     EXPECT_TRUE(browser.PresetNameExists("Bright"));
     EXPECT_TRUE(browser.PackExists("Keys"));
-    EXPECT_EQ(browser.GetPackNamesOfInstrument(1, 2, 53), (std::vector<std::string>{"Keys"}));
+    EXPECT_EQ(browser.QueryPackNames(1, 2, 53), (std::vector<std::string>{"Keys"}));
     EXPECT_EQ(browser.GetPresetFilePath(presets[0].mId, true),
               (mPresets / "Tavorin/User/Keys/Bright").string());
     PresetData read;

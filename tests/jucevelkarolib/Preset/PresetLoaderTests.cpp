@@ -48,11 +48,11 @@ class MenuBrowser : public PresetBrowserController
 {
 public:
     explicit MenuBrowser(IPresetManager* manager) : PresetBrowserController("", manager, {"Tavorin"}) {}
-    std::vector<std::string> GetPackNamesOfInstrument(int32_t factoryKind, int32_t, uint32_t) const override
+    std::vector<std::string> QueryPackNames(int32_t factoryKind, int32_t, uint32_t) const override
     {
         return factoryKind == 0 ? std::vector<std::string>{"Factory"} : std::vector<std::string>{"Mine"};
     }
-    std::vector<std::string> GetTypesOfPack(int32_t, const std::string&, int32_t, uint32_t) const override
+    std::vector<std::string> QueryTypesOfPack(int32_t, const std::string&, int32_t, uint32_t) const override
     {
         return {"Keys"};
     }

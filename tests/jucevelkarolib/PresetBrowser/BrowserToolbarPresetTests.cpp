@@ -416,6 +416,13 @@ TEST_F(BrowserToolbarPresetTest, TheReducedToolbarFiltersByOneBankOrOneType)
         dynamic_cast<SimpleBrowserToolbarPreset*>(BuildToolbar(SimpleBrowserToolbarPreset::kElement));
     ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
     AttachBrowser();
+    // The menu opens on the name button, at least as wide, in five columns
+    // at most.
+    const juce::PopupMenu::Options options = toolbar->GetFilterMenuOptions();
+    ASSERT_NE(toolbar->GetPresetNameButton(), nullptr);
+    EXPECT_EQ(options.getTargetComponent(), toolbar->GetPresetNameButton());
+    EXPECT_EQ(options.getMinimumWidth(), toolbar->GetPresetNameButton()->getWidth());
+    EXPECT_EQ(options.getMaximumNumColumns(), 5);
     juce::PopupMenu menu;
     std::vector<std::string> banks, types;
     toolbar->BuildFilterMenu(menu, banks, types);

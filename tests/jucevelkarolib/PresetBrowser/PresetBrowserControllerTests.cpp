@@ -24,8 +24,8 @@ TEST(PresetBrowserController, AnEmptyDatabaseAnswersNoResults)
     browser.PopulateDatabase(true, true, false);
     EXPECT_FALSE(browser.PresetNameExists("Init"));
     EXPECT_FALSE(browser.PackExists("Factory"));
-    EXPECT_TRUE(browser.GetPackNamesOfInstrument(2, 2, 67).empty());
-    EXPECT_TRUE(browser.GetTypesOfPack(2, "", 2, 67).empty());
+    EXPECT_TRUE(browser.QueryPackNames(2, 2, 67).empty());
+    EXPECT_TRUE(browser.QueryTypesOfPack(2, "", 2, 67).empty());
     EXPECT_EQ(browser.BrowsePresets(1, 0.0f), HardwareDisplayName{});
     EXPECT_FALSE(browser.SelectNextPreset(true).second);
     EXPECT_FALSE(browser.IsPlaylistModeActive());

@@ -125,27 +125,27 @@ TEST_F(PresetIndexTree, EveryQueryAnswersFromTheScannedFolders)
         Names expected;
     } cases[] = {
         {"factory packs, a link inside the folder included",
-         [&] { return b.GetPackNamesOfInstrument(0, 2, kOwnInstrument); },
+         [&] { return b.QueryPackNames(0, 2, kOwnInstrument); },
          {"Basics", "Effects", "Mirror"}},
-        {"user packs", [&] { return b.GetPackNamesOfInstrument(1, 2, kOwnInstrument); }, {"Mine"}},
+        {"user packs", [&] { return b.QueryPackNames(1, 2, kOwnInstrument); }, {"Mine"}},
         {"packs of any kind and instrument, each once",
-         [&] { return b.GetPackNamesOfInstrument(2, 2, kAny); },
+         [&] { return b.QueryPackNames(2, 2, kAny); },
          {"Basics", "Effects", "Mine", "Mirror", "Player"}},
-        {"packs holding multi presets", [&] { return b.GetPackNamesOfInstrument(2, 1, kAny); }, {"Mine"}},
+        {"packs holding multi presets", [&] { return b.QueryPackNames(2, 1, kAny); }, {"Mine"}},
         {"packs of single presets of the other instrument",
-         [&] { return b.GetPackNamesOfInstrument(2, 0, kOtherInstrument); },
+         [&] { return b.QueryPackNames(2, 0, kOtherInstrument); },
          {"Basics", "Player"}},
         {"no pack of an instrument not offered",
-         [&] { return b.GetPackNamesOfInstrument(2, 2, kUnlistedInstrument); },
+         [&] { return b.QueryPackNames(2, 2, kUnlistedInstrument); },
          {}},
         {"types of one pack",
-         [&] { return b.GetTypesOfPack(2, "Basics", 0, kOwnInstrument); },
+         [&] { return b.QueryTypesOfPack(2, "Basics", 0, kOwnInstrument); },
          {"Bass", "Keys"}},
         {"types of every pack",
-         [&] { return b.GetTypesOfPack(2, "", 2, kAny); },
+         [&] { return b.QueryTypesOfPack(2, "", 2, kAny); },
          {"Bass", "Keys", "Organ", "Pad"}},
         {"types of user presets",
-         [&] { return b.GetTypesOfPack(2, "", 1, kOwnInstrument); },
+         [&] { return b.QueryTypesOfPack(2, "", 1, kOwnInstrument); },
          {"Bass", "Keys"}},
         {"presets of a pack in lower-case order",
          [&] { return PackAndName(b.QueryPresetsOfPack(2, "Basics", 0, "", kOwnInstrument)); },
@@ -192,6 +192,59 @@ TEST_F(PresetIndexTree, EveryQueryAnswersFromTheScannedFolders)
     };
     for (const auto& c : exists)
         EXPECT_EQ(c.answer, c.expected) << c.what;
+}
+
+// The browser's variation filter and metadata condition narrow the types
+// and presets of a pack; the pack list, and what a whole-pack delete or
+// rename acts on, stay whole.
+TEST_F(PresetIndexTree, TheVariationAndMetadataFiltersNarrowTheQueriesOfAPack)
+{
+    const auto browser = MakeBrowser();
+    auto& db = browser->GetDatabase();
+    ASSERT_EQ(
+        db.execute("UPDATE Preset_Id SET instrument_variation_key_id = CASE name WHEN 'bass lead' THEN 7 "
+                   "ELSE 1 END"),
+        0);
+    ASSERT_EQ(db.execute("INSERT INTO Preset_Metadata (preset_key, name, value) SELECT key_id, 'Era', '80s' "
+                         "FROM Preset_Id WHERE name IN ('Init', 'bass lead')"),
+              0);
+    using Names = std::vector<std::string>;
+    const struct
+    {
+        const char* what;
+        std::string variation;
+        std::string metadata;
+        Names types;
+        Names presets;
+    } cases[] = {
+        {"no filter", "", "", {"Bass", "Keys"}, {"Basics/bass lead", "Basics/Init"}},
+        {"variation 7", "7", "", {"Bass"}, {"Basics/bass lead"}},
+        {"metadata 80s",
+         "",
+         "metadata.name = 'Era' AND metadata.value = '80s'",
+         {"Bass", "Keys"},
+         {"Basics/bass lead", "Basics/Init"}},
+        {"metadata 90s", "", "metadata.name = 'Era' AND metadata.value = '90s'", {}, {}},
+        {"variation 1 and metadata 80s", "1", "metadata.value = '80s'", {"Keys"}, {"Basics/Init"}},
+        {"a key that is no number is no filter",
+         "7 OR 1=1",
+         "",
+         {"Bass", "Keys"},
+         {"Basics/bass lead", "Basics/Init"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        browser->SetVariationKeyId(c.variation);
+        browser->SetMetadataCondition(c.metadata);
+        EXPECT_EQ(browser->QueryTypesOfPack(2, "Basics", 0, kOwnInstrument), c.types);
+        EXPECT_EQ(PackAndName(browser->QueryPresetsOfPack(2, "Basics", 0, "", kOwnInstrument)), c.presets);
+        EXPECT_EQ(browser->QueryPackNames(0, 2, kOwnInstrument), (Names{"Basics", "Effects", "Mirror"}));
+        Names whole;
+        for (const PresetDataId& id : browser->GetAllPresetsOfPack("Basics", 0))
+            whole.push_back(id.mName);
+        EXPECT_EQ(whole, (Names{"bass lead", "Init", "Init"}));
+    }
 }
 
 TEST_F(PresetIndexTree, APresetsFileIsTheIndexedOneThenWhereASavePutsIt)
@@ -250,7 +303,7 @@ TEST_F(PresetIndexTree, ASaveEntersTheIndexAndARescanDropsRemovedFiles)
     browser->RecordPresetFile(saved, file.string(), 0, true);
     EXPECT_EQ(PackAndName(browser->QueryPresetsOfPack(2, "Mine", 1, "", kOwnInstrument)),
               (std::vector<std::string>{"Mine/Alpha", "Mine/New Bell", "Mine/Zeta"}));
-    EXPECT_EQ(browser->GetTypesOfPack(2, "Mine", 1, kOwnInstrument),
+    EXPECT_EQ(browser->QueryTypesOfPack(2, "Mine", 1, kOwnInstrument),
               (std::vector<std::string>{"Bass", "Keys"}));
 
     fs::remove(FileOf(kOwnInstrument, false, "Mine", "Alpha"));

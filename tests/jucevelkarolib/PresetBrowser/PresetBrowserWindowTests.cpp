@@ -7,6 +7,7 @@
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -122,7 +123,7 @@ TEST_F(PresetBrowserWindowTest, AttachesItselfAndShowsTheResultsWithTheirCount)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->IsActive());
     EXPECT_TRUE(mController->AreViewsAttached());
-    EXPECT_EQ(mController->GetPresetBrowserView(), window);
+    EXPECT_EQ(mController->GetPresetBrowser(), window);
     EXPECT_EQ(mController->GetBrowserWindow(), window);
     EXPECT_FALSE(window->GetShouldSaveBounds());
     // The banks column inside the window is bound to the controller.
@@ -554,6 +555,32 @@ TEST_F(PresetBrowserWindowTest, TheSearchIsRunAndClearedWithItsButton)
     EXPECT_TRUE(mController->GetActiveFilters().empty());
     EXPECT_FALSE(mController->GetPacksController().HasSelection());
     EXPECT_EQ(RowNames().size(), 6u);
+}
+
+// A new search, and following the loaded preset, leave no row marked as
+// the one the arrow keys scroll from.
+TEST_F(PresetBrowserWindowTest, ASearchAndTheLoadedPresetClearTheScrollAnchor)
+{
+    PresetBrowser* window = BuildWindow();
+    ASSERT_NE(window, nullptr);
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"a search", [&] { CallSlot<UI::e_void_void>(*window, Views::kUpdateSearchBar); }},
+        {"the loaded preset",
+         [&] { CallSlot<UI::e_void_void>(*window, Views::kUpdateResultListToCurrentPreset); }},
+        {"the current preset selected", [&] { window->SelectCurrentPreset(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        List().SetHighlightedRow(2);
+        ASSERT_EQ(List().GetHighlightedRow(), 2);
+        c.act();
+        EXPECT_EQ(List().GetHighlightedRow(), -1);
+    }
 }
 
 TEST_F(PresetBrowserWindowTest, ClearingAllFiltersEmptiesSearchAndColumnsAndClosesTheBanksPanel)

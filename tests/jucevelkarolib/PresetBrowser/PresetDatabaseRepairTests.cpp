@@ -678,11 +678,11 @@ TEST_F(PresetDatabaseRepairs, TheBrowserViewAttachesAndIsForgottenWhenTheViewsDe
     view.AttachComponent(std::move(group));
     browser->SetViewsAttached(true);
     browser->SetPresetBrowser(&view);
-    EXPECT_EQ(browser->GetPresetBrowserView(), &view);
+    EXPECT_EQ(browser->GetPresetBrowser(), &view);
     ASSERT_NE(browser->GetPlaylistView(), nullptr);
     EXPECT_EQ(browser->GetPlaylistView()->getName().toStdString(), "Playlist Filter");
     browser->SetViewsAttached(false);
-    EXPECT_EQ(browser->GetPresetBrowserView(), nullptr);
+    EXPECT_EQ(browser->GetPresetBrowser(), nullptr);
     EXPECT_EQ(browser->GetPlaylistView(), nullptr);
     // A view without the playlist binds the rest.
     SmartComponent bare("PresetBrowser");

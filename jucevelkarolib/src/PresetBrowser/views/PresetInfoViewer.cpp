@@ -385,9 +385,9 @@ PresetBrowserController& PresetInfoViewer::RequireController() const
 
 PresetBrowserResultList* PresetInfoViewer::FindResultList() const
 {
-    if (mController == nullptr || mController->GetPresetBrowserView() == nullptr)
+    if (mController == nullptr || mController->GetPresetBrowser() == nullptr)
         return nullptr;
-    std::vector<juce::Component*> pending{mController->GetPresetBrowserView()};
+    std::vector<juce::Component*> pending{mController->GetPresetBrowser()};
     while (!pending.empty())
     {
         juce::Component* component = pending.back();
@@ -551,7 +551,7 @@ void PresetInfoViewer::Refresh()
 {
     PresetBrowserController& controller = RequireController();
     mController = &controller;
-    if (controller.GetPresetBrowserView() == nullptr)
+    if (controller.GetPresetBrowser() == nullptr)
         return;
     PresetBrowserResultList* list = FindResultList();
     const std::vector<int> selection = list != nullptr ? list->GetSelection() : std::vector<int>();
@@ -706,7 +706,7 @@ void PresetInfoViewer::TextEditEnded(UI::SmartComponent*, bool validated)
             [&]
             {
                 RequireController();
-                if (mController->GetPresetBrowserView() == nullptr)
+                if (mController->GetPresetBrowser() == nullptr)
                     return;
                 if (validated)
                     SaveChanges();
@@ -774,7 +774,7 @@ bool PresetInfoViewer::keyPressed(const juce::KeyPress& key)
 
 bool PresetInfoViewer::SaveChanges()
 {
-    if (mController == nullptr || mController->GetPresetBrowserView() == nullptr || mInfo.mKeys.empty())
+    if (mController == nullptr || mController->GetPresetBrowser() == nullptr || mInfo.mKeys.empty())
         return false;
     PresetBrowserController& controller = RequireController();
     const int selected = SelectedRowCount();
@@ -1166,7 +1166,7 @@ bool PresetInfoViewer::SaveTags(Database& database)
 
 void PresetInfoViewer::DeletePresets(int value)
 {
-    if (value == 0 || mController == nullptr || mController->GetPresetBrowserView() == nullptr ||
+    if (value == 0 || mController == nullptr || mController->GetPresetBrowser() == nullptr ||
         mMessagePopup == nullptr)
         return;
     if (mEditMode)

@@ -176,7 +176,7 @@ SearchResultDialog* SmartSearchBarPresetBrowser::GetSuggestionBox() const
 
 PresetBrowserResultList* SmartSearchBarPresetBrowser::FindResultList() const
 {
-    UI::SmartComponent* view = mController != nullptr ? mController->GetPresetBrowserView() : nullptr;
+    UI::SmartComponent* view = mController != nullptr ? mController->GetPresetBrowser() : nullptr;
     if (view == nullptr)
         return nullptr;
     return dynamic_cast<PresetBrowserResultList*>(view->FindChild(Names::kResultListBody, true, 0));
