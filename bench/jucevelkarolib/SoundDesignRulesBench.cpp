@@ -24,7 +24,7 @@ using sound_design_bench::FullPreset;
 // the preset that every finding keeps.
 void BM_GuidelineRuleOfAFullPreset(benchmark::State& state)
 {
-    const PresetData preset = FullPreset(22);
+    PresetData preset = FullPreset(22);
     const GuidelinePatterns patterns;
     for (auto _ : state)
     {
@@ -41,7 +41,7 @@ BENCHMARK(BM_GuidelineRuleOfAFullPreset)->Unit(benchmark::kMillisecond);
 void BM_AllChecksOfAFullPreset(benchmark::State& state)
 {
     const PresetData source = FullPreset(13);
-    const FileCheckTables tables = FileCheckTables::FromProcess(PresetNameLists::BuiltIn());
+    FileCheckTables tables = FileCheckTables::FromProcess(PresetNameLists::BuiltIn());
     const GuidelinePatterns patterns;
     for (auto _ : state)
     {

@@ -103,7 +103,7 @@ PackValidationHooks ToolHooks(const std::atomic<bool>& cancel, std::atomic<int>&
 void BM_ValidateTwoHundredFullPresets(benchmark::State& state)
 {
     FullPack& pack = ValidatedPack();
-    const FileCheckTables tables = FileCheckTables::FromProcess(PresetNameLists::BuiltIn());
+    FileCheckTables tables = FileCheckTables::FromProcess(PresetNameLists::BuiltIn());
     std::atomic<bool> cancel{false};
     std::atomic<int> done{0};
     const PackValidationHooks hooks = ToolHooks(cancel, done);
@@ -135,7 +135,7 @@ BENCHMARK(BM_ValidateTwoHundredFullPresets)->Unit(benchmark::kMillisecond)->Iter
 void BM_CancelOfAValidationRun(benchmark::State& state)
 {
     FullPack& pack = ValidatedPack();
-    const FileCheckTables tables = FileCheckTables::FromProcess(PresetNameLists::BuiltIn());
+    FileCheckTables tables = FileCheckTables::FromProcess(PresetNameLists::BuiltIn());
     double worst = 0.0;
     for (auto _ : state)
     {
