@@ -337,6 +337,7 @@ void Zam::ApplyControlAmount(uint32_t source) noexcept
 
 bool Zam::Render(dsp::ProcessBlock& block) noexcept
 {
+    mReadbackUnchanged = false;
     if (OwnPlain(kPanic) > 0.0f)
         return true;
 
@@ -378,6 +379,7 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
 
     SumZones(frames);
 
+    bool effectsRan = false;
     if (block.mOutputs != nullptr && block.mNumOutputs >= 2)
     {
         dsp::ProcessBlock effectBlock = block;
@@ -386,8 +388,12 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
         effectBlock.mNumOutputs = 2;
         effectBlock.mNumFrames = frames;
         GetEffects().Process(effectBlock);
+        effectsRan = GetEffects().RanAnEffectLastBlock();
         ApplyMasterVolume(effectBlock);
     }
+    bool zonesRested = true;
+    ForEachZone([&](const KeyboardZone& zone) { zonesRested = zonesRested && zone.IsResting(); });
+    mReadbackUnchanged = zonesRested && !effectsRan && !DidTuningRecordMove();
     return true;
 }
 
