@@ -195,6 +195,10 @@ private:
     // A second note-off for a key already waiting says nothing new: it ends
     // every voice the key started.
     dsp::NoteOffCarry mCarried{dsp::NoteOffCarry::Repeats::kCollapse};
+    // The block's notes on their way to the arpeggiator and from it to the
+    // zones; only the first mCount entries of each are read.
+    dsp::EngineEventQueue mArpIn;
+    dsp::EngineEventQueue mZoneNotes;
     std::array<uint8_t, kNoteListCapacity> mHeld{};
     uint32_t mHeldCount = 0;
     bool mSustainReleased = false;
