@@ -4,7 +4,7 @@
 // automation point, a controller storm through the MIDI mapping, an idle
 // process call at block sizes 1, 64 and 512 for one instance and for
 // sixteen in one process, and one chord's cost per
-// sample at block sizes 1 and 512. BM_InstanceBaseline is a fixed piece of arithmetic over a small
+// sample at block sizes 1, 512 and 4096. BM_InstanceBaseline is a fixed piece of arithmetic over a small
 // buffer: the machine is shared, so figures compare as ratios to it taken in
 // the same run. Counters "allocs" count operator new calls per measured call.
 #include "tests/integration/validator/BundleHost.h"
@@ -129,6 +129,9 @@ using namespace Steinberg;
 
 constexpr double kInstanceRate = 48000.0;
 constexpr int kInstanceMaxBlock = 512;
+// The largest block a row asks for (the chord's); instances that run it are
+// set up for it.
+constexpr int kInstanceLargestBlock = 4096;
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -177,7 +180,7 @@ void BM_InstanceBaseline(benchmark::State& state)
 BENCHMARK(BM_InstanceBaseline)->Unit(benchmark::kMicrosecond);
 
 // process() as a host's audio thread calls it: buffers, event list and
-// parameter changes made once, any block size up to kInstanceMaxBlock.
+// parameter changes made once, any block size up to kInstanceLargestBlock.
 class InstanceHostBlock
 {
 public:
@@ -229,8 +232,8 @@ public:
 
 private:
     Vst::IAudioProcessor* mProcessor;
-    std::vector<float> mLeft = std::vector<float>(kInstanceMaxBlock);
-    std::vector<float> mRight = std::vector<float>(kInstanceMaxBlock);
+    std::vector<float> mLeft = std::vector<float>(kInstanceLargestBlock);
+    std::vector<float> mRight = std::vector<float>(kInstanceLargestBlock);
     float* mChannels[2]{};
     Vst::AudioBusBuffers mBus{};
     Vst::ProcessContext mContext{};
@@ -242,9 +245,10 @@ private:
 // A started instance that has sounded a probe note, so that its default
 // preset's samples are in; false when it never sounds within 10 s.
 bool StartAndSound(CVst3Instance& instance, double* firstBlockSeconds = nullptr,
-                   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now())
+                   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(),
+                   int maxBlock = kInstanceMaxBlock)
 {
-    if (!instance.IsValid() || !instance.Start(kInstanceRate, kInstanceMaxBlock))
+    if (!instance.IsValid() || !instance.Start(kInstanceRate, maxBlock))
         return false;
     InstanceHostBlock block(instance);
     block.AddEvent(NoteOn(60, 0.8f, 0));
@@ -615,7 +619,7 @@ BENCHMARK(BM_SixteenInstancesIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(bench
 void BM_InstanceChordPerSample(benchmark::State& state)
 {
     CVst3Instance instance;
-    if (!StartAndSound(instance))
+    if (!StartAndSound(instance, nullptr, std::chrono::steady_clock::now(), kInstanceLargestBlock))
     {
         state.SkipWithError("the plug-in did not sound");
         return;
@@ -634,6 +638,6 @@ void BM_InstanceChordPerSample(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["peak"] = peak;
 }
-BENCHMARK(BM_InstanceChordPerSample)->Arg(1)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InstanceChordPerSample)->Arg(1)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 } // namespace

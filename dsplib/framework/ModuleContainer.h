@@ -350,6 +350,13 @@ public:
     {
         return own < mOwnChanged.size() && mOwnChanged[own] != 0;
     }
+    bool IsAnyOwnParameterChanged() const noexcept
+    {
+        for (const uint8_t flag : mOwnChanged)
+            if (flag != 0)
+                return true;
+        return false;
+    }
 
 protected:
     // The container's own release hook, run after every member's Terminate.

@@ -45,6 +45,7 @@ void FXContainer::SetSampleRateImpl(float rate)
 
 bool FXContainer::Prepare(dsp::ProcessBlock&) noexcept
 {
+    mRanEffect = false;
     // A plain value set directly may be anything; out of range is held to
     // the nearest routing, NaN to serial, so a block never goes unwritten.
     if (IsOwnParameterChanged(kRouting))
@@ -107,6 +108,7 @@ bool FXContainer::ProcessImpl(dsp::ProcessBlock& block) noexcept
         RunSlot(0, block, input(0), input(1), pair1);
         RunSlot(1, block, input(0), input(1), pair2);
         RunSlot(2, block, input(0), input(1), pair3);
+        NoteEffectsRun();
         for (uint32_t c = 0; c < kNumOutputs; ++c)
         {
             float* out = output(c);
@@ -121,7 +123,15 @@ bool FXContainer::ProcessImpl(dsp::ProcessBlock& block) noexcept
     RunSlot(0, block, input(0), input(1), pair1);
     RunSlot(1, block, pair1[0], pair1[1], pair2);
     RunSlot(2, block, pair2[0], pair2[1], outputs);
+    NoteEffectsRun();
     return true;
+}
+
+void FXContainer::NoteEffectsRun() noexcept
+{
+    mRanEffect = false;
+    for (uint32_t slot = 0; slot < kNumSlots; ++slot)
+        mRanEffect = mRanEffect || GetSlot(slot).RanTypeLastBlock();
 }
 
 bool FXContainer::RunSlot(uint32_t slot, const dsp::ProcessBlock& block, float* left, float* right,

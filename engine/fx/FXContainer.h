@@ -63,6 +63,9 @@ public:
     // The routing the next block uses (refreshed before each block).
     int32_t GetRouting() const noexcept { return mRouting; }
     uint32_t GetBlockLength() const noexcept { return mBlockLength; }
+    // True when the last block ran an effect type in any slot; false when
+    // every slot rested or stayed bypassed, or the chain was off.
+    bool RanAnEffectLastBlock() const noexcept { return mRanEffect; }
 
 protected:
     void SetSampleRateImpl(float rate) override;
@@ -75,6 +78,7 @@ private:
 
     bool RunSlot(uint32_t slot, const dsp::ProcessBlock& block, float* left, float* right,
                  float** outputs) noexcept;
+    void NoteEffectsRun() noexcept;
     float* Scratch(uint32_t buffer) noexcept
     {
         return mScratch.data() + static_cast<std::size_t>(buffer) * mBlockLength;
@@ -85,6 +89,7 @@ private:
     simd::AlignedFloatVector mScratch;
     uint32_t mBlockLength = 0;
     int32_t mRouting = kSerial;
+    bool mRanEffect = true;
     std::array<SlotInputs, kNumSlots> mSlotInputs{};
 };
 

@@ -114,6 +114,9 @@ public:
     uint32_t GetActiveType() const noexcept { return mActiveType; }
     // True while the slot rests (see kRestHoldSeconds).
     bool IsAtRest() const noexcept { return mAtRest; }
+    // True when the last block ran the active type; false when the slot
+    // rested, stayed bypassed without a crossfade to hear, or was refused.
+    bool RanTypeLastBlock() const noexcept { return mRanType; }
     // Resting on (the product) or off (every block runs its type: what a
     // test compares a resting slot with). Audio thread.
     void SetRestAllowed(bool allowed) noexcept
@@ -174,6 +177,7 @@ protected:
     // records to the fades and the active type. Always true.
     bool Prepare(dsp::ProcessBlock&) noexcept override
     {
+        mRanType = false;
         const bool fade = IsOn(kFadeOnModuleChange);
         const uint32_t selected = GetSelectedType();
 
@@ -287,6 +291,7 @@ protected:
         const uint32_t selected = GetSelectedType();
         if (selected != mActiveType && !fade)
             mActiveType = selected;
+        mRanType = true;
         const bool result = RunType(mActiveType, block);
 
         if (fade && !mTypeGain.IsSettled())
@@ -526,6 +531,7 @@ private:
     uint32_t mRestHoldFrames = 0;
     bool mAtRest = false;
     bool mRestAllowed = true;
+    bool mRanType = true;
     // Bypass gains in the first mBlockLength floats, type-change gains in the next.
     simd::AlignedFloatVector mFadeBuffer;
     uint32_t mBlockLength = 0;

@@ -122,6 +122,7 @@ public:
         // back on the default, so no buffer is ever sized from them.
         if (!(rate > 0.0f && rate <= dsp::kMaxEngineSampleRate))
             rate = kDefaultSampleRate;
+        mReadbackTouched = true;
         try
         {
             mSynth.SetSampleRate(rate);
@@ -173,6 +174,7 @@ public:
 
     bool SetParameter(uint32_t index, float value) override
     {
+        mReadbackTouched = true;
         if (index == kToolTipUpdateIndex)
         {
             // Only an index of this processor's space names a parameter;
@@ -222,6 +224,7 @@ public:
 
     bool SetParameterData(uint32_t index, const void* data, uint32_t* size) override
     {
+        mReadbackTouched = true;
         if (index >= kToolTipUpdateIndex)
             return index == kToolTipTextIndex;
         // The setters read *size and then the bytes; without them there is
@@ -280,6 +283,7 @@ public:
     {
         if (packet == nullptr)
             return false;
+        mReadbackTouched = true;
         // The packet's offset is its frame in this engine block; one outside
         // it acts at the nearer end.
         static_assert(dsp::kMaxEngineBlockSize <= 256, "an event's frame is kept in a byte");
@@ -332,6 +336,7 @@ public:
     {
         if (data == nullptr)
             return false;
+        data->mOutputFlags &= ~kOutputFlagReadbackUnchanged;
         ClearBuffers(data->mOutputs, data->mOutputChannelCount, data->mFrameCount);
         ClearBuffers(data->mAuxOutputs, data->mAuxOutputChannelCount, data->mFrameCount);
         if (!mActive)
@@ -362,6 +367,9 @@ public:
             block.mPlaying = data->mPlaying != 0;
             block.mOffline = data->mOffline == 1 ? 1 : 0;
             mSynth.Process(block);
+            if (!mReadbackTouched && SynthLeftReadbackUnchanged())
+                data->mOutputFlags |= kOutputFlagReadbackUnchanged;
+            mReadbackTouched = false;
         }
         data->mOutputEvents = mOutputPackets;
         data->mOutputEventCount = ConvertOutputEvents();
@@ -382,6 +390,15 @@ private:
         if (posix_memalign(&storage, kAlignment, size) != 0)
             return nullptr;
         return storage;
+    }
+
+    // A synth that cannot tell says its values may have moved.
+    bool SynthLeftReadbackUnchanged() const noexcept
+    {
+        if constexpr (requires(const Synth& synth) { synth.LeftReadbackUnchanged(); })
+            return mSynth.LeftReadbackUnchanged();
+        else
+            return false;
     }
 
     static void CopyName(ParameterInfo& info, const char* name) noexcept
@@ -436,6 +453,9 @@ private:
     char mToolTipText[kToolTipTextSize] = {};
     bool mToolTipPending = false;
     bool mActive = false;
+    // A set, an event or a set-up since the last rendered block: the next
+    // block does not report the read-back unchanged.
+    bool mReadbackTouched = true;
     // Frames one block may have at the set-up rate.
     uint32_t mMaxFrames = dsp::kDefaultEngineBlockSize;
 };

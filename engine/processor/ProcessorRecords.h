@@ -170,9 +170,17 @@ constexpr VelkaroMIDIPacket MakeMidiPacket(uint8_t status, uint8_t data1, uint8_
     return VelkaroMIDIPacket{{status, data1, data2}, 0, offset, 3, 0};
 }
 
+// Bit of VelkaroProcessData::mOutputFlags: nothing the plug-in can read back
+// through GetParameter or GetParameterData changed in this block, nor since
+// the previous one (no set, no event, no sound, no meter moving). An engine
+// that does not know the flag leaves the word 0, which says "may have
+// changed".
+inline constexpr uint32_t kOutputFlagReadbackUnchanged = 1u;
+
 // The per-call record. A channel list is a table of pointers to float
 // buffers. Incoming lists are filled by the plug-in before the call; the
-// engine writes only mOutputEventCount and mOutputEvents in Process.
+// engine writes only mOutputEventCount, mOutputEvents and mOutputFlags in
+// Process, and the plug-in clears mOutputFlags before each call.
 struct VelkaroProcessData
 {
     // Transport copy in the layout of generations 1 and 2.
@@ -186,7 +194,7 @@ struct VelkaroProcessData
     uint32_t mInputChannelCount;
     uint32_t mOutputChannelCount;
     uint32_t mFrameCount;
-    uint32_t mReserved;
+    uint32_t mOutputFlags; // kOutputFlag... bits the engine sets in Process
 
     uint32_t mEventCount;       // at most 1024 per host block
     VelkaroMIDIPacket* mEvents; // in time order
@@ -225,6 +233,7 @@ static_assert(offsetof(VelkaroProcessData, mInputs) == 24);
 static_assert(offsetof(VelkaroProcessData, mInputChannelCount) == 32);
 static_assert(offsetof(VelkaroProcessData, mOutputChannelCount) == 36);
 static_assert(offsetof(VelkaroProcessData, mFrameCount) == 40);
+static_assert(offsetof(VelkaroProcessData, mOutputFlags) == 44);
 static_assert(offsetof(VelkaroProcessData, mEventCount) == 48);
 static_assert(offsetof(VelkaroProcessData, mEvents) == 56);
 static_assert(offsetof(VelkaroProcessData, mParamChangeCount) == 64);

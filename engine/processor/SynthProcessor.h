@@ -119,6 +119,10 @@ public:
     bool IsGuiVisible() const noexcept { return mGuiVisible; }
 
 protected:
+    // The last block's preparation wrote a new value into the
+    // "MTS_HasMaster" record (a tuning master came or went).
+    bool DidTuningRecordMove() const noexcept { return mTuningRecordMoved; }
+
     virtual void OnSampleRate(float rate) = 0;
     virtual void OnReset() noexcept = 0;
     virtual bool Render(dsp::ProcessBlock& block) noexcept = 0;
@@ -149,9 +153,15 @@ protected:
         }
         if (this->IsOwnParameterChanged(kGuiVisible))
             mGuiVisible = this->GetOwnParameterRecord(kGuiVisible).GetNormalizedValue() >= 0.5f;
+        mTuningRecordMoved = false;
         if (const Mts::TuningClient* client = this->GetTuningClient())
+        {
             // Whatever the host wrote, the record tells whether a master is connected.
-            this->GetOwnParameterRecord(kMtsHasMaster).SetNormalizedValue(client->HasMaster() ? 1.0f : 0.0f);
+            dsp::ModuleParameter& record = this->GetOwnParameterRecord(kMtsHasMaster);
+            const float before = record.GetNormalizedValue();
+            record.SetNormalizedValue(client->HasMaster() ? 1.0f : 0.0f);
+            mTuningRecordMoved = !(record.GetNormalizedValue() == before);
+        }
         return ApplyHostParameters();
     }
 
@@ -176,6 +186,7 @@ private:
     bool mPresetLoadEnded = false;
     bool mPresetLoading = false;
     bool mGuiVisible = false;
+    bool mTuningRecordMoved = false;
     SynthOutputList<ParamValueChange> mOutputValues = EmptyValueList();
     SynthOutputList<ParamDataChange> mOutputData = EmptyDataList();
 };

@@ -253,6 +253,9 @@ void Zam::OnOwnParameterSet(uint32_t own, float normalized) noexcept
 
 bool Zam::ApplyHostParameters() noexcept
 {
+    // Every step below follows a record that changed.
+    if (!IsAnyOwnParameterChanged())
+        return true;
     engine::Arpeggiator& arp = GetArpeggiator();
     if (OwnChanged(kArpSeqMode))
         arp.SetParameter(engine::Arpeggiator::kOffOn, OwnNormalized(kArpSeqMode));
@@ -337,13 +340,16 @@ void Zam::ApplyControlAmount(uint32_t source) noexcept
 
 bool Zam::Render(dsp::ProcessBlock& block) noexcept
 {
+    mReadbackUnchanged = false;
     if (OwnPlain(kPanic) > 0.0f)
         return true;
 
     const uint32_t frames = std::min(block.mNumFrames, mBlockSize);
     mOfflineWaitBudget.BeginBlock();
-    dsp::EngineEventQueue arpIn;
-    dsp::EngineEventQueue zoneNotes;
+    dsp::EngineEventQueue& arpIn = mArpIn;
+    dsp::EngineEventQueue& zoneNotes = mZoneNotes;
+    arpIn.Clear();
+    zoneNotes.Clear();
     const dsp::EngineEventQueue& in = block.mEventsIn != nullptr ? *block.mEventsIn : kNoEvents;
 
     TakeHostNotes(in, arpIn);
@@ -378,6 +384,7 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
 
     SumZones(frames);
 
+    bool effectsRan = false;
     if (block.mOutputs != nullptr && block.mNumOutputs >= 2)
     {
         dsp::ProcessBlock effectBlock = block;
@@ -386,8 +393,12 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
         effectBlock.mNumOutputs = 2;
         effectBlock.mNumFrames = frames;
         GetEffects().Process(effectBlock);
+        effectsRan = GetEffects().RanAnEffectLastBlock();
         ApplyMasterVolume(effectBlock);
     }
+    bool zonesRested = true;
+    ForEachZone([&](const KeyboardZone& zone) { zonesRested = zonesRested && zone.IsResting(); });
+    mReadbackUnchanged = zonesRested && !effectsRan && !DidTuningRecordMove();
     return true;
 }
 
@@ -564,12 +575,14 @@ void Zam::SumZones(uint32_t frames) noexcept
 
     bool anySolo = false;
     ForEachZone([&](KeyboardZone& zone) { anySolo |= zone.GetNormalized(ZoneTables::kSolo) > 0.0f; });
+    // A resting zone wrote exact zeros (+0), and a sum begun at +0 is never
+    // -0: adding them changes no bit, so they are left out.
     uint32_t z = 0;
     ForEachZone(
         [&](KeyboardZone& zone)
         {
             const bool heard = !anySolo || zone.GetNormalized(ZoneTables::kSolo) > 0.0f;
-            if (heard)
+            if (heard && !zone.IsResting())
             {
                 const float* zoneLeft = mBuffers[2 * z];
                 const float* zoneRight = mBuffers[2 * z + 1];

@@ -81,6 +81,12 @@ public:
     // resting synth with. Audio thread.
     void SetRestAllowed(bool allowed) noexcept;
 
+    // True when the last block changed nothing a read-back of the synth's
+    // values sees: every zone rested, no effect type of the global chain
+    // ran and the tuning master's record kept its value. Parameter sets and
+    // events the processor itself counts. Audio thread.
+    bool LeftReadbackUnchanged() const noexcept { return mReadbackUnchanged; }
+
     // Every zone's sample is where its voices read it (no request waiting,
     // no load running, nothing loaded still on its way). Audio thread.
     bool IsContentLoaded() noexcept;
@@ -189,11 +195,16 @@ private:
     // A second note-off for a key already waiting says nothing new: it ends
     // every voice the key started.
     dsp::NoteOffCarry mCarried{dsp::NoteOffCarry::Repeats::kCollapse};
+    // The block's notes on their way to the arpeggiator and from it to the
+    // zones; only the first mCount entries of each are read.
+    dsp::EngineEventQueue mArpIn;
+    dsp::EngineEventQueue mZoneNotes;
     std::array<uint8_t, kNoteListCapacity> mHeld{};
     uint32_t mHeldCount = 0;
     bool mSustainReleased = false;
     dsp::SmootherLPF mMasterGain{0.01};
     uint32_t mRandomSeed = kDefaultRandomSeed;
+    bool mReadbackUnchanged = false;
 
     // The tooltips' view of the synth, a small object of its own rather than
     // a second base: as a base it would sit megabytes (the zones) away from

@@ -551,4 +551,161 @@ TEST(PlugInsMixer, TheSameNotesSoundAtTheSameFramesWhereverTheHostsBlocksFall)
     }
 }
 
+// The built engine with five of its values listened to, as the editor
+// listens: a zone's filter, a matrix amount, an effect's wet level and a
+// meter in the first list, a zone's resonance in the second (read only
+// while the editor is shown). Zone 1 holds a tone, so a note sounds.
+struct ReadbackHosting
+{
+    explicit ReadbackHosting(const std::string& path)
+        : hosting(std::filesystem::path(TAVORIN_ENGINE_LIBRARY).parent_path().string(),
+                  std::filesystem::path(TAVORIN_ENGINE_LIBRARY).filename().string())
+    {
+        HostingParamInfo listener;
+        listener.engineListener = true;
+        cutoff = hosting.params.Add(0, false, "Cutoff", "KeyboardZone1_VCF_Cutoff", listener);
+        amount = hosting.params.Add(0, false, "Amount",
+                                    "KeyboardZone1_Modulations_ControlDst1_ControlSrc1_Amount", listener);
+        wet = hosting.params.Add(0, false, "Wet", "FX1_Compressor_Wet", listener);
+        meter = hosting.params.Add(0, false, "Meter", "KeyboardZone1_VuMeter_Output", listener);
+        resonance = hosting.params.Add(0, true, "Resonance", "KeyboardZone1_VCF_Resonance", listener);
+        bound = hosting.loaded && hosting.slots.BindParameters(0, 0);
+        hosting.mixer.SetUpProcessing(44100.0f);
+        hosting.mixer.SetProcessing(true);
+        SetUpZoneOne(hosting, path);
+    }
+    ~ReadbackHosting() { hosting.mixer.SetProcessing(false); }
+
+    // Four silent blocks: 2048 frames, more than one read-back period.
+    void Run(HostParameterChanges* changes = nullptr, bool note = false)
+    {
+        for (int block = 0; block < 4; ++block)
+        {
+            HostAudio audio(512);
+            if (block == 0)
+            {
+                audio.data.inputParameterChanges = changes;
+                if (note)
+                    audio.events.NoteOn(0, 69, 0.8f, 0);
+            }
+            EXPECT_TRUE(hosting.mixer.Process(audio.data, false));
+        }
+    }
+
+    // Blocks until a whole read-back period publishes nothing: every zone
+    // idle, the sample loaded, every effect's tail rung out.
+    bool RunUntilResting()
+    {
+        return Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                hosting.slots.SwapReadoutLists();
+                for (int round = 0; round < 50; ++round)
+                {
+                    Run();
+                    if (!hosting.slots.HasNewReadouts())
+                        return true;
+                    hosting.slots.SwapReadoutLists();
+                }
+                return false;
+            });
+    }
+
+    // The message side's read-back of a parameter (after a swap).
+    float ReadBack(uint32_t id)
+    {
+        HostingParamInfo info;
+        EXPECT_TRUE(hosting.params.Describe(id, info));
+        const SlotReadout& lists = hosting.slots.SwapReadoutLists()[0];
+        for (const std::vector<ReadoutRecord>* list : {&lists.mFirst, &lists.mSecond})
+            for (const ReadoutRecord& record : *list)
+                if (record.mEngineKey == info.engine.engineKey)
+                    return record.mValue;
+        ADD_FAILURE() << "no read-back record for " << info.name;
+        return -1.0f;
+    }
+
+    uint32_t EngineKey(uint32_t id)
+    {
+        HostingParamInfo info;
+        EXPECT_TRUE(hosting.params.Describe(id, info));
+        return info.engine.engineKey;
+    }
+
+    Hosting hosting;
+    uint32_t cutoff = 0, amount = 0, wet = 0, meter = 0, resonance = 0;
+    bool bound = false;
+};
+
+// An engine at rest is not read back while nothing moves, and whatever
+// moves while it rests reaches the read-back with the next refresh: a host
+// automation point, a value a controlling thread sets, a note (the meter
+// moves), and the second list once the editor is shown after a change made
+// while it was hidden.
+TEST(PlugInsMixer, WhatMovesWhileTheEngineRestsIsReadBack)
+{
+    Velkaro::Testing::TempRoot root("tavorin-hosting-readback");
+    const std::string path = WriteToneSample(root, false);
+    enum class Move
+    {
+        kHostPoint,
+        kControllerSet,
+        kNote,
+        kHiddenThenShown,
+    };
+    struct Case
+    {
+        const char* what;
+        Move move;
+        uint32_t ReadbackHosting::*param;
+    };
+    const Case cases[] = {
+        {"zone filter, host point", Move::kHostPoint, &ReadbackHosting::cutoff},
+        {"effect wet, host point", Move::kHostPoint, &ReadbackHosting::wet},
+        {"matrix amount, controller set", Move::kControllerSet, &ReadbackHosting::amount},
+        {"zone filter, controller set", Move::kControllerSet, &ReadbackHosting::cutoff},
+        {"meter, note", Move::kNote, &ReadbackHosting::meter},
+        {"second list, set hidden, then shown", Move::kHiddenThenShown, &ReadbackHosting::resonance},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ReadbackHosting rig(path);
+        ASSERT_TRUE(rig.bound);
+        const uint32_t id = rig.*c.param;
+        rig.hosting.store.mDisplayActive = c.move != Move::kHiddenThenShown;
+        ASSERT_TRUE(rig.RunUntilResting()) << "the engine never came to rest";
+        const float before = rig.ReadBack(id);
+
+        HostParameterChanges changes;
+        switch (c.move)
+        {
+        case Move::kHostPoint:
+            changes.Add(id, {{0, 0.25}});
+            rig.Run(&changes);
+            break;
+        case Move::kControllerSet:
+            ASSERT_TRUE(rig.hosting.slots.SetEngineParameter(0, rig.EngineKey(id), 0.25f));
+            rig.Run();
+            break;
+        case Move::kNote:
+            rig.Run(nullptr, true);
+            break;
+        case Move::kHiddenThenShown:
+            ASSERT_TRUE(rig.hosting.slots.SetEngineParameter(0, rig.EngineKey(id), 0.25f));
+            rig.Run();
+            rig.hosting.slots.SwapReadoutLists();
+            rig.hosting.store.mDisplayActive = true;
+            rig.Run();
+            break;
+        }
+        EXPECT_TRUE(rig.hosting.slots.HasNewReadouts()) << "nothing was read back";
+        const float after = rig.ReadBack(id);
+        if (c.move == Move::kNote)
+            EXPECT_GT(after, before) << "the meter's rise was not read back";
+        else
+            EXPECT_FLOAT_EQ(after, 0.25f) << "read back before: " << before;
+    }
+}
+
 } // namespace

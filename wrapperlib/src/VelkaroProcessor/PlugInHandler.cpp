@@ -61,13 +61,22 @@ public:
         mV2->EndParameterChanges();
         for (uint32_t i = 0; i < block.mEventCount; ++i)
             mV2->AddEvent(&block.mEvents[i]);
-        return mV4 != nullptr ? mV4->Process(&block) : mV3->ProcessV3(&block);
+        block.mOutputFlags = 0;
+        const bool result = mV4 != nullptr ? mV4->Process(&block) : mV3->ProcessV3(&block);
+        if ((block.mOutputFlags & Processor::kOutputFlagReadbackUnchanged) == 0)
+            mAnyBlockMoved = true;
+        return result;
     }
+
+    // Some block since the binding was made may have moved a value the
+    // read-back lists hold.
+    bool ReadbackMoved() const noexcept { return mAnyBlockMoved; }
 
 private:
     IProcessor_V2* mV2;
     IProcessor_V3* mV3;
     IProcessor_V4* mV4;
+    bool mAnyBlockMoved = false;
 };
 
 PlugInHandler::PlugInHandler(std::string name, Processor::IProcessorFactory* factory) : mName(std::move(name))
@@ -123,6 +132,7 @@ void PlugInHandler::DumpData(const void* data, uint32_t size)
 
 void PlugInHandler::ClearBuffers() noexcept
 {
+    NoteReadbackMoved();
     mRebufferizer.Reset();
 }
 
@@ -144,6 +154,7 @@ bool PlugInHandler::Initialize(void*, bool firstFormInfo)
 bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferizer, bool firstFormInfo,
                                   bool clearMaps)
 {
+    NoteReadbackMoved();
     CLog& log = GetLogger();
     if (!processor->Init(this))
     {
@@ -243,6 +254,7 @@ bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferi
 
 bool PlugInHandler::SetUpProcessing(const Processor::ProcessSetup& setup)
 {
+    NoteReadbackMoved();
     const float rate = SanitizeSampleRate(setup.mSampleRate);
     if (mInitialized && mProcessor != nullptr && mUntouchedSinceSetUp.load(std::memory_order_acquire) &&
         rate == mUntouchedSetUpRate)
@@ -300,6 +312,7 @@ bool PlugInHandler::Process(VelkaroProcessData* data) noexcept
     mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
     if (mInfo.mVersion >= 3)
         return ProcessWith(mRebufferizer, mProcessor, data);
+    NoteReadbackMoved();
     return mProcessor->ProcessLegacy(data);
 }
 
@@ -325,6 +338,8 @@ bool PlugInHandler::ProcessWith(Rebufferizer& rebufferizer, IProcessor* processo
             return false;
     if (data->mDataChanges != nullptr)
     {
+        if (data->mDataChangeCount != 0)
+            NoteReadbackMoved();
         for (uint32_t i = 0; i < data->mDataChangeCount; ++i)
         {
             const Processor::ParamDataChange& change = data->mDataChanges[i];
@@ -333,6 +348,8 @@ bool PlugInHandler::ProcessWith(Rebufferizer& rebufferizer, IProcessor* processo
         }
     }
     const bool result = rebufferizer.Process(*data, engine, kBlockOutputMidiCapacity);
+    if (engine.ReadbackMoved())
+        NoteReadbackMoved();
 
     IProcessor_V2* v2 = engine.GetV2();
     ParamValueChange* values = nullptr;
@@ -396,6 +413,7 @@ bool PlugInHandler::ForwardsToFirst(uint32_t) const noexcept
 bool PlugInHandler::SetParameter(uint32_t key, float value) noexcept
 {
     mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
+    NoteReadbackMoved();
     return ForwardsToFirst(key) && mProcessor->SetParameter(key, value);
 }
 
@@ -407,6 +425,7 @@ bool PlugInHandler::GetParameter(uint32_t key, float& value) noexcept
 bool PlugInHandler::SetParameterData(uint32_t key, const void* data, uint32_t& size) noexcept
 {
     mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
+    NoteReadbackMoved();
     return ForwardsToFirst(key) && mProcessor->SetParameterData(key, data, &size);
 }
 
@@ -644,6 +663,7 @@ MultiPlugInHandler::~MultiPlugInHandler()
 
 void MultiPlugInHandler::ClearBuffers() noexcept
 {
+    NoteReadbackMoved();
     mRebufferizer.Reset();
     mPreRebufferizer.Reset();
 }
@@ -676,6 +696,7 @@ bool MultiPlugInHandler::Initialize(void*, bool firstFormInfo)
 
 bool MultiPlugInHandler::SetUpProcessing(const Processor::ProcessSetup& requested)
 {
+    NoteReadbackMoved();
     const Processor::ProcessSetup setup{SanitizeSampleRate(requested.mSampleRate)};
     if (mPreProcessor == nullptr || !mPreProcessor->SetUp(&setup))
         return false;
@@ -718,6 +739,7 @@ bool MultiPlugInHandler::SetParameter(uint32_t key, float value) noexcept
 {
     if (key < mKeyOffset)
         return PlugInHandler::SetParameter(key, value);
+    NoteReadbackMoved();
     return mInitialized && mPreProcessor != nullptr && mPreProcessor->SetParameter(key - mKeyOffset, value);
 }
 
@@ -732,6 +754,7 @@ bool MultiPlugInHandler::SetParameterData(uint32_t key, const void* data, uint32
 {
     if (key < mKeyOffset)
         return PlugInHandler::SetParameterData(key, data, size);
+    NoteReadbackMoved();
     return mInitialized && mPreProcessor != nullptr &&
            mPreProcessor->SetParameterData(key - mKeyOffset, data, &size);
 }

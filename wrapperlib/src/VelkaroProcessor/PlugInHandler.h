@@ -77,6 +77,12 @@ public:
     const std::string& GetName() const noexcept { return mName; }
     bool HasProcessor() const noexcept { return mProcessor != nullptr; }
     uint32_t GetKeyCount() const noexcept { return static_cast<uint32_t>(mIdMap.size()); }
+    // True when a value the engine answers GetParameter or GetParameterData
+    // with may have moved since the last call: a value or data set, a
+    // set-up, a reset, or an engine block that did not report its read-back
+    // unchanged (an engine that never reports it moves on every block).
+    // Clears the mark. Called by whoever holds the slot.
+    bool TakeReadbackMoved() noexcept { return mReadbackMoved.exchange(false, std::memory_order_acq_rel); }
     // The processor's parameter record under `key`, or null.
     const Processor::ParameterInfo* FindParameterInfo(uint32_t key) const noexcept;
 
@@ -137,6 +143,7 @@ public:
                                       MappingFault* fault = nullptr) const noexcept;
 
 protected:
+    void NoteReadbackMoved() noexcept { mReadbackMoved.store(true, std::memory_order_release); }
     bool InitProcessor(Processor::IProcessor* processor, Rebufferizer& rebufferizer, bool firstFormInfo,
                        bool clearMaps);
     bool SetUpOwnProcessor(const Processor::ProcessSetup& setup);
@@ -180,6 +187,7 @@ protected:
     // work (sizing and clearing every buffer) for the same state.
     float mUntouchedSetUpRate = 0.0f;
     std::atomic<bool> mUntouchedSinceSetUp{false};
+    std::atomic<bool> mReadbackMoved{true};
     Processor::ProcessorInfo mInfo{};
     Rebufferizer mRebufferizer;
     std::vector<std::vector<float>> mFeedbackBuffers;

@@ -541,6 +541,8 @@ bool PlugInsManager::BindParameters(uint32_t slot, uint32_t selector)
         for (uint32_t i = 0; i < vstCount; ++i)
             ok = InitBindingParamId(HostingMakeParamId(slot, i, false), slot, i) && ok;
         mMessageReadout[slot] = mAudioReadout[slot];
+        mReadoutCurrent[slot] = false;
+        mSecondListRead[slot] = false;
         UnlockAllReadouts();
     }
 
@@ -580,6 +582,19 @@ bool PlugInsManager::RefreshSlotReadout(uint32_t slot) noexcept
                                                     std::memory_order_acq_rel))
         return false;
     PlugInHandler& handler = *mPluginSlots[slot];
+    // Nothing moved since the last refresh: the lists the message side
+    // holds are still the engine's values, and nothing is published. The
+    // second list is read once more when the slot's editor is shown and the
+    // last refresh left it out.
+    const bool second = mOwner != nullptr && mOwner->IsSlotDisplayActive(slot);
+    const bool moved = handler.TakeReadbackMoved();
+    if (!moved && mReadoutCurrent[slot] && (!second || mSecondListRead[slot]))
+    {
+        flags.mReadoutLock.store(ProcessorSlotFlags::kFree, std::memory_order_release);
+        return true;
+    }
+    mReadoutCurrent[slot] = true;
+    mSecondListRead[slot] = second;
     const auto refresh = [&handler](std::vector<ReadoutRecord>& records)
     {
         for (ReadoutRecord& record : records)
@@ -614,7 +629,7 @@ bool PlugInsManager::RefreshSlotReadout(uint32_t slot) noexcept
         }
     };
     refresh(mAudioReadout[slot].mFirst);
-    if (mOwner != nullptr && mOwner->IsSlotDisplayActive(slot))
+    if (second)
         refresh(mAudioReadout[slot].mSecond);
     mReadoutReady.store(true, std::memory_order_release);
     flags.mReadoutLock.store(ProcessorSlotFlags::kFree, std::memory_order_release);

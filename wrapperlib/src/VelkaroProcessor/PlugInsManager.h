@@ -141,7 +141,9 @@ public:
     bool InitBindingParamId(uint32_t paramId, uint32_t slot, uint32_t withinSlotId);
     // Audio thread: reads the engine's values of the slot's listened
     // parameters into the audio-side lists; a lock it cannot take postpones
-    // the refresh (false).
+    // the refresh (false). When the handler says nothing moved since the
+    // last refresh (PlugInHandler::TakeReadbackMoved), nothing is read or
+    // published and the refresh counts as done (true).
     bool RefreshSlotReadout(uint32_t slot) noexcept;
     // Message thread: the message-side lists, exchanged with the audio side
     // first when it holds new values.
@@ -173,6 +175,11 @@ private:
     std::atomic<bool> mReadoutReady{false};
     ReadoutLists mAudioReadout;
     ReadoutLists mMessageReadout;
+    // Per slot, under its readout lock: the lists were read since they were
+    // last rebuilt (until then they are read whatever the engine says); the
+    // last refresh read the second list.
+    std::array<bool, kProcessorSlotCount> mReadoutCurrent{};
+    std::array<bool, kProcessorSlotCount> mSecondListRead{};
 };
 
 } // namespace Velkaro::WrapperLib
