@@ -30,6 +30,7 @@
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -705,7 +706,7 @@ void BrowserToolbarPreset::ShowMenuAsync(juce::PopupMenu menu, Button* anchor,
         anchor->SetToggleState(true);
         options = options.withTargetComponent(anchor).withMinimumWidth(anchor->getWidth());
     }
-    menu.showMenuAsync(options, MakeMenuAnswer(anchor, std::move(answer)));
+    LaunchPopupMenu(menu, options, MakeMenuAnswer(anchor, std::move(answer)));
 }
 
 std::function<void(int)>
@@ -825,7 +826,7 @@ void BrowserToolbarPreset::ShowSettingsMenu()
         mSettingsButton->SetToggleState(true);
         options = options.withTargetComponent(mSettingsButton).withMinimumWidth(mSettingsButton->getWidth());
     }
-    menu.showMenuAsync(options, MakeSettingsMenuAnswer(std::move(banks)));
+    LaunchPopupMenu(menu, options, MakeSettingsMenuAnswer(std::move(banks)));
 }
 
 void BrowserToolbarPreset::HandleSettingsMenuResult(int result, const std::vector<std::string>& banks)
