@@ -5,8 +5,6 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace Velkaro::JuceVelkaroLib
@@ -56,17 +54,28 @@ bool TextSliderItemValue(const juce::String& item, const juce::String& unit, flo
 }
 
 // Reads a typed text as one whole decimal number: "-", "1..5", "4-4" or
-// nothing at all are no number.
+// nothing at all are no number. The reading is the toolkit's, whatever the
+// host's locale writes as a decimal mark.
 bool TextSliderReadNumber(const juce::String& text, float& value)
 {
-    const std::string typed = text.trim().toStdString();
-    if (typed.empty())
+    const juce::String typed = text.trim();
+    int digits = 0;
+    int points = 0;
+    for (int i = 0; i < typed.length(); ++i)
+    {
+        const juce::juce_wchar c = typed[i];
+        if (c == '-' && i == 0)
+            continue;
+        if (c == '.')
+            ++points;
+        else if (juce::CharacterFunctions::isDigit(c))
+            ++digits;
+        else
+            return false;
+    }
+    if (digits == 0 || points > 1)
         return false;
-    char* end = nullptr;
-    const double read = std::strtod(typed.c_str(), &end);
-    if (end != typed.c_str() + typed.size() || !std::isfinite(read))
-        return false;
-    value = static_cast<float>(read);
+    value = static_cast<float>(typed.getDoubleValue());
     return true;
 }
 } // namespace
