@@ -174,7 +174,28 @@ void CRealPointer::Type(const std::string& text)
     for (const char c : text)
     {
         const char name[2] = {c, '\0'};
-        const KeySym symbol = c == ' ' ? XK_space : XStringToKeysym(name);
+        KeySym symbol = NoSymbol;
+        switch (c)
+        {
+        case ' ':
+            symbol = XK_space;
+            break;
+        case '-':
+            symbol = XK_minus;
+            break;
+        case '.':
+            symbol = XK_period;
+            break;
+        case '\n':
+            symbol = XK_Return;
+            break;
+        case '\x1b':
+            symbol = XK_Escape;
+            break;
+        default:
+            symbol = XStringToKeysym(name);
+            break;
+        }
         const KeyCode code = XKeysymToKeycode(display, symbol);
         if (code == 0)
             continue;

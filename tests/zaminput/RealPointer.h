@@ -46,7 +46,7 @@ public:
     // Button 1 left, 3 right, 4 and 5 the wheel up and down.
     void Button(int button, bool down);
     // Presses and releases the key of each character (lower-case letters,
-    // digits and spaces).
+    // digits, spaces, '-' and '.', '\n' for Return and '\x1b' for Escape).
     void Type(const std::string& text);
 
 private:

@@ -25,6 +25,7 @@
 
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/IgnoreXErrors.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,6 +36,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,8 @@ enum class EExpect
     kSearchFilters,  // the preset list holds fewer presets than before the typing
     kNotAssigned,    // the watched control's parameter answers to no MIDI controller
     kValueLine,      // the watched value line's parameter moved, and the line shows the host's text for it
+    kHostText,       // the watched value line's parameter reads mText to the host, and the line shows it
+    kTypingRefused,  // the log says the typed text is no number, and the watched parameter stayed
 };
 
 struct SStep
@@ -845,6 +849,30 @@ protected:
             seen = "\"" + shown + "\" (the host: \"" + expected + "\")";
             return std::abs(value - mBefore.at(id)) > 1e-6f && !shown.empty() && shown == expected;
         }
+        case EExpect::kHostText:
+        {
+            const std::uint32_t id = mIds.front();
+            Steinberg::Vst::String128 host{};
+            mController->getParamStringByValue(id, mController->GetParamValue(id), host);
+            const std::string text = WrapperLib::ConvertUtf16ToUtf8(host);
+            std::string shown;
+            OnMessageThread(
+                [&]
+                {
+                    if (SmartComponent* line = Find(watched))
+                        shown = line->GetText();
+                });
+            seen = "\"" + shown + "\" (the host: \"" + text + "\")";
+            return text == row.mText && shown == text;
+        }
+        case EExpect::kTypingRefused:
+        {
+            const bool said = mCapture.has_value() && mCapture->Contains("gui", "warning", "is not a number");
+            const bool stayed = ValuesOf(mIds) == mBefore;
+            seen = std::string(said ? "refused in the log" : "no refusal in the log") +
+                   (stayed ? ", unchanged" : ", changed");
+            return said && stayed;
+        }
         case EExpect::kSearchFilters:
         {
             const std::size_t now = PresetRowCount();
@@ -868,6 +896,8 @@ protected:
     std::string mPresetBefore;
     std::vector<float> mSoundBefore;
     std::size_t mRowsBefore = 0;
+    // The log, for a row that reads it.
+    std::optional<Testing::LogCapture> mCapture;
 };
 
 TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
@@ -876,7 +906,8 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     const char* watched = row.mWhat != nullptr ? row.mWhat : row.mSteps.back().mControl;
     if (row.mExpect == EExpect::kParamMoves || row.mExpect == EExpect::kParamAtDefault ||
         row.mExpect == EExpect::kLearnTarget || row.mExpect == EExpect::kNotAssigned ||
-        row.mExpect == EExpect::kValueLine)
+        row.mExpect == EExpect::kValueLine || row.mExpect == EExpect::kHostText ||
+        row.mExpect == EExpect::kTypingRefused)
     {
         mIds = BoundParams(watched);
         ASSERT_FALSE(mIds.empty()) << watched;
@@ -889,6 +920,8 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     }
     mPresetBefore = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
     mSoundBefore = SoundValues();
+    if (row.mExpect == EExpect::kTypingRefused)
+        mCapture.emplace(ZamControllerFixture::mRoot.GetPath(), "LogInRelease 1\ngui warning\n");
 
     for (const SStep& step : row.mSteps)
     {
@@ -901,6 +934,8 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     std::string seen;
     EXPECT_TRUE(Testing::WaitUntil([&] { return Holds(row, watched, seen); }))
         << "after the gesture: " << seen;
+    // The capture holds the console while it lasts.
+    mCapture.reset();
     std::cout << "[ SEEN     ] " << row.mLabel << ": " << seen << "\n";
 
     if (row.mExpect == EExpect::kParamMoves)
@@ -1104,6 +1139,48 @@ const SRow kRows[] = {
      nullptr,
      nullptr,
      nullptr},
+    // A master value takes a typed number: a click on it, the keys, Return.
+    // The tune is moved off 440 Hz first, to come back to it.
+    {"TypeMasterTune",
+     {{EAct::kDrag, "Master_Tune_Knob"},
+      {EAct::kClick, "Master_Tune_Value"},
+      {EAct::kType, nullptr, "440\n"}},
+     EExpect::kHostText,
+     "Master_Tune_Value",
+     "440 Hz"},
+    {"TypeMasterTranspose",
+     {{EAct::kClick, "Master_Transpose_Value"}, {EAct::kType, nullptr, "-7\n"}},
+     EExpect::kHostText,
+     "Master_Transpose_Value",
+     "-7 st"},
+    {"TypeMasterVolume",
+     {{EAct::kClick, "Master_Volume_Value"}, {EAct::kType, nullptr, "-12\n"}},
+     EExpect::kHostText,
+     "Master_Volume_Value",
+     "-12.0 dB"},
+    // Every value line whose number reads in its unit takes one too.
+    {"TypeArpRate",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kClick, "Arp_Rate_Value"}, {EAct::kType, nullptr, "2\n"}},
+     EExpect::kHostText,
+     "Arp_Rate_Value",
+     "2.00 Hz"},
+    {"TypeLfoRate",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kClick, "Lfo_Rate_Value"}, {EAct::kType, nullptr, "5\n"}},
+     EExpect::kHostText,
+     "Lfo_Rate_Value",
+     "5.00 Hz"},
+    {"TypeDelayTime",
+     {{EAct::kClick, "Page_Voice_Tab"},
+      {EAct::kClick, "Effects_DelayTime_Value"},
+      {EAct::kType, nullptr, "250\n"}},
+     EExpect::kHostText,
+     "Effects_DelayTime_Value",
+     "250 ms"},
+    // A text that is no number sets nothing and is said in the log.
+    {"TypeNoNumberLeavesTheTune",
+     {{EAct::kClick, "Master_Tune_Value"}, {EAct::kType, nullptr, "4..0\n"}},
+     EExpect::kTypingRefused,
+     "Master_Tune_Value"},
     {"HoverMatrixAmount",
      {{EAct::kClick, "ShowModMatrix"}, {EAct::kHover, "ModMatrix_Src1_Knob"}},
      EExpect::kReadout,

@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -652,14 +653,14 @@ void MidiAssignmentResultList::ShowAssignFromListMenu(std::function<void(std::ui
     auto paramIds = std::make_shared<std::vector<std::uint32_t>>();
     juce::PopupMenu menu = BuildAssignFromListMenu(*paramIds);
     const juce::Component::SafePointer<MidiAssignmentResultList> self(this);
-    menu.showMenuAsync(juce::PopupMenu::Options(),
-                       [self, paramIds, chosen = std::move(chosen)](int id)
-                       {
-                           if (self == nullptr || id < 1 || static_cast<std::size_t>(id) > paramIds->size())
-                               return;
-                           GuardGuiCallback("assign from list menu", self.getComponent(),
-                                            [&] { chosen((*paramIds)[static_cast<std::size_t>(id - 1)]); });
-                       });
+    LaunchPopupMenu(menu, juce::PopupMenu::Options(),
+                    [self, paramIds, chosen = std::move(chosen)](int id)
+                    {
+                        if (self == nullptr || id < 1 || static_cast<std::size_t>(id) > paramIds->size())
+                            return;
+                        GuardGuiCallback("assign from list menu", self.getComponent(),
+                                         [&] { chosen((*paramIds)[static_cast<std::size_t>(id - 1)]); });
+                    });
 }
 
 // ---------------------------------------------------------------- clicks, menus and keys
@@ -715,8 +716,8 @@ void MidiAssignmentResultList::ShowRowMenu(int row)
     if (r.mMinSlider != nullptr)
         options = options.withTargetComponent(r.mMinSlider.get());
     const juce::Component::SafePointer<MidiAssignmentResultList> self(this);
-    BuildRowMenu(row).showMenuAsync(
-        options,
+    LaunchPopupMenu(
+        BuildRowMenu(row), options,
         [self, paramId, controller, channel](int id)
         {
             if (self == nullptr || id == 0)

@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -108,14 +109,14 @@ void MidiAssignementChannel::mouseUp(const juce::MouseEvent& event)
     GuardGuiCallback("mouseUp", this,
                      [this, self]
                      {
-                         BuildMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this),
-                                                   [self](int id)
-                                                   {
-                                                       if (self == nullptr)
-                                                           return;
-                                                       GuardGuiCallback("channel menu", self.getComponent(),
-                                                                        [&] { self->HandleMenuChoice(id); });
-                                                   });
+                         LaunchPopupMenu(BuildMenu(), juce::PopupMenu::Options().withTargetComponent(this),
+                                         [self](int id)
+                                         {
+                                             if (self == nullptr)
+                                                 return;
+                                             GuardGuiCallback("channel menu", self.getComponent(),
+                                                              [&] { self->HandleMenuChoice(id); });
+                                         });
                      });
 }
 

@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "wrapperlib/interfaces/MidiAssignmentChange.h"
@@ -343,20 +344,20 @@ void VelkaroToolbarMidiConfig::onMidiConfigsButtonClicked()
     auto options = juce::PopupMenu::Options();
     if (mMenuButton != nullptr)
         options = options.withTargetComponent(mMenuButton);
-    BuildMenu().showMenuAsync(options,
-                              [self, names](int id)
-                              {
-                                  if (self == nullptr)
-                                      return;
-                                  if (id >= kFirstConfigId)
-                                  {
-                                      const auto index = static_cast<std::size_t>(id - kFirstConfigId);
-                                      if (index < names.size())
-                                          self->ChooseConfig(names[index]);
-                                      return;
-                                  }
-                                  self->HandleMenuChoice(id);
-                              });
+    LaunchPopupMenu(BuildMenu(), options,
+                    [self, names](int id)
+                    {
+                        if (self == nullptr)
+                            return;
+                        if (id >= kFirstConfigId)
+                        {
+                            const auto index = static_cast<std::size_t>(id - kFirstConfigId);
+                            if (index < names.size())
+                                self->ChooseConfig(names[index]);
+                            return;
+                        }
+                        self->HandleMenuChoice(id);
+                    });
 }
 
 void VelkaroToolbarMidiConfig::ChooseConfig(const std::string& name)

@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -577,14 +578,14 @@ void PresetMultiLoaderComponent::ShowGroupMenu(int32_t voice)
     auto options = juce::PopupMenu::Options();
     if (auto* label = mVoices[static_cast<std::size_t>(voice)].mGroupLabel)
         options = options.withTargetComponent(label);
-    menu.showMenuAsync(options,
-                       [self, voice](int result)
-                       {
-                           if (self == nullptr || result == 0)
-                               return;
-                           DeclarativeUI::GuardGuiCallback("group menu", self.getComponent(),
-                                                           [&] { self->AssignGroupId(voice, result - 1); });
-                       });
+    LaunchPopupMenu(menu, options,
+                    [self, voice](int result)
+                    {
+                        if (self == nullptr || result == 0)
+                            return;
+                        DeclarativeUI::GuardGuiCallback("group menu", self.getComponent(),
+                                                        [&] { self->AssignGroupId(voice, result - 1); });
+                    });
 }
 
 void PresetMultiLoaderComponent::RecordChange(std::function<bool()> redo, std::function<bool()> undo,

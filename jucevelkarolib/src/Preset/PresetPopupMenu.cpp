@@ -5,6 +5,7 @@
 #include "basictools/Timing.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -54,12 +55,12 @@ int32_t PresetPopupMenu::ShowPopupMenu(int32_t kind, bool show)
     if (!show)
         return -1;
     const std::weak_ptr<bool> alive = mAlive;
-    menu.showMenuAsync(juce::PopupMenu::Options().withMousePosition(),
-                       [this, alive](int result)
-                       {
-                           if (!alive.expired())
-                               AnswerMenu(result);
-                       });
+    LaunchPopupMenu(menu, juce::PopupMenu::Options().withMousePosition(),
+                    [this, alive](int result)
+                    {
+                        if (!alive.expired())
+                            AnswerMenu(result);
+                    });
     return 0;
 }
 

@@ -30,6 +30,7 @@
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -713,7 +714,7 @@ void BrowserToolbarPreset::ShowMenuAsync(juce::PopupMenu menu, Button* anchor,
     const juce::PopupMenu::Options options = MenuOptions(anchor, maxColumns);
     if (anchor != nullptr)
         anchor->SetToggleState(true);
-    menu.showMenuAsync(options, MakeMenuAnswer(anchor, std::move(answer)));
+    LaunchPopupMenu(menu, options, MakeMenuAnswer(anchor, std::move(answer)));
 }
 
 std::function<void(int)>
@@ -833,7 +834,7 @@ void BrowserToolbarPreset::ShowSettingsMenu()
         mSettingsButton->SetToggleState(true);
         options = options.withTargetComponent(mSettingsButton).withMinimumWidth(mSettingsButton->getWidth());
     }
-    menu.showMenuAsync(options, MakeSettingsMenuAnswer(std::move(banks)));
+    LaunchPopupMenu(menu, options, MakeSettingsMenuAnswer(std::move(banks)));
 }
 
 void BrowserToolbarPreset::HandleSettingsMenuResult(int result, const std::vector<std::string>& banks)

@@ -19,6 +19,7 @@
 #include "jucevelkarolib/src/Project/ProjectSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -312,13 +313,13 @@ void ProjectComponent::ShowCurrentConcertMenu()
     if (mMenuButton != nullptr)
         options = options.withTargetComponent(mMenuButton);
     const juce::Component::SafePointer<ProjectComponent> self(this);
-    menu.showMenuAsync(options,
-                       [self](int id)
-                       {
-                           if (self != nullptr)
-                               DeclarativeUI::GuardGuiCallback("ShowCurrentConcertMenu", self.getComponent(),
-                                                               [&] { self->HandleMenuResult(id); });
-                       });
+    LaunchPopupMenu(menu, options,
+                    [self](int id)
+                    {
+                        if (self != nullptr)
+                            DeclarativeUI::GuardGuiCallback("ShowCurrentConcertMenu", self.getComponent(),
+                                                            [&] { self->HandleMenuResult(id); });
+                    });
 }
 
 void ProjectComponent::HandleMenuResult(int id)

@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -479,14 +480,14 @@ void ProjectList::ComponentClicked(DeclarativeUI::SmartComponent* component, con
                                  menu.addItem(2, "Delete " + word);
                                  const juce::Component::SafePointer<ProjectList> self(this);
                                  const std::string name = row->GetProjectName();
-                                 menu.showMenuAsync(juce::PopupMenu::Options().withMousePosition(),
-                                                    [self, name](int id)
-                                                    {
-                                                        if (self != nullptr)
-                                                            GuardGuiCallback(
-                                                                "RowMenu", self.getComponent(),
-                                                                [&] { self->HandleRowMenuResult(name, id); });
-                                                    });
+                                 LaunchPopupMenu(menu, juce::PopupMenu::Options().withMousePosition(),
+                                                 [self, name](int id)
+                                                 {
+                                                     if (self != nullptr)
+                                                         GuardGuiCallback(
+                                                             "RowMenu", self.getComponent(),
+                                                             [&] { self->HandleRowMenuResult(name, id); });
+                                                 });
                              }
                              else
                                  OpenRow(i, false);

@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "ziptool/src/DeflatedArchive.h"
 
 namespace Velkaro::JuceVelkaroLib::TutoEditor
@@ -207,7 +208,8 @@ void TutoEditorToolbar::ShowMenu()
     auto names = std::make_shared<std::vector<std::string>>();
     juce::PopupMenu menu = BuildMenu(*names);
     const juce::Component::SafePointer<TutoEditorToolbar> self(this);
-    menu.showMenuAsync(
+    LaunchPopupMenu(
+        menu,
         juce::PopupMenu::Options().withTargetComponent(&mMenuButton).withMinimumWidth(mMenuButton.getWidth()),
         [self, names](int result)
         {

@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Tutorials/TutoViewportLink.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -171,14 +172,14 @@ void TutoZoneSelection::mouseDown(const juce::MouseEvent& event)
             const juce::Component::SafePointer<TutoZoneSelection> self(this);
             // The rectangle, not its index: the zones may change while the
             // menu is open.
-            mMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this),
-                                [self, zone](int choice)
-                                {
-                                    if (self == nullptr)
-                                        return;
-                                    self->mMenuOpen = false;
-                                    self->HandleMenuChoice(zone, choice);
-                                });
+            LaunchPopupMenu(mMenu, juce::PopupMenu::Options().withTargetComponent(this),
+                            [self, zone](int choice)
+                            {
+                                if (self == nullptr)
+                                    return;
+                                self->mMenuOpen = false;
+                                self->HandleMenuChoice(zone, choice);
+                            });
             return;
         }
         return;

@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/samples/SampleMarker.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
+#include "jucevelkarolib/src/widgets/sliders/TextSlider.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 
@@ -374,10 +375,17 @@ TEST_P(ZamControlChoicesAtRest, EveryChoiceKnobShowsItsItemsNameUnderIt)
                 for (const std::string& item : controller->GetItemNames())
                     EXPECT_FALSE(TextIsANumber(item)) << knob->getName() << " lists " << item;
                 Knob found{knob->getName().toStdString(), id, {}};
+                // A value line is a text display or a value that takes a
+                // typed number (which is its own line).
                 for (juce::Component* other : shown)
+                {
                     if (auto* text = dynamic_cast<JuceVelkaroLib::ParamTextDisplay*>(other);
                         text != nullptr && text->GetParamIdFromIdx(0) == id)
                         found.mShown = text->GetText();
+                    if (auto* entry = dynamic_cast<JuceVelkaroLib::TextSlider*>(other);
+                        entry != nullptr && entry->GetParamIdFromIdx(0) == id)
+                        found.mShown = entry->GetText();
+                }
                 knobs.push_back(found);
             }
         });

@@ -368,6 +368,33 @@ TEST_F(ZamPerformGuiWithoutScreen, ImportPresetOnADesktopWithoutAScreenIsRefused
     EXPECT_TRUE(EntryNames().empty()) << "nothing was imported";
 }
 
+// Without a screen the playlist's menu is not shown either: the log says so
+// and the menu answers as dismissed, instead of placing itself on no screen.
+TEST_F(ZamPerformGuiWithoutScreen, AMenuOnADesktopWithoutAScreenIsRefusedInTheLog)
+{
+    Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ngui error\n");
+    OpenPlaylists();
+    CreatePlaylist("No Screen Menu");
+    int windows = 0;
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_FALSE(JuceVelkaroLib::HasScreenForDialogs())
+                << "the toolkit was already up with a display";
+            windows = juce::Desktop::getInstance().getNumComponents();
+            Find<ProjectComponent>(ProjectComponent::kName)->ShowCurrentConcertMenu();
+        });
+    DrainMessages();
+    OnMessageThread(
+        [&]
+        {
+            EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windows) << "no menu window";
+            EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "no menu is open";
+        });
+    EXPECT_TRUE(log.Contains("gui", "error", "no screen to show the menu on"));
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "No Screen Menu") << "the dismissal chose nothing";
+}
+
 // The demo's entries are copies of factory presets; the stage's NEXT and
 // PREVIOUS load them in the playlist's order and never wrap.
 TEST_F(ZamPerformGui, TheShippedDemoPlaylistPlaysItsFactoryPresetsFromTheStage)

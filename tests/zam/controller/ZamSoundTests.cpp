@@ -311,6 +311,15 @@ TEST_F(ZamSound, EveryKnobOfTheEditorChangesAHeldNote)
         // fresh preset points at the cutoff, has its case.
         if (knob.rfind("Macro ", 0) == 0 && listed.count(knob) == 0)
             continue;
+        // A value line that takes a typed number edits its knob's own
+        // parameter, which that knob's case plays.
+        if (listed.count(knob) == 0 && std::any_of(listed.begin(), listed.end(),
+                                                   [&](const std::string& other)
+                                                   {
+                                                       const auto at = sliders.find(other);
+                                                       return at != sliders.end() && at->second == parameter;
+                                                   }))
+            continue;
         EXPECT_EQ(listed.count(knob), 1u) << knob << " (" << parameter << ") has no case";
     }
 

@@ -6,6 +6,7 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
@@ -216,7 +217,8 @@ void MacroContentPanel::ComponentClicked(PanelUI::SmartComponent* component, con
         juce::PopupMenu menu;
         menu.addItem(kDeleteItem, "Delete");
         juce::Component::SafePointer<MacroContentPanel> self(this);
-        menu.showMenuAsync(
+        JuceVelkaroLib::LaunchPopupMenu(
+            menu,
             juce::PopupMenu::Options().withTargetComponent(component).withMinimumWidth(component->getWidth()),
             [self, row](int result)
             {

@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/Macros/MacroContentPanel.h"
@@ -201,8 +202,8 @@ void ParamSelector::mouseDown(const juce::MouseEvent& event)
                               // gone by then (the manager outlives every GUI).
                               juce::Component::SafePointer<ParamSelector> self(this);
                               menu.setLookAndFeel(&getLookAndFeel());
-                              menu.showMenuAsync(
-                                  juce::PopupMenu::Options().withTargetComponent(this),
+                              JuceVelkaroLib::LaunchPopupMenu(
+                                  menu, juce::PopupMenu::Options().withTargetComponent(this),
                                   [self, entries = std::move(entries), shownText](int result)
                                   {
                                       if (ParamSelector* selector = self.getComponent())

@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetTaxonomy.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "wrapperlib/interfaces/NameCharacters.h"
@@ -290,19 +291,19 @@ void BrowserCombobox::ShowMenu()
     juce::PopupMenu menu;
     BuildMenu(menu);
     juce::Component::SafePointer<BrowserCombobox> self(this);
-    menu.showMenuAsync(juce::PopupMenu::Options()
-                           .withTargetComponent(this)
-                           .withMinimumWidth(getWidth())
-                           .withMaximumNumColumns(1),
-                       [self](int result)
-                       {
-                           // A combo box gone while its menu was open hears nothing.
-                           if (self == nullptr)
-                               return;
-                           BrowserCombobox* box = self.getComponent();
-                           UI::GuardGuiCallback("HandleMenuResult", box,
-                                                [&] { box->HandleMenuResult(result); });
-                       });
+    LaunchPopupMenu(menu,
+                    juce::PopupMenu::Options()
+                        .withTargetComponent(this)
+                        .withMinimumWidth(getWidth())
+                        .withMaximumNumColumns(1),
+                    [self](int result)
+                    {
+                        // A combo box gone while its menu was open hears nothing.
+                        if (self == nullptr)
+                            return;
+                        BrowserCombobox* box = self.getComponent();
+                        UI::GuardGuiCallback("HandleMenuResult", box, [&] { box->HandleMenuResult(result); });
+                    });
 }
 
 void BrowserCombobox::ChooseText(const std::string& text)

@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PlaylistComponent.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -91,9 +92,10 @@ void PlaylistComponent::ShowItemMenu(UI::SmartComponent* item)
     int pasteTarget = kNotAllowed;
     juce::PopupMenu menu = BuildItemMenu(item, pasteTarget);
     menu.setLookAndFeel(&getLookAndFeel());
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(
-                           item != nullptr ? item : static_cast<juce::Component*>(this)),
-                       MakeItemMenuAnswer(pasteTarget));
+    LaunchPopupMenu(menu,
+                    juce::PopupMenu::Options().withTargetComponent(
+                        item != nullptr ? item : static_cast<juce::Component*>(this)),
+                    MakeItemMenuAnswer(pasteTarget));
 }
 
 // ---------------------------------------------------------------- copy, paste, move

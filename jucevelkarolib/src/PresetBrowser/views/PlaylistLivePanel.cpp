@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -251,8 +252,8 @@ void PlaylistLivePanel::HandleClick(UI::SmartComponent* component, const juce::M
     {
         std::vector<std::string> projects = mBrowserController->GetProjectController().GetProjectList();
         juce::PopupMenu menu = BuildConcertMenu(projects);
-        menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(component),
-                           MakeConcertMenuAnswer(std::move(projects)));
+        LaunchPopupMenu(menu, juce::PopupMenu::Options().withTargetComponent(component),
+                        MakeConcertMenuAnswer(std::move(projects)));
         return;
     }
     if (auto* preset = dynamic_cast<PresetLiveComponent*>(component))

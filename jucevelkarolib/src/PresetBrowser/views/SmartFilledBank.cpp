@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -89,8 +90,8 @@ void SmartFilledBank::OnComponentClicked(UI::SmartComponent* source, const juce:
     menu.setLookAndFeel(&getLookAndFeel());
     const juce::Component::SafePointer<SmartFilledBank> self(this);
     const std::string componentName = item->getName().toStdString();
-    menu.showMenuAsync(
-        juce::PopupMenu::Options().withTargetComponent(item).withMinimumWidth(item->getWidth()),
+    LaunchPopupMenu(
+        menu, juce::PopupMenu::Options().withTargetComponent(item).withMinimumWidth(item->getWidth()),
         [self, bank, componentName](int entry)
         {
             // A column gone while its menu was open hears nothing.

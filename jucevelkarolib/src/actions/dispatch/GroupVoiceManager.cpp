@@ -14,6 +14,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetChildParameters.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/Combobox.h"
 
@@ -215,15 +216,15 @@ void GroupVoiceManager::ComponentClicked(SmartComponent* component, const juce::
             juce::Component::SafePointer<Combobox> combobox(voice.mGroupCombobox);
             std::weak_ptr<bool> alive = mAlive;
             const int index = static_cast<int>(i);
-            BuildGroupMenu().showMenuAsync(
-                juce::PopupMenu::Options().withTargetComponent(voice.mGroupCombobox),
-                [this, alive, combobox, index](int result)
-                {
-                    const auto token = alive.lock();
-                    if (token == nullptr || !*token || combobox == nullptr)
-                        return;
-                    OnGroupMenuResult(index, result);
-                });
+            LaunchPopupMenu(BuildGroupMenu(),
+                            juce::PopupMenu::Options().withTargetComponent(voice.mGroupCombobox),
+                            [this, alive, combobox, index](int result)
+                            {
+                                const auto token = alive.lock();
+                                if (token == nullptr || !*token || combobox == nullptr)
+                                    return;
+                                OnGroupMenuResult(index, result);
+                            });
             return;
         }
     }

@@ -20,6 +20,7 @@
 #include "jucevelkarolib/src/actions/dispatch/SignalDispatcher.h"
 #include "jucevelkarolib/src/actions/modulation/ModulationManagerDest.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -1146,7 +1147,8 @@ void ModulationManager::RunRemovalPopup(std::size_t dest, SmartComponent& select
                mNbDests == 0 ? 0.0f : static_cast<float>(dest + 1) / static_cast<float>(mNbDests));
     RemovalMenu removal = BuildRemovalMenu(dest, &select.getLookAndFeel());
     auto callback = RemovalMenuCallback(dest, &select, removal.sources);
-    removal.menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&select), std::move(callback));
+    LaunchPopupMenu(removal.menu, juce::PopupMenu::Options().withTargetComponent(&select),
+                    std::move(callback));
 }
 
 void ModulationManager::ClearSources(std::size_t dest, const std::vector<std::size_t>& sources)

@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/cables/CableInput.h"
 #include "jucevelkarolib/src/widgets/cables/CableOutput.h"
 
@@ -364,17 +365,17 @@ void CableManager::ComponentClicked(DeclarativeUI::SmartComponent* component, co
     // be gone by then, and the jack must still be the one clicked.
     juce::Component::SafePointer<CableManager> self(this);
     juce::Component::SafePointer<juce::Component> jack(component);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(component),
-                       [self, jack, m, k](int result)
-                       {
-                           CableManager* manager = self.getComponent();
-                           if (manager == nullptr || jack == nullptr || result == 0)
-                               return;
-                           if (m >= 0 && manager->OutputIndexOf(jack.getComponent()) == m)
-                               manager->OnOutputMenuResult(m, result);
-                           else if (k >= 0 && manager->InputIndexOf(jack.getComponent()) == k)
-                               manager->OnInputMenuResult(k, result);
-                       });
+    LaunchPopupMenu(menu, juce::PopupMenu::Options().withTargetComponent(component),
+                    [self, jack, m, k](int result)
+                    {
+                        CableManager* manager = self.getComponent();
+                        if (manager == nullptr || jack == nullptr || result == 0)
+                            return;
+                        if (m >= 0 && manager->OutputIndexOf(jack.getComponent()) == m)
+                            manager->OnOutputMenuResult(m, result);
+                        else if (k >= 0 && manager->InputIndexOf(jack.getComponent()) == k)
+                            manager->OnInputMenuResult(k, result);
+                    });
 }
 
 void CableManager::UpdateAfterChildrenLoading()

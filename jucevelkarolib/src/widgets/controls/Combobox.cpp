@@ -17,6 +17,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -537,12 +538,12 @@ void Combobox::ShowPopupMenu()
         options = options.withMinimumNumColumns(1).withMaximumNumColumns(1).withStandardItemHeight(
             static_cast<int>(GetScale() * static_cast<float>(mItemHeight)));
     juce::Component::SafePointer<Combobox> self(this);
-    menu.showMenuAsync(options,
-                       [self](int result)
-                       {
-                           if (Combobox* combobox = self.getComponent())
-                               combobox->OnMenuResult(result);
-                       });
+    LaunchPopupMenu(menu, options,
+                    [self](int result)
+                    {
+                        if (Combobox* combobox = self.getComponent())
+                            combobox->OnMenuResult(result);
+                    });
 }
 
 void Combobox::OnMenuResult(int result)

@@ -16,6 +16,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/deprecated/DeprecatedVelocityCurveEditor.h"
 
@@ -157,12 +158,12 @@ void BrowsableVelocityEditor::ShowMenu()
     auto options = juce::PopupMenu::Options();
     if (mListButton != nullptr)
         options = options.withTargetComponent(mListButton);
-    context.menu.showMenuAsync(options,
-                               [self](int result)
-                               {
-                                   if (BrowsableVelocityEditor* editor = self.getComponent())
-                                       editor->OnMenuResult(result);
-                               });
+    LaunchPopupMenu(context.menu, options,
+                    [self](int result)
+                    {
+                        if (BrowsableVelocityEditor* editor = self.getComponent())
+                            editor->OnMenuResult(result);
+                    });
 }
 
 void BrowsableVelocityEditor::ComponentClicked(DeclarativeUI::SmartComponent* component,

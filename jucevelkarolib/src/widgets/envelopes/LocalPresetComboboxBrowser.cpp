@@ -12,6 +12,7 @@
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/envelopes/LocalPresetComboboxBrowserControlled.h"
@@ -281,12 +282,12 @@ void LocalPresetComboboxBrowser::ShowMenu()
 {
     LocalPresetMenuRecord& record = BuildMenu();
     juce::Component::SafePointer<LocalPresetComboboxBrowser> self(this);
-    record.menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this),
-                              [self](int result)
-                              {
-                                  if (LocalPresetComboboxBrowser* browser = self.getComponent())
-                                      browser->OnMenuResult(result);
-                              });
+    LaunchPopupMenu(record.menu, juce::PopupMenu::Options().withTargetComponent(this),
+                    [self](int result)
+                    {
+                        if (LocalPresetComboboxBrowser* browser = self.getComponent())
+                            browser->OnMenuResult(result);
+                    });
 }
 
 void LocalPresetComboboxBrowser::mouseDown(const juce::MouseEvent& event)

@@ -4,6 +4,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/sliders/ISliderAttribute.h"
 
@@ -255,12 +256,12 @@ void ResultListHeader::ComponentClicked(DeclarativeUI::SmartComponent* child, co
                     menu.addItem(static_cast<int>(i) + 1, juce::String::fromUTF8(c.items[i].c_str()), true,
                                  i == c.selectedItem);
                 juce::Component::SafePointer<ResultListHeader> self(this);
-                menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(c.selectionButton),
-                                   [self, column](int id)
-                                   {
-                                       if (ResultListHeader* header = self.getComponent())
-                                           header->OnSelectionMenuResult(column, id);
-                                   });
+                LaunchPopupMenu(menu, juce::PopupMenu::Options().withTargetComponent(c.selectionButton),
+                                [self, column](int id)
+                                {
+                                    if (ResultListHeader* header = self.getComponent())
+                                        header->OnSelectionMenuResult(column, id);
+                                });
                 return;
             }
             if (const int column = ColumnOf(child, kHeaderComponent); column >= 0)

@@ -8,6 +8,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -105,15 +106,15 @@ void HighlightMenu::ShowMenu()
     menu.addItem(kRemoveAll, "Remove All", true, false);
     juce::Component::SafePointer<HighlightMenu> self(this);
     mMenuOpen = true;
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this),
-                       [self](int item)
-                       {
-                           if (HighlightMenu* owner = self.getComponent())
-                           {
-                               owner->mMenuOpen = false;
-                               owner->OnMenuResult(item);
-                           }
-                       });
+    LaunchPopupMenu(menu, juce::PopupMenu::Options().withTargetComponent(this),
+                    [self](int item)
+                    {
+                        if (HighlightMenu* owner = self.getComponent())
+                        {
+                            owner->mMenuOpen = false;
+                            owner->OnMenuResult(item);
+                        }
+                    });
 }
 
 void HighlightMenu::OnMenuResult(int item)

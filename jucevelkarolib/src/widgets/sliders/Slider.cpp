@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -804,12 +805,26 @@ void Slider::textEditorReturnKeyPressed(juce::TextEditor& editor)
                      {
                          try
                          {
+                             // The whole text must be the number: "4-4" or "1.5" for an
+                             // item is no number, though its start reads as one.
+                             std::size_t read = 0;
+                             const auto whole = [&text, &read]
+                             {
+                                 if (read != text.size())
+                                     throw std::invalid_argument("not a whole number");
+                             };
                              float normalized = 0.0f;
                              if (mDiscreteCount < 1)
-                                 normalized = SliderClampUnit(mMapping.PlainToNormalized(std::stof(text)));
+                             {
+                                 const float typed = std::stof(text, &read);
+                                 whole();
+                                 normalized = SliderClampUnit(mMapping.PlainToNormalized(typed));
+                             }
                              else
                              {
-                                 const int i = std::max(std::stoi(text) - mDiscreteValueOffset, 0);
+                                 const int typed = std::stoi(text, &read);
+                                 whole();
+                                 const int i = std::max(typed - mDiscreteValueOffset, 0);
                                  normalized =
                                      mDiscreteCount == 1
                                          ? 0.0f

@@ -52,8 +52,8 @@ public:
 
     void AnalyseItemList();
     void CloseEditor();
-    // Reads the editor's text into the parameter; false when the typed value
-    // names no item (the editor stays open).
+    // Reads the editor's text into the parameter; false when the text is no
+    // number or names no item (the editor stays open, nothing is set).
     bool Commit();
 
     bool mDisplayTooltip = false;
@@ -67,6 +67,9 @@ public:
     bool mArmed = false;
     bool mNumericItemList = false;
     std::int32_t mItemOrder = 0;
+    // The unit word every item writes after its number (" Hz"), empty for
+    // bare numbers.
+    std::string mItemUnit;
     std::map<float, std::string> mTextForValue;
     float mSpanHeight = 0.2f;
     bool mValueMarker = false;

@@ -1,6 +1,8 @@
 // Keyboard entry of the text slider: arming, the inline editor, the commit.
 #include "jucevelkarolib/src/widgets/sliders/TextSlider.h"
 
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 #include <stdexcept>
@@ -16,11 +18,72 @@ bool TextSliderIsNumeric(const juce::String& text)
 {
     return text.retainCharacters(kTextSliderDigits).equalsIgnoreCase(text);
 }
+
+// An item's number as a typed one reads: a sign written before a positive
+// number ("+3 st") is no part of what is typed.
+juce::String TextSliderTypedForm(const juce::String& number)
+{
+    return number.startsWithChar('+') ? number.substring(1) : number;
+}
+
+// The unit word an item writes after its number ("440 Hz" gives " Hz"),
+// empty when the item is a bare number or no number and a word.
+juce::String TextSliderUnitOf(const juce::String& item)
+{
+    const int blank = item.indexOfChar(' ');
+    if (blank <= 0)
+        return {};
+    const juce::String unit = item.substring(blank);
+    if (!TextSliderIsNumeric(TextSliderTypedForm(item.substring(0, blank))) || unit.trim().isEmpty() ||
+        unit.containsAnyOf(kTextSliderDigits))
+        return {};
+    return unit;
+}
+
+// Whether item is a number, bare or followed by unit; its value then.
+bool TextSliderItemValue(const juce::String& item, const juce::String& unit, float& value)
+{
+    if (!item.endsWith(unit))
+        return false;
+    const juce::String number =
+        unit.isEmpty() ? item : TextSliderTypedForm(item.dropLastCharacters(unit.length()));
+    if (!TextSliderIsNumeric(number))
+        return false;
+    value = static_cast<float>(number.getDoubleValue());
+    return true;
+}
+
+// Reads a typed text as one whole decimal number: "-", "1..5", "4-4" or
+// nothing at all are no number. The reading is the toolkit's, whatever the
+// host's locale writes as a decimal mark.
+bool TextSliderReadNumber(const juce::String& text, float& value)
+{
+    const juce::String typed = text.trim();
+    int digits = 0;
+    int points = 0;
+    for (int i = 0; i < typed.length(); ++i)
+    {
+        const juce::juce_wchar c = typed[i];
+        if (c == '-' && i == 0)
+            continue;
+        if (c == '.')
+            ++points;
+        else if (juce::CharacterFunctions::isDigit(c))
+            ++digits;
+        else
+            return false;
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    value = static_cast<float>(typed.getDoubleValue());
+    return true;
+}
 } // namespace
 
 void TextSlider::AnalyseItemList()
 {
     mItemOrder = 0;
+    mItemUnit.clear();
     IParameterController* controller = GetParameterController(GetParamIdFromIdx(mParamIdxToPaint));
     const std::vector<std::string>& names = controller->GetItemNames();
     if (!controller->HasItemList() || names.empty())
@@ -29,29 +92,36 @@ void TextSlider::AnalyseItemList()
         return;
     }
     const juce::String first = juce::String::fromUTF8(names.at(0).c_str());
-    mNumericItemList = TextSliderIsNumeric(first);
-    float previous = static_cast<float>(first.getDoubleValue());
+    // Items that all write one unit after their number ("400 Hz" ... "480
+    // Hz") are numbers too: a typed 440 means the item that reads 440 Hz.
+    const juce::String unit = TextSliderIsNumeric(first) ? juce::String() : TextSliderUnitOf(first);
+    float previous = 0.0f;
+    mNumericItemList = TextSliderItemValue(first, unit, previous);
     bool ascending = true;
     bool descending = true;
     const int count = controller->GetItemCount();
     if (count < 2)
     {
         mItemOrder = 1;
+        if (mNumericItemList)
+            mItemUnit = unit.toStdString();
         return;
     }
     for (int i = 1; i < count; ++i)
     {
         const juce::String item = juce::String::fromUTF8(names.at(static_cast<std::size_t>(i)).c_str());
-        mNumericItemList = mNumericItemList && TextSliderIsNumeric(item);
+        float v = 0.0f;
+        mNumericItemList = mNumericItemList && TextSliderItemValue(item, unit, v);
         if (!mNumericItemList)
             continue;
-        const float v = static_cast<float>(item.getDoubleValue());
         if (ascending)
             ascending = previous < v;
         if (descending)
             descending = previous > v;
         previous = v;
     }
+    if (mNumericItemList)
+        mItemUnit = unit.toStdString();
     mItemOrder = ascending ? 1 : (descending ? 2 : 0);
 }
 
@@ -137,7 +207,16 @@ void TextSlider::textEditorFocusLost(juce::TextEditor&)
 bool TextSlider::Commit()
 {
     IParameterController* controller = GetParameterController(GetParamIdFromIdx(mParamIdxToPaint));
-    const float typed = static_cast<float>(mTextEditor->getText().getDoubleValue());
+    float typed = 0.0f;
+    if (!TextSliderReadNumber(mTextEditor->getText(), typed))
+    {
+        // A text that is no number sets nothing: the editor stays open with
+        // it, for the musician to mend or to leave with Escape.
+        GetLogger().Log("gui", CLog::Warning, "TextSlider ", getName().toStdString(), ": \"",
+                        mTextEditor->getText().toStdString(),
+                        "\" is not a number: the value stays as it was.");
+        return false;
+    }
     float normalized = 0.0f;
     if (controller->HasItemList())
     {
@@ -146,11 +225,13 @@ bool TextSlider::Commit()
         if (mNumericItemList)
         {
             const std::vector<std::string>& names = controller->GetItemNames();
+            const juce::String unit = juce::String::fromUTF8(mItemUnit.c_str());
             int chosen = -1;
             for (int i = 0; i < count && chosen < 0; ++i)
             {
-                const float v = static_cast<float>(
-                    juce::String::fromUTF8(names.at(static_cast<std::size_t>(i)).c_str()).getDoubleValue());
+                float v = 0.0f;
+                TextSliderItemValue(juce::String::fromUTF8(names.at(static_cast<std::size_t>(i)).c_str()),
+                                    unit, v);
                 if ((mItemOrder == 1 && v >= typed) || (mItemOrder == 2 && v <= typed) ||
                     (mItemOrder == 0 && v == typed))
                     chosen = i;

@@ -172,6 +172,14 @@ TEST_F(SliderGestureTest, ReleaseThrowsThePointerBackWhereAsked)
     }
 }
 
+std::vector<std::string> NumberedItems(int first, int last, const std::string& unit)
+{
+    std::vector<std::string> items;
+    for (int i = first; i <= last; ++i)
+        items.push_back(std::to_string(i) + unit);
+    return items;
+}
+
 TEST_F(SliderGestureTest, TypedNumbersCommitThroughTheMappingAndItems)
 {
     struct Case
@@ -189,6 +197,13 @@ TEST_F(SliderGestureTest, TypedNumbersCommitThroughTheMappingAndItems)
         {"ascending items", {"1", "2", "4", "8"}, "3", false, 2.0f / 3.0f},
         {"descending items", {"8", "4", "2", "1"}, "3", false, 2.0f / 3.0f},
         {"plain items", {"a", "b", "c", "d", "e"}, "2", false, 0.5f},
+        // Items that write their unit after the number are read by it.
+        {"items in Hz", NumberedItems(400, 480, " Hz"), "440", false, 0.5f},
+        {"items in Hz, between two", NumberedItems(400, 480, " Hz"), "440.5", false, 41.0f / 80.0f},
+        {"items in Hz, above the last", NumberedItems(400, 480, " Hz"), "1000", false, 1.0f},
+        {"signed items in semitones", NumberedItems(-24, 24, " st"), "-12", false, 12.0f / 48.0f},
+        {"items with mixed units", {"1 dB", "2 Hz", "3 dB"}, "2", false, 1.0f},
+        {"positive items with their sign", {"-2 st", "-1 st", "0 st", "+1 st", "+2 st"}, "1", false, 0.75f},
     };
     for (const Case& c : cases)
     {
@@ -206,6 +221,32 @@ TEST_F(SliderGestureTest, TypedNumbersCommitThroughTheMappingAndItems)
         EXPECT_NEAR(mTable.params[1].value, c.expected, 1e-5f) << c.name;
         TearDown();
     }
+    SetUp();
+}
+
+// A text that is no whole number sets nothing, on a continuous parameter or
+// an item list, and leaves the editor open.
+TEST_F(SliderGestureTest, ATypedTextThatIsNoNumberSetsNothing)
+{
+    const std::vector<std::vector<std::string>> lists = {{}, NumberedItems(400, 480, " Hz")};
+    for (const auto& items : lists)
+        for (const char* typed : {"", "-", ".", "4-4", "1..5", "--2"})
+        {
+            SetUp();
+            mTable.params[1].items = items;
+            mTable.params[1].mapping.mMin = 0.0f;
+            mTable.params[1].mapping.mMax = 10.0f;
+            mTable.params[1].value = 0.25f;
+            auto* slider = dynamic_cast<Velkaro::JuceVelkaroLib::TextSlider*>(
+                Build("<textslider title='s' x='0' y='0' w='60' h='20' param='1'/>"));
+            ASSERT_NE(slider, nullptr);
+            slider->AnalyseItemList();
+            slider->mTextEditor->setText(typed, false);
+            EXPECT_FALSE(slider->Commit()) << "\"" << typed << "\", " << items.size() << " items";
+            EXPECT_FLOAT_EQ(mTable.params[1].value, 0.25f)
+                << "\"" << typed << "\", " << items.size() << " items";
+            TearDown();
+        }
     SetUp();
 }
 

@@ -274,6 +274,14 @@ TEST_F(SliderTest, TypedValuesAndDiscreteOffsets)
     slider->textEditorReturnKeyPressed(*editor);
     EXPECT_FLOAT_EQ(Value(12), 0.5f) << "no number, no change";
     EXPECT_FALSE(slider->IsValueEditorShown());
+    // A text that only starts as a number is none either.
+    for (const char* typed : {"2-1", "1.5", "1 2"})
+    {
+        slider->mouseDoubleClick(MouseAt(*slider, 20, 20, kLeft, 2));
+        editor->setText(typed);
+        slider->textEditorReturnKeyPressed(*editor);
+        EXPECT_FLOAT_EQ(Value(12), 0.5f) << "\"" << typed << "\" changed the value";
+    }
 
     slider->mouseDoubleClick(MouseAt(*slider, 20, 20, kLeft, 2));
     editor->setText("1");
