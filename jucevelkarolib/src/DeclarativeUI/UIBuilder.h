@@ -301,6 +301,10 @@ public:
 
 protected:
     // Hooks for the plug-in's and the product's builders.
+    // A shared component this builder does not know; false ends the build.
+    virtual bool BuildCustomNode(const Node& element);
+    // A component element no factory of the table knows; null: unknown.
+    virtual std::unique_ptr<SmartComponent> CreateCustomComponent(const Node& node, const std::string& name);
     // An action element no factory of the table knows; null: unknown.
     virtual std::unique_ptr<ISmartComponentListener> CreateCustomListener(const Node& node,
                                                                           const std::string& title);

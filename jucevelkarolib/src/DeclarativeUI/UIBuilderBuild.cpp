@@ -373,15 +373,8 @@ void UIBuilder::BuildSharedComponentsNode(const Node* sharedComponents)
                             GuiLogLocation(kLogModule, __LINE__, "BuildSharedComponentsNode"),
                             "sharedcomponent ", element, " is not available in this version: the GUI has no ",
                             element == "text_tooltip" ? "text tooltips" : "message overlay");
-        // A top-level element of the table (a product's sample memory) may
-        // stand here too; it is kept with the top-level ones.
-        else if (const ComponentFactoryRegistry::TopLevelFactory* topLevel =
-                     mComponentFactories->FindTopLevel(element))
-        {
-            if (auto object = (*topLevel)(*child, mShared))
-                mShared.mBuilderObjects.push_back(std::move(object));
-        }
-        else
+        // The sample memories are made by the product's builder.
+        else if (!BuildCustomNode(*child))
             ThrowCException("sharedcomponent - Node not existing " + element, {kSource});
     }
 }
@@ -441,6 +434,16 @@ void UIBuilder::FocusSearchBar()
 }
 
 // ---- Hooks ----
+
+bool UIBuilder::BuildCustomNode(const Node&)
+{
+    return true;
+}
+
+std::unique_ptr<SmartComponent> UIBuilder::CreateCustomComponent(const Node&, const std::string&)
+{
+    return nullptr;
+}
 
 std::unique_ptr<ISmartComponentListener> UIBuilder::CreateCustomListener(const Node&, const std::string&)
 {

@@ -176,7 +176,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, con
                 buildChildren = false;
             return entry->factory(&node, name, mShared, *mInstanceContext);
         }
-    return nullptr;
+
+    return CreateCustomComponent(node, name);
 }
 
 SmartComponent& UIBuilder::RegisterComponent(SmartComponent& parent,

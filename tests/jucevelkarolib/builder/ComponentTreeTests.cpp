@@ -514,15 +514,29 @@ TEST_F(ComponentTreeTest, MandatoryChildFoundByItsNameSuffix)
     EXPECT_TRUE(Build("label_gui.xml")) << mBuilder->GetLastError();
 }
 
-// ---- Dispatch ----
+// ---- Dispatch order and hooks ----
 
-TEST_F(ComponentTreeTest, TableEntriesFollowTheirChildRules)
+class HookBuilder : public TestBuilder
+{
+public:
+    using TestBuilder::TestBuilder;
+
+protected:
+    std::unique_ptr<SmartComponent> CreateCustomComponent(const Node&, const std::string& name) override
+    {
+        return std::make_unique<SmartComponent>(name + "_custom");
+    }
+};
+
+TEST_F(ComponentTreeTest, TableThenCustomHookWithTheirChildRules)
 {
     mComponents.Add("shell", &SmartComponent::Create, ComponentFactoryRegistry::kChildrenNotWalked);
     mComponents.Add("main_only", &SmartComponent::Create,
                     ComponentFactoryRegistry::kPlaceholderOutsideMainEditor);
     const char* xml = "<components>"
                       "<shell title='s' x='0' y='0' w='5' h='5'><smartcomponent title='s_child'/></shell>"
+                      "<gadget title='g' x='0' y='0' w='5' h='5'>"
+                      "<smartcomponent title='g_child' x='0' y='0' w='1' h='1'/></gadget>"
                       "<main_only title='m' x='0' y='0' w='5' h='5'>"
                       "<smartcomponent title='m_child' x='0' y='0' w='1' h='1'/></main_only>"
                       "</components>";
@@ -535,12 +549,14 @@ TEST_F(ComponentTreeTest, TableEntriesFollowTheirChildRules)
     {
         SmartComponent root("root");
         root.setBounds(0, 0, 50, 50);
-        TestBuilder builder(&root, c.slot);
+        HookBuilder builder(&root, c.slot);
         builder.SetFactoryRegistries(&mComponents, &mActions);
         Xml parsed(xml);
         builder.BuildComponentsNode(*parsed.Root(), root, 0);
         EXPECT_NE(builder.FindComponent("s"), nullptr);
         EXPECT_EQ(builder.FindComponent("s_child"), nullptr);
+        EXPECT_NE(builder.FindComponent("g_custom"), nullptr);
+        EXPECT_NE(builder.FindComponent("g_child"), nullptr);
         EXPECT_NE(builder.FindComponent("m"), nullptr);
         EXPECT_EQ(builder.FindComponent("m_child") != nullptr, c.mainOnlyChildBuilt) << "slot " << c.slot;
     }

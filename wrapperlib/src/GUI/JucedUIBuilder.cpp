@@ -84,6 +84,14 @@ void JucedUIBuilder::UpdateParameterController(
         own->Rebind(parameterId);
 }
 
+std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
+JucedUIBuilder::CreateCustomComponent(const Node& node, const std::string& name)
+{
+    // The framework's own elements are entries of the component table
+    // (RegisterPluginComponentFactories); none is left for this hook.
+    return UIBuilder::CreateCustomComponent(node, name);
+}
+
 std::string JucedUIBuilder::DefaultDumpPath()
 {
     std::string desktop;

@@ -49,6 +49,8 @@ public:
     std::int32_t GetSlot() const { return mSlot; }
 
 protected:
+    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
+    CreateCustomComponent(const Node& node, const std::string& name) override;
     BaseController& GetController() const { return mController; }
     // The plug-in object's preset manager, through which widgets reach the
     // edit history.

@@ -8,7 +8,6 @@
 #include "tests/jucevelkarolib/widgets/SampleFileTestSupport.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/BuilderObject.h"
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
@@ -188,11 +187,8 @@ TEST_F(ZamWidgets, NamesNobodyKnowsEndTheBuildWithTheirName)
             ASSERT_NE(memory, nullptr);
             EXPECT_EQ(memory->GetMemoryIndex(), 3);
         });
-    // The product adds its widgets to the table, nothing else.
-    JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry registry;
-    Zam::RegisterZamComponentFactories(registry);
     for (const char* unknown : {"zam_nothing", "", "samplemarker", "param-selector"})
-        EXPECT_EQ(registry.Find(unknown), nullptr) << unknown;
+        EXPECT_EQ(Zam::FindZamComponentFactory(unknown), nullptr) << unknown;
 }
 
 // Each widget given a zone binds that zone's parameters, and only those.
@@ -708,8 +704,6 @@ TEST_F(ZamWidgets, DraggingTheSustainHandleSetsThatEnvelopesLevel)
 // knows: a misspelt name would only show when the editor opens.
 TEST(ZamElementNames, EveryProductElementOfTheShippedGuiIsKnown)
 {
-    JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry registry;
-    Zam::RegisterZamComponentFactories(registry);
     std::set<std::string> seen;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(
              std::filesystem::path(TAVORIN_SOURCE_DIR) / "resources"))
@@ -723,7 +717,8 @@ TEST(ZamElementNames, EveryProductElementOfTheShippedGuiIsKnown)
             const std::size_t end = text.find_first_of(" \t\r\n/>", at + 1);
             const std::string element = text.substr(at + 1, end - at - 1);
             seen.insert(element);
-            EXPECT_TRUE(registry.Find(element) != nullptr || registry.FindTopLevel(element) != nullptr)
+            EXPECT_TRUE(element == Zam::ZamElementNames::kMultiSampleMemory ||
+                        Zam::FindZamComponentFactory(element) != nullptr)
                 << element << " in " << entry.path();
         }
     }

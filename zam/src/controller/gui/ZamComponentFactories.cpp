@@ -1,6 +1,6 @@
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 
-#include <utility>
+#include <map>
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -35,8 +35,16 @@ constexpr const char* kPerformFile = "gui_xml/Tavorin_perform.xml";
 void RegisterZamComponentFactories(JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry& registry)
 {
     using Registry = JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry;
+    if (registry.FindTopLevel(ZamElementNames::kMultiSampleMemory) == nullptr)
+        registry.AddTopLevel(ZamElementNames::kMultiSampleMemory, &ZamMultiSampleMemory::Create);
+    if (registry.FindIncludeOptions(kPerformFile) == Registry::kIncludeReadEverywhere)
+        registry.AddIncludeOptions(kPerformFile, Registry::kSkippedOutsideMainEditor);
+}
+
+ZamComponentFactory FindZamComponentFactory(const std::string& elementName)
+{
     namespace N = ZamElementNames;
-    const std::pair<const char*, Registry::Factory> widgets[] = {
+    static const std::map<std::string, ZamComponentFactory> factories = {
         {N::kVuMeter, &ZamVuMeter::Create},
         {N::kRounder, &ZamRounder::Create},
         {N::kSampleName, &ZamSampleName::Create},
@@ -50,13 +58,8 @@ void RegisterZamComponentFactories(JuceVelkaroLib::DeclarativeUI::ComponentFacto
         {N::kSampleMemoryGauge, &ZamSampleMemoryGauge::Create},
         {N::kMatrixAmount, &ZamMatrixAmount::Create},
     };
-    for (const auto& [name, factory] : widgets)
-        if (registry.Find(name) == nullptr)
-            registry.Add(name, factory);
-    if (registry.FindTopLevel(N::kMultiSampleMemory) == nullptr)
-        registry.AddTopLevel(N::kMultiSampleMemory, &ZamMultiSampleMemory::Create);
-    if (registry.FindIncludeOptions(kPerformFile) == Registry::kIncludeReadEverywhere)
-        registry.AddIncludeOptions(kPerformFile, Registry::kSkippedOutsideMainEditor);
+    const auto found = factories.find(elementName);
+    return found != factories.end() ? found->second : nullptr;
 }
 
 } // namespace Velkaro::Zam

@@ -6,9 +6,10 @@ namespace Velkaro::Zam
 {
 
 // The product's GUI builder: the framework's builder for this instrument.
-// The product's widgets and its sample memory (ZamElementNames) join the
-// element table it builds from (RegisterZamComponentFactories); its own
-// actions are asked of it here.
+// Elements the GUI library and the framework do not know are asked of the
+// product here: its widgets (ZamElementNames, ZamComponentFactories), its
+// shared components and its actions. The top-level sample memory
+// (RegisterZamComponentFactories) joins the element table it builds from.
 class ZamUIBuilder final : public WrapperLib::JucedUIBuilder
 {
 public:
@@ -18,6 +19,14 @@ public:
     ~ZamUIBuilder() override;
 
 protected:
+    // "zam_multi_sample_memory" among the shared components makes the zones'
+    // sample memory as the top-level element does; any other name is false,
+    // which ends the build with the name.
+    bool BuildCustomNode(const Node& element) override;
+    // The framework's elements first, then the product's widgets; null for a
+    // name neither knows.
+    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
+    CreateCustomComponent(const Node& node, const std::string& name) override;
     // The framework's answer: the product's own actions are its parameter
     // actions, made by the controller (ZamController::CreateParamAction);
     // null for every other name, which ends the build with the name.
