@@ -248,6 +248,47 @@ TEST_F(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
     }
 }
 
+// How often Ardour's output says it dropped automation data of a parameter
+// it keeps non-automatable.
+size_t CountDroppedAutomation(const std::string& output)
+{
+    size_t count = 0;
+    for (size_t at = output.find("non-automatable parameter"); at != std::string::npos;
+         at = output.find("non-automatable parameter", at + 1))
+        ++count;
+    return count;
+}
+
+// Sixteen instances, saved and reopened in a new Ardour process: the
+// reopened session keeps every automation lane the plug-ins declared, so
+// Ardour drops none and says nothing of it, and every track plays.
+TEST_F(ArdourSession, ASixteenInstanceSessionReopensWithoutDroppingAutomation)
+{
+    constexpr int kInstances = 16;
+    const CScratchFolder& home = mHome;
+    std::string output;
+    int code = -1;
+    const fs::path session = home / "session";
+    output = RunLuaStep(home,
+                        std::string(kLuaSession) + " '" + ScriptsFolder() + "/BuildSession.lua' '" +
+                            session.string() + "' session before '' " + std::to_string(kInstances),
+                        code, [&] { fs::remove_all(session); });
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find("session built"), std::string::npos) << output;
+    EXPECT_EQ(CountDroppedAutomation(output), 0u) << "building the session dropped automation data";
+
+    ASSERT_EQ(ReopenAndExport(home, session, "after", output), 0) << output;
+    ASSERT_NE(output.find("session exported"), std::string::npos) << output;
+    EXPECT_EQ(CountDroppedAutomation(output), 0u) << "the reopened session dropped automation data:\n"
+                                                  << output;
+    // Sixteen A4s at one level: the reopened session plays them as built.
+    const SHeard before = Listen(session / "before.wav");
+    const SHeard after = Listen(session / "after.wav");
+    ASSERT_GT(before.mDecibels, -40.0) << "the session built plays nothing";
+    EXPECT_NEAR(after.mDecibels, before.mDecibels, 0.5);
+    EXPECT_NEAR(after.mFrequency, 440.0, 440.0 * 0.005);
+}
+
 // A factory preset chosen by name from the list Ardour shows plays that
 // preset: the export sounds as the test host's render of the same program,
 // and unlike the default preset.

@@ -937,7 +937,10 @@ private:
     bool StateSentTwice() const override { return IsAAXWrapper(); }
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override
     {
-        return setStateFromPresetData(preset, applyModifiedFlag);
+        const std::int32_t result = setStateFromPresetData(preset, applyModifiedFlag);
+        if (result == 0)
+            ShowProgramOfRestoredPreset(preset.mId);
+        return result;
     }
     void StateRestoreController() override { RestoreControllerFromState(); }
     const std::string& StateHostName() const override { return mHostApplicationName; }
@@ -965,6 +968,11 @@ private:
     // otherwise it loads the factory preset of that place in the host's
     // program list. Message thread.
     Steinberg::tresult SelectProgramFromHost(float value);
+    // A restored state whose preset is a factory program: the program-change
+    // parameters read as that program, so a host that chooses again the
+    // program it read when it saved (as it restores its session) loads
+    // nothing over the restored sound. Message thread.
+    void ShowProgramOfRestoredPreset(const JuceVelkaroLib::PresetDataId& id);
     // A completed RPN or NRPN message to its assigned parameter.
     Steinberg::tresult ApplyRpnFromHost();
     void LoadMidiPreferenceFiles() { mMidiMapping.LoadMidiPreferenceFiles(); }

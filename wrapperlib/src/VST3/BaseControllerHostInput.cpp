@@ -375,6 +375,26 @@ bool BaseController::IsProgramChangeParam(std::uint32_t tag, std::int32_t& chann
     return true;
 }
 
+void BaseController::ShowProgramOfRestoredPreset(const JuceVelkaroLib::PresetDataId& id)
+{
+    if (mFactoryPrograms.size() < 2)
+        return;
+    const auto found = std::find_if(mFactoryPrograms.begin(), mFactoryPrograms.end(),
+                                    [&](const FactoryProgram& program)
+                                    { return program.mName == id.mName && program.mPack == id.mPackName; });
+    if (found == mFactoryPrograms.end())
+        return;
+    const double value = static_cast<double>(found - mFactoryPrograms.begin()) /
+                         static_cast<double>(mFactoryPrograms.size() - 1);
+    for (std::int32_t index = 0; index < parameters.getParameterCount(); ++index)
+    {
+        auto* param = dynamic_cast<VstParam*>(parameters.getParameterByIndex(index));
+        std::int32_t channel = -1;
+        if (param != nullptr && IsProgramChangeParam(param->getInfo().id, channel))
+            param->PublishHostValue(value);
+    }
+}
+
 tresult BaseController::SelectProgramFromHost(float value)
 {
     if (mPresetManager == nullptr)
