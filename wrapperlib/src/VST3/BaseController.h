@@ -963,6 +963,10 @@ private:
     std::int32_t MidiChannelFilterIndex();
     // A program-change parameter of slot 0, and the MIDI channel it stands for.
     bool IsProgramChangeParam(std::uint32_t tag, std::int32_t& channel) const;
+    // The id of the first channel's program-change parameter, -1 when none.
+    std::int32_t FirstProgramChangeParam() const;
+    // Every channel's program-change parameter reads as value.
+    void PublishProgramValue(double value);
     // A host program change: counted for the usage statistics; with a
     // playlist of entries it selects the entry of that program number,
     // otherwise it loads the factory preset of that place in the host's
