@@ -937,7 +937,9 @@ private:
     bool StateSentTwice() const override { return IsAAXWrapper(); }
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override
     {
+        mInHostSetState = true;
         const std::int32_t result = setStateFromPresetData(preset, applyModifiedFlag);
+        mInHostSetState = false;
         if (result == 0)
             ShowProgramOfRestoredPreset(preset.mId);
         return result;
@@ -1158,6 +1160,8 @@ private:
     std::atomic<bool> mBankSelectedSinceProgram{false};
     // Message thread only.
     bool mApplyingQueuedHostValues{false};
+    // A host's setState is being applied (message thread).
+    bool mInHostSetState{false};
 };
 
 } // namespace Velkaro::WrapperLib
