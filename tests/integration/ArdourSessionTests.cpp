@@ -248,6 +248,47 @@ TEST_F(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
     }
 }
 
+// How often Ardour's output says it dropped automation data of a parameter
+// it keeps non-automatable.
+size_t CountDroppedAutomation(const std::string& output)
+{
+    size_t count = 0;
+    for (size_t at = output.find("non-automatable parameter"); at != std::string::npos;
+         at = output.find("non-automatable parameter", at + 1))
+        ++count;
+    return count;
+}
+
+// Sixteen instances, saved and reopened in a new Ardour process: the
+// reopened session keeps every automation lane the plug-ins declared, so
+// Ardour drops none and says nothing of it, and every track plays.
+TEST_F(ArdourSession, ASixteenInstanceSessionReopensWithoutDroppingAutomation)
+{
+    constexpr int kInstances = 16;
+    const CScratchFolder& home = mHome;
+    std::string output;
+    int code = -1;
+    const fs::path session = home / "session";
+    output = RunLuaStep(home,
+                        std::string(kLuaSession) + " '" + ScriptsFolder() + "/BuildSession.lua' '" +
+                            session.string() + "' session before '' " + std::to_string(kInstances),
+                        code, [&] { fs::remove_all(session); });
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find("session built"), std::string::npos) << output;
+    EXPECT_EQ(CountDroppedAutomation(output), 0u) << "building the session dropped automation data";
+
+    ASSERT_EQ(ReopenAndExport(home, session, "after", output), 0) << output;
+    ASSERT_NE(output.find("session exported"), std::string::npos) << output;
+    EXPECT_EQ(CountDroppedAutomation(output), 0u) << "the reopened session dropped automation data:\n"
+                                                  << output;
+    // Sixteen A4s at one level: the reopened session plays them as built.
+    const SHeard before = Listen(session / "before.wav");
+    const SHeard after = Listen(session / "after.wav");
+    ASSERT_GT(before.mDecibels, -40.0) << "the session built plays nothing";
+    EXPECT_NEAR(after.mDecibels, before.mDecibels, 0.5);
+    EXPECT_NEAR(after.mFrequency, 440.0, 440.0 * 0.005);
+}
+
 // A factory preset chosen by name from the list Ardour shows plays that
 // preset: the export sounds as the test host's render of the same program,
 // and unlike the default preset.
@@ -298,6 +339,55 @@ TEST_F(ArdourSession, AFactoryPresetChosenFromTheHostsListPlaysThatPreset)
         << "Ardour's preset is not the program's width";
     EXPECT_GT(expected.mWidthDecibels, plain.mWidthDecibels + 10.0)
         << "the preset sounds as the default does";
+}
+
+// A preset the musician saves from Ardour's preset menu (a VST3 preset file
+// in the user's preset folder) after choosing another sound, loaded by its
+// name into a new instance of a new session, plays as the instance it was
+// saved from: the pad, wide, where a new instance plays the mono default.
+TEST_F(ArdourSession, APresetSavedFromTheHostsMenuLoadsIntoANewInstanceAsSaved)
+{
+    constexpr const char* kSaved = "My Pad";
+    const CScratchFolder& home = mHome;
+    std::string output;
+    int code = -1;
+    const std::string scripts = ScriptsFolder();
+    const fs::path saving = home / "saving";
+    output = RunLuaStep(home,
+                        std::string(kLuaSession) + " '" + scripts + "/SavePreset.lua' '" + saving.string() +
+                            "' session saved 'Wind Pad (Pads)' '" + kSaved + "'",
+                        code, [&] { fs::remove_all(saving); });
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find(std::string("preset saved ") + kSaved), std::string::npos) << output;
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(home / ".vst3"))
+        files += entry.path().extension() == ".vstpreset" ? 1 : 0;
+    EXPECT_EQ(files, 1u) << "Ardour wrote no VST3 preset file";
+
+    // Loading it used to leave Ardour waiting for ever inside the plug-in's
+    // state restore (its restartComponent waits for the lock its preset load
+    // holds): the step's timeout ends it with 124.
+    const fs::path loading = home / "loading";
+    output = RunLuaStep(home,
+                        std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" +
+                            loading.string() + "' session loaded '" + kSaved + "'",
+                        code, [&] { fs::remove_all(loading); });
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find(std::string("preset loaded ") + kSaved), std::string::npos) << output;
+
+    const SHostRun plainRun =
+        RunHost(home, {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--notes", "69:0.5:1.5:100", "--duration", "3",
+                       "--rate", "48000", "--out", "default.wav"});
+    ASSERT_EQ(plainRun.mExitCode, 0) << plainRun.mStderr;
+    const SHeard plain = Listen(home / "default.wav");
+    const SHeard saved = Listen(saving / "saved.wav");
+    const SHeard loaded = Listen(loading / "loaded.wav");
+    ASSERT_GT(saved.mDecibels, -60.0) << "the saving session plays nothing";
+    EXPECT_GT(saved.mWidthDecibels, plain.mWidthDecibels + 10.0) << "the chosen preset is not heard";
+    EXPECT_NEAR(loaded.mDecibels, saved.mDecibels, 0.5) << "the loaded preset is not the saved sound";
+    EXPECT_NEAR(loaded.mWidthDecibels, saved.mWidthDecibels, 1.0)
+        << "the loaded preset is not the saved width";
+    EXPECT_NEAR(loaded.mFrequency, saved.mFrequency, saved.mFrequency * 0.005);
 }
 
 // One saved session exported three times, each in a new Ardour process

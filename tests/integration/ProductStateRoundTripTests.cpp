@@ -1,7 +1,8 @@
 // A host saves a session and reopens it later: a new instance restored from
 // the saved state, with or without the host writing back every parameter
 // value it kept, plays what was heard before saving, at its level and pitch,
-// also when the bundle has moved in between.
+// also when the bundle has moved in between. A host's preset file
+// (".vstpreset") of a changed state loads into a new instance as that state.
 
 #include "HostRunner.h"
 #include "WavFile.h"
@@ -66,6 +67,66 @@ TEST(ProductStateRoundTrip, ReopenedStateSoundsAsSavedWithAndWithoutTheHostsValu
     // "state": the state alone; "write-back": the host's saved values first.
     for (const char* phase : {"state", "write-back"})
         ExpectHeardAsBefore(before, Listen(scratch / ("a4-" + std::string(phase) + ".wav")), phase);
+}
+
+// A host saves a chosen program with edits as a VST3 preset file and loads
+// it into a new instance: the new one plays the same samples and shows
+// every value the first one showed.
+TEST(ProductStateRoundTrip, AVstPresetFileOfAChangedStateLoadsIntoANewInstanceAsThatState)
+{
+    CScratchFolder scratch;
+    std::vector<std::string> changes = {"--program", "33"};
+    changes.insert(changes.end(), kEdits.begin(), kEdits.end());
+    const auto render = [&](std::vector<std::string> extra, const std::string& file)
+    {
+        std::vector<std::string> args = {"render",     TAVORIN_PRODUCT_BUNDLE_PATH,
+                                         "--notes",    kNote,
+                                         "--duration", "1.5",
+                                         "--rate",     "48000",
+                                         "--out",      file};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const SHostRun run = RunHost(scratch, args);
+        EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
+        return ReadWholeFile(scratch / file);
+    };
+    std::vector<std::string> saving = changes;
+    saving.insert(saving.end(), {"--save-state", "changed.vstpreset"});
+    const std::string saved = render(saving, "saved.wav");
+    ASSERT_TRUE(fs::exists(scratch / "changed.vstpreset"));
+    EXPECT_EQ(ReadWholeFile(scratch / "changed.vstpreset").substr(0, 4), "VST3") << "not a VST3 preset file";
+    const std::string loaded = render({"--load-state", "changed.vstpreset"}, "loaded.wav");
+    const std::string plain = render({}, "plain.wav");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(loaded, saved) << "the loaded preset file does not play the saved state";
+    EXPECT_NE(loaded, plain) << "the preset file changed nothing";
+
+    const auto values = [&](std::vector<std::string> extra)
+    {
+        std::vector<std::string> args = {"info", TAVORIN_PRODUCT_BUNDLE_PATH};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const SHostRun run = RunHost(scratch, args);
+        EXPECT_EQ(run.mExitCode, 0) << run.mStderr;
+        return LinesStartingWith(run.mStdout, "parameter ");
+    };
+    const std::vector<std::string> expected = values(changes);
+    const std::vector<std::string> shown = values({"--load-state", "changed.vstpreset"});
+    ASSERT_EQ(shown.size(), expected.size());
+    size_t differing = 0;
+    std::string first;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] != expected[i] && differing++ == 0)
+            first = expected[i] + "\n  loaded: " + shown[i];
+    EXPECT_EQ(differing, 0u) << "values differ from the saved instance's, the first:\n  saved: " << first;
+
+    // A damaged preset file is refused with a message and no sound.
+    const std::string bytes = ReadWholeFile(scratch / "changed.vstpreset");
+    WriteWholeFile(scratch / "damaged.vstpreset", bytes.substr(0, 40));
+    const SHostRun damaged =
+        RunHost(scratch, {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--load-state", "damaged.vstpreset",
+                          "--notes", kNote, "--out", "damaged.wav"});
+    EXPECT_EQ(damaged.mExitCode, 1);
+    EXPECT_NE(damaged.mStderr.find("not a VST3 preset of this plug-in"), std::string::npos)
+        << damaged.mStderr;
 }
 
 // The samples a state names are found again after the bundle moved: factory

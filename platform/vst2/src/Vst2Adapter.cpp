@@ -291,8 +291,11 @@ bool Vst2Adapter::open ()
 	mEffect.numParams = static_cast<int32> (mParamIds.size ());
 	mPendingValues = std::make_unique<std::atomic<double>[]> (mParamIds.size () + 1);
 	mPendingDirty = std::make_unique<std::atomic<bool>[]> (mParamIds.size () + 1);
+	mPrograms.find (mController.get (), mParamIds, mParamInfoIndex);
+	mEffect.numPrograms = mPrograms.count ();
 
-	// Fixed layout: one program, chunks carry the whole state. A host that
+	// The host's programs are the object's program list (one program when it
+	// has none); chunks carry the whole state. A host that
 	// takes the NKS callbacks lists only effects whose editor really opens,
 	// so for it the object is asked for a view first; every other host gets
 	// the editor flag unasked, as creating a view there costs a GUI build
@@ -387,21 +390,23 @@ VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* p
 		case effSetChunk:
 			return setChunk (ptr, value);
 		case effGetProgram:
-			return 0;
+			return currentProgram ();
 		case effSetProgram:
+			selectProgram (static_cast<int> (value));
 			return 0;
 		case effGetProgramName:
-			copyToHost (static_cast<char*> (ptr), kVstMaxProgNameLen, mProgramName.c_str ());
+			copyToHost (static_cast<char*> (ptr), kVstMaxProgNameLen, mPrograms.name (currentProgram ()).c_str ());
 			return 0;
 		case effSetProgramName:
-			if (ptr != nullptr)
-				mProgramName.assign (static_cast<const char*> (ptr), strnlen (static_cast<const char*> (ptr), kVstMaxProgNameLen - 1));
+			mPrograms.setSingleName (static_cast<const char*> (ptr), kVstMaxProgNameLen - 1);
 			return 0;
 		case effGetProgramNameIndexed:
-			if (index != 0)
+		{
+			if (ptr == nullptr || index < 0 || index >= mPrograms.count ())
 				return 0;
-			copyToHost (static_cast<char*> (ptr), kVstMaxProgNameLen, mProgramName.c_str ());
+			copyToHost (static_cast<char*> (ptr), kVstMaxProgNameLen, mPrograms.name (index).c_str ());
 			return 1;
+		}
 		case effEditGetRect:
 			return editorGetRect (static_cast<ERect**> (ptr));
 		case effEditOpen:
@@ -492,6 +497,29 @@ float Vst2Adapter::getParameter (int index)
 	if (index < 0 || index >= static_cast<int> (mParamIds.size ()))
 		return 0.0f;
 	return static_cast<float> (mController->getParamNormalized (mParamIds[static_cast<size_t> (index)]));
+}
+
+int Vst2Adapter::currentProgram () const
+{
+	if (! mPrograms.hasList ())
+		return 0;
+	return mPrograms.programOfValue (mController->getParamNormalized (mPrograms.parameterId ()));
+}
+
+void Vst2Adapter::selectProgram (int program)
+{
+	if (! mPrograms.hasList ())
+		return;
+	if (program < 0 || program >= mPrograms.count ())
+	{
+		std::fprintf (stderr, "Tavorin: the host chose program %d of %d; nothing changed\n", program, mPrograms.count ());
+		return;
+	}
+	const double value = mPrograms.valueOfProgram (program);
+	// The object loads a program on its message thread; the host's thread
+	// holds it for the call, so that the program is in place on return.
+	Vst3::MessageThreadScope::runWithMessageLock ([&] { mController->setParamNormalized (mPrograms.parameterId (), value); });
+	queueParameter (mPrograms.parameterIndex (), value);
 }
 
 void Vst2Adapter::writeParamString (int index, char* text, int kind)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/vst2/src/NKSHostNotifier.h"
+#include "platform/vst2/src/Vst2ProgramList.h"
 #include "platform/vst3/src/EventList.h"
 #include "platform/vst3/src/ParameterChanges.h"
 #include "platform/vst3/src/PluginFactory.h"
@@ -75,6 +76,10 @@ private:
 	bool open ();
 	void close ();
 	void setMains (bool on);
+	// Chooses a program of the list at once: a host reads the program's
+	// values and name as soon as the call returns.
+	void selectProgram (int program);
+	int currentProgram () const;
 	VstIntPtr getChunk (void** data);
 	VstIntPtr setChunk (const void* data, VstIntPtr size);
 	VstIntPtr processEvents (const VstEvents* events) noexcept;
@@ -134,7 +139,9 @@ private:
 	int mMaxBlock {1024};
 	bool mActive {false};
 	bool mIsInstrument {false};
-	std::string mProgramName {"Default"};
+	// The programs the host lists: the object's program list, or one
+	// program the host names.
+	Vst2ProgramList mPrograms;
 	// The VST2 host's product string, empty when it did not answer.
 	std::string mHostProductString;
 	std::vector<char> mChunk;

@@ -1,28 +1,34 @@
--- ardour7-lua BuildSession.lua <session folder> <session name> <export name> [preset]
--- Builds a session on the dummy backend: one MIDI track whose note
--- generator plays A4 into the Tavorin plug-in, given a preset's name with
--- that preset loaded from the host's preset list. Exports the session's first three seconds as
--- <export name>.wav into the session folder, then saves it.
+-- ardour7-lua BuildSession.lua <session folder> <session name> <export name> [preset] [tracks]
+-- Builds a session on the dummy backend: one MIDI track (or the given number
+-- of them) whose note generator plays A4 into the Tavorin plug-in, given a
+-- preset's name with that preset loaded from the host's preset list.
+-- Exports the session's first three seconds as <export name>.wav into the
+-- session folder, then saves it.
 local folder, name, export, preset = arg[1], arg[2], arg[3], arg[4]
+local count = tonumber(arg[5] or "1") or 1
 assert(AudioEngine:set_backend("None (Dummy)", "", ""), "the dummy backend is not available")
 assert(create_session(folder, name, 48000), "cannot create the session")
 
 local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
-	ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, ARDOUR.PluginInfo(), nil, nil, 1, "Tavorin",
+	ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, ARDOUR.PluginInfo(), nil, nil, count, "Tavorin",
 	ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-local track = tracks:front()
-local note = ARDOUR.LuaAPI.new_luaproc(Session, "Tavorin Test Note")
-assert(not note:isnil(), "the note generator script was not found")
-assert(track:add_processor_by_index(note, 0, nil, true) == 0, "cannot add the note generator")
-local synth = ARDOUR.LuaAPI.new_plugin(Session, "Tavorin", ARDOUR.PluginType.VST3, "")
-assert(not synth:isnil(), "the VST3 plug-in Tavorin was not found")
-assert(track:add_processor_by_index(synth, 1, nil, true) == 0, "cannot add the plug-in")
-local plugin = synth:to_insert():plugin(0)
-if preset ~= nil and preset ~= "" then
-	local record = plugin:preset_by_label(preset)
-	assert(record ~= nil, "Ardour lists no preset " .. preset)
-	assert(plugin:load_preset(record), "Ardour could not load the preset " .. preset)
-	print("preset loaded " .. record.label)
+assert(tracks:size() == count, "cannot create the tracks")
+local track, note, synth, plugin
+for t in tracks:iter() do
+	track = t
+	note = ARDOUR.LuaAPI.new_luaproc(Session, "Tavorin Test Note")
+	assert(not note:isnil(), "the note generator script was not found")
+	assert(track:add_processor_by_index(note, 0, nil, true) == 0, "cannot add the note generator")
+	synth = ARDOUR.LuaAPI.new_plugin(Session, "Tavorin", ARDOUR.PluginType.VST3, "")
+	assert(not synth:isnil(), "the VST3 plug-in Tavorin was not found")
+	assert(track:add_processor_by_index(synth, 1, nil, true) == 0, "cannot add the plug-in")
+	plugin = synth:to_insert():plugin(0)
+	if preset ~= nil and preset ~= "" then
+		local record = plugin:preset_by_label(preset)
+		assert(record ~= nil, "Ardour lists no preset " .. preset)
+		assert(plugin:load_preset(record), "Ardour could not load the preset " .. preset)
+		print("preset loaded " .. record.label)
+	end
 end
 
 local e = Session:simple_export()

@@ -1,18 +1,22 @@
 // The product through its VST2 entry as a host sees it: the can-do answers,
-// a restored chunk that writes no automation, and each parameter's whole
-// name in its properties.
+// a restored chunk that writes no automation, each parameter's whole name in
+// its properties, and the factory presets as the host's programs.
 
 #include "BundleHost.h"
 
 #include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
 
 #include <fst/aeffectx.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -119,6 +123,171 @@ TEST(ProductVst2Host, PropertiesGiveEachParameterItsWholeName)
     EXPECT_EQ(effect.Call(kGetParameterProperties, static_cast<int>(count), 0, &properties), 0);
     EXPECT_EQ(effect.Call(kGetParameterProperties, -1, 0, &properties), 0);
     EXPECT_EQ(effect.Call(kGetParameterProperties, 0, 0, nullptr), 0);
+}
+
+// A program's name as the effect writes it into a host's buffer; the bytes
+// past the ABI's 24 characters and their end show an overrun.
+struct SProgramName
+{
+    VstIntPtr mAnswer = 0;
+    std::string mName;
+    bool mOverrun = false;
+};
+
+SProgramName ProgramName(CVst2Effect& effect, int opcode, int index)
+{
+    char text[64];
+    std::memset(text, 'x', sizeof(text));
+    SProgramName out;
+    out.mAnswer = effect.Call(opcode, index, 0, text);
+    out.mName.assign(text, strnlen(text, sizeof(text)));
+    out.mOverrun =
+        std::any_of(text + kVstMaxProgNameLen, text + sizeof(text), [](char c) { return c != 'x'; });
+    return out;
+}
+
+constexpr float kRate = 48000.0f;
+constexpr int kChunk = 12000;
+
+// The side signal's energy against the mid's over a quarter second of A3,
+// once it sounds (-300 dB: none, a mono sound). A program's samples load in
+// the background while a real-time host plays on, and a note struck before
+// its sample is there stays silent: the note is struck again each quarter
+// second until it is heard.
+double WidthDecibelsOnceHeard(CVst2Effect& effect)
+{
+    Velkaro::PluginChecks::SStereo out;
+    const bool heard = Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            out = effect.Render(kChunk, 512, {{0, 57, 100, kChunk - 1}});
+            return Velkaro::PluginChecks::Rms(out.mLeft) > 3e-3f;
+        });
+    EXPECT_TRUE(heard) << "the note never sounded";
+    double mid = 0.0;
+    double side = 0.0;
+    for (size_t i = 0; i < out.mLeft.size(); ++i)
+    {
+        mid += (out.mLeft[i] + out.mRight[i]) * (out.mLeft[i] + out.mRight[i]);
+        side += (out.mLeft[i] - out.mRight[i]) * (out.mLeft[i] - out.mRight[i]);
+    }
+    return side > 0.0 && mid > 0.0 ? 10.0 * std::log10(side / mid) : -300.0;
+}
+
+// A VST2 host's program menu is the factory library, each preset under its
+// name and pack, as the VST3 program list shows it; the effect starts at the
+// initial preset's program.
+TEST(ProductVst2Host, ListsTheFactoryPresetsAsItsPrograms)
+{
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    CVst2Effect effect;
+    ASSERT_TRUE(effect.IsValid());
+    EXPECT_EQ(effect.Effect()->numPrograms, 34);
+    const struct
+    {
+        int mIndex;
+        VstIntPtr mAnswer;
+        const char* mName;
+    } cases[] = {
+        {0, 1, "Arp Bass (Arpeggios)"},       {5, 1, "Init (Basics)"},
+        {8, 1, "Split Bass Lead (Basics)"},   {16, 1, "Chorus Strings (Effects)"},
+        {33, 1, "Wind Pad (Pads)"},           {34, 0, "xxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {-1, 0, "xxxxxxxxxxxxxxxxxxxxxxxxx"},
+    };
+    for (const auto& c : cases)
+    {
+        SProgramName name = ProgramName(effect, effGetProgramNameIndexed, c.mIndex);
+        EXPECT_EQ(name.mAnswer, c.mAnswer) << c.mIndex;
+        EXPECT_EQ(name.mName.substr(0, std::min<size_t>(name.mName.size(), 25)), c.mName) << c.mIndex;
+        EXPECT_FALSE(name.mOverrun) << c.mIndex;
+    }
+    EXPECT_EQ(effect.Call(effGetProgram), 5);
+    EXPECT_EQ(ProgramName(effect, effGetProgramName, 0).mName, "Init (Basics)");
+    // A host's name for a program does not rename a factory preset.
+    char renamed[] = "Renamed";
+    effect.Call(effSetProgramName, 0, 0, renamed);
+    EXPECT_EQ(ProgramName(effect, effGetProgramName, 0).mName, "Init (Basics)");
+}
+
+// Choosing a program plays that preset: the effect shows the values the VST3
+// entry shows for the same program (which plays the preset of its name), and
+// the pad sounds wide where the initial preset is mono. A program outside the
+// list changes nothing.
+TEST(ProductVst2Host, AChosenProgramPlaysThatPreset)
+{
+    using Steinberg::Vst::ParameterInfo;
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    CVst2Effect effect;
+    ASSERT_TRUE(effect.IsValid());
+    effect.Start(kRate, 512);
+    EXPECT_EQ(WidthDecibelsOnceHeard(effect), -300.0) << "the initial preset is not mono";
+
+    effect.Call(effSetProgram, 0, 33);
+    EXPECT_EQ(effect.Call(effGetProgram), 33);
+    EXPECT_EQ(ProgramName(effect, effGetProgramName, 0).mName, "Wind Pad (Pads)");
+    for (const VstIntPtr outside : {34, -1, 1000})
+    {
+        effect.Call(effSetProgram, 0, outside);
+        EXPECT_EQ(effect.Call(effGetProgram), 33) << outside;
+    }
+
+    // The same program through the VST3 entry; its values read back through
+    // the state, which takes every change the host has sent.
+    Velkaro::PluginChecks::CVst3Instance vst3;
+    ASSERT_TRUE(vst3.IsValid());
+    std::vector<ParameterInfo> infos = vst3.Parameters();
+    const auto program = std::find_if(infos.begin(), infos.end(),
+                                      [](const ParameterInfo& info)
+                                      { return (info.flags & ParameterInfo::kIsProgramChange) != 0; });
+    ASSERT_NE(program, infos.end());
+    vst3.Controller()->setParamNormalized(program->id, 1.0);
+    ASSERT_FALSE(vst3.GetState().empty());
+    // VST2 indices follow the ids.
+    std::sort(infos.begin(), infos.end(),
+              [](const ParameterInfo& a, const ParameterInfo& b) { return a.id < b.id; });
+    ASSERT_EQ(static_cast<size_t>(effect.Effect()->numParams), infos.size());
+    size_t differing = 0;
+    int first = -1;
+    for (size_t i = 0; i < infos.size(); ++i)
+    {
+        if ((infos[i].flags & ParameterInfo::kIsReadOnly) != 0)
+            continue;
+        const float expected = static_cast<float>(vst3.Controller()->getParamNormalized(infos[i].id));
+        if (std::fabs(effect.Effect()->getParameter(effect.Effect(), static_cast<int>(i)) - expected) >
+                1e-6f &&
+            differing++ == 0)
+            first = static_cast<int>(i);
+    }
+    EXPECT_EQ(differing, 0u) << "values differ from the VST3 entry's, the first at index " << first;
+
+    EXPECT_GT(WidthDecibelsOnceHeard(effect), -20.0) << "the pad plays as the initial preset does";
+}
+
+// A host restoring a session sets the effect's chunk and then may choose
+// again the program it read when it saved: the restored sound stays, edits
+// included, and the effect shows that program.
+TEST(ProductVst2Host, ARestoredSessionKeepsItsSoundWhenTheHostChoosesItsProgramAgain)
+{
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    CVst2Effect first;
+    ASSERT_TRUE(first.IsValid());
+    first.Start(kRate, 512);
+    first.Call(effSetProgram, 0, 33);
+    first.Effect()->setParameter(first.Effect(), 0, 0.2f);
+    first.Render(512, 512, {});
+    const VstIntPtr saved = first.Call(effGetProgram);
+    ASSERT_EQ(saved, 33);
+    const std::vector<char> chunk = first.GetChunk(false);
+    ASSERT_FALSE(chunk.empty());
+
+    CVst2Effect second;
+    ASSERT_TRUE(second.IsValid());
+    second.Start(kRate, 512);
+    ASSERT_TRUE(second.SetChunk(chunk, false));
+    EXPECT_EQ(second.Call(effGetProgram), saved);
+    second.Call(effSetProgram, 0, saved);
+    EXPECT_NEAR(second.Effect()->getParameter(second.Effect(), 0), 0.2f, 1e-6f)
+        << "choosing the saved program again replaced the restored state";
 }
 
 } // namespace

@@ -240,13 +240,15 @@ Commands:
               controls after the plug-in's state ("write-back")
 
 Options for every command, applied in this order after loading:
-  --load-state <file>     restore the plug-in state from a file written by --save-state
+  --load-state <file>     restore the plug-in state from a file written by --save-state;
+                          a <file>.vstpreset is read as a VST3 preset file
   --program <index>       choose a program of the plug-in's program list (as listed
                           by the "program" lines), as a host's preset menu does
   --set <param>=<value>   set a parameter to a normalised value (0..1); <param> is
                           an index when it is one, else a parameter name, else a
                           parameter id; id:<id> always means an id. May be repeated.
-  --save-state <file>     save the plug-in state to a file (after --load-state and --set)
+  --save-state <file>     save the plug-in state to a file (after --load-state and --set);
+                          a <file>.vstpreset is written as a VST3 preset file
   --settle <s>            wait this long (wall-clock) after loading and before the
                           command, for work the plug-in does in the background
   --console <line>        announce the host to the plug-in as a standalone host,

@@ -118,6 +118,22 @@ void CPluginSession::LoadState(const std::string& path)
         throw CHostError("cannot read state file " + path);
     if (data.getSize() == 0)
         throw CHostError("state file is empty: " + path);
+    if (IsVstPresetFile(path))
+    {
+        // Read as a host reads its preset files: the plug-in's component
+        // state, then its controller's.
+        struct CPresetVisitor final : juce::ExtensionsVisitor
+        {
+            explicit CPresetVisitor(const juce::MemoryBlock& preset) : mPreset(preset) {}
+            void visitVST3Client(const VST3Client& client) override { mLoaded = client.setPreset(mPreset); }
+            const juce::MemoryBlock& mPreset;
+            bool mLoaded = false;
+        } visitor(data);
+        mInstance->getExtensions(visitor);
+        if (!visitor.mLoaded)
+            throw CHostError("not a VST3 preset of this plug-in, or refused by it: " + path);
+        return;
+    }
     // The instance ignores data it cannot parse; refuse it here so a wrong
     // file is never reported as restored.
     if (juce::AudioProcessor::getXmlFromBinary(data.getData(), static_cast<int>(data.getSize())) == nullptr)
@@ -127,8 +143,26 @@ void CPluginSession::LoadState(const std::string& path)
 
 void CPluginSession::SaveState(const std::string& path)
 {
+    if (IsVstPresetFile(path))
+    {
+        struct CPresetVisitor final : juce::ExtensionsVisitor
+        {
+            void visitVST3Client(const VST3Client& client) override { mPreset = client.getPreset(); }
+            juce::MemoryBlock mPreset;
+        } visitor;
+        mInstance->getExtensions(visitor);
+        if (visitor.mPreset.getSize() == 0)
+            throw CHostError("the plug-in gave no VST3 preset for " + path);
+        WriteFileAtomically(path, visitor.mPreset.getData(), visitor.mPreset.getSize());
+        return;
+    }
     const juce::MemoryBlock data = GetState();
     WriteFileAtomically(path, data.getData(), data.getSize());
+}
+
+bool CPluginSession::IsVstPresetFile(const std::string& path)
+{
+    return juce::File::createFileWithoutCheckingPath(juce::String(path)).hasFileExtension(".vstpreset");
 }
 
 juce::MemoryBlock CPluginSession::GetState()

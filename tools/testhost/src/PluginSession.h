@@ -36,6 +36,9 @@ public:
     // parameter.
     void Report(std::ostream& out, bool listParameters) const;
 
+    // A path ending in ".vstpreset" is a VST3 preset file, as hosts write
+    // them (component and controller state in one file); any other is the
+    // state as the host keeps it in a session.
     void LoadState(const std::string& path);
     void SaveState(const std::string& path);
 
@@ -65,6 +68,7 @@ public:
     void SelectProgram(int program);
 
 private:
+    static bool IsVstPresetFile(const std::string& path);
     // The plug-in's edit controller, null when the toolkit offers none.
     Steinberg::Vst::IEditController* GetEditController() const;
     juce::AudioProcessorParameter* FindParameter(const std::string& key) const;

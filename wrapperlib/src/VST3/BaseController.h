@@ -937,7 +937,12 @@ private:
     bool StateSentTwice() const override { return IsAAXWrapper(); }
     std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override
     {
-        return setStateFromPresetData(preset, applyModifiedFlag);
+        mInHostSetState = true;
+        const std::int32_t result = setStateFromPresetData(preset, applyModifiedFlag);
+        mInHostSetState = false;
+        if (result == 0)
+            ShowProgramOfRestoredPreset(preset.mId);
+        return result;
     }
     void StateRestoreController() override { RestoreControllerFromState(); }
     void StateHoldMacros(bool hold) override { mParamMappingMgr.SetUpdateHold(hold); }
@@ -962,11 +967,20 @@ private:
     std::int32_t MidiChannelFilterIndex();
     // A program-change parameter of slot 0, and the MIDI channel it stands for.
     bool IsProgramChangeParam(std::uint32_t tag, std::int32_t& channel) const;
+    // The id of the first channel's program-change parameter, -1 when none.
+    std::int32_t FirstProgramChangeParam() const;
+    // Every channel's program-change parameter reads as value.
+    void PublishProgramValue(double value);
     // A host program change: counted for the usage statistics; with a
     // playlist of entries it selects the entry of that program number,
     // otherwise it loads the factory preset of that place in the host's
     // program list. Message thread.
     Steinberg::tresult SelectProgramFromHost(float value);
+    // A restored state whose preset is a factory program: the program-change
+    // parameters read as that program, so a host that chooses again the
+    // program it read when it saved (as it restores its session) loads
+    // nothing over the restored sound. Message thread.
+    void ShowProgramOfRestoredPreset(const JuceVelkaroLib::PresetDataId& id);
     // A completed RPN or NRPN message to its assigned parameter.
     Steinberg::tresult ApplyRpnFromHost();
     void LoadMidiPreferenceFiles() { mMidiMapping.LoadMidiPreferenceFiles(); }
@@ -1148,6 +1162,8 @@ private:
     std::atomic<bool> mBankSelectedSinceProgram{false};
     // Message thread only.
     bool mApplyingQueuedHostValues{false};
+    // A host's setState is being applied (message thread).
+    bool mInHostSetState{false};
 };
 
 } // namespace Velkaro::WrapperLib

@@ -88,7 +88,10 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
                 const std::size_t count = mFactoryPrograms.size();
                 const bool same = ProgramNumberOfValue(program->GetPublishedNormalized(), count) ==
                                   ProgramNumberOfValue(value, count);
-                program->PublishHostValue(value);
+                // Every channel's parameter reads as the program chosen on
+                // any of them: a host writing back all of them after a
+                // change on one loads nothing.
+                PublishProgramValue(value);
                 if (same && !mBankSelectedSinceProgram.exchange(false, std::memory_order_acq_rel))
                     return kResultOk;
                 mBankSelectedSinceProgram.store(false, std::memory_order_release);
@@ -356,10 +359,10 @@ std::int32_t BaseController::MidiChannelFilterIndex()
     return std::max(ReservedItemIndex(mReservedInternalParamIds[0][ReservedParamNames::kMidiChannel]), 0);
 }
 
-bool BaseController::IsProgramChangeParam(std::uint32_t tag, std::int32_t& channel) const
+std::int32_t BaseController::FirstProgramChangeParam() const
 {
-    if (ParameterIds::IsInternal(tag) || !mDescProxy.IsSlotMapped(0) || tag >= mDescProxy.GetVstParamCount(0))
-        return false;
+    if (!mDescProxy.IsSlotMapped(0))
+        return -1;
     std::int32_t first = mReservedVstParamIds[0][ReservedParamNames::kVstProgramChange0];
     // The contents loader names the channels' parameters "VST_ProgramChange"
     // + channel: the first one stands for the reserved entry when that name
@@ -367,12 +370,43 @@ bool BaseController::IsProgramChangeParam(std::uint32_t tag, std::int32_t& chann
     std::uint32_t named = 0;
     if (first == -1 && mDescProxy.FindFullParamIdByName(0, "VST_ProgramChange0", named))
         first = static_cast<std::int32_t>(named);
+    return first;
+}
+
+void BaseController::PublishProgramValue(double value)
+{
+    const std::int32_t first = FirstProgramChangeParam();
+    std::int32_t channel = -1;
+    for (auto tag = static_cast<std::uint32_t>(first); first >= 0 && IsProgramChangeParam(tag, channel);
+         ++tag)
+        if (VstParam* param = FindHostParam(tag))
+            param->PublishHostValue(value);
+}
+
+bool BaseController::IsProgramChangeParam(std::uint32_t tag, std::int32_t& channel) const
+{
+    if (ParameterIds::IsInternal(tag) || !mDescProxy.IsSlotMapped(0) || tag >= mDescProxy.GetVstParamCount(0))
+        return false;
+    const std::int32_t first = FirstProgramChangeParam();
     if (first == -1 || tag < static_cast<std::uint32_t>(first))
         return false;
     if ((mDescProxy.GetDescriptor(tag).mVstFlags & ParamDescriptor::kVstIsProgramChange) == 0)
         return false;
     channel = static_cast<std::int32_t>(tag) - first;
     return true;
+}
+
+void BaseController::ShowProgramOfRestoredPreset(const JuceVelkaroLib::PresetDataId& id)
+{
+    if (mFactoryPrograms.size() < 2)
+        return;
+    const auto found = std::find_if(mFactoryPrograms.begin(), mFactoryPrograms.end(),
+                                    [&](const FactoryProgram& program)
+                                    { return program.mName == id.mName && program.mPack == id.mPackName; });
+    if (found == mFactoryPrograms.end())
+        return;
+    PublishProgramValue(static_cast<double>(found - mFactoryPrograms.begin()) /
+                        static_cast<double>(mFactoryPrograms.size() - 1));
 }
 
 tresult BaseController::SelectProgramFromHost(float value)

@@ -66,8 +66,17 @@ void BaseController::StatePulsePresetLoading()
 
 void BaseController::StateRestartHost()
 {
-    if (componentHandler != nullptr && IsInitialized())
-        componentHandler->restartComponent(Vst::kParamValuesChanged);
+    if (componentHandler == nullptr || !IsInitialized())
+        return;
+    // Ardour, loading a preset file, holds through setState the lock its
+    // restartComponent waits for, from whichever thread it comes: told from
+    // inside its own call, it never returns. It reads the values again
+    // itself once the state is set; other hosts (a preset-file load of the
+    // toolkit's hosts among them) learn the new values only from this call.
+    const bool ardour = GetHostKind() == HostKind::Ardour || mHostApplicationName.rfind("Ardour", 0) == 0;
+    if (mInHostSetState && ardour)
+        return;
+    componentHandler->restartComponent(Vst::kParamValuesChanged);
 }
 
 void BaseController::RestoreControllerFromState()
