@@ -265,10 +265,10 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
         {
             GetLogger().Log("description", CLog::Notice, "Useless parameters CanAutomate for param ", name);
         }
-        else if (IsStudioOneHost() || (descriptor.mVstFlags & ParamDescriptor::kVstIsBypass) != 0)
+        else if (IsStudioOneHost())
         {
-            // A bypass parameter stays a bypass the host can switch; only
-            // its automation goes.
+            // Under that host only the automation goes; the other host flags
+            // (a bypass among them) stay.
             descriptor.mVstFlags &= ~ParamDescriptor::kVstCanAutomate;
         }
         else
@@ -286,9 +286,7 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
     {
         if (ParamTagText(meter) == "0")
             ThrowCException("Useless parameters metervalue");
-        // Read-only for the host; the meter itself is told by its storage
-        // flags, not by a bit the host interface does not define.
-        descriptor.mVstFlags = ParamDescriptor::kVstIsReadOnly;
+        descriptor.mVstFlags = ParamDescriptor::kVstMeterValue;
         descriptor.mSavedInState = 0;
         descriptor.mSavedInPreset = 0;
         descriptor.mNotSetModified = 1;
