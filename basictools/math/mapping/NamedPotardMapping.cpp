@@ -29,11 +29,15 @@ NamedMappingTable& GetNamedMappingTable()
     return *table;
 }
 
+// The unit a mapping tag's errors name.
+constexpr const char* kMappingTagSource = "basictools/math/mapping/PotardMappingUtils";
+
 [[noreturn]] void ThrowMalformedMappingTag(const std::string& tag)
 {
     ThrowCException("Not well formed mapping tag " + tag +
-                    " - Expected: Type(Order,Center), where order is a float and type can be "
-                    "X,InvX,Exp,BipolarExp,BipolarX");
+                        " - Expected: Type(Order,Center), where order is a float and type can be "
+                        "X,InvX,Exp,BipolarExp,BipolarX",
+                    {kMappingTagSource});
 }
 
 // strtof's reading of a leading number, without the locale.
@@ -143,7 +147,7 @@ const IPotardMapping* GetNamedMapping(const std::string& tag)
         }
     }
     if (curve == nullptr)
-        ThrowCException("Potard Mapping not found " + tag);
+        ThrowCException("Potard Mapping not found " + tag, {kMappingTagSource});
     table.mCurves.emplace(tag, curve);
     return curve;
 }
