@@ -152,6 +152,18 @@ const IPotardMapping* GetNamedMapping(const std::string& tag)
     return curve;
 }
 
+void SetupMappingFromName(ParamMapping& record, const std::string& tag, int32_t decimals, float minimum,
+                          float maximum)
+{
+    const IPotardMapping* curve = GetNamedMapping(tag);
+    record.mMapping = curve;
+    record.mMin = minimum;
+    record.mMax = maximum;
+    record.mSteps = decimals;
+    record.mFineSteps = decimals;
+    record.mInverted = false;
+}
+
 } // namespace PotardMappingUtils
 
 } // namespace Velkaro::MappingTools
