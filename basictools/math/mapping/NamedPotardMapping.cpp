@@ -29,11 +29,15 @@ NamedMappingTable& GetNamedMappingTable()
     return *table;
 }
 
+// The unit a mapping tag's errors name.
+constexpr const char* kMappingTagSource = "basictools/math/mapping/PotardMappingUtils";
+
 [[noreturn]] void ThrowMalformedMappingTag(const std::string& tag)
 {
     ThrowCException("Not well formed mapping tag " + tag +
-                    " - Expected: Type(Order,Center), where order is a float and type can be "
-                    "X,InvX,Exp,BipolarExp,BipolarX");
+                        " - Expected: Type(Order,Center), where order is a float and type can be "
+                        "X,InvX,Exp,BipolarExp,BipolarX",
+                    {kMappingTagSource});
 }
 
 // strtof's reading of a leading number, without the locale.
@@ -143,9 +147,21 @@ const IPotardMapping* GetNamedMapping(const std::string& tag)
         }
     }
     if (curve == nullptr)
-        ThrowCException("Potard Mapping not found " + tag);
+        ThrowCException("Potard Mapping not found " + tag, {kMappingTagSource});
     table.mCurves.emplace(tag, curve);
     return curve;
+}
+
+void SetupMappingFromName(ParamMapping& record, const std::string& tag, int32_t decimals, float minimum,
+                          float maximum)
+{
+    const IPotardMapping* curve = GetNamedMapping(tag);
+    record.mMapping = curve;
+    record.mMin = minimum;
+    record.mMax = maximum;
+    record.mSteps = decimals;
+    record.mFineSteps = decimals;
+    record.mInverted = false;
 }
 
 } // namespace PotardMappingUtils

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basictools/math/mapping/IPotardMapping.h"
+#include "basictools/math/mapping/ParamMapping.h"
 
 #include <string>
 
@@ -19,6 +20,12 @@ namespace PotardMappingUtils
 // type throws CException "Potard Mapping not found " + tag; a malformed
 // number the message of ParsePotardMapping.
 const IPotardMapping* GetNamedMapping(const std::string& tag);
+
+// Fills a mapping record with the range and decimals (both decimal fields)
+// and the shared curve of the tag, not flipped. An unknown or malformed tag
+// throws as GetNamedMapping does and leaves the record as it was.
+void SetupMappingFromName(ParamMapping& record, const std::string& tag, int32_t decimals, float minimum,
+                          float maximum);
 
 // Reads the numbers of a tag: order 1 and center 0.5 without "(".
 void ParsePotardMapping(const std::string& tag, float& order, float& center);

@@ -92,4 +92,30 @@ TEST(NamedPotardMapping, UnknownTypesAndBadRangesFail)
     }
 }
 
+TEST(NamedPotardMapping, SetsUpARecordFromAName)
+{
+    ParamMapping record;
+    record.mInverted = true;
+    PotardMappingUtils::SetupMappingFromName(record, "Exp(3)", 2, 20.0f, 400.0f);
+    EXPECT_EQ(record.mMapping, PotardMappingUtils::GetNamedMapping("Exp(3)"));
+    EXPECT_EQ(record.mMin, 20.0f);
+    EXPECT_EQ(record.mMax, 400.0f);
+    EXPECT_EQ(record.mSteps, 2);
+    EXPECT_EQ(record.mFineSteps, 2);
+    EXPECT_FALSE(record.mInverted);
+
+    // An unknown name fails and leaves the record as it was.
+    try
+    {
+        PotardMappingUtils::SetupMappingFromName(record, "Nowhere", -1, 0.0f, 1.0f);
+        ADD_FAILURE() << "an unknown name is refused";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("Potard Mapping not found Nowhere", 0), 0u) << error.what();
+    }
+    EXPECT_EQ(record.mMin, 20.0f);
+    EXPECT_EQ(record.mSteps, 2);
+}
+
 } // namespace

@@ -338,6 +338,26 @@ const FailureCase kFailureCases[] = {
     // Included files.
     {"included file missing", ContentLoaderErrorVst("<xmlfile_parameters filename=\"nowhere.xml\"/>"),
      "xml file 'nowhere.xml' not found."},
+    // Whichever of its files raises it, an error names the loader's unit, and
+    // a mapping tag's error the mapping unit: never a path of the build.
+    {"a parameter error names the loader", ContentLoaderErrorVst("<param name=\"A\" datasize=\"4\"/>"),
+     "Param Data not allowed in vst params A(wrapperlib/src/VelkaroProcessor/ContentLoader:"},
+    {"a missing attribute names the loader", ContentLoaderErrorVst("<param display_name=\"A\"/>"),
+     "Attribute (name) required not defined(wrapperlib/src/VelkaroProcessor/ContentLoader:"},
+    {"a block error names the loader",
+     ContentLoaderErrorVst("<block name=\"Osc\" nbblock=\"-1\"><param name=\"L\"/></block>"),
+     "Bad nbblock in block Osc: -1(wrapperlib/src/VelkaroProcessor/ContentLoader:"},
+    {"a declaration error names the loader",
+     "<constants><double name=\"7A\" value=\"1\"/></constants>" + ContentLoaderErrorVst(""),
+     "Constants can't begin with a '-' or a number: 7A(wrapperlib/src/VelkaroProcessor/ContentLoader:"},
+    {"a file error names the loader", "<vst/><vst/><internal/>",
+     "Only one vst node is allowed(wrapperlib/src/VelkaroProcessor/ContentLoader:"},
+    {"an unknown curve names the mapping unit",
+     ContentLoaderErrorVst("<param name=\"A\" mapping=\"Foo(3)\" mapping-min=\"0\" mapping-max=\"1\"/>"),
+     "Potard Mapping not found Foo(3)(basictools/math/mapping/PotardMappingUtils:"},
+    {"a malformed tag names the mapping unit",
+     ContentLoaderErrorVst("<param name=\"A\" mapping=\"X(y)\" mapping-min=\"0\" mapping-max=\"1\"/>"),
+     "BipolarExp,BipolarX(basictools/math/mapping/PotardMappingUtils:"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ContentLoaderRefuses, ::testing::ValuesIn(kFailureCases));

@@ -291,9 +291,15 @@ const ParamCase kParamCases[] = {
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly); }},
     {"automatable 1 changes nothing", ContentLoaderParamVst("<param name=\"A\" automatable=\"1\"/>"), "A",
      [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstCanAutomate); }},
-    {"bypass kept when not automatable",
+    // Not automatable comes after bypass and makes the parameter read-only;
+    // only under Studio One does it take away the automation alone.
+    {"bypass then not automatable is read-only",
      ContentLoaderParamVst("<param name=\"A\" bypass=\"1\" automatable=\"0\"/>"), "A",
-     [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsBypass); }},
+     [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly); }},
+    {"bypass kept when not automatable under Studio One",
+     ContentLoaderParamVst("<param name=\"A\" bypass=\"1\" automatable=\"0\"/>"), "A",
+     [](const ParamDescriptor& d) { EXPECT_EQ(d.mVstFlags, 0x10000); },
+     FixtureOptions{false, true, {}, "", HostKind::StudioOne}},
     {"bypass", ContentLoaderParamVst("<param name=\"A\" bypass=\"1\"/>"), "A",
      [](const ParamDescriptor& d)
      { EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsBypass | ParamDescriptor::kVstCanAutomate); }},
@@ -308,7 +314,7 @@ const ParamCase kParamCases[] = {
     {"meter value", ContentLoaderParamVst("<param name=\"A\" ismetervalue=\"yes\"/>"), "A",
      [](const ParamDescriptor& d)
      {
-         EXPECT_EQ(d.mVstFlags, ParamDescriptor::kVstIsReadOnly);
+         EXPECT_EQ(d.mVstFlags, 0x22);
          EXPECT_EQ(d.GetFlagsWord() & 0xB, 0x8u);
      }},
     {"hidden helper and no flag",

@@ -38,6 +38,8 @@ public:
     static constexpr int32_t kVstIsHidden = 1 << 4;
     static constexpr int32_t kVstIsProgramChange = 1 << 15;
     static constexpr int32_t kVstIsBypass = 1 << 16;
+    // A meter: read-only for the host, plus the meter bit 0x20.
+    static constexpr int32_t kVstMeterValue = kVstIsReadOnly | 0x20;
 
     // Bits of GetFlagsWord, in the order of the one-bit fields below.
     enum FlagBit : uint64_t

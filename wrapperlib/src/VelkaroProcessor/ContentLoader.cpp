@@ -164,7 +164,7 @@ int ContentLoader::ReadContent(const std::string& context)
         const xml_tools::Node* root = nullptr;
         if (xml_tools::LoadFile(mFile, document, text, false))
             root = document->first_node("rootnode");
-        xml_tools::ThrowNodeRequired(root, __FILE__, __LINE__, "rootnode", "");
+        xml_tools::ThrowNodeRequired(root, ContentLoader::kSource, __LINE__, "rootnode", "");
         mRoot = root;
 
         int major = 0;
@@ -197,20 +197,20 @@ int ContentLoader::ReadContent(const std::string& context)
 
         mNumericConstants.clear();
         if (!ParseConstants(root->first_node()))
-            ThrowCException("[Param XML] Couldn't parse constants node.");
+            ThrowCException("[Param XML] Couldn't parse constants node.", {ContentLoader::kSource});
 
         mInstrumentParamDesc = &GetInstrumentParamDesc();
         ReadItemLists(root, true);
         ReadMappingTables(root->first_node());
 
         const xml_tools::Node* vst = root->first_node("vst");
-        xml_tools::ThrowNodeRequired(vst, __FILE__, __LINE__, "vst", "");
+        xml_tools::ThrowNodeRequired(vst, ContentLoader::kSource, __LINE__, "vst", "");
         if (vst->next_sibling("vst") != nullptr)
-            ThrowCException("Only one vst node is allowed");
+            ThrowCException("Only one vst node is allowed", {ContentLoader::kSource});
         const xml_tools::Node* internal = root->first_node("internal");
-        xml_tools::ThrowNodeRequired(internal, __FILE__, __LINE__, "internal", "");
+        xml_tools::ThrowNodeRequired(internal, ContentLoader::kSource, __LINE__, "internal", "");
         if (internal->next_sibling("internal") != nullptr)
-            ThrowCException("Only one internal node is allowed");
+            ThrowCException("Only one internal node is allowed", {ContentLoader::kSource});
 
         std::unique_ptr<ParametersParsingHelper> helper =
             CreateParsingHelper(*mInstrumentParamDesc, true, IsMainInstrument(),
@@ -282,11 +282,11 @@ void ContentLoader::ReadProcessorDescriptors(const xml_tools::Node& root)
     {
         const xml_tools::Node& element = *it;
         const xml_tools::Attribute* instance = element.first_attribute("instance");
-        UIBuilderUtils::CheckRequiredAttribute(instance, __FILE__, __LINE__, "instance", "");
+        UIBuilderUtils::CheckRequiredAttribute(instance, ContentLoader::kSource, __LINE__, "instance", "");
         const xml_tools::Attribute* libName = element.first_attribute("libname");
-        UIBuilderUtils::CheckRequiredAttribute(libName, __FILE__, __LINE__, "libname", "");
+        UIBuilderUtils::CheckRequiredAttribute(libName, ContentLoader::kSource, __LINE__, "libname", "");
         const xml_tools::Attribute* libPath = element.first_attribute("libpath");
-        UIBuilderUtils::CheckRequiredAttribute(libPath, __FILE__, __LINE__, "libpath", "");
+        UIBuilderUtils::CheckRequiredAttribute(libPath, ContentLoader::kSource, __LINE__, "libpath", "");
 
         const std::string name(instance->value(), instance->value_size());
         const std::string type = std::string(libPath->value(), libPath->value_size()) + "/lib" +
@@ -296,7 +296,7 @@ void ContentLoader::ReadProcessorDescriptors(const xml_tools::Node& root)
         if (const xml_tools::Attribute* main = element.first_attribute("is_main"))
             isMain = xml_tools::GetBool(main, "processor");
         if (processors->Contains(name))
-            ThrowCException("Duplicate processor name " + name);
+            ThrowCException("Duplicate processor name " + name, {ContentLoader::kSource});
         if (!type.empty() && !name.empty())
         {
             processors->Add(type, name, isMain);
@@ -335,11 +335,11 @@ void ContentLoader::ChooseMainProcessorName(const xml_tools::Node& root, std::si
 const xml_tools::Node& ContentLoader::GetIncludedDocument(const xml_tools::Node& includingElement)
 {
     const xml_tools::Attribute* fileName = includingElement.first_attribute("filename");
-    UIBuilderUtils::CheckRequiredAttribute(fileName, __FILE__, __LINE__, "filename", "");
+    UIBuilderUtils::CheckRequiredAttribute(fileName, ContentLoader::kSource, __LINE__, "filename", "");
     const std::string name(fileName->value(), fileName->value_size());
     std::string found;
     if (!CSingleton<Resources>::GetInstance()->FindFile(name, found))
-        ThrowCException("xml file '" + name + "' not found.");
+        ThrowCException("xml file '" + name + "' not found.", {ContentLoader::kSource});
 
     std::error_code error;
     std::string key =
@@ -365,13 +365,13 @@ const xml_tools::Node& ContentLoader::GetIncludedDocument(const xml_tools::Node&
         if (!loaded || holder == nullptr)
         {
             mIncludedDocuments.erase(key);
-            ThrowCException("Failed to parse xml file '" + found + "'");
+            ThrowCException("Failed to parse xml file '" + found + "'", {ContentLoader::kSource});
         }
         entry.mHolder = std::move(holder);
     }
     const xml_tools::Node* root = entry.mHolder->mFirstNode;
     if (root == nullptr)
-        ThrowCException("xml file '" + found + "' has no root node.");
+        ThrowCException("xml file '" + found + "' has no root node.", {ContentLoader::kSource});
     return *root;
 }
 

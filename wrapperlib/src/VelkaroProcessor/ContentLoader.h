@@ -45,6 +45,9 @@ public:
     static constexpr std::size_t kMidiCCHelperCount = 2080;
     static constexpr std::size_t kAutomaticInternalCount = 54;
     static constexpr int kMaxItemLength = 256;
+    // The source a contents file's errors name, whichever of the loader's
+    // files raises them.
+    static constexpr const char* kSource = "wrapperlib/src/VelkaroProcessor/ContentLoader";
 
     // The state of one read through which every descriptor enters the tables.
     class ParametersParsingHelper

@@ -55,7 +55,8 @@ std::string ContentLoader::ResolveBlockIndices(const std::string& text, const st
             nameEnd = result.size();
         const std::string blockName = result.substr(nameStart, nameEnd - nameStart);
         if (blockName.empty())
-            ThrowCException("Empty block name in '" + text + "' for parameter " + context);
+            ThrowCException("Empty block name in '" + text + "' for parameter " + context,
+                            {ContentLoader::kSource});
 
         // The first occurrence followed by a digit: a block with
         // underscore="0" joins its instances without a separator
@@ -70,7 +71,8 @@ std::string ContentLoader::ResolveBlockIndices(const std::string& text, const st
             found = context.find(blockName, after);
         }
         if (found == std::string::npos)
-            ThrowCException("Couldn't find idx in block " + blockName + " for parameter " + context);
+            ThrowCException("Couldn't find idx in block " + blockName + " for parameter " + context,
+                            {ContentLoader::kSource});
         std::size_t digitsEnd = found + blockName.size();
         while (digitsEnd < context.size() && IsBlockDigit(context[digitsEnd]))
             ++digitsEnd;
@@ -84,7 +86,8 @@ std::string ContentLoader::ResolveBlockIndices(const std::string& text, const st
         }
         catch (const std::exception&)
         {
-            ThrowCException("Bad block index for parameter " + context + ": " + digits);
+            ThrowCException("Bad block index for parameter " + context + ": " + digits,
+                            {ContentLoader::kSource});
         }
         const std::string replacement = std::to_string(number + offset);
         result.replace(position, token.size() + blockName.size(), replacement);
@@ -98,10 +101,12 @@ std::vector<std::string> ContentLoader::FindBlockNameList(const std::string& blo
 {
     const ItemList* list = FindItemList(listName);
     if (list == nullptr)
-        ThrowCException("can't find item_list " + listName + " for block " + blockName);
+        ThrowCException("can't find item_list " + listName + " for block " + blockName,
+                        {ContentLoader::kSource});
     if (static_cast<int64_t>(list->mItemNames.size()) != count)
         ThrowCException("item_list " + listName + " has " + std::to_string(list->mItemNames.size()) +
-                        " values but block " + blockName + " expects " + std::to_string(count));
+                            " values but block " + blockName + " expects " + std::to_string(count),
+                        {ContentLoader::kSource});
     return list->mItemNames;
 }
 
@@ -114,10 +119,12 @@ int32_t BlockInstanceCount(double value, const std::string& blockName)
     if (!std::isfinite(value) ||
         std::trunc(value) > static_cast<double>(std::numeric_limits<int32_t>::max()) ||
         std::trunc(value) < static_cast<double>(std::numeric_limits<int32_t>::min()))
-        ThrowCException("Bad nbblock in block " + blockName + ": " + std::to_string(value));
+        ThrowCException("Bad nbblock in block " + blockName + ": " + std::to_string(value),
+                        {ContentLoader::kSource});
     const auto count = static_cast<int32_t>(std::trunc(value));
     if (count < 0)
-        ThrowCException("Bad nbblock in block " + blockName + ": " + std::to_string(count));
+        ThrowCException("Bad nbblock in block " + blockName + ": " + std::to_string(count),
+                        {ContentLoader::kSource});
     return count;
 }
 
@@ -129,7 +136,7 @@ uint64_t ContentLoader::CountParamsTags(const xml_tools::Node& element, Paramete
     for (xml_tools::XmlNodeIterator block(&element, "block"); block; ++block)
     {
         const xml_tools::Attribute* nbblock = block->first_attribute("nbblock");
-        UIBuilderUtils::CheckRequiredAttribute(nbblock, __FILE__, __LINE__, "nbblock", "");
+        UIBuilderUtils::CheckRequiredAttribute(nbblock, ContentLoader::kSource, __LINE__, "nbblock", "");
         const int32_t count =
             BlockInstanceCount(Evaluate(BlockText(nbblock)), BlockText(block->first_attribute("name")));
         total += static_cast<uint64_t>(count) * CountParamsTags(*block, helper);
@@ -174,13 +181,14 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
         else if (childName == "block")
         {
             const xml_tools::Attribute* nameAttribute = child->first_attribute("name");
-            UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name", "");
+            UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name",
+                                                   "");
             const std::string blockName = BlockText(nameAttribute);
             const xml_tools::Attribute* displayAttribute = child->first_attribute("display_name");
             CheckParamId(*child, blockName, runningId, listBase);
 
             const xml_tools::Attribute* nbblock = child->first_attribute("nbblock");
-            UIBuilderUtils::CheckRequiredAttribute(nbblock, __FILE__, __LINE__, "nbblock", "");
+            UIBuilderUtils::CheckRequiredAttribute(nbblock, ContentLoader::kSource, __LINE__, "nbblock", "");
             const int32_t count = BlockInstanceCount(Evaluate(BlockText(nbblock)), blockName);
             uint64_t first = 1;
             if (const xml_tools::Attribute* firstBlock = child->first_attribute("firstblock"))
@@ -274,7 +282,8 @@ void ContentLoader::ReadAndInsertParamsTags(const xml_tools::Node& element, Para
         }
         else
         {
-            ThrowCException("Node not enabled " + childName + " under parent " + BlockElementName(element));
+            ThrowCException("Node not enabled " + childName + " under parent " + BlockElementName(element),
+                            {ContentLoader::kSource});
         }
     }
 }

@@ -72,10 +72,11 @@ bool ContentLoader::ParseConstants(const xml_tools::Node* firstChild)
     for (xml_tools::XmlNodeIterator child(constants, ""); child; ++child)
     {
         const xml_tools::Attribute* nameAttribute = child->first_attribute("name");
-        UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name", "");
+        UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name", "");
         const std::string name = DeclarationText(nameAttribute);
         if (name.empty() || name[0] == '-' || (name[0] >= '0' && name[0] <= '9'))
-            ThrowCException("Constants can't begin with a '-' or a number: " + name);
+            ThrowCException("Constants can't begin with a '-' or a number: " + name,
+                            {ContentLoader::kSource});
 
         const std::string kind = DeclarationName(*child);
         const bool skipIfExists = DeclarationText(child->first_attribute("ignore-if-exists")) == "1";
@@ -84,12 +85,13 @@ bool ContentLoader::ParseConstants(const xml_tools::Node* firstChild)
             if (skipIfExists && mNumericConstants.count(name) != 0)
                 continue;
             const xml_tools::Attribute* value = child->first_attribute("value");
-            UIBuilderUtils::CheckRequiredAttribute(value, __FILE__, __LINE__, "value", "");
+            UIBuilderUtils::CheckRequiredAttribute(value, ContentLoader::kSource, __LINE__, "value", "");
             const double number = Evaluate(DeclarationText(value));
             for (const auto& [existing, unused] : mNumericConstants)
                 if (ConstantNameOverlaps(name, existing))
                     ThrowCException("Conflict in constant names (one is a substring of the other): " + name +
-                                    " vs " + existing + " ");
+                                        " vs " + existing + " ",
+                                    {ContentLoader::kSource});
             mNumericConstants.emplace(name, number);
         }
         else if (kind == "string")
@@ -97,11 +99,12 @@ bool ContentLoader::ParseConstants(const xml_tools::Node* firstChild)
             if (skipIfExists && mTextConstants.count(name) != 0)
                 continue;
             const xml_tools::Attribute* value = child->first_attribute("value");
-            UIBuilderUtils::CheckRequiredAttribute(value, __FILE__, __LINE__, "value", "");
+            UIBuilderUtils::CheckRequiredAttribute(value, ContentLoader::kSource, __LINE__, "value", "");
             for (const auto& [existing, unused] : mTextConstants)
                 if (ConstantNameOverlaps(name, existing))
                     ThrowCException("Conflict in constant names (one is a substring of the other): " + name +
-                                    " vs " + existing + " ");
+                                        " vs " + existing + " ",
+                                    {ContentLoader::kSource});
             mTextConstants.emplace(name, DeclarationText(value));
         }
         else
@@ -121,10 +124,10 @@ void ContentLoader::ReadItemLists(const xml_tools::Node* root, bool clear)
     for (xml_tools::XmlNodeIterator element(root, "item_list"); element; ++element)
     {
         const xml_tools::Attribute* nameAttribute = element->first_attribute("name");
-        UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name", "");
+        UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name", "");
         const std::string name = DeclarationText(nameAttribute);
         if (mItemLists.count(name) != 0)
-            ThrowCException("Duplicated Item List name " + name);
+            ThrowCException("Duplicated Item List name " + name, {ContentLoader::kSource});
         ItemList& list = ReadUnversionnedItemList(*element, name, false);
         mItemLists.emplace(name, &list);
     }
@@ -144,11 +147,11 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
     if (childCount == 1 && DeclarationName(*onlyChild) == "item_list")
     {
         const xml_tools::Attribute* nameAttribute = onlyChild->first_attribute("name");
-        UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name", "");
+        UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name", "");
         const std::string name = DeclarationText(nameAttribute);
         const auto found = mItemLists.find(name);
         if (found == mItemLists.end())
-            ThrowCException("Item List " + name + " not existing");
+            ThrowCException("Item List " + name + " not existing", {ContentLoader::kSource});
         return *found->second;
     }
     if (childCount == 1 && onlyChild->first_attribute("from") != nullptr)
@@ -171,10 +174,11 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
         else if (childName == "item")
         {
             const xml_tools::Attribute* textAttribute = child->first_attribute("text");
-            UIBuilderUtils::CheckRequiredAttribute(textAttribute, __FILE__, __LINE__, "text", "");
+            UIBuilderUtils::CheckRequiredAttribute(textAttribute, ContentLoader::kSource, __LINE__, "text",
+                                                   "");
             const std::string text = DeclarationText(textAttribute);
             if (text.size() > static_cast<std::size_t>(kMaxItemLength))
-                ThrowCException("Item too long " + text);
+                ThrowCException("Item too long " + text, {ContentLoader::kSource});
             list.mItemNames.push_back(text);
 
             const xml_tools::Attribute* valueAttribute = child->first_attribute("processorvalue");
@@ -209,19 +213,22 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const xml_tools::Node& element
             }
             list.mProcessorValues.push_back(value);
             if (processorValuesRequired && !list.mImplicitProcessorValues && valueAttribute == nullptr)
-                UIBuilderUtils::CheckRequiredAttribute(nullptr, __FILE__, __LINE__, "processorvalue", "");
+                UIBuilderUtils::CheckRequiredAttribute(nullptr, ContentLoader::kSource, __LINE__,
+                                                       "processorvalue", "");
             ++counter;
         }
         else if (childName == "item_list")
         {
             if (child->first_attribute("version") != nullptr)
-                ThrowCException(owner + ": can't have versionned item_list inside another item_list.");
+                ThrowCException(owner + ": can't have versionned item_list inside another item_list.",
+                                {ContentLoader::kSource});
             const xml_tools::Attribute* nameAttribute = child->first_attribute("name");
-            UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name", "");
+            UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name",
+                                                   "");
             const std::string name = DeclarationText(nameAttribute);
             const auto found = mItemLists.find(name);
             if (found == mItemLists.end())
-                ThrowCException("Item List " + name + " not existing");
+                ThrowCException("Item List " + name + " not existing", {ContentLoader::kSource});
             list.Append(*found->second);
             counter = NextItemCounter(list);
         }
@@ -238,7 +245,7 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
     const xml_tools::Attribute* step = element.first_attribute("step");
     const std::string text = DeclarationText(element.first_attribute("text"));
     if (from == nullptr)
-        ThrowCException("Internal error in GetPrecomputedFromToList.");
+        ThrowCException("Internal error in GetPrecomputedFromToList.", {ContentLoader::kSource});
 
     std::string key;
     int32_t first = 0;
@@ -250,13 +257,14 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
     if (to != nullptr)
     {
         if (nb != nullptr)
-            ThrowCException(owner + ": 'to' and 'nb' are mutually exclusive.");
+            ThrowCException(owner + ": 'to' and 'nb' are mutually exclusive.", {ContentLoader::kSource});
         if (step != nullptr)
-            ThrowCException(owner + ": 'to' and 'step' can't be used together. Use 'step' and 'nb' instead.");
+            ThrowCException(owner + ": 'to' and 'step' can't be used together. Use 'step' and 'nb' instead.",
+                            {ContentLoader::kSource});
         first = ContentValues::CheckedInt32(Evaluate(DeclarationText(from)), owner + ": 'from'");
         last = ContentValues::CheckedInt32(Evaluate(DeclarationText(to)), owner + ": 'to'");
         if (std::fabs(static_cast<double>(last) - first) + 1.0 > kMaxRangeItems)
-            ThrowCException(owner + ": range of items too large.");
+            ThrowCException(owner + ": range of items too large.", {ContentLoader::kSource});
         key = "__From" + std::to_string(first) + "_To" + std::to_string(last);
     }
     else if (nb != nullptr)
@@ -269,7 +277,8 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
         if (!std::isfinite(start) || !std::isfinite(increment) || !std::isfinite(number) || number < 0.0 ||
             number > kMaxRangeItems)
             ThrowCException(owner +
-                            ": 'from', 'step' and 'nb' must give a finite range of at most 100000 items.");
+                                ": 'from', 'step' and 'nb' must give a finite range of at most 100000 items.",
+                            {ContentLoader::kSource});
         count = static_cast<uint64_t>(number);
         whole = std::trunc(start) == start && std::trunc(increment) == increment &&
                 std::fabs(start) < 2147483648.0 && std::fabs(increment) < 2147483648.0;
@@ -341,7 +350,7 @@ ItemList& ContentLoader::GetPrecomputedFromToList(ItemList* target, const xml_to
     }
     else
     {
-        ThrowCException(owner + ": 'from' requires 'to' or 'nb'.");
+        ThrowCException(owner + ": 'from' requires 'to' or 'nb'.", {ContentLoader::kSource});
     }
     counter = static_cast<int32_t>(base + generated);
     return *result;
@@ -354,9 +363,10 @@ void ContentLoader::ReadMappingTables(const xml_tools::Node* firstChild)
         if (node->type() != rapidxml::node_element || DeclarationName(*node) != "mapping-table")
             continue;
         const xml_tools::Attribute* nameAttribute = node->first_attribute("name");
-        UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name", "");
+        UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name", "");
         const xml_tools::Attribute* valuesAttribute = node->first_attribute("values");
-        UIBuilderUtils::CheckRequiredAttribute(valuesAttribute, __FILE__, __LINE__, "values", "");
+        UIBuilderUtils::CheckRequiredAttribute(valuesAttribute, ContentLoader::kSource, __LINE__, "values",
+                                               "");
         const std::string name = DeclarationText(nameAttribute);
         const std::string values = DeclarationText(valuesAttribute);
 
@@ -375,7 +385,8 @@ void ContentLoader::ReadMappingTables(const xml_tools::Node* firstChild)
                 ContentValues::LeadingDouble(std::string_view(values).substr(position), &consumed);
             if (consumed == 0)
                 ThrowCException("mapping-table '" + name +
-                                "': Can't convert value to float: " + values.substr(position));
+                                    "': Can't convert value to float: " + values.substr(position),
+                                {ContentLoader::kSource});
             table.push_back(static_cast<float>(value));
             position += consumed;
         }
@@ -397,7 +408,8 @@ std::optional<MappingTools::ParamMapping> ContentLoader::ReadParamMapping(const 
     if (mapping == nullptr && minimum == nullptr && maximum == nullptr && table == nullptr)
         return std::nullopt;
     if (table != nullptr && (mapping != nullptr || minimum != nullptr || maximum != nullptr))
-        ThrowCException("mapping-table is not compatible with mapping, mapping-min, and mapping-max.");
+        ThrowCException("mapping-table is not compatible with mapping, mapping-min, and mapping-max.",
+                        {ContentLoader::kSource});
 
     MappingTools::ParamMapping result;
     if (table != nullptr)
@@ -406,7 +418,7 @@ std::optional<MappingTools::ParamMapping> ContentLoader::ReadParamMapping(const 
         const MappingTools::TablePotardMapping* curve =
             MappingTools::PotardMappingUtils::FindTableMapping(name);
         if (curve == nullptr)
-            ThrowCException("mapping-table '" + name + "' not found.");
+            ThrowCException("mapping-table '" + name + "' not found.", {ContentLoader::kSource});
         result.mMapping = curve;
         result.mMin = curve->GetTable().front();
         result.mMax = curve->GetTable()[curve->GetValueCount() - 1];
@@ -422,8 +434,10 @@ std::optional<MappingTools::ParamMapping> ContentLoader::ReadParamMapping(const 
         }
         else
         {
-            UIBuilderUtils::CheckRequiredAttribute(minimum, __FILE__, __LINE__, "mapping-min", context);
-            UIBuilderUtils::CheckRequiredAttribute(maximum, __FILE__, __LINE__, "mapping-max", context);
+            UIBuilderUtils::CheckRequiredAttribute(minimum, ContentLoader::kSource, __LINE__, "mapping-min",
+                                                   context);
+            UIBuilderUtils::CheckRequiredAttribute(maximum, ContentLoader::kSource, __LINE__, "mapping-max",
+                                                   context);
             result.mMin = static_cast<float>(ContentValues::LeadingDouble(DeclarationText(minimum)));
             result.mMax = static_cast<float>(ContentValues::LeadingDouble(DeclarationText(maximum)));
         }

@@ -56,10 +56,12 @@ uint32_t ContentLoader::CheckParamId(const xml_tools::Node& element, const std::
         return next;
     const uint32_t candidate = listBase + static_cast<uint32_t>(ContentValues::LeadingInt(text));
     if (candidate == previousId)
-        ThrowCException("Duplicate param id " + std::to_string(previousId) + " in " + name);
+        ThrowCException("Duplicate param id " + std::to_string(previousId) + " in " + name,
+                        {ContentLoader::kSource});
     if (candidate != next)
         ThrowCException("Missing param id " + std::to_string(next) + " (" + name + " has id " +
-                        std::to_string(candidate) + ")");
+                            std::to_string(candidate) + ")",
+                        {ContentLoader::kSource});
     return next;
 }
 
@@ -75,7 +77,7 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
     if (type == "string")
     {
         if (hostVisible)
-            ThrowCException("Param Data not allowed in vst params " + name);
+            ThrowCException("Param Data not allowed in vst params " + name, {ContentLoader::kSource});
         const std::string text = ParamTagText(initValue);
         descriptor.mDefaultValue.SetData(text.data(), text.size());
         return;
@@ -83,17 +85,19 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
     if (dataSize != nullptr)
     {
         if (hostVisible)
-            ThrowCException("Param Data not allowed in vst params " + name);
+            ThrowCException("Param Data not allowed in vst params " + name, {ContentLoader::kSource});
         const double evaluated = Evaluate(ParamTagText(dataSize));
         if (!std::isfinite(evaluated) || evaluated < 0.0 || evaluated > kMaxParamDataSize)
-            ThrowCException(name + ": datasize must be a number of bytes between 0 and 16777216.");
+            ThrowCException(name + ": datasize must be a number of bytes between 0 and 16777216.",
+                            {ContentLoader::kSource});
         const auto size = static_cast<std::size_t>(evaluated);
         if (const xml_tools::Attribute* variable = element.first_attribute("variablesize"))
         {
             if (xml_tools::GetBool(variable, name))
             {
                 if (descriptor.mShouldBeSentToEngine)
-                    ThrowCException(name + ": variablesize param MUST have transmittedtoprocessor=\"0\"");
+                    ThrowCException(name + ": variablesize param MUST have transmittedtoprocessor=\"0\"",
+                                    {ContentLoader::kSource});
                 descriptor.mVariableSize = 1;
             }
         }
@@ -103,8 +107,8 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
             if (type == "float")
             {
                 if (size % 4 != 0)
-                    ThrowCException(name +
-                                    ": When using datainitval, the datasize should be a multiple of 4");
+                    ThrowCException(name + ": When using datainitval, the datasize should be a multiple of 4",
+                                    {ContentLoader::kSource});
                 const float value = static_cast<float>(ContentValues::LeadingDouble(ParamTagText(initValue)));
                 for (std::size_t offset = 0; offset + 4 <= size; offset += 4)
                     std::memcpy(bytes.data() + offset, &value, 4);
@@ -113,7 +117,8 @@ void ContentLoader::ReadParamTagData(ParamDescriptor& descriptor, const xml_tool
             {
                 const int32_t value = ContentValues::LeadingInt(ParamTagText(initValue));
                 if (value < 0 || value > 255)
-                    ThrowCException(name + ": byte datainitval must be between 0 and 255.");
+                    ThrowCException(name + ": byte datainitval must be between 0 and 255.",
+                                    {ContentLoader::kSource});
                 std::memset(bytes.data(), value, size);
             }
         }
@@ -148,25 +153,28 @@ void ContentLoader::ReadParamTagItems(ParamDescriptor& descriptor, const xml_too
             plain = true;
     }
     if (versioned && plain)
-        ThrowCException(name + ": can't have versionned item_list and normal items in the same param.");
+        ThrowCException(name + ": can't have versionned item_list and normal items in the same param.",
+                        {ContentLoader::kSource});
 
     if (versioned)
     {
         for (xml_tools::XmlNodeIterator child(&element, "item_list"); child; ++child)
         {
             const xml_tools::Attribute* listName = child->first_attribute("name");
-            UIBuilderUtils::CheckRequiredAttribute(listName, __FILE__, __LINE__, "name", "");
+            UIBuilderUtils::CheckRequiredAttribute(listName, ContentLoader::kSource, __LINE__, "name", "");
             const ItemList* list = FindItemList(ParamTagText(listName));
             if (list == nullptr)
-                ThrowCException("Item List " + ParamTagText(listName) + " not existing");
+                ThrowCException("Item List " + ParamTagText(listName) + " not existing",
+                                {ContentLoader::kSource});
             const xml_tools::Attribute* version = child->first_attribute("version");
-            UIBuilderUtils::CheckRequiredAttribute(version, __FILE__, __LINE__, "version", "");
+            UIBuilderUtils::CheckRequiredAttribute(version, ContentLoader::kSource, __LINE__, "version", "");
             const VersionTriple triple = ResolveVersion(ParamTagText(version));
             if (!descriptor.mVersionedItemLists.empty())
             {
                 const VersionedItemList& last = descriptor.mVersionedItemLists.back();
                 if (triple < VersionTriple{last.mMajor, last.mMinor, last.mPatch})
-                    ThrowCException("Versionned item lists must be ordered by version number");
+                    ThrowCException("Versionned item lists must be ordered by version number",
+                                    {ContentLoader::kSource});
             }
             VersionedItemList entry;
             entry.mMajor = triple.mMajor;
@@ -189,7 +197,8 @@ void ContentLoader::ReadParamTagItems(ParamDescriptor& descriptor, const xml_too
         const int32_t index = ContentValues::LeadingInt(ParamTagText(defaultItem));
         if (index < 0 || static_cast<std::size_t>(index) >= count)
             ThrowCException(name + ": default_item " + std::to_string(index) + " invalid. Parameter has " +
-                            std::to_string(count) + " discrete values.");
+                                std::to_string(count) + " discrete values.",
+                            {ContentLoader::kSource});
         const float value = count == 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(count - 1);
         descriptor.mDefaultValue.SetFloat(value);
         descriptor.mResetValue = value;
@@ -211,9 +220,12 @@ void ContentLoader::ReadMappingRoleFlag(ParamDescriptor& descriptor, const xml_t
     roleFlag = xml_tools::GetBool(role, descriptor.mName);
     if (roleFlag && descriptor.mIsMappingParam)
         ThrowCException("Param " + descriptor.mName + " can't have is_mapping_param and " + attribute +
-                        " at the same time.");
-    UIBuilderUtils::CheckRequiredAttribute(mappableParam, __FILE__, __LINE__, "mappable_param", "");
-    UIBuilderUtils::CheckRequiredAttribute(mappingIndex, __FILE__, __LINE__, "mapping_index", "");
+                            " at the same time.",
+                        {ContentLoader::kSource});
+    UIBuilderUtils::CheckRequiredAttribute(mappableParam, ContentLoader::kSource, __LINE__, "mappable_param",
+                                           "");
+    UIBuilderUtils::CheckRequiredAttribute(mappingIndex, ContentLoader::kSource, __LINE__, "mapping_index",
+                                           "");
     descriptor.mMappableParamName = ResolveBlockIndices(ParamTagText(mappableParam), descriptor.mName, 0);
     descriptor.mMappingIndex = ContentValues::CheckedInt32(
         Evaluate(ResolveBlockIndices(ParamTagText(mappingIndex), descriptor.mName, 0)),
@@ -237,24 +249,26 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
                         (programChange != nullptr) + (automatableIsOne ? 1 : 0);
     if (counted > 1)
         ThrowCException(
-            "Attributes vstnoflag, bypass, automatable, midicc, and isprogramchange are exclusive.");
+            "Attributes vstnoflag, bypass, automatable, midicc, and isprogramchange are exclusive.",
+            {ContentLoader::kSource});
     if (!hostVisible)
     {
         if (counted > 0)
-            ThrowCException("Internal parameter " + name + " can't have vst flags.");
+            ThrowCException("Internal parameter " + name + " can't have vst flags.",
+                            {ContentLoader::kSource});
         descriptor.mVstFlags = 0;
     }
 
     if (noFlag != nullptr)
     {
         if (ParamTagText(noFlag) != "1")
-            ThrowCException("Useless parameters vstnoflag");
+            ThrowCException("Useless parameters vstnoflag", {ContentLoader::kSource});
         descriptor.mVstFlags = 0;
     }
     if (bypass != nullptr)
     {
         if (ParamTagText(bypass) != "1")
-            ThrowCException("Useless parameters bypass");
+            ThrowCException("Useless parameters bypass", {ContentLoader::kSource});
         descriptor.mVstFlags = ParamDescriptor::kVstIsBypass | ParamDescriptor::kVstCanAutomate;
     }
     if (automatable != nullptr)
@@ -265,10 +279,10 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
         {
             GetLogger().Log("description", CLog::Notice, "Useless parameters CanAutomate for param ", name);
         }
-        else if (IsStudioOneHost() || (descriptor.mVstFlags & ParamDescriptor::kVstIsBypass) != 0)
+        else if (IsStudioOneHost())
         {
-            // A bypass parameter stays a bypass the host can switch; only
-            // its automation goes.
+            // Under that host only the automation goes; the other host flags
+            // (a bypass among them) stay.
             descriptor.mVstFlags &= ~ParamDescriptor::kVstCanAutomate;
         }
         else
@@ -279,16 +293,14 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
     if (midiCC != nullptr)
     {
         if (ParamTagText(midiCC) == "0")
-            ThrowCException("Useless parameters IsMidiCCHelper");
+            ThrowCException("Useless parameters IsMidiCCHelper", {ContentLoader::kSource});
         descriptor.mVstFlags = ParamDescriptor::kVstIsHidden;
     }
     if (meter != nullptr)
     {
         if (ParamTagText(meter) == "0")
-            ThrowCException("Useless parameters metervalue");
-        // Read-only for the host; the meter itself is told by its storage
-        // flags, not by a bit the host interface does not define.
-        descriptor.mVstFlags = ParamDescriptor::kVstIsReadOnly;
+            ThrowCException("Useless parameters metervalue", {ContentLoader::kSource});
+        descriptor.mVstFlags = ParamDescriptor::kVstMeterValue;
         descriptor.mSavedInState = 0;
         descriptor.mSavedInPreset = 0;
         descriptor.mNotSetModified = 1;
@@ -298,7 +310,8 @@ void ContentLoader::ReadParamTagVstFlags(ParamDescriptor& descriptor, const xml_
     if (const xml_tools::Attribute* order = element.first_attribute("hostorder"))
     {
         if (!hostVisible)
-            ThrowCException("Internal parameter " + name + " can't have a host order.");
+            ThrowCException("Internal parameter " + name + " can't have a host order.",
+                            {ContentLoader::kSource});
         descriptor.mHostOrder = ContentValues::LeadingInt(ParamTagText(order));
     }
 }
@@ -378,7 +391,7 @@ private:
 void ContentLoader::ParamTagReader::ReadFullName()
 {
     const xml_tools::Attribute* nameAttribute = mElement.first_attribute("name");
-    UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name", "");
+    UIBuilderUtils::CheckRequiredAttribute(nameAttribute, ContentLoader::kSource, __LINE__, "name", "");
     mRawName = ParamTagText(nameAttribute);
     mSeparator = mContext.mSeparator ? "_" : "";
     if (mContext.mNamePrefix.empty())
@@ -415,11 +428,12 @@ void ContentLoader::ParamTagReader::ReadProcessor()
     if (instanceAttribute != nullptr)
         instance = ParamTagText(instanceAttribute);
     else if (instance.empty())
-        UIBuilderUtils::CheckRequiredAttribute(nullptr, __FILE__, __LINE__, "processor_instance", "");
+        UIBuilderUtils::CheckRequiredAttribute(nullptr, ContentLoader::kSource, __LINE__,
+                                               "processor_instance", "");
     const ProcessorDescriptor& processor =
         CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(instance);
     if (processor.mName.empty())
-        ThrowCException("Processor name not defined " + instance);
+        ThrowCException("Processor name not defined " + instance, {ContentLoader::kSource});
     mDescriptor.mProcessorIndex = processor.mIndex;
 }
 
@@ -494,7 +508,8 @@ void ContentLoader::ParamTagReader::ReadMidiAssignment()
     else
     {
         if (assignable != nullptr)
-            ThrowCException("An internal parameter cannot be midiassignable : " + mName);
+            ThrowCException("An internal parameter cannot be midiassignable : " + mName,
+                            {ContentLoader::kSource});
         mDescriptor.mMidiAssignable = 0;
     }
 }
@@ -512,7 +527,8 @@ void ContentLoader::ParamTagReader::ReadMappable()
     {
         mDescriptor.mMappable = xml_tools::GetBool(mappable, mName);
         const xml_tools::Attribute* mappingParam = mElement.first_attribute("mapping_param");
-        UIBuilderUtils::CheckRequiredAttribute(mappingParam, __FILE__, __LINE__, "mapping_param", "");
+        UIBuilderUtils::CheckRequiredAttribute(mappingParam, ContentLoader::kSource, __LINE__,
+                                               "mapping_param", "");
         mDescriptor.mMappingParamName = ResolveBlockIndices(ParamTagText(mappingParam), mName, 0);
         if (const xml_tools::Attribute* count = mElement.first_attribute("nb_mapping"))
             mDescriptor.mNbMapping =
@@ -540,7 +556,8 @@ void ContentLoader::ParamTagReader::ReadMappingRoles()
             const int32_t unmapped = -1;
             mDescriptor.mDefaultValue.SetData(&unmapped, sizeof unmapped);
         }
-        UIBuilderUtils::CheckRequiredAttribute(mappableParam, __FILE__, __LINE__, "mappable_param", "");
+        UIBuilderUtils::CheckRequiredAttribute(mappableParam, ContentLoader::kSource, __LINE__,
+                                               "mappable_param", "");
         mDescriptor.mMappableParamName = ResolveBlockIndices(ParamTagText(mappableParam), mName, 0);
     }
     mLoader.ReadMappingRoleFlag(mDescriptor, mElement, "is_mapping_amount_param",
@@ -565,13 +582,15 @@ void ContentLoader::ParamTagReader::ReadMacroName()
         mDescriptor.mIsMacroNameParam = xml_tools::GetBool(macroName, mName);
         if (mDescriptor.mIsMacroNameParam &&
             (mDescriptor.mIsMappingParam || mDescriptor.mIsMappingAmountParam))
-            ThrowCException(
-                "Param " + mName +
-                " can't have is_macro_name_param and is_mapping_param or is_mapping_amount_param at the same "
-                "time.");
+            ThrowCException("Param " + mName +
+                                " can't have is_macro_name_param and is_mapping_param or "
+                                "is_mapping_amount_param at the same "
+                                "time.",
+                            {ContentLoader::kSource});
         if (!mDescriptor.mDefaultValue.IsData())
             ThrowCException(
-                "Parameter with is_macro_name_param must be a data parameter. (requires attribute datasize)");
+                "Parameter with is_macro_name_param must be a data parameter. (requires attribute datasize)",
+                {ContentLoader::kSource});
     }
 }
 
@@ -587,8 +606,9 @@ void ContentLoader::ParamTagReader::ReadMapping()
     if (std::optional<MappingTools::ParamMapping> mapping = ReadParamMapping(mElement, mName))
     {
         if (mElement.first_node("mapping") != nullptr)
-            ThrowCException(mName +
-                            ": can't have <mapping> child node if the param already has mapping attributes");
+            ThrowCException(
+                mName + ": can't have <mapping> child node if the param already has mapping attributes",
+                {ContentLoader::kSource});
         mDescriptor.mMapping = *mapping;
     }
     else
@@ -597,16 +617,19 @@ void ContentLoader::ParamTagReader::ReadMapping()
         for (xml_tools::XmlNodeIterator child(&mElement, "mapping"); child; ++child)
         {
             const xml_tools::Attribute* version = child->first_attribute("version");
-            UIBuilderUtils::CheckRequiredAttribute(version, __FILE__, __LINE__, "version", mName);
+            UIBuilderUtils::CheckRequiredAttribute(version, ContentLoader::kSource, __LINE__, "version",
+                                                   mName);
             const std::optional<MappingTools::ParamMapping> versioned = ReadParamMapping(*child, mName);
             if (!versioned)
-                ThrowCException(mName + ": missing mapping info in <mapping> child node.");
+                ThrowCException(mName + ": missing mapping info in <mapping> child node.",
+                                {ContentLoader::kSource});
             const VersionTriple triple = mLoader.ResolveVersion(ParamTagText(version));
             if (!mDescriptor.mVersionedItemLists.empty())
             {
                 const VersionedItemList& last = mDescriptor.mVersionedItemLists.back();
                 if (triple < VersionTriple{last.mMajor, last.mMinor, last.mPatch})
-                    ThrowCException("Versionned mappings must be ordered by version number");
+                    ThrowCException("Versionned mappings must be ordered by version number",
+                                    {ContentLoader::kSource});
             }
             VersionedItemList entry;
             entry.mMajor = triple.mMajor;
@@ -628,9 +651,11 @@ void ContentLoader::ParamTagReader::ReadDefaultValue()
     const xml_tools::Attribute* defaultEval = mElement.first_attribute("defaultvalnormeval");
     const xml_tools::Attribute* defaultMapped = mElement.first_attribute("defaultvalmapped");
     if (defaultNorm != nullptr && defaultEval != nullptr)
-        ThrowCException("Param " + mName + ": can't have both defaultvalnorm and defaultvalnormeval.");
+        ThrowCException("Param " + mName + ": can't have both defaultvalnorm and defaultvalnormeval.",
+                        {ContentLoader::kSource});
     if ((defaultNorm != nullptr || defaultEval != nullptr) && defaultMapped != nullptr)
-        ThrowCException("Param " + mName + ": can't have both defaultvalnorm and defaultvalmapped.");
+        ThrowCException("Param " + mName + ": can't have both defaultvalnorm and defaultvalmapped.",
+                        {ContentLoader::kSource});
     if (defaultNorm != nullptr || defaultEval != nullptr || defaultMapped != nullptr)
     {
         float value = 0.0f;
@@ -643,7 +668,8 @@ void ContentLoader::ParamTagReader::ReadDefaultValue()
                 static_cast<float>(ContentValues::LeadingDouble(ParamTagText(defaultMapped))));
         // A default the host would be handed must be a normalised number.
         if (!std::isfinite(value))
-            ThrowCException("Param " + mName + ": default value is not a finite number.");
+            ThrowCException("Param " + mName + ": default value is not a finite number.",
+                            {ContentLoader::kSource});
         mDescriptor.mDefaultValue.SetFloat(value);
         mDescriptor.mResetValue = value;
     }
@@ -724,10 +750,12 @@ void ContentLoader::ParamTagReader::ReadOptimisation()
     {
         if (optimizeSave != nullptr || optimizeLoad != nullptr)
             ThrowCException(mName + ": Can't have " +
-                            (optimizeSave != nullptr ? "optimizesave" : "optimizeload") +
-                            " if optimizesaveload is present.");
+                                (optimizeSave != nullptr ? "optimizesave" : "optimizeload") +
+                                " if optimizesaveload is present.",
+                            {ContentLoader::kSource});
         if (mDescriptor.mIgnoreOnLoad)
-            ThrowCException(mName + ": Can't have optimizeload and ignoreonload on a parameter.");
+            ThrowCException(mName + ": Can't have optimizeload and ignoreonload on a parameter.",
+                            {ContentLoader::kSource});
         const bool on = xml_tools::GetBool(both, mName);
         mDescriptor.mOptimizeSave = on ? 1 : 0;
         mDescriptor.mOptimizeLoad = on ? 1 : 0;
@@ -739,7 +767,8 @@ void ContentLoader::ParamTagReader::ReadOptimisation()
         if (optimizeLoad != nullptr)
         {
             if (mDescriptor.mIgnoreOnLoad)
-                ThrowCException(mName + ": Can't have optimizeload and ignoreonload on a parameter.");
+                ThrowCException(mName + ": Can't have optimizeload and ignoreonload on a parameter.",
+                                {ContentLoader::kSource});
             mDescriptor.mOptimizeLoad = xml_tools::GetBool(optimizeLoad, mName) ? 1 : 0;
         }
     }
@@ -777,7 +806,8 @@ void ContentLoader::ParamTagReader::ReadRecordKind()
         mDescriptor.mIsFileIndexer = 1;
         mDescriptor.mVariableSize = 1;
         if (mDescriptor.mShouldBeSentToEngine)
-            ThrowCException(mName + ": file indexer param MUST have transmittedtoprocessor=\"0\"");
+            ThrowCException(mName + ": file indexer param MUST have transmittedtoprocessor=\"0\"",
+                            {ContentLoader::kSource});
         // A fresh parameter holds an empty table of its capacity, so the
         // samples manager can add paths to it from the first sample on.
         std::int32_t capacity = FilePathIndexer::kDefaultCapacity;
@@ -787,7 +817,8 @@ void ContentLoader::ParamTagReader::ReadRecordKind()
             capacity = FilePathIndexer::kDefaultCapacity;
         if (capacity > FilePathIndexer::kMaxStoredEntries)
             ThrowCException(mName + ": indexer_max_paths_count above " +
-                            std::to_string(FilePathIndexer::kMaxStoredEntries));
+                                std::to_string(FilePathIndexer::kMaxStoredEntries),
+                            {ContentLoader::kSource});
         const std::string empty = FilePathIndexer(-1, -1, capacity).Serialise();
         mDescriptor.mDefaultValue.SetData(empty.data(), empty.size());
     }
@@ -798,7 +829,8 @@ void ContentLoader::ParamTagReader::ReadRecordKind()
         if (mDescriptor.mShouldBeSentToEngine)
             ThrowCException(
                 mName +
-                ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
+                    ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"",
+                {ContentLoader::kSource});
         // No sample yet: an empty path in no table.
         const std::string empty = JuceVelkaroLib::ISamplesManager::AudioSample().Serialize();
         mDescriptor.mDefaultValue.SetData(empty.data(), empty.size());

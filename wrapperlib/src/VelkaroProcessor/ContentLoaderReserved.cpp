@@ -157,7 +157,7 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper)
     const ProcessorDescriptor& main =
         CSingleton<ProcessorDescriptors>::GetInstance()->FindByName(mMainProcessorName);
     if (main.mName.empty())
-        ThrowCException("No main processor !");
+        ThrowCException("No main processor !", {ContentLoader::kSource});
 
     // Pitch bend rests in the middle; pressure and brightness rest at 0, or
     // a fresh instance would play every note with half aftertouch.

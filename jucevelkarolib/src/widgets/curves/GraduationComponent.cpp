@@ -86,13 +86,9 @@ GraduationComponent::Create(const Node* node, const std::string& name, Declarati
                 "Graduation component " + name +
                     ": can't define mapping-type, mapping-min or mapping-max if param is defined.",
                 {"GraduationComponent::Create"});
-        settings.mapping.mMapping = MappingTools::PotardMappingUtils::GetNamedMapping(
-            type != nullptr ? GraduationTextOf(*type) : "linear");
-        settings.mapping.mMin = static_cast<float>(number("mapping-min", 0.0));
-        settings.mapping.mMax = static_cast<float>(number("mapping-max", 1.0));
-        settings.mapping.mSteps = -1;
-        settings.mapping.mFineSteps = -1;
-        settings.mapping.mInverted = false;
+        MappingTools::PotardMappingUtils::SetupMappingFromName(
+            settings.mapping, type != nullptr ? GraduationTextOf(*type) : "linear", -1,
+            static_cast<float>(number("mapping-min", 0.0)), static_cast<float>(number("mapping-max", 1.0)));
     }
     if (find("mapping-precision") != nullptr)
     {

@@ -53,7 +53,7 @@ MultiModeBiquadScreen::Create(const Node* node, const std::string& name, Declara
             if (text == modes[i].text)
                 found = static_cast<int>(i);
         if (found < 0)
-            ThrowCException("Unknown mode", {kSource});
+            ThrowCException("Unknown mode", {kSource, kUnknownModeLine});
         screen->ApplyMode(found);
     }
     screen->ReadDisplayAttributes(node, shared);

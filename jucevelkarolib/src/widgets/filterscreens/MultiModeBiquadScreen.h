@@ -17,6 +17,9 @@ class MultiModeBiquadScreen : public IFilterScreen
 {
 public:
     static constexpr const char* kSource = "jucevelkarolib/src/widgets/filterScreen/MultiModeBiquadScreen";
+    // The line an unknown "mode" names with the source: fixed, so a message
+    // reads the same whatever this file looks like.
+    static constexpr int kUnknownModeLine = 236;
     static constexpr int kKeptSlope = -1;
 
     enum Family : int

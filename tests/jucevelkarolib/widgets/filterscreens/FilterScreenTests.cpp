@@ -190,7 +190,10 @@ TEST_F(FilterScreenTest, ModeTextsSetFamilyAndSlope)
         EXPECT_EQ(screen->GetSlope(), c.slope) << c.text;
     }
     EXPECT_EQ(BuildMultiMode(R"(mode="eLP48")"), nullptr);
-    EXPECT_NE(mLastError.find("Unknown mode"), std::string::npos) << mLastError;
+    EXPECT_NE(
+        mLastError.find("Unknown mode(jucevelkarolib/src/widgets/filterScreen/MultiModeBiquadScreen:236)"),
+        std::string::npos)
+        << mLastError;
 }
 
 TEST_F(FilterScreenTest, TypeChangesFollowTheModeTable)
