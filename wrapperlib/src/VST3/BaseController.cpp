@@ -227,6 +227,15 @@ BaseController::~BaseController()
     RemoveAllUnitsAndProgramLists();
     // Never leave a dangling entry behind for the next instance's count.
     LivePluginObjects::Remove(this);
+    // The hardware manager goes before the USB watcher it may reach through
+    // the device registry: the last plug-in object lets the watcher go once
+    // no registry listens to it any more.
+    if (mProcessDataManager)
+        mProcessDataManager->SetOutputMidiManager(nullptr);
+    mOutputMidiManager.reset();
+    if (LivePluginObjects::Count() == 0 && CRefCountedSingleton<MidiDevices>::PeekInstance() == nullptr &&
+        Platform::UsbMidiDeviceManager::HasInstance())
+        Platform::UsbMidiDeviceManager::DestroyInstance();
     // mBasicToolsUser, declared first, stops the utility library after every
     // other member is gone.
 }
