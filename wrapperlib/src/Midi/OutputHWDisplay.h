@@ -27,11 +27,7 @@ public:
     static constexpr std::size_t kLineLength = 16;
 
     explicit OutputHWDisplay(BaseController* owner) : mOwner(owner) {}
-    ~OutputHWDisplay() override
-    {
-        stopTimer(kBurstTimer);
-        stopTimer(kSettleTimer);
-    }
+    ~OutputHWDisplay() override { StopRefresh(); }
     OutputHWDisplay(const OutputHWDisplay&) = delete;
     OutputHWDisplay& operator=(const OutputHWDisplay&) = delete;
 
@@ -58,6 +54,13 @@ public:
     const std::string& GetMessageText() const { return mMessageText; }
 
     void timerCallback(int timerID) override;
+    // No refresh runs once this returns on the message thread (the owner
+    // stops them there before it goes).
+    void StopRefresh()
+    {
+        stopTimer(kBurstTimer);
+        stopTimer(kSettleTimer);
+    }
 
     BaseController* GetOwner() const { return mOwner; }
 

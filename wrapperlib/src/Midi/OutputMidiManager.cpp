@@ -83,7 +83,7 @@ void OutputMidiManager::changeListenerCallback(juce::ChangeBroadcaster*)
     if (!mRegisteredWithDevices || !FindController(mCurrentControllerName).mSynth)
         return;
     MidiDevices& devices = Devices();
-    const std::optional<MidiDeviceRecord> changed = devices.FindDevice(devices.GetLastChangedDevice());
+    const auto changed = devices.FindDevice(devices.GetLastChangedDevice());
     if (!changed)
         return;
     if (changed->mConnected)

@@ -212,7 +212,12 @@ BaseController::~BaseController()
     }
     // Toolkit components go on the message thread, before the parameters
     // their controllers listen to.
-    RunOnMessageThread([this] { ReleaseGui(); });
+    RunOnMessageThread(
+        [this]
+        {
+            mOutputHWDisplay.StopRefresh();
+            ReleaseGui();
+        });
     ReleaseMessageListener();
     // The actions listen to parameters: without terminate they are still
     // here, and go while the parameters they stop listening to still are.
