@@ -5,6 +5,8 @@
 #include "wrapperlib/src/Midi/OutputHWDisplay.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 
+#include "platform/vst3/src/MessageThreadScope.h"
+
 #include "tests/support/WaitUntil.h"
 
 #include <algorithm>
@@ -34,13 +36,21 @@ TEST_F(OutputHWDisplayTest, ParameterValuesAreShownAsNameAndHostText)
     ASSERT_TRUE(plugin->GetReservedInternalParamId(Velkaro::WrapperLib::ReservedParamNames::kHardwareDisplay,
                                                    &hardwareDisplay, 0));
     ASSERT_NE(hardwareDisplay, -1);
+    // Read on the message thread, where the refresh writes it.
     const auto shownOnHardware = [&]
     {
-        std::uint32_t size = 0;
-        const void* data = nullptr;
-        plugin->GetParamData(static_cast<std::uint32_t>(hardwareDisplay), &size, &data);
-        const char* bytes = static_cast<const char*>(data);
-        return data == nullptr ? std::string() : std::string(bytes, std::find(bytes, bytes + size, '\0'));
+        std::string shown;
+        Velkaro::Vst3::MessageThreadScope::runWithMessageLock(
+            [&]
+            {
+                std::uint32_t size = 0;
+                const void* data = nullptr;
+                plugin->GetParamData(static_cast<std::uint32_t>(hardwareDisplay), &size, &data);
+                const char* bytes = static_cast<const char*>(data);
+                if (data != nullptr)
+                    shown.assign(bytes, std::find(bytes, bytes + size, '\0'));
+            });
+        return shown;
     };
 
     struct Case

@@ -14,10 +14,31 @@
 namespace Velkaro::WrapperLib
 {
 
+std::int64_t OutputHWDisplay::GetAwaitedTextParamId() const
+{
+    std::lock_guard<std::mutex> lock(mTextLock);
+    return mTooltipTextParamId;
+}
+
+std::string OutputHWDisplay::GetDisplayText() const
+{
+    std::lock_guard<std::mutex> lock(mTextLock);
+    return mDisplayText;
+}
+
+std::string OutputHWDisplay::GetMessageText() const
+{
+    std::lock_guard<std::mutex> lock(mTextLock);
+    return mMessageText;
+}
+
 void OutputHWDisplay::SendDisplayText(const std::string& text)
 {
-    mDisplayText = text;
-    mTooltipTextParamId = -1;
+    {
+        std::lock_guard<std::mutex> lock(mTextLock);
+        mDisplayText = text;
+        mTooltipTextParamId = -1;
+    }
     SetHardwareDisplay(text);
 }
 
@@ -46,17 +67,15 @@ void OutputHWDisplay::FormatParameterDisplay(std::uint32_t paramId, float value)
     const ParamDescriptor& descriptor = owner.GetDescriptorProxy().GetDescriptor(paramId);
     std::string name = descriptor.mDisplayName;
     name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
-    mMessageText = name + " ";
-    mDisplayText = (name + ":\n").substr(0, kLineLength);
-    mTooltipTextParamId = -1;
     std::string shown;
+    std::int64_t awaited = -1;
     std::uint32_t update = 0;
     std::uint32_t text = 0;
     const auto& proxy = owner.GetDescriptorProxy();
     if (descriptor.mProcessorParamIndex >= 0 && proxy.FindFullParamIdByName(0, "TOOLTIP_UPDATE", update) &&
         proxy.FindFullParamIdByName(0, "TOOLTIP_TEXT", text))
     {
-        mTooltipTextParamId = text;
+        awaited = text;
         ParamValue index(static_cast<float>(descriptor.mProcessorParamIndex));
         owner.SetParamValue(InternalOrigin, update, index);
     }
@@ -78,10 +97,11 @@ void OutputHWDisplay::FormatParameterDisplay(std::uint32_t paramId, float value)
         std::snprintf(number, sizeof number, "%g", static_cast<double>(value));
         shown = number;
     }
-    if (!shown.empty())
     {
-        mDisplayText += shown.substr(0, kLineLength);
-        mMessageText += shown;
+        std::lock_guard<std::mutex> lock(mTextLock);
+        mTooltipTextParamId = awaited;
+        mDisplayText = (name + ":\n").substr(0, kLineLength) + shown.substr(0, kLineLength);
+        mMessageText = name + " " + shown;
     }
     ArmTimers();
 }
@@ -101,14 +121,21 @@ void OutputHWDisplay::timerCallback(int timerID)
     stopTimer(timerID);
     if ((timerID != kBurstTimer && timerID != kSettleTimer) || mOwner == nullptr)
         return;
-    std::string display = mDisplayText;
-    std::string message = mMessageText;
-    if (mTooltipTextParamId != -1)
+    std::string display;
+    std::string message;
+    std::int64_t awaited = -1;
+    {
+        std::lock_guard<std::mutex> lock(mTextLock);
+        display = mDisplayText;
+        message = mMessageText;
+        awaited = mTooltipTextParamId;
+    }
+    if (awaited != -1)
     {
         // The engine's text for the parameter, asked for by the edit.
         std::uint32_t size = 0;
         const void* data = nullptr;
-        mOwner->GetParamData(static_cast<std::uint32_t>(mTooltipTextParamId), &size, &data);
+        mOwner->GetParamData(static_cast<std::uint32_t>(awaited), &size, &data);
         const char* bytes = static_cast<const char*>(data);
         const std::string engineText =
             data == nullptr ? std::string() : std::string(bytes, std::find(bytes, bytes + size, '\0'));

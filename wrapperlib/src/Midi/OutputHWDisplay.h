@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace Velkaro::WrapperLib
@@ -46,12 +47,12 @@ public:
     void FormatParameterDisplay(std::uint32_t paramId, float value);
     // The "TOOLTIP_TEXT" parameter awaited after an engine text request; -1
     // when none is.
-    std::int64_t GetAwaitedTextParamId() const { return mTooltipTextParamId; }
+    std::int64_t GetAwaitedTextParamId() const;
 
     // The display's text: the last edit's, or the last one sent directly.
-    const std::string& GetDisplayText() const { return mDisplayText; }
+    std::string GetDisplayText() const;
     // The GUI's message line of the last edit.
-    const std::string& GetMessageText() const { return mMessageText; }
+    std::string GetMessageText() const;
 
     void timerCallback(int timerID) override;
     // No refresh runs once this returns on the message thread (the owner
@@ -69,6 +70,8 @@ private:
     void SetHardwareDisplay(const std::string& text);
 
     BaseController* mOwner;
+    // Edits come on the host's threads, refreshes on the message thread.
+    mutable std::mutex mTextLock;
     std::string mDisplayText;
     std::string mMessageText;
     std::int64_t mTooltipTextParamId = -1;
