@@ -235,6 +235,29 @@ TEST_P(ControllerKeyboardPath, TheKeyboardIsFoundAndFollowsItsParametersWhileItI
     }
 }
 
+// Without a registry of its own the manager takes a reference on the
+// process-wide one when a controller it serves becomes current, and holds
+// it until it goes: the registry, and the USB watcher it listens to, live
+// in the plug-in while such a controller is chosen.
+TEST(ControllerKeyboardRegistry, TheManagerHoldsTheProcessRegistryWhileItServesAUsbController)
+{
+    using Shared = CRefCountedSingleton<MidiDevices>;
+    ASSERT_EQ(Shared::PeekInstance(), nullptr);
+    Vst3::MessageThreadScope messageThread;
+    IdleOwner owner;
+    auto manager = std::make_unique<OutputMidiManager>(
+        &owner, std::make_shared<FakeMidiSystem>(std::vector<std::string>{}, std::vector<std::string>{},
+                                                 FakeMidiSystem::Keyboard{}));
+    EXPECT_EQ(Shared::PeekInstance(), nullptr) << "taken before it is needed";
+    RunOnMessageThread([&] { EXPECT_TRUE(manager->LoadControllersFile(kTestKeysUsb, &FixtureNameToId)); });
+    EXPECT_TRUE(manager->IsRegisteredWithDevices());
+    EXPECT_NE(Shared::PeekInstance(), nullptr);
+    EXPECT_TRUE(Platform::UsbMidiDeviceManager::HasInstance());
+    RunOnMessageThread([&] { manager.reset(); });
+    EXPECT_EQ(Shared::PeekInstance(), nullptr) << "the registry outlived its last holder";
+    Platform::UsbMidiDeviceManager::DestroyInstance();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ports, ControllerKeyboardPath,
     ::testing::Values(PathCase{"ByItsIdentity", {"Through Port", "USB Port 2"}, true, false},
