@@ -18,6 +18,9 @@
 #include "wrapperlib/src/Midi/ActionSenderTable.h"
 #include "wrapperlib/src/Midi/MidiDevices.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/Params/InstrumentParamDescArray.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
 
 #include "platform/midi/LinuxDeviceManager.h"
 #include "platform/vst3/src/MessageThreadScope.h"
@@ -170,6 +173,21 @@ TEST_P(ControllerKeyboardPath, TheKeyboardIsFoundAndFollowsItsParametersWhileItI
         IdleOwner owner;
         auto manager = std::make_unique<OutputMidiManager>(&owner, system);
         manager->SetDevices(&devices);
+        // The parameters as the plug-in describes them: the engine reports
+        // the cutoff's values itself.
+        auto& instruments = *CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance();
+        const std::size_t instrument = instruments.GetCount();
+        instruments.Resize(instrument + 1);
+        for (std::uint32_t id = 0; id <= kVolume; ++id)
+        {
+            WrapperLib::ParamDescriptor descriptor;
+            descriptor.mName = descriptor.mDisplayName = "P" + std::to_string(id);
+            descriptor.mRealtimeMidi = id == kCutoff ? 1 : 0;
+            instruments.GetAt(instrument).AddVstDescriptor(descriptor, false);
+        }
+        WrapperLib::InstrumentParamDescProxy descriptors;
+        ASSERT_TRUE(descriptors.SetInstrumentIndexForSlot(0, static_cast<std::int32_t>(instrument)));
+        manager->SetDescriptors(&descriptors);
 
         bus->PlugIn({{kVendor, kProduct}, "Velkaro", "TestKeys"});
         ASSERT_TRUE(WaitUntil([&] { return devices.GetOutput("TestKeys") != nullptr; }))
@@ -191,7 +209,9 @@ TEST_P(ControllerKeyboardPath, TheKeyboardIsFoundAndFollowsItsParametersWhileItI
         system->ClearReceived();
 
         const std::string text = "Cutoff:\n1.20 kHz";
-        manager->ParamChanged(kCutoff, ParamValue(1.0f), 10);
+        // The cutoff's edit waits for the engine's report of it.
+        manager->ParamChanged(kCutoff, ParamValue(0.5f), 10);
+        manager->ParamChanged(kCutoff, ParamValue(1.0f), OutputMidiManager::kFromFeedback);
         manager->ParamChanged(kVolume, ParamValue(0.5f), 10);
         manager->ParamChanged(kHardwareDisplay, ParamValue(text.data(), text.size()), 10);
         // A value that came from the controller is not sent back to it.
@@ -215,14 +235,14 @@ TEST_P(ControllerKeyboardPath, TheKeyboardIsFoundAndFollowsItsParametersWhileItI
         // its output go.
         bus->PullOut({kVendor, kProduct});
         ASSERT_TRUE(WaitUntil([&] { return !manager->HasOutput(); })) << "the output outlived the keyboard";
-        manager->ParamChanged(kCutoff, ParamValue(0.0f), 10);
+        manager->ParamChanged(kCutoff, ParamValue(0.0f), OutputMidiManager::kFromFeedback);
         EXPECT_TRUE(system->Received().empty());
 
         // Plugged in again: found again, and followed again.
         bus->PlugIn({{kVendor, kProduct}, "Velkaro", "TestKeys"});
         ASSERT_TRUE(WaitUntil([&] { return manager->HasOutput(); }))
             << "the keyboard came back without output";
-        manager->ParamChanged(kCutoff, ParamValue(0.0f), 10);
+        manager->ParamChanged(kCutoff, ParamValue(0.0f), OutputMidiManager::kFromFeedback);
         EXPECT_EQ(system->Received(), (std::vector<Bytes>{Sysex({0x7F, 0x42, 0x02, 0x00, 0x10, 12, 0})}));
 
         // The manager goes first, on the message thread as it was made:

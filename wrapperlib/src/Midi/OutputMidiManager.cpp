@@ -395,8 +395,16 @@ void OutputMidiManager::ParamChanged(std::uint32_t paramId, const ParamValue& va
     }
     if (mOwner == nullptr || mOwner->IsBusyLoading())
         return;
-    if (origin == kFromFeedback || origin >= 10)
+    if (origin == kFromFeedback)
+    {
         SendParameterFeedback(action, value);
+        return;
+    }
+    // An edit of a parameter whose values the engine reports reaches the
+    // controller through that report, not twice.
+    if (origin < 10 || (mDescriptors != nullptr && mDescriptors->GetDescriptor(paramId).mRealtimeMidi != 0))
+        return;
+    SendParameterFeedback(action, value);
 }
 
 void OutputMidiManager::SendParameterFeedback(const ControllerAction& action, const ParamValue& value)
