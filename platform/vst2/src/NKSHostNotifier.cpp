@@ -19,40 +19,40 @@ void writeAt (void* ptr, T value)
 
 } // namespace
 
-bool NKSHostNotifier::hostSupportsNKSCallbacks () const
+bool NKSHostNotifier::HostSupportsNKSCallbacks () const
 {
 	if (mEffect == nullptr || mHostCallback == nullptr || (mEffect->flags & effFlagsHasEditor) == 0)
 		return false;
 	return mHostCallback (mEffect, audioMasterCanDo, 0, 0, const_cast<char*> (kVendorCallbacks), 0.0f) > 0;
 }
 
-bool NKSHostNotifier::notifyHost (std::uint16_t subCommand, const void* payload, std::size_t size) const
+bool NKSHostNotifier::NotifyHost (std::uint16_t subCommand, const void* payload, std::size_t size) const
 {
-	if (! hostSupportsNKSCallbacks ())
+	if (! HostSupportsNKSCallbacks ())
 		return false;
 	const auto index = static_cast<int> (kMessage + subCommand);
 	return mHostCallback (mEffect, kHostVendorSpecific, index, static_cast<VstIntPtr> (size),
 	                      const_cast<void*> (payload), 0.0f) == 1;
 }
 
-bool NKSHostNotifier::sendKeyColour (std::uint8_t key, std::uint8_t colour) const
+bool NKSHostNotifier::NotifyHost20 (std::uint8_t a, std::uint8_t b) const
 {
-	const std::uint8_t payload[2] = {key, colour};
-	return notifyHost (kKeyColour, payload, sizeof payload);
+	const std::uint8_t payload[2] = {a, b};
+	return NotifyHost (kKeyColour, payload, sizeof payload);
 }
 
-bool NKSHostNotifier::sendKeyState (std::uint8_t key, bool on) const
+bool NKSHostNotifier::NotifyHost19 (std::uint8_t a, std::uint8_t b) const
 {
-	const std::uint8_t payload[2] = {key, static_cast<std::uint8_t> (on ? 1 : 0)};
-	return notifyHost (kKeyState, payload, sizeof payload);
+	const std::uint8_t payload[2] = {a, b};
+	return NotifyHost (kKeyState, payload, sizeof payload);
 }
 
-bool NKSHostNotifier::sendByte (std::uint8_t value) const
+bool NKSHostNotifier::NotifyHost22 (std::uint8_t a) const
 {
-	return notifyHost (kOneByte, &value, 1);
+	return NotifyHost (kOneByte, &a, 1);
 }
 
-VstIntPtr NKSHostNotifier::handleVendorSpecific (int index, VstIntPtr value, void* ptr)
+VstIntPtr NKSHostNotifier::HandleVendorSpecific (int index, VstIntPtr value, void* ptr)
 {
 	const auto code = static_cast<std::uint32_t> (index);
 	const std::uint32_t high = code & 0xFFFF0000u;
@@ -91,11 +91,11 @@ VstIntPtr NKSHostNotifier::handleVendorSpecific (int index, VstIntPtr value, voi
 		return 1;
 	}
 	if (high == kSetValue)
-		return handleHostSetCommand (sub, ptr, value);
+		return HandleHostSetCommand (sub, ptr, value);
 	return 0;
 }
 
-VstIntPtr NKSHostNotifier::handleHostSetCommand (std::uint16_t sub, void* ptr, VstIntPtr size)
+VstIntPtr NKSHostNotifier::HandleHostSetCommand (std::uint16_t sub, void* ptr, VstIntPtr size)
 {
 	if (sub == 13)
 	{
@@ -121,7 +121,7 @@ VstIntPtr NKSHostNotifier::handleHostSetCommand (std::uint16_t sub, void* ptr, V
 	return 0;
 }
 
-bool NKSHostNotifier::isNKSCallbacksCanDo (const char* text)
+bool NKSHostNotifier::IsNKSCallbacksCanDo (const char* text)
 {
 	return text != nullptr && std::strcmp (text, "NKSCallbacks") == 0;
 }

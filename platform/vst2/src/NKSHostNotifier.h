@@ -37,31 +37,33 @@ public:
 	}
 
 	// The host asks for the callbacks and the effect has an editor.
-	bool hostSupportsNKSCallbacks () const;
+	bool HostSupportsNKSCallbacks () const;
 
 	// One message to the host; false when the host does not take NKS
 	// messages or did not answer exactly 1. The host is asked every time.
-	bool notifyHost (std::uint16_t subCommand, const void* payload, std::size_t size) const;
-	bool sendKeyColour (std::uint8_t key, std::uint8_t colour) const;
-	bool sendKeyState (std::uint8_t key, bool on) const;
-	bool sendByte (std::uint8_t value) const;
+	bool NotifyHost (std::uint16_t subCommand, const void* payload, std::size_t size) const;
+	// The fixed-size messages: sub-command 20 and 19 with two bytes (a key
+	// and its colour; a key and 1 for on, 0 for off), 22 with one.
+	bool NotifyHost20 (std::uint8_t a, std::uint8_t b) const;
+	bool NotifyHost19 (std::uint8_t a, std::uint8_t b) const;
+	bool NotifyHost22 (std::uint8_t a) const;
 
 	// A vendor-specific call the adapter does not handle itself: 1 when the
 	// notifier answered it, 0 for anything it does not know.
-	VstIntPtr handleVendorSpecific (int index, VstIntPtr value, void* ptr);
+	VstIntPtr HandleVendorSpecific (int index, VstIntPtr value, void* ptr);
 
 	// Whether the host changed the view mode since the last call; clears it.
-	bool takeViewSizeSet ()
+	bool TakeViewSizeSet ()
 	{
 		const bool set = mViewSizeSet;
 		mViewSizeSet = false;
 		return set;
 	}
 
-	static bool isNKSCallbacksCanDo (const char* text);
+	static bool IsNKSCallbacksCanDo (const char* text);
 
 private:
-	VstIntPtr handleHostSetCommand (std::uint16_t sub, void* ptr, VstIntPtr size);
+	VstIntPtr HandleHostSetCommand (std::uint16_t sub, void* ptr, VstIntPtr size);
 
 	AEffect* mEffect {nullptr};
 	audioMasterCallback mHostCallback {nullptr};

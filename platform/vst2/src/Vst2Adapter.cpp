@@ -544,7 +544,7 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 			char units[256] = {};
 			UString (info.units, 128).toAscii (units, sizeof (units));
 			// NKS hosts show the label beside the value on a small screen.
-			if (mNks.hostSupportsNKSCallbacks () && containsIgnoringCase (units, "semitone"))
+			if (mNks.HostSupportsNKSCallbacks () && containsIgnoringCase (units, "semitone"))
 				std::snprintf (units, sizeof (units), "semi");
 			copyToHost (text, kVstMaxParamStrLen, units);
 			break;
@@ -863,7 +863,7 @@ VstIntPtr Vst2Adapter::canDo (const char* what) const
 	}
 	if (strcasecmp (what, "bypass") == 0)
 		return hasBypassParameter () ? 1 : -1;
-	if (NKSHostNotifier::isNKSCallbacksCanDo (what))
+	if (NKSHostNotifier::IsNKSCallbacksCanDo (what))
 		return 1;
 	if (std::strcmp (what, "hasCockosViewAsConfig") == 0)
 		return static_cast<VstIntPtr> (0xBEEF0000u);
@@ -918,7 +918,7 @@ VstIntPtr Vst2Adapter::vendorSpecific (int index, VstIntPtr value, void* ptr, fl
 		std::memcpy (ptr, mClass.cid, sizeof (TUID));
 		return 1;
 	}
-	return mNks.handleVendorSpecific (index, value, ptr);
+	return mNks.HandleVendorSpecific (index, value, ptr);
 }
 
 tresult PLUGIN_API Vst2Adapter::getName (Vst::String128 name)

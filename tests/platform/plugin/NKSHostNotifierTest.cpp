@@ -65,10 +65,10 @@ protected:
 
 TEST_F (NksHostMessages, EachMessageGoesOutAsOneVendorCallWithItsPayload)
 {
-	EXPECT_TRUE (notifier.sendKeyState (60, true));
-	EXPECT_TRUE (notifier.sendKeyState (61, false));
-	EXPECT_TRUE (notifier.sendKeyColour (62, 0x2A));
-	EXPECT_TRUE (notifier.sendByte (0x7F));
+	EXPECT_TRUE (notifier.NotifyHost19 (60, 1));
+	EXPECT_TRUE (notifier.NotifyHost19 (61, 0));
+	EXPECT_TRUE (notifier.NotifyHost20 (62, 0x2A));
+	EXPECT_TRUE (notifier.NotifyHost22 (0x7F));
 	using Call = NksFakeHost::Call;
 	const std::vector<Call> expected {
 	    {35, 0x4B490013, 2, {60, 1}, 0.0f},
@@ -107,15 +107,15 @@ TEST_F (NksHostMessages, NothingIsSentUnlessTheHostTakesTheCallbacksAndAnswersOn
 		gNksFakeHost.canDoAnswer = c.canDo;
 		gNksFakeHost.messageAnswer = c.answer;
 		effect.flags = c.editor ? effFlagsHasEditor : 0;
-		EXPECT_EQ (notifier.sendKeyColour (1, 2), c.result) << c.what;
+		EXPECT_EQ (notifier.NotifyHost20 (1, 2), c.result) << c.what;
 		EXPECT_EQ (gNksFakeHost.calls.size (), c.sent ? 1u : 0u) << c.what;
-		EXPECT_EQ (notifier.hostSupportsNKSCallbacks (), c.canDo > 0 && c.editor) << c.what;
+		EXPECT_EQ (notifier.HostSupportsNKSCallbacks (), c.canDo > 0 && c.editor) << c.what;
 	}
 
 	NKSHostNotifier empty;
 	gNksFakeHost = NksFakeHost {};
-	EXPECT_FALSE (empty.sendByte (1)) << "a notifier without effect or host";
-	EXPECT_FALSE (empty.hostSupportsNKSCallbacks ());
+	EXPECT_FALSE (empty.NotifyHost22 (1)) << "a notifier without effect or host";
+	EXPECT_FALSE (empty.HostSupportsNKSCallbacks ());
 	EXPECT_TRUE (gNksFakeHost.calls.empty ());
 	EXPECT_TRUE (gNksFakeHost.canDoAsked.empty ());
 }
@@ -124,7 +124,7 @@ TEST_F (NksHostMessages, NothingIsSentUnlessTheHostTakesTheCallbacksAndAnswersOn
 std::string nksPrintedBy (NKSHostNotifier& notifier, int index, VstIntPtr size, void* ptr, VstIntPtr& result)
 {
 	testing::internal::CaptureStdout ();
-	result = notifier.handleVendorSpecific (index, size, ptr);
+	result = notifier.HandleVendorSpecific (index, size, ptr);
 	return testing::internal::GetCapturedStdout ();
 }
 
@@ -159,8 +159,8 @@ TEST_F (NksHostMessages, SetCommandsTakeOnlyTheirOwnSizeAndPrintWhatTheHostSaid)
 		const std::string printed = nksPrintedBy (notifier, c.index, c.size, c.nullPointer ? nullptr : &data, result);
 		EXPECT_EQ (result, c.result) << c.what;
 		EXPECT_EQ (printed, c.printed) << c.what;
-		EXPECT_EQ (notifier.takeViewSizeSet (), c.viewSizeSet) << c.what;
-		EXPECT_FALSE (notifier.takeViewSizeSet ()) << c.what << ": taking the flag clears it";
+		EXPECT_EQ (notifier.TakeViewSizeSet (), c.viewSizeSet) << c.what;
+		EXPECT_FALSE (notifier.TakeViewSizeSet ()) << c.what << ": taking the flag clears it";
 	}
 	EXPECT_TRUE (gNksFakeHost.calls.empty ()) << "answering the host sent it something";
 }
@@ -178,17 +178,17 @@ TEST_F (NksHostMessages, EveryDescribedValueGivesItsSizeAndWhetherTheHostMaySetI
 	{
 		std::uint8_t buffer[16];
 		std::memset (buffer, 0xAA, sizeof buffer);
-		EXPECT_EQ (notifier.handleVendorSpecific (static_cast<int> (0x4E690000u + c.sub), 0, buffer), 1) << c.sub;
+		EXPECT_EQ (notifier.HandleVendorSpecific (static_cast<int> (0x4E690000u + c.sub), 0, buffer), 1) << c.sub;
 		std::int64_t size = 0;
 		std::memcpy (&size, buffer, sizeof size);
 		EXPECT_EQ (size, c.size) << c.sub;
 		EXPECT_EQ (buffer[8], c.settable) << c.sub;
 		EXPECT_EQ (buffer[9], 0xAA) << c.sub << ": wrote past the answer";
-		EXPECT_EQ (notifier.handleVendorSpecific (static_cast<int> (0x4E690000u + c.sub), 0, nullptr), 1) << c.sub;
+		EXPECT_EQ (notifier.HandleVendorSpecific (static_cast<int> (0x4E690000u + c.sub), 0, nullptr), 1) << c.sub;
 	}
-	EXPECT_EQ (notifier.handleVendorSpecific (0x4E690013, 0, nullptr), 0) << "an unknown value described";
+	EXPECT_EQ (notifier.HandleVendorSpecific (0x4E690013, 0, nullptr), 0) << "an unknown value described";
 	std::int32_t view = -1;
-	EXPECT_EQ (notifier.handleVendorSpecific (0x4E49000D, 0, &view), 1);
+	EXPECT_EQ (notifier.HandleVendorSpecific (0x4E49000D, 0, &view), 1);
 	EXPECT_EQ (view, 0);
 }
 

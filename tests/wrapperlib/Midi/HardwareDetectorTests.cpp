@@ -152,8 +152,8 @@ TEST(HardwareDetector, ADepartureClosesTheDevicesPorts)
 {
     MidiDevices devices(nullptr);
     devices.SetDeviceTable({TestKeys()});
-    devices.FindDevice("TestKeys")->mConnected = false;
-    HardwareDetector::DetectByName(devices, "TestKeys");
+    const Platform::MidiSystemPorts ports;
+    HardwareDetector::DetectByName(devices, ports, "TestKeys", {});
     EXPECT_EQ(devices.GetOutput("TestKeys"), nullptr);
     EXPECT_EQ(devices.FindDevice("TestKeys")->mInput, nullptr);
 }
@@ -177,7 +177,7 @@ TEST(MidiDevicesInstance, TheRegistryLivesWhileItIsReferenced)
     EXPECT_EQ(Shared::PeekInstance(), nullptr) << "the last reference did not delete the registry";
     {
         Shared::Ref again;
-        EXPECT_EQ(again->FindDevice("TestKeys"), nullptr) << "a new registry starts empty";
+        EXPECT_FALSE(again->FindDevice("TestKeys")) << "a new registry starts empty";
     }
     Platform::UsbMidiDeviceManager::DestroyInstance();
 }
@@ -374,8 +374,13 @@ TEST(IdentityReplyCatcher, TakesTheFirstReplyOfEachAttemptFromItsOwnInputs)
 
     catcher.Reset();
     catcher.SetInputs({});
-    const juce::MidiMessage message(second.data(), static_cast<int>(second.size()));
-    catcher.handleIncomingMidiMessage(nullptr, message);
+    struct : Platform::IMidiInputPort
+    {
+        void Start() override {}
+        void Stop() override {}
+        std::string GetName() const override { return "Other"; }
+    } other;
+    catcher.MidiReceived(other, second.data(), second.size());
     EXPECT_FALSE(catcher.WaitForReply(std::chrono::milliseconds(1))) << "a source the probe did not open";
 }
 

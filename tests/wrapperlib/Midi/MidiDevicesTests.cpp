@@ -37,10 +37,20 @@ std::vector<std::uint8_t> Reply(std::uint8_t deviceId)
     return {0xF0, 0x7E, deviceId, 0x06, 0x02, m[0], m[1], m[2], 0x01, 0x02, 0x03, 0x04, 9, 8, 7, 6, 0xF7};
 }
 
-struct Recorder final : juce::MidiInputCallback
+struct Recorder final : Velkaro::Platform::IMidiInputReceiver
 {
-    void handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage&) override { ++mCount; }
+    void MidiReceived(const Velkaro::Platform::IMidiInputPort&, const std::uint8_t*, std::size_t) override
+    {
+        ++mCount;
+    }
     int mCount = 0;
+};
+
+struct SilentInput final : Velkaro::Platform::IMidiInputPort
+{
+    void Start() override {}
+    void Stop() override {}
+    std::string GetName() const override { return "Nobody's"; }
 };
 
 TEST(MidiDevicesIdentity, RepliesAreReadOnlyAfterTheirLengthAndFramingAreChecked)
@@ -111,10 +121,10 @@ TEST(MidiDevicesRegistry, WithoutADeviceTableNothingIsKnown)
 {
     MidiDevices devices(nullptr);
     Recorder recorder;
-    EXPECT_EQ(devices.FindDevice("TestKeys"), nullptr);
+    EXPECT_FALSE(devices.FindDevice("TestKeys"));
     EXPECT_EQ(devices.GetOutput("TestKeys"), nullptr);
-    EXPECT_EQ(devices.AddMidiCallback(&recorder, "TestKeys"), nullptr);
-    EXPECT_EQ(devices.RemoveMidiCallback(&recorder, "TestKeys"), nullptr);
+    EXPECT_FALSE(devices.AddMidiCallback(&recorder, "TestKeys"));
+    EXPECT_FALSE(devices.RemoveMidiCallback(&recorder, "TestKeys"));
     int changes = 0;
     devices.SetChangeHandler([&changes](const std::string&) { ++changes; });
     devices.DeviceArrived(0x1234, 0x10, false);
@@ -130,11 +140,13 @@ TEST(MidiDevicesRegistry, SubscriptionsMatchByNameAndUsbEventsFollowTheBus)
     devices.SetChangeHandler([&changes](const std::string& name) { changes.push_back(name); });
 
     Recorder recorder;
-    MidiDeviceRecord* record = devices.AddMidiCallback(&recorder, "My TestKeys 1");
-    ASSERT_EQ(record, devices.FindDevice("TestKeys"));
-    EXPECT_EQ(devices.AddMidiCallback(&recorder, "TestKeys MIDI"), record) << "second subscription";
-    EXPECT_EQ(record->mCallbacks.size(), 1u);
-    EXPECT_EQ(devices.AddMidiCallback(&recorder, "Other"), nullptr);
+    const auto subscribed = devices.AddMidiCallback(&recorder, "My TestKeys 1");
+    ASSERT_TRUE(subscribed);
+    EXPECT_EQ(subscribed->mName, "TestKeys");
+    const auto again = devices.AddMidiCallback(&recorder, "TestKeys MIDI");
+    ASSERT_TRUE(again) << "second subscription";
+    EXPECT_EQ(again->mCallbacks.size(), 1u);
+    EXPECT_FALSE(devices.AddMidiCallback(&recorder, "Other"));
 
     const struct
     {
@@ -155,17 +167,23 @@ TEST(MidiDevicesRegistry, SubscriptionsMatchByNameAndUsbEventsFollowTheBus)
             devices.DeviceArrived(s.mVendor, s.mProduct, false);
         else
             devices.DeviceLeft(s.mVendor, s.mProduct);
+        const auto record = devices.FindDevice("TestKeys");
+        ASSERT_TRUE(record);
         EXPECT_EQ(record->mConnected, s.mConnected) << s.mProduct;
         EXPECT_EQ(record->mUpdaterMode, s.mUpdater) << s.mProduct;
         EXPECT_EQ(changes.size(), s.mChanges) << s.mProduct;
+        if (s.mChanges > 0)
+            EXPECT_EQ(devices.GetLastChangedDevice(), "TestKeys") << s.mProduct;
     }
-    EXPECT_EQ(record->mPresentProductId, 1);
+    EXPECT_EQ(devices.FindDevice("TestKeys")->mPresentProductId, 1);
 
     // Messages of an input nobody opened reach nobody.
-    devices.handleIncomingMidiMessage(nullptr, juce::MidiMessage::controllerEvent(1, 7, 100));
+    const std::uint8_t control[] = {0xB0, 7, 100};
+    devices.MidiReceived(SilentInput(), control, sizeof control);
     EXPECT_EQ(recorder.mCount, 0);
-    EXPECT_EQ(devices.RemoveMidiCallback(&recorder, "TestKeys"), record);
-    EXPECT_TRUE(record->mCallbacks.empty());
+    const auto removed = devices.RemoveMidiCallback(&recorder, "TestKeys");
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(removed->mCallbacks.empty());
 }
 
 } // namespace

@@ -6,13 +6,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "wrapperlib/src/Midi/MidiRPN.h"
-#include "wrapperlib/src/Midi/OutputHWDisplay.h"
 
 namespace
 {
 
 using Velkaro::WrapperLib::MidiRPN;
-using Velkaro::WrapperLib::OutputHWDisplay;
 
 struct Byte
 {
@@ -169,20 +167,6 @@ TEST(MidiRPN, AgreesWithTheToolkitsGeneratorAndDetector)
         EXPECT_EQ(mine.number, c.number);
         EXPECT_EQ(mine.data, c.value);
     }
-}
-
-TEST(OutputHWDisplay, KeepsTheLastTextUntilAnOutputTakesIt)
-{
-    OutputHWDisplay display(nullptr);
-    EXPECT_FALSE(display.HasPendingText());
-    display.SendDisplayText("Cutoff:\n1.2 kHz");
-    EXPECT_TRUE(display.HasPendingText());
-    EXPECT_EQ(display.TakePendingText(), "Cutoff:\n1.2 kHz");
-    display.SendDisplayText("Cutoff:\n1.2 kHz");
-    EXPECT_FALSE(display.HasPendingText());
-    display.SendDisplayText("");
-    EXPECT_TRUE(display.HasPendingText());
-    EXPECT_EQ(display.GetDisplayText(), "");
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "wrapperlib/src/Params/Preferences.h"
 
 #include "basictools/Exception.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -367,6 +369,8 @@ TEST(ActionSenderTableTest, ControlValuesFollowTheActionRules)
     ControllerAction list;
     list.mItems = {5, 0, 7};
     const std::size_t before = port.Sends().size();
+    Velkaro::Testing::TempRoot root("tavorin-sender-lines");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nmidi debug\n");
     ActionSenderTable::SetValue1(port, list, ParamValue(0.5f));
     EXPECT_EQ(port.Sends().size(), before + 2);
     ActionSenderTable::SetValue1(port, list, ParamValue(1.0f));
@@ -374,6 +378,12 @@ TEST(ActionSenderTableTest, ControlValuesFollowTheActionRules)
     ASSERT_EQ(sends.size(), before + 5);
     EXPECT_EQ(sends.back()[0][7], 7);
     EXPECT_EQ(sends.back()[0][8], 127);
+    ActionSenderTable::SetLed1(port, list, ParamValue(1.0f));
+    // The lines name the list's items, then the one item lit.
+    for (const char* line :
+         {"SetValue: set itemids [5,0,7] values to 0.", "SetValue: set itemid 7 value to 127",
+          "SetLed: set itemids [5,0,7] LEDs to 0.", "SetLed: set itemid 7 LED to 127"})
+        EXPECT_TRUE(log.Contains("midi", "debug", line)) << line;
 }
 
 TEST(ActionSenderTableTest, DisplayAndRpnMessages)

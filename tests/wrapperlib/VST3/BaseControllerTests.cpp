@@ -369,6 +369,8 @@ TEST_F(BaseControllerTest, AssignedRpnAndNrpnMessagesSetTheirParameters)
         {0, 6, 64, 0, false, Ids::kVolume, 0.5f}, // number 6 is not assigned: unchanged
         {0, 5, 96, 0, false, Ids::kVolume, 0.0f}, // data 12288 reads as -0.5: clamped
     };
+    Velkaro::Testing::TempRoot logRoot("tavorin-rpn-lines");
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\nmidi notice\n");
     for (const Case& c : cases)
     {
         send(c.nrpn ? 99 : 101, c.numberMsb, c.channel);
@@ -377,6 +379,12 @@ TEST_F(BaseControllerTest, AssignedRpnAndNrpnMessagesSetTheirParameters)
         send(6, c.dataMsb, c.channel);
         EXPECT_FLOAT_EQ(plugin->GetParamValue(c.id), c.expected) << c.numberLsb << "/" << c.dataMsb;
     }
+    // Each value taken is logged with its data bytes in binary and the
+    // parameter it set.
+    for (const std::string& line :
+         {"<== MSB : 0100000 LSB : 0000000 / Param : " + std::to_string(Ids::kVolume) + " / ValueNorm : ",
+          "<== MSB : 0010000 LSB : 0000000 / Param : " + std::to_string(Ids::kCutoff) + " / ValueNorm : "})
+        EXPECT_TRUE(log.Contains("midi", "notice", line)) << line;
 }
 
 TEST_F(BaseControllerTest, StateRoundTripGivesASecondInstanceIdenticalParameters)

@@ -38,7 +38,8 @@ struct FixtureIds
     // The hardware controller choice and its filter mode come last.
     static constexpr uint32_t kMidiController = kInternal | 288;
     static constexpr uint32_t kHardwareFilterMode = kInternal | 289;
-    static constexpr uint32_t kNoInternal = kInternal | 290;
+    static constexpr uint32_t kHardwareDisplay = kInternal | 290;
+    static constexpr uint32_t kNoInternal = kInternal | 291;
 };
 
 // Fills the process-wide tables of instrument 0 once; every controller of the
@@ -140,6 +141,9 @@ inline void FillFixtureInstrument()
         setting("Slot1_TransposeOctave", {"-2", "-1", "0", "+1", "+2"});
         setting("MIDI Controller", {"", "KB", "Other"});
         setting("Hardware MyrvanMk2 Filter Mode", {"Category", "Preset"});
+        // The controller keyboard's display text, 32 bytes.
+        const std::string blank(32, '\0');
+        internal("Hardware Display", WrapperLib::ParamValue(blank.data(), blank.size()), false, false);
         return true;
     }();
     (void)filled;

@@ -42,7 +42,7 @@ std::uint8_t SenderOnValue(const ControllerAction& action)
     return static_cast<std::uint8_t>(action.mOnValue == -1 ? 127 : action.mOnValue);
 }
 
-void SendSysex(IMidiOutputPort& output, const Bytes& message)
+void SendMidiMessage(IMidiOutputPort& output, const Bytes& message)
 {
     if (GetLogger().IsEnabled("midi", CLog::Debug))
     {
@@ -63,12 +63,12 @@ void SendControl(IMidiOutputPort& output, SenderVersion version, std::uint8_t co
 {
     const auto* id = ActionSenderTable::kManufacturerId;
     if (version == SenderVersion::One)
-        SendSysex(output,
-                  {0xF0, id[0], id[1], id[2], 0x02, command, 0x03, static_cast<std::uint8_t>(item & 0x7F),
-                   static_cast<std::uint8_t>(value & 0x7F), 0xF7});
+        SendMidiMessage(output, {0xF0, id[0], id[1], id[2], 0x02, command, 0x03,
+                                 static_cast<std::uint8_t>(item & 0x7F),
+                                 static_cast<std::uint8_t>(value & 0x7F), 0xF7});
     else
-        SendSysex(output, {0xF0, id[0], id[1], id[2], 0x7F, 0x42, 0x02, 0x00, command,
-                           static_cast<std::uint8_t>(item & 0xFF), value, 0xF7});
+        SendMidiMessage(output, {0xF0, id[0], id[1], id[2], 0x7F, 0x42, 0x02, 0x00, command,
+                                 static_cast<std::uint8_t>(item & 0xFF), value, 0xF7});
 }
 
 std::string JoinItems(const std::vector<std::int32_t>& items)
@@ -81,7 +81,8 @@ std::string JoinItems(const std::vector<std::int32_t>& items)
 
 // An item list: every item off, then the entry the value selects on.
 void SendSelection(IMidiOutputPort& output, SenderVersion version, std::uint8_t command,
-                   const ControllerAction& action, float value, const char* label, const char* what)
+                   const ControllerAction& action, float value, const char* label, const char* what,
+                   const char* one)
 {
     const auto& items = action.mItems;
     if (items.empty())
@@ -95,7 +96,7 @@ void SendSelection(IMidiOutputPort& output, SenderVersion version, std::uint8_t 
     const std::int32_t chosen = items[static_cast<std::size_t>(position)];
     if (chosen == 0)
         return;
-    GetLogger().Log("midi", CLog::Debug, label, ": set itemid ", chosen, " ", what, " to ",
+    GetLogger().Log("midi", CLog::Debug, label, ": set itemid ", chosen, " ", one, " to ",
                     static_cast<int>(SenderOnValue(action)));
     SendControl(output, version, command, chosen, SenderOnValue(action));
 }
@@ -107,7 +108,7 @@ void SendValue(IMidiOutputPort& output, SenderVersion version, const ControllerA
     const std::uint8_t command = version == SenderVersion::One ? kCommandValue1 : kCommandValue2;
     if (action.mItemId == 0)
     {
-        SendSelection(output, version, command, action, number, "SetValue", "values");
+        SendSelection(output, version, command, action, number, "SetValue", "values", "value");
         return;
     }
     std::uint8_t byte = 0;
@@ -127,7 +128,7 @@ void SendLed(IMidiOutputPort& output, SenderVersion version, const ControllerAct
     const std::uint8_t command = version == SenderVersion::One ? kCommandLed1 : kCommandLed2;
     if (action.mItemId == 0)
     {
-        SendSelection(output, version, command, action, number, "SetLed", "LEDs");
+        SendSelection(output, version, command, action, number, "SetLed", "LEDs", "LED");
         return;
     }
     const std::uint8_t byte = number > 0.5f ? SenderOnValue(action) : 0;
@@ -264,7 +265,7 @@ void ActionSenderTable::DisplayString(IMidiOutputPort& output, const ControllerA
     GetLogger().Log("midi", CLog::Debug, "DisplayString: value ", text);
     if (text.empty())
         return;
-    SendSysex(output, DisplayMessage(text));
+    SendMidiMessage(output, DisplayMessage(text));
 }
 
 bool ActionSenderTable::RpnData(float value, std::uint16_t& data, float scale)

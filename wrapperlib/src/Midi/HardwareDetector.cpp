@@ -4,9 +4,6 @@
 #include "wrapperlib/src/Midi/MidiDevices.h"
 
 #include "basictools/Logger.h"
-#include "platform/midi/MidiOutputPorts.h"
-
-#include <juce_audio_devices/juce_audio_devices.h>
 
 #include <algorithm>
 #include <exception>
@@ -18,11 +15,11 @@ namespace Velkaro::WrapperLib
 namespace
 {
 
-int IndexContaining(const juce::Array<juce::MidiDeviceInfo>& ports, const std::string& name)
+int IndexContaining(const std::vector<std::string>& ports, const std::string& name)
 {
-    for (int i = 0; i < ports.size(); ++i)
-        if (ports[i].name.toStdString().find(name) != std::string::npos)
-            return i;
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        if (ports[i].find(name) != std::string::npos)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -38,7 +35,7 @@ IdentityReplyCatcher::IdentityReplyCatcher(const MidiDeviceRecord& expected)
     mExpected.mDeviceId = expected.mDeviceId;
 }
 
-void IdentityReplyCatcher::SetInputs(std::vector<const juce::MidiInput*> inputs)
+void IdentityReplyCatcher::SetInputs(std::vector<const IMidiInputPort*> inputs)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mInputs = std::move(inputs);
@@ -68,20 +65,19 @@ bool IdentityReplyCatcher::Take(std::size_t input, const std::uint8_t* bytes, st
     return reply.mAnswer == MidiDevices::IdentityAnswer::Accepted;
 }
 
-void IdentityReplyCatcher::handleIncomingMidiMessage(juce::MidiInput* source,
-                                                     const juce::MidiMessage& message)
+void IdentityReplyCatcher::MidiReceived(const IMidiInputPort& port, const std::uint8_t* bytes,
+                                        std::size_t size)
 {
     std::size_t input = 0;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        const auto found = std::find(mInputs.begin(), mInputs.end(), source);
+        const auto found = std::find(mInputs.begin(), mInputs.end(), &port);
         if (found == mInputs.end())
             return;
         input = static_cast<std::size_t>(found - mInputs.begin());
     }
-    const auto size = static_cast<std::size_t>(std::max(0, message.getRawDataSize()));
-    if (Take(input, message.getRawData(), size) && source != nullptr)
-        GetLogger().Log("midi", CLog::Notice, "Good detection for device ", source->getName().toStdString());
+    if (Take(input, bytes, size))
+        GetLogger().Log("midi", CLog::Notice, "Good detection for device ", port.GetName());
 }
 
 void IdentityReplyCatcher::Reset()
@@ -141,10 +137,9 @@ std::optional<IdentityMatch> ProbeByIdentity(IdentityProbePorts& ports, Identity
     return std::nullopt;
 }
 
-SystemProbePorts::SystemProbePorts()
-    : mOutputs((Platform::InstallAlsaErrorHandler(), juce::MidiOutput::getAvailableDevices()))
+SystemProbePorts::SystemProbePorts(const Platform::MidiOutputPorts& ports)
+    : mPorts(ports), mOutputs(ports.GetOutputNames()), mOpened(mOutputs.size())
 {
-    mOpened.resize(static_cast<std::size_t>(mOutputs.size()));
 }
 
 std::size_t SystemProbePorts::GetOutputCount()
@@ -154,21 +149,21 @@ std::size_t SystemProbePorts::GetOutputCount()
 
 std::string SystemProbePorts::GetOutputName(std::size_t index)
 {
-    return index < mOpened.size() ? mOutputs[static_cast<int>(index)].name.toStdString() : std::string();
+    return index < mOutputs.size() ? mOutputs[index] : std::string();
 }
 
 bool SystemProbePorts::OpenOutput(std::size_t index)
 {
     if (index >= mOpened.size())
         return false;
-    mOpened[index] = juce::MidiOutput::openDevice(mOutputs[static_cast<int>(index)].identifier);
+    mOpened[index] = mPorts.Open(static_cast<int>(index));
     return mOpened[index] != nullptr;
 }
 
 void SystemProbePorts::Send(std::size_t index, const std::uint8_t* bytes, std::size_t size)
 {
     if (index < mOpened.size() && mOpened[index] != nullptr)
-        mOpened[index]->sendMessageNow(juce::MidiMessage(bytes, static_cast<int>(size)));
+        mOpened[index]->SendNow({std::vector<std::uint8_t>(bytes, bytes + size)});
 }
 
 void SystemProbePorts::CloseOutput(std::size_t index)
@@ -177,8 +172,15 @@ void SystemProbePorts::CloseOutput(std::size_t index)
         mOpened[index].reset();
 }
 
+HardwareDetector::HardwareDetector(MidiDevices& devices,
+                                   std::shared_ptr<const Platform::MidiSystemPorts> ports)
+    : HardwareDetector(devices, [ports = std::move(ports)](MidiDevices& registry, const std::string& name)
+                       { DetectByName(registry, *ports, name, {}); })
+{
+}
+
 HardwareDetector::HardwareDetector(MidiDevices& devices, Detection detection)
-    : mDevices(devices), mDetection(detection ? std::move(detection) : Detection(&DetectByName))
+    : mDevices(devices), mDetection(std::move(detection))
 {
     mWorker = std::thread(&HardwareDetector::Work, this);
     mDevices.SetChangeHandler([this](const std::string& name) { Post(name); });
@@ -225,6 +227,7 @@ void HardwareDetector::Work()
         try
         {
             mDetection(mDevices, name);
+            mDevices.SendDetectionChanged();
             if (detected)
                 detected(name);
         }
@@ -241,7 +244,8 @@ void HardwareDetector::Work()
     }
 }
 
-void HardwareDetector::DetectByName(MidiDevices& devices, const std::string& name)
+void HardwareDetector::DetectByName(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
+                                    const std::string& name, const IdentityProbeTiming& timing)
 {
     if (!devices.IsConnected(name))
     {
@@ -249,89 +253,79 @@ void HardwareDetector::DetectByName(MidiDevices& devices, const std::string& nam
         devices.SetPorts(name, nullptr, nullptr);
         return;
     }
-    Platform::InstallAlsaErrorHandler();
     if (!name.empty())
         for (int attempt = 0; attempt < kNameTries; ++attempt)
         {
-            const int output = IndexContaining(juce::MidiOutput::getAvailableDevices(), name);
-            const auto inputs = juce::MidiInput::getAvailableDevices();
-            const int input = IndexContaining(inputs, name);
+            const int output = IndexContaining(ports.GetOutputNames(), name);
+            const int input = IndexContaining(ports.GetInputNames(), name);
             if (output >= 0 && input >= 0)
             {
-                OpenPorts(devices, name, inputs[input], juce::MidiOutput::getAvailableDevices()[output]);
+                OpenPorts(devices, ports, name, input, output);
                 return;
             }
             std::this_thread::sleep_for(kRetryPause);
         }
     MidiDeviceRecord expected;
-    if (devices.CopyDevice(name, expected) && DetectByIdentity(devices, expected, {}))
+    if (devices.CopyDevice(name, expected) && DetectByIdentity(devices, ports, expected, timing))
         return;
     GetLogger().Log("midi", CLog::Notice, "No port found for device ", name);
 }
 
-bool HardwareDetector::DetectByIdentity(MidiDevices& devices, const MidiDeviceRecord& expected,
-                                        const IdentityProbeTiming& timing)
+bool HardwareDetector::DetectByIdentity(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
+                                        const MidiDeviceRecord& expected, const IdentityProbeTiming& timing)
 {
     // Every input listens while the outputs are asked in turn: the reply
     // may come back on any of them.
     IdentityReplyCatcher catcher(expected);
-    Platform::InstallAlsaErrorHandler();
-    const auto inputInfos = juce::MidiInput::getAvailableDevices();
-    std::vector<std::unique_ptr<juce::MidiInput>> listening;
-    std::vector<juce::MidiDeviceInfo> listeningInfos;
-    for (int i = 0; i < inputInfos.size(); ++i)
+    const std::vector<std::string> inputNames = ports.GetInputNames();
+    std::vector<std::shared_ptr<IMidiInputPort>> listening;
+    std::vector<int> listeningIndices;
+    for (std::size_t i = 0; i < inputNames.size(); ++i)
     {
-        std::unique_ptr<juce::MidiInput> input =
-            juce::MidiInput::openDevice(inputInfos[i].identifier, &catcher);
+        std::shared_ptr<IMidiInputPort> input = ports.OpenInput(static_cast<int>(i), catcher);
         if (input == nullptr)
         {
-            GetLogger().Log("midi", CLog::Notice, "[Detection] Unable to open ", i, " : ",
-                            inputInfos[i].name.toStdString());
+            GetLogger().Log("midi", CLog::Notice, "[Detection] Unable to open ", i, " : ", inputNames[i]);
             continue;
         }
-        GetLogger().Log("midi", CLog::Notice, "[Detection] Open device ", i, " : ",
-                        inputInfos[i].name.toStdString());
+        GetLogger().Log("midi", CLog::Notice, "[Detection] Open device ", i, " : ", inputNames[i]);
         listening.push_back(std::move(input));
-        listeningInfos.push_back(inputInfos[i]);
+        listeningIndices.push_back(static_cast<int>(i));
     }
-    std::vector<const juce::MidiInput*> positions;
+    std::vector<const IMidiInputPort*> positions;
     for (const auto& input : listening)
         positions.push_back(input.get());
     catcher.SetInputs(positions);
     for (const auto& input : listening)
-        input->start();
-    SystemProbePorts outputs;
+        input->Start();
+    SystemProbePorts outputs(ports);
     const std::optional<IdentityMatch> match = ProbeByIdentity(outputs, catcher, expected, timing);
     for (std::size_t i = 0; i < listening.size(); ++i)
     {
-        GetLogger().Log("midi", CLog::Notice,
-                        "[Detection] Close device : ", listeningInfos[i].name.toStdString());
-        listening[i]->stop();
+        GetLogger().Log("midi", CLog::Notice, "[Detection] Close device : ",
+                        inputNames[static_cast<std::size_t>(listeningIndices[i])]);
+        listening[i]->Stop();
     }
     listening.clear();
-    if (!match || match->mInput >= listeningInfos.size())
+    if (!match || match->mInput >= listeningIndices.size())
         return false;
-    const auto outputInfos = juce::MidiOutput::getAvailableDevices();
-    if (static_cast<int>(match->mOutput) >= outputInfos.size())
-        return false;
-    OpenPorts(devices, expected.mName, listeningInfos[match->mInput],
-              outputInfos[static_cast<int>(match->mOutput)]);
+    OpenPorts(devices, ports, expected.mName, listeningIndices[match->mInput],
+              static_cast<int>(match->mOutput));
     return true;
 }
 
-void HardwareDetector::OpenPorts(MidiDevices& devices, const std::string& name,
-                                 const juce::MidiDeviceInfo& input, const juce::MidiDeviceInfo& output)
+void HardwareDetector::OpenPorts(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
+                                 const std::string& name, int input, int output)
 {
-    std::shared_ptr<juce::MidiInput> opened = juce::MidiInput::openDevice(input.identifier, &devices);
+    std::shared_ptr<IMidiInputPort> opened = ports.OpenInput(input, devices);
     if (opened)
     {
-        opened->start();
-        GetLogger().Log("midi", CLog::Notice, "[HWDetector] Open device ", input.name.toStdString());
+        opened->Start();
+        GetLogger().Log("midi", CLog::Notice, "[HWDetector] Open device ", input, " : ", opened->GetName());
     }
     else
-        GetLogger().Log("midi", CLog::Notice, "[HWDetector] Unable to open ", input.name.toStdString());
-    std::shared_ptr<juce::MidiOutput> out = juce::MidiOutput::openDevice(output.identifier);
-    devices.SetPorts(name, std::move(opened), std::move(out));
+        GetLogger().Log("midi", CLog::Notice, "[HWDetector] Unable to open ", input);
+    devices.SetPorts(name, std::move(opened), ports.Open(output));
 }
 
 } // namespace Velkaro::WrapperLib

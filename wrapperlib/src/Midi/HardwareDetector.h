@@ -6,12 +6,13 @@
 // own, so neither the USB thread nor the GUI's message thread ever waits for
 // a detection (which takes up to half a second per try).
 
-#include <juce_audio_devices/juce_audio_devices.h>
+#include "platform/midi/MidiSystemPorts.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,8 +37,12 @@ public:
     static constexpr std::chrono::milliseconds kRetryPause{100};
 
     // Takes the registry's change handler until destroyed. The registry
-    // outlives the detector. Without a detection, DetectByName.
-    explicit HardwareDetector(MidiDevices& devices, Detection detection = {});
+    // outlives the detector. Detects by name, then by identity, on those
+    // ports; after each detection the registry's detection listeners are
+    // told.
+    HardwareDetector(MidiDevices& devices, std::shared_ptr<const Platform::MidiSystemPorts> ports);
+    // Runs that detection instead.
+    HardwareDetector(MidiDevices& devices, Detection detection);
     ~HardwareDetector();
     HardwareDetector(const HardwareDetector&) = delete;
     HardwareDetector& operator=(const HardwareDetector&) = delete;
@@ -50,16 +55,17 @@ public:
     // system lists its ports.
     // When no port carries the name (or the device has none), the device is
     // looked for by identity (DetectByIdentity).
-    static void DetectByName(MidiDevices& devices, const std::string& name);
-    // Every system input listens while each output is asked for its
-    // identity (ProbeByIdentity); the pair that answered as the expected
-    // device is opened for it. False, with no ports opened, when none did.
-    static bool DetectByIdentity(MidiDevices& devices, const MidiDeviceRecord& expected,
-                                 const IdentityProbeTiming& timing);
+    static void DetectByName(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
+                             const std::string& name, const IdentityProbeTiming& timing);
+    // Every input listens while each output is asked for its identity
+    // (ProbeByIdentity); the pair that answered as the expected device is
+    // opened for it. False, with no ports opened, when none did.
+    static bool DetectByIdentity(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
+                                 const MidiDeviceRecord& expected, const IdentityProbeTiming& timing);
 
 private:
-    static void OpenPorts(MidiDevices& devices, const std::string& name, const juce::MidiDeviceInfo& input,
-                          const juce::MidiDeviceInfo& output);
+    static void OpenPorts(MidiDevices& devices, const Platform::MidiSystemPorts& ports,
+                          const std::string& name, int input, int output);
     void Post(const std::string& name);
     void Work();
 

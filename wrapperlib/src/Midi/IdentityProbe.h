@@ -11,8 +11,6 @@
 
 #include "wrapperlib/src/Midi/MidiDevices.h"
 
-#include <juce_audio_devices/juce_audio_devices.h>
-
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -43,7 +41,7 @@ public:
 // Takes the first identity reply after each Reset, from whichever probe
 // input delivers it; every other message is ignored. Inputs call it on their
 // own threads, the probe waits on another.
-class IdentityReplyCatcher : public juce::MidiInputCallback
+class IdentityReplyCatcher : public IMidiInputReceiver
 {
 public:
     struct Reply
@@ -59,12 +57,12 @@ public:
 
     // The inputs opened for the probe, by position; a message from another
     // source is ignored.
-    void SetInputs(std::vector<const juce::MidiInput*> inputs);
+    void SetInputs(std::vector<const IMidiInputPort*> inputs);
 
     // One message from the probe input at that position; true when it is
     // the attempt's reply and names the expected product.
     bool Take(std::size_t input, const std::uint8_t* bytes, std::size_t size);
-    void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void MidiReceived(const IMidiInputPort& port, const std::uint8_t* bytes, std::size_t size) override;
 
     // Forgets the reply taken so far: the next one counts.
     void Reset();
@@ -75,7 +73,7 @@ private:
     MidiDeviceRecord mExpected;
     std::mutex mMutex;
     std::condition_variable mReplied;
-    std::vector<const juce::MidiInput*> mInputs;
+    std::vector<const IMidiInputPort*> mInputs;
     std::optional<Reply> mReply;
 };
 
@@ -104,11 +102,11 @@ std::optional<IdentityMatch> ProbeByIdentity(IdentityProbePorts& ports, Identity
                                              const MidiDeviceRecord& expected,
                                              const IdentityProbeTiming& timing = {});
 
-// The system's MIDI outputs, listed when made.
+// The outputs of the system's MIDI ports, listed when made.
 class SystemProbePorts final : public IdentityProbePorts
 {
 public:
-    SystemProbePorts();
+    explicit SystemProbePorts(const Platform::MidiOutputPorts& ports);
     std::size_t GetOutputCount() override;
     std::string GetOutputName(std::size_t index) override;
     bool OpenOutput(std::size_t index) override;
@@ -116,8 +114,9 @@ public:
     void CloseOutput(std::size_t index) override;
 
 private:
-    juce::Array<juce::MidiDeviceInfo> mOutputs;
-    std::vector<std::unique_ptr<juce::MidiOutput>> mOpened;
+    const Platform::MidiOutputPorts& mPorts;
+    std::vector<std::string> mOutputs;
+    std::vector<std::shared_ptr<Platform::IMidiOutputPort>> mOpened;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -3,6 +3,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "wrapperlib/src/Midi/ActionSenderTable.h"
+#include "wrapperlib/src/Midi/HardwareDetector.h"
 
 #include <algorithm>
 #include <utility>
@@ -38,10 +39,17 @@ MidiDevices::IdentityAnswer MidiDevices::ReadIdentityReply(const std::uint8_t* b
     return IdentityAnswer::Accepted;
 }
 
-MidiDevices::MidiDevices() : MidiDevices(Platform::UsbMidiDeviceManager::GetInstance()) {}
-
-MidiDevices::MidiDevices(Platform::UsbMidiDeviceManager* watcher) : mWatcher(watcher)
+MidiDevices::MidiDevices()
+    : MidiDevices(Platform::UsbMidiDeviceManager::GetInstance(), std::make_shared<MidiSystemPorts>())
 {
+}
+
+MidiDevices::MidiDevices(Platform::UsbMidiDeviceManager* watcher,
+                         std::shared_ptr<const MidiSystemPorts> ports)
+    : mWatcher(watcher)
+{
+    if (ports)
+        mConnectionCallback = std::make_unique<HardwareDetector>(*this, std::move(ports));
     if (mWatcher != nullptr)
         mWatcher->AddListener(this);
 }
@@ -51,6 +59,7 @@ MidiDevices::~MidiDevices()
     // Once this returns the watcher calls the registry no more.
     if (mWatcher != nullptr)
         mWatcher->RemoveListener(this);
+    mConnectionCallback.reset();
 }
 
 bool MidiDevices::IsConnected(const std::string& name)
@@ -77,11 +86,11 @@ bool MidiDevices::CopyDevice(const std::string& name, MidiDeviceRecord& out)
     return false;
 }
 
-void MidiDevices::SetPorts(const std::string& name, std::shared_ptr<juce::MidiInput> input,
-                           std::shared_ptr<juce::MidiOutput> output)
+void MidiDevices::SetPorts(const std::string& name, std::shared_ptr<IMidiInputPort> input,
+                           std::shared_ptr<Platform::IMidiOutputPort> output)
 {
-    std::shared_ptr<juce::MidiInput> oldInput;
-    std::shared_ptr<juce::MidiOutput> oldOutput;
+    std::shared_ptr<IMidiInputPort> oldInput;
+    std::shared_ptr<Platform::IMidiOutputPort> oldOutput;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         for (MidiDeviceRecord& record : mDevices)
@@ -95,13 +104,27 @@ void MidiDevices::SetPorts(const std::string& name, std::shared_ptr<juce::MidiIn
     // Closed outside the lock: stopping an input waits for its thread, which
     // may be delivering into the registry.
     if (oldInput)
-        oldInput->stop();
+        oldInput->Stop();
 }
 
 void MidiDevices::SetDeviceTable(std::vector<MidiDeviceRecord> devices)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mDevices = std::move(devices);
+    std::vector<std::uint16_t> watched;
+    std::uint16_t vendor = 0;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mDevices = std::move(devices);
+        for (const MidiDeviceRecord& record : mDevices)
+        {
+            vendor = record.mVendorId;
+            watched.insert(watched.end(), record.mProductIds.begin(), record.mProductIds.end());
+            watched.insert(watched.end(), record.mUpdaterProductIds.begin(), record.mUpdaterProductIds.end());
+        }
+    }
+    // Outside the lock: a device already on the bus is reported at once.
+    if (mWatcher != nullptr)
+        for (const std::uint16_t product : watched)
+            mWatcher->Watch(vendor, product, false);
 }
 
 void MidiDevices::SetChangeHandler(std::function<void(const std::string&)> handler)
@@ -112,23 +135,26 @@ void MidiDevices::SetChangeHandler(std::function<void(const std::string&)> handl
     mChangeHandler = std::move(handler);
 }
 
-MidiDeviceRecord* MidiDevices::FindDevice(const std::string& name)
+std::optional<MidiDeviceRecord> MidiDevices::FindDevice(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    for (MidiDeviceRecord& record : mDevices)
+    for (const MidiDeviceRecord& record : mDevices)
         if (record.mName == name)
-            return &record;
+            return record;
+    return std::nullopt;
+}
+
+std::shared_ptr<Platform::IMidiOutputPort> MidiDevices::GetOutput(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (const MidiDeviceRecord& record : mDevices)
+        if (record.mName == name)
+            return record.mOutput;
     return nullptr;
 }
 
-std::shared_ptr<juce::MidiOutput> MidiDevices::GetOutput(const std::string& name)
-{
-    MidiDeviceRecord* record = FindDevice(name);
-    std::lock_guard<std::mutex> lock(mMutex);
-    return record != nullptr ? record->mOutput : nullptr;
-}
-
-MidiDeviceRecord* MidiDevices::AddMidiCallback(juce::MidiInputCallback* callback, const std::string& name)
+std::optional<MidiDeviceRecord> MidiDevices::AddMidiCallback(IMidiInputReceiver* callback,
+                                                             const std::string& name)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     for (MidiDeviceRecord& record : mDevices)
@@ -140,19 +166,20 @@ MidiDeviceRecord* MidiDevices::AddMidiCallback(juce::MidiInputCallback* callback
             continue;
         }
         if (callback == this || callback == nullptr)
-            return &record;
+            return record;
         if (std::find(record.mCallbacks.begin(), record.mCallbacks.end(), callback) !=
             record.mCallbacks.end())
             GetLogger().Log("midi", CLog::Warning, "Trying to re-subscribe to a midi callback for device ",
                             name);
         else
             record.mCallbacks.push_back(callback);
-        return &record;
+        return record;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-MidiDeviceRecord* MidiDevices::RemoveMidiCallback(juce::MidiInputCallback* callback, const std::string& name)
+std::optional<MidiDeviceRecord> MidiDevices::RemoveMidiCallback(IMidiInputReceiver* callback,
+                                                                const std::string& name)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     for (MidiDeviceRecord& record : mDevices)
@@ -169,14 +196,35 @@ MidiDeviceRecord* MidiDevices::RemoveMidiCallback(juce::MidiInputCallback* callb
                             "Trying to unsubscribe an unknown midi callback for device ", name);
         else
             record.mCallbacks.erase(held);
-        return &record;
+        return record;
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+std::string MidiDevices::GetLastChangedDevice()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mLastChangedDevice;
+}
+
+void MidiDevices::AddDetectionListener(juce::ChangeListener* listener)
+{
+    mDetectionBroadcaster.addChangeListener(listener);
+}
+
+void MidiDevices::RemoveDetectionListener(juce::ChangeListener* listener)
+{
+    mDetectionBroadcaster.removeChangeListener(listener);
+}
+
+void MidiDevices::SendDetectionChanged()
+{
+    mDetectionBroadcaster.sendChangeMessage();
 }
 
 void MidiDevices::DeviceArrived(std::uint16_t vendorId, std::uint16_t productId, bool)
 {
-    std::string changed;
+    std::optional<std::string> changed;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         for (MidiDeviceRecord& record : mDevices)
@@ -191,17 +239,18 @@ void MidiDevices::DeviceArrived(std::uint16_t vendorId, std::uint16_t productId,
             record.mConnected = true;
             record.mUpdaterMode = !normal;
             record.mPresentProductId = productId;
+            mLastChangedDevice = record.mName;
             changed = record.mName;
             break;
         }
     }
-    if (!changed.empty())
-        Changed(changed);
+    if (changed)
+        Changed(*changed);
 }
 
 void MidiDevices::DeviceLeft(std::uint16_t vendorId, std::uint16_t productId)
 {
-    std::string changed;
+    std::optional<std::string> changed;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         for (MidiDeviceRecord& record : mDevices)
@@ -213,30 +262,32 @@ void MidiDevices::DeviceLeft(std::uint16_t vendorId, std::uint16_t productId)
             record.mConnected = false;
             record.mUpdaterMode = false;
             record.mPresentProductId = 1;
+            mLastChangedDevice = record.mName;
             changed = record.mName;
             break;
         }
     }
-    if (!changed.empty())
-        Changed(changed);
+    if (changed)
+        Changed(*changed);
 }
 
 void MidiDevices::Changed(const std::string& name)
 {
+    sendChangeMessage();
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (mChangeHandler)
         mChangeHandler(name);
 }
 
-void MidiDevices::handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message)
+void MidiDevices::MidiReceived(const IMidiInputPort& port, const std::uint8_t* bytes, std::size_t size)
 {
     // Subscribers are called under the lock, so none is called after it
     // unsubscribed; they must not call back into the registry.
     std::lock_guard<std::mutex> lock(mMutex);
-    for (MidiDeviceRecord& record : mDevices)
-        if (source != nullptr && record.mInput.get() == source)
-            for (juce::MidiInputCallback* callback : record.mCallbacks)
-                callback->handleIncomingMidiMessage(source, message);
+    for (const MidiDeviceRecord& record : mDevices)
+        if (record.mInput.get() == &port)
+            for (IMidiInputReceiver* callback : record.mCallbacks)
+                callback->MidiReceived(port, bytes, size);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -4,19 +4,26 @@
 // USB identity: which are on the bus, the MIDI input and output opened for
 // each, and the parts of the plug-in subscribed to a device's input.
 //
-// The known devices come from one data hook (SetDeviceTable); the product
-// ships none, so by default every look-up finds nothing and USB
-// notifications match nothing.
+// The known devices come from one data hook (SetDeviceTable), which also
+// has the USB watcher watch them; the product ships none, so by default
+// every look-up finds nothing and USB notifications match nothing.
 //
 // One registry per process while someone holds a reference
 // (CRefCountedSingleton<MidiDevices>::Ref or DeferredRef); it listens to the
-// process-wide USB watcher from construction to destruction.
+// process-wide USB watcher from construction to destruction, and its
+// detector opens a device's ports when it arrives.
+//
+// Look-ups hand out copies taken under the registry's lock: a record may be
+// replaced by another thread (a new device table, a detection) at any time.
 
+#include "platform/midi/IMidiInputPort.h"
+#include "platform/midi/IMidiOutputPort.h"
+#include "platform/midi/MidiSystemPorts.h"
 #include "platform/midi/UsbMidiDeviceManager.h"
 
 #include "basictools/Singleton.h"
 
-#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
 
 #include <array>
 #include <cstddef>
@@ -24,11 +31,18 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Velkaro::WrapperLib
 {
+
+using Platform::IMidiInputPort;
+using Platform::IMidiInputReceiver;
+using Platform::MidiSystemPorts;
+
+class HardwareDetector;
 
 struct MidiDeviceRecord
 {
@@ -43,12 +57,17 @@ struct MidiDeviceRecord
     std::array<std::uint8_t, 2> mModelCode{};
     std::uint8_t mDeviceId = 0x7F;
     std::array<std::uint8_t, 4> mFirmwareVersion{};
-    std::shared_ptr<juce::MidiOutput> mOutput;
-    std::shared_ptr<juce::MidiInput> mInput;
-    std::vector<juce::MidiInputCallback*> mCallbacks;
+    std::shared_ptr<Platform::IMidiOutputPort> mOutput;
+    std::shared_ptr<IMidiInputPort> mInput;
+    std::vector<IMidiInputReceiver*> mCallbacks;
 };
 
-class MidiDevices : public juce::MidiInputCallback,
+// Its own change message announces a device that arrived or left (the
+// name in GetLastChangedDevice); the detection listeners hear once a
+// detection has opened or closed that device's ports. Both are delivered on
+// the GUI toolkit's message thread.
+class MidiDevices : public juce::ChangeBroadcaster,
+                    public IMidiInputReceiver,
                     public Platform::UsbMidiDeviceManager::Listener,
                     public CRefCountedSingleton<MidiDevices>
 {
@@ -75,31 +94,38 @@ public:
         return replyId == 0x7F || replyId == expected.mDeviceId;
     }
 
-    // Listens to the process-wide USB watcher, made when there is none.
+    // The product's registry: listens to the process-wide USB watcher, made
+    // when there is none, and detects arriving devices on the system's MIDI
+    // ports.
     MidiDevices();
-    // Listens to that watcher (not owned, outlives the registry); none for
-    // null.
-    explicit MidiDevices(Platform::UsbMidiDeviceManager* watcher);
+    // Listens to that watcher (not owned, outlives the registry; none for
+    // null). With ports, a detector of its own finds arriving devices on
+    // them; without, whoever builds a HardwareDetector over it does.
+    explicit MidiDevices(Platform::UsbMidiDeviceManager* watcher,
+                         std::shared_ptr<const MidiSystemPorts> ports = nullptr);
     ~MidiDevices() override;
     MidiDevices(const MidiDevices&) = delete;
     MidiDevices& operator=(const MidiDevices&) = delete;
 
     // The data hook for the known devices; every record must carry the same
-    // vendor id (the USB notifications walk records of one vendor).
+    // vendor id (the USB notifications walk records of one vendor). The
+    // watcher is asked to watch each of their product ids, both modes.
     void SetDeviceTable(std::vector<MidiDeviceRecord> devices);
     // Told the name of a device that arrived or left (on the thread that
     // reported it); the detection listens here. The handler must not set
     // a handler itself.
     void SetChangeHandler(std::function<void(const std::string&)> handler);
 
-    // Null when no record bears exactly that name. Message thread.
-    MidiDeviceRecord* FindDevice(const std::string& name);
-    std::shared_ptr<juce::MidiOutput> GetOutput(const std::string& name);
-    // Subscribes (or unsubscribes) a callback to the device whose name occurs
-    // in `name` (a record with an empty name takes every name); null, with a
-    // warning, when no record matches.
-    MidiDeviceRecord* AddMidiCallback(juce::MidiInputCallback* callback, const std::string& name);
-    MidiDeviceRecord* RemoveMidiCallback(juce::MidiInputCallback* callback, const std::string& name);
+    // A copy of the first record bearing exactly that name; none when no
+    // record does.
+    std::optional<MidiDeviceRecord> FindDevice(const std::string& name);
+    std::shared_ptr<Platform::IMidiOutputPort> GetOutput(const std::string& name);
+    // Subscribes (or unsubscribes) a receiver to the device whose name
+    // occurs in `name` (a record with an empty name takes every name): a
+    // copy of that record as it is afterwards; none, with a warning, when no
+    // record matches.
+    std::optional<MidiDeviceRecord> AddMidiCallback(IMidiInputReceiver* callback, const std::string& name);
+    std::optional<MidiDeviceRecord> RemoveMidiCallback(IMidiInputReceiver* callback, const std::string& name);
 
     // A copy of the record of that name without its ports and subscribers
     // (what a detection reads of it); false for no record.
@@ -109,27 +135,41 @@ public:
     // The ports a detection opened for the device of that name (null for
     // none); replaced as a whole, the old ones close when their last holder
     // lets go.
-    void SetPorts(const std::string& name, std::shared_ptr<juce::MidiInput> input,
-                  std::shared_ptr<juce::MidiOutput> output);
+    void SetPorts(const std::string& name, std::shared_ptr<IMidiInputPort> input,
+                  std::shared_ptr<Platform::IMidiOutputPort> output);
+    // The device that arrived or left last.
+    std::string GetLastChangedDevice();
+
+    // The listeners of the detection (message thread).
+    void AddDetectionListener(juce::ChangeListener* listener);
+    void RemoveDetectionListener(juce::ChangeListener* listener);
+    // A detection opened or closed a device's ports: tells the detection
+    // listeners on the message thread (any thread).
+    void SendDetectionChanged();
 
     // USB watcher thread (or Watch's caller when synchronous).
     void DeviceArrived(std::uint16_t vendorId, std::uint16_t productId, bool synchronous) override;
     void DeviceLeft(std::uint16_t vendorId, std::uint16_t productId) override;
 
     // MIDI input thread: hands a device input's messages to its subscribers.
-    void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void MidiReceived(const IMidiInputPort& port, const std::uint8_t* bytes, std::size_t size) override;
 
 private:
     void Changed(const std::string& name);
 
     Platform::UsbMidiDeviceManager* mWatcher = nullptr;
-    // Guards the records against the USB and MIDI input threads.
+    // Guards the records and mLastChangedDevice against the USB and MIDI
+    // input threads.
     std::mutex mMutex;
     std::vector<MidiDeviceRecord> mDevices;
+    std::string mLastChangedDevice;
     // Held while the change handler is called or replaced; never together
     // with mMutex.
     std::mutex mHandlerMutex;
     std::function<void(const std::string&)> mChangeHandler;
+    juce::ChangeBroadcaster mDetectionBroadcaster;
+    // Made last and destroyed first: it calls into the registry.
+    std::unique_ptr<HardwareDetector> mConnectionCallback;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <juce_events/juce_events.h>
+
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace Velkaro::WrapperLib
@@ -8,43 +11,70 @@ namespace Velkaro::WrapperLib
 
 class BaseController;
 
-// The text shown on the current controller keyboard's display (two lines
-// separated by "\n"; empty clears it). The plug-in object embeds one. The
-// text is kept until a hardware output takes it: with no controller output
-// open nothing leaves the plug-in, and the pending text says so.
-class OutputHWDisplay
+// What the current controller keyboard's display shows (two lines of 16
+// characters separated by "\n") and the GUI's message line beside it. The
+// plug-in object embeds one. A parameter edit builds both texts at once;
+// they go out at most every 100 ms during a burst of edits (timer 1) and
+// once more 500 ms after the last one (timer 2), on the message thread. The
+// display text reaches the hardware as the value of the reserved "Hardware
+// Display" parameter, which the current controller's "lcd" action follows.
+class OutputHWDisplay : public juce::MultiTimer
 {
 public:
+    static constexpr int kBurstTimer = 1;
+    static constexpr int kSettleTimer = 2;
+    static constexpr int kBurstMs = 100;
+    static constexpr int kSettleMs = 500;
+    static constexpr std::size_t kLineLength = 16;
+
     explicit OutputHWDisplay(BaseController* owner) : mOwner(owner) {}
+    ~OutputHWDisplay() override { StopRefresh(); }
     OutputHWDisplay(const OutputHWDisplay&) = delete;
     OutputHWDisplay& operator=(const OutputHWDisplay&) = delete;
 
+    // Shows the text at once: sets "Hardware Display" to it, cut to the
+    // parameter's capacity (nothing without that parameter). A refresh of
+    // an earlier edit still due shows this text again.
     void SendDisplayText(const std::string& text);
-    // A parameter and its value as two lines: the parameter's name, ":\n",
-    // and the value as the host shows it, with its unit ("Unassigned" for a
-    // MIDI controller helper whose controller drives another parameter).
-    // When slot 0 has "TOOLTIP_UPDATE" and "TOOLTIP_TEXT", an engine
-    // parameter's text is asked of the engine instead (its index written to
-    // "TOOLTIP_UPDATE"); the answer arrives through "TOOLTIP_TEXT".
+    // A parameter and its value as two lines: the parameter's name, ":\n"
+    // (cut to 16 characters), and the first 16 characters of the value as
+    // the host shows it, with its unit ("Unassigned" for a MIDI controller
+    // helper whose controller drives another parameter). When slot 0 has
+    // "TOOLTIP_UPDATE" and "TOOLTIP_TEXT", an engine parameter's text is
+    // asked of the engine instead (its index written to "TOOLTIP_UPDATE");
+    // the answer, read from "TOOLTIP_TEXT", completes the texts when they go
+    // out.
     void FormatParameterDisplay(std::uint32_t paramId, float value);
     // The "TOOLTIP_TEXT" parameter awaited after an engine text request; -1
     // when none is.
-    std::int64_t GetAwaitedTextParamId() const { return mAwaitedTextParamId; }
+    std::int64_t GetAwaitedTextParamId() const;
 
-    // The last text asked for, and whether it still waits for an output.
-    const std::string& GetDisplayText() const { return mText; }
-    bool HasPendingText() const { return mPending; }
+    // The display's text: the last edit's, or the last one sent directly.
+    std::string GetDisplayText() const;
+    // The GUI's message line of the last edit.
+    std::string GetMessageText() const;
 
-    // Called by the hardware output when it has shown the pending text.
-    std::string TakePendingText();
+    void timerCallback(int timerID) override;
+    // No refresh runs once this returns on the message thread (the owner
+    // stops them there before it goes).
+    void StopRefresh()
+    {
+        stopTimer(kBurstTimer);
+        stopTimer(kSettleTimer);
+    }
 
     BaseController* GetOwner() const { return mOwner; }
 
 private:
+    void ArmTimers();
+    void SetHardwareDisplay(const std::string& text);
+
     BaseController* mOwner;
-    std::string mText;
-    bool mPending = false;
-    std::int64_t mAwaitedTextParamId = -1;
+    // Edits come on the host's threads, refreshes on the message thread.
+    mutable std::mutex mTextLock;
+    std::string mDisplayText;
+    std::string mMessageText;
+    std::int64_t mTooltipTextParamId = -1;
 };
 
 } // namespace Velkaro::WrapperLib

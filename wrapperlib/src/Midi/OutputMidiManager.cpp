@@ -57,7 +57,42 @@ OutputMidiManager::~OutputMidiManager()
     mQueueCondition.notify_all();
     if (mWorker.joinable())
         mWorker.join();
+    UnregisterFromDevices();
 }
+
+MidiDevices& OutputMidiManager::Devices()
+{
+    return mDevicesOverride != nullptr ? *mDevicesOverride : *mDevicesRef.Get();
+}
+
+void OutputMidiManager::UnregisterFromDevices()
+{
+    if (!mRegisteredWithDevices)
+        return;
+    MidiDevices& devices = Devices();
+    devices.RemoveDetectionListener(this);
+    devices.RemoveMidiCallback(this, mRegisteredDeviceName);
+    mRegisteredWithDevices = false;
+    mRegisteredDeviceName.clear();
+}
+
+void OutputMidiManager::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    // Another device's detection must not take the output of a controller
+    // that the registry does not serve.
+    if (!mRegisteredWithDevices || !FindController(mCurrentControllerName).mSynth)
+        return;
+    MidiDevices& devices = Devices();
+    const auto changed = devices.FindDevice(devices.GetLastChangedDevice());
+    if (!changed)
+        return;
+    if (changed->mConnected)
+        SetOutput(devices.GetOutput(mCurrentControllerName));
+    else
+        ReleaseOutput();
+}
+
+void OutputMidiManager::MidiReceived(const Platform::IMidiInputPort&, const std::uint8_t*, std::size_t) {}
 
 std::shared_ptr<IMidiOutputPort> OutputMidiManager::GetOutput() const
 {
@@ -141,13 +176,28 @@ bool OutputMidiManager::SetCurrentController(const ControllerDescription& contro
                     break;
                 }
     }
-    // Controllers served through the maker's device registry have no
-    // registered device on this system, so they get no output.
-    if (index == -1 || chosen.mSynth)
+    if (chosen.mSynth)
+    {
+        // Served through the device registry: the output is the one its
+        // detection opened for the device of this name.
+        MidiDevices& devices = Devices();
+        if (mRegisteredWithDevices && mRegisteredDeviceName != mCurrentControllerName)
+            UnregisterFromDevices();
+        if (!mRegisteredWithDevices)
+        {
+            devices.AddDetectionListener(this);
+            devices.AddMidiCallback(this, mCurrentControllerName);
+            mRegisteredWithDevices = true;
+            mRegisteredDeviceName = mCurrentControllerName;
+        }
+        SetOutput(devices.GetOutput(mCurrentControllerName));
+    }
+    if (index == -1)
         return false;
     mInputPortName = inputPortName;
     mOutputPortName = outputPortName;
-    SetOutput(mPorts->Open(index));
+    if (!chosen.mSynth)
+        SetOutput(mPorts->Open(index));
     for (const ControllerAction& action : chosen.mInitActions)
         SendParameterFeedback(action, ParamValue(1.0f));
     return true;
@@ -345,8 +395,16 @@ void OutputMidiManager::ParamChanged(std::uint32_t paramId, const ParamValue& va
     }
     if (mOwner == nullptr || mOwner->IsBusyLoading())
         return;
-    if (origin == kFromFeedback || origin >= 10)
+    if (origin == kFromFeedback)
+    {
         SendParameterFeedback(action, value);
+        return;
+    }
+    // An edit of a parameter whose values the engine reports reaches the
+    // controller through that report, not twice.
+    if (origin < 10 || (mDescriptors != nullptr && mDescriptors->GetDescriptor(paramId).mRealtimeMidi != 0))
+        return;
+    SendParameterFeedback(action, value);
 }
 
 void OutputMidiManager::SendParameterFeedback(const ControllerAction& action, const ParamValue& value)

@@ -5,19 +5,25 @@
 // parameter on them; one controller is current, its output port is open,
 // and bound parameter changes are sent to it on the thread of the change.
 // Values the engine reports reach it from the audio thread through a
-// lock-free queue that the manager's own worker thread drains.
+// lock-free queue that the manager's own worker thread drains. A controller
+// marked "synth" is served through the USB device registry: its output is
+// the one the registry's detection opened, followed as devices come and go.
 
 #include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/src/Midi/ControllerDescription.h"
+#include "wrapperlib/src/Midi/MidiDevices.h"
 
 #include "engine/processor/ProcessorRecords.h"
 
+#include "platform/midi/IMidiInputPort.h"
 #include "platform/midi/IMidiOutputPort.h"
 #include "platform/midi/MidiOutputPorts.h"
 
 #include <rapidxml/rapidxml.hpp>
 
 #include <boost/lockfree/spsc_queue.hpp>
+
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -45,7 +51,9 @@ class IParamManager;
 class InstrumentParamDescProxy;
 class Preferences;
 
-class OutputMidiManager : public IParamListener
+class OutputMidiManager : public IParamListener,
+                          public juce::ChangeListener,
+                          public Platform::IMidiInputReceiver
 {
 public:
     using ParamNameToId = std::function<std::uint32_t(const std::string&)>;
@@ -72,6 +80,13 @@ public:
     // Where the senders find the bound parameter's descriptor (not owned);
     // without one every parameter counts as a linear 0..1 one.
     void SetDescriptors(const InstrumentParamDescProxy* descriptors) { mDescriptors = descriptors; }
+    // The registry that serves "synth" controllers (not owned, outlives the
+    // manager); without one, the process-wide registry, referenced from the
+    // first synth controller made current until the manager goes.
+    void SetDevices(MidiDevices* devices) { mDevicesOverride = devices; }
+    // Whether the manager listens to the registry's detection and takes its
+    // controller's input.
+    bool IsRegisteredWithDevices() const { return mRegisteredWithDevices; }
 
     // ---- The controllers file ----
     // Reads the descriptions and makes the default controller (or the one
@@ -134,7 +149,18 @@ public:
     // Records lost to a full queue since the last call (message thread logs).
     std::uint64_t TakeDroppedFeedbackCount() noexcept { return mDroppedFeedback.exchange(0); }
 
+    // ---- The device registry (message thread) ----
+    // A detection opened or closed a device's ports: the current synth
+    // controller takes the registry's output for it, or loses it.
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    // MIDI from the synth controller's input (MIDI input thread); the
+    // plug-in makes no use of it.
+    void MidiReceived(const Platform::IMidiInputPort& port, const std::uint8_t* bytes,
+                      std::size_t size) override;
+
 private:
+    MidiDevices& Devices();
+    void UnregisterFromDevices();
     void WaitAndSendQueueDataToOutput();
     void ReleaseOutput();
     std::shared_ptr<IMidiOutputPort> GetOutput() const;
@@ -173,6 +199,12 @@ private:
     mutable std::atomic_flag mSendLock = ATOMIC_FLAG_INIT;
     std::shared_ptr<IMidiOutputPort> mOutput;
     std::string mCurrentControllerName;
+    MidiDevices* mDevicesOverride = nullptr;
+    CRefCountedSingleton<MidiDevices>::DeferredRef mDevicesRef;
+    bool mRegisteredWithDevices = false;
+    // The name the input callback was subscribed under: the current
+    // controller may have changed since.
+    std::string mRegisteredDeviceName;
     std::thread mWorker;
 };
 

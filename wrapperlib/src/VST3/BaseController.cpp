@@ -212,7 +212,12 @@ BaseController::~BaseController()
     }
     // Toolkit components go on the message thread, before the parameters
     // their controllers listen to.
-    RunOnMessageThread([this] { ReleaseGui(); });
+    RunOnMessageThread(
+        [this]
+        {
+            mOutputHWDisplay.StopRefresh();
+            ReleaseGui();
+        });
     ReleaseMessageListener();
     // The actions listen to parameters: without terminate they are still
     // here, and go while the parameters they stop listening to still are.
@@ -227,6 +232,15 @@ BaseController::~BaseController()
     RemoveAllUnitsAndProgramLists();
     // Never leave a dangling entry behind for the next instance's count.
     LivePluginObjects::Remove(this);
+    // The hardware manager goes before the USB watcher it may reach through
+    // the device registry: the last plug-in object lets the watcher go once
+    // no registry listens to it any more.
+    if (mProcessDataManager)
+        mProcessDataManager->SetOutputMidiManager(nullptr);
+    mOutputMidiManager.reset();
+    if (LivePluginObjects::Count() == 0 && CRefCountedSingleton<MidiDevices>::PeekInstance() == nullptr &&
+        Platform::UsbMidiDeviceManager::HasInstance())
+        Platform::UsbMidiDeviceManager::DestroyInstance();
     // mBasicToolsUser, declared first, stops the utility library after every
     // other member is gone.
 }

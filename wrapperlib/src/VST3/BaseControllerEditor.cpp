@@ -157,7 +157,7 @@ void BaseController::CreateViewComp()
     hooks.mAutomap = [this]
     { mParamMappingMgr.UpdateMacrosFromParameters(mParamMappingMgr.GetCurrentSlot()); };
     hooks.mTakeNksViewModeChange = [this]
-    { return mNKSHostNotifier != nullptr && mNKSHostNotifier->takeViewSizeSet(); };
+    { return mNKSHostNotifier != nullptr && mNKSHostNotifier->TakeViewSizeSet(); };
     view->SetHooks(std::move(hooks));
     mViewComp = std::move(view);
 }

@@ -481,9 +481,25 @@ void BaseController::LearnControllerIfLearning(std::int32_t controller, std::int
     SetMIDICCAssigned(static_cast<std::uint32_t>(selected), controller, channel, false);
 }
 
+namespace
+{
+
+// A data byte as the RPN log lines show it: seven binary digits.
+std::string RpnBits(std::uint8_t byte)
+{
+    std::string bits;
+    for (int bit = 6; bit >= 0; --bit)
+        bits.push_back(((byte >> bit) & 1) != 0 ? '1' : '0');
+    return bits;
+}
+
+} // namespace
+
 tresult BaseController::ApplyRpnFromHost()
 {
     const MidiRPN::Message message = mMidiRPN.GetMessage();
+    if (mMidiRPN.GetNumberMSB() >= 128 || mMidiRPN.GetDataMSB() >= 128)
+        GetLogger().Log("midi", CLog::Warning, "RPN/NRPN message creation problem after concatenation");
     std::int32_t id = -1;
     float minimum = 0.0f;
     float maximum = 1.0f;
@@ -500,8 +516,8 @@ tresult BaseController::ApplyRpnFromHost()
                             : 1.0f;
     const float normalised =
         descriptor.mMapping.PlainToNormalized(MidiRPN::SignedValue(message.data) / scale);
-    GetLogger().Log("midi", CLog::Info, "<== MSB : ", static_cast<int>(mMidiRPN.GetDataMSB()),
-                    " LSB : ", static_cast<int>(mMidiRPN.GetDataLSB()), " / Param : ", message.number,
+    GetLogger().Log("midi", CLog::Notice, "<== MSB : ", RpnBits(mMidiRPN.GetDataMSB()),
+                    " LSB : ", RpnBits(mMidiRPN.GetDataLSB()), " / Param : ", target,
                     " / ValueNorm : ", normalised, " / Data Received : ", message.data);
     mMidiRPN.Clear();
     ParamValue number(normalised);

@@ -60,7 +60,7 @@ bool InRange(std::uint32_t id, std::int32_t first, std::uint32_t count)
 
 bool BaseController::IsNksHost() const
 {
-    return mNKSHostNotifier != nullptr && mNKSHostNotifier->hostSupportsNKSCallbacks();
+    return mNKSHostNotifier != nullptr && mNKSHostNotifier->HostSupportsNKSCallbacks();
 }
 
 void BaseController::ShowHardwareDisplayText(const std::string& text)
@@ -213,7 +213,7 @@ void BaseController::ReactToKeyboardNote(std::uint32_t note, float value)
 {
     const auto key = static_cast<std::uint8_t>(note);
     if (mNKSHostNotifier != nullptr)
-        mNKSHostNotifier->sendKeyState(key, value > 0.0f);
+        mNKSHostNotifier->NotifyHost19(key, value > 0.0f ? 1 : 0);
     if (!mParamMappingMgr.IsTabHeld(0) || value <= 0.0f)
         return;
     const auto& reserved = mReservedParamIds[0];
@@ -313,7 +313,7 @@ void BaseController::ShowKeyLights(std::uint32_t id, float value)
     const auto colour = [&](int first, int last, std::uint8_t code)
     {
         for (int key = std::max(first, 0); key <= std::min(last, 127); ++key)
-            nks.sendKeyColour(static_cast<std::uint8_t>(key), code);
+            nks.NotifyHost20(static_cast<std::uint8_t>(key), code);
     };
     const auto is = [&](std::size_t index)
     { return reserved[index] != -1 && id == static_cast<std::uint32_t>(reserved[index]); };
@@ -325,9 +325,9 @@ void BaseController::ShowKeyLights(std::uint32_t id, float value)
         colour(0, static_cast<int>(first) - 1, kUnplayable);
     }
     if (InRange(id, reserved[ReservedParamNames::kNoteColor1], 128))
-        nks.sendKeyColour(static_cast<std::uint8_t>(
-                              id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kNoteColor1])),
-                          static_cast<std::uint8_t>(static_cast<int>(value)));
+        nks.NotifyHost20(static_cast<std::uint8_t>(
+                             id - static_cast<std::uint32_t>(reserved[ReservedParamNames::kNoteColor1])),
+                         static_cast<std::uint8_t>(static_cast<int>(value)));
 
     if (reserved[ReservedParamNames::kSplitPoint] != -1 &&
         (is(ReservedParamNames::kSplitPoint) || is(ReservedParamNames::kSplitMode)))

@@ -93,6 +93,7 @@ enum ReservedInternal : std::size_t
     kCpu = 6,
     kMidiController = 7,
     kMidiControllerName = 8,
+    kHardwareDisplay = 9,
     kHardwareMyrvanMk2FilterDisplay = 12,
     kGuiVisible = 13,
     kPluginHostType = 14,
