@@ -141,6 +141,18 @@ std::string ScriptsFolder()
     return (fs::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "ardour").string();
 }
 
+// Builds a session with the project's script (its arguments after the
+// session folder as BuildSession.lua reads them). A step the host's own heap
+// abort ended is run again on a fresh folder.
+std::string BuildSessionStep(const CScratchFolder& home, const fs::path& session,
+                             const std::string& arguments, int& exitCode)
+{
+    return RunLuaStep(home,
+                      std::string(kLuaSession) + " '" + ScriptsFolder() + "/BuildSession.lua' '" +
+                          session.string() + "' " + arguments,
+                      exitCode, [&] { fs::remove_all(session); });
+}
+
 // The saved session at `folder` opened in a new Ardour process and its
 // first three seconds exported as <name>.wav; the tool's words in output.
 int ReopenAndExport(const CScratchFolder& home, const fs::path& folder, const std::string& name,
@@ -214,11 +226,7 @@ TEST_F(ArdourSession, ReopenedSessionRendersAsBeforeSavingAtPitch)
     int code = -1;
 
     const fs::path session = home / "session";
-    const std::string scripts = ScriptsFolder();
-    output = RunLuaStep(home,
-                        std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" +
-                            session.string() + "' session before",
-                        code, [&] { fs::remove_all(session); });
+    output = BuildSessionStep(home, session, "session before", code);
     ASSERT_EQ(code, 0) << output;
     ASSERT_NE(output.find("session built"), std::string::npos) << output;
     const fs::path stateOnly = home / "state-only";
@@ -269,10 +277,7 @@ TEST_F(ArdourSession, ASixteenInstanceSessionReopensWithoutDroppingAutomation)
     std::string output;
     int code = -1;
     const fs::path session = home / "session";
-    output = RunLuaStep(home,
-                        std::string(kLuaSession) + " '" + ScriptsFolder() + "/BuildSession.lua' '" +
-                            session.string() + "' session before '' " + std::to_string(kInstances),
-                        code, [&] { fs::remove_all(session); });
+    output = BuildSessionStep(home, session, "session before '' " + std::to_string(kInstances), code);
     ASSERT_EQ(code, 0) << output;
     ASSERT_NE(output.find("session built"), std::string::npos) << output;
     EXPECT_EQ(CountDroppedAutomation(output), 0u) << "building the session dropped automation data";
@@ -300,11 +305,7 @@ TEST_F(ArdourSession, AFactoryPresetChosenFromTheHostsListPlaysThatPreset)
     int code = -1;
 
     const fs::path session = home / "session";
-    const std::string scripts = ScriptsFolder();
-    output = RunLuaStep(home,
-                        std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" +
-                            session.string() + "' session chosen '" + kPreset + "'",
-                        code, [&] { fs::remove_all(session); });
+    output = BuildSessionStep(home, session, std::string("session chosen '") + kPreset + "'", code);
     ASSERT_EQ(code, 0) << output;
     ASSERT_NE(output.find(std::string("preset loaded ") + kPreset), std::string::npos) << output;
 
@@ -368,10 +369,7 @@ TEST_F(ArdourSession, APresetSavedFromTheHostsMenuLoadsIntoANewInstanceAsSaved)
     // state restore (its restartComponent waits for the lock its preset load
     // holds): the step's timeout ends it with 124.
     const fs::path loading = home / "loading";
-    output = RunLuaStep(home,
-                        std::string(kLuaSession) + " '" + scripts + "/BuildSession.lua' '" +
-                            loading.string() + "' session loaded '" + kSaved + "'",
-                        code, [&] { fs::remove_all(loading); });
+    output = BuildSessionStep(home, loading, std::string("session loaded '") + kSaved + "'", code);
     ASSERT_EQ(code, 0) << output;
     ASSERT_NE(output.find(std::string("preset loaded ") + kSaved), std::string::npos) << output;
 
@@ -401,10 +399,7 @@ TEST_F(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)
     std::string output;
     int code = -1;
     const fs::path session = home / "session";
-    output = RunLuaStep(home,
-                        std::string(kLuaSession) + " '" + ScriptsFolder() + "/BuildSession.lua' '" +
-                            session.string() + "' session before",
-                        code, [&] { fs::remove_all(session); });
+    output = BuildSessionStep(home, session, "session before", code);
     ASSERT_EQ(code, 0) << output;
 
     // The first frame of the left channel above -60 dBFS.
