@@ -571,6 +571,23 @@ protected:
         SCOPED_TRACE(std::string("step on ") + (step.mControl != nullptr ? step.mControl : "(keys)"));
         if (step.mAct == EAct::kType)
         {
+            // A musician types once the field has taken the keyboard: the
+            // keys go to the window that holds the X focus, which a busy
+            // machine hands over a while after the click.
+            EXPECT_TRUE(Testing::WaitUntil(
+                [&]
+                {
+                    bool focused = false;
+                    OnMessageThread(
+                        [&]
+                        {
+                            auto* holder = juce::Component::getCurrentlyFocusedComponent();
+                            focused = holder != nullptr && holder->getPeer() != nullptr &&
+                                      holder->getPeer()->isFocused();
+                        });
+                    return focused;
+                }))
+                << "no control holds the keyboard focus to type into";
             mPointer->Type(step.mText);
             return;
         }

@@ -255,19 +255,30 @@ void CEditorSnapshot::timerCallback()
         unsigned long cover = 0;
         const juce::Image image = GrabWindow(cover);
         // Under load the window may still be painting: grab again until two
-        // grabs 100 ms apart are the same picture, at most for 10 s. A grab
+        // grabs 100 ms apart are the same picture, at most for 15 s. A grab
         // while another program's window lies over the editor holds that
         // window's pixels: it never counts.
         // What a window that went away uncovered is painted again by the
-        // editor only when its turn comes: after a cover, a second passes
-        // before two equal grabs count.
+        // editor only when its turn comes, and the server keeps the gone
+        // window's pixels there until then: after a cover, the editor counts
+        // as painted again once a grab differs from the first one taken
+        // without the cover, or after 5 s of a picture that never changed
+        // (nothing of it needed painting); only then do two equal grabs count.
         const juce::uint32 now = juce::Time::getMillisecondCounter();
         if (cover != 0)
+        {
             mLastCoveredAt = now == 0 ? 1 : now;
-        const bool repainted = mLastCoveredAt == 0 || now - mLastCoveredAt >= 1000;
+            mFirstUncovered = juce::Image();
+        }
+        else if (mLastCoveredAt != 0 && !mFirstUncovered.isValid())
+            mFirstUncovered = image;
+        const bool repainted = mLastCoveredAt == 0 || now - mLastCoveredAt >= 5000 ||
+                               (mFirstUncovered.isValid() && !SamePicture(mFirstUncovered, image));
+        if (repainted && mLastCoveredAt != 0)
+            mLastCoveredAt = 0;
         const bool settled = cover == 0 && repainted && mLastGrab.isValid() && SamePicture(mLastGrab, image);
         mLastGrab = cover == 0 ? image : juce::Image();
-        if (!settled && ++mGrabs < 100)
+        if (!settled && ++mGrabs < 150)
         {
             startTimer(100);
             return;

@@ -57,5 +57,8 @@ private:
     int mGrabs = 0;
     // When a grab last found another window over the editor (0: never).
     juce::uint32 mLastCoveredAt = 0;
+    // The first grab after a cover left: the editor has painted again what
+    // the cover hid once a grab differs from it.
+    juce::Image mFirstUncovered;
 };
 } // namespace Velkaro::TestHost
