@@ -29,6 +29,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
@@ -132,6 +133,17 @@ UIBuilder::~UIBuilder()
         delete entry.second;
         entry.second = nullptr;
     }
+}
+
+void UIBuilder::SetMidiAssignmentManager(IMidiAssignmentManager* manager)
+{
+    if (manager != nullptr &&
+        !manager->IsAssignmentLayoutSupported(kMidiChannels, kMidiControllersPerChannel))
+        ThrowCException(
+            "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "
+            "side",
+            {"UIBuilder"});
+    mShared.mMidiAssignmentManager = manager;
 }
 
 // ---- Constants ----

@@ -276,11 +276,12 @@ public:
     void SetHostNksCallbacks(bool on) noexcept { mShared.mHostNksCallbacks = on; }
     // The plug-in object's MIDI-learn interface, handed to the learn records
     // of parameter-bound widgets; not owned, may stay null (no assignments
-    // shown).
-    void SetMidiAssignmentManager(IMidiAssignmentManager* manager) noexcept
-    {
-        mShared.mMidiAssignmentManager = manager;
-    }
+    // shown). A manager whose assignment table is not kMidiChannels channels
+    // of kMidiControllersPerChannel controllers is refused with a CException
+    // and not kept: the learn records index that table with these limits.
+    void SetMidiAssignmentManager(IMidiAssignmentManager* manager);
+    static constexpr std::int32_t kMidiChannels = 16;
+    static constexpr std::int32_t kMidiControllersPerChannel = 130;
     IMidiAssignmentManager* GetMidiAssignmentManager() const noexcept
     {
         return mShared.mMidiAssignmentManager;
