@@ -48,10 +48,10 @@ inline char ToUpperAscii(char c)
 }
 } // namespace ItemNameDetail
 
-// Names become file and folder names: a separator, a NUL or a control
-// character would name another place or a file nobody can type again, so
-// they are refused (a leading tab included), as are names too long for one
-// path component.
+// Names become file and folder names: a separator or a NUL would name
+// another place, so they are refused, as are names too long for one path
+// component. Any other byte, a tab or another control character included,
+// is accepted.
 inline NameValidity ValidateItemName(std::string_view name)
 {
     if (name.empty())
@@ -70,8 +70,7 @@ inline NameValidity ValidateItemName(std::string_view name)
         return NameValidity::NotAllowed;
     for (char c : name)
     {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
+        if (c == '/' || c == '\\' || c == '\0')
             return NameValidity::NotAllowed;
     }
     return NameValidity::Valid;

@@ -184,9 +184,18 @@ PacksController::EditResult PacksController::RenamePack(const std::string& oldNa
     if (key == 0)
         return result;
 
+    // Without a presets folder nothing can move: the bank keeps its name,
+    // rows and folders, and the columns are only reloaded.
+    const fs::path presets(mOwner->GetModel().GetDatabaseFolder());
+    if (presets.empty())
+    {
+        mOwner->UpdateSmartFilledControllers(true);
+        mOwner->UpdateResults(true, true);
+        return result;
+    }
+
     // The folders first: when one cannot move, the ones moved go back and
     // nothing else changes.
-    const fs::path presets(mOwner->GetModel().GetDatabaseFolder());
     std::vector<std::string> instruments;
     for (const PresetDataId& id : mOwner->GetAllPresetsOfPack(oldName, 1))
     {
@@ -208,7 +217,7 @@ PacksController::EditResult PacksController::RenamePack(const std::string& oldNa
             fs::rename(it->mTo, it->mFrom, ignored);
         }
     };
-    for (const std::string& instrument : presets.empty() ? std::vector<std::string>() : instruments)
+    for (const std::string& instrument : instruments)
     {
         const fs::path from = presets / instrument / "User" / oldName;
         const fs::path to = presets / instrument / "User" / newName;

@@ -31,28 +31,31 @@ TEST_P(ItemNameValidation, GivesTheCodeOfTheFirstRuleTheNameBreaks)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ItemNameValidation,
-    testing::Values(
-        SNameCase{"", NameValidity::Empty}, SNameCase{" ", NameValidity::StartsOrEndsWithSpace},
-        SNameCase{".", NameValidity::StartsOrEndsWithDot}, SNameCase{"..", NameValidity::StartsOrEndsWithDot},
-        SNameCase{"aux", NameValidity::Reserved}, SNameCase{"con", NameValidity::Reserved},
-        SNameCase{"Lpt5", NameValidity::Reserved}, SNameCase{"COM9", NameValidity::Reserved},
-        SNameCase{"aux ", NameValidity::StartsOrEndsWithSpace}, SNameCase{"CON.txt", NameValidity::Valid},
-        SNameCase{"CONSOLE", NameValidity::Valid}, SNameCase{"COM10", NameValidity::Valid},
-        SNameCase{"COM0", NameValidity::Valid}, SNameCase{"My Preset", NameValidity::Valid},
-        SNameCase{"Take 2.1", NameValidity::Valid},
-        SNameCase{"My Preset ", NameValidity::StartsOrEndsWithSpace},
-        SNameCase{" .x.", NameValidity::StartsOrEndsWithSpace},
-        SNameCase{"Preset.", NameValidity::StartsOrEndsWithDot},
-        SNameCase{"Caf\xC3\xA9 \xE2\x99\xAA", NameValidity::Valid},
-        SNameCase{"It's 100%", NameValidity::Valid},
-        // Names that would leave their folder, or that no file
-        // system here can hold.
-        SNameCase{"a/b", NameValidity::NotAllowed}, SNameCase{"../up", NameValidity::StartsOrEndsWithDot},
-        SNameCase{"a\\b", NameValidity::NotAllowed},
-        SNameCase{std::string("a\0b", 3), NameValidity::NotAllowed},
-        SNameCase{"\tLead", NameValidity::NotAllowed}, SNameCase{"Lead\n2", NameValidity::NotAllowed},
-        SNameCase{std::string(255, 'x'), NameValidity::Valid},
-        SNameCase{std::string(256, 'x'), NameValidity::NotAllowed}));
+    testing::Values(SNameCase{"", NameValidity::Empty}, SNameCase{" ", NameValidity::StartsOrEndsWithSpace},
+                    SNameCase{".", NameValidity::StartsOrEndsWithDot},
+                    SNameCase{"..", NameValidity::StartsOrEndsWithDot},
+                    SNameCase{"aux", NameValidity::Reserved}, SNameCase{"con", NameValidity::Reserved},
+                    SNameCase{"Lpt5", NameValidity::Reserved}, SNameCase{"COM9", NameValidity::Reserved},
+                    SNameCase{"aux ", NameValidity::StartsOrEndsWithSpace},
+                    SNameCase{"CON.txt", NameValidity::Valid}, SNameCase{"CONSOLE", NameValidity::Valid},
+                    SNameCase{"COM10", NameValidity::Valid}, SNameCase{"COM0", NameValidity::Valid},
+                    SNameCase{"My Preset", NameValidity::Valid}, SNameCase{"Take 2.1", NameValidity::Valid},
+                    SNameCase{"My Preset ", NameValidity::StartsOrEndsWithSpace},
+                    SNameCase{" .x.", NameValidity::StartsOrEndsWithSpace},
+                    SNameCase{"Preset.", NameValidity::StartsOrEndsWithDot},
+                    SNameCase{"Caf\xC3\xA9 \xE2\x99\xAA", NameValidity::Valid},
+                    SNameCase{"It's 100%", NameValidity::Valid},
+                    // Names that would leave their folder, or that no file
+                    // system here can hold.
+                    SNameCase{"a/b", NameValidity::NotAllowed},
+                    SNameCase{"../up", NameValidity::StartsOrEndsWithDot},
+                    SNameCase{"a\\b", NameValidity::NotAllowed},
+                    SNameCase{std::string("a\0b", 3), NameValidity::NotAllowed},
+                    // Only the blank counts as a space; other bytes are kept.
+                    SNameCase{"\tLead", NameValidity::Valid}, SNameCase{"Lead\t", NameValidity::Valid},
+                    SNameCase{"Lead\n2", NameValidity::Valid}, SNameCase{"\x7F", NameValidity::Valid},
+                    SNameCase{std::string(255, 'x'), NameValidity::Valid},
+                    SNameCase{std::string(256, 'x'), NameValidity::NotAllowed}));
 
 TEST(ItemNameError, WordsEachCodeForItsKind)
 {

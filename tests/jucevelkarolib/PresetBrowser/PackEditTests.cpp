@@ -120,6 +120,31 @@ TEST_F(PackEditTest, RenameRefusesProtectedTakenAndPathNamesChangingNothing)
     }
 }
 
+TEST_F(PackEditTest, RenameWithoutAPresetsFolderKeepsTheBankAsItIs)
+{
+    // A database named without a folder has no presets folder to move in.
+    const std::string packs = Packs();
+    struct WorkingFolder
+    {
+        explicit WorkingFolder(const fs::path& path) { fs::current_path(path); }
+        ~WorkingFolder() { fs::current_path(mBefore); }
+        fs::path mBefore = fs::current_path();
+    };
+    PacksController::EditResult result;
+    {
+        const WorkingFolder inPresets(mPresets);
+        PresetBrowserController bare("db.db3", &mDesigner, std::vector<std::string>{"Tavorin"});
+        ASSERT_EQ(bare.GetModel().GetDatabaseFolder(), "");
+        bare.UpdateSmartFilledControllers(false);
+        ASSERT_TRUE(bare.GetPacksController().IsUserPack("Mine"));
+        result = bare.GetPacksController().RenamePack("Mine", "Ours");
+    }
+    EXPECT_FALSE(result.mChanged);
+    EXPECT_EQ(Packs(), packs);
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE file_path LIKE '%/User/Mine/%';"), "2");
+    EXPECT_TRUE(fs::exists(UserFolder("Mine") / "One"));
+}
+
 TEST_F(PackEditTest, RenameTakesHostileNamesAsTextAndRollsBackWhenTheFolderIsTaken)
 {
     ASSERT_TRUE(Column().RenamePack("it's", kPackDrop).mChanged);

@@ -339,8 +339,8 @@ TEST_F(PresetDatabaseRepairs, EditsMoveTheFileFirstAndTheRowAfter)
     EXPECT_EQ(Shell("SELECT name FROM Preset_Id WHERE key_id = " + key + ";"), "Rock 'n' Roll");
 
     // Names that would leave their folder are refused.
-    for (const std::string& name : {std::string("../Escaped"), std::string("a/b"), std::string(".."),
-                                    std::string("tab\tname"), std::string(300, 'x')})
+    for (const std::string& name :
+         {std::string("../Escaped"), std::string("a/b"), std::string(".."), std::string(300, 'x')})
     {
         edit = PresetInfoFields();
         edit.mName = name;

@@ -281,7 +281,6 @@ TEST_F(LocalPresetManagerTest, RefusedOperationsLeaveTheirMessageAndChangeNothin
         {std::string("Nul\0Byte", 8), 0, "Invalid file name."},
         {"CON", 0, "Invalid file name."},
         {".hidden", 0, "Invalid file name."},
-        {"Tab\tName", 0, "Invalid file name."},
         {"Lead", 0, "Preset already existing. Please choose another name."},
         {"Other", 2, "Could not create file."},
     };
