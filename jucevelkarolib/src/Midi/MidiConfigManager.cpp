@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace Velkaro::JuceVelkaroLib
@@ -14,8 +15,12 @@ namespace
 {
 
 // Within this distance a controller counts as having reached the
-// parameter's value (about one MIDI step).
-constexpr float kMidiPickupDistance = 1.0f / 127.0f;
+// parameter's value.
+constexpr float kMidiPickupDistance = 1.0f / 128.0f;
+// Scale: the smallest step when the parameter has more room than the
+// controller, and the slow-down when it has less.
+constexpr float kScaleMinimumStep = 1.0f / 64.0f;
+constexpr float kScaleSlowDown = 0.8f;
 
 } // namespace
 
@@ -138,12 +143,9 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
         mode = published != nullptr ? published->mGlobalTakeoverMode : 0;
         mReadersInFlight.fetch_sub(1, std::memory_order_seq_cst);
     }
-    TakeoverState& state = mTakeover[table][MidiAssignmentConfig::Key(controller, channel)];
-    const float last = state.mLastIncoming.exchange(incoming, std::memory_order_relaxed);
-    switch (mode)
+    if (mode == 3)
     {
-    case 3:
-    {
+        // A 7-bit relative step, centred on 64/127; no state is kept.
         const int step = std::clamp(static_cast<int>(incoming * 128.0f), 0, 127);
         if (step < 64)
             value = static_cast<float>(step + 64) / 127.0f;
@@ -153,42 +155,81 @@ bool MidiConfigManager::ApplyTakeover(int table, int32_t controller, int32_t cha
             value = static_cast<float>(128 - step) / 127.0f;
         return true;
     }
-    case 1:
-    case 2:
+    TakeoverState& state = mTakeover[table][MidiAssignmentConfig::Key(controller, channel)];
+    const float entry = value;
+    // Another source moved the parameter since the last call: the
+    // controller has to catch it again.
+    if (state.mPickedUp.load(std::memory_order_relaxed) == 1 &&
+        value != state.mLastApplied.load(std::memory_order_relaxed))
     {
-        const float current = value;
-        bool picked = state.mPickedUp.load(std::memory_order_relaxed) != 0;
-        if (!picked)
-        {
-            const bool reached = std::fabs(incoming - current) <= kMidiPickupDistance;
-            const bool crossed = last >= 0.0f && ((last - current) * (incoming - current) <= 0.0f);
-            picked = reached || crossed || (mode == 1 && mTakeoverJump.load(std::memory_order_relaxed));
-        }
-        if (picked)
-        {
-            state.mPickedUp.store(1, std::memory_order_relaxed);
-            value = incoming;
-            state.mLastApplied.store(value, std::memory_order_relaxed);
-            return true;
-        }
-        if (mode == 1 || last < 0.0f)
-            return false;
-        // Scale: the parameter moves toward the controller's end in
-        // proportion, so both meet at the end of the travel.
-        float scaled = current;
-        if (incoming > last && last < 1.0f)
-            scaled = current + (incoming - last) * (1.0f - current) / (1.0f - last);
-        else if (incoming < last && last > 0.0f)
-            scaled = current - (last - incoming) * current / last;
-        value = std::clamp(scaled, 0.0f, 1.0f);
-        state.mLastApplied.store(value, std::memory_order_relaxed);
-        return true;
+        state.mLastIncoming.store(-1.0f, std::memory_order_relaxed);
+        state.mLastApplied.store(-1.0f, std::memory_order_relaxed);
+        state.mPickedUp.store(0, std::memory_order_relaxed);
     }
-    default:
+    const float current = value;
+    bool applies = false;
+    if (mode != 1 && mode != 2)
+    {
         value = incoming;
-        state.mLastApplied.store(value, std::memory_order_relaxed);
-        return true;
+        applies = true;
     }
+    else if (state.mPickedUp.load(std::memory_order_relaxed) == 1 ||
+             std::fabs(incoming - current) <= kMidiPickupDistance ||
+             (mode == 1 && mTakeoverJump.load(std::memory_order_relaxed)))
+    {
+        state.mPickedUp.store(1, std::memory_order_relaxed);
+        value = incoming;
+        applies = true;
+    }
+    else
+    {
+        const float last = state.mLastIncoming.load(std::memory_order_relaxed);
+        if (incoming == last)
+            applies = false;
+        else if (mode == 1)
+        {
+            // Hook: taken once the controller crossed the parameter.
+            if (last >= 0.0f && (last - current) * (incoming - current) <= 0.0f)
+            {
+                state.mPickedUp.store(1, std::memory_order_relaxed);
+                value = incoming;
+                applies = true;
+            }
+        }
+        else if (last >= 0.0f)
+        {
+            // Scale: the parameter follows in the same direction, scaled so
+            // that both reach the end stop together.
+            const float moved = incoming - last;
+            const float room = moved > 0.0f ? 1.0f - current : current;
+            const float left = moved > 0.0f ? 1.0f - incoming : incoming;
+            float step = 0.0f;
+            if (left == 0.0f)
+                step = 0.0f;
+            else if (room > left)
+                step = (moved < 0.0f ? -1.0f : 1.0f) *
+                       std::max(room / left * std::fabs(moved), kScaleMinimumStep);
+            else
+                step = room / left * moved * kScaleSlowDown;
+            float next = current + step;
+            if (next > 1.0f)
+                next = 1.0f;
+            else if (next <= 0.0f)
+                next = 0.0f;
+            value = next;
+            if ((incoming - next) * (incoming - current) <= 0.0f)
+            {
+                state.mPickedUp.store(1, std::memory_order_relaxed);
+                value = incoming;
+            }
+            applies = true;
+        }
+    }
+    state.mLastApplied.store(applies ? value : current, std::memory_order_relaxed);
+    state.mLastIncoming.store(incoming, std::memory_order_relaxed);
+    if (!applies)
+        value = entry;
+    return applies;
 }
 
 void MidiConfigManager::ResetTakeoverState() noexcept
@@ -275,6 +316,21 @@ bool MidiConfigManager::SetMIDICCAssigned(uint32_t paramId, int32_t controller, 
     // (bit 31) are never assigned: such an id would match every free entry.
     if (static_cast<int32_t>(paramId) < 0)
         return false;
+    // A pair outside the table is reported and changes nothing; the
+    // report's logic error (when "internal" throws) ends here, as a refusal,
+    // instead of reaching the host that learned the controller.
+    if (controller != -1)
+    {
+        try
+        {
+            if (ControllerIndex(controller, channel) < 0)
+                return false;
+        }
+        catch (const std::logic_error&)
+        {
+            return false;
+        }
+    }
     // The controllers that lost their parameter: (parameter, key).
     std::vector<std::pair<int32_t, uint32_t>> removed;
     {
@@ -491,17 +547,22 @@ bool MidiConfigManager::IsCurrentConfigModified() const
 
 int32_t MidiConfigManager::ControllerIndex(int32_t controller, int32_t channel)
 {
-    if (controller < 0 || controller >= static_cast<int32_t>(MidiAssignmentConfig::kControllersPerChannel))
-    {
-        GetLogger().Log("internal", CLog::Error, "out of range CC ", controller);
+    CLog& log = GetLogger();
+    if (controller > static_cast<int32_t>(MidiAssignmentConfig::kControllersPerChannel) - 1)
+        log.AssertFailed("inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel",
+                         "IMidiAssignmentManager", __LINE__, "out of range CC");
+    if (channel > static_cast<int32_t>(MidiAssignmentConfig::kChannels) - 1)
+        log.AssertFailed("channel < MidiAssignmentConfig::kNbChannels", "IMidiAssignmentManager", __LINE__,
+                         "out of range channel");
+    const int64_t index = static_cast<int64_t>(controller) +
+                          static_cast<int64_t>(MidiAssignmentConfig::kControllersPerChannel) * channel;
+    if (index < 0 || index >= static_cast<int64_t>(MidiAssignmentConfig::kAssignableCount))
+        log.AssertFailed("result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers",
+                         "IMidiAssignmentManager", __LINE__, "out of range controller index");
+    // A pair outside the table never aliases another pair's entry.
+    if (!MidiAssignmentConfig::IsValidKey(controller, channel))
         return -1;
-    }
-    if (channel < 0 || channel >= static_cast<int32_t>(MidiAssignmentConfig::kChannels))
-    {
-        GetLogger().Log("internal", CLog::Error, "out of range channel ", channel);
-        return -1;
-    }
-    return static_cast<int32_t>(MidiAssignmentConfig::Key(controller, channel));
+    return static_cast<int32_t>(index);
 }
 
 bool MidiConfigManager::GetControllerForParam(uint32_t paramId, int32_t& controller, int32_t& channel) const

@@ -21,6 +21,8 @@ namespace
 
 constexpr const char* kMidiFilesSource = "IMidiAssignmentManager";
 constexpr std::size_t kMaxConfigNameLength = 127;
+// Imported names that are held get "_1" appended up to this length.
+constexpr std::size_t kMaxSuffixedNameLength = 99;
 
 void LogMidiFileError(const char* operation, int line, const std::string& text)
 {
@@ -273,6 +275,10 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
         GetLogger().Log("description", CLog::Error, "[XML] Error on parse midi config file ", path, " : ",
                         error.what());
     }
+    catch (...)
+    {
+        GetLogger().Log("description", CLog::Error, "[XML] Error on parse midi config file ", path);
+    }
     return false;
 }
 
@@ -316,6 +322,10 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path)
         GetLogger().Log("description", CLog::Error, "[XML] Error on write midi config file ", path, " : ",
                         error.what());
     }
+    catch (...)
+    {
+        GetLogger().Log("description", CLog::Error, "[XML] Error on write midi config file ", path);
+    }
     return false;
 }
 
@@ -346,6 +356,10 @@ bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& path, c
         GetLogger().Log("description", CLog::Error, "[XML] Error on write midi config file ", path, " : ",
                         error.what());
     }
+    catch (...)
+    {
+        GetLogger().Log("description", CLog::Error, "[XML] Error on write midi config file ", path);
+    }
     return false;
 }
 
@@ -370,13 +384,18 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
         };
         for (MidiAssignmentConfig& config : read)
         {
-            // A name cut to the length limit must not land back on a held
-            // one: the suffix replaces the end of a long name.
+            // "_1" is appended while the name is held (A, A_1, A_1_1...).
             std::string name = config.mName.substr(0, kMaxConfigNameLength);
+            while (held(name) && name.size() <= kMaxSuffixedNameLength)
+                name += "_1";
+            // A long name that is still held must not replace the
+            // configuration it collides with: a numbered suffix takes the
+            // place of its end instead.
+            const std::string cut = name;
             for (int n = 1; held(name); ++n)
             {
                 const std::string suffix = "_" + std::to_string(n);
-                name = config.mName.substr(0, kMaxConfigNameLength - suffix.size()) + suffix;
+                name = cut.substr(0, kMaxConfigNameLength - suffix.size()) + suffix;
             }
             config.mName = name;
             config.mModified = false;
@@ -388,6 +407,10 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
     {
         GetLogger().Log("description", CLog::Error, "[XML] Error on parse midi config file ", path, " : ",
                         error.what());
+    }
+    catch (...)
+    {
+        GetLogger().Log("description", CLog::Error, "[XML] Error on parse midi config file ", path);
     }
     return false;
 }

@@ -2,12 +2,14 @@
 
 #include "basictools/Exception.h"
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace
@@ -275,7 +277,7 @@ TEST_F(MidiConfigFilesTest, ExportWritesTheWorkingCopyAloneAndImportKeepsNamesUn
     ASSERT_TRUE(manager.ImportMIDIConfigFromFile(twice));
     const std::vector<std::string> names = manager.GetConfigNames();
     const std::vector<std::string> expected{
-        "Live", longName, "Empty", "Live_1", longName.substr(0, 125) + "_1", "Live_2"};
+        "Live", longName, "Empty", "Live_1", longName.substr(0, 125) + "_1", "Live_1_1"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(manager.GetCurrentConfigName(), "Live");
     ASSERT_TRUE(manager.SetCurrentConfig("Live_1"));
@@ -341,6 +343,58 @@ TEST_F(MidiConfigFilesTest, AControllerLearnedOnTheDefaultConfigurationIsSavedAn
     ASSERT_TRUE(restarted.LoadMIDIConfigs(saved));
     EXPECT_EQ(restarted.GetCurrentConfigName(), "User1");
     EXPECT_EQ(AssignedTo(restarted, 74, 0), 12);
+}
+
+TEST_F(MidiConfigFilesTest, AResolverThatThrowsSomethingElseFailsTheLoadWithALogLine)
+{
+    const std::string path = Write("kb.prefmidi.xml", R"(<rootnode><defaultmidiconfig name="KB"/>
+<midiconfig name="KB"><assignment controller="1" channel="0" param="Cutoff"/></midiconfig></rootnode>)");
+    Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndescription error\n");
+    MidiConfigManager manager;
+    const MidiConfigManager::ParamNameResolver resolver = [](const std::string&) -> uint32_t { throw 7; };
+    EXPECT_FALSE(manager.LoadMIDIConfigs(path, true, resolver));
+    EXPECT_TRUE(log.Contains("description", "error", "[XML] Error on parse midi config file " + path))
+        << path;
+    EXPECT_THROW(manager.LoadControllerConfigs(path, resolver), Velkaro::CException);
+}
+
+TEST_F(MidiConfigFilesTest, PairsOutsideTheTableAreReportedAndLearnNothing)
+{
+    const struct
+    {
+        int32_t mController, mChannel;
+        const char* mCondition;
+        const char* mMessage;
+    } cases[] = {
+        {130, 0, "inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel", "out of range CC"},
+        {0, 16, "channel < MidiAssignmentConfig::kNbChannels", "out of range channel"},
+        {-2, 0, "result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers",
+         "out of range controller index"},
+        {5, -1, "result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers",
+         "out of range controller index"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(MidiConfigManager::ControllerIndex(c.mController, c.mChannel), -1) << "logger off";
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ninternal error\n");
+        EXPECT_THROW(MidiConfigManager::ControllerIndex(c.mController, c.mChannel), std::logic_error);
+        const std::string report =
+            std::string("assert fail  => ") + c.mCondition + "\nat file : IMidiAssignmentManager:";
+        EXPECT_TRUE(log.Contains("internal", "error", report)) << c.mController << "," << c.mChannel;
+        EXPECT_TRUE(log.Contains("internal", "error", c.mMessage)) << c.mController << "," << c.mChannel;
+        log.Clear();
+
+        MidiConfigManager manager;
+        EXPECT_FALSE(manager.SetMIDICCAssigned(3, c.mController, c.mChannel, false));
+        EXPECT_TRUE(log.Contains("internal", "error", c.mMessage)) << c.mController << "," << c.mChannel;
+        EXPECT_FALSE(manager.IsCurrentConfigModified());
+        int32_t controller = -1;
+        int32_t channel = -1;
+        EXPECT_FALSE(manager.GetControllerForParam(3, controller, channel));
+    }
+    MidiConfigManager manager;
+    EXPECT_TRUE(manager.SetMIDICCAssigned(3, 129, 15, false));
+    EXPECT_EQ(AssignedTo(manager, 129, 15), 3);
 }
 
 TEST(MidiConfigControllerIndex, KeysInsideTheTableAndMinusOneOutside)

@@ -123,6 +123,84 @@ TEST(MidiConfigManager, TakeoverModesDecideWhenTheParameterFollows)
     }
 }
 
+TEST(MidiConfigManager, TakeoverFollowsTheControllerStepByStep)
+{
+    constexpr float kKeep = -1.0f;
+    struct Step
+    {
+        float setTo; // the parameter's value before the call; kKeep: as left
+        float incoming;
+        bool applied;
+        float value; // the parameter's value afterwards
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        int32_t globalMode;
+        float start;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"hook crossing",
+         1,
+         0,
+         0.5f,
+         {{kKeep, 0.2f, false, 0.5f}, {kKeep, 0.6f, true, 0.6f}, {kKeep, 0.61f, true, 0.61f}}},
+        {"hook within 1/128", 1, 0, 0.5f, {{kKeep, 0.505f, true, 0.505f}}},
+        {"hook moved elsewhere after the pickup",
+         1,
+         0,
+         0.5f,
+         {{kKeep, 0.5f, true, 0.5f}, {0.9f, 0.4f, false, 0.9f}, {kKeep, 0.95f, true, 0.95f}}},
+        {"scale toward the top", 2, 0, 0.8f, {{kKeep, 0.2f, false, 0.8f}, {kKeep, 0.3f, true, 0.8228571f}}},
+        {"scale toward the bottom",
+         2,
+         0,
+         0.2f,
+         {{kKeep, 0.6f, false, 0.2f}, {kKeep, 0.55f, true, 0.1854545f}}},
+        {"scale passing the controller",
+         2,
+         0,
+         0.1f,
+         {{kKeep, 0.9f, false, 0.1f}, {kKeep, 0.95f, true, 0.95f}}},
+        {"scale with the controller standing still",
+         2,
+         0,
+         0.8f,
+         {{kKeep, 0.2f, false, 0.8f}, {kKeep, 0.2f, false, 0.8f}}},
+        {"legacy relative",
+         3,
+         0,
+         0.5f,
+         {{kKeep, 1.0f / 128.0f, true, 65.0f / 127.0f},
+          {kKeep, 127.0f / 128.0f, true, 1.0f / 127.0f},
+          {kKeep, 0.5f, true, 64.0f / 127.0f},
+          {kKeep, 1.0f, true, 1.0f / 127.0f}}},
+        {"global as hook", 5, 1, 0.5f, {{kKeep, 0.2f, false, 0.5f}, {kKeep, 0.6f, true, 0.6f}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MidiConfigManager manager;
+        manager.SetGlobalTakeoverMode(c.globalMode);
+        float value = c.start;
+        for (const Step& step : c.steps)
+        {
+            if (step.setTo != kKeep)
+                value = step.setTo;
+            float in = value;
+            const bool applied = manager.ApplyTakeover(0, 9, 1, c.mode, in, step.incoming);
+            EXPECT_EQ(applied, step.applied) << step.incoming;
+            if (applied)
+                value = in;
+            else
+                EXPECT_EQ(in, value) << "a refused value leaves the parameter alone";
+            EXPECT_NEAR(value, step.value, 1e-5f) << step.incoming;
+        }
+    }
+}
+
 TEST(MidiConfigManager, ResetForgetsThePickup)
 {
     MidiConfigManager manager;
