@@ -79,50 +79,6 @@ TEST(MidiConfigManager, RangeIsStoredInMidiSteps)
     EXPECT_FLOAT_EQ(a.maximum, 76.0f / 127.0f);
 }
 
-TEST(MidiConfigManager, TakeoverModesDecideWhenTheParameterFollows)
-{
-    struct Step
-    {
-        float incoming;
-        bool applied;
-        float value; // the parameter's value afterwards
-    };
-    struct Case
-    {
-        int32_t mode;
-        float start;
-        std::vector<Step> steps;
-    };
-    const Case cases[] = {
-        // None and knob: every value applies.
-        {0, 0.5f, {{0.1f, true, 0.1f}, {0.9f, true, 0.9f}}},
-        {4, 0.5f, {{0.1f, true, 0.1f}}},
-        // Hook: nothing until the controller crosses the parameter's value.
-        {1, 0.5f, {{0.1f, false, 0.5f}, {0.3f, false, 0.5f}, {0.6f, true, 0.6f}, {0.2f, true, 0.2f}}},
-        // Scale: the parameter moves toward the end the controller moves to.
-        {2, 0.5f, {{0.0f, false, 0.5f}, {0.2f, true, 0.6f}, {0.6f, true, 0.6f}, {0.9f, true, 0.9f}}},
-        // Legacy relative: centred increments.
-        {3, 0.5f, {{0.0f, true, 64.0f / 127.0f}, {0.5f, true, 64.0f / 127.0f}, {1.0f, true, 1.0f / 127.0f}}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.mode);
-        MidiConfigManager manager;
-        float value = c.start;
-        for (const Step& step : c.steps)
-        {
-            float in = value;
-            const bool applied = manager.ApplyTakeover(1, 7, 0, c.mode, in, step.incoming);
-            EXPECT_EQ(applied, step.applied) << step.incoming;
-            if (applied)
-                value = in;
-            else
-                EXPECT_EQ(in, value) << "a refused value leaves the parameter alone";
-            EXPECT_NEAR(value, step.value, 1e-5f) << step.incoming;
-        }
-    }
-}
-
 TEST(MidiConfigManager, TakeoverFollowsTheControllerStepByStep)
 {
     constexpr float kKeep = -1.0f;
@@ -142,6 +98,31 @@ TEST(MidiConfigManager, TakeoverFollowsTheControllerStepByStep)
         std::vector<Step> steps;
     };
     const Case cases[] = {
+        {"none", 0, 0, 0.5f, {{kKeep, 0.1f, true, 0.1f}, {kKeep, 0.9f, true, 0.9f}}},
+        {"knob", 4, 0, 0.5f, {{kKeep, 0.1f, true, 0.1f}}},
+        {"hook from below",
+         1,
+         0,
+         0.5f,
+         {{kKeep, 0.1f, false, 0.5f},
+          {kKeep, 0.3f, false, 0.5f},
+          {kKeep, 0.6f, true, 0.6f},
+          {kKeep, 0.2f, true, 0.2f}}},
+        {"scale toward both ends",
+         2,
+         0,
+         0.5f,
+         {{kKeep, 0.0f, false, 0.5f},
+          {kKeep, 0.2f, true, 0.6f},
+          {kKeep, 0.6f, true, 0.6f},
+          {kKeep, 0.9f, true, 0.9f}}},
+        {"legacy relative from the centre",
+         3,
+         0,
+         0.5f,
+         {{kKeep, 0.0f, true, 64.0f / 127.0f},
+          {kKeep, 0.5f, true, 64.0f / 127.0f},
+          {kKeep, 1.0f, true, 1.0f / 127.0f}}},
         {"hook crossing",
          1,
          0,
