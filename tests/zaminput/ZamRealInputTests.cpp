@@ -574,6 +574,9 @@ protected:
             // A musician types once the field has taken the keyboard: the
             // keys go to the window that holds the X focus, which a busy
             // machine hands over a while after the click.
+            // The keys are for the field clicked last: the focus anywhere
+            // else (a knob dragged before it, a popup) would take them.
+            std::string holderName = "nothing";
             EXPECT_TRUE(Testing::WaitUntil(
                 [&]
                 {
@@ -582,12 +585,16 @@ protected:
                         [&]
                         {
                             auto* holder = juce::Component::getCurrentlyFocusedComponent();
-                            focused = holder != nullptr && holder->getPeer() != nullptr &&
-                                      holder->getPeer()->isFocused();
+                            holderName = NameOf(holder);
+                            const bool inField =
+                                holder != nullptr && (mClicked == nullptr || IsWithin(holder, *mClicked));
+                            focused = inField && holder->getPeer() != nullptr && holder->getPeer()->isFocused();
+                            if (holder != nullptr && holder->getPeer() != nullptr && !holder->getPeer()->isFocused())
+                                holderName += " (its window lacks the X focus)";
                         });
                     return focused;
                 }))
-                << "no control holds the keyboard focus to type into";
+                << "the keyboard focus is on " << holderName << ", not on the field clicked to type into";
             mPointer->Type(step.mText);
             return;
         }
@@ -604,6 +611,7 @@ protected:
         if (control == nullptr || HasFatalFailure())
             return;
         const char* name = step.mControl != nullptr ? step.mControl : "the preset list";
+        mClicked = control;
         switch (step.mAct)
         {
         case EAct::kClick:
@@ -907,6 +915,8 @@ protected:
     std::unique_ptr<CEventLog> mLog;
     juce::pointer_sized_uint mWindow = 0;
     std::string mPickedPreset;
+    // The control of the last pointer step: what typed keys are for.
+    juce::Component* mClicked = nullptr;
     // Before the row's gesture.
     std::vector<std::uint32_t> mIds;
     std::map<std::uint32_t, float> mBefore;
