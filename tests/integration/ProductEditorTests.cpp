@@ -88,6 +88,9 @@ public:
         mDisplay = XOpenDisplay(nullptr);
         if (mDisplay == nullptr)
             return;
+        // The host's windows come and go while they are looked at: one gone
+        // between the listing and the question is no failure.
+        gPreviousHandler = XSetErrorHandler(IgnoreGoneWindows);
         const int screen = DefaultScreen(mDisplay);
         mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, 600, 500, 0,
                                       WhitePixel(mDisplay, screen), WhitePixel(mDisplay, screen));
@@ -102,7 +105,10 @@ public:
         if (mThread.joinable())
             mThread.join();
         if (mDisplay != nullptr)
+        {
             XCloseDisplay(mDisplay);
+            XSetErrorHandler(gPreviousHandler);
+        }
     }
     CCoveringWindow(const CCoveringWindow&) = delete;
     CCoveringWindow& operator=(const CCoveringWindow&) = delete;
@@ -112,6 +118,15 @@ public:
     bool HasCovered() const { return mCovered; }
 
 private:
+    static int IgnoreGoneWindows(Display* display, XErrorEvent* error)
+    {
+        if (error->error_code == BadWindow || error->error_code == BadDrawable)
+            return 0;
+        return gPreviousHandler != nullptr ? gPreviousHandler(display, error) : 0;
+    }
+
+    static inline XErrorHandler gPreviousHandler = nullptr;
+
     bool EditorShown()
     {
         Window root = 0;

@@ -588,8 +588,10 @@ protected:
                             holderName = NameOf(holder);
                             const bool inField =
                                 holder != nullptr && (mClicked == nullptr || IsWithin(holder, *mClicked));
-                            focused = inField && holder->getPeer() != nullptr && holder->getPeer()->isFocused();
-                            if (holder != nullptr && holder->getPeer() != nullptr && !holder->getPeer()->isFocused())
+                            focused =
+                                inField && holder->getPeer() != nullptr && holder->getPeer()->isFocused();
+                            if (holder != nullptr && holder->getPeer() != nullptr &&
+                                !holder->getPeer()->isFocused())
                                 holderName += " (its window lacks the X focus)";
                         });
                     return focused;

@@ -8,6 +8,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "platform/display/QueuedDisplayEvents.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -125,6 +126,9 @@ private:
     std::atomic<int> mRepaintPeriodMs{0};
     // Render thread: the swap interval given to the current native context.
     int mSwapInterval = 1;
+    // The renderer's swaps read the display connection: what came with their
+    // replies (an uncovered area's expose) is dispatched from here.
+    Platform::QueuedDisplayEvents mQueuedDisplayEvents;
 };
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
