@@ -159,20 +159,32 @@ BrowserToolbarPreset::~BrowserToolbarPreset()
     }
 }
 
+namespace
+{
+// Either toolbar of an element: the plug-in's preset manager, the element's
+// file extension, then the toolbar's own attributes.
+template <typename Toolbar>
 std::unique_ptr<DeclarativeUI::SmartComponent>
-BrowserToolbarPreset::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+CreateToolbarOfElement(const char* element, const DeclarativeUI::SmartComponent::Node* node,
+                       const std::string& name, DeclarativeUI::SShared& shared)
 {
     if (shared.mPresetManager == nullptr)
-        ThrowCException("A browser_toolbar_preset needs the plug-in's preset manager: " + name);
+        ThrowCException(std::string("A ") + element + " needs the plug-in's preset manager: " + name);
     std::string extension;
     if (node != nullptr)
         if (const auto* attribute = node->first_attribute("extension"))
             extension = UIBuilderUtils::ResolveConstants(attribute->value(), shared.mTextConstants);
-    auto toolbar = std::make_unique<BrowserToolbarPreset>(
-        name, *shared.mPresetManager, extension, false, shared.mHostKind,
-        static_cast<unsigned>(std::max(0, shared.mSlotIndex)));
+    auto toolbar = std::make_unique<Toolbar>(name, *shared.mPresetManager, extension, false, shared.mHostKind,
+                                             static_cast<unsigned>(std::max(0, shared.mSlotIndex)));
     toolbar->ReadToolbarAttributes(node, shared);
     return toolbar;
+}
+} // namespace
+
+std::unique_ptr<DeclarativeUI::SmartComponent>
+BrowserToolbarPreset::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
+{
+    return CreateToolbarOfElement<BrowserToolbarPreset>("browser_toolbar_preset", node, name, shared);
 }
 
 void BrowserToolbarPreset::ReadToolbarAttributes(const Node* node, DeclarativeUI::SShared& shared)
@@ -1315,17 +1327,8 @@ void BrowserToolbarPreset::HandlePresetListChoice(int result)
 std::unique_ptr<DeclarativeUI::SmartComponent>
 SimpleBrowserToolbarPreset::Create(const Node* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
-    if (shared.mPresetManager == nullptr)
-        ThrowCException("A simple_browser_toolbar_preset needs the plug-in's preset manager: " + name);
-    std::string extension;
-    if (node != nullptr)
-        if (const auto* attribute = node->first_attribute("extension"))
-            extension = UIBuilderUtils::ResolveConstants(attribute->value(), shared.mTextConstants);
-    auto toolbar = std::make_unique<SimpleBrowserToolbarPreset>(
-        name, *shared.mPresetManager, extension, false, shared.mHostKind,
-        static_cast<unsigned>(std::max(0, shared.mSlotIndex)));
-    toolbar->ReadToolbarAttributes(node, shared);
-    return toolbar;
+    return CreateToolbarOfElement<SimpleBrowserToolbarPreset>("simple_browser_toolbar_preset", node, name,
+                                                              shared);
 }
 
 void SimpleBrowserToolbarPreset::BuildFilterMenu(juce::PopupMenu& menu, std::vector<std::string>& banks,
