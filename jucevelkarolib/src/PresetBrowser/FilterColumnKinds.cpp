@@ -113,13 +113,18 @@ IFilterColumnView* FilterSubtypesController::GroupViewOf(const std::string& type
 
 void FilterSubtypesController::RegisterGroupView(const std::string& type, IFilterColumnView* view)
 {
-    for (auto& entry : mGroupViews)
-        if (entry.first == type)
+    for (auto it = mGroupViews.begin(); it != mGroupViews.end(); ++it)
+        if (it->first == type)
         {
-            entry.second = view;
-            return;
+            if (it->second != nullptr && it->second != view)
+                it->second->SetColumnController(nullptr);
+            mGroupViews.erase(it);
+            break;
         }
+    if (view == nullptr)
+        return;
     mGroupViews.emplace_back(type, view);
+    view->SetColumnController(this);
 }
 
 void FilterSubtypesController::DetachView(IFilterColumnView* view)

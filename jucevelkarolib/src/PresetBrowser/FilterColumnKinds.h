@@ -45,7 +45,9 @@ public:
 
     // The subtypes of the first group of type; empty when none.
     std::vector<std::string> GetSubtypesOfType(const std::string& type) const;
-    // One view per type, registered by the grouped types view.
+    // One view per type, registered by the grouped types view: the type's
+    // view before is unbound and dropped, the new one appended and bound.
+    // Null only drops the type's view.
     void RegisterGroupView(const std::string& type, IFilterColumnView* view);
     void ClearGroupViews() { mGroupViews.clear(); }
     const std::vector<std::pair<std::string, IFilterColumnView*>>& GetGroupViews() const

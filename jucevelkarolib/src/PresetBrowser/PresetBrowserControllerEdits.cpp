@@ -3,6 +3,7 @@
 // disk does not hold.
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "basictools/Log.h"
@@ -10,6 +11,7 @@
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -35,6 +37,7 @@ bool ParseKey(const std::string& text, int64_t& key)
 bool PresetBrowserController::SetFavorite(const std::vector<std::string>& keys, bool favorite)
 {
     bool allWritten = true;
+    std::set<int64_t> marked;
     for (const std::string& text : keys)
     {
         int64_t key = 0;
@@ -61,6 +64,22 @@ bool PresetBrowserController::SetFavorite(const std::vector<std::string>& keys, 
         std::lock_guard<std::mutex> writing(mWriteMutex);
         mModel->GetDatabase().execute("UPDATE Preset_Id SET favorite = ? WHERE key_id = ?",
                                       {int64_t{favorite ? 1 : 0}, key});
+        marked.insert(key);
+    }
+    if (!marked.empty() && mPresetBrowserView != nullptr)
+    {
+        // The browser shows the new marks at once. A random order is not
+        // drawn again for them: the starred row stays where it was.
+        for (PresetResultRow& row : mResultRows)
+            if (marked.count(row.mKey) != 0)
+                row.mId.mIsFavorite = favorite;
+        if (mRandomOrder && !mResultOptions.mFavoritesOnly)
+        {
+            if (mBrowserWindow != nullptr)
+                mBrowserWindow->RefreshResultList(true);
+        }
+        else
+            UpdateResults(true, true);
     }
     return allWritten;
 }

@@ -127,26 +127,23 @@ void PresetSavePopup::SetSpecificAttributes(const Node* node, DeclarativeUI::SSh
 void PresetSavePopup::UpdateAfterChildrenLoading()
 {
     VTopLevelComponent::UpdateAfterChildrenLoading();
-    const std::string prefix = getName().toStdString();
-    mTitle = FindChild(prefix + " Title", true, 0);
-    mNameBox = dynamic_cast<TextBox*>(FindChild(prefix + " Name", true, 0));
-    mSaveButton = dynamic_cast<Button*>(FindChild(prefix + " Save", true, 0));
-    mCancelButton = dynamic_cast<Button*>(FindChild(prefix + " Cancel", true, 0));
+    mTitle = FindChild(kTitleChild, true, 0);
+    mNameBox = dynamic_cast<TextBox*>(FindChild(kNameChild, true, 0));
+    mSaveButton = dynamic_cast<Button*>(FindChild(kOkChild, true, 0));
+    mCancelButton = dynamic_cast<Button*>(FindChild(kCancelChild, true, 0));
     if (mTitle == nullptr || mNameBox == nullptr || mSaveButton == nullptr || mCancelButton == nullptr)
-        ThrowCException("The preset save popup " + prefix +
-                        " needs a title, a name text box and Save and Cancel buttons (\"" + prefix +
-                        " Title\", \" Name\", \" Save\", \" Cancel\")");
-    mAuthorBox = dynamic_cast<TextBox*>(FindChild(prefix + " Author", true, 0));
+        ThrowCException(kMissingChild, {kSource, 61});
+    mAuthorBox = dynamic_cast<TextBox*>(FindChild(kAuthorChild, true, 0));
     const SavePopupFieldMakers& makers = FieldMakers();
     // A selector widget when the views know the child, else a text box.
-    const auto field = [&](const std::string& suffix, std::unique_ptr<ISavePopupSelector>& selector)
+    const auto field = [&](const char* name, std::unique_ptr<ISavePopupSelector>& selector)
     {
-        SmartComponent* child = FindChild(prefix + suffix, true, 0);
+        SmartComponent* child = FindChild(name, true, 0);
         selector = child != nullptr && makers.mSelector ? makers.mSelector(*child) : nullptr;
         return selector != nullptr ? selector->GetTextBox() : dynamic_cast<TextBox*>(child);
     };
-    mPackBox = field(" Pack", mPackSelector);
-    mTypeBox = field(" Type", mTypeSelector);
+    mPackBox = field(kPackChild, mPackSelector);
+    mTypeBox = field(kTypeChild, mTypeSelector);
     mCharacteristicLists.clear();
     if (makers.mCharacteristicList)
         for (const char* kind : kCharacteristicKinds)
@@ -156,7 +153,7 @@ void PresetSavePopup::UpdateAfterChildrenLoading()
                     list->SetItemTextLimits(kCharacteristicMaxLength, kPresetNameCharacters);
                     mCharacteristicLists.emplace_back(kind, std::move(list));
                 }
-    mCommentBox = dynamic_cast<TextBox*>(FindChild(prefix + " Comment", true, 0));
+    mCommentBox = dynamic_cast<TextBox*>(FindChild(kCommentChild, true, 0));
     const std::string names = kPresetNameCharacters;
     const std::string texts = names + kPresetTextExtraCharacters;
     const struct

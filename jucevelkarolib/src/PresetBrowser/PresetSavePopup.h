@@ -29,10 +29,12 @@ class ComponentFactoryRegistry;
 // The in-window dialog in which the user names and files a preset before it
 // is saved: a title, the name, and, when the GUI XML gives them, the author,
 // the pack, the subtype and the comment; Save and Cancel. Its look comes
-// from the GUI XML (element "preset-save-popup"); its children are found by
-// the popup's name followed by " Title", " Name", " Save" and " Cancel"
-// (required) and " Author", " Pack", " Type" and " Comment" (optional: an
-// absent field keeps the prepared identity's value). The pack and the type
+// from the GUI XML (element "preset-save-popup"); its children are the
+// title "Toolbar_Save_Title", the name box "Save Preset Name Editor" and the
+// buttons "Save Buttons Ok" and "Save Buttons Cancel" (required), and the
+// fields "Save Author Name Editor", "Save Pack Selector", "Save Type
+// Selector" and "PresetSavePopup Comment" (optional: an absent field keeps
+// the prepared identity's value). The pack and the type
 // are combo boxes where the views registered their widgets (see
 // SavePopupFields.h), else text boxes; the type box's text is the subtype,
 // typed only through its menu. The optional lists "Save Viewer
@@ -66,6 +68,16 @@ public:
     // The characteristic lists' children are this followed by their kind.
     static constexpr const char* kCharacteristicListPrefix = "Save Viewer Characteristics ";
     static constexpr int kCharacteristicMaxLength = 16;
+    // The children, found anywhere below the dialog.
+    static constexpr const char* kTitleChild = "Toolbar_Save_Title";
+    static constexpr const char* kNameChild = "Save Preset Name Editor";
+    static constexpr const char* kAuthorChild = "Save Author Name Editor";
+    static constexpr const char* kPackChild = "Save Pack Selector";
+    static constexpr const char* kTypeChild = "Save Type Selector";
+    static constexpr const char* kCommentChild = "PresetSavePopup Comment";
+    static constexpr const char* kOkChild = "Save Buttons Ok";
+    static constexpr const char* kCancelChild = "Save Buttons Cancel";
+    static constexpr const char* kMissingChild = "Missing mandatory button in PresetSavePopup";
 
     explicit PresetSavePopup(const std::string& name, IPresetManager* presetManager = nullptr);
     ~PresetSavePopup() override;
@@ -163,7 +175,7 @@ private:
     TextBox* mPackBox = nullptr;
     TextBox* mTypeBox = nullptr;
     TextBox* mCommentBox = nullptr;
-    // The views' widgets behind " Pack" and " Type", when they are such;
+    // The views' widgets behind the pack and type children, when they are such;
     // the boxes above are then their text boxes.
     std::unique_ptr<ISavePopupSelector> mPackSelector;
     std::unique_ptr<ISavePopupSelector> mTypeSelector;

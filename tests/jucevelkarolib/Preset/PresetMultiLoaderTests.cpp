@@ -109,10 +109,10 @@ protected:
     {
         const std::string popup =
             savePopup ? "<preset-save-popup title='PresetSavePopup' x='50' y='50' w='300' h='140' hide='1'>"
-                        "<label title='PresetSavePopup Title' x='10' y='10' w='280' h='20'/>"
-                        "<textbox title='PresetSavePopup Name' x='10' y='40' w='280' h='24'/>"
-                        "<button title='PresetSavePopup Save' x='10' y='100' w='80' h='24'/>"
-                        "<button title='PresetSavePopup Cancel' x='100' y='100' w='80' h='24'/>"
+                        "<label title='Toolbar_Save_Title' x='10' y='10' w='280' h='20'/>"
+                        "<textbox title='Save Preset Name Editor' x='10' y='40' w='280' h='24'/>"
+                        "<button title='Save Buttons Ok' x='10' y='100' w='80' h='24'/>"
+                        "<button title='Save Buttons Cancel' x='100' y='100' w='80' h='24'/>"
                         "</preset-save-popup>"
                         "<message-popup title='MessagePopup' x='0' y='0' w='300' h='150' hide='1'>"
                         "<button title='MessagePopup Title' x='10' y='10' w='280' h='20'/>"

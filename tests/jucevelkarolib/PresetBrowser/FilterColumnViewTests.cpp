@@ -15,9 +15,11 @@
 #include "jucevelkarolib/src/PresetBrowser/views/ActiveFiltersComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SmartFilledTypes.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledVariants.h"
 #include "jucevelkarolib/src/graphics/DrawableLine.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
+#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
 namespace BuilderTest
 {
@@ -878,6 +880,130 @@ TEST_F(FilterColumnViewTest, TheTypesTitlesAreButtonsThatSelectTheirType)
     EXPECT_EQ(mHeard, NamesList{"ElementClicked()"});
     Click(*types->GetItem(0));
     EXPECT_FALSE(title->GetToggleState()) << "the title shows the selection";
+}
+
+TEST_F(FilterColumnViewTest, EveryTypeCarriesItsSubtypeListWhileItIsMatching)
+{
+    Velkaro::JuceVelkaroLib::Database& db = mController->GetModel().GetDatabase();
+    ASSERT_EQ(db.execute("INSERT INTO Subtypes_V2 (key_id, name, type_key) VALUES (1, 'Sub Bass', 1),"
+                         " (2, 'Ambient Pad', 2), (3, 'Bright Pad', 2);"
+                         "UPDATE Preset_Id SET subtype_v2 = 1 WHERE name = 'Alpha';"
+                         "UPDATE Preset_Id SET subtype_v2 = 2 WHERE name = 'Beta';"
+                         "UPDATE Preset_Id SET subtype_v2 = 3 WHERE name = 'Gamma';"),
+              0);
+    mController->UpdateSmartFilledControllers(false);
+    ASSERT_TRUE(BuildBody(Column(
+        Views::kSmartFilledTypesElement, Views::kTypesFilter,
+        R"(item-h="40" elem-by-row="1" padding="0" element-resize="1" display-title-out-of-element="1" title-bounds="0,0,60,10" not-matching="show")")))
+        << mBuilder->GetLastError();
+    auto* types = dynamic_cast<Velkaro::JuceVelkaroLib::SmartFilledTypes*>(Component(Views::kTypesFilter));
+    ASSERT_NE(types, nullptr);
+    const SimpleFilledComponent::SFilledComponentData& data = types->GetSubtypesData();
+    EXPECT_EQ(data.mElemByRow, 0);
+    EXPECT_EQ(data.mPadding, 2);
+    EXPECT_EQ(data.mItemHeight, 25);
+    EXPECT_FALSE(data.mElementResize || data.mTitleOutOfElement || data.mBottomPadding);
+    AttachBrowser();
+    Velkaro::JuceVelkaroLib::FilterSubtypesController& subtypes = mController->GetFilterSubtypesController();
+    ASSERT_EQ(Shown(*types), (NamesList{"Bass", "Keys", "Pad"}));
+
+    const struct
+    {
+        int item;
+        const char* type;
+        NamesList subtypes;
+    } lists[] = {{0, "Bass", {"Sub Bass"}}, {1, "Keys", {}}, {2, "Pad", {"Ambient Pad", "Bright Pad"}}};
+    std::vector<SmartFilledComponent*> made;
+    for (const auto& c : lists)
+    {
+        SCOPED_TRACE(c.type);
+        SmartFilledComponent* list = types->GetSubtypesColumn(c.item);
+        Velkaro::JuceVelkaroLib::ZoomableComponent* container = types->GetSubtypesContainer(c.item);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(container, nullptr);
+        made.push_back(list);
+        EXPECT_EQ(list->getName().toStdString(), std::string("Types Filter subtypes filter ") + c.type);
+        EXPECT_EQ(container->getName().toStdString(),
+                  std::string("Types Filter subtypes filter zoomable ") + c.type);
+        EXPECT_EQ(container->getParentComponent(), types) << "drawn by the types column";
+        EXPECT_EQ(list->GetController(), &subtypes);
+        EXPECT_EQ(list->GetItemNames(), subtypes.GetItems()) << "answered by the subtypes controller";
+        EXPECT_EQ(Shown(*list), c.subtypes);
+        EXPECT_EQ(list->GetData().mItemHeight, 15);
+        EXPECT_EQ(list->GetData().mPadding, 2);
+        EXPECT_FLOAT_EQ(list->GetFont().getHeight(), 10.0f);
+        EXPECT_EQ(list->GetJustification().getFlags(), juce::Justification::centred);
+        const EditableButton& item = *types->GetItem(c.item);
+        const juce::Rectangle<int> expected(types->GetItemTitle(c.item)->getX(),
+                                            item.getY() + item.getHeight() / 2 + 10, item.getWidth() - 80,
+                                            200);
+        EXPECT_EQ(container->getBounds(), expected);
+        // As wide as its container leaves; as high as its rows, scrolled in it.
+        EXPECT_EQ(list->getBounds().withHeight(0), juce::Rectangle<int>(0, 0, expected.getWidth() - 15, 0));
+        EXPECT_TRUE(container->isVisible() && list->isVisible());
+    }
+    ASSERT_EQ(subtypes.GetGroupViews().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(subtypes.GetGroupViews()[i],
+                  std::make_pair(std::string(lists[i].type),
+                                 static_cast<Velkaro::JuceVelkaroLib::IFilterColumnView*>(made[i])));
+
+    // A click in a list selects its subtype through the controller.
+    Click(*made[2]->GetItem(1));
+    EXPECT_EQ(subtypes.GetSelection(), (std::set<std::string>{"Bright Pad"}));
+    subtypes.SetSelectedItems({}, false);
+
+    // Not matching hides a list; matching again shows the same one.
+    mController->GetFilterTypesController().SetMatchingNames(NamesList{"Pad"});
+    EXPECT_FALSE(types->GetSubtypesContainer(0)->isVisible() || types->GetSubtypesColumn(0)->isVisible());
+    EXPECT_FALSE(types->GetSubtypesContainer(1)->isVisible());
+    EXPECT_TRUE(types->GetSubtypesContainer(2)->isVisible());
+    mController->GetFilterTypesController().SetMatchingNames(NamesList{"Bass", "Keys", "Pad"});
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(types->GetSubtypesColumn(i), made[static_cast<std::size_t>(i)])
+            << "decorated again, not made again";
+        EXPECT_TRUE(types->GetSubtypesContainer(i)->isVisible());
+        EXPECT_EQ(types->GetItem(i)->GetAttachedComponentCount(), 1u);
+    }
+    EXPECT_EQ(subtypes.GetGroupViews().size(), 3u);
+
+    // The titles follow the highlight; the same index again sends no exit.
+    types->SetHoveredItem(1);
+    types->SetHoveredItem(2);
+    EXPECT_FALSE(types->GetItemTitle(1)->GetForcedHover());
+    EXPECT_TRUE(types->GetItemTitle(2)->GetForcedHover());
+    types->SetHoveredItem(2);
+    EXPECT_TRUE(types->GetItemTitle(2)->GetForcedHover());
+    types->SetHoveredItem(7);
+    EXPECT_TRUE(types->GetItemTitle(2)->GetForcedHover()) << "an index past the items changes nothing";
+
+    // At scale 2 a container is 400 high, 10 below the middle of its item.
+    types->setSize(types->getWidth() * 2, types->getHeight());
+    ASSERT_FLOAT_EQ(types->GetScaleFactor(), 2.0f);
+    const EditableButton& pad = *types->GetItem(2);
+    EXPECT_EQ(types->GetSubtypesContainer(2)->getHeight(), 400);
+    EXPECT_EQ(types->GetSubtypesContainer(2)->getY(), pad.getY() + pad.getHeight() / 2 + 10);
+    EXPECT_EQ(types->GetSubtypesColumn(2)->getWidth(), types->GetSubtypesContainer(2)->getWidth() - 15);
+}
+
+TEST_F(FilterColumnViewTest, ATypesColumnWithoutABrowserMakesEmptyUnboundLists)
+{
+    ASSERT_TRUE(BuildBody(
+        Column(Views::kSmartFilledTypesElement, "lone types",
+               R"(item-h="40" elem-by-row="1" display-title-out-of-element="1" title-bounds="0,0,60,10")") +
+        Column(Views::kSmartFilledTypesElement, "untitled types", R"(item-h="40")")))
+        << mBuilder->GetLastError();
+    auto* lone = dynamic_cast<Velkaro::JuceVelkaroLib::SmartFilledTypes*>(Component("lone types"));
+    auto* untitled = dynamic_cast<Velkaro::JuceVelkaroLib::SmartFilledTypes*>(Component("untitled types"));
+    ASSERT_TRUE(lone != nullptr && untitled != nullptr);
+    lone->SetItems({"Bass"}, false, true);
+    untitled->SetItems({"Bass"}, false, true);
+    ASSERT_NE(lone->GetSubtypesColumn(0), nullptr);
+    EXPECT_EQ(lone->GetSubtypesColumn(0)->GetController(), nullptr);
+    EXPECT_EQ(lone->GetSubtypesColumn(0)->GetItemCount(), 0);
+    EXPECT_EQ(untitled->GetSubtypesColumn(0), nullptr) << "an item without its title carries no list";
+    EXPECT_TRUE(mController->GetFilterSubtypesController().GetGroupViews().empty());
 }
 
 } // namespace

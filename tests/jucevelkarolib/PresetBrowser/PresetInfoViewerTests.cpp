@@ -6,6 +6,7 @@
 
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -575,6 +576,13 @@ TEST_F(PresetInfoViewerTest, FavouritesGoToEveryShownPresetAndToTheLoadedOneOnly
     CallSlot<UI::e_void_int>(*mPanel, Views::kSetPresetFavorite, 1);
     EXPECT_EQ(Sql("SELECT key_id FROM Preset_Id WHERE favorite = 1 ORDER BY key_id;"), "4\n5");
     EXPECT_FALSE(mManager.GetCurrentPreset().mId.mIsFavorite);
+    // The results the list shows carry the new marks.
+    std::vector<std::string> starred;
+    for (const auto& row : mController->GetResultRows())
+        if (row.mId.mIsFavorite)
+            starred.push_back(row.mId.mName);
+    std::sort(starred.begin(), starred.end());
+    EXPECT_EQ(starred, (std::vector<std::string>{"Delta", "Echo"}));
 
     mList->SetSelection({}, false);
     CallSlot<UI::e_void_void>(*mPanel, Views::kUpdateInfo);

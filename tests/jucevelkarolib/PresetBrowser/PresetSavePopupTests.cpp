@@ -42,10 +42,10 @@ std::string SavePopupGui(bool withCancel)
                        "<button title='MessagePopup Buttons 2' x='100' y='110' w='80' h='30'/>"
                        "</message-popup>"
                        "<preset-save-popup title='PresetSavePopup' x='50' y='50' w='300' h='140' hide='1'>"
-                       "<label title='PresetSavePopup Title' x='10' y='10' w='280' h='20'/>"
-                       "<textbox title='PresetSavePopup Name' x='10' y='40' w='280' h='24'/>"
-                       "<button title='PresetSavePopup Save' x='10' y='100' w='80' h='24'/>") +
-           (withCancel ? "<button title='PresetSavePopup Cancel' x='100' y='100' w='80' h='24'/>" : "") +
+                       "<label title='Toolbar_Save_Title' x='10' y='10' w='280' h='20'/>"
+                       "<textbox title='Save Preset Name Editor' x='10' y='40' w='280' h='24'/>"
+                       "<button title='Save Buttons Ok' x='10' y='100' w='80' h='24'/>") +
+           (withCancel ? "<button title='Save Buttons Cancel' x='100' y='100' w='80' h='24'/>" : "") +
            "</preset-save-popup></components></rootnode>";
 }
 
@@ -174,7 +174,7 @@ TEST_F(PresetSavePopupTest, ADialogWithoutItsCancelButtonIsRefused)
 {
     WriteGui("save_gui.xml", SavePopupGui(false));
     EXPECT_FALSE(Build("save_gui.xml"));
-    EXPECT_NE(mBuilder->GetLastError().find("PresetSavePopup"), std::string::npos)
+    EXPECT_NE(mBuilder->GetLastError().find("Missing mandatory button in PresetSavePopup"), std::string::npos)
         << mBuilder->GetLastError();
 }
 

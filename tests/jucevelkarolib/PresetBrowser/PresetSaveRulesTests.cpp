@@ -42,14 +42,14 @@ struct SavedJournal : SavePopupListener
 
 const char* const kDialog =
     R"(<preset-save-popup title="PresetSavePopup" x="50" y="50" w="300" h="300" hide="1">
-  <label title="PresetSavePopup Title" x="10" y="10" w="280" h="20"/>
-  <textbox title="PresetSavePopup Name" x="10" y="40" w="280" h="24"/>
-  <textbox title="PresetSavePopup Author" x="10" y="70" w="280" h="24"/>
-  <textbox title="PresetSavePopup Pack" x="10" y="100" w="280" h="24"/>
-  <textbox title="PresetSavePopup Type" x="10" y="130" w="280" h="24"/>
+  <label title="Toolbar_Save_Title" x="10" y="10" w="280" h="20"/>
+  <textbox title="Save Preset Name Editor" x="10" y="40" w="280" h="24"/>
+  <textbox title="Save Author Name Editor" x="10" y="70" w="280" h="24"/>
+  <textbox title="Save Pack Selector" x="10" y="100" w="280" h="24"/>
+  <textbox title="Save Type Selector" x="10" y="130" w="280" h="24"/>
   <textbox title="PresetSavePopup Comment" x="10" y="160" w="280" h="24"/>
-  <button title="PresetSavePopup Save" x="10" y="250" w="80" h="24"/>
-  <button title="PresetSavePopup Cancel" x="100" y="250" w="80" h="24"/>
+  <button title="Save Buttons Ok" x="10" y="250" w="80" h="24"/>
+  <button title="Save Buttons Cancel" x="100" y="250" w="80" h="24"/>
 </preset-save-popup>)";
 
 // The dialog as the product's GUI gives it: the pack and type as the
@@ -78,14 +78,14 @@ std::string WidgetDialog(const char* editableCharacteristics)
                 ? std::string(" editable-characteristics=\"") + editableCharacteristics + "\""
                 : std::string()) +
            R"(>
-  <label title="PresetSavePopup Title" x="10" y="10" w="280" h="20"/>
-  <textbox title="PresetSavePopup Name" x="10" y="40" w="280" h="24"/>
-  <textbox title="PresetSavePopup Author" x="10" y="70" w="280" h="24"/>)" +
-           combobox("PresetSavePopup Pack", Views::kComboItemPacks, 100) +
-           combobox("PresetSavePopup Type", Views::kComboItemTypes, 130) +
+  <label title="Toolbar_Save_Title" x="10" y="10" w="280" h="20"/>
+  <textbox title="Save Preset Name Editor" x="10" y="40" w="280" h="24"/>
+  <textbox title="Save Author Name Editor" x="10" y="70" w="280" h="24"/>)" +
+           combobox("Save Pack Selector", Views::kComboItemPacks, 100) +
+           combobox("Save Type Selector", Views::kComboItemTypes, 130) +
            R"(<textbox title="PresetSavePopup Comment" x="10" y="160" w="280" h="24"/>)" + lists +
-           R"(<button title="PresetSavePopup Save" x="10" y="250" w="80" h="24"/>
-  <button title="PresetSavePopup Cancel" x="100" y="250" w="80" h="24"/>
+           R"(<button title="Save Buttons Ok" x="10" y="250" w="80" h="24"/>
+  <button title="Save Buttons Cancel" x="100" y="250" w="80" h="24"/>
 </preset-save-popup>)";
 }
 
@@ -338,10 +338,9 @@ protected:
         return *dynamic_cast<Velkaro::JuceVelkaroLib::SmartFilledComponent*>(
             Component(PresetSavePopup::kCharacteristicListPrefix + kind));
     }
-    Velkaro::JuceVelkaroLib::BrowserCombobox& Combobox(const char* suffix) const
+    Velkaro::JuceVelkaroLib::BrowserCombobox& Combobox(const char* name) const
     {
-        return *dynamic_cast<Velkaro::JuceVelkaroLib::BrowserCombobox*>(
-            Component(std::string(PresetSavePopup::kName) + suffix));
+        return *dynamic_cast<Velkaro::JuceVelkaroLib::BrowserCombobox*>(Component(name));
     }
 };
 
@@ -351,8 +350,8 @@ TEST_F(PresetSaveWidgetsTest, TheCombosAndListsAreTheFieldsAndTheirChoicesReachT
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(dialog->GetPackSelector(), nullptr);
     ASSERT_NE(dialog->GetTypeSelector(), nullptr);
-    EXPECT_EQ(dialog->GetPackBox(), Combobox(" Pack").GetTextBox());
-    EXPECT_EQ(dialog->GetTypeBox(), Combobox(" Type").GetTextBox());
+    EXPECT_EQ(dialog->GetPackBox(), Combobox(PresetSavePopup::kPackChild).GetTextBox());
+    EXPECT_EQ(dialog->GetTypeBox(), Combobox(PresetSavePopup::kTypeChild).GetTextBox());
     EXPECT_EQ(dialog->GetCharacteristicKinds(), (TextList{"Styles", "Genres", "Characteristics"}));
     EXPECT_FALSE(dialog->GetTypeBox()->IsEditable()) << "the subtype is chosen from the menu";
 
@@ -370,14 +369,14 @@ TEST_F(PresetSaveWidgetsTest, TheCombosAndListsAreTheFieldsAndTheirChoicesReachT
     }
     EXPECT_EQ(List("Styles").GetSelectedNames(), TextList{"Funk"});
     EXPECT_EQ(List("Genres").GetSelectedNames(), TextList{"Jazzy"});
-    EXPECT_EQ(Combobox(" Pack").GetTextBox()->GetValue(), "Mine");
-    EXPECT_EQ(Combobox(" Type").GetTextBox()->GetValue(), "Sub Bass");
-    EXPECT_EQ(Combobox(" Type").GetSelectedType(), "Bass");
+    EXPECT_EQ(Combobox(PresetSavePopup::kPackChild).GetTextBox()->GetValue(), "Mine");
+    EXPECT_EQ(Combobox(PresetSavePopup::kTypeChild).GetTextBox()->GetValue(), "Sub Bass");
+    EXPECT_EQ(Combobox(PresetSavePopup::kTypeChild).GetSelectedType(), "Bass");
 
     // The user picks other styles and, from the menu, a subtype of Keys.
     List("Styles").SetSelectedNames({"Dub"}, true);
-    Combobox(" Type").SetText("Glass");
-    Combobox(" Type").SetSelectedType("Keys");
+    Combobox(PresetSavePopup::kTypeChild).SetText("Glass");
+    Combobox(PresetSavePopup::kTypeChild).SetSelectedType("Keys");
     ASSERT_TRUE(dialog->Save());
     ASSERT_EQ(mJournal.mSaved.size(), 1u);
     const PresetDataId& saved = mJournal.mSaved.front();
@@ -396,8 +395,8 @@ TEST_F(PresetSaveWidgetsTest, TheCombosAndListsAreTheFieldsAndTheirChoicesReachT
     ASSERT_TRUE(dialog->Save());
     ASSERT_EQ(mJournal.mSaved.size(), 1u);
     EXPECT_EQ(mJournal.mSaved.front().mType, "Bass");
-    EXPECT_EQ(Combobox(" Type").GetSelectedType(), "Bass");
-    EXPECT_EQ(Combobox(" Type").GetPreviousType(), "Bass");
+    EXPECT_EQ(Combobox(PresetSavePopup::kTypeChild).GetSelectedType(), "Bass");
+    EXPECT_EQ(Combobox(PresetSavePopup::kTypeChild).GetPreviousType(), "Bass");
 }
 
 // The attribute as the element gives it (null: absent), and whether the

@@ -93,7 +93,7 @@ std::unique_ptr<UI::SmartComponent> BrowserCombobox::Create(const Node* node, co
         UIBuilderUtils::GetAttributeBool("fixed-button-w", node, style, false, shared.mNumericConstants);
     auto combobox = std::make_unique<BrowserCombobox>(name, presetManager, fixedButtonWidth);
     const auto* itemType = UIBuilderUtils::FindAttribute("item-type", node, style);
-    UIBuilderUtils::CheckRequiredAttribute(itemType, kComboboxSource, __LINE__, "item-type", "");
+    UIBuilderUtils::CheckRequiredAttribute(itemType, kComboboxSource, 299, "item-type", "");
     const std::string value =
         UIBuilderUtils::GetAttributeString("item-type", node, style, shared.mTextConstants, "");
     if (value == Names::kComboItemTypes)

@@ -89,16 +89,17 @@ void PresetBrowserResultListHeader::UpdateAfterChildrenLoading()
 {
     ResultListHeader::UpdateAfterChildrenLoading();
     const std::string self = getName().toStdString();
-    const auto find = [&](const char* suffix)
+    const auto find = [&](const char* suffix, int line)
     {
         auto* button = dynamic_cast<Button*>(FindChild(self + suffix, true, 0));
         if (button == nullptr)
-            ThrowCException("PRL component is missing : " + self + suffix, {"UpdateAfterChildrenLoading"});
+            ThrowCException("PRL component is missing : " + self + suffix,
+                            {"UpdateAfterChildrenLoading", line});
         button->AddListener(this);
         return button;
     };
-    mFavoritesButton = find(kFavoritesButtonSuffix);
-    mFeaturedButton = find(kFeaturedButtonSuffix);
+    mFavoritesButton = find(kFavoritesButtonSuffix, 108);
+    mFeaturedButton = find(kFeaturedButtonSuffix, 114);
 }
 
 void PresetBrowserResultListHeader::InitAfterAllGUILoaded(juce::Component* rootView)

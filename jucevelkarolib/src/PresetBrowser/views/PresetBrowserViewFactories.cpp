@@ -22,6 +22,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledBank.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SmartFilledTypes.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledVariants.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
 
@@ -46,6 +47,7 @@ void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
     registry.Add(Names::kSmartFilledIconElement, &SmartFilledIcon::Create, mainOnly);
     registry.Add(Names::kSmartFilledWithImageElement, &SmartFilledWithImage::Create, mainOnly);
     registry.Add(Names::kSmartFilledBankElement, &SmartFilledBank::Create, mainOnly);
+    registry.Add(Names::kSmartFilledTypesElement, &SmartFilledTypes::Create, mainOnly);
     registry.Add(Names::kEditableSmartFilledElement, &EditableSmartFilledComponent::Create, mainOnly);
     registry.Add(Names::kActiveFiltersElement, &ActiveFiltersComponent::Create, mainOnly);
     registry.Add(Names::kDropPresetElement, &DropPresetComponent::Create, mainOnly);

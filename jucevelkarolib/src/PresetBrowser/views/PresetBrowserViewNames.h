@@ -15,6 +15,7 @@ inline constexpr const char* kSmartFilledElement = "smartfilledcomponent";
 inline constexpr const char* kSmartFilledIconElement = "smartfilledicon";
 inline constexpr const char* kSmartFilledWithImageElement = "smartfilledwithimage";
 inline constexpr const char* kSmartFilledBankElement = "smartfilledbank";
+inline constexpr const char* kSmartFilledTypesElement = "smartfilledtypes";
 inline constexpr const char* kEditableSmartFilledElement = "editablesmartfilledcomponent";
 inline constexpr const char* kActiveFiltersElement = "activefilterscomponent";
 inline constexpr const char* kDropPresetElement = "droppresetcomponent";
@@ -31,6 +32,9 @@ inline constexpr const char* kLivePlaylistComponentElement = "liveplaylistcompon
 // ---- Children, made by a view after its own name or found by name.
 inline constexpr const char* kItemInfix = " filters button ";
 inline constexpr const char* kTitleInfix = " title ";
+// A type's subtype list in the types column, and the container it scrolls in.
+inline constexpr const char* kSubtypesInfix = " subtypes filter ";
+inline constexpr const char* kSubtypesZoomableInfix = " subtypes filter zoomable ";
 inline constexpr const char* kListenerSuffix = "_Listener";
 inline constexpr const char* kMessagePopup = "MessagePopup";
 inline constexpr const char* kSearchBar = "searchbar";

@@ -192,6 +192,14 @@ public:
     // that allow editing only at times).
     void SetLastElement(bool on) noexcept { mData.mLastElement = on; }
     void SetItemTextLimits(int maximumLength, std::string allowedCharacters);
+    // For a column made in code, not loaded from the GUI: the width its
+    // scale is measured against, and the container that scrolls it.
+    void SetReferenceWidth(float width) noexcept
+    {
+        mInitialWidth = width;
+        mInitialWidthKnown = true;
+    }
+    void SetEnclosingZoomable(ZoomableComponent* zoomable) noexcept { mZoomable = zoomable; }
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;

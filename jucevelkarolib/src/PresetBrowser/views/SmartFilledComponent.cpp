@@ -140,7 +140,7 @@ void SmartFilledComponent::SetItems(const std::vector<std::string>& names, bool 
 
 void SmartFilledComponent::SetHoveredItem(int32_t index, float)
 {
-    SimpleFilledComponent::SetHoveredItem(index);
+    SetHoveredItem(static_cast<int>(index));
 }
 
 // ---------------------------------------------------------------- hover

@@ -71,7 +71,7 @@ public:
     void SetItems(const std::vector<std::string>& names, bool collect, bool clearPending) override;
     void UpdateCaption() override { UpdateListenersColour(); }
     void PlaceSeparators() override { SimpleFilledComponent::PlaceSeparators(); }
-    void ShowCursor(int32_t index) override { SimpleFilledComponent::SetHoveredItem(index); }
+    void ShowCursor(int32_t index) override { SetHoveredItem(static_cast<int>(index)); }
     void SetHoveredItem(int32_t index, float number) override;
     void SetHoveredItem(int index) override { SimpleFilledComponent::SetHoveredItem(index); }
     void ScrollToItem(int32_t index) override { SimpleFilledComponent::ScrollToItem(index); }
