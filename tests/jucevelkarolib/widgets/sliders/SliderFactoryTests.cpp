@@ -133,23 +133,27 @@ TEST_F(SliderFactoryTest, ViewComesFromTheElementNameOrTheViewOfASliderElement)
 
 TEST_F(SliderFactoryTest, UnknownViewsAndTypesAreRefusedWithTheirTexts)
 {
+    // Each refusal names the factory's source and its own fixed line.
+    constexpr const char* kViewUnknownSite = "(jucevelkarolib/src/widgets/sliders/Sliders:302)";
+    constexpr const char* kSliderUnknownSite = "(jucevelkarolib/src/widgets/sliders/Sliders:309)";
     struct Case
     {
         const char* xml;
         const char* message;
+        const char* site;
     };
     const Case cases[] = {
-        {"<slider title='s' param='1' view='knob'/>", "ISlider: view unknown:'knob'"},
+        {"<slider title='s' param='1' view='knob'/>", "ISlider: view unknown:'knob'", kViewUnknownSite},
         {"<slider title='s' param='1' view='knob' type='fader'/>",
-         "ISlider: slider unknown. view:'knob', type='fader'"},
+         "ISlider: slider unknown. view:'knob', type='fader'", kSliderUnknownSite},
         {"<softbar title='s' param='1' type='Fader'/>",
-         "ISlider: slider unknown. view:'softbar', type='Fader'"},
+         "ISlider: slider unknown. view:'softbar', type='Fader'", kSliderUnknownSite},
         {"<softbar title='s' param='1' type='softbar'/>",
-         "ISlider: slider unknown. view:'softbar', type='softbar'"},
+         "ISlider: slider unknown. view:'softbar', type='softbar'", kSliderUnknownSite},
         {"<softbar title='s' param='1' type='mappedsensitivity'/>",
-         "ISlider: slider unknown. view:'softbar', type='mappedsensitivity'"},
+         "ISlider: slider unknown. view:'softbar', type='mappedsensitivity'", kSliderUnknownSite},
         {"<softbar title='s' param='1' type='modulationfader'/>",
-         "ISlider: slider unknown. view:'softbar', type='modulationfader'"},
+         "ISlider: slider unknown. view:'softbar', type='modulationfader'", kSliderUnknownSite},
     };
     for (const Case& c : cases)
     {
@@ -161,7 +165,7 @@ TEST_F(SliderFactoryTest, UnknownViewsAndTypesAreRefusedWithTheirTexts)
         }
         catch (const Velkaro::CException& error)
         {
-            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+            EXPECT_EQ(std::string(error.what()), std::string(c.message) + c.site) << c.xml;
         }
     }
 }
