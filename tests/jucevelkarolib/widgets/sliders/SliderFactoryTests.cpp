@@ -178,13 +178,16 @@ TEST_F(SliderFactoryTest, FeatureRequirementsAreRefusedAndLeaveNothingInTheTree)
         const char* message;
     };
     const Case cases[] = {
-        {"double", "(s) WithSecondaryParam requires a multiple-param with title \"secondary\" "},
+        {"double", "(s) WithSecondaryParam requires a multiple-param with title \"secondary\" "
+                   "(jucevelkarolib/src/widgets/sliders/SliderFeatures:299)"},
         {"modulation", "(s) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" "},
         {"switch", "Can't find switch parameter for component s"},
         {"highlight", "WithHighlightedRegion: Can't find highlighted-region parameter for component s"},
         {"magnetic", "(s) WithMagnetism: need at least one <zone>."},
-        {"mouseupnotifier", "(s) WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" "},
-        {"fader", "Fader s needs a fader-image or a fader-size"},
+        {"mouseupnotifier", "(s) WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" "
+                            "(jucevelkarolib/src/widgets/sliders/SliderFeatures:1894)"},
+        {"fader",
+         "Fader s needs a fader-image or a fader-size(jucevelkarolib/src/widgets/sliders/SliderFeatures:59)"},
     };
     for (const Case& c : cases)
     {
