@@ -170,6 +170,26 @@ TEST_F(SliderFactoryTest, UnknownViewsAndTypesAreRefusedWithTheirTexts)
     }
 }
 
+TEST_F(SliderFactoryTest, ATextSliderWithAMalformedValueTextIsRefusedAtItsFixedLine)
+{
+    for (const char* text : {"", "0.5 half"})
+    {
+        ToolkitTest::Xml xml(std::string("<textslider title='s' param='1' text-for-value='") + text + "'/>");
+        try
+        {
+            Velkaro::JuceVelkaroLib::CreateSlider(*xml.Root(), "s", nullptr, mBuilder->GetShared());
+            ADD_FAILURE() << "no exception for '" << text << "'";
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()), "text-for-value attribute malformed in s. Should be "
+                                                 "'value_in_float;text'.(jucevelkarolib/src/widgets/sliders/"
+                                                 "SliderViews:1776)")
+                << text;
+        }
+    }
+}
+
 TEST_F(SliderFactoryTest, FeatureRequirementsAreRefusedAndLeaveNothingInTheTree)
 {
     struct Case
