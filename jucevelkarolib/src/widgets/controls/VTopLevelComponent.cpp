@@ -76,7 +76,8 @@ void VTopLevelComponent::UpdateAfterChildrenLoading()
     auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (parent == nullptr)
         ThrowCException("The parent component of toplevel " + getName().toStdString() +
-                        " should be a smartcomponent");
+                            " should be a smartcomponent",
+                        {"jucevelkarolib/src/widgets/VTopLevelComponent", 50});
     mPanelParent = parent;
     parent->addChildComponent(mPanel.get());
     parent->AddListener(this);

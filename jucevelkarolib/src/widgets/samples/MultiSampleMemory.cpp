@@ -24,7 +24,7 @@ MultiSampleMemory::MultiSampleMemory(DeclarativeUI::IParameterControllerGenerato
 {
     for (std::size_t i = 0; i < GetBindingCount(); ++i)
         if (GetBinding(i).controller == nullptr || !GetBinding(i).controller->IsData())
-            ThrowCException("MultiSampleMemory : each sample path param must be a data.", {kSource});
+            ThrowCException("MultiSampleMemory : each sample path param must be a data.", {kSource, 28});
     mListeners.resize(mSlotCount);
     mSamples.resize(mSlotCount);
     mPaths.resize(mSlotCount);

@@ -54,7 +54,8 @@ std::unique_ptr<SmartComponent> ZoomRuler::Create(const Node* node, const std::s
             char text[512];
             std::snprintf(text, sizeof text, "attribute max-zoom-factor too big: %f (max %f)", factor,
                           std::numeric_limits<double>::max());
-            ThrowCException(text, {kSource});
+            // Reported as the attribute readers report a value out of range.
+            ThrowCException(text, {"DeclarativeUI/UIBuilderUtils", 396});
         }
     }
     ruler->mMinZoomWidth = factor > 0.0 ? 1.0 / factor : 1.0;

@@ -22,7 +22,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> DoubleSlider::Create(const Node* 
                                 : parameters.paramIds.empty() ? 0u
                                                               : parameters.paramIds.front();
     auto slider = std::make_unique<DoubleSlider>(name, attributes, shared.mGenerator, first);
-    slider->LoadSliderImage(attributes, name, "double slider", 124, 128);
+    slider->LoadSliderImage(attributes, name, "double slider", 124, 128, kDoubleSliderSource);
     slider->BindParameters(*node, name, shared, parameters);
     return slider;
 }
@@ -35,7 +35,7 @@ bool DoubleSlider::SelectParam(int index)
                                 if (index < 0 || static_cast<std::size_t>(index) >= GetBindingCount())
                                     return;
                                 SelectParamIndex(index);
-                                UpdateDiscreteCount(68);
+                                UpdateDiscreteCount(68, kDoubleSliderSource);
                             });
 }
 

@@ -17,6 +17,8 @@ class DoubleSlider : public Slider
 public:
     using Slider::Slider;
 
+    static constexpr const char* kDoubleSliderSource = "jucevelkarolib/src/widgets/DoubleSlider";
+
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(const Node* node, const std::string& name,
                                                                  DeclarativeUI::SShared& shared);
 

@@ -188,7 +188,7 @@ void Slider::Init(const SSliderAttribute& attributes)
         mResetDurationMs = attributes.automaticResetMs;
 }
 
-void Slider::UpdateDiscreteCount(int line)
+void Slider::UpdateDiscreteCount(int line, const char* source)
 {
     IParameterController* controller = GetParameterController(kNoParamId);
     if (controller->IsDiscrete())
@@ -198,7 +198,7 @@ void Slider::UpdateDiscreteCount(int line)
         if (mDiscreteValueOffset != 0)
             ThrowCException(
                 "The slider attribute discrete-value-offset can be used only for discrete parameters.",
-                {kSource, line});
+                {source, line});
         mDiscreteCount = -1;
     }
 }
@@ -315,7 +315,7 @@ std::unique_ptr<SmartComponent> Slider::Create(const Node* node, const std::stri
 }
 
 void Slider::LoadSliderImage(const SSliderAttribute& attributes, const std::string& name, const char* what,
-                             int stripLine, int imageLine)
+                             int stripLine, int imageLine, const char* source)
 {
     if (attributes.image.empty())
         return;
@@ -323,11 +323,11 @@ void Slider::LoadSliderImage(const SSliderAttribute& attributes, const std::stri
     {
         if (!SetImageStrip("image", attributes.image))
             ThrowCException("Can't find image strip " + attributes.image + " for " + what + " " + name,
-                            {kSource, stripLine});
+                            {source, stripLine});
     }
     else if (!AddImage("image", attributes.image, true))
         ThrowCException("Can't find image " + attributes.image + " for " + what + " " + name,
-                        {kSource, imageLine});
+                        {source, imageLine});
 }
 
 void Slider::BindParameters(const Node& node, const std::string& name, DeclarativeUI::SShared& shared,

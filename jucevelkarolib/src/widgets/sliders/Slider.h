@@ -161,15 +161,15 @@ protected:
     void EndHandedOverGestures() override { CloseGesture(); }
     void Init(const SSliderAttribute& attributes);
     // The discrete count of the current parameter; a continuous one with a
-    // discrete value offset throws.
-    void UpdateDiscreteCount(int line);
+    // discrete value offset throws, naming source and line.
+    void UpdateDiscreteCount(int line, const char* source = kSource);
     bool IsLearning() const;
     void OpenValueEditor();
     void CloseValueEditor();
     // Loads the element's image or strip under "image"; what names the
-    // widget in the error.
+    // widget in the error, source and the lines its site.
     void LoadSliderImage(const SSliderAttribute& attributes, const std::string& name, const char* what,
-                         int stripLine, int imageLine);
+                         int stripLine, int imageLine, const char* source = kSource);
     // Size from the image, the element's parameter binding and tooltip.
     void BindParameters(const Node& node, const std::string& name, DeclarativeUI::SShared& shared,
                         const DeclarativeUI::ParametersAttributes& parameters);

@@ -16,6 +16,9 @@ namespace Velkaro::JuceVelkaroLib
 namespace
 {
 constexpr const char* kSlidersSource = "jucevelkarolib/src/widgets/sliders/Sliders";
+// The fixed lines the factory's two refusals name, whatever this file's layout.
+constexpr int kViewUnknownLine = 302;
+constexpr int kSliderUnknownLine = 309;
 
 struct SliderViewEntry
 {
@@ -78,10 +81,10 @@ std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<char>& node, cons
         typeIndex = FindSliderType(type);
         if (viewEntry == nullptr || typeIndex < 0)
             ThrowCException("ISlider: slider unknown. view:'" + view + "', type='" + type + "'",
-                            {kSlidersSource});
+                            {kSlidersSource, kSliderUnknownLine});
     }
     else if (viewEntry == nullptr)
-        ThrowCException("ISlider: view unknown:'" + view + "'", {kSlidersSource});
+        ThrowCException("ISlider: view unknown:'" + view + "'", {kSlidersSource, kViewUnknownLine});
 
     const SliderConstructor construct = viewEntry->constructors()[static_cast<std::size_t>(typeIndex)];
     std::unique_ptr<ISlider> slider = CreateComposedSlider(construct, viewEntry->readsOwnAttributes, node,

@@ -141,7 +141,7 @@ void TextSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared&
             if (text.empty() || semicolon == std::string::npos)
                 ThrowCException("text-for-value attribute malformed in " + name +
                                     ". Should be 'value_in_float;text'.",
-                                {kViewsSource});
+                                {kViewsSource, 1776});
             const float key = static_cast<float>(read.Evaluate(text.substr(0, semicolon)));
             mTextForValue[key] = text.substr(semicolon + 1);
         }
@@ -180,7 +180,7 @@ void TextSlider::UpdateAfterChildrenLoading()
     mTextEditor = std::make_unique<juce::TextEditor>(juce::String(), static_cast<juce::juce_wchar>(0));
     if (!mTextEditor)
         ThrowCException("Unable to create text editor for textslider : " + getName().toStdString(),
-                        {kViewsSource});
+                        {kViewsSource, 1830});
     mTextEditor->addListener(this);
     addChildComponent(mTextEditor.get());
     CloseEditor();

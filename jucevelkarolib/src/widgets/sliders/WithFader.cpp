@@ -20,7 +20,7 @@ WithFader::SShape WithFader::ParseShape(const std::string& text, const std::stri
         return Circle;
     if (text == "moustache-box")
         return MoustacheBox;
-    ThrowCException(name + ": Fader shape " + text + " doesn't exists.", {kFeaturesSource});
+    ThrowCException(name + ": Fader shape " + text + " doesn't exists.", {kFeaturesSource, 39});
 }
 
 void WithFader::SetAttributes(const Node* node, const std::string& name, DeclarativeUI::SShared& shared,
@@ -35,19 +35,19 @@ void WithFader::SetAttributes(const Node* node, const std::string& name, Declara
     if (!image.empty())
     {
         if (!slider.AddImage("fader-image", image, true))
-            ThrowCException("Fader image " + image + " doesn't exists.", {kFeaturesSource});
+            ThrowCException("Fader image " + image + " doesn't exists.", {kFeaturesSource, 56});
         if (mFaderSize == 0.0f)
         {
             int width = 0;
             int height = 0;
             if (!slider.GetImageInfo("fader-image", width, height))
-                ThrowCException("Can't get size of image: " + image, {kFeaturesSource});
+                ThrowCException("Can't get size of image: " + image, {kFeaturesSource, 66});
             mFaderSize =
                 static_cast<float>(slider.GetDragDirection() == ISlider::Horizontal ? width : height);
         }
     }
     else if (mFaderSize == 0.0f)
-        ThrowCException("Fader " + name + " needs a fader-image or a fader-size", {kFeaturesSource});
+        ThrowCException("Fader " + name + " needs a fader-image or a fader-size", {kFeaturesSource, 59});
     mColour = read.Colour("fader-color", mColour);
     mJumpToMouse = read.Bool("jump-to-mouse", mJumpToMouse);
     const float glowSize = read.Float("fader-glow-size", -1.0f);
@@ -64,7 +64,7 @@ void WithFader::SetAttributes(const Node* node, const std::string& name, Declara
     mWithText = read.Bool("fader-with-text", mWithText);
     if (mGlow && mInnerShadowRadius > 0.0f)
         ThrowCException(name + ": fader-glow and fader-inner-shadow-radius are exclusive.",
-                        {kFeaturesSource});
+                        {kFeaturesSource, 94});
     if (read.GetStyle() != nullptr && !read.Has("drag-release-pos"))
         slider.mDragReleasePos =
             slider.mAutomaticResetMs == -1 ? ISliderAttribute::Value : ISliderAttribute::Middle;

@@ -16,7 +16,7 @@ void WithNotifyOnMouseUp::SetAttributes(const Node*, const std::string& name, De
     if (mSecondaryParamIndex < 0)
         ThrowCException("(" + name +
                             ") WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ",
-                        {kFeaturesSource});
+                        {kFeaturesSource, 1894});
 }
 
 bool WithNotifyOnMouseUp::OnMouseEventFeature(int kind, const juce::MouseEvent&, int& paramId)

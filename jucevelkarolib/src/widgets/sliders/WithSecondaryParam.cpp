@@ -21,7 +21,7 @@ void WithSecondaryParam::SetAttributes(const Node* node, const std::string& name
     if (mSecondaryParamIdx < 0)
         ThrowCException("(" + name +
                             ") WithSecondaryParam requires a multiple-param with title \"secondary\" ",
-                        {kFeaturesSource});
+                        {kFeaturesSource, 299});
     const SliderXmlReader read(node, shared);
     mHideSecondaryTooltip = read.Bool("hide-secondary-tooltip", mHideSecondaryTooltip);
     mShowBothParams = read.Bool("show-both-params", mShowBothParams);

@@ -161,6 +161,53 @@ TEST_F(ComboboxCustomTest, ExcludedItemsHideAndDeletedButtonsAreForgotten)
     EXPECT_FLOAT_EQ(mTable.parameters[20].value, 1.0f);
 }
 
+TEST_F(ComboboxCustomTest, WithoutChangeCompPosThePanelStaysWhereItsXmlPutsIt)
+{
+    // Coordinates that would place the panel outside its parent are not
+    // checked, and the panel opens at its own place; the item buttons are
+    // still required.
+    struct Case
+    {
+        int buttons;
+        std::string error;
+    };
+    for (const Case& c : {Case{3, ""}, Case{2, "The item has not been defined panel_Item3 for component c"}})
+    {
+        mRoot->RemoveAllAttachedComponents();
+        ComboboxCustom* combo = BuildCustom(R"(change-comp-pos="0" custom-comp-x="5000")", c.buttons);
+        if (!c.error.empty())
+        {
+            EXPECT_EQ(combo, nullptr);
+            EXPECT_NE(mLastError.find(c.error), std::string::npos) << mLastError;
+            continue;
+        }
+        ASSERT_NE(combo, nullptr) << mLastError;
+        Open(*combo);
+        EXPECT_TRUE(combo->GetCustomComp()->isVisible());
+        EXPECT_EQ(combo->GetCustomComp()->getPosition(), juce::Point<int>(0, 0));
+    }
+}
+
+TEST_F(ComboboxCustomTest, ACloseChildThatIsNoButtonIsIgnored)
+{
+    const std::string xml = R"(<smartcomponent title="panel" x="0" y="0" w="100" h="60" hide="1">
+          <button title="panel_Item1" x="0" y="0" w="20" h="20"/>
+          <button title="panel_Item2" x="30" y="0" w="20" h="20"/>
+          <button title="panel_Item3" x="60" y="0" w="20" h="20"/>
+          <smartcomponent title="panel_Close" x="80" y="40" w="20" h="20"/></smartcomponent>
+        <combobox-custom title="c" param="20" custom-comp="panel" close-on-click="0"
+                         x="200" y="200" w="80" h="20"/>)";
+    ASSERT_TRUE(Build(xml)) << mBuilder->GetLastError();
+    auto* combo = Widget<ComboboxCustom>("c");
+    ASSERT_NE(combo, nullptr);
+    Open(*combo);
+    auto* notAButton = Widget<UI::SmartComponent>("panel_Close");
+    ASSERT_NE(notAButton, nullptr);
+    combo->ComponentClicked(notAButton, MouseAt(*notAButton, 5, 5));
+    EXPECT_TRUE(combo->IsOpen());
+    EXPECT_TRUE(combo->GetCustomComp()->isVisible()) << "no close button: the click closes nothing";
+}
+
 TEST_F(ComboboxCustomTest, OpenDropDownShowsTheMenuAndItsAnswerWritesInAGesture)
 {
     ComboboxCustom* combo = BuildCustom("");

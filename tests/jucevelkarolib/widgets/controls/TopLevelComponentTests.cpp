@@ -55,6 +55,25 @@ protected:
     std::string mError;
 };
 
+TEST_F(TopLevelComponentTest, AParentThatIsNoSmartComponentIsRefused)
+{
+    juce::Component plain;
+    VTopLevelComponent popup("lonely", 0);
+    plain.addChildComponent(popup);
+    try
+    {
+        popup.UpdateAfterChildrenLoading();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()),
+                  "The parent component of toplevel lonely should be a smartcomponent"
+                  "(jucevelkarolib/src/widgets/VTopLevelComponent:50)");
+    }
+    plain.removeChildComponent(&popup);
+}
+
 TEST_F(TopLevelComponentTest, ShowsCentredOverItsAnchorAndOnlyOnceItHasOne)
 {
     VTopLevelComponent* popup = BuildPopup(R"(<toplevel title="popup" x="0" y="0" w="100" h="60"/>)");

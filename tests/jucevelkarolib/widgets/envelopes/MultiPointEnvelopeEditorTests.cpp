@@ -56,6 +56,15 @@ public:
     std::vector<float> levels{0.0f, 1.0f, 0.0f};
     std::vector<float> curves{0.5f, 0.5f};
     std::vector<std::string> log;
+
+    // The drawing flags, as the attributes left them.
+    bool PrettyAlpha() const { return mPrettyAlpha; }
+    void PresetFlags(bool prettyAlpha, bool setValueOnMouseUp)
+    {
+        mPrettyAlpha = prettyAlpha;
+        mSetValueOnMouseUp = setValueOnMouseUp;
+    }
+    void SetFillAlpha(float alpha) { mFillAlpha = alpha; }
 };
 
 class EnvelopeTest : public ToolkitTest::Fixture
@@ -307,6 +316,65 @@ TEST_F(EnvelopeTest, PaintingWithoutReferenceHeightOrPointsIsSafe)
         wide->Paint(g);
     }
     EXPECT_GT(part.getPixelAt(100, 2).getAlpha(), 0);
+}
+
+TEST_F(EnvelopeTest, OptionalFlagsAreReadOnlyWhereTheirAttributesSayAndTheFillHasItsAlphaByte)
+{
+    // "pretty-alpha" counts only beside "draw-alpha"; an absent
+    // "set-value-on-mouse-up" clears what a derived class set before.
+    struct FlagCase
+    {
+        const char* element;
+        bool prettyAlpha;
+        bool setValueOnMouseUp;
+    };
+    const FlagCase flagCases[] = {
+        {R"(<e segment-color="ffff0000" max-points="4" pretty-alpha="1"/>)", false, false},
+        {R"(<e segment-color="ffff0000" max-points="4" draw-alpha="1" pretty-alpha="1"/>)", true, false},
+        {R"(<e segment-color="ffff0000" max-points="4" set-value-on-mouse-up="1"/>)", false, true},
+    };
+    for (const FlagCase& c : flagCases)
+    {
+        TableEnvelope editor;
+        editor.PresetFlags(false, true);
+        ToolkitTest::Xml xml(c.element);
+        editor.SetSpecificAttributes(xml.Root(), mShared);
+        EXPECT_EQ(editor.PrettyAlpha(), c.prettyAlpha) << c.element;
+        EXPECT_EQ(editor.GetSetValueOnMouseUp(), c.setValueOnMouseUp) << c.element;
+    }
+
+    // The flat fill's alpha byte, read under a flat curve far from its line.
+    struct FillCase
+    {
+        float fillAlpha;
+        int alphaByte;
+    };
+    for (const FillCase& c : {FillCase{0.3f, 76}, FillCase{1.0f, 255}, FillCase{0.0f, 0}})
+    {
+        auto editor = Make(R"(<e segment-color="ffff0000" max-points="5" draw-glow="0"/>)", 200, 100);
+        editor->levels = {0.8f, 0.8f, 0.8f};
+        editor->BuildPoints(false);
+        editor->SetFillAlpha(c.fillAlpha);
+        juce::Image image(juce::Image::ARGB, 200, 100, true);
+        {
+            juce::Graphics g(image);
+            editor->Paint(g);
+        }
+        EXPECT_EQ(image.getPixelAt(100, 80).getAlpha(), c.alphaByte) << c.fillAlpha;
+    }
+
+    // No handles yet: nothing at all, not even a bipolar editor's centre line.
+    TableEnvelope bare;
+    ToolkitTest::Xml xml(R"(<e segment-color="ffff0000" max-points="4" bipolar="1"/>)");
+    bare.SetSpecificAttributes(xml.Root(), mShared);
+    bare.setBounds(0, 0, 200, 100);
+    juce::Image image(juce::Image::ARGB, 200, 100, true);
+    {
+        juce::Graphics g(image);
+        bare.Paint(g);
+    }
+    for (int x = 0; x < 200; x += 10)
+        EXPECT_EQ(image.getPixelAt(x, 50).getAlpha(), 0) << x;
 }
 
 // Notes every placement and answers removals as told.

@@ -153,6 +153,7 @@ TEST_F(ZoomRulerTest, TheZoomFactorAttributeSetsTheNarrowestWindow)
     mBuilder->SetFactoryRegistries(&mComponents, &mActions);
     EXPECT_EQ(BuildRuler(R"(max-zoom-factor="1/0")"), nullptr);
     EXPECT_NE(mError.find("attribute max-zoom-factor too big"), std::string::npos) << mError;
+    EXPECT_NE(mError.find("(DeclarativeUI/UIBuilderUtils:396)"), std::string::npos) << mError;
 }
 
 } // namespace

@@ -133,23 +133,27 @@ TEST_F(SliderFactoryTest, ViewComesFromTheElementNameOrTheViewOfASliderElement)
 
 TEST_F(SliderFactoryTest, UnknownViewsAndTypesAreRefusedWithTheirTexts)
 {
+    // Each refusal names the factory's source and its own fixed line.
+    constexpr const char* kViewUnknownSite = "(jucevelkarolib/src/widgets/sliders/Sliders:302)";
+    constexpr const char* kSliderUnknownSite = "(jucevelkarolib/src/widgets/sliders/Sliders:309)";
     struct Case
     {
         const char* xml;
         const char* message;
+        const char* site;
     };
     const Case cases[] = {
-        {"<slider title='s' param='1' view='knob'/>", "ISlider: view unknown:'knob'"},
+        {"<slider title='s' param='1' view='knob'/>", "ISlider: view unknown:'knob'", kViewUnknownSite},
         {"<slider title='s' param='1' view='knob' type='fader'/>",
-         "ISlider: slider unknown. view:'knob', type='fader'"},
+         "ISlider: slider unknown. view:'knob', type='fader'", kSliderUnknownSite},
         {"<softbar title='s' param='1' type='Fader'/>",
-         "ISlider: slider unknown. view:'softbar', type='Fader'"},
+         "ISlider: slider unknown. view:'softbar', type='Fader'", kSliderUnknownSite},
         {"<softbar title='s' param='1' type='softbar'/>",
-         "ISlider: slider unknown. view:'softbar', type='softbar'"},
+         "ISlider: slider unknown. view:'softbar', type='softbar'", kSliderUnknownSite},
         {"<softbar title='s' param='1' type='mappedsensitivity'/>",
-         "ISlider: slider unknown. view:'softbar', type='mappedsensitivity'"},
+         "ISlider: slider unknown. view:'softbar', type='mappedsensitivity'", kSliderUnknownSite},
         {"<softbar title='s' param='1' type='modulationfader'/>",
-         "ISlider: slider unknown. view:'softbar', type='modulationfader'"},
+         "ISlider: slider unknown. view:'softbar', type='modulationfader'", kSliderUnknownSite},
     };
     for (const Case& c : cases)
     {
@@ -161,7 +165,27 @@ TEST_F(SliderFactoryTest, UnknownViewsAndTypesAreRefusedWithTheirTexts)
         }
         catch (const Velkaro::CException& error)
         {
-            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+            EXPECT_EQ(std::string(error.what()), std::string(c.message) + c.site) << c.xml;
+        }
+    }
+}
+
+TEST_F(SliderFactoryTest, ATextSliderWithAMalformedValueTextIsRefusedAtItsFixedLine)
+{
+    for (const char* text : {"", "0.5 half"})
+    {
+        ToolkitTest::Xml xml(std::string("<textslider title='s' param='1' text-for-value='") + text + "'/>");
+        try
+        {
+            Velkaro::JuceVelkaroLib::CreateSlider(*xml.Root(), "s", nullptr, mBuilder->GetShared());
+            ADD_FAILURE() << "no exception for '" << text << "'";
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()), "text-for-value attribute malformed in s. Should be "
+                                                 "'value_in_float;text'.(jucevelkarolib/src/widgets/sliders/"
+                                                 "SliderViews:1776)")
+                << text;
         }
     }
 }
@@ -174,13 +198,16 @@ TEST_F(SliderFactoryTest, FeatureRequirementsAreRefusedAndLeaveNothingInTheTree)
         const char* message;
     };
     const Case cases[] = {
-        {"double", "(s) WithSecondaryParam requires a multiple-param with title \"secondary\" "},
+        {"double", "(s) WithSecondaryParam requires a multiple-param with title \"secondary\" "
+                   "(jucevelkarolib/src/widgets/sliders/SliderFeatures:299)"},
         {"modulation", "(s) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" "},
         {"switch", "Can't find switch parameter for component s"},
         {"highlight", "WithHighlightedRegion: Can't find highlighted-region parameter for component s"},
         {"magnetic", "(s) WithMagnetism: need at least one <zone>."},
-        {"mouseupnotifier", "(s) WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" "},
-        {"fader", "Fader s needs a fader-image or a fader-size"},
+        {"mouseupnotifier", "(s) WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" "
+                            "(jucevelkarolib/src/widgets/sliders/SliderFeatures:1894)"},
+        {"fader",
+         "Fader s needs a fader-image or a fader-size(jucevelkarolib/src/widgets/sliders/SliderFeatures:59)"},
     };
     for (const Case& c : cases)
     {

@@ -73,22 +73,29 @@ TEST_F(SliderFaderTest, TheElementSetsTheCapSizeAndGlow)
 
 TEST_F(SliderFaderTest, RefusesElementsThatCannotMakeACap)
 {
+    // Each refusal names the features' source and its own fixed line.
     struct Case
     {
         std::string extra;
         const char* message;
+        const char* site;
     };
     const Case cases[] = {
         {"fader-size='10' fader-glow='1' fader-inner-shadow-radius='2'",
-         "s: fader-glow and fader-inner-shadow-radius are exclusive."},
-        {"fader-size='10' fader-shape='hexagon'", "s: Fader shape hexagon doesn't exists."},
-        {"fader-image='missing.png'", "Fader image missing.png doesn't exists."},
-        {"", "Fader s needs a fader-image or a fader-size"},
+         "s: fader-glow and fader-inner-shadow-radius are exclusive.",
+         "(jucevelkarolib/src/widgets/sliders/SliderFeatures:94)"},
+        {"fader-size='10' fader-shape='hexagon'", "s: Fader shape hexagon doesn't exists.",
+         "(jucevelkarolib/src/widgets/sliders/SliderFeatures:39)"},
+        {"fader-image='missing.png'", "Fader image missing.png doesn't exists.",
+         "(jucevelkarolib/src/widgets/sliders/SliderFeatures:56)"},
+        {"", "Fader s needs a fader-image or a fader-size",
+         "(jucevelkarolib/src/widgets/sliders/SliderFeatures:59)"},
     };
     for (const Case& c : cases)
     {
         const std::string error = BuildError(c.extra);
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.extra << "\n gave: " << error;
+        EXPECT_NE(error.find(std::string(c.message) + c.site), std::string::npos)
+            << c.extra << "\n gave: " << error;
         EXPECT_EQ(mBuilder->FindComponent("s"), nullptr) << c.extra;
     }
 }

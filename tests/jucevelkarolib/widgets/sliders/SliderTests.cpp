@@ -485,6 +485,34 @@ TEST_F(SliderTest, KnobFramesGhostAndAlphaHitTest)
     EXPECT_TRUE(slider->hitTest(30, 5));
 }
 
+TEST_F(SliderTest, AMissingImageIsRefusedWithTheWidgetsOwnSite)
+{
+    struct Case
+    {
+        std::string xml;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {R"(<knob title="s" x="0" y="0" w="40" h="100" param="10" image="gui/gone_.png" image-nb="4"/>)",
+         "Can't find image strip gui/gone_.png for slider s(jucevelkarolib/src/widgets/Slider:1331)"},
+        {R"(<knob title="s" x="0" y="0" w="40" h="100" param="10" image="gui/gone.png" style="kVerticalFader"/>)",
+         "Can't find image gui/gone.png for slider s(jucevelkarolib/src/widgets/Slider:1335)"},
+        {R"(<double_knob title="s" x="0" y="0" w="40" h="100" image="gui/gone_.png" image-nb="4">)"
+         R"(<multiple_params param="10"/><multiple_params param="11"/></double_knob>)",
+         "Can't find image strip gui/gone_.png for double slider "
+         "s(jucevelkarolib/src/widgets/DoubleSlider:124)"},
+        {R"(<double_knob title="s" x="0" y="0" w="40" h="100" image="gui/gone.png" style="kVerticalFader">)"
+         R"(<multiple_params param="10"/><multiple_params param="11"/></double_knob>)",
+         "Can't find image gui/gone.png for double slider s(jucevelkarolib/src/widgets/DoubleSlider:128)"},
+    };
+    for (const Case& c : cases)
+    {
+        mRoot->RemoveAllAttachedComponents();
+        EXPECT_FALSE(Build(c.xml)) << c.xml;
+        EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
 TEST_F(SliderTest, DoubleSliderEditsTheSecondWithShiftAndResetsBoth)
 {
     mTable.parameters[10].value = 0.0f;
