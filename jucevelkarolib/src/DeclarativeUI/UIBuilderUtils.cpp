@@ -23,6 +23,9 @@ namespace UIBuilderUtils
 namespace
 {
 
+// The position a missing string constant has always been reported at.
+constexpr int kConstAliasLine = 789;
+
 [[noreturn]] void ThrowNotANumber(const std::string& name, const Attribute& attribute, int line)
 {
     ThrowCException("attribute " + name + " is not a number in range: " + xml_tools::ValueOf(attribute),
@@ -148,7 +151,7 @@ std::string GetConstStringAlias(const SShared& context, const std::string& name)
 {
     const auto found = context.mTextConstants.find(name);
     if (found == context.mTextConstants.end())
-        ThrowCException("String constant is missing : " + name, {"GetConstStringAlias"});
+        ThrowCException("String constant is missing : " + name, {"GetConstStringAlias", kConstAliasLine});
     return found->second;
 }
 

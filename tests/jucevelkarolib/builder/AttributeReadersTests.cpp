@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
 namespace BuilderTest
@@ -151,6 +152,22 @@ TEST(AttributeReaders, TextsPassThroughTheTextConstants)
     Xml numeric("<e a='W'/>");
     ExpectFailure([&] { UIBuilderUtils::GetAttributeInt("a", numeric.Root(), nullptr, 0, kNumbers); },
                   "Unknown character in expression W", "constant");
+}
+
+TEST(AttributeReaders, AStringAliasIsACopyOfItsConstantAndAMissingOneNamesItsFixedPlace)
+{
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SShared context;
+    context.mTextConstants = {{"TITLE", "Tavorin"}};
+    EXPECT_EQ(UIBuilderUtils::GetConstStringAlias(context, "TITLE"), "Tavorin");
+    try
+    {
+        UIBuilderUtils::GetConstStringAlias(context, "SUBTITLE");
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_STREQ(error.what(), "String constant is missing : SUBTITLE(GetConstStringAlias:789)");
+    }
 }
 
 TEST(AttributeReaders, BooleansAreZeroOneOrANumericConstant)
