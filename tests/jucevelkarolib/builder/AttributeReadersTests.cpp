@@ -4,6 +4,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/graphics/IDrawable.h"
 
 namespace BuilderTest
 {
@@ -112,6 +113,81 @@ TEST(AttributeReaders, BoundIsInclusiveAndMessagesShowBothNumbers)
         SCOPED_TRACE(c.text);
         Xml xml(std::string("<e a='") + c.text + "'/>");
         ExpectFailure([&] { c.read(xml.Root()); }, c.message, kUtilsSource);
+    }
+}
+
+// The readers' messages end with the source and the fixed line each has
+// always named, whatever line of the file throws today.
+TEST(AttributeReaders, MessagesNameTheLinesTheyHaveAlwaysCarried)
+{
+    const double largest = std::numeric_limits<double>::max();
+    struct Case
+    {
+        const char* label;
+        const char* xml;
+        std::function<void(const Node*)> read;
+        std::string message;
+        int line;
+    } const cases[] = {
+        {"optional too big", "<e a='11'/>",
+         [](const Node* n) { UIBuilderUtils::GetAttributeInt("a", n, nullptr, 0, kNumbers, 10); },
+         "attribute a too big: 11 (max 10)", 396},
+        {"required missing", "<e/>",
+         [](const Node* n)
+         { UIBuilderUtils::GetRequiredAttributeInt("a", n, nullptr, kNumbers, 10, "knob"); },
+         "knob: Attribute (a) required not defined", 362},
+        {"required too big", "<e a='11'/>",
+         [](const Node* n)
+         { UIBuilderUtils::GetRequiredAttributeInt("a", n, nullptr, kNumbers, 10, "knob"); },
+         "knob: attribute a too big: 11 (max 10)", 367},
+        {"double too big", "<e a='2'/>",
+         [](const Node* n) { UIBuilderUtils::GetAttributeDouble("a", n, nullptr, kNumbers, 0.0, 1.0); },
+         "attribute a too big: 2.000000 (max 1.000000)", 680},
+        {"required double missing", "<e/>",
+         [largest](const Node* n)
+         { UIBuilderUtils::GetRequiredAttributeDouble("a", n, nullptr, kNumbers, largest, ""); },
+         "Attribute (a) required not defined", 660},
+        {"required double too big", "<e a='2'/>",
+         [](const Node* n)
+         { UIBuilderUtils::GetRequiredAttributeDouble("a", n, nullptr, kNumbers, 1.0, "c"); },
+         "c: attribute a too big: 2.000000 (max 1.000000)", 664},
+        {"required string missing", "<e/>",
+         [](const Node* n) { UIBuilderUtils::GetRequiredAttributeString("a", n, nullptr, {}, ""); },
+         "Attribute (a) required not defined", 610},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Xml xml(c.xml);
+        try
+        {
+            c.read(xml.Root());
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()),
+                      c.message + "(" + kUtilsSource + ":" + std::to_string(c.line) + ")");
+        }
+    }
+}
+
+// A drawable of a kind the copy does not know is refused with its name.
+TEST(AttributeReaders, CopyingADrawableOfAnUnknownKindIsRefused)
+{
+    struct Unknown : Velkaro::JuceVelkaroLib::IDrawable
+    {
+        Unknown() : IDrawable("odd") {}
+        void Paint(juce::Graphics&) override {}
+    } const drawable;
+    try
+    {
+        UIBuilderUtils::CopyDrawable(drawable);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_STREQ(error.what(), "Can't copy drawable odd: Unknown drawable type.(CopyDrawable:2115)");
     }
 }
 
