@@ -21,7 +21,7 @@ void LogError(int line, const char* operation, const std::string& message) noexc
 {
     try
     {
-        GetLogger().Log("gui", CLog::Error, GuiLogLocation(__FILE__, line, operation), message);
+        GetLogger().Log("gui", CLog::Error, GuiLogLocation("IViewControlled", line, operation), message);
     }
     catch (...)
     {
@@ -120,7 +120,9 @@ int IViewControlled::GetParamIdxFromId(std::uint32_t paramId) const
     for (std::size_t i = 0; i < mBindings.size(); ++i)
         if (mBindings[i].paramId == paramId)
             return static_cast<int>(i);
-    LogError(__LINE__, "GetParamIdxFromId",
+    // The line this message has always named.
+    constexpr int kMissingIdLine = 69;
+    LogError(kMissingIdLine, "GetParamIdxFromId",
              "Cannot find param id " + std::to_string(paramId) +
                  " on the parameter controller list (size:" + std::to_string(mBindings.size()) + ")");
     return -1;

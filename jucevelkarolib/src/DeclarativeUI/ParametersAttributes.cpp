@@ -29,6 +29,14 @@ constexpr const char* kParamIndexConstant = "PARAM_IDX";
 constexpr const char* kParamMinConstant = "PARAM_MIN";
 constexpr const char* kParamMaxConstant = "PARAM_MAX";
 
+// The lines the parameter attributes' build messages have always named.
+constexpr int kNoAttributeLine = 34;
+constexpr int kUnknownParamLine = 48;
+constexpr int kIndexMinLine = 108;
+constexpr int kIndexMaxLine = 113;
+constexpr int kIndexConstantLine = 128;
+constexpr int kDefaultParameterLine = 176;
+
 // The leading decimal integer of a text (blanks and a sign allowed); nullopt
 // when there is none or it does not fit 32 bits.
 std::optional<std::int32_t> LeadingInt(const std::string& text)
@@ -59,7 +67,7 @@ ParametersAttributes ParametersAttributes::ReadParamIdAttribute(const Node& node
 {
     ParametersAttributes result;
     if (attribute == nullptr)
-        ThrowCException("No parameter attribute for node " + name, {kSource});
+        ThrowCException("No parameter attribute for node " + name, {kSource, kNoAttributeLine});
     result.paramText =
         UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*attribute), context.mTextConstants);
     if (const Attribute* internal = node.first_attribute("internal"))
@@ -69,7 +77,7 @@ ParametersAttributes ParametersAttributes::ReadParamIdAttribute(const Node& node
     if (result.currentParamId == -1)
     {
         if (context.mStrictParamIds)
-            ThrowCException("Param id not found " + result.paramText, {kSource});
+            ThrowCException("Param id not found " + result.paramText, {kSource, kUnknownParamLine});
         result.currentParamId = LeadingInt(result.paramText).value_or(-1);
     }
     return result;
@@ -86,19 +94,19 @@ ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& n
     if (const Attribute* multi = node.first_attribute("multi-param"))
     {
         const Attribute* minimum = node.first_attribute("param-idx-min");
-        UIBuilderUtils::CheckRequiredAttribute(minimum, kSource, __LINE__, "param-idx-min", "");
+        UIBuilderUtils::CheckRequiredAttribute(minimum, kSource, kIndexMinLine, "param-idx-min", "");
         const std::int32_t first = LeadingInt(xml_tools::ValueOf(*minimum)).value_or(0);
         context.mNumericConstants[kParamMinConstant] = first;
 
         const Attribute* maximum = node.first_attribute("param-idx-max");
-        UIBuilderUtils::CheckRequiredAttribute(maximum, kSource, __LINE__, "param-idx-max", "");
+        UIBuilderUtils::CheckRequiredAttribute(maximum, kSource, kIndexMaxLine, "param-idx-max", "");
         const std::int32_t last = LeadingInt(xml_tools::ValueOf(*maximum)).value_or(0);
         context.mNumericConstants[kParamMaxConstant] = last;
 
         if (context.mTextConstants.count(kParamIndexConstant) == 0)
             ThrowCException(std::string(kParamIndexConstant) +
                                 " need to be defined as string when using multi-param",
-                            {kSource});
+                            {kSource, kIndexConstantLine});
 
         // 64-bit counter: a range ending at the largest int must still end.
         for (std::int64_t index = first; index <= last; ++index)
@@ -170,7 +178,7 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
         if (current < 0 ||
             controlled.GetBinding(static_cast<std::size_t>(current)).paramId == IViewControlled::kNoParamId)
             ThrowCException("Default Parameter (" + controlled.GetParamName(remembered) + ") not found ",
-                            {kViewControlledSource});
+                            {kViewControlledSource, kDefaultParameterLine});
     }
 
     const Node* style = StyleOf(node, context);

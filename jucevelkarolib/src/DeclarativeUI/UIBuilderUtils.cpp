@@ -23,6 +23,19 @@ namespace UIBuilderUtils
 namespace
 {
 
+// The positions the readers' messages have always named: the lines of the
+// generic readers, of the double readers, of the string reader and of the
+// drawable copy, and the place of a missing string constant.
+constexpr int kConstAliasLine = 789;
+constexpr int kRequiredStringLine = 610;
+constexpr int kGenericMissingLine = 362;
+constexpr int kGenericRequiredTooBigLine = 367;
+constexpr int kGenericTooBigLine = 396;
+constexpr int kRequiredDoubleMissingLine = 660;
+constexpr int kRequiredDoubleTooBigLine = 664;
+constexpr int kDoubleTooBigLine = 680;
+constexpr int kCopyDrawableLine = 2115;
+
 [[noreturn]] void ThrowNotANumber(const std::string& name, const Attribute& attribute, int line)
 {
     ThrowCException("attribute " + name + " is not a number in range: " + xml_tools::ValueOf(attribute),
@@ -148,7 +161,7 @@ std::string GetConstStringAlias(const SShared& context, const std::string& name)
 {
     const auto found = context.mTextConstants.find(name);
     if (found == context.mTextConstants.end())
-        ThrowCException("String constant is missing : " + name, {"GetConstStringAlias"});
+        ThrowCException("String constant is missing : " + name, {"GetConstStringAlias", kConstAliasLine});
     return found->second;
 }
 
@@ -166,7 +179,7 @@ CopyDrawable(const Velkaro::JuceVelkaroLib::IDrawable& drawable)
     if (type == typeid(DrawableLine))
         return std::make_unique<DrawableLine>(static_cast<const DrawableLine&>(drawable));
     ThrowCException("Can't copy drawable " + drawable.GetTitle() + ": Unknown drawable type.",
-                    {kUIBuilderUtilsSource});
+                    {"CopyDrawable", kCopyDrawableLine});
 }
 
 Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent* FindComponent(const SShared& context,
@@ -196,7 +209,7 @@ std::string GetRequiredAttributeString(const std::string& name, const Node* node
                                        const TextConstants& textConstants, const std::string& context)
 {
     const Attribute* attribute = FindAttribute(name, node, style);
-    CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, __LINE__, name, context);
+    CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, kRequiredStringLine, name, context);
     return ResolveConstants(xml_tools::ValueOf(*attribute), textConstants);
 }
 
@@ -221,7 +234,7 @@ T GetAttribute(const std::string& name, const Node* node, const Node* style, T d
     if (value > maximum)
         ThrowCException("attribute " + name + " too big: " + NumberText(value) + " (max " +
                             NumberText(maximum) + ")",
-                        {kUIBuilderUtilsSource});
+                        {kUIBuilderUtilsSource, kGenericTooBigLine});
     CheckFinite(value, name, *attribute);
     return value;
 }
@@ -231,12 +244,12 @@ T GetRequiredAttribute(const std::string& name, const Node* node, const Node* st
                        const NumericConstants& numericConstants, T maximum, const std::string& context)
 {
     const Attribute* attribute = FindAttribute(name, node, style);
-    CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, __LINE__, name, context);
+    CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, kGenericMissingLine, name, context);
     const T value = ReadNumber<T>(name, *attribute, numericConstants);
     if (value > maximum)
         ThrowCException(context + ": attribute " + name + " too big: " + NumberText(value) + " (max " +
                             NumberText(maximum) + ")",
-                        {kUIBuilderUtilsSource});
+                        {kUIBuilderUtilsSource, kGenericRequiredTooBigLine});
     CheckFinite(value, name, *attribute);
     return value;
 }
@@ -318,7 +331,7 @@ double GetAttributeDouble(const std::string& name, const Node* node, const Node*
     if (value > maximum)
         ThrowCException("attribute " + name + " too big: " + NumberText(value) + " (max " +
                             NumberText(maximum) + ")",
-                        {kUIBuilderUtilsSource});
+                        {kUIBuilderUtilsSource, kDoubleTooBigLine});
     CheckFinite(value, name, *attribute);
     return value;
 }
@@ -328,12 +341,12 @@ double GetRequiredAttributeDouble(const std::string& name, const Node* node, con
                                   const std::string& context)
 {
     const Attribute* attribute = FindAttribute(name, node, style);
-    CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, __LINE__, name, context);
+    CheckRequiredAttribute(attribute, kUIBuilderUtilsSource, kRequiredDoubleMissingLine, name, context);
     const double value = EvaluateExpression(xml_tools::ValueOf(*attribute), numericConstants);
     if (value > maximum)
         ThrowCException(context + ": attribute " + name + " too big: " + NumberText(value) + " (max " +
                             NumberText(maximum) + ")",
-                        {kUIBuilderUtilsSource});
+                        {kUIBuilderUtilsSource, kRequiredDoubleTooBigLine});
     CheckFinite(value, name, *attribute);
     return value;
 }

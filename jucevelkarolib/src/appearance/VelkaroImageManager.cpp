@@ -335,10 +335,15 @@ juce::Drawable* VelkaroImageManager::GetDrawable(const std::string& name)
     try
     {
         const std::string path = GetImageFilePath(name);
+        // An absolute name with nothing there is not remembered: the file
+        // may be put there later.
+        if (path.empty())
+            return nullptr;
         std::unique_ptr<juce::Drawable> drawable;
         if (IsAbsolute(path))
             drawable = juce::Drawable::createFromImageFile(juce::File(juce::String::fromUTF8(path.c_str())));
-        // A miss is stored as null too, so it is not searched for again.
+        // A miss in the resource folders is stored as null, so it is not
+        // searched for again.
         juce::Drawable* result = drawable.get();
         mDrawables.emplace(name, std::move(drawable));
         return result;

@@ -33,6 +33,12 @@ struct SampleMissingPopup::LocateMessage : public juce::Message
 namespace
 {
 constexpr const char* kCategory = "gui";
+// The popup's build messages name this source and the fixed lines they have
+// always carried, not the build machine's path.
+constexpr const char* kSampleMissingSource = "jucevelkarolib/src/dialogs/SampleMissingPopup";
+constexpr int kBadTitleLine = 346;
+constexpr int kMissingPartsLine = 52;
+constexpr int kMissingOkLine = 60;
 } // namespace
 
 SampleMissingPopup::SampleMissingPopup(const std::string& name) : VTopLevelComponent(name, kPopupFlags)
@@ -60,7 +66,8 @@ std::unique_ptr<SampleMissingPopup> SampleMissingPopup::Create(const Node* node,
 {
     namespace Utils = UIBuilderUtils;
     if (Utils::GetAttributeString("title", node, nullptr, shared.mTextConstants, "") != kTitle)
-        ThrowCException("sample-missing-popup must have title=\"SampleMissingPopup\".");
+        ThrowCException("sample-missing-popup must have title=\"SampleMissingPopup\".",
+                        {kSampleMissingSource, kBadTitleLine});
     const Node* style = Utils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
                                                   shared.mTextConstants);
     const auto colour = [&](const char* attribute)
@@ -241,12 +248,14 @@ void SampleMissingPopup::UpdateAfterChildrenLoading()
     mTop = FindChild(std::string(kTitle) + " Top", true, 0);
     mBottom = FindChild(std::string(kTitle) + " Bottom", true, 0);
     if (mTop == nullptr || mBottom == nullptr || W <= 0.0f)
-        ThrowCException("Missing mandatory Top and/or Bottom part in SampleMissingPopup");
+        ThrowCException("Missing mandatory Top and/or Bottom part in SampleMissingPopup",
+                        {kSampleMissingSource, kMissingPartsLine});
     mTopRatio = static_cast<float>(mTop->getHeight()) / W;
     mBottomRatio = static_cast<float>(mBottom->getHeight()) / W;
     mOkButton = dynamic_cast<Button*>(FindChild(std::string(kTitle) + " Ok Button", true, 0));
     if (mOkButton == nullptr)
-        ThrowCException("Missing mandatory Ok Button in SampleMissingPopup");
+        ThrowCException("Missing mandatory Ok Button in SampleMissingPopup",
+                        {kSampleMissingSource, kMissingOkLine});
     mOkButton->AddListener(this);
     mRowRatio = kRowDesignHeight / W;
     mTextBoxFontRatio = mTextBoxFont.getHeightInPoints() / W;

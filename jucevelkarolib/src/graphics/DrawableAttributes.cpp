@@ -377,10 +377,10 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
         drawable.SetText(UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*text), context.mTextConstants));
         drawable.SetJustification(juce::Justification(kCentredJustification));
     }
-    // Read as a switch: "0" turns upper case off, so a style can cancel it
-    // (taken as a mere presence flag, "0" would switch it on).
-    if (const Attribute* upperCase = UIBuilderUtils::FindAttribute("uppercase", node, style))
-        drawable.SetUpperCase(xml_tools::ValueOf(*upperCase) != "0");
+    // A presence flag: whatever its value, the attribute switches upper case
+    // on, as the GUI files have always used it.
+    if (UIBuilderUtils::FindAttribute("uppercase", node, style) != nullptr)
+        drawable.SetUpperCase(true);
     if (const Attribute* justify = UIBuilderUtils::FindAttribute("text-justify", node, style))
         drawable.SetJustification(juce::Justification(
             GetJustificationFromAttribute(xml_tools::ValueOf(*justify), drawable.GetTitle())));

@@ -236,7 +236,9 @@ TEST_F(ParameterBindingTest, LookUpsOutsideTheListLogAndAnswerMinusOne)
     BoundWidget widget(generator, {7, 8});
     EXPECT_EQ(widget.GetParamIdFromIdx(5), 0xFFFFFFFFu);
     EXPECT_EQ(widget.GetParamIdxFromId(42), -1);
-    EXPECT_EQ(log.Count("gui", "error", "Cannot find param id 42 on the parameter controller list (size:2)"),
+    EXPECT_EQ(log.Count("gui", "error",
+                        "IViewControlled:69 [ GetParamIdxFromId ] Cannot find param id 42 on the parameter "
+                        "controller list (size:2)"),
               1u);
     EXPECT_FALSE(widget.IsParamNotified(5));
 }

@@ -159,6 +159,15 @@ TEST_F(ImageManagerTest, RemembersMissingFramesAndDrawablesUntilReloaded)
     EXPECT_EQ(Images().GetImageFromStrip(strip, 7)->getPixelAt(0, 0), kBlue);
 }
 
+TEST_F(ImageManagerTest, AMissingDrawableAtAnAbsolutePathIsLookedForAgain)
+{
+    const std::string absolute = Folder() + "arrives.svg";
+    EXPECT_EQ(Images().GetDrawable(absolute), nullptr);
+    WriteFile(mResources / "arrives.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)");
+    EXPECT_NE(Images().GetDrawable(absolute), nullptr);
+}
+
 TEST_F(ImageManagerTest, NeverReadsImagesFromTheWorkingFolder)
 {
     const fs::path workingFolder = TestRoot() / "working-folder";

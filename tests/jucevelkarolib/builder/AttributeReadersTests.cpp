@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/graphics/IDrawable.h"
 
 namespace BuilderTest
 {
@@ -114,6 +116,81 @@ TEST(AttributeReaders, BoundIsInclusiveAndMessagesShowBothNumbers)
     }
 }
 
+// The readers' messages end with the source and the fixed line each has
+// always named, whatever line of the file throws today.
+TEST(AttributeReaders, MessagesNameTheLinesTheyHaveAlwaysCarried)
+{
+    const double largest = std::numeric_limits<double>::max();
+    struct Case
+    {
+        const char* label;
+        const char* xml;
+        std::function<void(const Node*)> read;
+        std::string message;
+        int line;
+    } const cases[] = {
+        {"optional too big", "<e a='11'/>",
+         [](const Node* n) { UIBuilderUtils::GetAttributeInt("a", n, nullptr, 0, kNumbers, 10); },
+         "attribute a too big: 11 (max 10)", 396},
+        {"required missing", "<e/>",
+         [](const Node* n)
+         { UIBuilderUtils::GetRequiredAttributeInt("a", n, nullptr, kNumbers, 10, "knob"); },
+         "knob: Attribute (a) required not defined", 362},
+        {"required too big", "<e a='11'/>",
+         [](const Node* n)
+         { UIBuilderUtils::GetRequiredAttributeInt("a", n, nullptr, kNumbers, 10, "knob"); },
+         "knob: attribute a too big: 11 (max 10)", 367},
+        {"double too big", "<e a='2'/>",
+         [](const Node* n) { UIBuilderUtils::GetAttributeDouble("a", n, nullptr, kNumbers, 0.0, 1.0); },
+         "attribute a too big: 2.000000 (max 1.000000)", 680},
+        {"required double missing", "<e/>",
+         [largest](const Node* n)
+         { UIBuilderUtils::GetRequiredAttributeDouble("a", n, nullptr, kNumbers, largest, ""); },
+         "Attribute (a) required not defined", 660},
+        {"required double too big", "<e a='2'/>",
+         [](const Node* n)
+         { UIBuilderUtils::GetRequiredAttributeDouble("a", n, nullptr, kNumbers, 1.0, "c"); },
+         "c: attribute a too big: 2.000000 (max 1.000000)", 664},
+        {"required string missing", "<e/>",
+         [](const Node* n) { UIBuilderUtils::GetRequiredAttributeString("a", n, nullptr, {}, ""); },
+         "Attribute (a) required not defined", 610},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Xml xml(c.xml);
+        try
+        {
+            c.read(xml.Root());
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Velkaro::CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()),
+                      c.message + "(" + kUtilsSource + ":" + std::to_string(c.line) + ")");
+        }
+    }
+}
+
+// A drawable of a kind the copy does not know is refused with its name.
+TEST(AttributeReaders, CopyingADrawableOfAnUnknownKindIsRefused)
+{
+    struct Unknown : Velkaro::JuceVelkaroLib::IDrawable
+    {
+        Unknown() : IDrawable("odd") {}
+        void Paint(juce::Graphics&) override {}
+    } const drawable;
+    try
+    {
+        UIBuilderUtils::CopyDrawable(drawable);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_STREQ(error.what(), "Can't copy drawable odd: Unknown drawable type.(CopyDrawable:2115)");
+    }
+}
+
 TEST(AttributeReaders, RequiredReadersNameTheMissingAttribute)
 {
     Xml xml("<e/>");
@@ -151,6 +228,22 @@ TEST(AttributeReaders, TextsPassThroughTheTextConstants)
     Xml numeric("<e a='W'/>");
     ExpectFailure([&] { UIBuilderUtils::GetAttributeInt("a", numeric.Root(), nullptr, 0, kNumbers); },
                   "Unknown character in expression W", "constant");
+}
+
+TEST(AttributeReaders, AStringAliasIsACopyOfItsConstantAndAMissingOneNamesItsFixedPlace)
+{
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SShared context;
+    context.mTextConstants = {{"TITLE", "Tavorin"}};
+    EXPECT_EQ(UIBuilderUtils::GetConstStringAlias(context, "TITLE"), "Tavorin");
+    try
+    {
+        UIBuilderUtils::GetConstStringAlias(context, "SUBTITLE");
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_STREQ(error.what(), "String constant is missing : SUBTITLE(GetConstStringAlias:789)");
+    }
 }
 
 TEST(AttributeReaders, BooleansAreZeroOneOrANumericConstant)

@@ -59,6 +59,57 @@ TEST_F(BuilderCompletion, TheMissingSamplePopupIsBuiltAndKeptByTheBuilder)
     EXPECT_EQ(mBuilder->GetSampleMissingPopup(), nullptr) << "the builder kept a popup that is gone";
 }
 
+struct BrokenPopupCase
+{
+    const char* label;
+    const char* title;  // the element's title
+    const char* top;    // the top part's title
+    const char* okKind; // the element of the OK button
+    const char* error;  // the whole build error, from the message to its site
+};
+
+class BrokenMissingSamplePopup : public BuilderCompletion,
+                                 public ::testing::WithParamInterface<BrokenPopupCase>
+{
+};
+
+// The build error names the popup's own source and line, never the path of
+// the machine the plug-in was built on.
+TEST_P(BrokenMissingSamplePopup, IsRefusedWithItsMessageAndSite)
+{
+    const BrokenPopupCase& c = GetParam();
+    WriteGui("broken_popup_gui.xml", std::string("<rootnode><components x='0' y='0' w='400' h='300'>"
+                                                 "<sample-missing-popup title='") +
+                                         c.title +
+                                         "' x='0' y='0' w='300' h='200'>"
+                                         "<smartcomponent title='" +
+                                         c.top +
+                                         "' x='0' y='0' w='300' h='40'/>"
+                                         "<smartcomponent title='SampleMissingPopup Bottom' x='0' y='160' "
+                                         "w='300' h='40'><" +
+                                         c.okKind +
+                                         " title='SampleMissingPopup Ok Button' x='10' y='5' w='60' h='30'/>"
+                                         "</smartcomponent></sample-missing-popup>"
+                                         "</components></rootnode>");
+    EXPECT_FALSE(Build("broken_popup_gui.xml")) << c.label;
+    EXPECT_NE(mBuilder->GetLastError().find(c.error), std::string::npos)
+        << c.label << ": " << mBuilder->GetLastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Popups, BrokenMissingSamplePopup,
+    ::testing::Values(BrokenPopupCase{"another title", "MissingSamples", "SampleMissingPopup Top", "button",
+                                      "sample-missing-popup must have title=\"SampleMissingPopup\"."
+                                      "(jucevelkarolib/src/dialogs/SampleMissingPopup:346)"},
+                      BrokenPopupCase{"no top part", "SampleMissingPopup", "SampleMissingPopup Head",
+                                      "button",
+                                      "Missing mandatory Top and/or Bottom part in SampleMissingPopup"
+                                      "(jucevelkarolib/src/dialogs/SampleMissingPopup:52)"},
+                      BrokenPopupCase{"OK is no button", "SampleMissingPopup", "SampleMissingPopup Top",
+                                      "smartcomponent",
+                                      "Missing mandatory Ok Button in SampleMissingPopup"
+                                      "(jucevelkarolib/src/dialogs/SampleMissingPopup:60)"}));
+
 TEST_F(BuilderCompletion, AGuiWithoutThePopupHasNone)
 {
     ASSERT_TRUE(Build()) << mBuilder->GetLastError();

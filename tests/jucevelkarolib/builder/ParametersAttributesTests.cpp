@@ -203,6 +203,7 @@ struct RefusalCase
     bool strict;
     bool declareIndex;
     const char* message;
+    int line; // the line the message names; 0: not one of this file's own
 };
 
 class ParameterRefusalTest : public ParametersAttributesTest,
@@ -219,23 +220,35 @@ TEST_P(ParameterRefusalTest, RefusesWithItsMessage)
     const Xml xml(c.xml);
     ExpectFailure([&] { ParametersAttributes::ReadParameterAttributes(*xml.Root(), "knob", Shared()); },
                   c.message, kAttributesSource);
+    if (c.line == 0)
+        return;
+    try
+    {
+        ParametersAttributes::ReadParameterAttributes(*xml.Root(), "knob", Shared());
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()),
+                  std::string(c.message) + "(" + kAttributesSource + ":" + std::to_string(c.line) + ")");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ParametersAttributes, ParameterRefusalTest,
     ::testing::Values(
-        RefusalCase{"StrictUnknownName", "<knob param='Nothing'/>", true, true, "Param id not found Nothing"},
-        RefusalCase{"StrictUnknownNumber", "<knob param='77'/>", true, true, "Param id not found 77"},
+        RefusalCase{"StrictUnknownName", "<knob param='Nothing'/>", true, true, "Param id not found Nothing",
+                    48},
+        RefusalCase{"StrictUnknownNumber", "<knob param='77'/>", true, true, "Param id not found 77", 48},
         RefusalCase{"MultiParamWithoutMinimum", "<knob multi-param='Osc PARAM_IDX' param-idx-max='2'/>",
-                    false, true, "Attribute (param-idx-min) required not defined"},
+                    false, true, "Attribute (param-idx-min) required not defined", 108},
         RefusalCase{"MultiParamWithoutMaximum", "<knob multi-param='Osc PARAM_IDX' param-idx-min='1'/>",
-                    false, true, "Attribute (param-idx-max) required not defined"},
+                    false, true, "Attribute (param-idx-max) required not defined", 113},
         RefusalCase{"MultiParamWithoutIndexConstant",
                     "<knob multi-param='Osc PARAM_IDX' param-idx-min='1' param-idx-max='2'/>", false, false,
-                    "PARAM_IDX need to be defined as string when using multi-param"},
+                    "PARAM_IDX need to be defined as string when using multi-param", 128},
         RefusalCase{"MultipleParamsWithoutParam",
                     "<knob><params><multiple_params title='x'/></params></knob>", false, true,
-                    "Attribute (param) required not defined"}),
+                    "Attribute (param) required not defined", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ParametersAttributesTest, ReadParamIdAttributeRefusesAMissingAttribute)
@@ -243,6 +256,15 @@ TEST_F(ParametersAttributesTest, ReadParamIdAttributeRefusesAMissingAttribute)
     const Xml xml("<knob/>");
     ExpectFailure([&] { ParametersAttributes::ReadParamIdAttribute(*xml.Root(), "knob", nullptr, Shared()); },
                   "No parameter attribute for node knob", kAttributesSource);
+    try
+    {
+        ParametersAttributes::ReadParamIdAttribute(*xml.Root(), "knob", nullptr, Shared());
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()),
+                  std::string("No parameter attribute for node knob(") + kAttributesSource + ":34)");
+    }
 }
 
 TEST_F(ParametersAttributesTest, FindParamNameGivesTheFirstEqualPosition)
@@ -331,7 +353,7 @@ TEST_F(InitViewControlledTest, RebuildOntoNoParameterIsRefused)
     {
         const std::string text = error.what();
         EXPECT_EQ(text.rfind("Default Parameter (", 0), 0u) << text;
-        EXPECT_NE(text.find(") not found (jucevelkarolib/src/DeclarativeUI/IViewControlled:"),
+        EXPECT_NE(text.find(") not found (jucevelkarolib/src/DeclarativeUI/IViewControlled:176)"),
                   std::string::npos)
             << text;
     }
