@@ -60,8 +60,6 @@ public:
     virtual bool IsMidiAssignable() { return false; }
     // The bound parameter's id; 0xFFFFFFFF for a controller without one.
     virtual std::uint32_t GetParamId() const { return 0xFFFFFFFFu; }
-    virtual bool GetMidiFlagA() { return false; }
-    virtual bool GetMidiFlagB() { return false; }
     virtual void SetMidiAssignable(MidiAssignable* midi) { mMidiAssignable = midi; }
     MidiAssignable* GetMidiAssignable() const noexcept { return mMidiAssignable; }
 
@@ -127,6 +125,9 @@ public:
     // A macro may drive it; it may be a macro's target.
     virtual bool IsMappable() { return false; }
     virtual bool IsMapTarget() { return false; }
+    // May be assigned to a macro in map-assign mode (asked by
+    // MidiAssignable::Init, as IsMidiAssignable and IsMappable are).
+    virtual bool IsMacroAssignable() { return IsMapTarget(); }
 
     // MIDI learn is on and this parameter is the one waiting for a controller.
     virtual bool IsSelectedForMidiLearn() { return false; }

@@ -9,99 +9,182 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-void MidiAssignable::Init(IMidiAssignmentManager* manager, juce::Component* component,
+namespace
+{
+constexpr std::uint32_t kLearnNoColour = 0x00FFFFFFu;
+// Blue-violet and red, each with alpha 0x7F.
+constexpr std::uint32_t kLearnNotAssignedColour = 0x7F8A2BE2u;
+constexpr std::uint32_t kLearnAssignedColour = 0x7FFF0000u;
+constexpr std::uint32_t kLearnFrameColour = 0xFF000000u;
+} // namespace
+
+void MidiAssignable::Init(IMidiAssignmentManager* manager, juce::Component* owner,
                           DeclarativeUI::IParameterController* controller)
 {
-    if (component == nullptr)
+    if (owner == nullptr)
         ThrowCException("Cannot have a parent null");
     mManager = manager;
-    mComponent = component;
+    mOwner = owner;
+    if (controller == nullptr)
+        return;
     InitForComponent(controller);
 }
 
 void MidiAssignable::InitForComponent(DeclarativeUI::IParameterController* controller)
 {
-    if (controller == nullptr)
-        return;
-    mAssignable = controller->IsMidiAssignable();
-    controller->SetMidiAssignable(this);
-    // The channel and controller number come from the working copy of the
-    // manager's current user configuration.
-    mChannel = -1;
-    mControllerNumber = -1;
-    const std::uint32_t paramId = controller->GetParamId();
-    if (mManager != nullptr && paramId != 0xFFFFFFFFu)
+    mMidiAssignable = controller != nullptr && mOwner != nullptr && controller->IsMidiAssignable();
+    if (controller != nullptr)
     {
-        std::int32_t number = -1;
-        std::int32_t channel = -1;
-        if (mManager->GetControllerForParam(paramId, number, channel))
+        controller->SetMidiAssignable(this);
+        // The controller and channel come from the working copy of the
+        // manager's current user configuration.
+        const std::uint32_t paramId = controller->GetParamId();
+        if (mManager != nullptr)
         {
-            mControllerNumber = number;
-            mChannel = channel;
+            std::int32_t number = -1;
+            std::int32_t channel = -1;
+            if (paramId != 0xFFFFFFFFu && mManager->GetControllerForParam(paramId, number, channel))
+            {
+                mController = number;
+                mChannel = channel;
+            }
+            else
+            {
+                mController = -1;
+                mChannel = -1;
+            }
         }
     }
-    if (mAssignable && mComponent != nullptr)
-        mComponent->repaint();
-    mFlagA = controller->GetMidiFlagA();
-    mFlagB = controller->GetMidiFlagB();
+    if (mMidiAssignable && mOwner != nullptr)
+        mOwner->repaint();
+    mMappable = controller != nullptr && controller->IsMappable();
+    mMacroAssignable = controller != nullptr && controller->IsMacroAssignable();
+    mMapAssignTarget = false;
+    mLearnFrameVisible = false;
 }
 
-void MidiAssignable::SetAssignedController(int controllerNumber, int channel)
+void MidiAssignable::RepaintOwner()
 {
-    if (!mAssignable)
+    if (mOwner != nullptr)
+        mOwner->repaint(mOwner->getLocalBounds());
+}
+
+void MidiAssignable::SetAssignedController(int controller, int channel)
+{
+    if (!mMidiAssignable)
         return;
-    mControllerNumber = controllerNumber;
+    mController = controller;
     mChannel = channel;
-    if (mComponent != nullptr)
-        mComponent->repaint();
+    RepaintOwner();
 }
 
-void MidiAssignable::SetSecondKindDisplay(int which, bool visible) noexcept
+void MidiAssignable::SetLearnFrameVisible(bool visible)
 {
-    if (which == 0 || which == 1)
-        mSecondDisplay[which] = visible;
+    if (!mMidiAssignable && !mMappable)
+        return;
+    mLearnFrameVisible = visible;
+    RepaintOwner();
 }
 
-void MidiAssignable::SetSecondKindMark(int which, bool on) noexcept
+void MidiAssignable::SetLearnModeOn(bool on)
 {
-    if (which == 0 || which == 1)
-        mSecondMark[which] = on;
+    if (!mMidiAssignable)
+        return;
+    mLearnModeOn = on;
+    RepaintOwner();
+}
+
+void MidiAssignable::SetMapAssignHighlight(bool on)
+{
+    if (!mMappable && !mMacroAssignable)
+        return;
+    mMapAssignHighlight = on;
+    RepaintOwner();
+}
+
+void MidiAssignable::SetMapAssignModeOn(bool on)
+{
+    if (!mMacroAssignable)
+        return;
+    mMapAssignModeOn = on;
+    RepaintOwner();
+}
+
+void MidiAssignable::SetMapAssignTarget(bool on)
+{
+    if (!mMacroAssignable)
+        return;
+    mMapAssignTarget = on;
+    RepaintOwner();
+}
+
+void MidiAssignable::SetAssignedToMacro(bool on)
+{
+    if (!mMacroAssignable)
+        return;
+    mAssignedToMacro = on;
+    RepaintOwner();
+}
+
+bool MidiAssignable::IsOwnerShownEnabled() const noexcept
+{
+    for (const juce::Component* c = mOwner; c != nullptr; c = c->getParentComponent())
+        if (!c->isEnabled())
+            return false;
+    return true;
 }
 
 std::uint32_t MidiAssignable::GetLearnOverlayColour() const noexcept
 {
-    constexpr std::uint32_t kNone = 0x00FFFFFFu;
-    constexpr std::uint32_t kAssigned = 0x7FFF0000u;
-    constexpr std::uint32_t kLearnable = 0x7F8A2BE2u;
-    if (mComponent != nullptr)
-        for (const juce::Component* c = mComponent; c != nullptr; c = c->getParentComponent())
-            if (!c->isEnabled())
-                return kNone;
-    const bool secondDisplay = mSecondDisplay[0] || mSecondDisplay[1];
-    if (!mLearnDisplay && !secondDisplay)
-        return kNone;
-    std::uint32_t colour = kNone;
-    if (mFlagA && secondDisplay)
-        colour = (mSecondMark[0] || mSecondMark[1]) ? kAssigned : kLearnable;
-    if (mLearnDisplay && mAssignable)
-        colour = mControllerNumber == -1 ? kLearnable : kAssigned;
+    if (!IsOwnerShownEnabled())
+        return kLearnNoColour;
+    if (!mLearnModeOn && !mMapAssignHighlight && !mMapAssignModeOn)
+        return kLearnNoColour;
+    return ModesColour();
+}
+
+std::uint32_t MidiAssignable::ModesColour() const noexcept
+{
+    std::uint32_t colour = kLearnNoColour;
+    if (mMacroAssignable && (mMapAssignHighlight || mMapAssignModeOn))
+        colour = (mAssignedToMacro || mMapAssignTarget) ? kLearnAssignedColour : kLearnNotAssignedColour;
+    if (mLearnModeOn && mMidiAssignable)
+        colour = mController == -1 ? kLearnNotAssignedColour : kLearnAssignedColour;
     return colour;
 }
 
 bool MidiAssignable::PaintLearnOverlay(juce::Graphics& g) const
 {
-    const std::uint32_t colour = GetLearnOverlayColour();
-    if (colour == 0x00FFFFFFu)
+    if (mManager == nullptr || mOwner == nullptr)
         return false;
-    g.setColour(juce::Colour(colour));
-    if ((mLearnDisplay || mSelectedForLearn) && mComponent != nullptr)
-        g.drawRect(mComponent->getLocalBounds(), mSelectedForLearn ? 2 : 1);
+    if (!IsOwnerShownEnabled())
+        return false;
+    if (!mLearnModeOn && !mMapAssignHighlight && !mMapAssignModeOn)
+        return false;
+    if (mLearnFrameVisible || mMapAssignTarget)
+    {
+        g.setColour(juce::Colour(kLearnFrameColour));
+        juce::Path frame;
+        frame.addRoundedRectangle(1.0f, 1.0f, static_cast<float>(mOwner->getWidth() - 2),
+                                  static_cast<float>(mOwner->getHeight() - 2), 1.0f, 1.0f, true, true, true,
+                                  true);
+        g.strokePath(frame,
+                     juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+    g.setColour(juce::Colour(ModesColour()));
     return true;
 }
 
-bool MidiAssignable::IsInLearnDisplay() const noexcept
+bool MidiAssignable::IsLearnDisplayActive() const noexcept
 {
-    return (mAssignable && mLearnDisplay) || (mFlagA && (mSecondDisplay[0] || mSecondDisplay[1]));
+    return (mMidiAssignable && mLearnModeOn) ||
+           (mMacroAssignable && (mMapAssignHighlight || mMapAssignModeOn));
+}
+
+bool MidiAssignable::IsLearnFrameShown() const noexcept
+{
+    return mLearnFrameVisible && (mLearnModeOn || mMapAssignHighlight || mMapAssignModeOn) &&
+           mOwner != nullptr && mOwner->isEnabled();
 }
 
 } // namespace Velkaro::JuceVelkaroLib

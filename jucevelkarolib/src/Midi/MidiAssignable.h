@@ -18,68 +18,87 @@ namespace DeclarativeUI
 class IParameterController;
 }
 
-// The MIDI-learn record of one parameter binding: whether the parameter can
-// be assigned, and the channel and controller number it is assigned to (-1
-// while none). Neither the manager nor the component is owned.
+// The MIDI-learn and macro map-assign display of one parameter binding of a
+// widget: whether the parameter can be learned or assigned to a macro, the
+// controller and channel it is learned to (-1 while none), and the display
+// flags the parameter controller keeps up to date. It changes no
+// assignment. Neither the manager nor the owner is owned.
 // GUI message thread only.
 class MidiAssignable
 {
 public:
+    virtual ~MidiAssignable() = default;
+
     // Throws Velkaro::CException "Cannot have a parent null" for a null
-    // component; otherwise stores manager and component and reads the
-    // controller's answers (InitForComponent).
-    void Init(IMidiAssignmentManager* manager, juce::Component* component,
+    // owner. Stores manager and owner; with a controller, reads its answers
+    // and the learned controller. A null controller leaves the flags as
+    // they were.
+    void Init(IMidiAssignmentManager* manager, juce::Component* owner,
               DeclarativeUI::IParameterController* controller);
-    // The same with the stored manager and component, after the binding's
-    // parameter changed. A null controller leaves the record as it was.
+    // Binds again, with the stored manager and owner, after the binding's
+    // parameter changed. Without a controller (or without an owner) the
+    // parameter can be neither learned nor assigned.
     void InitForComponent(DeclarativeUI::IParameterController* controller);
 
-    bool IsAssignable() const noexcept { return mAssignable; }
+    bool IsAssignable() const noexcept { return mMidiAssignable; }
+    bool IsMappable() const noexcept { return mMappable; }
+    bool IsMacroAssignable() const noexcept { return mMacroAssignable; }
     int GetChannel() const noexcept { return mChannel; }
-    int GetControllerNumber() const noexcept { return mControllerNumber; }
-    bool GetFlagA() const noexcept { return mFlagA; }
-    bool GetFlagB() const noexcept { return mFlagB; }
+    int GetControllerNumber() const noexcept { return mController; }
     IMidiAssignmentManager* GetManager() const noexcept { return mManager; }
-    juce::Component* GetComponent() const noexcept { return mComponent; }
+    juce::Component* GetComponent() const noexcept { return mOwner; }
 
-    // ---- Learn display. The MIDI-learn display marks parameters that can be
-    // learned (blue-violet) or are assigned (red); the second kind of
-    // assignment has two displays of its own and two marks. All start off.
-    void SetLearnFrameVisible(bool visible) noexcept { mLearnDisplay = visible; }
-    void SetSecondKindDisplay(int which, bool visible) noexcept;
-    void SetSecondKindMark(int which, bool on) noexcept;
-    bool IsLearnFrameVisible() const noexcept { return mLearnDisplay; }
-    // The parameter is the one waiting for a controller (drawn as a thicker
-    // frame while a display applies).
-    void SetSelectedForLearn(bool selected) noexcept { mSelectedForLearn = selected; }
-    bool IsSelectedForLearn() const noexcept { return mSelectedForLearn; }
-    // The controller number and channel the parameter is assigned to (-1 for
-    // none); kept only for an assignable parameter, the owner repainted.
-    void SetAssignedController(int controllerNumber, int channel);
+    // Display flags. A setter whose guard fails (the parameter cannot take
+    // part in that display) does nothing; otherwise it stores the value and
+    // repaints the owner.
+    void SetAssignedController(int controller, int channel);
+    void SetLearnFrameVisible(bool visible);
+    void SetLearnModeOn(bool on);
+    void SetMapAssignHighlight(bool on);
+    void SetMapAssignModeOn(bool on);
+    void SetMapAssignTarget(bool on);
+    void SetAssignedToMacro(bool on);
 
-    // ARGB of the learn overlay: 0x00FFFFFF (nothing) while no display
-    // applies or the owner or an ancestor is disabled; otherwise red or
-    // blue-violet at alpha 0x7F, the MIDI-learn display's answer winning.
+    bool IsLearnFrameVisible() const noexcept { return mLearnFrameVisible; }
+    bool IsLearnModeOn() const noexcept { return mLearnModeOn; }
+    bool IsMapAssignModeOn() const noexcept { return mMapAssignModeOn; }
+    bool IsMapAssignHighlight() const noexcept { return mMapAssignHighlight; }
+    bool IsMapAssignTarget() const noexcept { return mMapAssignTarget; }
+    bool IsAssignedToMacro() const noexcept { return mAssignedToMacro; }
+
+    // ARGB of the fill: 0x00FFFFFF (nothing) while no display mode is on or
+    // the owner or an ancestor is disabled; otherwise red or blue-violet at
+    // alpha 0x7F, the MIDI-learn colour winning over the map-assign one.
     std::uint32_t GetLearnOverlayColour() const noexcept;
-    // Fills the owner's bounds with the learn colour (left set in g) and
-    // answers true when a display applies; draws nothing otherwise.
+    // Run by the owner after painting itself: draws the black selection
+    // frame where it applies and leaves the fill colour set in g. True when
+    // the owner should fill itself with that colour.
     bool PaintLearnOverlay(juce::Graphics& g) const;
-    // A display that makes gestures select the parameter instead of
-    // editing it is on for this parameter.
-    bool IsInLearnDisplay() const noexcept;
+    // A display is on for this parameter (gestures then select it instead
+    // of editing it).
+    bool IsLearnDisplayActive() const noexcept;
+    // The selection frame shows: selected, a display mode on, owner enabled.
+    bool IsLearnFrameShown() const noexcept;
 
 private:
-    bool mAssignable = false;
+    void RepaintOwner();
+    bool IsOwnerShownEnabled() const noexcept;
+    // The fill colour of the display modes that are on.
+    std::uint32_t ModesColour() const noexcept;
+
+    bool mMidiAssignable = false;
+    bool mMappable = false;
+    bool mMacroAssignable = false;
+    bool mMapAssignTarget = false;
+    bool mAssignedToMacro = false;
     IMidiAssignmentManager* mManager = nullptr;
-    juce::Component* mComponent = nullptr;
-    int mChannel = -1;
-    int mControllerNumber = -1;
-    bool mFlagA = false;
-    bool mFlagB = false;
-    bool mLearnDisplay = false;
-    bool mSelectedForLearn = false;
-    bool mSecondDisplay[2] = {false, false};
-    bool mSecondMark[2] = {false, false};
+    juce::Component* mOwner = nullptr;
+    bool mLearnFrameVisible = false;
+    bool mLearnModeOn = false;
+    bool mMapAssignHighlight = false;
+    bool mMapAssignModeOn = false;
+    std::int32_t mController = -1;
+    std::int32_t mChannel = -1;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -202,8 +202,8 @@ std::string MidiMinMaxSlider::ValueText(float value) const
         return {};
     // The mapping inverts, clamps, follows the curve and scales onto the
     // parameter's range (unless the curve yields plain values itself).
-    const float shown = mParamController->GetMapping().NormalizedToPlain(value);
-    return FloatToString(shown, -1) + mParamController->GetUnit();
+    const MappingTools::ParamMapping mapping = mParamController->GetMapping();
+    return FloatToString(mapping.NormalizedToPlain(value), mapping.mSteps) + mParamController->GetUnit();
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -200,6 +200,11 @@ void VelkaroToolbarMidiConfig::timerCallback()
         mNameEditor->SetEditMode(true);
 }
 
+void VelkaroToolbarMidiConfig::OnMidiAssignmentMade(int32_t, int32_t, int32_t, float, float)
+{
+    UpdateConfigNameLabelOnMessageThread();
+}
+
 void VelkaroToolbarMidiConfig::OnMidiAssignmentRemoved(int32_t, int32_t, int32_t)
 {
     UpdateConfigNameLabelOnMessageThread();
@@ -442,8 +447,12 @@ void VelkaroToolbarMidiConfig::HandleMenuChoice(int id)
                               const juce::File file = chooser.getResult();
                               if (self == nullptr || file == juce::File())
                                   return;
-                              // The export replaces the file whole; an existing folder of
-                              // that name is left alone and the export fails instead.
+                              // The export replaces an existing file whole (the old one
+                              // stays until the new one is written); an empty folder of
+                              // that name is removed, any other folder is left alone and
+                              // the export fails instead.
+                              if (file.isDirectory())
+                                  file.deleteFile();
                               if (!self->mAssignmentManager->ExportCurrentMIDIConfigOnFile(
                                       file.getFullPathName().toStdString(),
                                       file.getFileNameWithoutExtension().toStdString()))

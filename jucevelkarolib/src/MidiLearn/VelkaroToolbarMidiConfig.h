@@ -68,6 +68,8 @@ public:
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
     void timerCallback() override;
 
+    void OnMidiAssignmentMade(int32_t paramId, int32_t controller, int32_t channel, float minimum,
+                              float maximum) override;
     void OnMidiAssignmentRemoved(int32_t paramId, int32_t controller, int32_t channel) override;
     void OnMidiAssignmentRangeChanged(int32_t controller, int32_t channel, float minimum,
                                       float maximum) override;

@@ -176,7 +176,9 @@ ContentWindow::ContentWindow(IPresetManager& presetManager, float width, float h
     // Adding the first page makes it current: the validate button shows.
     const juce::Colour tabColour = mTab.mTabColour;
     mTab.addTab("Validation", tabColour,
-                new TabPresetValidator(mController, static_cast<int>(width), static_cast<int>(height)), true);
+                new TabPresetValidator(mController, static_cast<int>(width - Tab::kTabBarDepth),
+                                       static_cast<int>(height)),
+                true);
     if (!presetManager.IsPresetValidatorMode())
     {
         mTab.addTab("Featured", tabColour, new TabOrganize(mController), true);

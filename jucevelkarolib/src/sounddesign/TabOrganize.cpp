@@ -41,14 +41,12 @@ void TabOrganize::resized()
     const int H = getHeight();
     const int c = W / 3;
     const int m = W / 64;
-    const auto column = [&](int x)
-    {
-        const int width = std::min(c, W - x);
-        return juce::Rectangle<int>(x + m, m, std::max(width - 2 * m, 0), std::max(H - 2 * m, 0));
-    };
-    sourceList->setBounds(column(0));
-    featuredList.setBounds(column(W - c));
-    candidateList.setBounds(column(c));
+    const auto column = [&](int x, int width)
+    { return juce::Rectangle<int>(x + m, m, std::max(width - 2 * m, 0), std::max(H - 2 * m, 0)); };
+    sourceList->setBounds(column(0, std::min(c, W)));
+    featuredList.setBounds(column(W - c, c));
+    // The middle column is what the two others leave.
+    candidateList.setBounds(column(c, std::max(W - 2 * c, 0)));
 }
 
 void TabOrganize::OnStateChanged(int32_t& currentTab)

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -391,6 +392,13 @@ TEST_F(LearnList, RangeSlidersSetTheirEndAndShowItAsTheParameterWould)
 
     // An inverted parameter shows the value of the mirrored position.
     EXPECT_EQ(list->GetRows()[1].mMinSlider->ValueText(0.25f), "75.0");
+    // The text has the parameter's own number of decimals.
+    for (const auto& [decimals, text] : {std::pair{0, "50Hz"}, std::pair{2, "50.00Hz"}})
+    {
+        mTable.parameters[3].mapping.mSteps = decimals;
+        EXPECT_EQ(minimum.ValueText(0.5f), text) << decimals << " decimals";
+    }
+    mTable.parameters[3].mapping.mSteps = -1;
 
     // An edit from elsewhere within 0.01 leaves the text; a larger one is
     // read again. The row's range follows either way.

@@ -153,6 +153,18 @@ TEST_F(ToolbarMidiConfig, AnEditMadeOnTheHostsThreadReachesTheLabelOnTheMessageT
     EXPECT_EQ(Label(), "Live*");
 }
 
+// A controller learned for a parameter that had none (no assignment lost)
+// marks the name as well.
+TEST_F(ToolbarMidiConfig, AFreshLearnMarksTheName)
+{
+    AddConfigurations();
+    auto* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mManager.OnCurrentConfigEdited(false);
+    ASSERT_TRUE(mManager.SetMIDICCAssigned(6, 20, 1, false, true));
+    EXPECT_EQ(Label(), "Live*");
+}
+
 TEST_F(ToolbarMidiConfig, MissingPopupsStopTheBuild)
 {
     const struct

@@ -171,6 +171,11 @@ TEST_F(FeaturedTest, DropsCopyBetweenListsAndMoveWithinOne)
     EXPECT_EQ(tab.GetCandidateList().getX(), 314);
     EXPECT_EQ(tab.GetFeaturedList().getX(), 614);
     EXPECT_EQ(tab.GetFeaturedList().getWidth(), 272);
+    // The middle column takes what the outer two leave.
+    tab.setSize(902, 700);
+    EXPECT_EQ(tab.GetCandidateList().getWidth(), 274);
+    EXPECT_EQ(tab.GetFeaturedList().getX(), 616);
+    tab.setSize(900, 700);
     auto& source = tab.GetSourceList();
     auto& featured = tab.GetFeaturedList().GetListBox();
     const int h = featured.getRowHeight();

@@ -50,6 +50,8 @@ struct WidgetParam
     bool allowsDoubleClickReset = true;
     bool takesClicks = false;
     bool midiAssignable = false;
+    bool mappable = false;
+    bool macroAssignable = false;
     bool meter = false;
     bool bypass = false;
 };
@@ -129,6 +131,8 @@ public:
     bool OnControlClicked(bool, bool) override { return mParameter->takesClicks; }
     bool AllowsDoubleClickReset() override { return mParameter->allowsDoubleClickReset; }
     bool IsMidiAssignable() override { return mParameter->midiAssignable; }
+    bool IsMappable() override { return mParameter->mappable; }
+    bool IsMacroAssignable() override { return mParameter->macroAssignable; }
     bool IsNotMeterValue() override { return !mParameter->meter; }
     bool IsBypass() override { return mParameter->bypass; }
 

@@ -3,6 +3,7 @@
 // echoes of its own edits; what a click hands to MIDI learn, what reaches
 // the widget's learn record, and what a macro parameter drives.
 
+#include "tests/wrapperlib/PluginMessageThread.h"
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
 #include "wrapperlib/src/GUI/GuiParamController.h"
@@ -14,6 +15,7 @@
 #include "jucevelkarolib/src/Midi/MidiAssignable.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <memory>
@@ -245,15 +247,44 @@ TEST(JucedGuiParamController, LearnModeReachesTheWidgetsLearnRecord)
     ControllerHandle plugin(true);
     JucedGuiParamController volume(*plugin.controller, FixtureIds::kVolume, nullptr, nullptr,
                                    plugin->GetParamMappingMgr());
-    JuceVelkaroLib::MidiAssignable midi;
-    midi.InitForComponent(&volume);
-    ASSERT_TRUE(midi.IsAssignable());
-    EXPECT_FALSE(midi.IsInLearnDisplay());
-    SetLearnMode(*plugin.controller, true);
-    EXPECT_TRUE(midi.IsInLearnDisplay());
-    EXPECT_TRUE(volume.GetOverlay().mLearnMode);
-    SetLearnMode(*plugin.controller, false);
-    EXPECT_FALSE(midi.IsInLearnDisplay());
+    RunOnMessageThread(
+        [&]
+        {
+            juce::Component widget;
+            JuceVelkaroLib::MidiAssignable midi;
+            midi.Init(plugin->GetMidiAssignmentManager(), &widget, &volume);
+            ASSERT_TRUE(midi.IsAssignable());
+            EXPECT_FALSE(midi.IsLearnDisplayActive());
+            SetLearnMode(*plugin.controller, true);
+            EXPECT_TRUE(midi.IsLearnDisplayActive());
+            EXPECT_TRUE(volume.GetOverlay().mLearnMode);
+            SetLearnMode(*plugin.controller, false);
+            EXPECT_FALSE(midi.IsLearnDisplayActive());
+            volume.SetMidiAssignable(nullptr);
+        });
+}
+
+// A parameter learned before its widget was built shows as learned when
+// learn mode comes on: only an assignment record changes its controller.
+TEST(JucedGuiParamController, AParameterLearnedBeforeTheWidgetShowsLearnedInLearnMode)
+{
+    ControllerHandle plugin(true);
+    ASSERT_TRUE(plugin->SetMIDICCAssigned(FixtureIds::kVolume, 5, 0, false, false));
+    JucedGuiParamController volume(*plugin.controller, FixtureIds::kVolume, nullptr, nullptr,
+                                   plugin->GetParamMappingMgr());
+    RunOnMessageThread(
+        [&]
+        {
+            juce::Component widget;
+            JuceVelkaroLib::MidiAssignable midi;
+            midi.Init(plugin->GetMidiAssignmentManager(), &widget, &volume);
+            ASSERT_EQ(midi.GetControllerNumber(), 5);
+            SetLearnMode(*plugin.controller, true);
+            EXPECT_EQ(midi.GetControllerNumber(), 5);
+            EXPECT_EQ(midi.GetLearnOverlayColour(), 0x7FFF0000u) << "learned: red";
+            SetLearnMode(*plugin.controller, false);
+            volume.SetMidiAssignable(nullptr);
+        });
 }
 
 // A widget with a macro parameter: a MIDI controller moving the macro

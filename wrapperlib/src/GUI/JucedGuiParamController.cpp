@@ -456,17 +456,21 @@ void JucedGuiParamController::Repaint()
         GetControl()->repaint();
 }
 
-void JucedGuiParamController::ShowOverlay()
+void JucedGuiParamController::ShowOverlay(bool assignmentChanged)
 {
     JuceVelkaroLib::MidiAssignable* midi = GetMidiAssignable();
     if (midi == nullptr)
         return;
-    midi->SetLearnFrameVisible(mOverlay.mLearnMode);
-    midi->SetSelectedForLearn(mOverlay.mLearnFrameVisible);
-    midi->SetAssignedController(mOverlay.mAssignedController, mOverlay.mAssignedChannel);
-    midi->SetSecondKindDisplay(0, mOverlay.mMapAssignMode && mOverlay.mMapSelectable);
-    midi->SetSecondKindMark(0, mOverlay.mMacroAssigned);
-    midi->SetSecondKindMark(1, mOverlay.mMapTarget);
+    midi->SetLearnModeOn(mOverlay.mLearnMode);
+    midi->SetLearnFrameVisible(mOverlay.mLearnFrameVisible);
+    // The learned controller is passed on only when a record named it: the
+    // record the widget read when it was bound stays until then.
+    if (assignmentChanged)
+        midi->SetAssignedController(mOverlay.mAssignedController, mOverlay.mAssignedChannel);
+    midi->SetMapAssignModeOn(mOverlay.mMapAssignMode);
+    midi->SetMapAssignHighlight(mOverlay.mMapAssignMode && mOverlay.mMapSelectable);
+    midi->SetAssignedToMacro(mOverlay.mMacroAssigned);
+    midi->SetMapAssignTarget(mOverlay.mMapTarget);
     Repaint();
 }
 
@@ -516,7 +520,7 @@ bool JucedGuiParamController::UpdateOverlay(std::uint32_t paramId, const ParamVa
         {
             mOverlay.mAssignedController = record.mController;
             mOverlay.mAssignedChannel = record.mChannel;
-            ShowOverlay();
+            ShowOverlay(true);
             if (mView != nullptr)
                 mView->OnParameterValueChanged(GetBoundParamId(), -1.0f);
         }
@@ -561,7 +565,7 @@ void JucedGuiParamController::ParamChanged(std::uint32_t paramId, const ParamVal
     // The overlay follows the reserved parameters once the widget's learn
     // record is bound; a takeover display changes nothing there.
     if (source != MidiTakeoverOrigin && GetMidiAssignable() != nullptr && UpdateOverlay(paramId, value))
-        ShowOverlay();
+        ShowOverlay(false);
 
     // A MIDI controller moving the widget's macro parameter drives the
     // widget's notified parameters.

@@ -77,10 +77,6 @@ public:
     float GetDefaultValue() override;
     const std::string& GetParamName() override;
     bool IsMidiAssignable() override;
-    // For the widget's learn overlay: a macro may drive it, it may be a
-    // macro's target.
-    bool GetMidiFlagA() override { return IsMappable(); }
-    bool GetMidiFlagB() override { return IsMapTarget(); }
     void BeginEdit() override;
     void EndEdit() override;
     // Hands the widget's macro parameter, or else this parameter, to the
@@ -144,8 +140,9 @@ private:
     // Rules of the reserved parameters for the widget's overlay; false when
     // paramId is none of them.
     bool UpdateOverlay(std::uint32_t paramId, const ParamValue& value);
-    // Pushes the overlay's marks into the widget's learn record.
-    void ShowOverlay();
+    // Pushes the overlay's marks into the widget's learn record, and the
+    // learned controller too after an assignment record.
+    void ShowOverlay(bool assignmentChanged);
 
     BaseController& mController;
     JuceVelkaroLib::DeclarativeUI::IViewControlled* mView;

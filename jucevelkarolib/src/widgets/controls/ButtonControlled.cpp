@@ -70,7 +70,7 @@ std::vector<std::uint32_t> IdsOf(const DeclarativeUI::ParametersAttributes& attr
 bool BoundLearnDisplayActive(const DeclarativeUI::IViewControlled& view)
 {
     const std::size_t index = static_cast<std::size_t>(std::max(0, view.GetCurrentParamIndex()));
-    return index < view.GetBindingCount() && view.GetBinding(index).midi.IsInLearnDisplay();
+    return index < view.GetBindingCount() && view.GetBinding(index).midi.IsLearnDisplayActive();
 }
 
 // The state image, then the MIDI-learn overlay of the bound parameter shown:
@@ -169,6 +169,8 @@ void ButtonControlled::Init(const Node* node, const std::string& name, Declarati
     SetButtonControlledAttributes(node, name, shared);
     DeclarativeUI::ParametersAttributes::InitViewControlled(*node, name, shared, parameters, *this, false,
                                                             mExtras);
+    // The learn and map-assign display of every bound parameter.
+    InitMidiAssignables(shared.mMidiAssignmentManager, this);
     ParamTooltipManager::Register(shared, *this, *this, parameters);
 }
 
@@ -413,6 +415,7 @@ std::unique_ptr<SmartComponent> CircularButton::Create(const Node* node, const s
     button->SetToggleAttributes(toggle);
     DeclarativeUI::ParametersAttributes::InitViewControlled(*node, name, shared, parameters, *button, false,
                                                             button->mExtras);
+    button->InitMidiAssignables(shared.mMidiAssignmentManager, button.get());
     ParamTooltipManager::Register(shared, *button, *button, parameters);
     return button;
 }

@@ -212,7 +212,7 @@ void Joystick::CollectParamSnapshot(std::vector<ParamTooltipEntry>& entries)
 bool Joystick::LearnActive()
 {
     const MidiAssignable* midi = GetMidiAssignable(kNoParamId);
-    return midi != nullptr && midi->IsInLearnDisplay();
+    return midi != nullptr && midi->IsLearnDisplayActive();
 }
 
 void Joystick::mouseDown(const juce::MouseEvent& event)

@@ -167,7 +167,7 @@ void MatrixLine::mouseDown(const juce::MouseEvent& event)
     const std::uint32_t bit = column >= 0 ? 1u << static_cast<unsigned>(column) : 0u;
     // While a learn display is on, a click picks the row, it edits nothing.
     const MidiAssignable* midi = GetMidiAssignable(mParamId);
-    const bool learning = midi != nullptr && midi->IsInLearnDisplay();
+    const bool learning = midi != nullptr && midi->IsLearnDisplayActive();
     if (!learning && (static_cast<std::uint32_t>(mMask) & bit) != 0)
     {
         const std::int32_t bits = BitsOf(GetParameterController(mParamId)->GetValue());

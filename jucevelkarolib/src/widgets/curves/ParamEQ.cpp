@@ -458,7 +458,7 @@ void ParamEQ::SelectBand(int band)
 bool ParamEQ::LearnActive()
 {
     const MidiAssignable* midi = GetMidiAssignable(kNoParamId);
-    return midi != nullptr && midi->IsInLearnDisplay();
+    return midi != nullptr && midi->IsLearnDisplayActive();
 }
 
 void ParamEQ::PointPressed(DraggablePoint*, unsigned index, juce::Point<int>, const juce::MouseEvent&)

@@ -237,7 +237,7 @@ juce::Colour ISlider::GetLearnColour(int paramId) const
 bool ISlider::IsLearnDisplayOn()
 {
     const MidiAssignable* midi = FindMidiAssignable(GetCurrentParamId());
-    return midi != nullptr && midi->IsInLearnDisplay();
+    return midi != nullptr && midi->IsLearnDisplayActive();
 }
 
 float ISlider::SetNormalizedValue(int paramId, const MappingTools::ParamMapping& mapping, bool fineDecimals,

@@ -108,7 +108,7 @@ std::vector<OpenGLSlider::Ring> OpenGLSlider::BuildRings(bool& outline)
         if (overlay != 0x00FFFFFFu)
         {
             tint = juce::Colour(overlay);
-            outline = midi.IsLearnFrameVisible();
+            outline = midi.IsLearnFrameShown();
         }
     }
     if (tint.getAlpha() > 0)

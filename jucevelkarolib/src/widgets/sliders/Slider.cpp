@@ -336,6 +336,8 @@ void Slider::BindParameters(const Node& node, const std::string& name, Declarati
     SizeFromImage("image");
     DeclarativeUI::ParametersAttributes::InitViewControlled(node, name, shared, parameters, *this, true,
                                                             mExtras);
+    // The learn and map-assign display of every bound parameter.
+    InitMidiAssignables(shared.mMidiAssignmentManager, this);
     UpdateDiscreteCount(123);
     OnSliderValueChanged(kNoParamId);
     ParamTooltipManager::Register(shared, *this, *this, parameters);
@@ -486,7 +488,7 @@ bool Slider::IsLearning() const
     if (GetBindingCount() == 0)
         return false;
     const std::size_t index = static_cast<std::size_t>(std::max(0, GetCurrentParamIndex()));
-    return index < GetBindingCount() && GetBinding(index).midi.IsInLearnDisplay();
+    return index < GetBindingCount() && GetBinding(index).midi.IsLearnDisplayActive();
 }
 
 void Slider::OpenGesture()

@@ -215,7 +215,7 @@ bool WithFader::OnMouseEventFeature(int kind, const juce::MouseEvent& event, int
         return false;
     ISlider& slider = GetSlider();
     const MidiAssignable* midi = slider.FindMidiAssignable(paramId);
-    if (midi != nullptr && midi->IsInLearnDisplay())
+    if (midi != nullptr && midi->IsLearnDisplayActive())
         return false;
     if (paramId != slider.GetPaintedParamId())
         return false;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
+
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
@@ -278,6 +280,10 @@ TEST_F(ButtonControlledTest, BothButtonKindsTakeTheLearnTint)
     mTable.parameters[3].midiAssignable = true;
     mTable.parameters[4] = WidgetParam{"Wave", {"a", "b", "c"}};
     mTable.parameters[4].midiAssignable = true;
+    // The builder binds each button's learn display to the plug-in's
+    // assignments.
+    MidiLearnTest::FakeAssignmentManager assignments;
+    mBuilder->SetMidiAssignmentManager(&assignments);
     ASSERT_TRUE(Build(R"(<buttoncontrolled title="plain" param="3" x="0" y="0" w="40" h="20"/>
         <circularbutton title="circular" param="4" step="1" x="0" y="20" w="40" h="20"/>)"))
         << mBuilder->GetLastError();
@@ -287,8 +293,7 @@ TEST_F(ButtonControlledTest, BothButtonKindsTakeTheLearnTint)
         EXPECT_NE(midi, nullptr);
         if (midi == nullptr)
             return juce::Colour();
-        midi->InitForComponent(bound.GetParameterController(id));
-        midi->SetLearnFrameVisible(true);
+        midi->SetLearnModeOn(true);
         juce::Image picture(juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
         {
             juce::Graphics g(picture);

@@ -112,7 +112,7 @@ TEST_F(JoystickTest, TheLearnDisplayKeepsDragsAndDoubleClicksFromTheValues)
     ASSERT_NE(pad, nullptr);
     auto& midi = *pad->GetMidiAssignable(90);
     EXPECT_EQ(midi.GetComponent(), pad) << "the pad's learn record is bound to it";
-    midi.SetLearnFrameVisible(true);
+    midi.SetLearnModeOn(true);
     pad->mouseDown(MouseAt(*pad, 50, 50));
     pad->mouseDrag(MouseAt(*pad, 90, 10, juce::ModifierKeys::leftButtonModifier, 1, {50, 50}));
     pad->mouseUp(MouseAt(*pad, 90, 10));
@@ -120,7 +120,7 @@ TEST_F(JoystickTest, TheLearnDisplayKeepsDragsAndDoubleClicksFromTheValues)
     mBuilder->Change(90, 0.9f);
     pad->mouseDoubleClick(MouseAt(*pad, 50, 50));
     EXPECT_FLOAT_EQ(mTable.parameters[90].value, 0.9f);
-    midi.SetLearnFrameVisible(false);
+    midi.SetLearnModeOn(false);
 }
 
 TEST_F(JoystickTest, ReflectsTheFrameCountAndTheRotation)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
+
 #include "jucevelkarolib/src/widgets/curves/MatrixHighlight.h"
 #include "jucevelkarolib/src/widgets/curves/MatrixLine.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
@@ -141,11 +143,14 @@ TEST_F(MatrixViewsTest, ARowTakesPartInMidiLearn)
         return image.getPixelAt(110, 10).getAlpha();
     };
     EXPECT_EQ(paintedAlpha(), 0);
-    midi.SetLearnFrameVisible(true);
+    // Bound to the plug-in's assignments, as the editor's builder binds it.
+    MidiLearnTest::FakeAssignmentManager assignments;
+    midi.Init(&assignments, row, row->GetParameterController(90));
+    midi.SetLearnModeOn(true);
     EXPECT_GT(paintedAlpha(), 0) << "the learn display marks the whole row";
     row->mouseDown(MouseAt(*row, 25, 10));
     EXPECT_FLOAT_EQ(mTable.parameters[90].value, 5.0f) << "a click in the learn display edits nothing";
-    midi.SetLearnFrameVisible(false);
+    midi.SetLearnModeOn(false);
     row->mouseDown(MouseAt(*row, 25, 10));
     EXPECT_FLOAT_EQ(mTable.parameters[90].value, 7.0f);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
+
 #include "jucevelkarolib/src/widgets/sliders/DoubleSlider.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
@@ -450,9 +452,11 @@ TEST_F(SliderTest, DraggableTextTakesTheLearnTint)
         return picture.getPixelAt(5, 90);
     };
     EXPECT_EQ(inside().getARGB(), 0xFF000000u) << "no learn display: the background";
-    // The learn record reads the parameter's answers once it is bound.
-    midi->InitForComponent(slider->GetParameterController(10));
-    midi->SetLearnFrameVisible(true);
+    // The learn record reads the parameter's answers once it is bound to
+    // the plug-in's assignments.
+    MidiLearnTest::FakeAssignmentManager assignments;
+    midi->Init(&assignments, slider, slider->GetParameterController(10));
+    midi->SetLearnModeOn(true);
     ASSERT_EQ(midi->GetLearnOverlayColour(), 0x7F8A2BE2u);
     const juce::Colour tinted = inside();
     EXPECT_GT(tinted.getBlue(), 100) << "the learnable tint over the whole field";
