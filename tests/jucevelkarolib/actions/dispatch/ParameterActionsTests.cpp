@@ -698,7 +698,8 @@ TEST_F(ParameterActionsTest, GroupVoicesLightTheirEditedGroup)
     ASSERT_TRUE(
         Build(components, R"(<probe title="p"/><groupvoicemanager title="gv" nb-voices="4" param="9">)" +
                               children + R"(</groupvoicemanager>
-        <connect title="k" src="gv" signal="CurrentEditedGroupChanged" dest="p" slot="Int"/>)"))
+        <connect title="k" src="gv" signal="CurrentEditedGroupChanged" dest="p" slot="Int"/>
+        <connect title="m" src="g2" signal="ParameterValueChangedWithParamId" dest="p" slot="IntFloat"/>)"))
         << mBuilder->GetLastError();
     auto* gv = ActionAs<GroupVoiceManager>("gv");
     ASSERT_NE(gv, nullptr);
@@ -719,9 +720,12 @@ TEST_F(ParameterActionsTest, GroupVoicesLightTheirEditedGroup)
 
     gv->OnGroupMenuResult(1, 0); // dismissed
     EXPECT_FLOAT_EQ(P(2).value, 0.1f);
+    TakeJournal();
     gv->OnGroupMenuResult(1, 4); // group 3
     EXPECT_FLOAT_EQ(P(2).value, 1.0f);
     EXPECT_EQ(gv->GetCurrentEditedGroup(), 3);
+    EXPECT_EQ(TakeJournal(), (Journal{"p.IntFloat 2 1", "p.Int 3"}))
+        << "the box announces its parameter's move, then the group is announced";
 
     // A new group needs the preset parameter wrapper: refused before the
     // loading state is touched.
