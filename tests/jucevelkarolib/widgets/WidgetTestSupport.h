@@ -52,6 +52,7 @@ struct WidgetParam
     bool midiAssignable = false;
     bool meter = false;
     bool bypass = false;
+    bool resetable = true;
 };
 
 class WidgetController : public IParameterController
@@ -131,6 +132,7 @@ public:
     bool IsMidiAssignable() override { return mParameter->midiAssignable; }
     bool IsNotMeterValue() override { return !mParameter->meter; }
     bool IsBypass() override { return mParameter->bypass; }
+    bool IsResetable() override { return mParameter->resetable; }
 
 private:
     std::uint32_t mId;

@@ -510,10 +510,12 @@ TEST_F(CopierTest, ResetCopiesPasteIntoSelectedAndGuardedIndices)
     EXPECT_EQ(TakeJournal(), (Journal{"p.Int 1", "p.Void"}));
     CallSlot<e_void_int>(Copier(), "CopyAtIndex", 5); // no such block: copies nothing
     EXPECT_EQ(ActionAs<ParamCopier>("cp")->GetCopiedCount(), 0);
+    P(109).resetable = false;
     CallSlot<e_void_int>(Copier(), "CopyAtIndexAsReset", 1);
     P(2).value = 0.0f;
     CallSlot<e_void_void>(Copier(), "Paste");
     EXPECT_FLOAT_EQ(P(100).value, 0.9f) << "the defaults, into the selected block only";
+    EXPECT_FLOAT_EQ(P(101).value, 0.09f) << "a parameter without a reset gives its current value";
     EXPECT_FLOAT_EQ(P(108).value, 0.08f);
 }
 
