@@ -220,12 +220,13 @@ public:
     virtual void SetReservedIndexB(int /*index*/) {}
     virtual void ShowHardwareDisplayText(const std::string& /*text*/) {}
     // The two lines of the controller keyboard's display for a title and a
-    // name ("*" before the name when modified), as the plug-in lays them
-    // out; without a plug-in the two texts on two lines.
+    // name ("*" before the name when modified; the title in brackets when
+    // bracketed, as a filter level is shown), as the plug-in lays them out;
+    // without a plug-in the two texts on two lines.
     virtual std::string FormatHardwareDisplayName(const std::string& title, const std::string& name,
-                                                  bool modified) const
+                                                  bool modified, bool bracketed) const
     {
-        return title + "\n" + (modified ? "*" : "") + name;
+        return (bracketed ? "<" + title + ">" : title) + "\n" + (modified ? "*" : "") + name;
     }
     // Tells the plug-in which playlist row is selected: its preset browsing
     // parameter takes the row over its item list; nothing without a plug-in

@@ -235,7 +235,7 @@ void PlaylistController::ShowSelectionOnHardware()
     const std::string label = mBrowser->GetPlaylistEntryLabel(true);
     const std::string playlist = mBrowser->GetPlaylistEntrySection();
     mPresetManager->ShowHardwareDisplayText(
-        mPresetManager->FormatHardwareDisplayName(playlist, label, mPresetManager->IsModified()));
+        mPresetManager->FormatHardwareDisplayName(playlist, label, mPresetManager->IsModified(), false));
 }
 
 bool PlaylistController::SelectPresetByPath(const std::string& path, bool highlightOnly, bool skipAutosave)

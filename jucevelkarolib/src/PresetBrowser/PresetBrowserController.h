@@ -357,6 +357,12 @@ public:
     // save puts it: under the preset manager's presets folder,
     // <instrument>/<"Factory"|"User">/<pack>/<name>.
     virtual std::string GetPresetFilePath(const PresetDataId& id, bool matchFactory) const;
+    // Whether a preset row of that name has a file (the last such row
+    // decides; hidden rows count), and whether a bank of that name is
+    // listed, factory or user alike, with presets or without. Unlike
+    // PresetNameExists and PackExists, which ask what the browser shows.
+    virtual bool HasPresetNamed(const std::string& name) const;
+    virtual bool HasPackNamed(const std::string& name) const;
     // The file of the playlist entry that is current; throws while there is
     // no playlist controller.
     virtual std::string GetCurrentPlaylistPresetPath();

@@ -888,6 +888,21 @@ std::string PresetBrowserController::GetPresetFilePath(const PresetDataId& id, b
     return std::string();
 }
 
+bool PresetBrowserController::HasPresetNamed(const std::string& name) const
+{
+    std::string path;
+    mModel->GetDatabase().execute("SELECT file_path FROM Preset_Id WHERE name = ?", {name}, CollectSingleText,
+                                  &path);
+    return !path.empty();
+}
+
+bool PresetBrowserController::HasPackNamed(const std::string& name) const
+{
+    std::string found;
+    mModel->GetDatabase().execute("SELECT name FROM Packs WHERE name = ?", {name}, CollectSingleText, &found);
+    return !found.empty();
+}
+
 std::string PresetBrowserController::GetPresetFilePathByKey(int64_t key) const
 {
     std::string path;

@@ -457,7 +457,11 @@ HardwareDisplayName PresetBrowserController::BeginBrowsing()
         const HardwareDisplayName context = GetBrowsingContext();
         GetTextToSpeechManager().Speak("Browsing " + context.title + ", " + context.name);
         if (mPresetManager != nullptr)
+        {
             mPresetManager->SetHardwareFilterMode(0.0f);
+            mPresetManager->ShowHardwareDisplayText(
+                mPresetManager->FormatHardwareDisplayName(context.title, context.name, false, true));
+        }
         return context;
     }
     mFilterBrowsing = true;

@@ -894,7 +894,7 @@ TEST_F(FilterColumnViewTest, EveryTypeCarriesItsSubtypeListWhileItIsMatching)
     mController->UpdateSmartFilledControllers(false);
     ASSERT_TRUE(BuildBody(Column(
         Views::kSmartFilledTypesElement, Views::kTypesFilter,
-        R"(item-h="40" elem-by-row="1" padding="0" element-resize="1" display-title-out-of-element="1" title-bounds="0,0,60,10" not-matching="show")")))
+        R"(item-h="40" elem-by-row="1" padding="0" element-resize="1" display-title-out-of-element="1" title-bounds="0,0,60,10" not-matching="show" border-color-active="FF123456")")))
         << mBuilder->GetLastError();
     auto* types = dynamic_cast<Velkaro::JuceVelkaroLib::SmartFilledTypes*>(Component(Views::kTypesFilter));
     ASSERT_NE(types, nullptr);
@@ -933,6 +933,9 @@ TEST_F(FilterColumnViewTest, EveryTypeCarriesItsSubtypeListWhileItIsMatching)
         EXPECT_EQ(list->GetData().mPadding, 2);
         EXPECT_FLOAT_EQ(list->GetFont().getHeight(), 10.0f);
         EXPECT_EQ(list->GetJustification().getFlags(), juce::Justification::centred);
+        EXPECT_TRUE(list->HasBorder()) << "outlined";
+        EXPECT_EQ(list->GetBorderColour(), juce::Colour(0xFF123456u))
+            << "in the types column's active border colour";
         const EditableButton& item = *types->GetItem(c.item);
         const juce::Rectangle<int> expected(types->GetItemTitle(c.item)->getX(),
                                             item.getY() + item.getHeight() / 2 + 10, item.getWidth() - 80,

@@ -34,8 +34,10 @@ class CategoryManager : public IPresetManager
 public:
     void SetCategoryParameter(float category) override { mCategories.push_back(category); }
     void SetHardwareFilterMode(float value) override { mFilterModes.push_back(value); }
+    void ShowHardwareDisplayText(const std::string& text) override { mDisplayed.push_back(text); }
     std::vector<float> mCategories;
     std::vector<float> mFilterModes;
+    std::vector<std::string> mDisplayed;
 };
 
 class SpeechRecorder final : public ITextToSpeechManager
@@ -411,6 +413,7 @@ TEST_F(NavigationTreeTest, BeginningToBrowseEntersTheTreeAndSpeaksWhereItStands)
     ASSERT_FALSE(mSpoken.empty());
     EXPECT_EQ(mSpoken.back(), "Browsing Instruments, ");
     EXPECT_EQ(mManager.mFilterModes, std::vector<float>{0.0f});
+    EXPECT_EQ(mManager.mDisplayed, Names{"<Instruments>\n"}) << "the keyboard shows the level, bracketed";
     mBrowser.ActivateFilterPreset();
     EXPECT_FALSE(mBrowser.mFilterBrowsing);
     EXPECT_EQ(mManager.mFilterModes, (std::vector<float>{0.0f, 1.0f}));

@@ -194,6 +194,44 @@ TEST_F(PresetIndexTree, EveryQueryAnswersFromTheScannedFolders)
         EXPECT_EQ(c.answer, c.expected) << c.what;
 }
 
+// The name checks ask the index itself: a hidden preset still names a
+// preset, a row without a file does not; a bank counts once listed, even
+// without presets. Quotes in a name are taken as text.
+TEST_F(PresetIndexTree, NameChecksAnswerFromTheIndexRows)
+{
+    const auto browser = MakeBrowser();
+    ASSERT_EQ(browser->GetModel().GetDatabase().execute(
+                  "UPDATE Preset_Id SET hide_in_browser = 1 WHERE name = 'Organ';"
+                  "UPDATE Preset_Id SET file_path = '' WHERE name = 'Zeta';"
+                  "UPDATE Preset_Id SET name = 'Bob''s Lead' WHERE name = 'Alpha';"
+                  "INSERT INTO Packs (name, factory) VALUES ('Empty', 0), ('It''s Mine', 1);"),
+              0);
+    const PresetBrowserController& b = *browser;
+    const struct
+    {
+        const char* what;
+        bool answer;
+        bool expected;
+    } cases[] = {
+        {"a stored preset", b.HasPresetNamed("Init"), true},
+        {"a hidden preset", b.HasPresetNamed("Organ"), true},
+        {"a row without a file", b.HasPresetNamed("Zeta"), false},
+        {"a quote in the name", b.HasPresetNamed("Bob's Lead"), true},
+        {"the quote taken as text", b.HasPresetNamed("Bob' OR '1'='1"), false},
+        {"names are case-sensitive", b.HasPresetNamed("init"), false},
+        {"no name", b.HasPresetNamed(""), false},
+        {"a factory bank", b.HasPackNamed("Basics"), true},
+        {"a user bank", b.HasPackNamed("Mine"), true},
+        {"a bank without presets", b.HasPackNamed("Empty"), true},
+        {"a quote in a bank name", b.HasPackNamed("It's Mine"), true},
+        {"an unknown bank", b.HasPackNamed("Nowhere"), false},
+        {"no bank name", b.HasPackNamed(""), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.answer, c.expected) << c.what;
+    EXPECT_FALSE(b.PackExists("Empty")) << "the browser shows no empty bank";
+}
+
 // The browser's variation filter and metadata condition narrow the types
 // and presets of a pack; the pack list, and what a whole-pack delete or
 // rename acts on, stay whole.

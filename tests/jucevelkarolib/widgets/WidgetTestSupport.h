@@ -54,6 +54,7 @@ struct WidgetParam
     bool macroAssignable = false;
     bool meter = false;
     bool bypass = false;
+    bool resetable = true;
 };
 
 class WidgetController : public IParameterController
@@ -135,6 +136,7 @@ public:
     bool IsMacroAssignable() override { return mParameter->macroAssignable; }
     bool IsNotMeterValue() override { return !mParameter->meter; }
     bool IsBypass() override { return mParameter->bypass; }
+    bool IsResetable() override { return mParameter->resetable; }
 
 private:
     std::uint32_t mId;

@@ -285,8 +285,10 @@ TEST_F(PresetManagerLoadTest, GlobalChangesAndNamesByDisplayName)
             EXPECT_TRUE(none.empty());
             static_cast<JuceVelkaroLib::IPresetManager&>(*mManager).ImportSysex("bank.syx", none, "bank.syx");
             EXPECT_TRUE(none.empty()) << "the interface reaches the same reader";
-            EXPECT_EQ(asInterface.FormatHardwareDisplayName("Live", "1 Pad", true),
+            EXPECT_EQ(asInterface.FormatHardwareDisplayName("Live", "1 Pad", true, false),
                       WrapperLib::BaseController::FormatHardwareDisplayName({"Live", "1 Pad"}, true, false));
+            EXPECT_EQ(asInterface.FormatHardwareDisplayName("Types", "Pad", false, true),
+                      WrapperLib::BaseController::FormatHardwareDisplayName({"Types", "Pad"}, false, true));
         });
 }
 

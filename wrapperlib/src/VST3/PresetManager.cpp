@@ -524,9 +524,9 @@ void PresetManager::SetHardwareFilterDisplay(int itemIndex)
 }
 
 std::string PresetManager::FormatHardwareDisplayName(const std::string& title, const std::string& name,
-                                                     bool modified) const
+                                                     bool modified, bool bracketed) const
 {
-    return BaseController::FormatHardwareDisplayName({title, name}, modified, false);
+    return BaseController::FormatHardwareDisplayName({title, name}, modified, bracketed);
 }
 
 void PresetManager::SetBrowsingParameter(int32_t row)

@@ -121,8 +121,8 @@ public:
     void SetSoundDesignActive(bool active) override { SetSoundDesignMode(active); }
     void SetReservedIndexB(int index) override { SetHardwareFilterDisplay(index); }
     void ShowHardwareDisplayText(const std::string& text) override { ShowOnHardwareDisplay(text); }
-    std::string FormatHardwareDisplayName(const std::string& title, const std::string& name,
-                                          bool modified) const override;
+    std::string FormatHardwareDisplayName(const std::string& title, const std::string& name, bool modified,
+                                          bool bracketed) const override;
     // The browsing parameter is the keyboard's mode switch ("Hardware
     // MyrvanMk2 Filter Mode"): the row taken over its items, the last item
     // for any row past it; a negative row names no item and changes nothing.

@@ -159,6 +159,7 @@ SmartFilledComponent* SmartFilledTypes::MakeSubtypesColumn(EditableButton& item,
     column->setBounds(0, 0, kSubtypesReferenceWidth, kSubtypesFirstHeight);
     column->SetReferenceWidth(static_cast<float>(kSubtypesReferenceWidth));
     column->SetBorder(true);
+    column->SetBorderColour(GetData().mBorderColourActive);
     column->SetBorderThickness(BorderThicknessPixels());
     // Placed by PlaceItemDecorations only.
     column->SetResizeMode(UI::SmartComponent::kResizeFixed);

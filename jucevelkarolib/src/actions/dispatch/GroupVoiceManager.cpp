@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/SignalSlotEntry.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetChildParameters.h"
@@ -287,6 +288,12 @@ void GroupVoiceManager::AssignVoiceToGroup(int voice, int group)
         const float value = n <= 1 ? 0.0f : static_cast<float>(group) / static_cast<float>(n - 1);
         for (std::size_t i = 0; i < combobox->GetBindingCount(); ++i)
             combobox->SetParamValue(combobox->GetBinding(i).paramId, true, value);
+        // What listens to the box hears of the move as of a choice in it.
+        DeclarativeUI::SignalSlotEntry entry;
+        if (combobox->GetSignal("ParameterValueChangedWithParamId", entry) &&
+            entry.type == DeclarativeUI::e_void_int_float)
+            (*boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int_float>*>(entry.value))(
+                static_cast<int>(combobox->GetParamIdFromIdx(0)), value);
     }
     mCurrentEditedGroup = group;
     Announce();

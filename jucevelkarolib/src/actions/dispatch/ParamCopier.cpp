@@ -133,8 +133,9 @@ bool ParamCopier::CopyBlock(int block, bool useDefaults, bool emitVoid)
         }
         if (!stop)
         {
-            mValues[static_cast<std::size_t>(mCopiedCount++)] =
-                useDefaults ? controller->GetDefaultValue() : controller->GetValue();
+            mValues[static_cast<std::size_t>(mCopiedCount++)] = useDefaults && controller->IsResetable()
+                                                                    ? controller->GetDefaultValue()
+                                                                    : controller->GetValue();
             continue;
         }
         // A block copies whole or not at all: a paste never mixes blocks.

@@ -510,10 +510,12 @@ TEST_F(CopierTest, ResetCopiesPasteIntoSelectedAndGuardedIndices)
     EXPECT_EQ(TakeJournal(), (Journal{"p.Int 1", "p.Void"}));
     CallSlot<e_void_int>(Copier(), "CopyAtIndex", 5); // no such block: copies nothing
     EXPECT_EQ(ActionAs<ParamCopier>("cp")->GetCopiedCount(), 0);
+    P(109).resetable = false;
     CallSlot<e_void_int>(Copier(), "CopyAtIndexAsReset", 1);
     P(2).value = 0.0f;
     CallSlot<e_void_void>(Copier(), "Paste");
     EXPECT_FLOAT_EQ(P(100).value, 0.9f) << "the defaults, into the selected block only";
+    EXPECT_FLOAT_EQ(P(101).value, 0.09f) << "a parameter without a reset gives its current value";
     EXPECT_FLOAT_EQ(P(108).value, 0.08f);
 }
 
@@ -698,7 +700,8 @@ TEST_F(ParameterActionsTest, GroupVoicesLightTheirEditedGroup)
     ASSERT_TRUE(
         Build(components, R"(<probe title="p"/><groupvoicemanager title="gv" nb-voices="4" param="9">)" +
                               children + R"(</groupvoicemanager>
-        <connect title="k" src="gv" signal="CurrentEditedGroupChanged" dest="p" slot="Int"/>)"))
+        <connect title="k" src="gv" signal="CurrentEditedGroupChanged" dest="p" slot="Int"/>
+        <connect title="m" src="g2" signal="ParameterValueChangedWithParamId" dest="p" slot="IntFloat"/>)"))
         << mBuilder->GetLastError();
     auto* gv = ActionAs<GroupVoiceManager>("gv");
     ASSERT_NE(gv, nullptr);
@@ -719,9 +722,12 @@ TEST_F(ParameterActionsTest, GroupVoicesLightTheirEditedGroup)
 
     gv->OnGroupMenuResult(1, 0); // dismissed
     EXPECT_FLOAT_EQ(P(2).value, 0.1f);
+    TakeJournal();
     gv->OnGroupMenuResult(1, 4); // group 3
     EXPECT_FLOAT_EQ(P(2).value, 1.0f);
     EXPECT_EQ(gv->GetCurrentEditedGroup(), 3);
+    EXPECT_EQ(TakeJournal(), (Journal{"p.IntFloat 2 1", "p.Int 3"}))
+        << "the box announces its parameter's move, then the group is announced";
 
     // A new group needs the preset parameter wrapper: refused before the
     // loading state is touched.
