@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,6 +223,8 @@ public:
     }
     bool SetParamDataFromEngine(uint32_t id, const void* data, uint32_t size) override
     {
+        if (mRefuseEngineData)
+            throw std::runtime_error("refused by the store");
         const auto* bytes = static_cast<const uint8_t*>(data);
         mDataFromEngine.emplace_back(id, std::vector<uint8_t>(bytes, bytes + size));
         return true;
@@ -246,6 +249,7 @@ public:
     bool mDisplayActive = false;
     bool mStarted = true;
     bool mReady = true;
+    bool mRefuseEngineData = false; // SetParamDataFromEngine throws
     int mTimerTicks = 0;
     std::vector<std::pair<uint32_t, float>> mFromEngine;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> mDataFromEngine;

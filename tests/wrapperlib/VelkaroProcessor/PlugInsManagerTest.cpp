@@ -182,19 +182,6 @@ TEST(PlugInsManager, DirectEngineSetsWaitWhileTheAudioSideHoldsTheSlot)
     flags.ReleaseFromAudio();
 }
 
-TEST(PlugInsManager, ProcessorLookupMatchesWholeNames)
-{
-    ParameterStore store;
-    PlugInsManager manager;
-    ASSERT_TRUE(manager.Init(
-        &store, {{"./libzamProcessor.so", "zam", 0, true}, {"./libzamProcessorX.so", "x", 1, false}}));
-    EXPECT_EQ(manager.FindProcessorIdByName("zamProcessor"), 0);
-    EXPECT_EQ(manager.FindProcessorIdByName("zamProcessorX"), 1);
-    EXPECT_EQ(manager.FindProcessorIdByName("zam"), 0); // the instance name
-    EXPECT_EQ(manager.FindProcessorIdByName("Processor"), -1);
-    EXPECT_EQ(manager.FindProcessorIdByName(""), 0);
-}
-
 TEST(PlugInHandler, ListValuesConvertBetweenItemsAndEngineSteps)
 {
     LoadedSlots slots(TestEngineFile("good"));

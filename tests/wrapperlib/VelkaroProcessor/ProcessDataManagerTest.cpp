@@ -532,6 +532,41 @@ TEST(ProcessDataManager, EngineValuesThatNameNoItemAreLoggedByTheTimerWithWhatTh
     EXPECT_FALSE(log.Contains("parameters", "error", "wrong value to map")) << "one fault, one line";
 }
 
+// A plug-in object that throws while it takes an engine notification ends
+// that slot's delivery for the tick with a line saying so; nothing escapes
+// the timer, and the next tick delivers what was left.
+TEST(ProcessDataManager, AThrowWhileDeliveringEndsTheSlotsTickWithALine)
+{
+    Velkaro::Testing::TempRoot root("tavorin-timer-throw");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nmessage debug\n");
+    Queues q;
+    q.params.mInternal[0][HostingIndexOfParam(q.textId)].info.engine.engineKey = 2;
+    uint8_t byte = 1;
+    std::vector<ParamDataChange> notifications = {{2, 0, 1, &byte}, {2, 0, 1, &byte}};
+    std::vector<ParamValueChange> changes = {{0, 0, 0.5f}};
+    HostAudio audio(64);
+    q.Block(audio);
+    q.record.mOutputNotifications = notifications.data();
+    q.record.mOutputNotificationCount = static_cast<uint32_t>(notifications.size());
+    q.record.mOutputParamChanges = changes.data();
+    q.record.mOutputParamChangeCount = 1;
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+
+    q.store.mRefuseEngineData = true;
+    q.processData.timerCallback();
+    EXPECT_TRUE(
+        log.Contains("message", "error", "ProcessDataManager::timerCallback working quit unexpectedly"));
+    EXPECT_TRUE(log.Contains("message", "error", "[LOG] ## exception = refused by the store"));
+    EXPECT_TRUE(log.Contains("message", "debug", "run ProcessDataManager::timerCallback"));
+    EXPECT_TRUE(q.store.mFromEngine.empty()) << "the slot's values wait for the next tick";
+    EXPECT_EQ(q.store.mTimerTicks, 1);
+
+    q.store.mRefuseEngineData = false;
+    q.processData.timerCallback();
+    EXPECT_EQ(q.store.mDataFromEngine.size(), 1u) << "the notification after the refused one";
+    EXPECT_EQ(q.store.mFromEngine.size(), 1u);
+}
+
 TEST(ProcessDataManager, FullOutputQueueDropsUntilTheTimerDrainsIt)
 {
     Queues q;

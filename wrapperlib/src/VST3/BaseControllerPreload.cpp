@@ -82,18 +82,6 @@ private:
     std::string mPrevious;
 };
 
-// The engine processor whose name or library names the instrument; -1 for
-// none (the slot is then released instead of loaded).
-std::int32_t PreloadProcessorId(const std::string& name)
-{
-    for (const ProcessorDescriptor& descriptor : CSingleton<ProcessorDescriptors>::GetInstance()->GetAll())
-        if (descriptor.mName.find(name) != std::string::npos ||
-            descriptor.mType.find(name) != std::string::npos)
-            return descriptor.mIndex;
-    GetLogger().Log("process", CLog::Warning, "no engine processor for instrument ", name);
-    return -1;
-}
-
 // The preset-player product, whose folder may hold other instruments'
 // resources.
 constexpr std::uint32_t kPresetPlayerInstrumentId = 60;
@@ -117,7 +105,8 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
     // The outgoing instrument keeps what its user set.
     if (!record.mInstrumentName.empty())
         GetPreferences(slot).Save();
-    const std::int32_t processorId = instrumentId != 0 ? PreloadProcessorId(name) : -1;
+    const std::int32_t processorId =
+        instrumentId != 0 ? CSingleton<ProcessorDescriptors>::GetInstance()->FindByFullName(name).mIndex : -1;
     if (mPlugInsManager != nullptr)
     {
         if (mProcessDataManager != nullptr)

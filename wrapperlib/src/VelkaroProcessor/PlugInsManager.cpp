@@ -265,26 +265,6 @@ int32_t PlugInsManager::GetProcessorIdOfSlot(uint32_t slot) const noexcept
     return mSlotIdToProcessorIdCache[slot];
 }
 
-int32_t PlugInsManager::FindProcessorIdByName(const std::string& name) const
-{
-    if (mProcessors.empty())
-        return -1;
-    if (name.empty())
-        return mProcessors.front().mProcessorId;
-    const std::string wanted = "lib" + name + ".so";
-    for (const ProcessorEntry& entry : mProcessors)
-    {
-        const std::size_t slash = entry.mLibraryFile.find_last_of('/');
-        const std::string base =
-            slash == std::string::npos ? entry.mLibraryFile : entry.mLibraryFile.substr(slash + 1);
-        if (base == wanted || entry.mInstanceName == name)
-            return entry.mProcessorId;
-    }
-    GetLogger().Log("description", CLog::Error,
-                    "The processor fullname has not been found in any libpath xml tags for ", name);
-    return -1;
-}
-
 bool PlugInsManager::CreateParameterPacket(uint32_t slot, const EngineParamRef& parameter,
                                            Processor::ParamValueChange& packet, float value) const
 {

@@ -109,10 +109,6 @@ public:
     PlugInHandler* GetHandler(uint32_t slot) const noexcept;
     uint32_t GetSlotCount() const noexcept { return static_cast<uint32_t>(mPluginSlots.size()); }
     int32_t GetProcessorIdOfSlot(uint32_t slot) const noexcept;
-    // The processor whose library file is exactly "lib" + name + ".so" (or
-    // whose instance name is `name`); -1 when none. The empty name gives the
-    // first processor.
-    int32_t FindProcessorIdByName(const std::string& name) const;
     const std::vector<ProcessorEntry>& GetProcessors() const noexcept { return mProcessors; }
 
     bool CreateParameterPacket(uint32_t slot, const EngineParamRef& parameter,

@@ -9,7 +9,6 @@
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -1483,47 +1482,77 @@ void ProcessDataManager::timerCallback()
     CLog& log = GetLogger();
     if (!IsSetUp())
         log.Log("message", CLog::Error, "you need to call setup first");
+    log.Log("message", CLog::Debug, "run ProcessDataManager::timerCallback");
     if (mOwner == nullptr || !mOwner->IsReadyForEngineOutput())
         return;
     for (uint32_t slot = 0; slot < kProcessorSlotCount; ++slot)
     {
-        SlotStorage& storage = mStorage[slot];
-        JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
-            "timerCallback", nullptr,
-            [&]
-            {
-                ParamDataChange released{};
-                for (uint32_t n = 0; n < kDataReleasesPerTick && storage.mDataReleaseQueue->pop(released);
-                     ++n)
-                    ProcessDataFreePayload(released.mData);
-                OutputMessage message;
-                uint32_t delivered = 0;
-                while (delivered < kMessagesPerTick && IsSetUp() && storage.mMessageOutputQueue->pop(message))
-                {
-                    if (message.mFromRing)
-                        storage.mPayloads.CheckNextPayload(message.mPayload);
-                    mOwner->SetParamDataFromEngine(message.mParamId, message.mPayload,
-                                                   static_cast<uint32_t>(message.mSize));
-                    if (message.mFromRing)
-                        storage.mPayloads.Release(message.mPayload, static_cast<std::size_t>(message.mSize));
-                    else if (message.mFromPool)
-                        storage.mLargePayloads.Give(message.mPayload);
-                    else
-                        ProcessDataFreePayload(message.mPayload);
-                    ++delivered;
-                }
-                if (delivered == kMessagesPerTick)
-                    log.Log("message", CLog::Error, "ProcessDataManager:", __LINE__, " [ timerCallback ] ",
-                            "too many messages pushed on mMessageOutputQueue by audioengine");
-                ParamValueChange value{};
-                for (uint32_t n = 0; n < kParamOutputsPerTick && storage.mParamOutputQueue->pop(value); ++n)
-                    mOwner->SetParamValueFromEngine(value.mId, value.mValue);
-                storage.mParamOutputFull.store(0, std::memory_order_release);
-            });
+        // Whatever the plug-in object or a payload check throws ends this
+        // slot's delivery for the tick; the other slots still get theirs.
+        try
+        {
+            DeliverEngineOutput(mStorage[slot]);
+        }
+        catch (const std::exception& error)
+        {
+            log.Log("message", CLog::Error, "ProcessDataManager::timerCallback working quit unexpectedly",
+                    "\n[LOG] ## slot = ", slot, "\n[LOG] ## exception = ", error.what());
+        }
+        catch (...)
+        {
+            log.Log("message", CLog::Error, "ProcessDataManager::timerCallback working quit unexpectedly",
+                    "\n[LOG] ## slot = ", slot);
+        }
     }
     ReportOverflows();
     if (IsSetUp())
         mOwner->OnProcessDataTimer();
+}
+
+void ProcessDataManager::DeliverEngineOutput(SlotStorage& storage)
+{
+    ParamDataChange released{};
+    for (uint32_t n = 0; n < kDataReleasesPerTick && storage.mDataReleaseQueue->pop(released); ++n)
+        ProcessDataFreePayload(released.mData);
+    OutputMessage message;
+    uint32_t delivered = 0;
+    while (delivered < kMessagesPerTick && IsSetUp() && storage.mMessageOutputQueue->pop(message))
+    {
+        if (message.mFromRing)
+            storage.mPayloads.CheckNextPayload(message.mPayload);
+        // The payload goes back where it came from even when the plug-in
+        // object refuses it by throwing.
+        const auto giveBack = [&storage, &message]
+        {
+            if (message.mFromRing)
+                storage.mPayloads.Release(message.mPayload, static_cast<std::size_t>(message.mSize));
+            else if (message.mFromPool)
+                storage.mLargePayloads.Give(message.mPayload);
+            else
+                ProcessDataFreePayload(message.mPayload);
+        };
+        try
+        {
+            mOwner->SetParamDataFromEngine(message.mParamId, message.mPayload,
+                                           static_cast<uint32_t>(message.mSize));
+        }
+        catch (...)
+        {
+            giveBack();
+            throw;
+        }
+        giveBack();
+        ++delivered;
+    }
+    if (delivered == kMessagesPerTick)
+        GetLogger().Log("message", CLog::Error, "assert fail  => ", "nb_messages_max >= 0", "\n",
+                        "at file : ", "ProcessDataManager", " +", __LINE__, "\n",
+                        "ProcessDataManager:", __LINE__, " [ timerCallback ] ",
+                        "too many messages pushed on mMessageOutputQueue by audioengine");
+    ParamValueChange value{};
+    for (uint32_t n = 0; n < kParamOutputsPerTick && storage.mParamOutputQueue->pop(value); ++n)
+        mOwner->SetParamValueFromEngine(value.mId, value.mValue);
+    storage.mParamOutputFull.store(0, std::memory_order_release);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -297,6 +297,9 @@ private:
     void FanOutToMappedParams(ParamMappingMgr& mapping, Processor::VelkaroProcessData& record,
                               PlugInsManager& slots, uint32_t source, uint32_t slot) noexcept;
     void ReportOverflows();
+    // One slot's share of a timer tick: released payloads freed, engine
+    // notifications and values handed to the plug-in object.
+    void DeliverEngineOutput(SlotStorage& storage);
     void NoteMappingFault(uint32_t id, const PlugInHandler::MappingFault& fault) noexcept;
     void NoteUnknownEngineId(uint32_t engineId) noexcept
     {

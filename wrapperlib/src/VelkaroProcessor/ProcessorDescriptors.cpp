@@ -23,6 +23,16 @@ const ProcessorDescriptor& ProcessorDescriptors::FindByName(std::string_view nam
     return mDefault;
 }
 
+const ProcessorDescriptor& ProcessorDescriptors::FindByFullName(std::string_view name) const
+{
+    for (const ProcessorDescriptor& descriptor : mDescriptors)
+        if (descriptor.mType.find(name) != std::string::npos)
+            return descriptor;
+    GetLogger().Log("description", CLog::Error,
+                    "The processor fullname has not been found in any libpath xml tags for ", name);
+    return mDefault;
+}
+
 bool ProcessorDescriptors::Contains(std::string_view name) const noexcept
 {
     for (const ProcessorDescriptor& descriptor : mDescriptors)

@@ -41,6 +41,11 @@ public:
     const ProcessorDescriptor& FindByName(std::string_view name) const;
     bool Contains(std::string_view name) const noexcept;
 
+    // The first record whose library file name holds name as a substring
+    // (an empty name gives the first record); otherwise logs and gives the
+    // default record. An instrument loaded into a slot finds its engine so.
+    const ProcessorDescriptor& FindByFullName(std::string_view name) const;
+
     // The first record flagged main, or null.
     const ProcessorDescriptor* FindMain() const noexcept;
 
