@@ -42,7 +42,7 @@ void BM_UpdateFocus20Targets10Zones(benchmark::State& state)
     for (int i = 0; i < 10; ++i)
         zones.push_back({600 + (i % 2) * 120, 40 + i * 55, 130, 60});
     frame.SetZones(zones);
-    frame.SetFocusedComponents(framed, true);
+    frame.SetFocusComponents(framed, true);
     for (auto _ : state)
     {
         frame.UpdateFocus();

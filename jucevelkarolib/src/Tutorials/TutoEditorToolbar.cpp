@@ -595,9 +595,9 @@ bool TutoEditorToolbar::ExportAll(const std::string& folder)
 void TutoEditorToolbar::OpenParseDialog()
 {
     mParseDialog = std::make_unique<VelkaroDialog>("TEST", 500, 150, this, true);
-    mParseDialog->SetTitle("Parse Tutorials from Online Docs");
+    mParseDialog->SetTitle("Parse Tutorials from Google Docs");
     mParseDialog->SetMessage(
-        "WARNING ! Parsing tutorials from online docs will erase the current ones, hence deleting zones and "
+        "WARNING ! Parsing tutorials from Google Docs will erase the current ones, hence deleting zones and "
         "linked presets. A backup will be created in the tutorial root folder.",
         -1);
     mParseDialog->AddTextEditor(kIdFieldName, "Tuto ID", "Tuto ID", 75, 150, {}, false);

@@ -59,7 +59,7 @@ public:
     static constexpr juce::uint32 kMenuArgb = 0xFF00008Bu;
     static constexpr juce::uint32 kSaveArgb = 0xFF008000u;
     static constexpr juce::uint32 kErrorArgb = 0xFFFF6060u;
-    static constexpr const char* kParseItemText = "Parse Online Docs";
+    static constexpr const char* kParseItemText = "Parse Google Docs";
     static constexpr const char* kExportPrefix = "export_tutorials_";
     static constexpr const char* kIdFieldName = "tuto_id";
     // The whole template of a new tutorial: one empty step.

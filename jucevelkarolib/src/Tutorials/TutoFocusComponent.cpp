@@ -100,7 +100,7 @@ std::unique_ptr<SmartComponent> TutoFocusComponent::Create(const Node* node, con
     return frame;
 }
 
-void TutoFocusComponent::CollectTargets(SmartComponent& root)
+void TutoFocusComponent::WatchTopLevelComponents(SmartComponent& root)
 {
     std::vector<SmartComponent*> found;
     CollectTopLevels(root, found);
@@ -131,7 +131,7 @@ std::vector<SmartComponent*> TutoFocusComponent::GetFramedComponents() const
     return framed;
 }
 
-void TutoFocusComponent::HideTrackedWindows()
+void TutoFocusComponent::HideTopLevelComponents()
 {
     // Hiding may destroy or re-register popups: walk a copy of safe pointers.
     const std::vector<Watched> popups = mTopLevelComponents;
@@ -155,7 +155,7 @@ void TutoFocusComponent::StopWatchingFramed()
         Unwatch(component.getComponent());
 }
 
-void TutoFocusComponent::SetFocusedComponent(SmartComponent* component)
+void TutoFocusComponent::SetFocusComponent(SmartComponent* component)
 {
     mFocusComponent = component;
     StopWatchingFramed();
@@ -163,7 +163,7 @@ void TutoFocusComponent::SetFocusedComponent(SmartComponent* component)
     UpdateFocus();
 }
 
-void TutoFocusComponent::SetFocusedComponents(const std::vector<SmartComponent*>& components, bool split)
+void TutoFocusComponent::SetFocusComponents(const std::vector<SmartComponent*>& components, bool split)
 {
     mFocusComponent = nullptr;
     StopWatchingFramed();
@@ -240,7 +240,7 @@ void TutoFocusComponent::UpdateFocus()
 
     mOutlines.clear();
     const juce::Path outline =
-        TutoFocusGeometry::ToOutlinePath(normalised).createPathWithRoundedCorners(kCornerRadius);
+        TutoFocusGeometry::toOutlinePath(normalised).createPathWithRoundedCorners(kCornerRadius);
     OpenGLGraphicalUtility::PathToPolylines(outline, mOutlines);
 
     if (SmartComponent* tabs = mSidePanelTabs.getComponent())

@@ -53,12 +53,12 @@ public:
 
     // Adds every top-level popup below root to the tracked popups and
     // watches each.
-    void CollectTargets(DeclarativeUI::SmartComponent& root);
+    void WatchTopLevelComponents(DeclarativeUI::SmartComponent& root);
     // Hides each tracked popup that is visible now, so that a popup the user
     // opened does not outlive its step.
-    void HideTrackedWindows();
-    void SetFocusedComponent(DeclarativeUI::SmartComponent* component);
-    void SetFocusedComponents(const std::vector<DeclarativeUI::SmartComponent*>& components, bool split);
+    void HideTopLevelComponents();
+    void SetFocusComponent(DeclarativeUI::SmartComponent* component);
+    void SetFocusComponents(const std::vector<DeclarativeUI::SmartComponent*>& components, bool split);
     // Zones in unscaled GUI pixels; each is scaled by the frame's render
     // scale, overlapping zones cut into disjoint rectangles.
     void SetZones(const std::vector<TutorialZone>& zones);

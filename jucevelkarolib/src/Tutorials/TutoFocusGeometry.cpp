@@ -244,7 +244,7 @@ std::size_t MaxWalkSteps(std::size_t clusterSize) noexcept
     return 8 * clusterSize * (clusterSize + 1) + 8;
 }
 
-juce::Path ToOutlinePath(const RectList& rects)
+juce::Path toOutlinePath(const RectList& rects)
 {
     std::vector<RectList> clusters;
     for (const Rect& r : rects)

@@ -31,7 +31,7 @@ void NormaliseRectangles(RectList& rects);
 // of rectangles joined by shared edge lines, running clockwise on screen.
 // Each walk is cut off after a bounded number of steps, so that rectangles
 // which do not meet edge to edge can never hang the GUI.
-juce::Path ToOutlinePath(const RectList& rects);
+juce::Path toOutlinePath(const RectList& rects);
 
 // Steps one cluster's walk may take before it is closed where it stands.
 std::size_t MaxWalkSteps(std::size_t clusterSize) noexcept;

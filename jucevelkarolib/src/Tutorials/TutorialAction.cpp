@@ -270,7 +270,7 @@ void TutorialAction::InitAfterAllGUILoaded(juce::Component* rootView)
         if (root == nullptr)
             root = mShared.mRootView;
         if (root != nullptr)
-            mFocusComponent->CollectTargets(*root);
+            mFocusComponent->WatchTopLevelComponents(*root);
     }
     float launch = 0.0f;
     if (mPresetManager != nullptr && mPresetManager->GetFloatPreference(kLaunchPreference, launch) &&

@@ -200,14 +200,14 @@ void TutorialAction::ShowCurrentStep(int forward)
         return;
     mTextViewport->SetViewPosition(0, 0);
     DisconnectStepSignal();
-    mFocusComponent->HideTrackedWindows();
+    mFocusComponent->HideTopLevelComponents();
     ReleaseListenedComponents();
     if (mRunningSteps.empty())
     {
         StopTutorial();
         return;
     }
-    mFocusComponent->SetFocusedComponent(nullptr);
+    mFocusComponent->SetFocusComponent(nullptr);
 
     const std::uint64_t next = !mCurrentStep ? 0 : (forward == 1 ? mStepIndex + 1 : mStepIndex - 1);
     mStepIndex = next;
@@ -231,7 +231,7 @@ void TutorialAction::ShowCurrentStep(int forward)
         SmartComponent* focused = UIBuilderUtils::FindComponent(mShared, step.mFocus);
         if (focused == nullptr)
             ThrowCException("Tutorials : Focused component " + step.mFocus + " does not exists.", {kSource});
-        mFocusComponent->SetFocusedComponent(focused);
+        mFocusComponent->SetFocusComponent(focused);
         if (step.mListeners.empty())
             Listen(focused);
         if (step.mForceFocusVisible)
@@ -243,7 +243,7 @@ void TutorialAction::ShowCurrentStep(int forward)
         for (const std::string& piece : TutorialSplit(step.mListeners + ";" + step.mComponents, ';'))
             if (SmartComponent* component = UIBuilderUtils::FindComponent(mShared, piece))
                 framed.push_back(component);
-        mFocusComponent->SetFocusedComponents(framed, step.mSplitZones);
+        mFocusComponent->SetFocusComponents(framed, step.mSplitZones);
     }
 
     SetVisibleOf(kNextButtonName, step.mCondition == TutorialCondition::kNext);

@@ -347,7 +347,11 @@ protected:
 TEST_F(ParseDialogFixture, TheDialogReportsEachRefusalAndClosesOnASuccessfulRun)
 {
     VelkaroDialog& dialog = OpenWith("");
-    EXPECT_EQ(dialog.GetTitle(), "Parse Tutorials from Online Docs");
+    EXPECT_EQ(dialog.GetTitle(), "Parse Tutorials from Google Docs");
+    EXPECT_EQ(Message(dialog),
+              "WARNING ! Parsing tutorials from Google Docs will erase the current ones, hence "
+              "deleting zones and linked presets. A backup will be created in the tutorial root "
+              "folder.");
     ASSERT_EQ(dialog.GetTextEditorCount(), 1u);
     EXPECT_FALSE(mContent->GetToolbar().ParseTutorials(dialog));
     EXPECT_EQ(Message(dialog), "Error parsing the tutorial (internal).");

@@ -426,7 +426,7 @@ TEST_F(TutoEditorWindowFixture, TheMenuOffersTheOperationsAndTheEnginesTutorials
     std::vector<std::string> names;
     const juce::PopupMenu menu = Toolbar().BuildMenu(names);
     const std::vector<std::pair<int, std::string>> expected = {
-        {1, "New"},    {2, "Duplicate"}, {0, "Load"},       {-1, ""}, {7, "Parse Online Docs"}, {-1, ""},
+        {1, "New"},    {2, "Duplicate"}, {0, "Load"},       {-1, ""}, {7, "Parse Google Docs"}, {-1, ""},
         {3, "Delete"}, {4, "Export"},    {5, "Export All"}, {-1, ""}, {6, "Run Tuto"}};
     EXPECT_EQ(ToolbarMenuItems(menu), expected);
     EXPECT_EQ(names, (std::vector<std::string>{"intro"}));

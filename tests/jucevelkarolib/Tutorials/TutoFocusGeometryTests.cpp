@@ -111,7 +111,7 @@ TEST(TutoFocusGeometry, TheOutlineRunsClockwiseAroundEachCluster)
         {"nothing", {}, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Corners(Geometry::ToOutlinePath(c.in)), c.corners) << c.name;
+        EXPECT_EQ(Corners(Geometry::toOutlinePath(c.in)), c.corners) << c.name;
 }
 
 TEST(TutoFocusGeometry, EveryWalkEndsEvenOverRectanglesThatDoNotMeetEdgeToEdge)
@@ -128,7 +128,7 @@ TEST(TutoFocusGeometry, EveryWalkEndsEvenOverRectanglesThatDoNotMeetEdgeToEdge)
         const int n = count(random);
         for (int i = 0; i < n; ++i)
             rects.emplace_back(coordinate(random), coordinate(random), size(random), size(random));
-        const auto subPaths = Corners(Geometry::ToOutlinePath(rects));
+        const auto subPaths = Corners(Geometry::toOutlinePath(rects));
         ASSERT_LE(subPaths.size(), rects.size()) << ShowRects(rects);
         for (const auto& corners : subPaths)
             ASSERT_LE(corners.size(), Geometry::MaxWalkSteps(rects.size()) + 1) << ShowRects(rects);

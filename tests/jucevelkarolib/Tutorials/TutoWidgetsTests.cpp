@@ -538,9 +538,9 @@ TEST_F(TutoFocusFixture, TheHighlightFollowsTheStepsComponentsAndZones)
         const auto targets = Targets(c.targets.size());
         Frame().SetZones(c.zones);
         if (c.single)
-            Frame().SetFocusedComponent(targets.at(0));
+            Frame().SetFocusComponent(targets.at(0));
         else
-            Frame().SetFocusedComponents(targets, c.split);
+            Frame().SetFocusComponents(targets, c.split);
         const Rects highlight = RectsOf(Frame().GetHighlight());
         EXPECT_EQ(highlight, c.highlight) << c.name << ": " << ListRects(highlight);
         const Rects dim = RectsOf(Frame().GetDimRegion());
@@ -583,7 +583,7 @@ TEST_F(TutoFocusFixture, AHiddenTargetIsNotHighlightedAndShowingItRebuilds)
     ASSERT_TRUE(BuildFrame({{10, 10, 50, 50}, {100, 10, 50, 50}}));
     const auto targets = Targets(2);
     targets[1]->setVisible(false);
-    Frame().SetFocusedComponents(targets, false);
+    Frame().SetFocusComponents(targets, false);
     EXPECT_EQ(RectsOf(Frame().GetHighlight()), (Rects{{10, 10, 50, 50}}));
     targets[1]->setVisible(true);
     EXPECT_EQ(RectsOf(Frame().GetHighlight()), (Rects{{10, 10, 140, 50}})) << "rebuilt as it shows";
@@ -594,13 +594,13 @@ TEST_F(TutoFocusFixture, AHiddenTargetIsNotHighlightedAndShowingItRebuilds)
 TEST_F(TutoFocusFixture, DestroyedTargetsAndFocusAreForgotten)
 {
     ASSERT_TRUE(BuildFrame({{10, 10, 50, 50}, {100, 10, 50, 50}}));
-    Frame().SetFocusedComponents(Targets(2), false);
+    Frame().SetFocusComponents(Targets(2), false);
     Destroy("t1");
     EXPECT_EQ(Frame().GetFramedComponents(), Targets(1));
     Frame().UpdateFocus();
     EXPECT_EQ(RectsOf(Frame().GetHighlight()), (Rects{{10, 10, 50, 50}}));
 
-    Frame().SetFocusedComponent(Component("t0"));
+    Frame().SetFocusComponent(Component("t0"));
     Destroy("t0");
     EXPECT_EQ(Frame().GetFocusedComponent(), nullptr) << "a destroyed focus component is not used";
     Frame().UpdateFocus();
@@ -676,7 +676,7 @@ TEST_F(TutoFocusFixture, TheSidePanelTabsStayClickableWithoutAnOutline)
         BuildFrame({{10, 10, 50, 50}},
                    R"(<smartcomponent title="SidePanel Tabs Container" x="550" y="100" w="50" h="200"/>)"))
         << mBuilder->GetLastError();
-    Frame().SetFocusedComponent(Component("t0"));
+    Frame().SetFocusComponent(Component("t0"));
     EXPECT_FALSE(Frame().hitTest(560, 150));
     ASSERT_EQ(Frame().GetOutlines().size(), 1u) << "the tabs get no outline";
 }

@@ -142,8 +142,15 @@ void CheckVessaroGuideline(PresetCheckResultContainer& errors, PresetCheckResult
                 ++macroUses[static_cast<std::size_t>(number)];
         }
     }
-    const bool fx1 = ReadPresetValue(preset, "FX1_ModuleType") > 0.0f;
-    const bool fx2 = ReadPresetValue(preset, "FX2_ModuleType") > 0.0f;
+    // The effect slots are looked up, not read: a preset without them gains
+    // nothing.
+    const auto effectSelected = [&preset](const char* name)
+    {
+        const auto found = preset.mParameterValues.find(name);
+        return found != preset.mParameterValues.end() && found->second > 0.0f;
+    };
+    const bool fx1 = effectSelected("FX1_ModuleType");
+    const bool fx2 = effectSelected("FX2_ModuleType");
 
     if (noVersion)
     {

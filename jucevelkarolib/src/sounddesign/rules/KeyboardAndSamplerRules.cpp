@@ -82,13 +82,16 @@ void CheckCorvaneEffectSlots(PresetCheckResultContainer& errors, PresetCheckResu
 void CheckEnsembleVolumes(PresetCheckResultContainer& /*errors*/, PresetCheckResultContainer& warnings,
                           PresetData& preset, int32_t presetIndex, bool& presetModified)
 {
+    // Each section's volume is read whether or not the section plays, so
+    // the preset holds it afterwards.
     const bool bass = AnyAboveZero(preset, {"Contrabass", "Cello"});
-    if (bass && ReadPresetValue(preset, "Bass Volume") == 0.0f)
+    const float bassVolume = ReadPresetValue(preset, "Bass Volume");
+    if (bass && bassVolume == 0.0f)
     {
         AddGuidelineWarning(
             warnings, preset,
             "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello and "
-            "set Bass Volume to 0.5 for Brimsel integration",
+            "set Bass Volume to 0.5 for BS integration",
             presetIndex);
         WritePresetValue(preset, "Bass Volume", KC::kEnsembleRepairVolume);
         WritePresetValue(preset, "Contrabass", 0.0f);
@@ -96,12 +99,15 @@ void CheckEnsembleVolumes(PresetCheckResultContainer& /*errors*/, PresetCheckRes
         presetModified = true;
     }
     const bool upper = AnyAboveZero(preset, {"Violin", "Viola", "Trumpet", "Humana", "Horn"});
-    if (upper && ReadPresetValue(preset, "Upper Volume") == 0.0f)
+    const float upperVolume = ReadPresetValue(preset, "Upper Volume");
+    if (upper && upperVolume == 0.0f)
     {
+        // The message's wording is the one sound designers know; it names
+        // the bass volume although the upper volume is meant.
         AddGuidelineWarning(
             warnings, preset,
-            "Some Upper instrument active but Upper Volume is 0 => disable Upper instrument and "
-            "set Upper Volume to 0.5 for Brimsel integration",
+            "Some Upper instrument active but Bass Volume is 0 => disable Upper instrument and "
+            "set Upper Volume to 0.5 for BS integration",
             presetIndex);
         WritePresetValue(preset, "Upper Volume", KC::kEnsembleRepairVolume);
         for (const char* name : {"Violin", "Viola", "Trumpet", "Horn", "Humana"})
@@ -156,11 +162,10 @@ void CheckDelvixVoiceSlots(PresetCheckResultContainer& /*errors*/, PresetCheckRe
 {
     if (preset.mSlots.size() != KC::kDelvixVoiceSlots)
         return;
-    // Every slot is counted: a gap in the first four is logged once, and it
-    // does not hide voices beyond the faders the preset player offers.
+    // A gap in the first four slots followed by a used slot is logged and
+    // ends the walk: the voices counted so far decide the warning.
     int count = 0;
     int lastEmpty = 0;
-    bool gapLogged = false;
     for (std::size_t index = 0; index < preset.mSlots.size(); ++index)
     {
         const int position = static_cast<int>(index) + 1;
@@ -170,13 +175,12 @@ void CheckDelvixVoiceSlots(PresetCheckResultContainer& /*errors*/, PresetCheckRe
             continue;
         }
         ++count;
-        if (!gapLogged && position > KC::kDelvixFirstSlots && lastEmpty >= 1 &&
-            lastEmpty <= KC::kDelvixFirstSlots)
+        if (position > KC::kDelvixFirstSlots && lastEmpty >= 1 && lastEmpty <= KC::kDelvixFirstSlots)
         {
             GetLogger().Log(
                 "common", CLog::Warning, "[Delvix] ", preset.mId.mName,
                 " (failed). There is an empty slot on the 4 first slot, but more than 4 slot defined.");
-            gapLogged = true;
+            break;
         }
     }
     if (count > KC::kDelvixFaders)

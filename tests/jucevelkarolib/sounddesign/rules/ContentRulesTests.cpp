@@ -358,21 +358,21 @@ const RuleCase kCases[] = {
      .mAfter = {{"FX 1", 0.5f}, {"FX 2", 0.75f}, {"FX 3", 0.25f}, {"FX 4", 0.0f}, {"FX 5", 1.0f}},
      .mModifiedAfter = true},
 
-    // Instrument 12: the upper warning names the upper volume.
+    // Instrument 12: both warnings name the bass volume.
     {.mName = "EnsembleBassWithoutVolume",
      .mInstrument = 12,
      .mValues = {{"Cello", 0.7f}},
      .mWarnings = {Warning(12,
                            "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello "
-                           "and set Bass Volume to 0.5 for Brimsel integration")},
+                           "and set Bass Volume to 0.5 for BS integration")},
      .mAfter = {{"Bass Volume", 0.5f}, {"Contrabass", 0.0f}, {"Cello", 0.0f}},
      .mModifiedAfter = true},
     {.mName = "EnsembleUpperWithoutVolume",
      .mInstrument = 12,
      .mValues = {{"Horn", 0.2f}},
      .mWarnings = {Warning(12,
-                           "Some Upper instrument active but Upper Volume is 0 => disable Upper instrument "
-                           "and set Upper Volume to 0.5 for Brimsel integration")},
+                           "Some Upper instrument active but Bass Volume is 0 => disable Upper instrument "
+                           "and set Upper Volume to 0.5 for BS integration")},
      .mAfter = {{"Upper Volume", 0.5f},
                 {"Violin", 0.0f},
                 {"Viola", 0.0f},
@@ -425,12 +425,16 @@ const RuleCase kCases[] = {
      .mValues = {{"Stompbay_Pedal2_ModuleType", 0.5f}},
      .mWarnings = {Warning(59, "No Stereo Pan defined as FW (needed for macro Movement")}},
 
-    // Instrument 26: every slot is counted, a gap in the first four too.
-    {.mName = "DelvixGapInTheFirstFourStillCountsAllVoices",
+    // Instrument 26: a gap in the first four ends the count at slot 5.
+    {.mName = "DelvixGapInTheFirstFourEndsTheCount",
+     .mInstrument = 26,
+     .mValues = {},
+     .mSlotNames = VoicesWithEmpty({3})},
+    {.mName = "DelvixGapAfterTheFirstFourCountsOn",
      .mInstrument = 26,
      .mValues = {},
      .mWarnings = {Warning(26, kVoicesWarning)},
-     .mSlotNames = VoicesWithEmpty({3})},
+     .mSlotNames = VoicesWithEmpty({5})},
     {.mName = "DelvixEightVoices", .mInstrument = 26, .mValues = {}, .mSlotNames = VoicesWithEmpty({9, 10})},
     {.mName = "DelvixTenVoices",
      .mInstrument = 26,
@@ -711,6 +715,25 @@ TEST(SoundDesignContentReads, APresetGainsEveryNameARuleLookedUpAtZero)
         {"ModWheelRuleAddsTheWheel", 7, {}, "Keys", {{kWheel, 0.0f}}},
         {"TemplateLooksNothingUp", 7, {}, "Template", {}},
         {"SetWheelIsKept", 7, {{kWheel, 0.25f}}, "Keys", {{kWheel, 0.25f}}},
+        {"VessaroLooksUpTheEffectSlotsWithoutAddingThem", 22, {}, "Keys", {}},
+        {"EnsembleVolumesAreReadWhenNothingPlays",
+         12,
+         {},
+         "Keys",
+         {{"Contrabass", 0.0f},
+          {"Cello", 0.0f},
+          {"Bass Volume", 0.0f},
+          {"Violin", 0.0f},
+          {"Viola", 0.0f},
+          {"Trumpet", 0.0f},
+          {"Humana", 0.0f},
+          {"Horn", 0.0f},
+          {"Upper Volume", 0.0f}}},
+        {"EnsembleCelloIsReadOnlyWithoutContrabass",
+         12,
+         {{"Contrabass", 0.5f}, {"Bass Volume", 0.3f}, {"Violin", 0.5f}, {"Upper Volume", 0.3f}},
+         "Keys",
+         {{"Contrabass", 0.5f}, {"Bass Volume", 0.3f}, {"Violin", 0.5f}, {"Upper Volume", 0.3f}}},
     };
     for (const Case& c : cases)
     {
