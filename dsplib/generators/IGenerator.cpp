@@ -274,6 +274,12 @@ void IGenerator::Retrigger() noexcept
     mResetPending = true;
 }
 
+void IGenerator::RetriggerAt(uint32_t frame) noexcept
+{
+    Retrigger();
+    mRetriggerFrame = std::max(mRetriggerFrame, frame);
+}
+
 float IGenerator::SyncedLength(float plainIndex) const noexcept
 {
     return mSyncTable[static_cast<size_t>(
@@ -351,7 +357,7 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
         return false;
     BlockTiming timing;
     timing.frames = frames;
-    timing.steps = mControlRate ? 1u : frames;
+    timing.steps = mControlRate && !mStepsEveryFrame ? 1u : frames;
     timing.samplesPerStep = static_cast<double>(frames / timing.steps);
 
     ClearStepOutputs(block, timing);
@@ -363,6 +369,7 @@ bool IGenerator::ProcessImpl(ProcessBlock& block) noexcept
     timing.keyboard = KeyboardFactor(block);
     if (mResetPending)
         PlaceRetrigger(timing);
+    mRetriggerFrame = 0;
 
     mSkipped.steps = 0;
     if (!StepOnFixedPointGrid(block, timing))
@@ -498,8 +505,15 @@ double IGenerator::KeyboardFactor(ProcessBlock& block) noexcept
     return keyboard;
 }
 
-void IGenerator::PlaceRetrigger(const BlockTiming& timing) noexcept
+void IGenerator::PlaceRetrigger(BlockTiming& timing) noexcept
 {
+    // A retrigger inside the block holds the steps ahead of it; one step per
+    // block has no frame inside it to start at.
+    const uint32_t held = timing.steps > 1 ? std::min(mRetriggerFrame, timing.steps - 1) : 0u;
+    // The beat of the held frame, added up as the step loop adds it.
+    double beatThen = timing.beatNow;
+    for (uint32_t i = 0; i < held; ++i)
+        beatThen += timing.beatsPerSample;
     // One step before the start, so that the first step lands on it.
     const double offset = static_cast<double>(mPhaseOffset);
     const double keyboard = timing.keyboard;
@@ -519,7 +533,8 @@ void IGenerator::PlaceRetrigger(const BlockTiming& timing) noexcept
         }
         else
         {
-            mStartPosition = (mHardFollow && playing) ? 0.0 : beatNow;
+            mStartPosition = (mHardFollow && playing) ? 0.0 : beatThen;
+            timing.held = held;
             Clock() = beatNow - stepBeats;
             if (mMode == kOneShot && mOneShotDone)
                 mSyncedPhase = std::fmod(offset - kBelowStart + 1.0, 1.0);
@@ -529,6 +544,7 @@ void IGenerator::PlaceRetrigger(const BlockTiming& timing) noexcept
     }
     else if (!(mMode == kFreeRunning && !timing.playingChanged && playing))
     {
+        timing.held = held;
         if (mMode == kOneShot && mOneShotDone)
             mFreePhase = Frac(offset - kBelowStart + 1.0);
         else
@@ -548,8 +564,8 @@ bool IGenerator::StepOnFixedPointGrid(ProcessBlock& block, const BlockTiming& ti
     const bool constantRate = mRateModulationMode != 1 || !IsInputConnected(block, mRateModulationInput);
     const double stepScale = timing.samplesPerStep * timing.keyboard;
     FixedPointPhaseStep grid;
-    if (mSynced || mSwingOn || mMode == kOneShot || mPhaseStepping != PhaseStepping::kFixedPoint ||
-        !constantRate || mLastRate != mRateBuffer[0] ||
+    if (timing.held > 0 || mSynced || mSwingOn || mMode == kOneShot ||
+        mPhaseStepping != PhaseStepping::kFixedPoint || !constantRate || mLastRate != mRateBuffer[0] ||
         !grid.Prepare(static_cast<double>(mLastRate) / static_cast<double>(mSampleRate) * stepScale,
                       mFreePhase, static_cast<double>(mPhaseOffset)))
         return false;
@@ -639,9 +655,17 @@ void IGenerator::StepInDoubles(const BlockTiming& timing) noexcept
     bool done = mOneShotDone;
     double previousBeat = Clock();
     double beat = timing.beatNow;
+    const uint32_t held = timing.held;
     for (uint32_t i = 0; i < steps; ++i, beat += bps)
     {
-        if (mode == kOneShot && done)
+        if (i < held)
+        {
+            // Ahead of the retrigger's frame: the phase holds one step before
+            // its start, and no cycle starts.
+            phaseOut[i] = static_cast<float>(synced ? syncedPhase : freePhase);
+            cycleOut[i] = cycleCount;
+        }
+        else if (mode == kOneShot && done)
         {
             phaseOut[i] = static_cast<float>(synced ? syncedPhase : freePhase);
             cycleOut[i] = 0.0f;

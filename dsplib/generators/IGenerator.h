@@ -120,6 +120,21 @@ protected:
     // fade restart) and call the base first.
     virtual void Retrigger() noexcept;
 
+    // A retrigger that starts the phase at this frame of the next block
+    // instead of at its first: the steps before it hold their phase and
+    // start no cycle, so the first cycle starts at that very frame. A frame
+    // past the block counts as its last. It acts only where the phase steps
+    // every frame and restarts from the retrigger (not a free-running phase
+    // that follows a playing host). The retriggers of one block restart
+    // the phase once, at the latest of their frames (a plain Retrigger's is
+    // the first).
+    void RetriggerAt(uint32_t frame) noexcept;
+
+    // The phase steps every frame whatever "ControlRate" says: for a
+    // subclass whose output is the frame a cycle starts at, which one step
+    // per block would move to the block's start.
+    void SetStepsEveryFrame(bool everyFrame) noexcept { mStepsEveryFrame = everyFrame; }
+
     // The subclass's output from the buffers; block.frame count is the number
     // of steps (1 under control rate).
     virtual bool Render(ProcessBlock& block) noexcept = 0;
@@ -194,6 +209,7 @@ private:
         bool playingChanged = false;
         double beatNow = 0.0;  // the beat the block's first step lands on
         double keyboard = 1.0; // the keyboard-tracking factor of the rate
+        uint32_t held = 0;     // steps that hold still ahead of a retrigger inside the block
     };
     // The steps of ProcessImpl, in the order it runs them.
     void ClearStepOutputs(ProcessBlock& block, const BlockTiming& timing) noexcept;
@@ -204,8 +220,9 @@ private:
     // and gives the block's beat.
     double FollowSongPosition(float songPosition, const BlockTiming& timing) noexcept;
     double KeyboardFactor(ProcessBlock& block) noexcept;
-    // A pending retrigger places the phase one step before its start.
-    void PlaceRetrigger(const BlockTiming& timing) noexcept;
+    // A pending retrigger places the phase one step before its start (at
+    // the retrigger's frame, when it has one).
+    void PlaceRetrigger(BlockTiming& timing) noexcept;
     // Steps a free-running phase on the exact fixed-point grid; false (and
     // nothing stepped) when the block must take the double loop instead.
     bool StepOnFixedPointGrid(ProcessBlock& block, const BlockTiming& timing) noexcept;
@@ -246,6 +263,8 @@ private:
     bool mOneShotDone = false;
     bool mLastPlaying = false;
     bool mControlRate = false;
+    bool mStepsEveryFrame = false;
+    uint32_t mRetriggerFrame = 0; // the frame of the next block a pending retrigger starts at
     bool mHardFollow = false;
     PhaseStepping mPhaseStepping = PhaseStepping::kFixedPoint;
     SkippedSteps mSkipped;

@@ -73,6 +73,9 @@ int32_t Arpeggiator::NoteList::FindNote(uint8_t note) const noexcept
 Arpeggiator::Arpeggiator(const std::string& name) : IGenerator(name, 1u, 0u, OwnRecords())
 {
     SetParameter(kControlRate, 1.0f);
+    // A step starts its note at the frame its time gives, so the clock steps
+    // every frame even under "ControlRate".
+    SetStepsEveryFrame(true);
     SetParameterPlain(kMode, 1.0f);
     SetParameterPlain(kSppHardFollow, 1.0f);
     SetParameter(kAllowDuplicatedNotes, 0.0f);
@@ -232,8 +235,9 @@ void Arpeggiator::HandleNoteOn(uint8_t note, uint8_t velocity, uint8_t channel) 
     {
         // A fresh start. The note last stepped may still owe its note-off
         // (a switch-off or reset in this very block only asked for it):
-        // forgetting it here would leave it hanging.
-        Retrigger();
+        // forgetting it here would leave it hanging. The first step sounds
+        // at the key's own frame.
+        RetriggerAt(mEventFrame);
         mStepIndex = 0;
         ReleaseSounding(mSounding.mVelocity);
         mIsSounding = false;
@@ -337,16 +341,17 @@ void Arpeggiator::Generate(const dsp::ProcessBlock& block) noexcept
         mReleasePending = false;
     }
 
-    // Any step in the block counts: with control rate off the base writes one
-    // trigger per sample, and a step that does not begin on the first sample
-    // must not be lost.
+    // The clock steps every frame: the block's first trigger is the frame the
+    // step begins at, and the step's note-off and note-on act there.
     const float* triggers = GetTriggerBuffer();
     bool step = false;
+    uint32_t stepFrame = 0;
     if (triggers != nullptr)
-        for (uint32_t i = 0; i < block.mNumFrames && !step; ++i)
-            step = triggers[i] > 0.0f;
+        for (; stepFrame < block.mNumFrames && !step; ++stepFrame)
+            step = triggers[stepFrame] > 0.0f;
     if (mOn == 0 || !step || mLatched.mCount == 0 || mSequence.mCount == 0)
         return;
+    mEventFrame = static_cast<uint8_t>(stepFrame - 1);
 
     const uint32_t n = mSequence.mCount;
     mStepIndex %= n;
@@ -389,6 +394,7 @@ void Arpeggiator::Generate(const dsp::ProcessBlock& block) noexcept
     mSounding = entry;
     mIsSounding = true;
     mSoundingReleased = !sent;
+    mEventFrame = 0;
 
     Advance(mStepIndex, n);
 }

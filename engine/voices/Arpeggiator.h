@@ -16,7 +16,9 @@ namespace Velkaro::engine
 // Turns the held keys into one note per clock step before the keyboard zones
 // play them. The step clock is the generator base's phase engine (free rate
 // in Hz or a length in bars against the host tempo, swing, song-position
-// following); one step at most is taken per block, at the block start.
+// following); one step at most is taken per block. The clock steps every
+// frame, so a step's note-off and note-on act at the frame its time gives,
+// and the first step after a fresh chord at the frame of its first key.
 //
 // Notes reach the zones through the block's outgoing event list. While the
 // arpeggiator is off it passes note events through, but still tracks the
@@ -177,8 +179,9 @@ private:
     bool mFirstNoteCounted = false;
     uint8_t mLastKey = 0;
     bool mNewKey = false;
-    // The frame of the input event being handled: what it sends on (a note
-    // passed through, a release it causes) acts there. 0 for the steps.
+    // The frame of the input event being handled, or of the step being
+    // taken: what it sends (a note passed through, a release it causes, the
+    // step's notes) acts there.
     uint8_t mEventFrame = 0;
 
     dsp::RandomGenerator mRandom;

@@ -293,6 +293,8 @@ bool Vst2Adapter::open ()
 	mPendingDirty = std::make_unique<std::atomic<bool>[]> (mParamIds.size () + 1);
 	mPrograms.find (mController.get (), mParamIds, mParamInfoIndex);
 	mEffect.numPrograms = mPrograms.count ();
+	if (mPrograms.hasList ())
+		mProgramMessages.start ({mController, mMidiMapping, mPrograms.channelParameterIds (), mPrograms.count ()});
 
 	// The host's programs are the object's program list (one program when it
 	// has none); chunks carry the whole state. A host that
@@ -325,6 +327,7 @@ bool Vst2Adapter::open ()
 
 void Vst2Adapter::close ()
 {
+	mProgramMessages.stop ();
 	editorClose ();
 	setMains (false);
 	mController->setComponentHandler (nullptr);
@@ -627,6 +630,12 @@ VstIntPtr Vst2Adapter::processEvents (const VstEvents* events) noexcept
 		const int16 channel = static_cast<int16> (midi->midiData[0] & 0x0F);
 		const int data1 = midi->midiData[1] & 0x7F;
 		const int data2 = midi->midiData[2] & 0x7F;
+		// Program changes and bank selects choose presets, which the object
+		// does on its message thread (a bank select also goes on below, as a
+		// controller).
+		if (mProgramMessages.push (static_cast<uint8> (midi->midiData[0]), static_cast<uint8> (data1), static_cast<uint8> (data2))
+		    && status == 0xC0)
+			continue;
 		Vst::Event out {};
 		out.busIndex = 0;
 		out.sampleOffset = std::max (0, ev->deltaFrames);

@@ -2,6 +2,7 @@
 
 #include "platform/vst2/src/NKSHostNotifier.h"
 #include "platform/vst2/src/Vst2ProgramList.h"
+#include "platform/vst2/src/Vst2ProgramMessages.h"
 #include "platform/vst3/src/EventList.h"
 #include "platform/vst3/src/ParameterChanges.h"
 #include "platform/vst3/src/PluginFactory.h"
@@ -142,6 +143,8 @@ private:
 	// The programs the host lists: the object's program list, or one
 	// program the host names.
 	Vst2ProgramList mPrograms;
+	// Program changes and bank selects the host plays, for the message thread.
+	Vst2ProgramMessages mProgramMessages;
 	// The VST2 host's product string, empty when it did not answer.
 	std::string mHostProductString;
 	std::vector<char> mChunk;

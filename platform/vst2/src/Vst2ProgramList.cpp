@@ -44,6 +44,7 @@ void Vst2ProgramList::find (Vst::IEditController* controller, const std::vector<
 	mListId = Vst::kNoProgramListId;
 	mCount = 0;
 	mParameterIndex = -1;
+	mChannelIds.clear ();
 	if (controller == nullptr)
 		return;
 	FUnknownPtr<Vst::IUnitInfo> units (controller);
@@ -75,6 +76,18 @@ void Vst2ProgramList::find (Vst::IEditController* controller, const std::vector<
 		return;
 	mParameterIndex = best;
 	mUnits = units;
+	// The unit's program-change parameters in id order, one per MIDI
+	// channel, the chosen one first.
+	Vst::ParameterInfo chosen {};
+	controller->getParameterInfo (infoIndex[static_cast<size_t> (best)], chosen);
+	mChannelIds.push_back (mParameterId);
+	for (size_t index = 0; index < paramIds.size (); ++index)
+	{
+		Vst::ParameterInfo info {};
+		if (paramIds[index] > mParameterId && controller->getParameterInfo (infoIndex[index], info) == kResultOk &&
+		    (info.flags & Vst::ParameterInfo::kIsProgramChange) != 0 && info.unitId == chosen.unitId)
+			mChannelIds.push_back (info.id);
+	}
 }
 
 double Vst2ProgramList::valueOfProgram (int program) const

@@ -31,6 +31,10 @@ public:
 	// The VST2 index of the program-change parameter; -1 without a list.
 	int parameterIndex () const { return mParameterIndex; }
 	Steinberg::Vst::ParamID parameterId () const { return mParameterId; }
+	// The program-change parameter of each MIDI channel, channel 0 first: the
+	// list's unit's program-change parameters in id order from the one above
+	// (empty without a list).
+	const std::vector<Steinberg::Vst::ParamID>& channelParameterIds () const { return mChannelIds; }
 
 	// The parameter value that chooses a program, and the program a value
 	// stands for (0 without a list).
@@ -50,6 +54,7 @@ private:
 	int mCount {0};
 	int mParameterIndex {-1};
 	Steinberg::Vst::ParamID mParameterId {0};
+	std::vector<Steinberg::Vst::ParamID> mChannelIds;
 	std::string mSingleName {"Default"};
 };
 

@@ -43,6 +43,7 @@ struct Sent
     uint8_t mStatus;
     uint8_t mNote;
     uint8_t mVelocity;
+    uint8_t mFrame = 0; // in the block
 
     bool IsNoteOn() const { return (mStatus & 0xF0) == 0x90 && mVelocity > 0; }
     bool IsNoteOff() const
@@ -121,19 +122,21 @@ public:
         mBlock.mTempo = tempo;
     }
 
-    void Midi(uint8_t status, uint8_t data1, uint8_t data2)
+    void Midi(uint8_t status, uint8_t data1, uint8_t data2, uint8_t frame = 0)
     {
         EngineEvent event{};
         event.mKind = dsp::kEngineEventMidi;
         event.mStatus = status;
         event.mData1 = data1;
         event.mData2 = data2;
+        event.mFrame = frame;
         mIn.Push(event);
     }
     void NoteOn(uint8_t note, uint8_t velocity = 100, uint8_t channel = 0)
     {
         Midi(static_cast<uint8_t>(0x90 | channel), note, velocity);
     }
+    void NoteOnAt(uint8_t frame, uint8_t note) { Midi(0x90, note, 100, frame); }
     void NoteOff(uint8_t note, uint8_t channel = 0) { Midi(static_cast<uint8_t>(0x80 | channel), note, 0); }
 
     void SetTransport(float tempo, bool playing, float songPosition)
@@ -170,7 +173,7 @@ public:
                 const EngineEvent& e = mOut.mEvents[i];
                 EXPECT_EQ(e.mKind, dsp::kEngineEventMidi);
                 EXPECT_EQ(e.mWord, Arpeggiator::kEventWord);
-                sent.push_back(Sent{mBlockIndex, e.mStatus, e.mData1, e.mData2});
+                sent.push_back(Sent{mBlockIndex, e.mStatus, e.mData1, e.mData2, e.mFrame});
             }
             mIn.Clear();
             // The host's position moves on even when its tempo field is
@@ -337,20 +340,26 @@ struct TimingCase
     float mSyncType; // 0 straight, 1 x 2/3, 2 x 1.5
     float mTempo;
     int32_t mPattern;
-    double mStepSamples; // independent: bars x 4 x 60 / tempo x rate, or rate / Hz
+    double mStepBars; // synced: the step's length in bars; free: 0
     std::vector<uint8_t> mNotes;
+    float mSampleRate = kRate;
+    uint8_t mKeyFrame = 0; // the chord's frame in its block
+    uint64_t mKeyBlock = 0;
 };
 
 class ArpeggiatorTiming : public ::testing::TestWithParam<TimingCase>
 {
 };
 
-// Steps are taken once per block, at the first block that starts at or after
-// the step's exact instant: every onset lies within one block after it.
-TEST_P(ArpeggiatorTiming, NotesStartOnTheStepGridOfTheClock)
+// Each step's note-on (and the note-off of the step before) comes at the
+// first frame at or after the step's exact instant, counted from the frame
+// the chord was struck at, whatever the engine block size: the step lands
+// inside its block, not at the block's start. The first step sounds at the
+// chord's own frame.
+TEST_P(ArpeggiatorTiming, EachStepStartsAtTheFrameItsTimeGives)
 {
     const TimingCase& c = GetParam();
-    ArpRig rig;
+    ArpRig rig(c.mSampleRate);
     rig.SetUpSynced(c.mPattern, c.mSynced ? c.mRate : 0.0f, c.mTempo);
     if (!c.mSynced)
     {
@@ -358,69 +367,81 @@ TEST_P(ArpeggiatorTiming, NotesStartOnTheStepGridOfTheClock)
         rig.Plain(Arpeggiator::kRateUnSynced, c.mRate);
     }
     rig.Plain(Arpeggiator::kRateSyncedType, c.mSyncType);
-    rig.NoteOn(kE4);
-    rig.NoteOn(kC4);
-    rig.NoteOn(kG4);
+    rig.Run(c.mKeyBlock);
+    rig.NoteOnAt(c.mKeyFrame, kE4);
+    rig.NoteOnAt(c.mKeyFrame, kC4);
+    rig.NoteOnAt(c.mKeyFrame, kG4);
 
+    // Independent of the clock: bars x 4 beats x 60 / tempo seconds, or 1 / Hz.
+    const double rate = c.mSampleRate;
+    const double stepSamples =
+        c.mSynced ? c.mStepBars * 4.0 * 60.0 / c.mTempo * rate : rate / static_cast<double>(c.mRate);
+    const double frames = rig.Frames();
+    const double struck = static_cast<double>(c.mKeyBlock) * frames + c.mKeyFrame;
     const size_t steps = c.mNotes.size();
-    const uint64_t maxBlocks =
-        static_cast<uint64_t>(c.mStepSamples * static_cast<double>(steps + 1)) / 48 + 10;
+    const auto maxBlocks = static_cast<uint64_t>(stepSamples * static_cast<double>(steps + 1) / frames) + 10;
     const std::vector<Sent> sent = rig.RunNoteOns(steps, maxBlocks);
     const std::vector<Sent> ons = NoteOns(sent);
     ASSERT_EQ(ons.size(), steps);
-    const double frames = rig.Frames();
     for (size_t j = 0; j < steps; ++j)
     {
-        const double onset = static_cast<double>(ons[j].mBlock) * frames;
-        const double exact = static_cast<double>(j) * c.mStepSamples;
-        EXPECT_GE(onset, exact - 1e-3) << "step " << j;
-        EXPECT_LE(onset, exact + frames + 1e-3) << "step " << j;
+        const double onset = static_cast<double>(ons[j].mBlock) * frames + ons[j].mFrame;
+        const double exact = struck + static_cast<double>(j) * stepSamples;
+        // An instant on a frame may be reached a rounding early or late.
+        EXPECT_GE(onset, std::ceil(exact - 1e-6)) << "step " << j << " at " << exact;
+        EXPECT_LE(onset, std::ceil(exact + 1e-6)) << "step " << j << " at " << exact;
         EXPECT_EQ(ons[j].mNote, c.mNotes[j]) << "step " << j;
     }
-}
-
-constexpr double SyncedStep(double bars, double tempo)
-{
-    return bars * 4.0 * 60.0 / tempo * 48000.0;
+    // The step before ends where the next begins.
+    for (size_t i = 1; i < sent.size(); ++i)
+        if (sent[i].IsNoteOn() && sent[i - 1].IsNoteOff())
+        {
+            EXPECT_EQ(sent[i - 1].mBlock, sent[i].mBlock);
+            EXPECT_EQ(sent[i - 1].mFrame, sent[i].mFrame);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HostTempo, ArpeggiatorTiming,
     ::testing::Values(
-        TimingCase{
-            "Sixteenths120Up", true, 7, 0, 120, 0, SyncedStep(1.0 / 16, 120), {60, 64, 67, 60, 64, 67}},
-        TimingCase{"Eighths97Down", true, 5, 0, 97, 1, SyncedStep(1.0 / 8, 97), {67, 64, 60, 67, 64}},
-        TimingCase{"Quarters140AsPlayed", true, 3, 0, 140, 2, SyncedStep(1.0 / 4, 140), {64, 60, 67, 64}},
-        TimingCase{"TwelfthsAt60UpDown", true, 6, 0, 60, 5, SyncedStep(1.0 / 12, 60), {60, 64, 67, 64, 60}},
+        TimingCase{"Sixteenths120Up", true, 7, 0, 120, 0, 1.0 / 16, {60, 64, 67, 60, 64, 67}},
+        TimingCase{"Eighths97Down", true, 5, 0, 97, 1, 1.0 / 8, {67, 64, 60, 67, 64}, kRate, 17, 3},
+        TimingCase{"Quarters140AsPlayed", true, 3, 0, 140, 2, 1.0 / 4, {64, 60, 67, 64}, 44100.0f, 43, 1},
+        TimingCase{"TwelfthsAt60UpDown", true, 6, 0, 60, 5, 1.0 / 12, {60, 64, 67, 64, 60}, 96000.0f, 95},
         TimingCase{"SixtyFourthsAt180",
                    true,
                    11,
                    0,
                    180,
                    0,
-                   SyncedStep(1.0 / 64, 180),
-                   {60, 64, 67, 60, 64, 67, 60, 64, 67}},
-        TimingCase{"SixteenthTriplets120",
-                   true,
-                   7,
-                   1,
-                   120,
-                   0,
-                   SyncedStep(1.0 / 16 * 2.0 / 3.0, 120),
-                   {60, 64, 67, 60, 64, 67}},
-        TimingCase{"DottedEighths133", true, 5, 2, 133, 3, SyncedStep(1.0 / 8 * 1.5, 133), {67, 60, 64, 67}},
-        TimingCase{"WholeBar200", true, 0, 0, 200, 0, SyncedStep(1.0, 200), {60, 64, 67}},
-        TimingCase{"FreeFourHertz", false, 4.0f, 0, 120, 0, 48000.0 / 4.0, {60, 64, 67, 60, 64}},
-        TimingCase{"FreeSevenHertzIgnoresTempo", false, 7.0f, 0, 45, 1, 48000.0 / 7.0, {67, 64, 60, 67}},
+                   1.0 / 64,
+                   {60, 64, 67, 60, 64, 67, 60, 64, 67},
+                   44100.0f,
+                   5},
+        TimingCase{
+            "SixteenthTriplets123", true, 7, 1, 123, 0, 1.0 / 16 * 2.0 / 3.0, {60, 64, 67, 60, 64, 67}},
+        TimingCase{"DottedEighths133", true, 5, 2, 133, 3, 1.0 / 8 * 1.5, {67, 60, 64, 67}, 96000.0f, 30, 2},
+        TimingCase{"WholeBar200", true, 0, 0, 200, 0, 1.0, {60, 64, 67}, kRate, 47},
+        TimingCase{"FreeFourHertz", false, 4.0f, 0, 120, 0, 0.0, {60, 64, 67, 60, 64}},
+        TimingCase{"FreeSevenHertzIgnoresTempo", false, 7.0f, 0, 45, 1, 0.0, {67, 64, 60, 67}, 44100.0f, 21},
+        TimingCase{
+            "FreeThirteenHertz", false, 13.0f, 0, 120, 5, 0.0, {60, 64, 67, 64, 60, 64, 67}, 96000.0f, 77, 5},
         TimingCase{"FreeTwentyFiveHertz",
                    false,
                    25.0f,
                    0,
                    120,
                    2,
-                   48000.0 / 25.0,
-                   {64, 60, 67, 64, 60, 67, 64, 60}}),
+                   0.0,
+                   {64, 60, 67, 64, 60, 67, 64, 60},
+                   44100.0f,
+                   1}),
     [](const ::testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.mName); });
+
+constexpr double SyncedStep(double bars, double tempo)
+{
+    return bars * 4.0 * 60.0 / tempo * 48000.0;
+}
 
 // --- Swing and gate lengths -------------------------------------------------------
 
@@ -436,7 +457,7 @@ class ArpeggiatorSwing : public ::testing::TestWithParam<SwingCase>
 };
 
 // A pair of steps keeps its length; the first takes swing percent of it. Each
-// note lasts until the next step: its note-off comes in the block of the next
+// note lasts until the next step: its note-off comes at the frame of the next
 // note-on, ahead of it, so the gate equals the step it started.
 TEST_P(ArpeggiatorSwing, SwingShiftsOddStepsAndGatesLastUntilTheNextStep)
 {
@@ -464,13 +485,13 @@ TEST_P(ArpeggiatorSwing, SwingShiftsOddStepsAndGatesLastUntilTheNextStep)
     {
         const double pair = static_cast<double>(j / 2) * 2.0 * step;
         const double exact = pair + (j % 2 == 1 ? 2.0 * swing * step : 0.0);
-        const double onset = static_cast<double>(ons[j].mBlock) * frames;
-        EXPECT_GE(onset, exact - 1e-3) << "step " << j;
-        EXPECT_LE(onset, exact + frames + 1e-3) << "step " << j;
+        const double onset = static_cast<double>(ons[j].mBlock) * frames + ons[j].mFrame;
+        EXPECT_GE(onset, std::ceil(exact - 1e-6)) << "step " << j;
+        EXPECT_LE(onset, std::ceil(exact + 1e-6)) << "step " << j;
     }
 
-    // Gates: the note-off of step j precedes the note-on of step j + 1 in
-    // the same block.
+    // Gates: the note-off of step j precedes the note-on of step j + 1 at
+    // its frame.
     for (size_t i = 0, j = 0; i < sent.size(); ++i)
     {
         if (!sent[i].IsNoteOn())
@@ -481,6 +502,7 @@ TEST_P(ArpeggiatorSwing, SwingShiftsOddStepsAndGatesLastUntilTheNextStep)
             EXPECT_TRUE(sent[i - 1].IsNoteOff()) << "step " << j;
             EXPECT_EQ(sent[i - 1].mNote, ons[j - 1].mNote) << "step " << j;
             EXPECT_EQ(sent[i - 1].mBlock, sent[i].mBlock) << "step " << j;
+            EXPECT_EQ(sent[i - 1].mFrame, sent[i].mFrame) << "step " << j;
         }
         ++j;
     }
@@ -971,9 +993,11 @@ TEST(ArpeggiatorFullList, EveryCarriedNoteOffOfAStackedKeyArrives)
 // --- Transport and song position ------------------------------------------------------
 
 // With "SppHardFollow" on (the default) a chord struck while the host plays
-// waits for the next grid line counted from song position 0.
+// waits for the next grid line counted from song position 0, and each step
+// starts at the first frame at or after its grid line.
 TEST(ArpeggiatorTransport, StepsLockToTheSongPositionGridWhilePlaying)
 {
+    constexpr double kBeatsPerFrame = 120.0 / (60.0 * 48000.0);
     struct Case
     {
         float mStart; // quarter notes
@@ -995,16 +1019,16 @@ TEST(ArpeggiatorTransport, StepsLockToTheSongPositionGridWhilePlaying)
         for (int b = 0; b < 3000 && positions.size() < 5; ++b)
         {
             const double position = rig.Block().mSongPosition;
-            if (!NoteOnNotes(rig.Run()).empty())
-                positions.push_back(position);
+            for (const Sent& s : NoteOns(rig.Run()))
+                positions.push_back(position + s.mFrame * kBeatsPerFrame);
         }
         ASSERT_EQ(positions.size(), 5u);
-        const double beatsPerBlock = 48.0 * 120.0 / (60.0 * 48000.0);
         double grid = std::ceil(firstPosition / c.mGridBeats - 1e-9) * c.mGridBeats;
         for (double position : positions)
         {
+            // The song position is a float: a few frames' worth at beat 20.
             EXPECT_GE(position, grid - 1e-4);
-            EXPECT_LT(position, grid + beatsPerBlock + 1e-4);
+            EXPECT_LT(position, grid + kBeatsPerFrame + 1e-4);
             grid += c.mGridBeats;
         }
     }

@@ -12,10 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -261,6 +264,78 @@ TEST(ProductVst2Host, AChosenProgramPlaysThatPreset)
     EXPECT_EQ(differing, 0u) << "values differ from the VST3 entry's, the first at index " << first;
 
     EXPECT_GT(WidthDecibelsOnceHeard(effect), -20.0) << "the pad plays as the initial preset does";
+}
+
+// Plays raw MIDI messages of three bytes at the start of one block.
+void PlayMidi(CVst2Effect& effect, const std::vector<std::array<uint8_t, 3>>& messages)
+{
+    std::vector<VstMidiEvent> midi;
+    for (const auto& bytes : messages)
+    {
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = sizeof(VstMidiEvent);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            e.midiData[i] = static_cast<char>(bytes[i]);
+        midi.push_back(e);
+    }
+    std::vector<char> storage(sizeof(VstEvents) + midi.size() * sizeof(VstEvent*));
+    auto* list = reinterpret_cast<VstEvents*>(storage.data());
+    list->numEvents = static_cast<int>(midi.size());
+    for (size_t i = 0; i < midi.size(); ++i)
+        list->events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
+    effect.Call(effProcessEvents, 0, 0, list);
+    effect.Render(512, 512, {});
+}
+
+// A MIDI program change the host plays chooses that program, on any channel
+// and after a bank select that names no playlist, as a VST3 host's does: the
+// effect shows the program and plays its preset. One past the list changes
+// nothing.
+TEST(ProductVst2Host, AMidiProgramChangePlaysThatProgram)
+{
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    const struct
+    {
+        const char* mName;
+        std::vector<std::array<uint8_t, 3>> mMessages;
+        VstIntPtr mProgram; // the program shown after it
+        bool mWide;         // the Wind Pad plays, where Init is mono
+    } cases[] = {
+        {"program 33 on channel 1", {{0xC0, 33, 0}}, 33, true},
+        {"program 33 on channel 6", {{0xC5, 33, 0}}, 33, true},
+        {"bank select 120, then program 33", {{0xB0, 0, 120}, {0xB0, 32, 0}, {0xC0, 33, 0}}, 33, true},
+        {"program 100, past the list", {{0xC0, 100, 0}}, 5, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        CVst2Effect effect;
+        ASSERT_TRUE(effect.IsValid());
+        effect.Start(kRate, 512);
+        ASSERT_EQ(effect.Call(effGetProgram), 5);
+        ASSERT_EQ(WidthDecibelsOnceHeard(effect), -300.0) << "the initial preset is not mono";
+        PlayMidi(effect, c.mMessages);
+        if (c.mProgram != 5)
+        {
+            EXPECT_TRUE(
+                Velkaro::Testing::WaitUntil([&] { return effect.Call(effGetProgram) == c.mProgram; }));
+        }
+        // The message thread takes what was played within milliseconds: a
+        // change still to come would make this pass, never fail.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(effect.Call(effGetProgram), c.mProgram);
+        // The preset's values reach the engine through the plug-in's queue.
+        if (c.mWide)
+        {
+            EXPECT_TRUE(Velkaro::Testing::WaitUntil([&] { return WidthDecibelsOnceHeard(effect) > -20.0; }))
+                << "the pad plays as the initial preset does";
+        }
+        else
+        {
+            EXPECT_EQ(WidthDecibelsOnceHeard(effect), -300.0) << "the initial preset is not mono";
+        }
+    }
 }
 
 // A host restoring a session sets the effect's chunk and then may choose

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -385,11 +386,19 @@ struct TimedNote
     float mVelocity;
 };
 
+// Engine values set after zone 1's, and the host's tempo (none: 0).
+struct RenderSettings
+{
+    std::vector<std::pair<uint32_t, float>> mEngine;
+    double mTempo = 0.0;
+};
+
 // The built engine under a host that cuts its stream into blocks of
 // `hostFrames` and began `lead` frames before the note list: the stereo
 // output from the list's frame 0 on, `frames` long.
 std::vector<float> RenderNoteList(const std::string& path, const std::vector<TimedNote>& notes,
-                                  int32_t hostFrames, int64_t lead, int64_t frames, uint32_t& latency)
+                                  int32_t hostFrames, int64_t lead, int64_t frames, uint32_t& latency,
+                                  const RenderSettings& settings = {})
 {
     const std::filesystem::path library(TAVORIN_ENGINE_LIBRARY);
     Hosting hosting(library.parent_path().string(), library.filename().string());
@@ -403,6 +412,12 @@ std::vector<float> RenderNoteList(const std::string& path, const std::vector<Tim
     // while it releases takes its own voice's place.
     const auto zone = [](uint32_t local) { return 39u + local; };
     SetUpZoneOne(hosting, path, {{zone(9), 0.3f}, {zone(1436), 1.0f}});
+    for (const auto& [index, value] : settings.mEngine)
+        EXPECT_TRUE(hosting.slots.SetEngineParameter(0, index, value));
+    Steinberg::Vst::ProcessContext context{};
+    context.sampleRate = 44100.0;
+    context.tempo = settings.mTempo;
+    context.state = Steinberg::Vst::ProcessContext::kTempoValid;
 
     std::vector<float> out;
     const int64_t end = lead + frames;
@@ -412,6 +427,11 @@ std::vector<float> RenderNoteList(const std::string& path, const std::vector<Tim
         // run starts from the same state.
         HostAudio audio(hostFrames);
         audio.data.processMode = Steinberg::Vst::kOffline;
+        if (settings.mTempo > 0.0)
+        {
+            context.projectTimeSamples = first;
+            audio.data.processContext = &context;
+        }
         const int64_t last = first + hostFrames;
         // Host events in time order, note-offs before note-ons at one frame.
         std::vector<std::pair<int64_t, Steinberg::Vst::Event>> events;
@@ -548,6 +568,81 @@ TEST(PlugInsMixer, TheSameNotesSoundAtTheSameFramesWhereverTheHostsBlocksFall)
         EXPECT_EQ(differing, 0u) << "first difference at frame " << first / 2 << ": " << render[first]
                                  << " against " << reference[first] << "; the first note heard at frame "
                                  << FirstHeard(render);
+    }
+}
+
+// An arpeggio sounds as the host's own notes would at the frames its steps'
+// times give: held keys with the arpeggiator on, synced to the host's tempo
+// (the host stopped, so the steps count from the chord), render the same
+// samples as the same notes played by the host, each step's note from the
+// first frame at or after its instant to the next step's. Whatever the
+// host's block size, wherever its stream began and wherever the chord falls
+// in the engine's block; the first step is heard the latency after the
+// chord, as a host's note is.
+TEST(PlugInsMixer, AnArpeggioStepsAtTheFramesItsTimesGive)
+{
+    Velkaro::Testing::TempRoot root("tavorin-hosting-arpeggio");
+    const std::string path = WriteToneSample(root, true);
+    struct Case
+    {
+        int32_t hostFrames;
+        int64_t lead;  // frames the stream ran before the note list's frame 0
+        int64_t chord; // the chord's frame in the list
+        double tempo;
+        uint32_t rate; // the step: an entry of the arpeggiator's table of lengths in bars
+        double bars;   // that entry's length
+    };
+    const Case cases[] = {{1, 0, 0, 123.0, 7, 1.0 / 16},        {17, 29, 1000, 97.0, 7, 1.0 / 16},
+                          {64, 7, 43, 141.0, 9, 1.0 / 32},      {512, 22, 4417, 123.0, 5, 1.0 / 8},
+                          {1024, 101, 999, 133.0, 8, 1.0 / 24}, {4096, 5, 130, 171.0, 11, 1.0 / 64}};
+    constexpr uint32_t kRateTableEntries = 12;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("host blocks of " + std::to_string(c.hostFrames) + ", stream begun " +
+                     std::to_string(c.lead) + " frames before, chord at " + std::to_string(c.chord) + ", " +
+                     std::to_string(c.tempo) + " BPM, steps of " + std::to_string(c.bars) + " bar");
+        const double step = c.bars * 4.0 * 60.0 / c.tempo * 44100.0;
+        constexpr int kSteps = 6;
+        const auto frames = static_cast<int64_t>(static_cast<double>(c.chord) + step * kSteps) - 1;
+        // The arpeggiator on, one octave up, synced to the tempo at this rate.
+        RenderSettings arpeggio;
+        arpeggio.mTempo = c.tempo;
+        arpeggio.mEngine = {{12591, 1.0f},
+                            {12592, 0.0f},
+                            {12593, 0.0f},
+                            {21, 1.0f},
+                            {23, static_cast<float>(c.rate) / static_cast<float>(kRateTableEntries - 1)}};
+        uint32_t latency = 0;
+        const std::vector<float> stepped =
+            RenderNoteList(path, {{c.chord, frames + 1, 69, 0.8f}, {c.chord, frames + 1, 76, 0.8f}},
+                           c.hostFrames, c.lead, frames, latency, arpeggio);
+        ASSERT_EQ(latency, 44u);
+        ASSERT_EQ(stepped.size(), static_cast<std::size_t>(2 * frames));
+        EXPECT_EQ(FirstHeard(stepped), c.chord + latency + 1);
+
+        // The same steps as the host's notes: up, 69 then 76.
+        std::vector<TimedNote> played;
+        for (int j = 0; j < kSteps; ++j)
+        {
+            const auto on = static_cast<int64_t>(std::ceil(static_cast<double>(c.chord) + j * step));
+            const auto off = static_cast<int64_t>(std::ceil(static_cast<double>(c.chord) + (j + 1) * step));
+            played.push_back({on, off, static_cast<int16_t>(j % 2 == 0 ? 69 : 76), 0.8f});
+        }
+        RenderSettings host;
+        host.mTempo = c.tempo;
+        uint32_t hostLatency = 0;
+        const std::vector<float> reference =
+            RenderNoteList(path, played, c.hostFrames, c.lead, frames, hostLatency, host);
+        ASSERT_EQ(reference.size(), stepped.size());
+        std::size_t differing = 0;
+        std::size_t first = stepped.size();
+        for (std::size_t i = 0; i < stepped.size(); ++i)
+            if (stepped[i] != reference[i])
+            {
+                ++differing;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(differing, 0u) << "first difference at frame " << first / 2 << " of the list";
     }
 }
 

@@ -1,0 +1,129 @@
+#include "platform/vst2/src/Vst2ProgramMessages.h"
+
+#include "platform/vst3/src/MessageThreadScope.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <utility>
+
+namespace Velkaro::Vst2 {
+
+using namespace Steinberg;
+
+namespace {
+
+// How often the message thread looks for what the host played.
+constexpr int kProgramPollMs = 10;
+
+constexpr std::uint8_t kProgramChangeKind = 0xC0;
+constexpr std::uint8_t kControllerKind = 0xB0;
+constexpr std::uint8_t kBankSelectController = 0;
+
+} // namespace
+
+class Vst2ProgramMessages::Poll final : public juce::Timer
+{
+public:
+	explicit Poll (Vst2ProgramMessages& owner) : mOwner (owner) {}
+	void timerCallback () override { mOwner.deliver (); }
+
+private:
+	Vst2ProgramMessages& mOwner;
+};
+
+Vst2ProgramMessages::Vst2ProgramMessages () = default;
+
+Vst2ProgramMessages::~Vst2ProgramMessages ()
+{
+	stop ();
+}
+
+void Vst2ProgramMessages::start (Targets targets)
+{
+	stop ();
+	mTargets = std::move (targets);
+	Vst3::MessageThreadScope::runWithMessageLock ([this] {
+		mPoll = std::make_unique<Poll> (*this);
+		mPoll->startTimer (kProgramPollMs);
+	});
+}
+
+void Vst2ProgramMessages::stop ()
+{
+	if (mPoll == nullptr)
+		return;
+	// Under the message lock no timer callback runs.
+	Vst3::MessageThreadScope::runWithMessageLock ([this] {
+		mPoll->stopTimer ();
+		mPoll.reset ();
+	});
+	mTargets = {};
+}
+
+bool Vst2ProgramMessages::push (std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept
+{
+	const std::uint8_t kind = status & 0xF0;
+	Message message;
+	message.status = status;
+	if (kind == kProgramChangeKind)
+		message.data = data1 & 0x7F;
+	else if (kind == kControllerKind && (data1 & 0x7F) == kBankSelectController)
+		message.data = data2 & 0x7F;
+	else
+		return false;
+	const std::uint32_t write = mWrite.load (std::memory_order_relaxed);
+	if (write - mRead.load (std::memory_order_acquire) >= kCapacity)
+	{
+		mDropped.fetch_add (1, std::memory_order_relaxed);
+		return true;
+	}
+	mRing[write % kCapacity] = message;
+	mWrite.store (write + 1, std::memory_order_release);
+	return true;
+}
+
+void Vst2ProgramMessages::deliver ()
+{
+	if (const std::uint32_t dropped = mDropped.exchange (0, std::memory_order_relaxed); dropped > 0)
+		std::fprintf (stderr, "Tavorin: %u MIDI program changes or bank selects came faster than they could be taken; they were dropped\n",
+		              static_cast<unsigned> (dropped));
+	std::uint32_t read = mRead.load (std::memory_order_relaxed);
+	const std::uint32_t write = mWrite.load (std::memory_order_acquire);
+	for (; read != write; ++read)
+	{
+		const Message message = mRing[read % kCapacity];
+		mRead.store (read + 1, std::memory_order_release);
+		deliverOne (message);
+	}
+}
+
+void Vst2ProgramMessages::deliverOne (const Message& message)
+{
+	if (mTargets.controller == nullptr)
+		return;
+	const auto channel = static_cast<int16> (message.status & 0x0F);
+	if ((message.status & 0xF0) == kControllerKind)
+	{
+		Vst::ParamID id = 0;
+		if (mTargets.mapping == nullptr ||
+		    mTargets.mapping->getMidiControllerAssignment (0, channel, kBankSelectController, id) != kResultTrue)
+			return;
+		mTargets.controller->setParamNormalized (id, message.data / 127.0);
+		return;
+	}
+	if (mTargets.programIds.empty () || mTargets.programCount < 2)
+		return;
+	const int program = message.data;
+	if (program >= mTargets.programCount)
+	{
+		std::fprintf (stderr, "Tavorin: the host played program change %d of %d programs; nothing changed\n",
+		              program, mTargets.programCount);
+		return;
+	}
+	const auto place = static_cast<size_t> (channel) < mTargets.programIds.size () ? static_cast<size_t> (channel) : 0u;
+	mTargets.controller->setParamNormalized (mTargets.programIds[place],
+	                                         static_cast<double> (program) / (mTargets.programCount - 1));
+}
+
+} // namespace Velkaro::Vst2
