@@ -38,8 +38,7 @@ void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)
     // A value the engine sets itself is shown as the state's instance
     // showed it until this engine reads its own back; the engine never
     // takes it from here.
-    HostingParamInfo hosting;
-    if (Describe(id, hosting) && hosting.shownOnly)
+    if (IsShownOnly(id, descriptor))
         return;
     NoteLinkCondition(id);
     param->NotifyListeners(value, PresetLoadOrigin);

@@ -401,6 +401,19 @@ const ControllerState::NameIds& ControllerState::StateNameIndex()
         if (proxy.FindFullParamIdByName(0, entry.first, id))
             unique.emplace_back(entry.first, id);
     }
+    // The names are copied side by side: the walk reads them in order, from
+    // one block instead of one descriptor each.
+    std::size_t textSize = 0;
+    for (const auto& entry : unique)
+        textSize += entry.first.size();
+    mStateNameText.clear();
+    mStateNameText.reserve(textSize);
+    for (auto& entry : unique)
+    {
+        const std::size_t at = mStateNameText.size();
+        mStateNameText.append(entry.first);
+        entry.first = std::string_view(mStateNameText).substr(at, entry.first.size());
+    }
     mStateNameIndex = std::move(unique);
     mStateNameIndexTables = &tables;
     mStateNameIndexCount = count;

@@ -151,6 +151,8 @@ private:
 
     IHost& mHost;
     NameIds mStateNameIndex;
+    // The names mStateNameIndex views, one after another.
+    std::string mStateNameText;
     const void* mStateNameIndexTables = nullptr;
     std::size_t mStateNameIndexCount = 0;
     NameIds mStateWriteOrder;
