@@ -929,6 +929,7 @@ private:
         mApplyingState.store(applying, std::memory_order_release);
     }
     void StateApplyValue(std::uint32_t id, ParamValue value) override;
+    void StatePrefetchValue(std::uint32_t id) const noexcept override;
     void StatePulsePresetLoading() override;
     void StateRestored(const JuceVelkaroLib::PresetData& preset) override
     {

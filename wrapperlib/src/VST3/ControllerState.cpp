@@ -443,12 +443,26 @@ void ControllerState::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
                 each(at->second, name, value);
         }
     };
+    // The values are matched first and set after: each set reads its
+    // parameter's descriptor and object, scattered in memory, which are asked
+    // for a few values ahead of it.
+    mStateFloatMatches.clear();
     walk(preset.mParameterValues,
          [&](std::uint32_t id, const std::string&, float number)
          {
              if (std::isfinite(number))
-                 mHost.StateApplyValue(id, ParamValue(number));
+                 mStateFloatMatches.emplace_back(id, number);
          });
+    constexpr std::size_t kAhead = 8;
+    const std::size_t count = mStateFloatMatches.size();
+    for (std::size_t i = 0; i < std::min(kAhead, count); ++i)
+        mHost.StatePrefetchValue(mStateFloatMatches[i].first);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i + kAhead < count)
+            mHost.StatePrefetchValue(mStateFloatMatches[i + kAhead].first);
+        mHost.StateApplyValue(mStateFloatMatches[i].first, ParamValue(mStateFloatMatches[i].second));
+    }
     walk(preset.mStringValues,
          [&](std::uint32_t id, const std::string& name, const std::string& text)
          {

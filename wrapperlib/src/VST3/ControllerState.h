@@ -71,6 +71,9 @@ public:
         // Gives a slot-0 parameter saved in states or presets a value of a
         // state: validated, stored, told to its listeners and to the engine.
         virtual void StateApplyValue(std::uint32_t id, ParamValue value) = 0;
+        // A hint that StateApplyValue will soon be called for id: what it
+        // reads may be fetched ahead. Changes nothing.
+        virtual void StatePrefetchValue(std::uint32_t id) const noexcept = 0;
         // Raises and lowers the engine's preset-loading marker behind the
         // values (nothing without the marker).
         virtual void StatePulsePresetLoading() = 0;
@@ -150,6 +153,9 @@ private:
     const NameIds& StateWriteOrder();
 
     IHost& mHost;
+    // A state's float values matched to their parameters, in the state's
+    // order: kept between states, so that a state allocates nothing here.
+    std::vector<std::pair<std::uint32_t, float>> mStateFloatMatches;
     NameIds mStateNameIndex;
     // The names mStateNameIndex views, one after another.
     std::string mStateNameText;
