@@ -265,7 +265,7 @@ std::int32_t ControllerState::readState(IBStream* state, JuceVelkaroLib::PresetD
         // Parse into a scratch record: a state that fails half-way must not
         // leave a half-read preset behind.
         JuceVelkaroLib::PresetData parsed;
-        JuceVelkaroLib::ReadPresetDataFromString(parsed, text);
+        JuceVelkaroLib::ReadPresetDataFromString(parsed, text, TakeSpareState());
         parsed.NormaliseAndMigrate();
         parsed.mId.mFromHostState = true;
         parsed.mId.mHostStateText = mStatePresetData.mId.mHostStateText;
@@ -283,6 +283,22 @@ std::int32_t ControllerState::readState(IBStream* state, JuceVelkaroLib::PresetD
                         "at file : ", "BaseController", ":", __LINE__, "\n");
     }
     return 1;
+}
+
+JuceVelkaroLib::PresetData ControllerState::TakeSpareState()
+{
+    JuceVelkaroLib::PresetData spare;
+    const std::lock_guard<std::mutex> hold(mSpareStateLock);
+    spare.mParameterValues.swap(mSpareState.mParameterValues);
+    spare.mStringValues.swap(mSpareState.mStringValues);
+    return spare;
+}
+
+void ControllerState::KeepSpareState(JuceVelkaroLib::PresetData&& replaced)
+{
+    const std::lock_guard<std::mutex> hold(mSpareStateLock);
+    mSpareState.mParameterValues.swap(replaced.mParameterValues);
+    mSpareState.mStringValues.swap(replaced.mStringValues);
 }
 
 tresult ControllerState::setState(IBStream* state)
@@ -318,7 +334,7 @@ tresult ControllerState::setState(IBStream* state)
                 {
                     mHost.StateDropPendingProgram();
                     mHost.StateApplyQueuedHostValues();
-                    mStatePresetData = std::move(parsed);
+                    std::swap(mStatePresetData, parsed);
                     if (mComponentStatePresetData.mId.mFromHostState)
                     {
                         for (const auto& [name, number] : mComponentStatePresetData.mParameterValues)
@@ -331,6 +347,8 @@ tresult ControllerState::setState(IBStream* state)
                     applied = ApplyReceivedState();
                 }))
             return kResultFalse;
+        // The state replaced is the next one's spare.
+        KeepSpareState(std::move(parsed));
         return applied == 0 ? kResultOk : kResultFalse;
     }
     catch (...)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -152,7 +153,16 @@ private:
     // descriptors.
     const NameIds& StateWriteOrder();
 
+    // The value maps of the state replaced last, whose entries the next
+    // state is read into (ReadPresetDataFromString's spare): a state then
+    // neither allocates its entries nor frees the old ones. Under its own
+    // lock, since a state is read on the host's thread.
+    JuceVelkaroLib::PresetData TakeSpareState();
+    void KeepSpareState(JuceVelkaroLib::PresetData&& replaced);
+
     IHost& mHost;
+    std::mutex mSpareStateLock;
+    JuceVelkaroLib::PresetData mSpareState;
     // A state's float values matched to their parameters, in the state's
     // order: kept between states, so that a state allocates nothing here.
     std::vector<std::pair<std::uint32_t, float>> mStateFloatMatches;
