@@ -1,12 +1,13 @@
 // What one instance costs a host, through the plug-in object as a host calls
 // it: construction to the first sounding block, the resident memory each
-// further instance adds, getState, setState, setParamNormalized, a host
-// automation point, a controller storm through the MIDI mapping, an idle
-// process call at block sizes 1, 64 and 512 for one instance and for
-// sixteen in one process, and one chord's cost per
-// sample at block sizes 1, 512 and 4096. BM_InstanceBaseline is a fixed piece of arithmetic over a small
-// buffer: the machine is shared, so figures compare as ratios to it taken in
-// the same run. Counters "allocs" count operator new calls per measured call.
+// further instance adds, getState, setState (alone, and beside an audio
+// thread), setParamNormalized, a host automation point, a controller storm
+// through the MIDI mapping, an idle process call at block sizes 1, 64 and
+// 512 for one instance and for sixteen in one process, and one chord's cost
+// per sample at block sizes 1, 512 and 4096. BM_InstanceBaseline is a fixed
+// piece of arithmetic over a small buffer: the machine is shared, so figures
+// compare as ratios to it taken in the same run. Counters "allocs" count
+// operator new calls per measured call.
 #include "tests/integration/validator/BundleHost.h"
 
 #include "platform/vst3/src/EventList.h"
@@ -418,6 +419,149 @@ void BM_InstanceSetState(benchmark::State& state)
     state.counters["next_block_ms"] = MedianSeconds(nextBlocks) * 1e3;
 }
 BENCHMARK(BM_InstanceSetState)->Unit(benchmark::kMillisecond);
+
+// setState on this thread while a second thread plays the instance as a
+// host's audio thread does: a block of state.range(0) frames at each of its
+// times at 48 kHz, a four-note chord struck again every 0.5 s. The state
+// alternates as above; each one is set once the audio thread has taken the
+// one before it in. "median_ms" and "worst_ms" are setState's wall times.
+// The blocks from the start of a setState to the second block after it
+// returned are its blocks: "worst_block_ms" is the longest of them and
+// "late_blocks" those that ended after their period ("budget_ms");
+// "worst_other_block_ms" and "late_other_blocks" are the same for every
+// other block, the machine's own share.
+void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
+{
+    const auto frames = static_cast<int>(state.range(0));
+    CVst3Instance instance;
+    if (!StartAndSound(instance))
+    {
+        state.SkipWithError("the plug-in did not sound");
+        return;
+    }
+    const std::vector<char> first = instance.GetState();
+    const std::vector<Vst::ParameterInfo> params = SettableParameters(instance);
+    for (const Vst::ParameterInfo& info : params)
+        instance.Controller()->setParamNormalized(info.id,
+                                                  std::fmod(info.defaultNormalizedValue + 0.31, 1.0));
+    const std::vector<char> second = instance.GetState();
+    if (instance.SetState(first) != kResultOk)
+    {
+        state.SkipWithError("setState refused the instance's own state");
+        return;
+    }
+
+    struct BlockRecord
+    {
+        float seconds = 0.0f;
+        bool late = false;
+    };
+    constexpr std::size_t kMostBlocks = 1u << 18;
+    std::vector<BlockRecord> records(kMostBlocks);
+    const std::chrono::duration<double> period(static_cast<double>(frames) / kInstanceRate);
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> blocksRun{0};
+    std::thread audio(
+        [&]
+        {
+            InstanceHostBlock block(instance);
+            const int strikeEvery = std::max(1, static_cast<int>(0.5 * kInstanceRate) / frames);
+            auto due = std::chrono::steady_clock::now();
+            for (std::uint64_t n = 0; !stop.load(std::memory_order_acquire); ++n)
+            {
+                if (n % static_cast<std::uint64_t>(strikeEvery) == 0)
+                    for (const int pitch : {48, 55, 60, 64})
+                    {
+                        block.AddEvent(NoteOff(pitch, 0));
+                        block.AddEvent(NoteOn(pitch, 0.8f, 1));
+                    }
+                const auto start = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(block.Run(frames));
+                const auto end = std::chrono::steady_clock::now();
+                due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+                const bool late = end > due;
+                // A host that missed a period starts again from now.
+                if (late)
+                    due = end;
+                if (n < kMostBlocks)
+                    records[n] = {static_cast<float>(std::chrono::duration<double>(end - start).count()),
+                                  late};
+                blocksRun.store(n + 1, std::memory_order_release);
+                std::this_thread::sleep_until(due);
+            }
+        });
+
+    // Waits until the audio thread has run a few blocks past this point.
+    const auto letBlocksRun = [&](std::uint64_t count)
+    {
+        const std::uint64_t target = blocksRun.load(std::memory_order_acquire) + count;
+        while (blocksRun.load(std::memory_order_acquire) < target)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    letBlocksRun(8);
+    const std::uint64_t firstCounted = blocksRun.load(std::memory_order_acquire);
+
+    bool odd = true;
+    bool refused = false;
+    std::vector<double> times;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> stateBlocks;
+    for (auto _ : state)
+    {
+        const std::uint64_t before = blocksRun.load(std::memory_order_acquire);
+        const auto start = std::chrono::steady_clock::now();
+        const tresult result = instance.SetState(odd ? second : first);
+        const double took = SecondsSince(start);
+        stateBlocks.emplace_back(before, blocksRun.load(std::memory_order_acquire) + 2);
+        state.SetIterationTime(took);
+        times.push_back(took);
+        odd = !odd;
+        if (result != kResultOk)
+        {
+            refused = true;
+            break;
+        }
+        letBlocksRun(4);
+    }
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    if (refused)
+    {
+        state.SkipWithError("setState refused the instance's own state");
+        return;
+    }
+    const std::uint64_t lastCounted = std::min<std::uint64_t>(blocksRun.load(), kMostBlocks);
+    std::vector<bool> ofState(static_cast<std::size_t>(lastCounted), false);
+    for (const auto& [from, to] : stateBlocks)
+        for (std::uint64_t n = from; n < to && n < lastCounted; ++n)
+            ofState[static_cast<std::size_t>(n)] = true;
+    double worstOfState = 0.0;
+    double worstOther = 0.0;
+    int lateOfState = 0;
+    int lateOther = 0;
+    for (std::uint64_t n = firstCounted; n < lastCounted; ++n)
+    {
+        const BlockRecord& record = records[static_cast<std::size_t>(n)];
+        const bool mine = ofState[static_cast<std::size_t>(n)];
+        double& worst = mine ? worstOfState : worstOther;
+        worst = std::max(worst, static_cast<double>(record.seconds));
+        if (record.late)
+            ++(mine ? lateOfState : lateOther);
+    }
+    state.counters["median_ms"] = MedianSeconds(times) * 1e3;
+    state.counters["worst_ms"] = (times.empty() ? 0.0 : *std::max_element(times.begin(), times.end())) * 1e3;
+    state.counters["budget_ms"] = period.count() * 1e3;
+    state.counters["worst_block_ms"] = worstOfState * 1e3;
+    state.counters["late_blocks"] = lateOfState;
+    state.counters["worst_other_block_ms"] = worstOther * 1e3;
+    state.counters["late_other_blocks"] = lateOther;
+    state.counters["blocks"] = static_cast<double>(lastCounted - firstCounted);
+}
+BENCHMARK(BM_InstanceSetStateWhileAudioRuns)
+    ->Arg(64)
+    ->Arg(512)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 // One setParamNormalized on the message thread, walking every settable
 // parameter with a value other than its present one. "median_us" is the

@@ -42,9 +42,20 @@ std::string WritePresetDataToString(PresetData& preset)
 
 PresetData& ReadPresetDataFromString(PresetData& out, const std::string& text)
 {
+    return ReadPresetDataFromString(out, text, PresetData());
+}
+
+PresetData& ReadPresetDataFromString(PresetData& out, const std::string& text, PresetData&& spare)
+{
     std::istringstream in(text);
     PresetData scratch;
-    ReadPresetDataFromStream(scratch, in);
+    // The archive reader takes the entries of the maps it reads into as
+    // spares; every PresetData archive holds both maps.
+    scratch.mParameterValues = std::move(spare.mParameterValues);
+    scratch.mStringValues = std::move(spare.mStringValues);
+    spare.mParameterValues.clear();
+    spare.mStringValues.clear();
+    PresetTextIArchive::Read(in, scratch);
     in >> std::ws;
     if (in.peek() != std::char_traits<char>::eof())
         throw PresetArchiveError("input stream error: bytes after the end of the archive");

@@ -28,6 +28,11 @@ PresetData& ReadPresetDataFromStream(PresetData& out, std::istream& in);
 std::string WritePresetDataToString(PresetData& preset);
 // The whole text must be one archive; trailing white space is allowed.
 PresetData& ReadPresetDataFromString(PresetData& out, const std::string& text);
+// The same, the value maps built from the entries of spare's (which it
+// empties) before any new one is made: a caller that reads archives of the
+// same shape again and again keeps the last record's maps as spare and
+// allocates almost nothing. What is read does not depend on spare.
+PresetData& ReadPresetDataFromString(PresetData& out, const std::string& text, PresetData&& spare);
 
 // Only the identity of a preset archive (the rest is not read).
 PresetDataId& ReadPresetIdFromStream(PresetDataId& out, std::istream& in);

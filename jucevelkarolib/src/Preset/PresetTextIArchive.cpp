@@ -99,19 +99,21 @@ void PresetTextIArchive::ReadText(std::string& out)
     }
     if (length > RemainingBytes())
         throw PresetArchiveError("input stream error: a text is longer than the archive");
-    std::string text;
-    while (text.size() < length)
+    // Read over out, whose room is kept: a text read into a spare map entry
+    // allocates nothing when it fits. A throw leaves out part-read, in the
+    // scratch record the caller drops.
+    out.clear();
+    while (out.size() < length)
     {
         const std::size_t piece =
-            static_cast<std::size_t>(std::min<uint64_t>(length - text.size(), kPresetTextPieceSize));
-        const std::size_t start = text.size();
-        text.resize(start + piece);
-        const std::streamsize got = mBuffer->sgetn(text.data() + start, static_cast<std::streamsize>(piece));
+            static_cast<std::size_t>(std::min<uint64_t>(length - out.size(), kPresetTextPieceSize));
+        const std::size_t start = out.size();
+        out.resize(start + piece);
+        const std::streamsize got = mBuffer->sgetn(out.data() + start, static_cast<std::streamsize>(piece));
         mConsumed += static_cast<uint64_t>(std::max<std::streamsize>(got, 0));
         if (got != static_cast<std::streamsize>(piece))
             ThrowPresetArchiveEnd();
     }
-    out = std::move(text);
 }
 
 bool PresetTextIArchive::ReadBool()

@@ -91,16 +91,28 @@ private:
             ClassInformation<T>();
             const uint64_t count = ReadCount();
             ReadItemVersion();
+            // The entries the map held are spares: each is read over (its
+            // texts keep their room) and moved into the new map, and only
+            // when none is left is a new one made. What the map held does
+            // not change what it holds after.
             T loaded;
             for (uint64_t i = 0; i < count; ++i)
             {
                 ClassInformation<typename T::value_type>();
+                if (!value.empty())
+                {
+                    auto entry = value.extract(value.begin());
+                    Load(entry.key());
+                    Load(entry.mapped());
+                    // A key stored twice keeps its first value. Archives are
+                    // written in key order: the end is where each key goes.
+                    loaded.insert(loaded.end(), std::move(entry));
+                    continue;
+                }
                 typename T::key_type key{};
                 typename T::mapped_type mapped{};
                 Load(key);
                 Load(mapped);
-                // A key stored twice keeps its first value. Archives are
-                // written in key order: the end is where each key goes.
                 loaded.emplace_hint(loaded.end(), std::move(key), std::move(mapped));
             }
             value = std::move(loaded);

@@ -140,3 +140,77 @@ TEST(PresetArchiveHostile, ReadStreamToStringReadsTheWholeStreamFromItsStart)
 }
 
 } // namespace
+
+// A reader handed the last record's maps as spares reads what a reader
+// without them reads, whatever the spares held; a refused archive leaves the
+// output untouched with spares as without.
+TEST(PresetArchiveHostile, SpareMapsChangeNothingOfWhatIsRead)
+{
+    PresetData preset;
+    preset.mId.mName = "Lead";
+    preset.mParameterValues = {{"a", 0.5f}, {"bb", 0.25f}, {"c_long_name_of_a_parameter", 0.75f}};
+    preset.mStringValues = {{"s", "text"}, {"t", std::string(300, 'x')}};
+    const std::string text = WritePresetDataToString(preset);
+    PresetData alone;
+    ReadPresetDataFromString(alone, text);
+
+    PresetData sameNames = alone;
+    for (auto& [name, value] : sameNames.mParameterValues)
+        value = -1.0f;
+    for (auto& [name, value] : sameNames.mStringValues)
+        value = "old";
+    PresetData more = alone;
+    for (int i = 0; i < 20; ++i)
+        more.mParameterValues["z" + std::to_string(i)] = 2.0f;
+    more.mStringValues["u"] = std::string(1000, 'y');
+    PresetData fewer;
+    fewer.mParameterValues = {{"zz", 3.0f}};
+    const struct
+    {
+        const char* what;
+        PresetData spare;
+    } rows[] = {
+        {"no spare", PresetData()}, {"same names", sameNames}, {"more entries", more}, {"fewer", fewer}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        PresetData spare = row.spare;
+        PresetData out;
+        ReadPresetDataFromString(out, text, std::move(spare));
+        EXPECT_EQ(out.mParameterValues, alone.mParameterValues);
+        EXPECT_EQ(out.mStringValues, alone.mStringValues);
+        EXPECT_EQ(out.mId.mName, "Lead");
+        EXPECT_TRUE(spare.mParameterValues.empty());
+        EXPECT_TRUE(spare.mStringValues.empty());
+
+        for (std::size_t length = 0; length + 1 < text.size(); length += 7)
+        {
+            PresetData kept = MakeKeptPreset();
+            EXPECT_THROW(ReadPresetDataFromString(kept, text.substr(0, length), PresetData(row.spare)),
+                         std::exception);
+            EXPECT_EQ(kept.mParameterValues, MakeKeptPreset().mParameterValues);
+        }
+    }
+}
+
+// A key stored twice keeps its first value, read with spares or without.
+TEST(PresetArchiveHostile, AKeyStoredTwiceKeepsItsFirstValue)
+{
+    PresetData preset;
+    preset.mParameterValues = {{"a", 0.5f}, {"b", 0.25f}};
+    std::string text = WritePresetDataToString(preset);
+    const auto at = text.find(" 1 b ");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 5, " 1 a ");
+    PresetData spare;
+    spare.mParameterValues = {{"p", 1.0f}, {"q", 1.0f}, {"r", 1.0f}};
+    for (const bool withSpare : {false, true})
+    {
+        PresetData out;
+        if (withSpare)
+            ReadPresetDataFromString(out, text, std::move(spare));
+        else
+            ReadPresetDataFromString(out, text);
+        EXPECT_EQ(out.mParameterValues, (std::map<std::string, float>{{"a", 0.5f}})) << withSpare;
+    }
+}

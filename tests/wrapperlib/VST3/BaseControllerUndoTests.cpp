@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/PresetArchive.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
@@ -259,6 +260,47 @@ TEST_F(ControllerUndoTest, AStateRestoreStartsTheHistoryAnew)
     ASSERT_EQ(undo.GetTransactionCount(), 1u);
     undo.Undo();
     EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.3f);
+}
+
+// The preset manager's current preset is the restored state's values,
+// whether the state names the parameters the record held before (its values
+// are taken in place) or other ones (the record is replaced).
+TEST_F(ControllerUndoTest, AStateRestoreBecomesTheCurrentPresetsValues)
+{
+    auto* manager = mHandle->GetPresetManager();
+    Edit(kGuiOrigin, FixtureIds::kCutoff, 0.3f);
+    const std::string state = Testing::StateOf(*mHandle.controller);
+    JuceVelkaroLib::PresetData saved;
+    JuceVelkaroLib::ReadPresetDataFromString(saved, state);
+    ASSERT_FALSE(saved.mParameterValues.empty());
+    saved.mStringValues.erase(WrapperLib::BaseController::kStateModifiedKey);
+
+    JuceVelkaroLib::PresetData fewer = saved;
+    fewer.mParameterValues.erase("Wave");
+    fewer.mParameterValues["Cutoff"] = 0.55f;
+    JuceVelkaroLib::PresetData moved = saved;
+    for (auto& [name, value] : moved.mParameterValues)
+        value = value > 0.5f ? value - 0.25f : value + 0.25f;
+
+    struct Case
+    {
+        const char* what;
+        const JuceVelkaroLib::PresetData& state;
+    };
+    // The record holds the first state's names when the second comes, then
+    // fewer names, then the first names again.
+    for (const Case& row : {Case{"saved", saved}, Case{"moved", moved}, Case{"fewer", fewer},
+                            Case{"moved after fewer", moved}, Case{"saved again", saved}})
+    {
+        SCOPED_TRACE(row.what);
+        Edit(kGuiOrigin, FixtureIds::kCutoff, 0.9f);
+        JuceVelkaroLib::PresetData copy = row.state;
+        ASSERT_EQ(Testing::SetStateFrom(*mHandle.controller, JuceVelkaroLib::WritePresetDataToString(copy)),
+                  Steinberg::kResultOk);
+        EXPECT_EQ(manager->GetCurrentPreset().mParameterValues, row.state.mParameterValues);
+        EXPECT_EQ(manager->GetCurrentPreset().mStringValues, row.state.mStringValues);
+        EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), row.state.mParameterValues.at("Cutoff"));
+    }
 }
 
 // A database of one preset file, and the notifications an open editor gets.

@@ -853,6 +853,9 @@ private:
     void StorePreferenceParameters(std::uint32_t slot);
     bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
     static bool AcceptsAnyDataLength(const ParamDescriptor& descriptor);
+    // A value the engine sets itself and the plug-in only shows: a read-only
+    // host parameter the engine writes.
+    static bool IsShownOnly(std::uint32_t id, const ParamDescriptor& descriptor) noexcept;
     void ResolveReservedRows(std::uint32_t slot);
     // Slot 0's map-assignable parameters named "Part" + slot go back to their
     // defaults (origin: a preset load) when that slot's parameters are made.
@@ -926,6 +929,7 @@ private:
         mApplyingState.store(applying, std::memory_order_release);
     }
     void StateApplyValue(std::uint32_t id, ParamValue value) override;
+    void StatePrefetchValue(std::uint32_t id) const noexcept override;
     void StatePulsePresetLoading() override;
     void StateRestored(const JuceVelkaroLib::PresetData& preset) override
     {

@@ -41,8 +41,7 @@ bool BaseController::Describe(std::uint32_t id, HostingParamInfo& info) const no
     info.transmittedToProcessor = d.mShouldBeSentToEngine;
     info.stream = d.mHasStream;
     info.engineListener = d.mEngineListener;
-    info.shownOnly = !ParameterIds::IsInternal(id) && d.mEngineListener &&
-                     (d.mVstFlags & ParamDescriptor::kVstIsReadOnly) != 0;
+    info.shownOnly = IsShownOnly(id, d);
     const std::uint64_t word = d.GetFlagsWord();
     info.flags = static_cast<std::uint32_t>(
         word &
@@ -60,6 +59,12 @@ bool BaseController::Describe(std::uint32_t id, HostingParamInfo& info) const no
     info.canLoseMessageFromProcessor = d.mCanLoseMessageFromProcessor;
     info.realtimeMidi = d.mRealtimeMidi;
     return true;
+}
+
+bool BaseController::IsShownOnly(std::uint32_t id, const ParamDescriptor& descriptor) noexcept
+{
+    return !ParameterIds::IsInternal(id) && descriptor.mEngineListener &&
+           (descriptor.mVstFlags & ParamDescriptor::kVstIsReadOnly) != 0;
 }
 
 bool BaseController::SlotHasInstrument(std::uint32_t slot) const noexcept

@@ -38,14 +38,43 @@ void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)
     // A value the engine sets itself is shown as the state's instance
     // showed it until this engine reads its own back; the engine never
     // takes it from here.
-    HostingParamInfo hosting;
-    if (Describe(id, hosting) && hosting.shownOnly)
+    if (IsShownOnly(id, descriptor))
         return;
     NoteLinkCondition(id);
     param->NotifyListeners(value, PresetLoadOrigin);
     // A single-component plug-in has no host round trip for values it
     // sets itself: the engine gets them from here.
     PushParamToProcessor(id, value);
+}
+
+void BaseController::StatePrefetchValue(std::uint32_t id) const noexcept
+{
+    if (ParameterIds::GetSlot(id) != 0 || !mDescProxy.IsSlotMapped(0))
+        return;
+    const std::uint32_t index = ParameterIds::GetIndex(id);
+    const bool internal = ParameterIds::IsInternal(id);
+    if (index >= (internal ? mDescProxy.GetInternalParamCount(0) : mDescProxy.GetVstParamCount(0)))
+        return;
+    // A value's set reads the first lines of both objects; a prefetch past an
+    // object's end is harmless.
+    const auto ahead = [](const void* object, int lines)
+    {
+        for (int line = 0; line < lines; ++line)
+            __builtin_prefetch(static_cast<const char*>(object) + 64 * line);
+    };
+    ahead(&mDescProxy.GetDescriptor(id), 4);
+    const BaseParameter* param = nullptr;
+    if (internal)
+    {
+        const auto& list = mSlots[0].mInternalParameters;
+        param = index < list.size() ? list[index].get() : nullptr;
+    }
+    else
+    {
+        param = FindHostParam(id);
+    }
+    if (param != nullptr)
+        ahead(param, 3);
 }
 
 void BaseController::StatePulsePresetLoading()

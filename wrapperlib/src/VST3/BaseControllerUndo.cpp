@@ -31,23 +31,48 @@ bool IsUndoRecordable(const ParamDescriptor& descriptor, std::int32_t controller
 
 // A state of the same instrument names the same parameters as the one
 // before it: its values then replace the old ones in place, without
-// rebuilding every name of the map. Other maps are copied whole.
+// rebuilding every name of the map. Other maps are copied whole. One walk
+// checks each name and takes its value; a name that differs part-way has the
+// whole map copied, over the values already taken.
 template <typename Map> void AssignMapOfSameNames(Map& to, const Map& from)
 {
     if (to.size() == from.size())
     {
         auto at = to.begin();
         auto source = from.begin();
-        while (source != from.end() && at->first == source->first)
-            ++at, ++source;
-        if (source == from.end())
+        for (; source != from.end(); ++at, ++source)
         {
-            for (at = to.begin(), source = from.begin(); source != from.end(); ++at, ++source)
-                at->second = source->second;
-            return;
+            if (at->first != source->first)
+                break;
+            at->second = source->second;
         }
+        if (source == from.end())
+            return;
     }
     to = from;
+}
+
+// The same for two maps that take one source's values: while all three
+// name the same parameters, one walk fills both.
+template <typename Map> void AssignMapsOfSameNames(Map& first, Map& second, const Map& from)
+{
+    if (first.size() == from.size() && second.size() == from.size())
+    {
+        auto at = first.begin();
+        auto also = second.begin();
+        auto source = from.begin();
+        for (; source != from.end(); ++at, ++also, ++source)
+        {
+            if (at->first != source->first || also->first != source->first)
+                break;
+            at->second = source->second;
+            also->second = source->second;
+        }
+        if (source == from.end())
+            return;
+    }
+    AssignMapOfSameNames(first, from);
+    AssignMapOfSameNames(second, first);
 }
 
 } // namespace
@@ -231,14 +256,20 @@ namespace Velkaro::WrapperLib
 void BaseController::OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset)
 {
     CancelPresetLoadRecord();
-    AssignMapOfSameNames(mUndoCurrentPreset.mParameterValues, preset.mParameterValues);
+    if (mPresetManager)
+        mPresetManager->SetCurrentPresetId(preset.mId, kThisInstrumentId);
+    // The undo's record of the present preset and the preset manager's
+    // current preset both take the restored values.
+    if (mPresetManager)
+        AssignMapsOfSameNames(mUndoCurrentPreset.mParameterValues,
+                              mPresetManager->GetCurrentPresetRef().mParameterValues,
+                              preset.mParameterValues);
+    else
+        AssignMapOfSameNames(mUndoCurrentPreset.mParameterValues, preset.mParameterValues);
     AssignMapOfSameNames(mUndoCurrentPreset.mStringValues, preset.mStringValues);
     mUndoCurrentPreset.mStringValues.erase(kStateModifiedKey);
     if (mPresetManager)
     {
-        mPresetManager->SetCurrentPresetId(preset.mId, kThisInstrumentId);
-        AssignMapOfSameNames(mPresetManager->GetCurrentPresetRef().mParameterValues,
-                             mUndoCurrentPreset.mParameterValues);
         AssignMapOfSameNames(mPresetManager->GetCurrentPresetRef().mStringValues,
                              mUndoCurrentPreset.mStringValues);
         mPresetManager->SetModified(mState.IsPresetModified());

@@ -265,7 +265,7 @@ std::int32_t ControllerState::readState(IBStream* state, JuceVelkaroLib::PresetD
         // Parse into a scratch record: a state that fails half-way must not
         // leave a half-read preset behind.
         JuceVelkaroLib::PresetData parsed;
-        JuceVelkaroLib::ReadPresetDataFromString(parsed, text);
+        JuceVelkaroLib::ReadPresetDataFromString(parsed, text, TakeSpareState());
         parsed.NormaliseAndMigrate();
         parsed.mId.mFromHostState = true;
         parsed.mId.mHostStateText = mStatePresetData.mId.mHostStateText;
@@ -283,6 +283,22 @@ std::int32_t ControllerState::readState(IBStream* state, JuceVelkaroLib::PresetD
                         "at file : ", "BaseController", ":", __LINE__, "\n");
     }
     return 1;
+}
+
+JuceVelkaroLib::PresetData ControllerState::TakeSpareState()
+{
+    JuceVelkaroLib::PresetData spare;
+    const std::lock_guard<std::mutex> hold(mSpareStateLock);
+    spare.mParameterValues.swap(mSpareState.mParameterValues);
+    spare.mStringValues.swap(mSpareState.mStringValues);
+    return spare;
+}
+
+void ControllerState::KeepSpareState(JuceVelkaroLib::PresetData&& replaced)
+{
+    const std::lock_guard<std::mutex> hold(mSpareStateLock);
+    mSpareState.mParameterValues.swap(replaced.mParameterValues);
+    mSpareState.mStringValues.swap(replaced.mStringValues);
 }
 
 tresult ControllerState::setState(IBStream* state)
@@ -318,7 +334,7 @@ tresult ControllerState::setState(IBStream* state)
                 {
                     mHost.StateDropPendingProgram();
                     mHost.StateApplyQueuedHostValues();
-                    mStatePresetData = std::move(parsed);
+                    std::swap(mStatePresetData, parsed);
                     if (mComponentStatePresetData.mId.mFromHostState)
                     {
                         for (const auto& [name, number] : mComponentStatePresetData.mParameterValues)
@@ -331,6 +347,8 @@ tresult ControllerState::setState(IBStream* state)
                     applied = ApplyReceivedState();
                 }))
             return kResultFalse;
+        // The state replaced is the next one's spare.
+        KeepSpareState(std::move(parsed));
         return applied == 0 ? kResultOk : kResultFalse;
     }
     catch (...)
@@ -401,6 +419,19 @@ const ControllerState::NameIds& ControllerState::StateNameIndex()
         if (proxy.FindFullParamIdByName(0, entry.first, id))
             unique.emplace_back(entry.first, id);
     }
+    // The names are copied side by side: the walk reads them in order, from
+    // one block instead of one descriptor each.
+    std::size_t textSize = 0;
+    for (const auto& entry : unique)
+        textSize += entry.first.size();
+    mStateNameText.clear();
+    mStateNameText.reserve(textSize);
+    for (auto& entry : unique)
+    {
+        const std::size_t at = mStateNameText.size();
+        mStateNameText.append(entry.first);
+        entry.first = std::string_view(mStateNameText).substr(at, entry.first.size());
+    }
     mStateNameIndex = std::move(unique);
     mStateNameIndexTables = &tables;
     mStateNameIndexCount = count;
@@ -430,12 +461,26 @@ void ControllerState::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
                 each(at->second, name, value);
         }
     };
+    // The values are matched first and set after: each set reads its
+    // parameter's descriptor and object, scattered in memory, which are asked
+    // for a few values ahead of it.
+    mStateFloatMatches.clear();
     walk(preset.mParameterValues,
          [&](std::uint32_t id, const std::string&, float number)
          {
              if (std::isfinite(number))
-                 mHost.StateApplyValue(id, ParamValue(number));
+                 mStateFloatMatches.emplace_back(id, number);
          });
+    constexpr std::size_t kAhead = 8;
+    const std::size_t count = mStateFloatMatches.size();
+    for (std::size_t i = 0; i < std::min(kAhead, count); ++i)
+        mHost.StatePrefetchValue(mStateFloatMatches[i].first);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i + kAhead < count)
+            mHost.StatePrefetchValue(mStateFloatMatches[i + kAhead].first);
+        mHost.StateApplyValue(mStateFloatMatches[i].first, ParamValue(mStateFloatMatches[i].second));
+    }
     walk(preset.mStringValues,
          [&](std::uint32_t id, const std::string& name, const std::string& text)
          {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +72,9 @@ public:
         // Gives a slot-0 parameter saved in states or presets a value of a
         // state: validated, stored, told to its listeners and to the engine.
         virtual void StateApplyValue(std::uint32_t id, ParamValue value) = 0;
+        // A hint that StateApplyValue will soon be called for id: what it
+        // reads may be fetched ahead. Changes nothing.
+        virtual void StatePrefetchValue(std::uint32_t id) const noexcept = 0;
         // Raises and lowers the engine's preset-loading marker behind the
         // values (nothing without the marker).
         virtual void StatePulsePresetLoading() = 0;
@@ -149,8 +153,22 @@ private:
     // descriptors.
     const NameIds& StateWriteOrder();
 
+    // The value maps of the state replaced last, whose entries the next
+    // state is read into (ReadPresetDataFromString's spare): a state then
+    // neither allocates its entries nor frees the old ones. Under its own
+    // lock, since a state is read on the host's thread.
+    JuceVelkaroLib::PresetData TakeSpareState();
+    void KeepSpareState(JuceVelkaroLib::PresetData&& replaced);
+
     IHost& mHost;
+    std::mutex mSpareStateLock;
+    JuceVelkaroLib::PresetData mSpareState;
+    // A state's float values matched to their parameters, in the state's
+    // order: kept between states, so that a state allocates nothing here.
+    std::vector<std::pair<std::uint32_t, float>> mStateFloatMatches;
     NameIds mStateNameIndex;
+    // The names mStateNameIndex views, one after another.
+    std::string mStateNameText;
     const void* mStateNameIndexTables = nullptr;
     std::size_t mStateNameIndexCount = 0;
     NameIds mStateWriteOrder;
