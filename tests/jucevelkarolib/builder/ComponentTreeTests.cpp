@@ -562,6 +562,40 @@ TEST_F(ComponentTreeTest, TableThenCustomHookWithTheirChildRules)
     }
 }
 
+// The core keeps no table of its own beyond its own elements: a builder
+// that was handed none (or handed null) knows no widget family's element.
+TEST_F(ComponentTreeTest, ABuilderHandedNoTablesKnowsTheCoresElementsOnly)
+{
+    struct Case
+    {
+        const char* element;
+        bool known;
+    };
+    for (const bool handedNull : {false, true})
+        for (const Case c : {Case{"smartcomponent", true}, Case{"label", true},
+                             Case{"smartcomponentover", true}, Case{"knob", false}, Case{"button", false}})
+        {
+            SmartComponent root("root");
+            root.setBounds(0, 0, 50, 50);
+            TestBuilder builder(&root, 0);
+            if (handedNull)
+            {
+                builder.SetFactoryRegistries(&mComponents, &mActions);
+                builder.SetFactoryRegistries(nullptr, nullptr);
+            }
+            Xml parsed("<components><" + std::string(c.element) +
+                       " title='w' x='0' y='0' w='5' h='5'/></components>");
+            if (c.known)
+            {
+                builder.BuildComponentsNode(*parsed.Root(), root, 0);
+                EXPECT_NE(builder.FindComponent("w"), nullptr) << c.element;
+            }
+            else
+                EXPECT_THROW(builder.BuildComponentsNode(*parsed.Root(), root, 0), Velkaro::CException)
+                    << c.element << (handedNull ? " after null tables" : "");
+        }
+}
+
 // ---- Files ----
 
 TEST_F(ComponentTreeTest, RelativeGuiNamesAreLookedUpInTheResourcesNeverTheWorkingFolder)
