@@ -47,7 +47,8 @@ TEST_F(ZamElementRegistry, TheEditorIsBuiltFromThePlugInObjectsOneRegistry)
 
     // The shipped GUI's sample memory is the registry's top-level entry at work.
     const auto& objects = mController->GetUIBuilder(0)->GetShared().mBuilderObjects;
-    EXPECT_TRUE(std::any_of(objects.begin(), objects.end(), [](const auto& object)
+    EXPECT_TRUE(std::any_of(objects.begin(), objects.end(),
+                            [](const auto& object)
                             { return dynamic_cast<Zam::ZamMultiSampleMemory*>(object.get()) != nullptr; }));
 }
 
