@@ -8,11 +8,9 @@
 // names with their options. A static object that registers itself would be
 // dropped by the linker when nothing else references its file, hence a list.
 //
-// The core never calls up into this file: when the library is loaded, the
-// file hands both lists to the process-wide tables every builder dispatches
-// on (AddGlobalRegistration). The library's link options name
-// kTavorinLibraryElementFactoriesLinked (--undefined), so every program
-// that links the library links this file, and so its hand-over, too.
+// The core never calls up into this file: the code that opens an editor
+// runs both lists on the registry it hands its builders (the plug-in
+// framework's BaseController), as do the tests and tools that build GUIs.
 
 #include <array>
 
@@ -225,23 +223,4 @@ void RegisterLibraryActionFactories(ActionFactoryRegistry& registry)
         registerFamily(registry);
 }
 
-namespace
-{
-
-[[maybe_unused]] const bool kLibraryElementsHandedOver = []
-{
-    ComponentFactoryRegistry::AddGlobalRegistration(&RegisterLibraryComponentFactories);
-    ActionFactoryRegistry::AddGlobalRegistration(&RegisterLibraryActionFactories);
-    return true;
-}();
-
-} // namespace
-
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
-
-extern "C"
-{
-    // The symbol the library's link options require (see the top of the file).
-    extern const int kTavorinLibraryElementFactoriesLinked;
-    const int kTavorinLibraryElementFactoriesLinked = 1;
-}

@@ -8,16 +8,6 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 ActionFactoryRegistry::ActionFactoryRegistry() : ElementFactoryRegistry<ISmartComponentListener>("action") {}
 
-ActionFactoryRegistry& ActionFactoryRegistry::Global()
-{
-    return ProcessWideRegistry<ActionFactoryRegistry>::Get();
-}
-
-void ActionFactoryRegistry::AddGlobalRegistration(void (*registration)(ActionFactoryRegistry&))
-{
-    ProcessWideRegistry<ActionFactoryRegistry>::AddRegistration(registration);
-}
-
 bool ActionFactoryRegistry::IsReservedName(const std::string& elementName)
 {
     return elementName == "connect" || elementName == "multi_connect" || elementName == "actions";

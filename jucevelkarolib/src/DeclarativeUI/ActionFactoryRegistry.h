@@ -21,11 +21,12 @@ class UIBuilder;
 // registered. Names neither this table nor the builder's custom hook know
 // fail the build with "Actions - Node not existing".
 //
-//     ActionFactoryRegistry::Register("signal_dispatcher", &SignalDispatcher::Create);
+//     registry.Add("signal_dispatcher", &SignalDispatcher::Create);
 //
 // from a Register<Subsystem>ActionFactories function listed in the library's
-// composition root (jucevelkarolib/src/LibraryElementFactories.cpp), or from
-// the plug-in's start-up code.
+// composition root (jucevelkarolib/src/LibraryElementFactories.cpp). Like the
+// component table, it is filled by whoever opens the editor and handed to
+// the builder.
 class ActionFactoryRegistry : public ElementFactoryRegistry<ISmartComponentListener>
 {
 public:
@@ -49,16 +50,6 @@ public:
     };
 
     ActionFactoryRegistry();
-
-    // The process-wide table every builder dispatches on unless it is given
-    // its own, filled as ComponentFactoryRegistry::Global is.
-    static ActionFactoryRegistry& Global();
-    static void AddGlobalRegistration(void (*registration)(ActionFactoryRegistry&));
-
-    static bool Register(const std::string& elementName, Factory factory, unsigned options = kNone)
-    {
-        return Global().Add(elementName, std::move(factory), options);
-    }
 
     // The names the builder handles itself; refused by Add.
     static bool IsReservedName(const std::string& elementName);
@@ -85,8 +76,7 @@ private:
 };
 
 // Every action element of the GUI library. Defined in the composition root
-// (jucevelkarolib/src/LibraryElementFactories.cpp), which hands it to the
-// process-wide table.
+// (jucevelkarolib/src/LibraryElementFactories.cpp).
 void RegisterLibraryActionFactories(ActionFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

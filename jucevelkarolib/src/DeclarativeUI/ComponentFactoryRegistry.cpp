@@ -9,23 +9,46 @@ namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 ComponentFactoryRegistry::ComponentFactoryRegistry() : ElementFactoryRegistry<SmartComponent>("component") {}
 
-bool ComponentFactoryRegistry::AddTopLevel(const std::string& elementName, TopLevelFactory factory)
+namespace
 {
-    const char* refusal = nullptr;
-    {
-        const std::lock_guard<std::mutex> lock(mTopLevelMutex);
-        if (elementName.empty())
-            refusal = "empty element name";
-        else if (!factory)
-            refusal = "empty factory";
-        else if (!mTopLevelFactories.emplace(elementName, std::move(factory)).second)
-            refusal = "element name already registered";
-    }
+
+// One error line for a refused object factory; true when there was none.
+bool ReportObjectFactoryRefusal(const char* kind, const std::string& elementName, const char* refusal)
+{
     if (refusal == nullptr)
         return true;
-    GetLogger().Log("gui", CLog::Error, "[ElementFactoryRegistry] top-level ", elementName,
+    GetLogger().Log("gui", CLog::Error, "[ElementFactoryRegistry] ", kind, " ", elementName,
                     " refused: ", refusal);
     return false;
+}
+
+} // namespace
+
+bool ComponentFactoryRegistry::AddTopLevel(const std::string& elementName, TopLevelFactory factory)
+{
+    return ReportObjectFactoryRefusal("top-level", elementName,
+                                      AddObjectFactory(mTopLevelFactories, elementName, std::move(factory)));
+}
+
+bool ComponentFactoryRegistry::AddSharedComponent(const std::string& elementName, TopLevelFactory factory)
+{
+    return ReportObjectFactoryRefusal(
+        "shared component", elementName,
+        AddObjectFactory(mSharedComponentFactories, elementName, std::move(factory)));
+}
+
+const char* ComponentFactoryRegistry::AddObjectFactory(std::map<std::string, TopLevelFactory>& table,
+                                                       const std::string& elementName,
+                                                       TopLevelFactory factory)
+{
+    const std::lock_guard<std::mutex> lock(mTopLevelMutex);
+    if (elementName.empty())
+        return "empty element name";
+    if (!factory)
+        return "empty factory";
+    if (!table.emplace(elementName, std::move(factory)).second)
+        return "element name already registered";
+    return nullptr;
 }
 
 const ComponentFactoryRegistry::TopLevelFactory*
@@ -35,6 +58,14 @@ ComponentFactoryRegistry::FindTopLevel(const std::string& elementName) const
     const auto found = mTopLevelFactories.find(elementName);
     // Entries are never removed, so the address stays valid.
     return found != mTopLevelFactories.end() ? &found->second : nullptr;
+}
+
+const ComponentFactoryRegistry::TopLevelFactory*
+ComponentFactoryRegistry::FindSharedComponent(const std::string& elementName) const
+{
+    const std::lock_guard<std::mutex> lock(mTopLevelMutex);
+    const auto found = mSharedComponentFactories.find(elementName);
+    return found != mSharedComponentFactories.end() ? &found->second : nullptr;
 }
 
 bool ComponentFactoryRegistry::AddInstanceFactory(const std::string& elementName, InstanceFactory factory,
@@ -95,14 +126,27 @@ unsigned ComponentFactoryRegistry::FindIncludeOptions(const std::string& filenam
     return found != mIncludeOptions.end() ? found->second : kIncludeReadEverywhere;
 }
 
-ComponentFactoryRegistry& ComponentFactoryRegistry::Global()
+bool ComponentFactoryRegistry::AddLegacyInstrument(const std::string& instrumentName)
 {
-    return ProcessWideRegistry<ComponentFactoryRegistry>::Get();
+    const char* refusal = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mTopLevelMutex);
+        if (instrumentName.empty())
+            refusal = "empty instrument name";
+        else if (!mLegacyInstruments.insert(instrumentName).second)
+            refusal = "instrument name already registered";
+    }
+    if (refusal == nullptr)
+        return true;
+    GetLogger().Log("gui", CLog::Error, "[ElementFactoryRegistry] legacy instrument ", instrumentName,
+                    " refused: ", refusal);
+    return false;
 }
 
-void ComponentFactoryRegistry::AddGlobalRegistration(void (*registration)(ComponentFactoryRegistry&))
+bool ComponentFactoryRegistry::IsLegacyInstrument(const std::string& instrumentName) const
 {
-    ProcessWideRegistry<ComponentFactoryRegistry>::AddRegistration(registration);
+    const std::lock_guard<std::mutex> lock(mTopLevelMutex);
+    return mLegacyInstruments.count(instrumentName) != 0;
 }
 
 void RegisterCoreComponentFactories(ComponentFactoryRegistry& registry)

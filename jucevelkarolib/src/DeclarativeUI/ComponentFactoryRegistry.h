@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include <rapidxml/rapidxml.hpp>
@@ -20,21 +21,21 @@ struct SShared;
 
 // The element dispatch of the components sections: element name -> widget
 // factory. The builder asks this table first (its plain entries, then its
-// instance factories), then its custom hook (which the plug-in's builders
-// override); a name none of them knows fails the build with "Node not
-// existing".
+// instance factories), then its custom hook; a name neither knows fails the
+// build with "Node not existing".
 //
 // How a widget subsystem adds its elements (the factory is the class's
 // static Create(node, name, SShared&) returning std::unique_ptr of the class
 // or of SmartComponent):
 //
-//     ComponentFactoryRegistry::Register("knob", &Slider::Create,
-//     ComponentFactoryRegistry::kChildrenNotWalked);
+//     registry.Add("knob", &Slider::Create, ComponentFactoryRegistry::kChildrenNotWalked);
 //
-// Do it from a Register<Subsystem>ComponentFactories function in the
-// subsystem's own folder, listed in the library's composition root
-// (jucevelkarolib/src/LibraryElementFactories.cpp), or from the plug-in's
-// start-up code. This core never includes a widget folder.
+// from a Register<Subsystem>ComponentFactories(ComponentFactoryRegistry&)
+// function in the subsystem's own folder, listed in the library's
+// composition root (jucevelkarolib/src/LibraryElementFactories.cpp); the
+// plug-in and the product add theirs to the table their editor fills. This
+// core never includes a widget folder, and keeps no table of its own: each
+// builder is handed the one it dispatches on.
 class ComponentFactoryRegistry : public ElementFactoryRegistry<SmartComponent>
 {
 public:
@@ -52,24 +53,6 @@ public:
     };
 
     ComponentFactoryRegistry();
-
-    // The process-wide table every builder dispatches on unless it is given
-    // its own. It holds what the registrations handed over by
-    // AddGlobalRegistration add, from its first use on.
-    static ComponentFactoryRegistry& Global();
-
-    // Hands the process-wide table a registration to run: before its first
-    // use, or at once when it is already in use. The GUI library's
-    // composition root hands over every family's elements when the library
-    // is loaded. A registration must not use the process-wide table itself.
-    static void AddGlobalRegistration(void (*registration)(ComponentFactoryRegistry&));
-
-    // Adds to the process-wide table; false (and one error line) for a name
-    // already registered.
-    static bool Register(const std::string& elementName, Factory factory, unsigned options = kNone)
-    {
-        return Global().Add(elementName, std::move(factory), options);
-    }
 
     // Elements whose widgets need the plug-in instance the GUI is built for
     // (IInstanceContext), made only by a builder that was handed one;
@@ -119,10 +102,32 @@ public:
     // Null for a name no top-level factory has.
     const TopLevelFactory* FindTopLevel(const std::string& elementName) const;
 
+    // Elements of the "sharedcomponents" section that make such an object
+    // (kept with the top-level ones); asked before the builder's hook for
+    // shared components it does not know. Refused as AddTopLevel refuses.
+    bool AddSharedComponent(const std::string& elementName, TopLevelFactory factory);
+    const TopLevelFactory* FindSharedComponent(const std::string& elementName) const;
+
+    // Views of older instruments keep some original widgets: outside the
+    // main editor, a build for an instrument registered here makes an element
+    // from the factory registered under UIBuilder::kLegacyElementPrefix
+    // followed by the element name, when the table has one (the families
+    // register theirs; the product names its older instruments). False (one
+    // error line) for an empty name or one already registered.
+    bool AddLegacyInstrument(const std::string& instrumentName);
+    bool IsLegacyInstrument(const std::string& instrumentName) const;
+
 private:
-    // Guards the top-level and instance factories and the include options.
+    // Adds to one of the object tables under the lock; the refusal, or null.
+    const char* AddObjectFactory(std::map<std::string, TopLevelFactory>& table,
+                                 const std::string& elementName, TopLevelFactory factory);
+
+    // Guards the top-level, shared-component and instance factories, the
+    // include options and the legacy instruments.
     mutable std::mutex mTopLevelMutex;
     std::map<std::string, TopLevelFactory> mTopLevelFactories;
+    std::map<std::string, TopLevelFactory> mSharedComponentFactories;
+    std::set<std::string> mLegacyInstruments;
     std::map<std::string, unsigned> mIncludeOptions;
     std::map<std::string, InstanceEntry> mInstanceFactories;
 };
@@ -133,9 +138,9 @@ void RegisterCoreComponentFactories(ComponentFactoryRegistry& registry);
 
 // Every element of the GUI library: the core's, then each widget
 // subsystem's. Defined in the composition root
-// (jucevelkarolib/src/LibraryElementFactories.cpp), which hands it to the
-// process-wide table (AddGlobalRegistration); declared here for the tests and
-// tools that fill tables of their own.
+// (jucevelkarolib/src/LibraryElementFactories.cpp); the editor-opening code
+// calls it on the table it hands its builders, as do the tests and tools that
+// build GUIs of their own.
 void RegisterLibraryComponentFactories(ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

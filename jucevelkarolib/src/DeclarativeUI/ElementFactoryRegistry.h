@@ -25,8 +25,11 @@ struct SShared;
 // refused and logged, never replaces the first) and never removed, so an
 // entry found stays valid for the life of the table.
 //
-// Registration may happen on any thread (start-up code); look-ups run on the
-// GUI message thread while a GUI is built. Both take the table's mutex.
+// Whoever opens an editor fills one table (the GUI library's composition
+// root, the plug-in framework and the product each add theirs) and hands it
+// to the builder, which dispatches on it and on nothing else. Registration
+// and look-ups take the table's mutex, so a table may be filled on another
+// thread than the message thread that builds from it.
 template <typename Product> class ElementFactoryRegistry
 {
 public:
@@ -102,59 +105,6 @@ private:
     const char* mKind;
     mutable std::mutex mMutex;
     std::map<std::string, Entry> mEntries;
-};
-
-// The process-wide table of one registry kind. The core registers nothing
-// of the families above it: whoever composes the GUI (the library's
-// composition root) hands its registration functions over, and the table
-// runs them when it is first used, so no thread ever sees it half filled. A
-// registration handed over after that first use runs on the table at once.
-template <typename Registry> class ProcessWideRegistry
-{
-public:
-    using Registration = void (*)(Registry&);
-
-    static Registry& Get()
-    {
-        static Registry* const table = []
-        {
-            auto* made = new Registry();
-            State& state = GetState();
-            const std::lock_guard<std::mutex> lock(state.mutex);
-            for (Registration registration : state.pending)
-                registration(*made);
-            state.pending.clear();
-            state.table = made;
-            return made;
-        }();
-        return *table;
-    }
-
-    static void AddRegistration(Registration registration)
-    {
-        if (registration == nullptr)
-            return;
-        State& state = GetState();
-        const std::lock_guard<std::mutex> lock(state.mutex);
-        if (state.table != nullptr)
-            registration(*state.table);
-        else
-            state.pending.push_back(registration);
-    }
-
-private:
-    struct State
-    {
-        std::mutex mutex;
-        Registry* table = nullptr;
-        std::vector<Registration> pending;
-    };
-
-    static State& GetState()
-    {
-        static State state;
-        return state;
-    }
 };
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

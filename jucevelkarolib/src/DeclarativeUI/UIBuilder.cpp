@@ -22,6 +22,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/BuilderTooltipHooks.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/IWindowResizer.h"
@@ -116,8 +117,7 @@ UIBuilder::UIBuilder(SmartComponent* rootView, std::int32_t slotIndex)
     mShared.mGetParamId = [this](const std::string& component, const std::string& text, bool& internal)
     { return GetParamIdFromName(component, text, internal); };
     mShared.mStandalone = juce::JUCEApplicationBase::isStandaloneApp();
-    mComponentFactories = &ComponentFactoryRegistry::Global();
-    mActionFactories = &ActionFactoryRegistry::Global();
+    SetFactoryRegistries(nullptr, nullptr);
     mRegistryWatcher = std::make_unique<RegistryWatcher>(mShared);
     SetRootView(rootView);
 }

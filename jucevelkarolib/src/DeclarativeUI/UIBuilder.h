@@ -25,6 +25,7 @@ class Slots;
 class ComponentFactoryRegistry;
 class ActionFactoryRegistry;
 class IInstanceContext;
+struct GuiElementRegistry;
 struct TooltipSet;
 
 // Builds the GUI from the GUI XML. This part reads what comes before any
@@ -33,9 +34,9 @@ struct TooltipSet;
 // sections include; it owns the build context every factory receives.
 //
 // BuildUI then walks the shared components, the component tree (widgets made
-// by element name through ComponentFactoryRegistry, then the custom hook)
-// and the actions (ActionFactoryRegistry, then the custom
-// hook, plus the "connect" and "multi_connect" wiring), and runs the
+// by element name through the ComponentFactoryRegistry it was handed, then
+// the custom hook) and the actions (the ActionFactoryRegistry, then the
+// custom hook, plus the "connect" and "multi_connect" wiring), and runs the
 // after-build hooks of every component and action. Every failure of a build
 // ends in BuildUI's result and GetLastError, never in the caller.
 // One builder per processor slot; GUI message thread only.
@@ -49,10 +50,10 @@ public:
     // The component-table name of the root view.
     static constexpr const char* kRootComponentName = "View Component";
     // Views of older instruments keep some original widgets: outside the
-    // main editor, a build for this instrument name makes an element from
-    // the factory registered under kLegacyElementPrefix followed by the
-    // element name, when the table has one (the families register theirs).
-    static constexpr const char* kLegacyInstrumentName = "Tavorin Legacy";
+    // main editor, a build for an instrument the component table names
+    // (ComponentFactoryRegistry::AddLegacyInstrument) makes an element from
+    // the factory registered under this prefix followed by the element name,
+    // when the table has one (the families register theirs).
     static constexpr const char* kLegacyElementPrefix = "legacy:";
 
     // rootView is not owned and may be null until the view exists.
@@ -141,10 +142,11 @@ public:
     // Removes the styles a "predefined-styles" section defined.
     void CleanPredefinedStylesFromNode(const Node& styles);
 
-    // The dispatch tables the builder uses; the process-wide ones (which the
-    // composition root fills) unless a test or a product gives its own (not
-    // owned, must outlive the builder).
-    void SetFactoryRegistries(ComponentFactoryRegistry* components, ActionFactoryRegistry* actions) noexcept;
+    // The dispatch tables the builder uses, handed in by whoever opens the
+    // editor (not owned, must outlive the builder). A null table, and the
+    // tables of a builder never handed any, are the builder's own, which
+    // hold the core's elements only.
+    void SetFactoryRegistries(ComponentFactoryRegistry* components, ActionFactoryRegistry* actions);
 
     // The plug-in instance the instance factories of the component table
     // make their widgets for (not owned, must outlive the builder); null
@@ -265,10 +267,7 @@ public:
     void SetResourcesFolder(const std::string& folder) { mShared.mResourcesFolder = folder; }
     void SetSamplesManager(ISamplesManager* manager) noexcept { mShared.mSamplesManager = manager; }
     // The built GUI's missing-sample popup; null when it has none (or it is gone).
-    SmartComponent* GetSampleMissingPopup() const noexcept
-    {
-        return mShared.mSampleMissingPopup.getComponent();
-    }
+    SmartComponent* GetSampleMissingPopup() const noexcept;
     // The window resizers the build made, the destroyed ones left out.
     std::vector<SmartComponent*> GetWindowResizers() const;
     // The colour selector a "color_selector" shared section opened; null without.
@@ -301,7 +300,8 @@ public:
                                                                     IViewControlled* viewControlled) override;
 
 protected:
-    // Hooks for the plug-in's and the product's builders.
+    // Hooks for the plug-in's and the product's builders, asked for what the
+    // tables do not know.
     // A shared component this builder does not know; false ends the build.
     virtual bool BuildCustomNode(const Node& element);
     // A component element no factory of the table knows; null: unknown.
@@ -395,6 +395,8 @@ private:
     std::map<std::string, std::uint32_t> mComponentLoadTimes;
     std::map<std::string, std::uint32_t> mActionLoadTimes;
     std::vector<ISmartComponentListener*> mLayouts;
+    // The tables of a builder handed none: the core's elements.
+    std::unique_ptr<GuiElementRegistry> mCoreElements;
     ComponentFactoryRegistry* mComponentFactories = nullptr;
     ActionFactoryRegistry* mActionFactories = nullptr;
     IInstanceContext* mInstanceContext = nullptr;

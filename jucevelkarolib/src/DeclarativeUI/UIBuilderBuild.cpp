@@ -17,8 +17,10 @@
 #include "basictools/Timing.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/BuilderUtilityComponentFactories.h"
 #include "jucevelkarolib/src/DeclarativeUI/ColorSelector.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponentAttributes.h"
@@ -116,11 +118,21 @@ void UIBuilder::SetBuildFlags(std::uint64_t flags) noexcept
     mShared.mRecordUsedComponents = (flags & kRecordUsedComponentsFlag) != 0;
 }
 
-void UIBuilder::SetFactoryRegistries(ComponentFactoryRegistry* components,
-                                     ActionFactoryRegistry* actions) noexcept
+void UIBuilder::SetFactoryRegistries(ComponentFactoryRegistry* components, ActionFactoryRegistry* actions)
 {
-    mComponentFactories = components != nullptr ? components : &ComponentFactoryRegistry::Global();
-    mActionFactories = actions != nullptr ? actions : &ActionFactoryRegistry::Global();
+    if ((components == nullptr || actions == nullptr) && mCoreElements == nullptr)
+    {
+        mCoreElements = std::make_unique<GuiElementRegistry>();
+        RegisterCoreComponentFactories(mCoreElements->mComponents);
+        RegisterBuilderUtilityComponentFactories(mCoreElements->mComponents);
+    }
+    mComponentFactories = components != nullptr ? components : &mCoreElements->mComponents;
+    mActionFactories = actions != nullptr ? actions : &mCoreElements->mActions;
+}
+
+SmartComponent* UIBuilder::GetSampleMissingPopup() const noexcept
+{
+    return mShared.mSampleMissingPopup.getComponent();
 }
 
 // ---- BuildUI ----
@@ -373,7 +385,13 @@ void UIBuilder::BuildSharedComponentsNode(const Node* sharedComponents)
                             GuiLogLocation(kLogModule, __LINE__, "BuildSharedComponentsNode"),
                             "sharedcomponent ", element, " is not available in this version: the GUI has no ",
                             element == "text_tooltip" ? "text tooltips" : "message overlay");
-        // The sample memories are made by the product's builder.
+        // Shared objects the table has (the product's sample memories) are
+        // kept with the top-level ones.
+        else if (const auto* factory = mComponentFactories->FindSharedComponent(element))
+        {
+            if (auto object = (*factory)(*child, mShared))
+                mShared.mBuilderObjects.push_back(std::move(object));
+        }
         else if (!BuildCustomNode(*child))
             ThrowCException("sharedcomponent - Node not existing " + element, {kSource});
     }

@@ -150,7 +150,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponent(const Node& node, con
 {
     const bool mainEditor = mShared.mSlotIndex == 0;
     // The elements older instruments keep are the ones with a legacy entry.
-    const bool legacy = !mainEditor && mInstrumentFolder == kLegacyInstrumentName && !elementName.empty();
+    const bool legacy =
+        !mainEditor && !elementName.empty() && mComponentFactories->IsLegacyInstrument(mInstrumentFolder);
     const ComponentFactoryRegistry::Entry* legacyEntry =
         legacy ? mComponentFactories->Find(kLegacyElementPrefix + elementName) : nullptr;
     if (const ComponentFactoryRegistry::Entry* entry =

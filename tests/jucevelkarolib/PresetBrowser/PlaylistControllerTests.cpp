@@ -315,7 +315,9 @@ TEST(BrowserToolbarPreset, BuildsByItsElementNameAndEmitsTutoClicked)
 {
     IPresetManager manager;
     DeclarativeUI::SShared shared;
-    const auto* entry = DeclarativeUI::ComponentFactoryRegistry::Global().Find("browser_toolbar_preset");
+    DeclarativeUI::ComponentFactoryRegistry registry;
+    DeclarativeUI::RegisterLibraryComponentFactories(registry);
+    const auto* entry = registry.Find("browser_toolbar_preset");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->options, DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalkedOutsideMainEditor);
     EXPECT_THROW(entry->factory(nullptr, "ToolbarPreset", shared), Velkaro::CException)

@@ -562,6 +562,48 @@ TEST_F(ComponentTreeTest, TableThenCustomHookWithTheirChildRules)
     }
 }
 
+// The core keeps no table of its own beyond its own elements: a builder
+// that was handed none (or handed null) knows no widget family's element,
+// which the library's tables build.
+TEST_F(ComponentTreeTest, ABuilderHandedNoTablesKnowsTheCoresElementsOnly)
+{
+    struct Case
+    {
+        const char* element;
+        bool core;
+    };
+    enum Tables
+    {
+        kNone,
+        kNull,
+        kLibrary,
+    };
+    for (const Tables tables : {kNone, kNull, kLibrary})
+        for (const Case c :
+             {Case{"smartcomponent", true}, Case{"label", true}, Case{"smartcomponentover", true},
+              Case{"button", false}, Case{"progressbar", false}})
+        {
+            SmartComponent root("root");
+            root.setBounds(0, 0, 50, 50);
+            TestBuilder builder(&root, 0);
+            if (tables != kNone)
+                builder.SetFactoryRegistries(&mComponents, &mActions);
+            if (tables == kNull)
+                builder.SetFactoryRegistries(nullptr, nullptr);
+            Xml parsed("<components><" + std::string(c.element) +
+                       " title='w' x='0' y='0' w='5' h='5'/></components>");
+            const std::string label = std::string(c.element) + " with tables " + std::to_string(tables);
+            if (c.core || tables == kLibrary)
+            {
+                EXPECT_NO_THROW(builder.BuildComponentsNode(*parsed.Root(), root, 0)) << label;
+                EXPECT_NE(builder.FindComponent("w"), nullptr) << label;
+            }
+            else
+                EXPECT_THROW(builder.BuildComponentsNode(*parsed.Root(), root, 0), Velkaro::CException)
+                    << label;
+        }
+}
+
 // ---- Files ----
 
 TEST_F(ComponentTreeTest, RelativeGuiNamesAreLookedUpInTheResourcesNeverTheWorkingFolder)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/BuilderObject.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -72,22 +73,31 @@ TEST_F(FactoryRegistryTest, ActionTableRefusesTheNamesTheBuilderHandlesItself)
     EXPECT_EQ(registry.GetNames(), std::vector<std::string>{"layout"});
 }
 
-TEST_F(FactoryRegistryTest, ProcessWideTableHoldsTheCoreElementsAndTakesNewOnes)
+std::unique_ptr<BuilderObject> MakeNoObject(const Node&, SShared&)
 {
-    ComponentFactoryRegistry& global = ComponentFactoryRegistry::Global();
-    for (const char* core : {"smartcomponent", "label", "tuto_title"})
-    {
-        const ComponentFactoryRegistry::Entry* entry = global.Find(core);
-        ASSERT_NE(entry, nullptr) << core;
-        // The core's plain component walks its children.
-        EXPECT_EQ(entry->options, ComponentFactoryRegistry::kNone) << core;
-        EXPECT_EQ(entry->factory(nullptr, "plain", mShared)->getName(), "plain");
-    }
-    // The table lives as long as the process: a repeated run finds the name.
-    (void)ComponentFactoryRegistry::Register("registry-test-widget", &MakeNamed);
-    EXPECT_FALSE(ComponentFactoryRegistry::Register("registry-test-widget", &MakeOther));
-    EXPECT_FALSE(ComponentFactoryRegistry::Register("smartcomponent", &MakeOther));
-    EXPECT_NE(global.Find("registry-test-widget"), nullptr);
+    return nullptr;
+}
+
+// Shared components are a table of their own beside the top-level one, and
+// legacy instruments a list of names; both refuse what Add refuses.
+TEST_F(FactoryRegistryTest, SharedComponentsAndLegacyInstrumentsAreEntriesOfTheirOwn)
+{
+    ComponentFactoryRegistry registry;
+    ASSERT_TRUE(registry.AddTopLevel("memory", &MakeNoObject));
+    EXPECT_EQ(registry.FindSharedComponent("memory"), nullptr) << "a top-level entry is no shared one";
+    EXPECT_TRUE(registry.AddSharedComponent("memory", &MakeNoObject));
+    EXPECT_NE(registry.FindSharedComponent("memory"), nullptr);
+    EXPECT_FALSE(registry.AddSharedComponent("memory", &MakeNoObject));
+    EXPECT_FALSE(registry.AddSharedComponent("", &MakeNoObject));
+    EXPECT_FALSE(registry.AddSharedComponent("other", ComponentFactoryRegistry::TopLevelFactory()));
+    EXPECT_EQ(registry.FindSharedComponent("other"), nullptr);
+
+    ASSERT_TRUE(registry.AddLegacyInstrument("Older Instrument"));
+    EXPECT_FALSE(registry.AddLegacyInstrument("Older Instrument"));
+    EXPECT_FALSE(registry.AddLegacyInstrument(""));
+    for (const char* other : {"older instrument", "Older", ""})
+        EXPECT_FALSE(registry.IsLegacyInstrument(other)) << other;
+    EXPECT_TRUE(registry.IsLegacyInstrument("Older Instrument"));
 }
 
 } // namespace

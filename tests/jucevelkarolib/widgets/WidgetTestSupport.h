@@ -35,6 +35,10 @@ using Velkaro::JuceVelkaroLib::DeclarativeUI::UIBuilder;
 // "set 3 0.500", "end 3", "data 4 abc".
 using GestureLog = std::vector<std::string>;
 
+// The older instrument whose part views build the deprecated widgets; the
+// fixture's table names it, as the product's registry names its own.
+inline constexpr const char* kOlderInstrument = "Older Instrument";
+
 // A parameter as the plug-in side shows it to the widgets.
 struct WidgetParam
 {
@@ -257,6 +261,7 @@ protected:
         opengl_test::IgnoreXErrors();
         Velkaro::JuceVelkaroLib::DeclarativeUI::RegisterLibraryComponentFactories(mComponents);
         Velkaro::JuceVelkaroLib::DeclarativeUI::RegisterLibraryActionFactories(mActions);
+        mComponents.AddLegacyInstrument(kOlderInstrument);
         mRoot = std::make_unique<SmartComponent>("root");
         mRoot->setBounds(0, 0, 600, 400);
         mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);

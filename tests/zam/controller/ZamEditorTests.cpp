@@ -11,7 +11,7 @@
 
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
@@ -74,8 +74,7 @@ TEST_F(ZamEditor, BuildsTheGuiOnTheFirstViewAndSharesItWithTheNextOnes)
     ASSERT_NE(gui, nullptr);
     EXPECT_EQ(builder->GetLastError(), "");
     EXPECT_NE(builder->FindComponent("PresetArea"), nullptr);
-    EXPECT_NE(JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry::Global().FindTopLevel(
-                  "zam_multi_sample_memory"),
+    EXPECT_NE(mController->GetGuiElementRegistry().mComponents.FindTopLevel("zam_multi_sample_memory"),
               nullptr)
         << "the product's builder knows the product's sample memory";
     EXPECT_NE(dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(

@@ -1,6 +1,6 @@
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 
-#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
 #include "wrapperlib/src/GUI/PluginElementFactories.h"
@@ -23,18 +23,12 @@ namespace Velkaro::WrapperLib
 {
 JucedUIBuilder::JucedUIBuilder(BaseController& controller, InstrumentParamDescProxy& descriptors,
                                ParamMappingMgr& mapping,
+                               JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& elements,
                                JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView, std::int32_t slot)
     : UIBuilder(rootView, slot), mController(controller), mDescProxy(descriptors), mMappingManager(mapping),
       mSlot(slot), mInstanceContext(std::make_unique<PluginInstanceContext>(mapping))
 {
-    // The builder reads the process-wide table; the framework's elements are
-    // added to it once, before the first build.
-    static const bool registered = []
-    {
-        RegisterPluginComponentFactories(JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry::Global());
-        return true;
-    }();
-    (void)registered;
+    SetFactoryRegistries(&elements.mComponents, &elements.mActions);
     SetInstanceContext(mInstanceContext.get());
     // Preset widgets load through the instance's own preset manager.
     GetShared().mPresetManager = controller.GetPresetManager();
@@ -87,8 +81,9 @@ void JucedUIBuilder::UpdateParameterController(
 std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent>
 JucedUIBuilder::CreateCustomComponent(const Node& node, const std::string& name)
 {
-    // The framework's own elements are entries of the component table
-    // (RegisterPluginComponentFactories); none is left for this hook.
+    // The framework's own elements are entries of the registry the builder
+    // was handed (RegisterPluginComponentFactories); none is left for this
+    // hook.
     return UIBuilder::CreateCustomComponent(node, name);
 }
 

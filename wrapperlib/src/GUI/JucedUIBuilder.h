@@ -6,6 +6,11 @@
 #include <memory>
 #include <string>
 
+namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+{
+struct GuiElementRegistry;
+} // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+
 namespace Velkaro::WrapperLib
 {
 
@@ -18,7 +23,9 @@ class PluginInstanceContext;
 // that need the plug-in object. Parameter names in the GUI XML resolve to
 // the ids of the builder's part slot, and every bound widget gets a
 // controller on the plug-in object's parameters. One builder per part
-// slot, owned by the plug-in object; the product's builder derives from it.
+// slot, owned by the plug-in object, which hands it the element registry it
+// dispatches on (not owned, must outlive the builder); the product's builder
+// derives from it.
 class JucedUIBuilder : public JuceVelkaroLib::DeclarativeUI::UIBuilder
 {
 public:
@@ -28,8 +35,8 @@ public:
     static constexpr const char* kVersionConstant = "__VERSION__";
 
     JucedUIBuilder(BaseController& controller, InstrumentParamDescProxy& descriptors,
-                   ParamMappingMgr& mapping, JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView,
-                   std::int32_t slot);
+                   ParamMappingMgr& mapping, JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& elements,
+                   JuceVelkaroLib::DeclarativeUI::SmartComponent* rootView, std::int32_t slot);
     ~JucedUIBuilder() override;
 
     std::int32_t GetParamIdFromName(const std::string& componentName, const std::string& parameterText,

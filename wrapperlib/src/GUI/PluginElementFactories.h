@@ -29,7 +29,8 @@ private:
 // The plug-in framework's own GUI elements ("param-selector",
 // "macro-content-panel", made for the instance the builder was handed) and
 // the product's GUI files that outside the main editor are read in part or
-// not at all. JucedUIBuilder adds them to the process-wide table once.
+// not at all. The plug-in object adds them to the registry its editor's
+// builders dispatch on (BaseController::RegisterGuiElements).
 void RegisterPluginComponentFactories(JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::WrapperLib

@@ -6,6 +6,7 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/remote/RemoteController.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/GUI/JucedBaseView.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"

@@ -63,6 +63,7 @@ class SampleMissingPopup;
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
+struct GuiElementRegistry;
 class SmartComponent;
 class UIBuilder;
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -710,6 +711,10 @@ public:
     JucedBaseView* GetPlugView() const { return mPlugView; }
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
+    // The element registry every builder of this object's GUIs dispatches
+    // on: filled when the first builder is made (RegisterGuiElements), kept
+    // until the object goes. Message thread.
+    JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& GetGuiElementRegistry();
     bool IsGuiVisible(std::uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load(); }
     // The plug-in's version, compared with the resources' when the GUI loads.
     static std::string GetPluginVersion();
@@ -725,6 +730,9 @@ public:
 
 protected:
     void SetUIBuilder(std::uint32_t slot, std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder);
+    // Fills the element registry: the GUI library's elements, then the
+    // framework's; the product's controller adds its own after these.
+    virtual void RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry);
     // Reserved values by role: -1 for an absent parameter (a 4-byte data
     // value reads as the float it holds, other data as -1); list items as
     // an index, -1 without a list.
@@ -1091,7 +1099,9 @@ private:
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
 
     // The editor's GUI: built on the first createView, kept across views,
-    // released by terminate. The view component goes before the builders.
+    // released by terminate. The view component goes before the builders,
+    // and the builders before the registry they dispatch on.
+    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::GuiElementRegistry> mGuiElements;
     std::array<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>, kSlotCount> mUIBuilders;
     std::unique_ptr<JucedViewComp> mViewComp;
     // The part GUIs, with where the main GUI's toolbar background stands for

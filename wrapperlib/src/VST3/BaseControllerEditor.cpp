@@ -6,6 +6,7 @@
 #include "wrapperlib/src/GUI/JucedEditorContent.h"
 #include "wrapperlib/src/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/GUI/PluginElementFactories.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/Params/Preferences.h"
@@ -13,6 +14,7 @@
 #include "wrapperlib/src/VST3/NKSColorUpdaterTimer.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
@@ -162,11 +164,30 @@ void BaseController::CreateViewComp()
     mViewComp = std::move(view);
 }
 
+JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& BaseController::GetGuiElementRegistry()
+{
+    if (mGuiElements == nullptr)
+    {
+        auto registry = std::make_unique<JuceVelkaroLib::DeclarativeUI::GuiElementRegistry>();
+        RegisterGuiElements(*registry);
+        mGuiElements = std::move(registry);
+    }
+    return *mGuiElements;
+}
+
+void BaseController::RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry)
+{
+    JuceVelkaroLib::DeclarativeUI::RegisterLibraryComponentFactories(registry.mComponents);
+    JuceVelkaroLib::DeclarativeUI::RegisterLibraryActionFactories(registry.mActions);
+    RegisterPluginComponentFactories(registry.mComponents);
+}
+
 void BaseController::CreateUIBuilder(std::uint32_t slot, const std::string&,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
 {
     SetUIBuilder(slot, nullptr);
-    SetUIBuilder(slot, std::make_unique<JucedUIBuilder>(*this, mDescProxy, mParamMappingMgr, hostComponent,
+    SetUIBuilder(slot, std::make_unique<JucedUIBuilder>(*this, mDescProxy, mParamMappingMgr,
+                                                        GetGuiElementRegistry(), hostComponent,
                                                         static_cast<std::int32_t>(slot)));
 }
 

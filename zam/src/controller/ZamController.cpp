@@ -1,7 +1,10 @@
 #include "zam/src/controller/ZamController.h"
 
 #include "zam/src/controller/SampleSlotReseter.h"
+#include "zam/src/controller/gui/ZamComponentFactories.h"
 #include "zam/src/controller/gui/ZamUIBuilder.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -44,7 +47,14 @@ void ZamController::CreateUIBuilder(std::uint32_t slot, const std::string&,
 {
     SetUIBuilder(slot, nullptr);
     SetUIBuilder(slot, std::make_unique<ZamUIBuilder>(*this, GetDescriptorProxy(), GetParamMappingMgr(),
-                                                      hostComponent, static_cast<std::int32_t>(slot)));
+                                                      GetGuiElementRegistry(), hostComponent,
+                                                      static_cast<std::int32_t>(slot)));
+}
+
+void ZamController::RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry)
+{
+    BaseController::RegisterGuiElements(registry);
+    RegisterZamComponentFactories(registry.mComponents);
 }
 
 } // namespace Velkaro::Zam

@@ -25,6 +25,10 @@ public:
     // The product's builder for a slot's GUI.
     void CreateUIBuilder(std::uint32_t slot, const std::string& instrumentName,
                          JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent) override;
+
+protected:
+    // The library's and the framework's elements, then the product's own.
+    void RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry) override;
 };
 
 } // namespace Velkaro::Zam

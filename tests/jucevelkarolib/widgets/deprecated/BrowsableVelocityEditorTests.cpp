@@ -68,8 +68,7 @@ protected:
                                  element + "\n</components>\n<actions></actions>\n</rootnode>\n";
         ToolkitTest::WriteFile(mResources / "velocity_gui.xml", text);
         // The main resources folder stays the one the test cleans.
-        if (!mBuilder->BuildUI((mResources / "velocity_gui.xml").string(), UIBuilder::kLegacyInstrumentName,
-                               false))
+        if (!mBuilder->BuildUI((mResources / "velocity_gui.xml").string(), kOlderInstrument, false))
             return nullptr;
         return Widget<BrowsableVelocityEditor>("vel");
     }

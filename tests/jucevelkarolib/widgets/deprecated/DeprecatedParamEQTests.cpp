@@ -43,8 +43,7 @@ protected:
                                  "<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">\n" +
                                  element + "\n</components>\n<actions></actions>\n</rootnode>\n";
         ToolkitTest::WriteFile(mResources / "eq_gui.xml", text);
-        mBuilt =
-            mBuilder->BuildUI((mResources / "eq_gui.xml").string(), UIBuilder::kLegacyInstrumentName, false);
+        mBuilt = mBuilder->BuildUI((mResources / "eq_gui.xml").string(), kOlderInstrument, false);
         mTable.log.clear();
         return mBuilt ? Widget<DeprecatedParamEQ>("eq") : nullptr;
     }

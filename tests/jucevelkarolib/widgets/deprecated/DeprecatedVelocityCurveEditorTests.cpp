@@ -59,7 +59,7 @@ protected:
 
     DeprecatedVelocityCurveEditor* BuildLegacy(const std::string& attributes = "")
     {
-        if (!BuildFor(Element(attributes), 1, UIBuilder::kLegacyInstrumentName))
+        if (!BuildFor(Element(attributes), 1, kOlderInstrument))
             return nullptr;
         return Widget<DeprecatedVelocityCurveEditor>("v");
     }
@@ -80,8 +80,8 @@ TEST_F(DeprecatedVelocityEditorTest, OnlyLegacyViewsOutsideTheMainEditorGetTheOl
         const char* instrument;
         bool deprecated;
     };
-    for (const Case c : {Case{1, UIBuilder::kLegacyInstrumentName, true},
-                         Case{0, UIBuilder::kLegacyInstrumentName, false}, Case{2, "Other", false}})
+    for (const Case c :
+         {Case{1, kOlderInstrument, true}, Case{0, kOlderInstrument, false}, Case{2, "Other", false}})
     {
         BuildFor(Element(""), c.slot, c.instrument);
         EXPECT_EQ(Widget<DeprecatedVelocityCurveEditor>("v") != nullptr, c.deprecated)
@@ -91,10 +91,10 @@ TEST_F(DeprecatedVelocityEditorTest, OnlyLegacyViewsOutsideTheMainEditorGetTheOl
 
 TEST_F(DeprecatedVelocityEditorTest, AnOddNumberOfCurveParametersFailsTheBuild)
 {
-    EXPECT_FALSE(BuildFor(Element("", 1135), 1, UIBuilder::kLegacyInstrumentName));
+    EXPECT_FALSE(BuildFor(Element("", 1135), 1, kOlderInstrument));
     EXPECT_NE(mLastError.find("Velocity curve editor - Wrong number of curve parameters"), std::string::npos)
         << mLastError;
-    EXPECT_FALSE(BuildFor(Element("", 1100), 1, UIBuilder::kLegacyInstrumentName)) << "no point count";
+    EXPECT_FALSE(BuildFor(Element("", 1100), 1, kOlderInstrument)) << "no point count";
 }
 
 TEST_F(DeprecatedVelocityEditorTest, LoadingShowsTwoPointsOrTheStoredCurve)

@@ -11,6 +11,7 @@
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
@@ -176,9 +177,11 @@ protected:
     void SetUp() override
     {
         ToolkitTest::Fixture::SetUp();
+        Velkaro::JuceVelkaroLib::DeclarativeUI::RegisterLibraryComponentFactories(mElements.mComponents);
+        Velkaro::JuceVelkaroLib::DeclarativeUI::RegisterLibraryActionFactories(mElements.mActions);
         mRoot = std::make_unique<SmartComponent>("root");
         mRoot->setBounds(0, 0, 400, 400);
-        mBuilder = std::make_unique<SliderBuilder>(mRoot.get(), mTable);
+        MakeBuilder();
         for (std::uint32_t id = 1; id <= 9; ++id)
             mTable.params[id].name = "p" + std::to_string(id);
     }
@@ -195,7 +198,14 @@ protected:
         mBuilder.reset();
         mRoot = std::make_unique<SmartComponent>("root");
         mRoot->setBounds(0, 0, size, size);
+        MakeBuilder();
+    }
+
+    // A builder over the library's elements.
+    void MakeBuilder()
+    {
         mBuilder = std::make_unique<SliderBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mElements.mComponents, &mElements.mActions);
     }
 
     // Builds the components and answers the slider named title.
@@ -229,6 +239,8 @@ protected:
     }
 
     ParamTable mTable;
+    // Declared before the builders, which dispatch on it.
+    Velkaro::JuceVelkaroLib::DeclarativeUI::GuiElementRegistry mElements;
     std::unique_ptr<SmartComponent> mRoot;
     std::unique_ptr<SliderBuilder> mBuilder;
     std::unique_ptr<ToolkitTest::Xml> mXml;

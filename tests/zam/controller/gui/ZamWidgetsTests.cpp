@@ -8,12 +8,14 @@
 #include "tests/jucevelkarolib/widgets/SampleFileTestSupport.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/BuilderObject.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
 #include "jucevelkarolib/src/widgets/signals/VuMeter.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/GUI/PluginElementFactories.h"
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 #include "zam/src/controller/gui/ZamElementNames.h"
 #include "zam/src/controller/gui/ZamKeyboardSelector.h"
@@ -86,8 +88,10 @@ protected:
     }
 
     // Builds the components (and the other root sections given) through the
-    // product's builder; false with the builder's message in mError.
-    bool Build(const std::string& components, const std::string& sections = "")
+    // product's builder, over the plug-in object's element registry unless
+    // another is given; false with the builder's message in mError.
+    bool Build(const std::string& components, const std::string& sections = "",
+               JuceVelkaroLib::DeclarativeUI::GuiElementRegistry* elements = nullptr)
     {
         Release();
         const std::filesystem::path path = mRoot.GetPath() / "zam_widgets_gui.xml";
@@ -97,8 +101,9 @@ protected:
             << "</components></rootnode>\n";
         mView = std::make_unique<WrapperLib::JucedViewComp>();
         mView->setBounds(0, 0, 800, 600);
-        mBuilder = std::make_unique<Zam::ZamUIBuilder>(*mController, mController->GetDescriptorProxy(),
-                                                       mController->GetParamMappingMgr(), mView.get(), 0);
+        mBuilder = std::make_unique<Zam::ZamUIBuilder>(
+            *mController, mController->GetDescriptorProxy(), mController->GetParamMappingMgr(),
+            elements != nullptr ? *elements : mController->GetGuiElementRegistry(), mView.get(), 0);
         const bool built = mBuilder->BuildUI(path.string(), std::string(), false);
         mError = mBuilder->GetLastError();
         return built;
@@ -187,8 +192,50 @@ TEST_F(ZamWidgets, NamesNobodyKnowsEndTheBuildWithTheirName)
             ASSERT_NE(memory, nullptr);
             EXPECT_EQ(memory->GetMemoryIndex(), 3);
         });
+    // The product registers its own names only.
+    JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry product;
+    Zam::RegisterZamComponentFactories(product);
     for (const char* unknown : {"zam_nothing", "", "samplemarker", "param-selector"})
-        EXPECT_EQ(Zam::FindZamComponentFactory(unknown), nullptr) << unknown;
+        EXPECT_FALSE(product.Contains(unknown)) << unknown;
+}
+
+// The product's builder keeps no table of its own: its widgets and its
+// shared sample memory are made from the registry it is handed, and one
+// without the product's registrations knows none of them.
+TEST_F(ZamWidgets, TheProductsElementsComeFromTheRegistryTheBuilderIsHanded)
+{
+    struct Case
+    {
+        const char* label;
+        std::string components;
+        std::string sections;
+        const char* messageWithoutTheProduct;
+    };
+    const Case cases[] = {
+        {"widget", R"(<zam_vumeter title="N" x="0" y="0" w="10" h="10" zone="2"/>)", "",
+         "Node not existing zam_vumeter"},
+        {"shared memory", "",
+         R"(<sharedcomponents><zam_multi_sample_memory title="m" memory-index="3">)"
+         R"(<multiple_params param="KeyboardZone2_SamplePath" title="a"/></zam_multi_sample_memory>)"
+         R"(</sharedcomponents>)",
+         "sharedcomponent - Node not existing zam_multi_sample_memory"},
+    };
+    JuceVelkaroLib::DeclarativeUI::GuiElementRegistry withoutTheProduct;
+    JuceVelkaroLib::DeclarativeUI::RegisterLibraryComponentFactories(withoutTheProduct.mComponents);
+    JuceVelkaroLib::DeclarativeUI::RegisterLibraryActionFactories(withoutTheProduct.mActions);
+    WrapperLib::RegisterPluginComponentFactories(withoutTheProduct.mComponents);
+    OnMessageThread(
+        [&]
+        {
+            for (const Case& c : cases)
+            {
+                EXPECT_TRUE(Build(c.components, c.sections)) << c.label << ": " << mError;
+                EXPECT_FALSE(Build(c.components, c.sections, &withoutTheProduct)) << c.label;
+                EXPECT_NE(mError.find(c.messageWithoutTheProduct), std::string::npos)
+                    << c.label << ": " << mError;
+            }
+            Release();
+        });
 }
 
 // Each widget given a zone binds that zone's parameters, and only those.
@@ -704,6 +751,8 @@ TEST_F(ZamWidgets, DraggingTheSustainHandleSetsThatEnvelopesLevel)
 // knows: a misspelt name would only show when the editor opens.
 TEST(ZamElementNames, EveryProductElementOfTheShippedGuiIsKnown)
 {
+    JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry product;
+    Zam::RegisterZamComponentFactories(product);
     std::set<std::string> seen;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(
              std::filesystem::path(TAVORIN_SOURCE_DIR) / "resources"))
@@ -717,8 +766,7 @@ TEST(ZamElementNames, EveryProductElementOfTheShippedGuiIsKnown)
             const std::size_t end = text.find_first_of(" \t\r\n/>", at + 1);
             const std::string element = text.substr(at + 1, end - at - 1);
             seen.insert(element);
-            EXPECT_TRUE(element == Zam::ZamElementNames::kMultiSampleMemory ||
-                        Zam::FindZamComponentFactory(element) != nullptr)
+            EXPECT_TRUE(product.Contains(element) || product.FindTopLevel(element) != nullptr)
                 << element << " in " << entry.path();
         }
     }

@@ -1,7 +1,5 @@
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 
-#include <map>
-
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "zam/src/controller/gui/ZamElementNames.h"
@@ -35,31 +33,27 @@ constexpr const char* kPerformFile = "gui_xml/Tavorin_perform.xml";
 void RegisterZamComponentFactories(JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry& registry)
 {
     using Registry = JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry;
-    if (registry.FindTopLevel(ZamElementNames::kMultiSampleMemory) == nullptr)
-        registry.AddTopLevel(ZamElementNames::kMultiSampleMemory, &ZamMultiSampleMemory::Create);
-    if (registry.FindIncludeOptions(kPerformFile) == Registry::kIncludeReadEverywhere)
-        registry.AddIncludeOptions(kPerformFile, Registry::kSkippedOutsideMainEditor);
-}
-
-ZamComponentFactory FindZamComponentFactory(const std::string& elementName)
-{
     namespace N = ZamElementNames;
-    static const std::map<std::string, ZamComponentFactory> factories = {
-        {N::kVuMeter, &ZamVuMeter::Create},
-        {N::kRounder, &ZamRounder::Create},
-        {N::kSampleName, &ZamSampleName::Create},
-        {N::kZoneLed, &ZamZoneLed::Create},
-        {N::kSampleMarkers, &ZamSampleMarkers::Create},
-        {N::kKeyboardSelector, &ZamKeyboardSelector::Create},
-        {N::kVelocityViewer, &ZamVelocityViewer::Create},
-        {N::kKeyboardZonesContainer, &ZamKeyboardZonesContainer::Create},
-        {N::kKeyboardZonesBackground, &ZamKeyboardZonesBackground::Create},
-        {N::kEnvelope, &ZamEnvelope::Create},
-        {N::kSampleMemoryGauge, &ZamSampleMemoryGauge::Create},
-        {N::kMatrixAmount, &ZamMatrixAmount::Create},
-    };
-    const auto found = factories.find(elementName);
-    return found != factories.end() ? found->second : nullptr;
+    // The widgets' own names are none of the library's, which the registry
+    // already holds: a clash would be refused with an error line.
+    registry.Add(N::kVuMeter, &ZamVuMeter::Create);
+    registry.Add(N::kRounder, &ZamRounder::Create);
+    registry.Add(N::kSampleName, &ZamSampleName::Create);
+    registry.Add(N::kZoneLed, &ZamZoneLed::Create);
+    registry.Add(N::kSampleMarkers, &ZamSampleMarkers::Create);
+    registry.Add(N::kKeyboardSelector, &ZamKeyboardSelector::Create);
+    registry.Add(N::kVelocityViewer, &ZamVelocityViewer::Create);
+    registry.Add(N::kKeyboardZonesContainer, &ZamKeyboardZonesContainer::Create);
+    registry.Add(N::kKeyboardZonesBackground, &ZamKeyboardZonesBackground::Create);
+    registry.Add(N::kEnvelope, &ZamEnvelope::Create);
+    registry.Add(N::kSampleMemoryGauge, &ZamSampleMemoryGauge::Create);
+    registry.Add(N::kMatrixAmount, &ZamMatrixAmount::Create);
+    // Kept with the top-level objects either way, where the sample viewers
+    // look memories up.
+    registry.AddTopLevel(N::kMultiSampleMemory, &ZamMultiSampleMemory::Create);
+    registry.AddSharedComponent(N::kMultiSampleMemory, &ZamMultiSampleMemory::Create);
+    registry.AddIncludeOptions(kPerformFile, Registry::kSkippedOutsideMainEditor);
+    registry.AddLegacyInstrument(kLegacyInstrumentName);
 }
 
 } // namespace Velkaro::Zam

@@ -1,31 +1,22 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
-#include <rapidxml/rapidxml.hpp>
-
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
 class ComponentFactoryRegistry;
-class SmartComponent;
-struct SShared;
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 
 namespace Velkaro::Zam
 {
 
-// The product's own GUI elements: the top-level "zam_multi_sample_memory".
-// Adds nothing a second time, so it may run for every builder.
+// The instrument name under which part views build the older widgets the
+// GUI library keeps (its "legacy:" entries).
+inline constexpr const char* kLegacyInstrumentName = "Tavorin Legacy";
+
+// The product's own GUI elements (ZamElementNames): its widgets, the zones'
+// sample memory at the top level and among the shared components, the GUI
+// file only the main editor reads and the older instrument's name. The
+// product's plug-in object adds them to its editor's registry once, after
+// the library's and the framework's (ZamController::RegisterGuiElements).
 void RegisterZamComponentFactories(JuceVelkaroLib::DeclarativeUI::ComponentFactoryRegistry& registry);
-
-// The product's widget factories, by element name (ZamElementNames); the
-// product's builder asks them after the framework's own elements.
-using ZamComponentFactory = std::unique_ptr<JuceVelkaroLib::DeclarativeUI::SmartComponent> (*)(
-    const rapidxml::xml_node<char>* node, const std::string& name,
-    JuceVelkaroLib::DeclarativeUI::SShared& shared);
-
-// Null for a name that is not one of the product's widgets.
-ZamComponentFactory FindZamComponentFactory(const std::string& elementName);
 
 } // namespace Velkaro::Zam
