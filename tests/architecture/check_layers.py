@@ -40,6 +40,9 @@ LAYERS = [
     ("platform", "platform/"),
     ("dsplib", "dsplib/"),
     ("engine-fx", "engine/fx/"),
+    # The voice settings and tooltip texts that both the zones and the synth
+    # hold: below both.
+    ("engine-params", "engine/params/"),
     ("engine-voices", "engine/voices/"),
     ("engine-processor", "engine/processor/"),
     ("ipc", "ipc/"),
@@ -138,8 +141,9 @@ ALLOWED = {
     "platform-xpc": _LOW,
     "dsplib": _PLATFORM | {"sndfile"},
     "engine-fx": _DSP,
-    "engine-voices": _DSP | {"engine-fx"},
-    "engine-processor": _DSP | {"engine-fx", "engine-voices"},
+    "engine-params": _DSP,
+    "engine-voices": _DSP | {"engine-fx", "engine-params"},
+    "engine-processor": _DSP | {"engine-fx", "engine-params", "engine-voices"},
     "ipc": _LOW | {"platform-xpc"},
     "plugin-interfaces": _LOW,
     "gui-core": _GUI_BASE,
