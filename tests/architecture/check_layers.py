@@ -180,14 +180,8 @@ SYSTEM_HEADER_OWNERS = {
 }
 
 # Single headers a layer may include against the table, each with its reason.
-EXCEPTIONS = {
-    ("engine-voices", "engine/processor/VoiceParams.h"):
-        "a zone keeps its own and offset copies of the synth's voice settings, whose"
-        " indices are the processor's parameter table",
-    ("engine-voices", "engine/processor/ParameterDisplayText.h"):
-        "a zone answers the tooltip queries the processor boundary defines for its"
-        " own parameters",
-}
+# None today: a new one needs a reason of its own.
+EXCEPTIONS = {}
 
 # Includes that close a cycle between two GUI families, each with the cycle
 # it closes. They pass so the tree builds as it is; each is a fault to mend,
