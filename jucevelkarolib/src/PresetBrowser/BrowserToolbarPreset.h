@@ -73,6 +73,9 @@ public:
     static constexpr const char* kPreviousButton = "Toolbar_Preset_Previous";
     static constexpr const char* kBanner = "Toolbar_banner";
     static constexpr const char* kPlaylistBundleExtension = ".bsplaylist";
+    // The instrument ids of the product's own presets and of the player's.
+    static constexpr uint32_t kToolbarOwnInstrument = 53;
+    static constexpr uint32_t kToolbarPlayerInstrument = 60;
     static constexpr const char* kCorruptedFilesMessage =
         "Some critical files are corrupted. Please reinstall your plugin.";
     // The glyphs of the icon font prepared for the toolbar's menus, in the
