@@ -1,7 +1,7 @@
 // Cost of the processor adapter itself: routing of parameter values by flat
 // index, and one engine block around a synth that does next to nothing.
+#include "engine/params/VoiceParams.h"
 #include "engine/processor/DsplibProcessor.h"
-#include "engine/processor/VoiceParams.h"
 #include "tests/engine/processor/StandInSynth.h"
 
 #include <benchmark/benchmark.h>

@@ -367,7 +367,45 @@ private:
     void PlayGranular(ProcessBlock& block, float a, float b) noexcept;
     void EnforceGrainLimit() noexcept;
     bool IsGranularStereo(const ProcessBlock& block) noexcept;
+    // What one trigger draws for its grains, the same for every voice: the
+    // start, pitch, size and gains of the grain (of the left grain in pan
+    // mode 1, with the right grain's own draw beside it).
+    struct GrainDraw
+    {
+        float mPitchDraw = 0.0f;
+        float mStartDraw = 0.0f;
+        float mPitchRatio = 1.0f;
+        float mSizeOffset = 0.0f;
+        float mDurationMs = 0.0f;
+        float mW = 0.0f;
+        float mGain = 0.0f;
+        float mPan = 0.0f;
+        float mPanDraw = 0.0f;
+        float mFirst = 0.0f;
+        float mLeftGain = 0.0f;
+        float mRightGain = 0.0f;
+        float mStartRight = 0.0f;
+        float mPitchRatioRight = 1.0f;
+        float mSizeOffsetRight = 0.0f;
+        EnvelopeShape mEnvelope;
+    };
+
+    // A trigger at frame n: counts it, picks the slot and its playback, draws
+    // the grain and starts it in every voice with room. False when no slot
+    // can play (no further trigger of this block starts grains).
     bool StartGrains(const ProcessBlock& block, uint32_t n, float a, float b) noexcept;
+    // True when this trigger is the tracked one of its interval.
+    bool CountGrainTrigger() noexcept;
+    bool PrepareGrainSource(const ProcessBlock& block, float a, float b) noexcept;
+    float PlaySpan() const noexcept;
+    void DrawDensityOffset(const GranularPhaseHelper& helper) noexcept;
+    float DrawPitch() noexcept;
+    float PitchRatioOf(float pitchDraw) noexcept;
+    float SizeOffsetOf(float sizeDraw, float durationMs) const noexcept;
+    GrainDraw DrawGrain(const ProcessBlock& block, const GranularPhaseHelper& helper) noexcept;
+    void DrawRightGrain(GrainDraw& draw) noexcept;
+    void SetGrainGains(GrainDraw& draw) const noexcept;
+    void SpawnGrains(uint32_t n, const GrainDraw& draw, bool tracked) noexcept;
     float GrainDurationMs(const GranularPhaseHelper& helper) const noexcept;
     EnvelopeShape ReadEnvelopeShape(const ProcessBlock& block) noexcept;
     bool FillGrain(uint32_t voice, uint32_t n, float position, float pitchRatio, float sizeOffset,

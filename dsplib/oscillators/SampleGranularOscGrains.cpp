@@ -231,6 +231,21 @@ SampleGranularOsc::EnvelopeShape SampleGranularOsc::ReadEnvelopeShape(const Proc
 
 bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float a, float b) noexcept
 {
+    const bool tracked = CountGrainTrigger();
+    if (!PrepareGrainSource(block, a, b))
+        return false;
+    const GranularPhaseHelper& helper = GetMember<1>();
+    DrawDensityOffset(helper);
+    GrainDraw draw = DrawGrain(block, helper);
+    if (mPanMode == 1)
+        DrawRightGrain(draw);
+    SetGrainGains(draw);
+    SpawnGrains(n, draw, tracked);
+    return true;
+}
+
+bool SampleGranularOsc::CountGrainTrigger() noexcept
+{
     mFirstGrain = false;
     bool tracked = false;
     if (mTrackingCounter >= mTrackingInterval)
@@ -243,6 +258,11 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
         mActive = true;
         mActivityCounter = 0;
     }
+    return tracked;
+}
+
+bool SampleGranularOsc::PrepareGrainSource(const ProcessBlock& block, float a, float b) noexcept
+{
     // With every slot emptied there is nothing to pick from: no grain starts.
     if (mLoadedCount == 0)
     {
@@ -260,11 +280,18 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
     SetUpPlayback(block);
     const float start =
         granular_math::Clamp01(GetOwnParameterRecord(kStart).GetModulatedValue(block, kInStart));
-    const float playSpan = static_cast<float>(mPlayEnd) - static_cast<float>(mPlayStart);
-    mGrainStart = static_cast<uint32_t>(static_cast<float>(mPlayStart) + playSpan * start);
+    mGrainStart = static_cast<uint32_t>(static_cast<float>(mPlayStart) + PlaySpan() * start);
     ComputePlaybackRate(a, b);
+    return true;
+}
 
-    const GranularPhaseHelper& helper = GetMember<1>();
+float SampleGranularOsc::PlaySpan() const noexcept
+{
+    return static_cast<float>(mPlayEnd) - static_cast<float>(mPlayStart);
+}
+
+void SampleGranularOsc::DrawDensityOffset(const GranularPhaseHelper& helper) noexcept
+{
     if (mDensityArrow != 0)
         mDensityOffset = 0.0f;
     else
@@ -273,109 +300,130 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
         const bool synced = helper.IsSynced();
         mDensityOffset = (synced ? 0.9f - 0.8f * x * x : 0.2f + 0.6f * x) * mRandomDensity;
     }
+}
 
-    auto pitchDraw = [&]()
-    {
-        const float x1 = NextUnit();
-        const float x2 = NextUnit();
-        if (mPitchArrow == 0)
-            return (x1 + x2) * 50.0f;
-        if (mPitchArrow == 1)
-            return -(x1 + x2) * 50.0f;
-        return (x1 - x2) * 100.0f;
-    };
-    auto semitonesToRatio = [&](float r)
-    {
-        float semitones = mRandomPitch * 0.01f * granular_math::SafeClamp(37.0f * r, -3600.0f, 3600.0f);
-        if (mQuantize)
-            semitones = mScale.QuantizeToFloat(semitones);
-        return std::exp2(semitones * granular_math::kTwelfth);
-    };
+float SampleGranularOsc::DrawPitch() noexcept
+{
+    const float x1 = NextUnit();
+    const float x2 = NextUnit();
+    if (mPitchArrow == 0)
+        return (x1 + x2) * 50.0f;
+    if (mPitchArrow == 1)
+        return -(x1 + x2) * 50.0f;
+    return (x1 - x2) * 100.0f;
+}
 
-    const float r = pitchDraw();
-    const float pitchRatio = semitonesToRatio(r);
-    const float startDraw = Arrow(mStartArrow, NextUnit());
-    const float startOffset = mRandomStart * startDraw;
+float SampleGranularOsc::PitchRatioOf(float pitchDraw) noexcept
+{
+    float semitones = mRandomPitch * 0.01f * granular_math::SafeClamp(37.0f * pitchDraw, -3600.0f, 3600.0f);
+    if (mQuantize)
+        semitones = mScale.QuantizeToFloat(semitones);
+    return std::exp2(semitones * granular_math::kTwelfth);
+}
+
+float SampleGranularOsc::SizeOffsetOf(float sizeDraw, float durationMs) const noexcept
+{
+    if (sizeDraw > 0.0f)
+        return mRandomSize * sizeDraw * (2000.0f - durationMs);
+    if (sizeDraw < 0.0f)
+        return mRandomSize * sizeDraw * (durationMs - 1.0f);
+    return 0.0f;
+}
+
+SampleGranularOsc::GrainDraw SampleGranularOsc::DrawGrain(const ProcessBlock& block,
+                                                          const GranularPhaseHelper& helper) noexcept
+{
+    // The draws come in a fixed order: the random sequence a seed gives
+    // depends on it.
+    const auto s = static_cast<uint32_t>(mSelectedSlot);
+    GrainDraw draw;
+    draw.mPitchDraw = DrawPitch();
+    draw.mPitchRatio = PitchRatioOf(draw.mPitchDraw);
+    draw.mStartDraw = Arrow(mStartArrow, NextUnit());
+    const float startOffset = mRandomStart * draw.mStartDraw;
     const float sizeDraw = Arrow(mSizeArrow, NextUnit());
 
-    const float duration = GrainDurationMs(helper);
-    auto sizeOffsetOf = [&](float c)
-    {
-        if (c > 0.0f)
-            return mRandomSize * c * (2000.0f - duration);
-        if (c < 0.0f)
-            return mRandomSize * c * (duration - 1.0f);
-        return 0.0f;
-    };
-    const float sizeOffset = sizeOffsetOf(sizeDraw);
+    draw.mDurationMs = GrainDurationMs(helper);
+    draw.mSizeOffset = SizeOffsetOf(sizeDraw, draw.mDurationMs);
 
     constexpr double kParkMillerRange = 2147483646.0; // 2^31 - 2
     const double r1 = NextParkMiller();
     const double r2 = NextParkMiller();
     const double w = ((r1 - 1.0) + (r2 - 1.0) * kParkMillerRange) / (kParkMillerRange * kParkMillerRange);
+    draw.mW = static_cast<float>(w);
 
     const float x5 = NextUnit();
     const float x6 = NextUnit();
     const float volume = std::pow(10.0f, -2.4f * mRandomVolume * std::fabs(x5 - x6));
-    const float g = volume * granular_math::DbToGain(Plain(kSlotGain + s));
-    const float p = Plain(kSlotPan + s);
-    const float x7 = NextUnit();
+    draw.mGain = volume * granular_math::DbToGain(Plain(kSlotGain + s));
+    draw.mPan = Plain(kSlotPan + s);
+    draw.mPanDraw = NextUnit();
 
-    const EnvelopeShape envelope = ReadEnvelopeShape(block);
+    draw.mEnvelope = ReadEnvelopeShape(block);
 
-    const float trimStart = static_cast<float>(mTrimStart);
-    const float trimStop = static_cast<float>(mTrimStop);
     const float grainStart = static_cast<float>(mGrainStart);
+    draw.mFirst = granular_math::SafeClamp(grainStart + startOffset * PlaySpan(),
+                                           static_cast<float>(mTrimStart), static_cast<float>(mTrimStop));
+    draw.mPitchRatioRight = draw.mPitchRatio;
+    draw.mStartRight = grainStart;
+    draw.mSizeOffsetRight = draw.mSizeOffset;
+    return draw;
+}
 
+void SampleGranularOsc::DrawRightGrain(GrainDraw& draw) noexcept
+{
     // Pan mode 1: a second, partly correlated draw for the right grain.
-    float pitchRatioRight = pitchRatio;
-    float startRight = grainStart;
-    float sizeOffsetRight = sizeOffset;
+    const float rr = DrawPitch();
+    draw.mPitchRatioRight = PitchRatioOf((1.0f - mWidth) * draw.mPitchDraw + mWidth * rr);
+    const float sr = Arrow(mStartArrow, NextUnit());
+    draw.mStartRight = granular_math::SafeClamp(
+        ((1.0f - mWidth) * draw.mStartDraw + mWidth * sr) * mRandomStart * PlaySpan() +
+            static_cast<float>(mGrainStart),
+        static_cast<float>(mTrimStart), static_cast<float>(mTrimStop));
+    const float cr = Arrow(mSizeArrow, NextUnit());
+    draw.mSizeOffsetRight = (1.0f - mWidth) * draw.mSizeOffset + mWidth * SizeOffsetOf(cr, draw.mDurationMs);
+}
+
+void SampleGranularOsc::SetGrainGains(GrainDraw& draw) const noexcept
+{
+    const float g = draw.mGain;
+    const float p = draw.mPan;
     if (mPanMode == 1)
     {
-        const float rr = pitchDraw();
-        pitchRatioRight = semitonesToRatio((1.0f - mWidth) * r + mWidth * rr);
-        const float sr = Arrow(mStartArrow, NextUnit());
-        startRight = granular_math::SafeClamp(
-            ((1.0f - mWidth) * startDraw + mWidth * sr) * mRandomStart * playSpan + grainStart, trimStart,
-            trimStop);
-        const float cr = Arrow(mSizeArrow, NextUnit());
-        sizeOffsetRight = (1.0f - mWidth) * sizeOffset + mWidth * sizeOffsetOf(cr);
+        draw.mLeftGain = 2.0f * g * (1.0f - p);
+        draw.mRightGain = 0.0f;
     }
-
-    const float first = granular_math::SafeClamp(grainStart + startOffset * playSpan, trimStart, trimStop);
-    float leftGain = 0.0f;
-    float rightGain = 0.0f;
-    if (mPanMode == 1)
-        leftGain = 2.0f * g * (1.0f - p);
     else
     {
-        const float q = mRandomPan * 0.5f * (2.0f * x7 - 1.0f);
-        leftGain = (0.5f - q) * (1.0f - p) * 4.0f * g;
-        rightGain = (0.5f + q) * p * 4.0f * g;
+        const float q = mRandomPan * 0.5f * (2.0f * draw.mPanDraw - 1.0f);
+        draw.mLeftGain = (0.5f - q) * (1.0f - p) * 4.0f * g;
+        draw.mRightGain = (0.5f + q) * p * 4.0f * g;
     }
+}
 
+void SampleGranularOsc::SpawnGrains(uint32_t n, const GrainDraw& draw, bool tracked) noexcept
+{
     for (uint32_t v = 0; v < mVoiceCount; ++v)
     {
         VoicePool& pool = mPools[v];
         if (pool.mSlots.GetTakenCount() >= mGrainLimit)
             continue;
-        mShapeScratch = envelope;
+        mShapeScratch = draw.mEnvelope;
         uint16_t index = GrainSlotPool::kNone;
-        const bool made = FillGrain(v, n, first, pitchRatio, sizeOffset, duration, static_cast<float>(w),
-                                    leftGain, rightGain, tracked && v == 0, index);
+        const bool made = FillGrain(v, n, draw.mFirst, draw.mPitchRatio, draw.mSizeOffset, draw.mDurationMs,
+                                    draw.mW, draw.mLeftGain, draw.mRightGain, tracked && v == 0, index);
         bool madeRight = false;
         if (mPanMode == 1)
         {
             if (mResonatorOn && v == 0 && made)
-                TuneGrainResonator(pitchRatio);
+                TuneGrainResonator(draw.mPitchRatio);
             uint16_t rightIndex = GrainSlotPool::kNone;
-            madeRight =
-                FillGrain(v, n, startRight, pitchRatioRight, sizeOffsetRight, duration, static_cast<float>(w),
-                          0.0f, 2.0f * g * p, tracked && v == 0 && !made, rightIndex);
+            madeRight = FillGrain(v, n, draw.mStartRight, draw.mPitchRatioRight, draw.mSizeOffsetRight,
+                                  draw.mDurationMs, draw.mW, 0.0f, 2.0f * draw.mGain * draw.mPan,
+                                  tracked && v == 0 && !made, rightIndex);
         }
         if (mResonatorOn && (madeRight || (made && !(mPanMode == 1 && v == 0))))
-            TuneGrainResonator(mPanMode == 1 ? pitchRatioRight : pitchRatio);
+            TuneGrainResonator(mPanMode == 1 ? draw.mPitchRatioRight : draw.mPitchRatio);
 
         if (pool.mSlots.GetTakenCount() == mGrainLimit && pool.mHead != GrainSlotPool::kNone)
         {
@@ -384,7 +432,6 @@ bool SampleGranularOsc::StartGrains(const ProcessBlock& block, uint32_t n, float
                 pool.mGrains[pool.mNext[pool.mHead]].mRelease = true;
         }
     }
-    return true;
 }
 
 void SampleGranularOsc::TuneGrainResonator(float pitchRatio) noexcept

@@ -10,6 +10,7 @@ namespace Velkaro::dsp::granular_math
 // One semitone as a fraction of an octave.
 inline constexpr float kTwelfth = 0.083333336f;
 inline constexpr float kSampleGranularOscMinFrequency = 0.01f;
+inline constexpr float kSampleGranularOscMaxFrequency = 40000.0f;
 // Decimation periods are given in samples at 44.1 kHz.
 inline constexpr float kInverse44100 = 2.2675737e-5f;
 // Frequency deviation, in Hz, of a full FM amount.

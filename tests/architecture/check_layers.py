@@ -40,6 +40,9 @@ LAYERS = [
     ("platform", "platform/"),
     ("dsplib", "dsplib/"),
     ("engine-fx", "engine/fx/"),
+    # The voice settings and tooltip texts that both the zones and the synth
+    # hold: below both.
+    ("engine-params", "engine/params/"),
     ("engine-voices", "engine/voices/"),
     ("engine-processor", "engine/processor/"),
     ("ipc", "ipc/"),
@@ -138,8 +141,9 @@ ALLOWED = {
     "platform-xpc": _LOW,
     "dsplib": _PLATFORM | {"sndfile"},
     "engine-fx": _DSP,
-    "engine-voices": _DSP | {"engine-fx"},
-    "engine-processor": _DSP | {"engine-fx", "engine-voices"},
+    "engine-params": _DSP,
+    "engine-voices": _DSP | {"engine-fx", "engine-params"},
+    "engine-processor": _DSP | {"engine-fx", "engine-params", "engine-voices"},
     "ipc": _LOW | {"platform-xpc"},
     "plugin-interfaces": _LOW,
     "gui-core": _GUI_BASE,
@@ -176,14 +180,8 @@ SYSTEM_HEADER_OWNERS = {
 }
 
 # Single headers a layer may include against the table, each with its reason.
-EXCEPTIONS = {
-    ("engine-voices", "engine/processor/VoiceParams.h"):
-        "a zone keeps its own and offset copies of the synth's voice settings, whose"
-        " indices are the processor's parameter table",
-    ("engine-voices", "engine/processor/ParameterDisplayText.h"):
-        "a zone answers the tooltip queries the processor boundary defines for its"
-        " own parameters",
-}
+# None today: a new one needs a reason of its own.
+EXCEPTIONS = {}
 
 # Includes that close a cycle between two GUI families, each with the cycle
 # it closes. They pass so the tree builds as it is; each is a fault to mend,

@@ -39,10 +39,13 @@ CASES = [
           '#include "jucevelkarolib/src/widgets/overlays/Glower.h"\n'
           '#include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"\n'},
      [("jucevelkarolib/src/widgets/controls/Button.cpp:2", "jucevelkarolib/src/widgets/overlays/Glower.h")]),
-    ("the listed processor headers are the voices' only way up",
+    ("the zones and the synth share the voice settings below both; the zones never see the synth",
      {"engine/voices/Zone.h":
-          '#include "engine/processor/VoiceParams.h"\n#include "engine/processor/Synth.h"\n'},
-     [("engine/voices/Zone.h:2", "engine/processor/Synth.h")]),
+          '#include "engine/params/VoiceParams.h"\n#include "engine/processor/VoiceParams.h"\n',
+      "engine/processor/Synth.h": '#include "engine/params/VoiceParams.h"\n#include "engine/voices/Zone.h"\n',
+      "engine/params/VoiceParams.h": '#include "dsplib/framework/Module.h"\n#include "engine/voices/Zone.h"\n'},
+     [("engine/voices/Zone.h:2", "engine/processor/VoiceParams.h"),
+      ("engine/params/VoiceParams.h:2", "engine/voices/Zone.h")]),
     ("no product file may include a test",
      {"basictools/Log.cpp": '#include "tests/support/TempRoot.h"\n'},
      [("basictools/Log.cpp:1", "tests/support/TempRoot.h")]),

@@ -73,6 +73,9 @@ public:
     static constexpr const char* kPreviousButton = "Toolbar_Preset_Previous";
     static constexpr const char* kBanner = "Toolbar_banner";
     static constexpr const char* kPlaylistBundleExtension = ".bsplaylist";
+    // The instrument ids of the product's own presets and of the player's.
+    static constexpr uint32_t kToolbarOwnInstrument = 53;
+    static constexpr uint32_t kToolbarPlayerInstrument = 60;
     static constexpr const char* kCorruptedFilesMessage =
         "Some critical files are corrupted. Please reinstall your plugin.";
     // The glyphs of the icon font prepared for the toolbar's menus, in the
@@ -129,6 +132,13 @@ public:
                                                                  DeclarativeUI::SShared& shared);
     // The attributes both toolbars read.
     void ReadToolbarAttributes(const Node* node, DeclarativeUI::SShared& shared);
+    // Either toolbar of an element: make is handed the element's file
+    // extension once the GUI has given the preset manager, then the toolbar
+    // reads its attributes.
+    using ToolbarMaker = std::function<std::unique_ptr<BrowserToolbarPreset>(const std::string& extension)>;
+    static std::unique_ptr<DeclarativeUI::SmartComponent>
+    CreateOfElement(const char* element, const Node* node, const std::string& name,
+                    DeclarativeUI::SShared& shared, const ToolbarMaker& make);
 
     // Finds the four buttons (CException "Missing at least one mandatory
     // button" when one is missing) and the optional banner; main toolbar

@@ -8,9 +8,9 @@
 // tell a rendered block from a cleared one.
 
 #include "dsplib/framework/ModuleContainer.h"
-#include "engine/processor/ParameterDisplayText.h"
+#include "engine/params/ParameterDisplayText.h"
+#include "engine/params/VoiceParams.h"
 #include "engine/processor/ProcessorSynth.h"
-#include "engine/processor/VoiceParams.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -27,6 +27,7 @@ struct SShared;
 }
 class BrowserCombobox;
 class Button;
+class Database;
 class MessagePopup;
 class PresetBrowserController;
 class PresetBrowserResultList;

@@ -266,6 +266,13 @@ protected:
     ColumnSignals mSignals;
 
 private:
+    // Fires a signal the XML may have left unconnected.
+    template <typename Signal, typename... Args>
+    static void Emit(const std::unique_ptr<Signal>& signal, Args&&... args)
+    {
+        if (signal != nullptr)
+            (*signal)(std::forward<Args>(args)...);
+    }
     // The last page start of the grid window (row-aligned).
     int LastPageStart() const;
     void EmitPagingState();

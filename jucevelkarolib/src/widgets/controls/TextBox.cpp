@@ -806,66 +806,6 @@ void TextBox::enablementChanged()
     repaint();
 }
 
-// ---------------------------------------------------------------- signals, slots, attributes
-
-bool TextBox::RegisterSignalImpl(const std::string& name)
-{
-    if (name == "ReturnKeyPressed")
-    {
-        mReturnKeySignal = std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>>();
-        return RegisterSignal(name, DeclarativeUI::e_void_void, mReturnKeySignal.get());
-    }
-    if (name == "EscapeKeyPressed")
-    {
-        mEscapeKeySignal = std::make_unique<DeclarativeUI::SignalOf<DeclarativeUI::e_void_void>>();
-        return RegisterSignal(name, DeclarativeUI::e_void_void, mEscapeKeySignal.get());
-    }
-    return SmartComponent::RegisterSignalImpl(name);
-}
-
-bool TextBox::RegisterSlotImpl(const std::string& name)
-{
-    using namespace DeclarativeUI;
-    if (name == "SetTextBoxText")
-        return RegisterSlot<void(const std::string&)>(
-            name, e_void_string,
-            [this](const std::string& text)
-            { DeclarativeUI::GuardGuiCallback("SetTextBoxText", this, [&] { SetText(text); }); });
-    if (name == "SetEditable")
-        return RegisterSlot<void(int)>(
-            name, e_void_int,
-            [this](int on)
-            { DeclarativeUI::GuardGuiCallback("SetEditable", this, [&] { SetEditable(on != 0); }); });
-    if (name == "OpenEditor")
-        return RegisterSlot<void(int)>(
-            name, e_void_int,
-            [this](int on)
-            { DeclarativeUI::GuardGuiCallback("OpenEditor", this, [&] { SetEditMode(on != 0); }); });
-    return SmartComponent::RegisterSlotImpl(name);
-}
-
-const DeclarativeUI::AttributesMap& TextBox::GetAttributesMap() const
-{
-    static const DeclarativeUI::AttributesMap table = [this]
-    {
-        DeclarativeUI::AttributesMap map("textbox", SmartComponent::GetAttributesMap());
-        using T = TextBox;
-        map.DefAccessors(
-               "editable", [](const T& t) { return t.IsEditable(); },
-               [](T& t, bool on) { t.SetEditable(on); }, false)
-            .DefReadWrite("show-scrollbar", &T::mShowScrollbar, false)
-            .DefReadWrite("focused-border-color", &T::mFocusedBorderColour, juce::Colour(kUnsetColourArgb))
-            .DefReadWrite("immediate-text-update", &T::mImmediateTextUpdate, true)
-            .DefAccessors(
-                "empty-text", [](const T& t) -> const std::string& { return t.mEmptyText; },
-                [](T& t, const std::string& text) { t.SetEmptyText(text); }, std::string())
-            .DefReadWrite("discrete-offset", &T::mDiscreteOffset, 0)
-            .DefReadWrite("ellipsize", &T::mEllipsize, false);
-        return map;
-    }();
-    return table;
-}
-
 // ---------------------------------------------------------------- TextBoxControlled
 
 TextBoxControlled::TextBoxControlled(const std::string& name, const STextBoxAttribute& record,

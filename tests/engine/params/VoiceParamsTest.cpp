@@ -1,4 +1,4 @@
-#include "engine/processor/VoiceParams.h"
+#include "engine/params/VoiceParams.h"
 
 #include <gtest/gtest.h>
 

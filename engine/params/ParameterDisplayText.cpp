@@ -1,6 +1,6 @@
-#include "engine/processor/ParameterDisplayText.h"
+#include "engine/params/ParameterDisplayText.h"
 
-#include "engine/processor/VoiceParams.h"
+#include "engine/params/VoiceParams.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "engine/processor/ParameterDisplayText.h"
-#include "engine/processor/VoiceParams.h"
+#include "engine/params/ParameterDisplayText.h"
+#include "engine/params/VoiceParams.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace Text = Velkaro::Processor::ParameterDisplayText;
 namespace
 {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kNotANumber = std::numeric_limits<float>::quiet_NaN();
 
 // The values a tooltip reads, held directly: "GlobalParams", eight zones'
 // "Offsets" and LFOs, and the two host records.
@@ -66,17 +66,9 @@ TEST(ParameterDisplayText, DivisionNamesFollowThirteenEqualSlicesOfTheKnob)
         const char* name;
     };
     const Case cases[] = {
-        {0.0f, "4 bars"},
-        {1.0f / 13.0f, "3 bars"},
-        {6.0f / 13.0f, "1/4 bar"},
-        {0.5f, "1/4 bar"},
-        {0.538f, "1/4 bar"},
-        {0.54f, "1/6 bar"},
-        {12.5f / 13.0f, "1/32 bar"},
-        {1.0f, "1/32 bar"},
-        {7.0f, "1/32 bar"},
-        {-0.5f, "4 bars"},
-        {kNaN, "4 bars"},
+        {0.0f, "4 bars"},    {1.0f / 13.0f, "3 bars"}, {6.0f / 13.0f, "1/4 bar"},   {0.5f, "1/4 bar"},
+        {0.538f, "1/4 bar"}, {0.54f, "1/6 bar"},       {12.5f / 13.0f, "1/32 bar"}, {1.0f, "1/32 bar"},
+        {7.0f, "1/32 bar"},  {-0.5f, "4 bars"},        {kNotANumber, "4 bars"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(Text::GetDivisionName(c.normalized), c.name) << c.normalized;
@@ -94,7 +86,7 @@ TEST(ParameterDisplayText, SelectedZoneZeroAndOneBothShowTheFirstZone)
     };
     const Case cases[] = {
         {0.0f, 0}, {1.0f, 0}, {1.9f, 0},   {2.0f, 1},  {3.7f, 2},
-        {8.0f, 7}, {9.0f, 7}, {1.0e9f, 7}, {-3.0f, 0}, {kNaN, 0}, // never past the last zone
+        {8.0f, 7}, {9.0f, 7}, {1.0e9f, 7}, {-3.0f, 0}, {kNotANumber, 0}, // never past the last zone
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text::GetShownZone(c.selected), c.zone) << c.selected;

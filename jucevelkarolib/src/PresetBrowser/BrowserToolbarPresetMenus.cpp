@@ -1,0 +1,314 @@
+// The preset toolbar's menus: the preset's information menu and the settings
+// menu, how a menu opens under its button, and what each choice does.
+#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <stdexcept>
+
+#include <boost/algorithm/string/predicate.hpp>
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/xml/UIBuilderUtils.h"
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/Preset/PresetData.h"
+#include "jucevelkarolib/src/Preset/PresetLoader.h"
+#include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
+#include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
+#include "jucevelkarolib/src/PresetBrowser/PacksController.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/Project/ProjectController.h"
+#include "jucevelkarolib/src/appearance/VLookAndFeel.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/host/FileChooserLaunch.h"
+#include "jucevelkarolib/src/host/PopupMenuLaunch.h"
+#include "jucevelkarolib/src/widgets/controls/Button.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void BrowserToolbarPreset::BuildPresetInfoMenu(juce::PopupMenu& menu)
+{
+    PresetBrowserController& browser = RequireBrowser();
+    const PresetDataId& id = mManager.GetCurrentPreset().mId;
+    const bool canSave = mManager.IsSoundDesignMode() || !id.mIsFactory || id.mPlaylistPreset != 0;
+    if (canSave)
+        menu.addItem(1, "Save");
+    menu.addItem(2, "Save As");
+    if (canSave && !id.mMadeFromSingle)
+        menu.addItem(5, "Delete Preset");
+    ProjectController& projects = browser.GetProjectController();
+    const std::vector<std::string> list = projects.GetProjectList();
+    if (browser.HasPlaylistController() &&
+        std::find(list.begin(), list.end(), projects.GetCurrentProjectName()) != list.end() &&
+        browser.GetPlaylistController().GetPlaylistCount() > 0)
+        menu.addItem(6, "Add Preset To Playlist");
+}
+
+void BrowserToolbarPreset::OpenPresetInfoMenu()
+{
+    juce::PopupMenu menu;
+    BuildPresetInfoMenu(menu);
+    ShowMenuAsync(std::move(menu), nullptr,
+                  [](BrowserToolbarPreset& self, int result) { self.HandlePresetInfoMenuResult(result); });
+}
+
+void BrowserToolbarPreset::HandlePresetInfoMenuResult(int result)
+{
+    switch (result)
+    {
+    case 1:
+        mSave(1);
+        break;
+    case 2:
+        SavePreset(true, 0);
+        break;
+    case 5:
+        mDeletePreset();
+        break;
+    case 6:
+        RequireBrowser().GetPlaylistController().AddPresetsToPlaylist({mManager.GetCurrentPresetData()}, -1,
+                                                                      -1);
+        mPresetAddedToPlaylist();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- menus ---------------------------------------------------------------------
+
+juce::PopupMenu::Options BrowserToolbarPreset::MenuOptions(Button* anchor, int maxColumns)
+{
+    juce::PopupMenu::Options options;
+    if (anchor != nullptr)
+        options = options.withTargetComponent(anchor).withMinimumWidth(anchor->getWidth());
+    if (maxColumns > 0)
+        options = options.withMaximumNumColumns(maxColumns);
+    return options;
+}
+
+void BrowserToolbarPreset::ShowMenuAsync(juce::PopupMenu menu, Button* anchor,
+                                         std::function<void(BrowserToolbarPreset&, int)> answer,
+                                         int maxColumns)
+{
+    const juce::PopupMenu::Options options = MenuOptions(anchor, maxColumns);
+    if (anchor != nullptr)
+        anchor->SetToggleState(true);
+    LaunchPopupMenu(menu, options, MakeMenuAnswer(anchor, std::move(answer)));
+}
+
+std::function<void(int)>
+BrowserToolbarPreset::MakeMenuAnswer(Button* anchor, std::function<void(BrowserToolbarPreset&, int)> answer)
+{
+    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    juce::Component::SafePointer<Button> button(anchor);
+    return [self, button, answer = std::move(answer)](int result)
+    {
+        // A toolbar gone while the menu was open hears nothing.
+        if (button != nullptr)
+            button->SetToggleState(false);
+        if (self == nullptr)
+            return;
+        BrowserToolbarPreset& toolbar = *self.getComponent();
+        toolbar.Guarded("menu", [&] { answer(toolbar, result); });
+    };
+}
+
+std::function<void(int)> BrowserToolbarPreset::MakeSettingsMenuAnswer(std::vector<std::string> banks)
+{
+    return MakeMenuAnswer(mSettingsButton, [banks = std::move(banks)](BrowserToolbarPreset& self, int result)
+                          { self.HandleSettingsMenuResult(result, banks); });
+}
+
+std::string BrowserToolbarPreset::GetHelpPageAddress(bool faq) const
+{
+    if (mWebPageAddress.empty())
+        return {};
+    return mWebPageAddress + (faq ? "/faq" : "/resources");
+}
+
+void BrowserToolbarPreset::BuildSettingsMenu(juce::PopupMenu& menu, std::vector<std::string>& banks)
+{
+    PresetBrowserController& browser = RequireBrowser();
+    const bool soundDesign = mManager.IsSoundDesignMode();
+    banks = browser.QueryPackNames(soundDesign ? 2 : 1, 2, kToolbarOwnInstrument);
+    const int bankCount = static_cast<int>(banks.size());
+    juce::PopupMenu exportBank;
+    for (int i = 0; i < bankCount; ++i)
+        exportBank.addItem(kFirstBankItem + i, banks[static_cast<std::size_t>(i)]);
+
+    const bool hints = mShowShortcutHints || mHost == 1;
+    juce::PopupMenu resize;
+    resize.addItem(kItemZoomOut, std::string("Zoom Out") + (hints ? " (Cmd + Num-)" : ""));
+    resize.addItem(kItemZoomIn, std::string("Zoom In") + (hints ? " (Cmd + Num+)" : ""));
+    int resolutionCount = 0;
+    if (mUIBuilder != nullptr)
+    {
+        const auto& resolutions = mUIBuilder->GetResolutions();
+        resolutionCount = static_cast<int>(resolutions.size());
+        for (int j = 0; j < resolutionCount; ++j)
+        {
+            const std::string& name = resolutions[static_cast<std::size_t>(j)].name;
+            resize.addItem(kFirstBankItem + bankCount + j, name, true,
+                           name == mUIBuilder->GetShared().mCurrentResolution);
+        }
+    }
+    juce::PopupMenu exportMenu;
+    exportMenu.addItem(kItemExportPreset, "Export Preset...");
+    exportMenu.addSubMenu("Export Bank", exportBank);
+
+    const std::string defaultPreset = browser.GetDefaultPresetPath();
+    if (!defaultPreset.empty() && juce::File::createFileWithoutCheckingPath(defaultPreset).exists())
+    {
+        menu.addItem(kItemNewPreset, "New Preset...");
+        menu.addSeparator();
+    }
+    if (mEnableSave)
+    {
+        menu.addItem(kItemSave, soundDesign ? "Save (SD)" : "Save Preset",
+                     soundDesign || !mManager.GetCurrentPreset().mId.mIsFactory);
+        menu.addItem(kItemSaveAs, "Save Preset As...");
+        menu.addItem(kItemImport, "Import...");
+        menu.addSubMenu("Export", exportMenu);
+        menu.addSeparator();
+    }
+    menu.addSubMenu("Resize Window", resize);
+    if (mAudioSettingsEnabled)
+        menu.addItem(kItemAudioSettings, "Audio Midi Settings");
+    menu.addSeparator();
+    menu.addItem(kItemTutorials, "Tutorials");
+    const int manual = kFirstBankItem + bankCount + resolutionCount;
+    juce::PopupMenu help;
+    help.addItem(manual, "User Manual");
+    help.addItem(manual + 1, "FAQ");
+    menu.addSubMenu("Help", help);
+    menu.addItem(kItemAbout, "About");
+    menu.addSeparator();
+    // The switch is offered wherever its marker file is, also while it is
+    // off: hiding it then would leave no way to switch it on again.
+    if (soundDesign)
+    {
+        menu.addSeparator();
+        menu.addItem(kItemSoundDesignMode, "Sound Designer Mode ", true, mManager.IsSoundDesignActive());
+    }
+    if (soundDesign || mManager.IsPresetValidatorMode())
+        menu.addItem(kItemSoundDesignWindow, "Open Sound Design Window ");
+    // The tutorial editor is an internal tool, offered where its marker
+    // file is present.
+    const std::string marker =
+        CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/Velkaro/tutoeditormode.txt";
+    if (juce::File::createFileWithoutCheckingPath(marker).existsAsFile() &&
+        juce::File::createFileWithoutCheckingPath(marker).hasReadAccess())
+        menu.addItem(kItemTutoEditorWindow, "Open Tuto Editor Window ");
+    AddCustomMenuItems(manual + 2, menu);
+}
+
+void BrowserToolbarPreset::ShowSettingsMenu()
+{
+    std::vector<std::string> banks;
+    juce::PopupMenu menu;
+    BuildSettingsMenu(menu, banks);
+    juce::PopupMenu::Options options;
+    if (mSettingsButton != nullptr)
+    {
+        mSettingsButton->SetToggleState(true);
+        options = options.withTargetComponent(mSettingsButton).withMinimumWidth(mSettingsButton->getWidth());
+    }
+    LaunchPopupMenu(menu, options, MakeSettingsMenuAnswer(std::move(banks)));
+}
+
+void BrowserToolbarPreset::HandleSettingsMenuResult(int result, const std::vector<std::string>& banks)
+{
+    const int bankCount = static_cast<int>(banks.size());
+    const int resolutionCount =
+        mUIBuilder != nullptr ? static_cast<int>(mUIBuilder->GetResolutions().size()) : 0;
+    const int manual = kFirstBankItem + bankCount + resolutionCount;
+    switch (result)
+    {
+    case kItemSave:
+        // A GUI that connects nothing to "Save" still saves.
+        if (mSave.empty())
+            SavePreset(false, 0);
+        else
+            mSave(1);
+        return;
+    case kItemSaveAs:
+        SavePreset(true, 0);
+        return;
+    case kItemNewPreset:
+    {
+        // The menu answers later: the default preset is looked for again.
+        const std::string path = RequireBrowser().GetDefaultPresetPath();
+        BeforeNewPreset();
+        RequireBrowser().LoadPresetFile(0, path, 0);
+        return;
+    }
+    case kItemImport:
+        Import(mPresetFilePattern);
+        return;
+    case kItemExportPreset:
+        onExportPreset();
+        return;
+    case kItemAudioSettings:
+        mOpenAudioSettings();
+        return;
+    case kItemAbout:
+        mOpenAbout();
+        return;
+    case kItemTutorials:
+        mTutoClicked();
+        return;
+    case kItemSoundDesignMode:
+        mManager.SetSoundDesignActive(!mManager.IsSoundDesignActive());
+        return;
+    case kItemSoundDesignWindow:
+        OpenToolWindow(ToolWindow::kSoundDesign);
+        return;
+    case kItemTutoEditorWindow:
+        OpenToolWindow(ToolWindow::kTutoEditor);
+        return;
+    case kItemZoomIn:
+        mZoomIn();
+        return;
+    case kItemZoomOut:
+        mZoomOut();
+        return;
+    default:
+        break;
+    }
+    if (result >= kFirstBankItem && result < kFirstBankItem + bankCount)
+    {
+        onExportPack(banks[static_cast<std::size_t>(result - kFirstBankItem)]);
+        return;
+    }
+    if (result >= kFirstBankItem + bankCount && result < manual)
+    {
+        const auto& resolutions = mUIBuilder->GetResolutions();
+        const auto j = static_cast<std::size_t>(result - kFirstBankItem - bankCount);
+        if (j < resolutions.size())
+            mUIBuilder->SetResolution(resolutions[j].name);
+        return;
+    }
+    if (result == manual || result == manual + 1)
+    {
+        const std::string address = GetHelpPageAddress(result == manual + 1);
+        if (!address.empty())
+            juce::URL(juce::String(address)).launchInDefaultBrowser();
+        return;
+    }
+    HandleCustomMenuItem(manual + 2, result);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
