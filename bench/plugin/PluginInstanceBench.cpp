@@ -561,7 +561,7 @@ BENCHMARK(BM_InstanceSetStateWhileAudioRuns)
     ->Arg(512)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(200);
+    ->Iterations(100);
 
 // One setParamNormalized on the message thread, walking every settable
 // parameter with a value other than its present one. "median_us" is the
