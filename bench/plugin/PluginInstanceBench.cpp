@@ -30,6 +30,7 @@
 #include <memory>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -379,6 +380,17 @@ std::vector<Vst::ParameterInfo> SettableParameters(CVst3Instance& instance)
     return settable;
 }
 
+// The instance's own state, then one with every settable parameter moved
+// off its default (the instance is left holding the second).
+std::pair<std::vector<char>, std::vector<char>> TwoStates(CVst3Instance& instance)
+{
+    std::vector<char> first = instance.GetState();
+    for (const Vst::ParameterInfo& info : SettableParameters(instance))
+        instance.Controller()->setParamNormalized(info.id,
+                                                  std::fmod(info.defaultNormalizedValue + 0.31, 1.0));
+    return {std::move(first), instance.GetState()};
+}
+
 // A full setState, the state alternating between the instance's own and
 // one with every settable parameter moved, so that each call changes
 // values. The block that plays it is not in the time: "next_block_ms" is
@@ -391,12 +403,7 @@ void BM_InstanceSetState(benchmark::State& state)
         state.SkipWithError("the plug-in did not sound");
         return;
     }
-    const std::vector<char> first = instance.GetState();
-    const std::vector<Vst::ParameterInfo> params = SettableParameters(instance);
-    for (const Vst::ParameterInfo& info : params)
-        instance.Controller()->setParamNormalized(info.id,
-                                                  std::fmod(info.defaultNormalizedValue + 0.31, 1.0));
-    const std::vector<char> second = instance.GetState();
+    const auto [first, second] = TwoStates(instance);
     InstanceHostBlock block(instance);
     bool odd = false;
     std::vector<double> nextBlocks;
@@ -439,12 +446,7 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
         state.SkipWithError("the plug-in did not sound");
         return;
     }
-    const std::vector<char> first = instance.GetState();
-    const std::vector<Vst::ParameterInfo> params = SettableParameters(instance);
-    for (const Vst::ParameterInfo& info : params)
-        instance.Controller()->setParamNormalized(info.id,
-                                                  std::fmod(info.defaultNormalizedValue + 0.31, 1.0));
-    const std::vector<char> second = instance.GetState();
+    const auto [first, second] = TwoStates(instance);
     if (instance.SetState(first) != kResultOk)
     {
         state.SkipWithError("setState refused the instance's own state");

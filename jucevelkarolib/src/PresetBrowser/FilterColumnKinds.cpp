@@ -19,6 +19,26 @@ bool IsNull(const std::string& value)
     return ColumnItemsLoad::IsNull(value);
 }
 
+// Puts view in type's place among a column's group views, bound to
+// controller; the view it replaces is unbound. False when there is no view.
+bool BindGroupView(std::vector<std::pair<std::string, IFilterColumnView*>>& views, const std::string& type,
+                   IFilterColumnView* view, SmartFilledController* controller)
+{
+    for (auto it = views.begin(); it != views.end(); ++it)
+        if (it->first == type)
+        {
+            if (it->second != nullptr && it->second != view)
+                it->second->SetColumnController(nullptr);
+            views.erase(it);
+            break;
+        }
+    if (view == nullptr)
+        return false;
+    views.emplace_back(type, view);
+    view->SetColumnController(controller);
+    return true;
+}
+
 // The designers with their number of presets in the whole library, most first.
 constexpr const char* kDesignerCountsStatement =
     "SELECT sd.name, count(pi.key_id) FROM Sound_Designers sd JOIN Preset_Id pi ON pi.sound_designer = "
@@ -113,18 +133,7 @@ IFilterColumnView* FilterSubtypesController::GroupViewOf(const std::string& type
 
 void FilterSubtypesController::RegisterGroupView(const std::string& type, IFilterColumnView* view)
 {
-    for (auto it = mGroupViews.begin(); it != mGroupViews.end(); ++it)
-        if (it->first == type)
-        {
-            if (it->second != nullptr && it->second != view)
-                it->second->SetColumnController(nullptr);
-            mGroupViews.erase(it);
-            break;
-        }
-    if (view == nullptr)
-        return;
-    mGroupViews.emplace_back(type, view);
-    view->SetColumnController(this);
+    BindGroupView(mGroupViews, type, view, this);
 }
 
 void FilterSubtypesController::DetachView(IFilterColumnView* view)
@@ -313,18 +322,8 @@ void FilterCharacteristicsController::DetachView(IFilterColumnView* view)
 
 void FilterCharacteristicsController::AttachGroupView(const std::string& type, IFilterColumnView* view)
 {
-    for (auto it = mGroupViews.begin(); it != mGroupViews.end(); ++it)
-        if (it->first == type)
-        {
-            if (it->second != nullptr && it->second != view)
-                it->second->SetColumnController(nullptr);
-            mGroupViews.erase(it);
-            break;
-        }
-    if (view == nullptr)
+    if (!BindGroupView(mGroupViews, type, view, this))
         return;
-    mGroupViews.emplace_back(type, view);
-    view->SetColumnController(this);
     const auto names = mCharacteristicsByType.find(type);
     view->SetItems(names != mCharacteristicsByType.end() ? names->second : std::vector<std::string>(), false,
                    true);
