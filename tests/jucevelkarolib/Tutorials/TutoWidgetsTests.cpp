@@ -436,10 +436,15 @@ TEST_F(TutoListFixture, ClicksStartMoveAndCloseTheTutorial)
 
     ClickOn(*Component("tuto_TextBox_Next"));
     EXPECT_EQ(Component("tuto_TextBox_Steps")->GetText(), "2/3") << "no waiting time: at once";
+    // The clock holds still while the step is asked for, so that the whole
+    // waiting time is left whatever the machine's pace.
+    using Velkaro::JuceVelkaroLib::AnimationClock;
+    AnimationClock::SetSource(+[]() -> std::int64_t { return 1'000'000; });
     ClickOn(*Component("tuto_TextBox_Next"));
     EXPECT_EQ(Component("tuto_TextBox_Steps")->GetText(), "2/3") << "a waiting time of 500 ms holds the step";
     EXPECT_TRUE(Tuto().IsStepTimerRunning());
-    EXPECT_EQ(Tuto().GetStepTimerDeadline() - Velkaro::JuceVelkaroLib::AnimationClock::NowMs(), 500);
+    EXPECT_EQ(Tuto().GetStepTimerDeadline() - AnimationClock::NowMs(), 500);
+    AnimationClock::SetSource(nullptr);
 
     ClickOn(*Component("tuto_TextBox_Close"));
     EXPECT_FALSE(Tuto().IsRunning());
