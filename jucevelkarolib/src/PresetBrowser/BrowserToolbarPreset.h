@@ -277,6 +277,10 @@ protected:
     PresetBrowserController& RequireBrowser() const;
     // Runs work, logging what it throws: nothing leaves a GUI callback.
     void Guarded(const char* what, const std::function<void()>& work) noexcept;
+    // Opens mFileChooser with flags; once the musician answers, and while the
+    // toolbar still exists, closes the wait popup on a cancel or hands the
+    // chosen file to onChosen, guarded under the name what.
+    void ChooseFileThen(const char* what, int flags, std::function<void(const juce::File&)> onChosen);
     void ShowError(const std::string& message);
     void ShowWaitPopup(const std::string& title, const std::string& message);
     void ClosePopup();

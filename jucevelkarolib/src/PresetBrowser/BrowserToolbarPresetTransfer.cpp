@@ -37,6 +37,34 @@
 
 namespace Velkaro::JuceVelkaroLib
 {
+namespace
+{
+constexpr int kToolbarSaveFlags = juce::FileBrowserComponent::saveMode |
+                                  juce::FileBrowserComponent::canSelectFiles |
+                                  juce::FileBrowserComponent::warnAboutOverwriting;
+}
+
+void BrowserToolbarPreset::ChooseFileThen(const char* what, int flags,
+                                          std::function<void(const juce::File&)> onChosen)
+{
+    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    LaunchFileChooser(*mFileChooser, flags,
+                      [self, what, onChosen = std::move(onChosen)](const juce::FileChooser& chooser)
+                      {
+                          if (self == nullptr)
+                              return;
+                          const juce::File chosen = chooser.getResult();
+                          BrowserToolbarPreset& toolbar = *self.getComponent();
+                          toolbar.Guarded(what,
+                                          [&]
+                                          {
+                                              if (chosen == juce::File())
+                                                  toolbar.ClosePopup();
+                                              else
+                                                  onChosen(chosen);
+                                          });
+                      });
+}
 
 // --- import --------------------------------------------------------------------
 
@@ -47,24 +75,9 @@ void BrowserToolbarPreset::Import(const std::string& pattern)
         patterns += ";*.syx";
     ShowWaitPopup("Import", "Importing, please wait . . .");
     mFileChooser = std::make_unique<juce::FileChooser>("Import", mLastFolder, juce::String(patterns));
-    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    LaunchFileChooser(*mFileChooser,
-                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                      [self](const juce::FileChooser& chooser)
-                      {
-                          if (self == nullptr)
-                              return;
-                          const juce::File chosen = chooser.getResult();
-                          BrowserToolbarPreset& toolbar = *self.getComponent();
-                          toolbar.Guarded("Import",
-                                          [&]
-                                          {
-                                              if (chosen == juce::File())
-                                                  toolbar.ClosePopup();
-                                              else
-                                                  toolbar.ImportFile(chosen.getFullPathName().toStdString());
-                                          });
-                      });
+    ChooseFileThen("Import",
+                   juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                   [this](const juce::File& chosen) { ImportFile(chosen.getFullPathName().toStdString()); });
 }
 
 bool BrowserToolbarPreset::ImportFile(const std::string& path)
@@ -197,25 +210,8 @@ void BrowserToolbarPreset::onExportPreset()
         mLastFolder.getChildFile(juce::String(GetExportPresetFileName(juce::Time::getCurrentTime())));
     mFileChooser =
         std::make_unique<juce::FileChooser>(juce::String(title), proposed, juce::String(mPresetFilePattern));
-    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    LaunchFileChooser(*mFileChooser,
-                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                          juce::FileBrowserComponent::warnAboutOverwriting,
-                      [self](const juce::FileChooser& chooser)
-                      {
-                          if (self == nullptr)
-                              return;
-                          const juce::File chosen = chooser.getResult();
-                          BrowserToolbarPreset& toolbar = *self.getComponent();
-                          toolbar.Guarded("onExportPreset",
-                                          [&]
-                                          {
-                                              if (chosen == juce::File())
-                                                  toolbar.ClosePopup();
-                                              else
-                                                  toolbar.ExportPresetTo(chosen);
-                                          });
-                      });
+    ChooseFileThen("onExportPreset", kToolbarSaveFlags,
+                   [this](const juce::File& chosen) { ExportPresetTo(chosen); });
 }
 
 bool BrowserToolbarPreset::ExportPresetTo(const juce::File& target)
@@ -241,25 +237,8 @@ void BrowserToolbarPreset::onExportPack(const std::string& pack)
         mLastFolder.getChildFile(juce::String(GetExportPackFileName(pack, juce::Time::getCurrentTime())));
     mFileChooser =
         std::make_unique<juce::FileChooser>(juce::String(title), proposed, juce::String(mPresetFilePattern));
-    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    LaunchFileChooser(*mFileChooser,
-                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                          juce::FileBrowserComponent::warnAboutOverwriting,
-                      [self, pack](const juce::FileChooser& chooser)
-                      {
-                          if (self == nullptr)
-                              return;
-                          const juce::File chosen = chooser.getResult();
-                          BrowserToolbarPreset& toolbar = *self.getComponent();
-                          toolbar.Guarded("onExportPack",
-                                          [&]
-                                          {
-                                              if (chosen == juce::File())
-                                                  toolbar.ClosePopup();
-                                              else
-                                                  toolbar.ExportPackTo(pack, chosen);
-                                          });
-                      });
+    ChooseFileThen("onExportPack", kToolbarSaveFlags,
+                   [this, pack](const juce::File& chosen) { ExportPackTo(pack, chosen); });
 }
 
 bool BrowserToolbarPreset::ExportPackTo(const std::string& pack, const juce::File& target)
