@@ -255,6 +255,23 @@ bool RemoteController::ResolveParam(uint32_t slot, const std::string& name, uint
     return mController->ResolveConsoleParam(slot, name, fullId);
 }
 
+bool RemoteController::ResolveValueParam(uint32_t slot, const std::string& name, std::string& reply,
+                                         uint32_t& fullId, ConsoleParamInfo& descriptor) const
+{
+    if (!ResolveParam(slot, name, fullId))
+    {
+        reply += "Error: invalid parameter name: " + name + "\n";
+        return false;
+    }
+    descriptor = mController->GetConsoleParamInfo(fullId);
+    if (descriptor.mIsData)
+    {
+        reply += "Error: " + name + " is a data parameter.";
+        return false;
+    }
+    return true;
+}
+
 float RemoteController::ReadNormalised(uint32_t fullId) const
 {
     if ((fullId & 0x80000000u) != 0)
@@ -360,17 +377,9 @@ std::string RemoteController::SetParams(const std::string& command, uint32_t slo
             continue;
         }
         uint32_t id = 0;
-        if (!ResolveParam(slot, name, id))
-        {
-            reply += "Error: invalid parameter name: " + name + "\n";
+        ConsoleParamInfo descriptor;
+        if (!ResolveValueParam(slot, name, reply, id, descriptor))
             continue;
-        }
-        const ConsoleParamInfo descriptor = mController->GetConsoleParamInfo(id);
-        if (descriptor.mIsData)
-        {
-            reply += "Error: " + name + " is a data parameter.";
-            continue;
-        }
         float normalised = number;
         if (!normalisedForm)
         {
@@ -432,17 +441,9 @@ std::string RemoteController::GetParams(const std::string& command, uint32_t slo
             continue;
         }
         uint32_t id = 0;
-        if (!ResolveParam(slot, name, id))
-        {
-            reply += "Error: invalid parameter name: " + name + "\n";
+        ConsoleParamInfo descriptor;
+        if (!ResolveValueParam(slot, name, reply, id, descriptor))
             continue;
-        }
-        const ConsoleParamInfo descriptor = mController->GetConsoleParamInfo(id);
-        if (descriptor.mIsData)
-        {
-            reply += "Error: " + name + " is a data parameter.";
-            continue;
-        }
         const float normalised = ReadNormalised(id);
         const float plain = descriptor.mIsDiscrete
                                 ? static_cast<float>(DiscreteIndex(normalised, descriptor.mValueCount))
