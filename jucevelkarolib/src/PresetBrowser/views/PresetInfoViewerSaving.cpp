@@ -78,6 +78,28 @@ std::pair<int32_t, int32_t> PlaylistPositionOfRow(const PlaylistController& play
     return {-1, -1};
 }
 
+// Links the edited presets: with one preset shown, linkShown(key) writes
+// the view's names as they stand; with several, linkMerged(key, i) writes
+// preset i's own names with the pending changes applied. Keys that are no
+// index row are passed over; the first failed write ends the walk.
+template <typename LinkShown, typename LinkMerged>
+bool InfoViewerLinkEveryKey(const std::vector<std::string>& keys, LinkShown linkShown, LinkMerged linkMerged)
+{
+    if (keys.size() == 1)
+    {
+        if (const int64_t key = InfoViewerKeyNumber(keys.front()); key > 0)
+            return linkShown(key);
+        return true;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+        const int64_t key = InfoViewerKeyNumber(keys[i]);
+        if (key > 0 && !linkMerged(key, i))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- Saving.
@@ -400,18 +422,10 @@ bool PresetInfoViewer::SaveCharacteristics(Database& database)
     vocabulary.mCharacteristics = byType;
     writer.InsertVocabulary(vocabulary);
     const PresetInfoLookup lookup = MakeLookup();
-    if (mInfo.mKeys.size() == 1)
-    {
-        if (const int64_t key = InfoViewerKeyNumber(mInfo.mKeys.front()); key > 0)
-            return writer.LinkPresetToCharacteristics(key, byType);
-        return true;
-    }
-    else
-        for (std::size_t i = 0; i < mInfo.mKeys.size(); ++i)
+    return InfoViewerLinkEveryKey(
+        mInfo.mKeys, [&](int64_t key) { return writer.LinkPresetToCharacteristics(key, byType); },
+        [&](int64_t key, std::size_t i)
         {
-            const int64_t key = InfoViewerKeyNumber(mInfo.mKeys[i]);
-            if (key <= 0)
-                continue;
             std::map<std::string, std::vector<std::string>> existing;
             lookup.QueryCharacteristicsOfPresets(existing, static_cast<int32_t>(i));
             std::map<std::string, std::vector<std::string>> merged;
@@ -430,10 +444,8 @@ bool PresetInfoViewer::SaveCharacteristics(Database& database)
                     if (state != 0 && !InfoViewerContains(names, characteristic))
                         names.push_back(characteristic);
             }
-            if (!writer.LinkPresetToCharacteristics(key, merged))
-                return false;
-        }
-    return true;
+            return writer.LinkPresetToCharacteristics(key, merged);
+        });
 }
 
 bool PresetInfoViewer::SaveTags(Database& database)
@@ -445,18 +457,10 @@ bool PresetInfoViewer::SaveTags(Database& database)
     PresetIndexWriter writer(database);
     const PresetInfoLookup lookup = MakeLookup();
     const std::vector<std::pair<std::string, int>> pending = mTagsView->GetPendingNames();
-    if (mInfo.mKeys.size() == 1)
-    {
-        if (const int64_t key = InfoViewerKeyNumber(mInfo.mKeys.front()); key > 0)
-            return writer.LinkPresetToTags(key, names);
-        return true;
-    }
-    else
-        for (std::size_t i = 0; i < mInfo.mKeys.size(); ++i)
+    return InfoViewerLinkEveryKey(
+        mInfo.mKeys, [&](int64_t key) { return writer.LinkPresetToTags(key, names); },
+        [&](int64_t key, std::size_t i)
         {
-            const int64_t key = InfoViewerKeyNumber(mInfo.mKeys[i]);
-            if (key <= 0)
-                continue;
             std::vector<std::string> existing;
             lookup.QueryTagsOfPresets(existing, static_cast<int32_t>(i));
             std::set<std::string> merged;
@@ -466,10 +470,8 @@ bool PresetInfoViewer::SaveTags(Database& database)
             for (const auto& [tag, state] : pending)
                 if (state != 0 && tag != Names::kAddItemName)
                     merged.insert(tag);
-            if (!writer.LinkPresetToTags(key, std::vector<std::string>(merged.begin(), merged.end())))
-                return false;
-        }
-    return true;
+            return writer.LinkPresetToTags(key, std::vector<std::string>(merged.begin(), merged.end()));
+        });
 }
 
 // ---- Deletion and favourites.
