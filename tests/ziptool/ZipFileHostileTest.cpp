@@ -215,7 +215,14 @@ TEST_P(ZipFileHostileTest, RefusesTheArchiveAndAddsNothing)
     catch (const CException& error)
     {
         EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << c.what << ": " << error.what();
-        EXPECT_NE(std::string(error.what()).find("ziptool/src/ZipFile"), std::string::npos) << error.what();
+        // The location is the container's own source name and the throwing line.
+        const std::string text = error.what();
+        const std::size_t at = text.rfind("(ziptool/src/ZipFile:");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string line = text.substr(at + 21, text.size() - at - 22);
+        EXPECT_TRUE(!line.empty() && line.find_first_not_of("0123456789") == std::string::npos &&
+                    text.back() == ')')
+            << text;
     }
     EXPECT_TRUE(zip.mDirEntries.empty()) << c.what;
     EXPECT_TRUE(zip.mData.empty()) << c.what;

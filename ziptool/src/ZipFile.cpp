@@ -19,7 +19,7 @@ namespace
 {
 
 // Where exceptions of this container say they come from.
-constexpr const char* kSourceFile = "ziptool/src/ZipFile.cpp";
+constexpr const char* kSourceFile = "ziptool/src/ZipFile";
 constexpr const char* kZipFileLogCategory = "common";
 
 // Record signatures and fixed header sizes of the ZIP format (little-endian).

@@ -532,6 +532,57 @@ TEST(ProcessDataManager, EngineValuesThatNameNoItemAreLoggedByTheTimerWithWhatTh
     EXPECT_FALSE(log.Contains("parameters", "error", "wrong value to map")) << "one fault, one line";
 }
 
+// A block the engine cannot be given for want of output channels is refused
+// on the audio thread without a line; the timer then writes the handler's
+// line once, with the number of blocks refused.
+TEST(ProcessDataManager, BlocksWithoutOutputChannelsAreLoggedByTheTimer)
+{
+    Velkaro::Testing::TempRoot root("tavorin-missing-outputs");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nexternal debug\n");
+    Queues q;
+    PlugInHandler* handler = q.slots.GetHandler(0);
+    ASSERT_NE(handler, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool table;       // the record has a channel table
+        int32_t empty;    // the table's null channel, or -1
+        uint32_t blocks;  // blocks refused before the timer runs
+        std::string line; // what the timer writes
+    };
+    const Case cases[] = {
+        {"no channel table", false, -1, 2, "Ctor failed or no output channel (2)"},
+        {"second channel empty", true, 1, 1, "Output channel 1 empty (2 should have been allocated) (1)"},
+        {"first channel empty", true, 0, 3, "Output channel 0 empty (2 should have been allocated) (3)"},
+    };
+    std::vector<float> left(64), right(64);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HostAudio audio(64);
+        q.Block(audio);
+        float* channels[2] = {left.data(), right.data()};
+        if (c.empty >= 0)
+            channels[c.empty] = nullptr;
+        VelkaroProcessData record = q.record;
+        record.mOutputs = c.table ? channels : nullptr;
+        record.mOutputChannelCount = 2;
+        log.Clear();
+        for (uint32_t n = 0; n < c.blocks; ++n)
+        {
+            EXPECT_FALSE(handler->Process(&record));
+            q.processData.TearDownVelkaroProcessData(0, record, audio.data, q.slots);
+        }
+        EXPECT_TRUE(log.GetLines().empty()) << "the audio thread wrote " << log.GetLines().front();
+        q.processData.timerCallback();
+        EXPECT_TRUE(log.Contains("external", "error", c.line)) << c.line;
+        log.Clear();
+        q.processData.timerCallback();
+        EXPECT_FALSE(log.Contains("external", "error", "empty (")) << "one refusal, one line";
+        EXPECT_FALSE(log.Contains("external", "error", "no output channel")) << "one refusal, one line";
+    }
+}
+
 // A plug-in object that throws while it takes an engine notification ends
 // that slot's delivery for the tick with a line saying so; nothing escapes
 // the timer, and the next tick delivers what was left.

@@ -316,6 +316,22 @@ bool PlugInHandler::Process(VelkaroProcessData* data) noexcept
     return mProcessor->ProcessLegacy(data);
 }
 
+void PlugInHandler::NoteMissingOutputs(int32_t channel, uint32_t channelCount) noexcept
+{
+    mMissingOutputChannel.store(channel, std::memory_order_relaxed);
+    mMissingOutputChannelCount.store(channelCount, std::memory_order_relaxed);
+    mMissingOutputBlocks.fetch_add(1, std::memory_order_release);
+}
+
+PlugInHandler::MissingOutputs PlugInHandler::GetMissingOutputs() const noexcept
+{
+    MissingOutputs missing;
+    missing.mBlocks = mMissingOutputBlocks.load(std::memory_order_acquire);
+    missing.mChannel = mMissingOutputChannel.load(std::memory_order_relaxed);
+    missing.mChannelCount = mMissingOutputChannelCount.load(std::memory_order_relaxed);
+    return missing;
+}
+
 bool PlugInHandler::ProcessPreProcessor(VelkaroProcessData*) noexcept
 {
     return false;
@@ -329,13 +345,19 @@ bool PlugInHandler::ProcessWith(Rebufferizer& rebufferizer, IProcessor* processo
     EngineBinding engine(processor);
     if (!engine.IsUsable())
         return false;
-    // A record without its output channels is refused without a log line:
-    // this runs on the audio thread.
+    // A record without its output channels is refused; the line saying so
+    // is written off the audio thread (GetMissingOutputs).
     if (data->mOutputs == nullptr)
+    {
+        NoteMissingOutputs(-1, data->mOutputChannelCount);
         return false;
+    }
     for (uint32_t ch = 0; ch < data->mOutputChannelCount; ++ch)
         if (data->mOutputs[ch] == nullptr)
+        {
+            NoteMissingOutputs(static_cast<int32_t>(ch), data->mOutputChannelCount);
             return false;
+        }
     if (data->mDataChanges != nullptr)
     {
         if (data->mDataChangeCount != 0)

@@ -72,6 +72,18 @@ public:
     uint32_t GetLatency() const noexcept;
     // The rebufferizer of the main processor, for its refusal counts.
     const Rebufferizer& GetRebufferizer() const noexcept { return mRebufferizer; }
+    // Blocks refused because the process data lacked its output channels:
+    // the count so far, and for the last one the channel found empty (-1:
+    // no channel table at all) and the channel count it should have had.
+    // Counted on the audio thread, which must not log; whoever holds the
+    // slot writes the line.
+    struct MissingOutputs
+    {
+        uint64_t mBlocks = 0;
+        int32_t mChannel = -1;
+        uint32_t mChannelCount = 0;
+    };
+    MissingOutputs GetMissingOutputs() const noexcept;
     bool GetParamIdFromName(std::string_view name, int32_t& key) const;
     bool IsInitialized() const noexcept { return mInitialized; }
     const std::string& GetName() const noexcept { return mName; }
@@ -144,6 +156,7 @@ public:
 
 protected:
     void NoteReadbackMoved() noexcept { mReadbackMoved.store(true, std::memory_order_release); }
+    void NoteMissingOutputs(int32_t channel, uint32_t channelCount) noexcept;
     bool InitProcessor(Processor::IProcessor* processor, Rebufferizer& rebufferizer, bool firstFormInfo,
                        bool clearMaps);
     bool SetUpOwnProcessor(const Processor::ProcessSetup& setup);
@@ -188,6 +201,9 @@ protected:
     float mUntouchedSetUpRate = 0.0f;
     std::atomic<bool> mUntouchedSinceSetUp{false};
     std::atomic<bool> mReadbackMoved{true};
+    std::atomic<uint64_t> mMissingOutputBlocks{0};
+    std::atomic<int32_t> mMissingOutputChannel{-1};
+    std::atomic<uint32_t> mMissingOutputChannelCount{0};
     Processor::ProcessorInfo mInfo{};
     Rebufferizer mRebufferizer;
     std::vector<std::vector<float>> mFeedbackBuffers;

@@ -1254,6 +1254,16 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
                                                      std::memory_order_relaxed);
             storage.mSeenRebufferRejections = rejections;
         }
+        // Likewise a block the handler refused for want of output channels.
+        const PlugInHandler::MissingOutputs missing = handler->GetMissingOutputs();
+        if (missing.mBlocks != storage.mSeenMissingOutputBlocks)
+        {
+            mOverflows.mLastMissingOutputChannel.store(missing.mChannel, std::memory_order_relaxed);
+            mOverflows.mLastMissingOutputChannelCount.store(missing.mChannelCount, std::memory_order_relaxed);
+            mOverflows.mMissingOutputBlocks.fetch_add(missing.mBlocks - storage.mSeenMissingOutputBlocks,
+                                                      std::memory_order_relaxed);
+            storage.mSeenMissingOutputBlocks = missing.mBlocks;
+        }
     }
 
     const auto& rings = mFeedbackBuffers[slot];
@@ -1387,6 +1397,23 @@ void ProcessDataManager::ReportOverflows()
                     ")");
     }
     report(mOverflows.mMissingHandlers, mReported.mMissingHandlers, "process", "invalid processor slot id");
+    {
+        // Written as the handler's own messages of type 2 are (category
+        // "external", level error), with the number of blocks refused.
+        const uint64_t current = mOverflows.mMissingOutputBlocks.load(std::memory_order_relaxed);
+        const uint64_t before = mReported.mMissingOutputBlocks.exchange(current, std::memory_order_relaxed);
+        if (before != current)
+        {
+            const int32_t channel = mOverflows.mLastMissingOutputChannel.load(std::memory_order_relaxed);
+            const std::string counts = " (" + std::to_string(current - before) + ")";
+            if (channel < 0)
+                log.Log("external", CLog::Error, "Ctor failed or no output channel", counts);
+            else
+                log.Log("external", CLog::Error, "Output channel ", channel, " empty (",
+                        mOverflows.mLastMissingOutputChannelCount.load(std::memory_order_relaxed),
+                        " should have been allocated)", counts);
+        }
+    }
     {
         const uint64_t current = mOverflows.mRebufferRejections.load(std::memory_order_relaxed);
         const uint64_t before = mReported.mRebufferRejections.exchange(current, std::memory_order_relaxed);

@@ -180,6 +180,11 @@ public:
         std::atomic<int> mLastRebufferRejection{0};
         std::atomic<uint32_t> mLastRebufferGiven{0};
         std::atomic<uint32_t> mLastRebufferConfigured{0};
+        // Blocks a slot's handler refused for want of output channels, and
+        // what the last one lacked (PlugInHandler::MissingOutputs).
+        std::atomic<uint64_t> mMissingOutputBlocks{0};
+        std::atomic<int32_t> mLastMissingOutputChannel{-1};
+        std::atomic<uint32_t> mLastMissingOutputChannelCount{0};
         // Host blocks the mixer refused as too long, and the last length.
         std::atomic<uint64_t> mLongHostBlocks{0};
         std::atomic<int32_t> mLastLongHostBlockFrames{0};
@@ -232,6 +237,8 @@ private:
         std::array<uint8_t, kKeyboardKeyCount> mPlayedNotes{};
         // The handler's refusal count already passed on (audio thread only).
         uint64_t mSeenRebufferRejections = 0;
+        // The handler's missing-output count already passed on (audio thread only).
+        uint64_t mSeenMissingOutputBlocks = 0;
         std::vector<float> mVstMirror;
         std::vector<float> mInternalMirror;
     };
