@@ -306,6 +306,43 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"KeyJoinsRunningUp", 0, {{0, kC4}, {0, kG4}, {130, kE4}}, {60, 67, 60, 64, 67, 60}}),
     [](const ::testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.mName); });
 
+// A key released mid-run: the run goes on from where the sounding note
+// stands in the new sequence, not from the old step index.
+struct KeyReleaseCase
+{
+    const char* mName;
+    uint8_t mReleased;
+    std::vector<uint8_t> mNext; // note-ons after the release
+};
+
+class ArpeggiatorKeyRelease : public ::testing::TestWithParam<KeyReleaseCase>
+{
+};
+
+TEST_P(ArpeggiatorKeyRelease, RunContinuesFromTheSoundingNote)
+{
+    const KeyReleaseCase& c = GetParam();
+    ArpRig rig;
+    rig.SetUpSynced(Arpeggiator::kUp, 7.0f);
+    rig.NoteOn(kC4);
+    rig.NoteOn(kE4);
+    rig.NoteOn(kG4);
+    // C4, then E4 sounds.
+    ASSERT_EQ(NoteOnNotes(rig.RunNoteOns(2, 400)), (std::vector<uint8_t>{kC4, kE4}));
+    rig.NoteOff(c.mReleased);
+    std::vector<uint8_t> next = NoteOnNotes(rig.RunNoteOns(c.mNext.size(), 600));
+    EXPECT_EQ(next, c.mNext);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChordUp, ArpeggiatorKeyRelease,
+                         ::testing::Values(
+                             // The sounding note's own key: on from the note before it.
+                             KeyReleaseCase{"SoundingKey", kE4, {kG4, kC4, kG4}},
+                             KeyReleaseCase{"KeyBelow", kC4, {kG4, kE4, kG4}},
+                             KeyReleaseCase{"KeyAbove", kG4, {kC4, kE4, kC4}}),
+                         [](const ::testing::TestParamInfo<KeyReleaseCase>& info)
+                         { return std::string(info.param.mName); });
+
 TEST(ArpeggiatorRandomPattern, PicksEntriesFromTheXorshiftSequence)
 {
     constexpr uint32_t kSeed = 0x1234567u;

@@ -4,13 +4,18 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
+#include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
 
+#include "pluginterfaces/gui/iplugview.h"
 #include "public.sdk/source/common/memorystream.h"
+
+#include <boost/any.hpp>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace Velkaro::ZamTests
@@ -125,6 +130,45 @@ TEST_F(ZamMacroTest, AMacroMovesItsTargetAndSurvivesAHostRestart)
     // state's application refreshes the macros itself.
     OnMessageThread([&] { Mapping().SetMacroValue(0, FullIdOf("Macro1"), ParamValue(1.0f)); });
     EXPECT_NEAR(mController->GetParamValue(delay), 0.2f + 1.0f * 0.5f, 1e-5f);
+}
+
+// The GUI's "Automap" rebuilds the current slot's mappings from the mapping
+// file, also when the preset holds macros of its own: a macro line the user
+// added goes, a keyboard knob pointed elsewhere takes its default target
+// again.
+TEST_F(ZamMacroTest, TheAutomapSlotRestoresTheDefaultMappings)
+{
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    const std::uint32_t delay = FullIdOf("GlobalParams_LFODelay");
+    OnMessageThread(
+        [&]
+        {
+            auto* presets = mController->GetPresetManager();
+            ASSERT_NE(presets, nullptr);
+            presets->GetCurrentPresetRef().mParameterValues["__Macro1"] = 1.0f;
+            Mapping().SetMappedParameterModel(FullIdOf("Macro1"), static_cast<std::int32_t>(delay), 1);
+            Mapping().SetMappedParameterModel(FullIdOf("HardwareKnob1"), static_cast<std::int32_t>(delay), 0);
+        });
+    ASSERT_EQ(StoredTarget("Macro1_Mapped2"), static_cast<std::int32_t>(delay));
+    std::uint32_t knob = 0;
+    ASSERT_TRUE(Mapping().FindMappingFamily(FullIdOf("HardwareKnob1"), knob));
+    ASSERT_EQ(knob, delay);
+
+    OnMessageThread(
+        [&]
+        {
+            WrapperLib::JucedViewComp* gui = mController->GetViewComp();
+            ASSERT_NE(gui, nullptr);
+            JuceVelkaroLib::DeclarativeUI::SignalSlotEntry automap;
+            ASSERT_TRUE(gui->GetSlot("Automap", automap));
+            boost::any_cast<std::function<void()>>(automap.value)();
+        });
+    EXPECT_EQ(StoredTarget("Macro1_Mapped1"), static_cast<std::int32_t>(FullIdOf("GlobalParams_FilterFreq")));
+    EXPECT_EQ(StoredTarget("Macro1_Mapped2"), -1);
+    ASSERT_TRUE(Mapping().FindMappingFamily(FullIdOf("HardwareKnob1"), knob));
+    EXPECT_EQ(knob, FullIdOf("GlobalParams_FilterFreq"));
+    view->release();
 }
 
 } // namespace

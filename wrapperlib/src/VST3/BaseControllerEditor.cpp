@@ -156,8 +156,13 @@ void BaseController::CreateViewComp()
     mViewComp.reset();
     auto view = std::make_unique<JucedViewComp>();
     JucedViewComp::Hooks hooks;
-    hooks.mAutomap = [this]
-    { mParamMappingMgr.UpdateMacrosFromParameters(mParamMappingMgr.GetCurrentSlot()); };
+    // Rebuilds the current slot's mappings from the mapping file: the
+    // controls take their default targets again and the macros their
+    // default lines.
+    hooks.mAutomap = [this] {
+        mParamMappingMgr.LoadCurrentSlot(InternalOrigin, true, true, mParamMappingMgr.GetCurrentSlot(),
+                                         false);
+    };
     hooks.mTakeNksViewModeChange = [this]
     { return mNKSHostNotifier != nullptr && mNKSHostNotifier->TakeViewSizeSet(); };
     view->SetHooks(std::move(hooks));

@@ -292,7 +292,9 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     std::int32_t mode = 0;
     if (!GetAssignment(controller, channel, target, minimum, maximum, relative, mode) || target < 0)
     {
-        GetLogger().Log("midi", CLog::Info, " Param midi ", controller + channel * 130, " not assigned");
+        // Named by the helper parameter the host moved.
+        GetLogger().Log("midi", CLog::Info, " Param midi ", GetMidiCCHelperId(controller, channel),
+                        " not assigned");
         return kResultOk;
     }
     const auto id = static_cast<std::uint32_t>(target);

@@ -844,13 +844,15 @@ void BaseController::ChangeRegisteredController(IParamListener* listener, std::u
     {
         GetLogger().Log("internal", CLog::Error, "assert fail  => ", "oldparam != nullptr", "\n",
                         "at file : ", "BaseController", ":", __LINE__, "\n[LOG] ## ", "inOldParamId", " = ",
-                        oldParamId);
+                        oldParamId, "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inOldParamId)", " = ",
+                        oldParamId & 0x7fffffffu);
         return;
     }
     if (!oldParam->RemoveListener(listener))
         GetLogger().Log("internal", CLog::Error, "ChangeRegisteredController: must be registered previously",
-                        "assert fail  => ", "was_registered", "\n[LOG] ## ", "inOldParamId", " = ",
-                        oldParamId, "\n[LOG] ## ", "inNewParamId", " = ", newParamId);
+                        "assert fail  => ", "was_registered", "\n", "at file : ", "BaseController", ":",
+                        __LINE__, "\n[LOG] ## ", "inOldParamId", " = ", oldParamId, "\n[LOG] ## ",
+                        "inNewParamId", " = ", newParamId);
     BaseParameter* newParam = GetParameterById(newParamId);
     if (newParam == nullptr)
     {

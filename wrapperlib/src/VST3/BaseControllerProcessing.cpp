@@ -277,7 +277,14 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
 
 uint32 PLUGIN_API BaseController::getLatencySamples()
 {
-    return mPlugInsMixer ? mPlugInsMixer->GetLatencySamples() : 0;
+    if (!mPlugInsManager || !mPlugInsMixer)
+        return 0;
+    if (mPlugInsManager->GetSlotCount() == 0)
+    {
+        GetLogger().Log("process", CLog::Error, "invalid processor slot id");
+        return 0;
+    }
+    return mPlugInsMixer->GetLatencySamples();
 }
 
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
