@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -19,6 +20,7 @@
 #include "jucevelkarolib/src/sounddesign/rules/FileChecks.h"
 #include "jucevelkarolib/src/sounddesign/rules/PackValidation.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
+#include "jucevelkarolib/src/sounddesign/rules/PresetFileHeader.h"
 #include "jucevelkarolib/src/spelling/SpellChecker.h"
 #include "ziptool/src/DeflatedArchive.h"
 
@@ -582,8 +584,26 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
             AddProgress(step);
             continue;
         }
+        // A file of a newer preset format is saved again in ours, as it was
+        // read: a pack delivered inside the product must open in it. A
+        // preset that cannot be saved again is left out of the export.
+        std::optional<int32_t> version;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            version = SoundDesign::CheckPresetFileHeader(pending.errors, path, static_cast<int32_t>(i));
+        }
+        if (version && (*version == 8 || *version == 9) && !IPresetManager::WritePresetFile(path, preset))
+        {
+            const std::string failure = PresetDataId::GetFilePath(id, "") + " - write failed";
+            failures.push_back(failure);
+            std::lock_guard<std::mutex> lock(mMutex);
+            pending.errors.AddResult(SoundDesign::CheckCode::kUnreadable, failure, preset,
+                                     static_cast<int32_t>(i));
+            AddProgress(step);
+            continue;
+        }
         // A single preset of the preset player travels as the instrument
-        // preset it holds; the source file itself is never rewritten.
+        // preset it holds; the source file keeps the preset player's form.
         bool converted = false;
         if (preset.mId.mInstrumentId == InstrumentIds::kPresetPlayer2 && preset.mId.mMode == 0)
             converted = preset.ConvertBrimselSlotToPluginSingle(1);

@@ -550,9 +550,11 @@ void TabPresetValidator::WriteResultRows(std::ostream& out,
                 WithoutCommas(id.mComment),
                 WithoutCommas(CodeText(code)),
                 WithoutCommas(result.message)};
-            // Each characteristic its own cell, the categories in order.
+            // Each characteristic its own cell after a comma and a blank,
+            // the categories in order.
             for (const auto& [category, names] : id.mCharacteristics)
-                fields.insert(fields.end(), names.begin(), names.end());
+                for (const std::string& name : names)
+                    fields.push_back(" " + name);
             out << SoundDesignText::CsvRecord(fields);
         }
 }

@@ -226,6 +226,59 @@ TEST_F(InAppExportTest, UnreadablePresetIsListedInTheFileTheStatusNames)
     EXPECT_EQ(controller.errorResults.Count(), 1u);
 }
 
+TEST_F(InAppExportTest, NewerFormatFilesAreSavedAgainAndOneThatCannotBeIsLeftOut)
+{
+    namespace CheckCode = Velkaro::JuceVelkaroLib::SoundDesign::CheckCode;
+    const auto stampVersion = [](const fs::path& file, char version)
+    {
+        std::string text = ReadFile(file);
+        ASSERT_EQ(text.rfind("22 serialization::archive 10 0 7 ", 0), 0u);
+        text[31] = version;
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    };
+    Write({"Keys", "Eight"});
+    Write({"Keys", "Nine"});
+    Write({"Keys", "Seven"});
+    // The last cannot be saved again: no temporary name fits beside it.
+    const fs::path stuck = FileOf({"Keys", "Stuck"});
+    Write({"Keys", "Stuck"});
+    const fs::path longName = stuck.parent_path() / std::string(250, 'x');
+    fs::rename(stuck, longName);
+    stampVersion(FileOf({"Keys", "Eight"}), '8');
+    stampVersion(FileOf({"Keys", "Nine"}), '9');
+    stampVersion(longName, '8');
+    const std::string stuckBefore = ReadFile(longName);
+    const std::string sevenBefore = ReadFile(FileOf({"Keys", "Seven"}));
+    MakeTree({});
+    Controller controller(mManager, nullptr);
+    controller.SetPack("Keys");
+    RunToEnd(controller, [&controller] { controller.ExportPackToInAppFormat(); });
+
+    EXPECT_EQ(controller.GetStatusMessage(), "Error KeysCheck _CONVERSION_INVALID.txt");
+    EXPECT_EQ(controller.GetStatusKind(), Controller::kStatusFailure);
+    for (const char* name : {"Eight", "Nine"})
+        EXPECT_EQ(ReadFile(FileOf({"Keys", name})).rfind("22 serialization::archive 10 0 7 ", 0), 0u) << name;
+    EXPECT_EQ(ReadFile(FileOf({"Keys", "Seven"})), sevenBefore);
+    EXPECT_EQ(ReadFile(longName), stuckBefore);
+    ASSERT_EQ(controller.errorResults.results.size(), 1u);
+    const auto& failed = controller.errorResults.results[CheckCode::kUnreadable];
+    ASSERT_EQ(failed.size(), 1u);
+    // The index names the preset by its file.
+    EXPECT_EQ(failed[0].message, "User/Keys/" + longName.filename().string() + " - write failed");
+    EXPECT_EQ(failed[0].presetIndex, 3);
+    // Left out of the copies and of the bundle; the others are in.
+    const std::string names = ArchiveNames(mExport / "Keys_InApp.zip");
+    EXPECT_EQ(names.find("Stuck"), std::string::npos) << names;
+    EXPECT_EQ(names.find("xxxxxxxx"), std::string::npos) << names;
+    for (const char* name : {"Eight", "Nine", "Seven"})
+        EXPECT_NE(names.find(std::string("presets/tavorin/") + name + "\n"), std::string::npos) << names;
+    const std::string bundled =
+        Run("cd " + Quote(mExport.string()) + " && unzip -l \"$(find Keys_InApp -name Keys.brmx)\"");
+    EXPECT_EQ(bundled.find("Stuck"), std::string::npos) << bundled;
+    EXPECT_EQ(bundled.find("xxxxxxxx"), std::string::npos) << bundled;
+    EXPECT_NE(bundled.find("/Eight"), std::string::npos) << bundled;
+}
+
 TEST_F(InAppExportTest, CancelIsReportedAndWritesNoArchive)
 {
     MakeTree({{"Keys", "Alpha"}, {"Keys", "Bravo"}});

@@ -206,9 +206,9 @@ TEST_F(PagesTest, ResultsCsvHoldsEveryFindingOneCellEach)
     codeText.erase(std::remove(codeText.begin(), codeText.end(), ','), codeText.end());
     const std::string instrument = Velkaro::JuceVelkaroLib::InstrumentTable()[kInstrument].mName;
     EXPECT_EQ(lines[3],
-              "\"Pad, Soft\",Ada,P," + instrument + ",Keys,Nice warm pad.," + codeText + ",a b,A,B,C");
+              "\"Pad, Soft\",Ada,P," + instrument + ",Keys,Nice warm pad.," + codeText + ",a b, A, B, C");
     // A code without a text is named by its number; a formula is guarded.
-    EXPECT_EQ(lines[5], "\"Pad, Soft\",Ada,P," + instrument + ",Keys,Nice warm pad.,Error 30,'=cmd,A,B,C");
+    EXPECT_EQ(lines[5], "\"Pad, Soft\",Ada,P," + instrument + ",Keys,Nice warm pad.,Error 30,'=cmd, A, B, C");
 }
 
 TEST_F(PagesTest, UtilitiesOperatorSwitchesTheButtonAndTheValueRule)

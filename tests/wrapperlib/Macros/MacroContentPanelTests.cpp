@@ -48,6 +48,23 @@ TEST_F(MacroGuiTest, ThePanelFindsItsRowsAndTheMacrosControls)
         });
 }
 
+TEST_F(MacroGuiTest, ThePanelFindsItsRowsFromTheMainSlotWhicheverPartIsShown)
+{
+    OnGui(
+        [this]
+        {
+            // A GUI opened again while the mapping editor shows part 1,
+            // whose instrument has no macros.
+            Mapping().SetCurrentTab(1);
+            ASSERT_TRUE(BuildGui(PanelGui())) << mError;
+            auto* panel = Find<MacroContentPanel>("MacroContent");
+            ASSERT_NE(panel, nullptr);
+            EXPECT_TRUE(panel->IsLoaded());
+            EXPECT_EQ(panel->GetRows().size(), 2u);
+            Mapping().SetCurrentTab(0);
+        });
+}
+
 TEST_F(MacroGuiTest, AMissingOrMisplacedChildNamesTheMemberItWasFilling)
 {
     const struct

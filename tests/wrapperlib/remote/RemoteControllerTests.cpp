@@ -385,12 +385,15 @@ INSTANTIATE_TEST_SUITE_P(
         MidiCase{
             "RawNoStatus", "midi 3c 40", "Error: bad midi message : should start with a status byte", {}},
         MidiCase{"RawUnfinishedSysex", "midi f0 01 02", "Error: Unfinished SysEx: missing F7.", {}},
-        // Checked whole before the first send: the note-on before the bad
-        // system-exclusive message is not sent alone.
-        MidiCase{"RawFaultAfterAGoodMessageSendsNothing",
+        // The note-on before the bad system-exclusive message stays sent.
+        MidiCase{"RawFaultAfterAGoodMessageKeepsWhatWasSent",
                  "midi 90 3c 40 f0 01",
                  "Error: Unfinished SysEx: missing F7.",
-                 {}},
+                 {"903c40"}},
+        MidiCase{"RawShortMessageAfterTwoGoodOnes",
+                 "midi c0 05 b0 07 7f 90 3c",
+                 "Error: bad midi message: length does not match status byte.",
+                 {"c005", "b0077f"}},
         MidiCase{"RawSysexThenRealTime",
                  "midi f0 01 02 f7 f8 c0 05 f2 01 02",
                  "",

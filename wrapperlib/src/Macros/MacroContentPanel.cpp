@@ -89,7 +89,10 @@ void MacroContentPanel::InitAfterAllGUILoaded(juce::Component* rootView)
     SmartComponent::InitAfterAllGUILoaded(rootView);
     mRows.clear();
     mMacros.clear();
-    const std::optional<MappedFamilyState> state = mManager.GetEditedMacroState();
+    // The rows are those of the main slot's macro, whichever part the
+    // mapping editor shows while the GUI is built: every macro has as many
+    // lines, and a part without macros must not leave the panel unloaded.
+    const std::optional<MappedFamilyState> state = mManager.GetEditedMacroState(0);
     if (!state)
         return;
     const std::size_t lines = state->mMappingParams.size();

@@ -325,8 +325,9 @@ public:
     bool ResolveMappingTarget(uint32_t keyId, const MappableParamInfo& entry, uint32_t line,
                               uint32_t& target) const;
     // A copy of the lines of the macro "Macro Edited" selects, in the
-    // edited part's slot; nothing without them.
+    // edited part's slot (or in the slot given); nothing without them.
     std::optional<MappedFamilyState> GetEditedMacroState() const;
+    std::optional<MappedFamilyState> GetEditedMacroState(uint32_t slot) const;
     // Writes "Macro Edited" so that it selects the macro.
     void SelectEditedMacro(int32_t macroIndex);
     // Set once a macro was chosen after a single preset became a multi.

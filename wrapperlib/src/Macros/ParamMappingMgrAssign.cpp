@@ -305,10 +305,15 @@ int32_t ParamMappingMgr::GetEditedMacroIndex() const
 
 std::optional<MappedFamilyState> ParamMappingMgr::GetEditedMacroState() const
 {
-    if (mCurrentTab >= kSlotCount)
+    return GetEditedMacroState(mCurrentTab);
+}
+
+std::optional<MappedFamilyState> ParamMappingMgr::GetEditedMacroState(uint32_t slot) const
+{
+    if (slot >= kSlotCount)
         return std::nullopt;
     const int32_t macro = std::max(GetEditedMacroIndex(), 0);
-    const auto& families = mSlots[mCurrentTab].mFamilies;
+    const auto& families = mSlots[slot].mFamilies;
     const auto family = families.find(MappingFamily::MacroName(static_cast<std::size_t>(macro) + 1));
     if (family == families.end())
         return std::nullopt;

@@ -1,6 +1,7 @@
 // Building each slot's rows from its descriptors and re-applying the stored
 // targets and the mapping file's defaults to them.
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Macros/SlotRefreshPlan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,16 +30,6 @@ constexpr int32_t kPresetRestoreOrigin = PresetLoadOrigin;
 constexpr int32_t kCompanionOrigin = MacroOrigin;
 constexpr const char* kHardwareFamily = "__HW_Mapped__";
 constexpr const char* kDirectFamily = "__Mapped__";
-
-bool StoredDataHoldsTarget(const std::map<std::string, std::string>& data, const std::string& name)
-{
-    const auto at = data.find(name);
-    if (at == data.end() || at->second.size() < 4)
-        return false;
-    int32_t value = -1;
-    std::memcpy(&value, at->second.data(), 4);
-    return value != -1;
-}
 
 } // namespace
 
@@ -547,25 +538,11 @@ void ParamMappingMgr::UpdateMacrosFromParameters(uint32_t slot)
     for (const uint32_t j : slots)
     {
         mCurrentSlot = j;
-        // This instrument's parts store their values under their own names.
-        const std::string prefix;
-        bool macros = false;
-        for (int i = 1; i <= 4 && !macros; ++i)
-        {
-            const auto value = preset.mParameterValues.find(prefix + "__Macro" + std::to_string(i));
-            macros = value != preset.mParameterValues.end() && value->second > 0.0f;
-            for (int d = 1; d <= 32 && !macros; ++d)
-                macros = StoredDataHoldsTarget(preset.mStringValues, prefix + "Macro" + std::to_string(i) +
-                                                                         "_Mapped" + std::to_string(d));
-        }
-        bool hardware = false;
-        for (int d = 0; j != 0 && d < 20 && !hardware; ++d)
-            hardware =
-                StoredDataHoldsTarget(preset.mStringValues, prefix + "__HW_Mapped__" + std::to_string(d));
-        const bool reset = j == 0 || !hardware || (preset.mId.mIsFactory && preset.mId.mPlaylistPreset == 0);
-        const bool defaults = !macros;
-        anyMacroData = anyMacroData || macros;
-        LoadCurrentSlot(kPresetRestoreOrigin, reset, defaults, j, false);
+        const SlotRefreshPlan plan = SlotRefreshPlan::For(preset, j);
+        anyMacroData = anyMacroData || plan.mMacroData;
+        LoadCurrentSlot(kPresetRestoreOrigin, plan.mResetMappings, plan.mApplyMacroDefaults, j,
+                        plan.mConvertLegacyIds, std::nullopt, plan.RemapsOldMacroTargets(), plan.mRemapSlot1,
+                        plan.mRemapSlot2);
     }
     mCurrentSlot = mCurrentTab;
     if (slots.size() == 1)

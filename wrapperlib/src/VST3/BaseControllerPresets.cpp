@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"

@@ -103,9 +103,9 @@ bool RemoteController::HasStandaloneHost() const
 
 std::string RemoteController::SendMidiMessages(const std::vector<uint8_t>& bytes)
 {
-    // Cut into messages first: a malformed list sends nothing at all, rather
-    // than the messages before its fault (a note-on without its note-off).
-    std::vector<std::pair<std::size_t, std::size_t>> messages;
+    // Each message goes to the host as soon as it is cut out: the messages
+    // before a fault in the list stay sent, as they would have been had
+    // they been typed on a line of their own.
     for (std::size_t at = 0; at < bytes.size();)
     {
         const uint8_t status = bytes[at];
@@ -123,13 +123,9 @@ std::string RemoteController::SendMidiMessages(const std::vector<uint8_t>& bytes
         }
         else if (bytes.size() - at < length)
             return "Error: bad midi message: length does not match status byte.";
-        messages.emplace_back(at, length);
-        at += length;
-    }
-    for (const auto& [at, length] : messages)
-    {
         const MidiRecord record{length, bytes.data() + at};
         mController->NotifyConsoleStandaloneHost(kMidiNotification, reinterpret_cast<const char*>(&record));
+        at += length;
     }
     return {};
 }
