@@ -19,6 +19,7 @@
 #include "jucevelkarolib/src/MidiLearn/MidiAssignmentResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
+#include "jucevelkarolib/src/SampleBrowser/SampleList.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -86,6 +87,7 @@ enum class EAct
     kHover,      // the pointer rests on the control
     kType,       // keys typed (mText) to what has the keyboard focus
     kClickOtherPreset,   // a click on a row of the preset list other than the current preset's
+    kClickOtherSample,   // a click on a row of the sample browser's list other than the selected one
     kRightClickLearnRow, // a right-click on the learn list's first row, on its parameter's name
     kChooseMenuItem,     // a click on the item of the open menu whose text is mText
 };
@@ -98,6 +100,7 @@ enum class EExpect
     kReadout,        // the read-out line starts with mWhat and ends with mText
     kLearnTarget,    // MIDI learn's target is the watched control's parameter
     kPresetChanges,  // the picked preset is loaded and the sound differs
+    kSamplePicked,   // a sample parameter of the sample browser names the picked sample
     kSearchText,     // the preset search field holds mText
     kSearchFilters,  // the preset list holds fewer presets than before the typing
     kNotAssigned,    // the watched control's parameter answers to no MIDI controller
@@ -464,6 +467,57 @@ protected:
         return at;
     }
 
+    // The middle of the first sample row, not the selected one, that the
+    // sample list's view shows whole.
+    juce::Point<int> OtherSampleRow(juce::Component*& list)
+    {
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                auto* samples = dynamic_cast<JuceVelkaroLib::SampleList*>(Find("SampleBrowser_SampleList"));
+                ASSERT_NE(samples, nullptr);
+                const juce::Component* view = samples->getParentComponent();
+                ASSERT_NE(view, nullptr);
+                const auto& rows = samples->GetItems();
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                {
+                    const JuceVelkaroLib::SampleBrowserItem& row = *rows[i];
+                    const juce::Rectangle<int> shown =
+                        view->getLocalArea(samples, row.getBounds()).getIntersection(view->getLocalBounds());
+                    if (row.IsDefault() || static_cast<std::int64_t>(i) == samples->GetSelectedIndex() ||
+                        shown.getHeight() < row.getHeight())
+                        continue;
+                    list = samples;
+                    mPickedSample = row.getName().toStdString();
+                    mSamplePathsBefore = SampleBrowserPaths();
+                    at = mRoot->getLocalPoint(samples, row.getBounds().getCentre());
+                    return;
+                }
+                FAIL() << "the sample list shows no other sample row (" << rows.size() << " rows)";
+            });
+        return at;
+    }
+
+    // The paths the sample browser's sample parameters hold, in binding
+    // order (message thread).
+    std::vector<std::string> SampleBrowserPaths()
+    {
+        std::vector<std::string> paths;
+        auto* browser = dynamic_cast<IViewControlled*>(Find("SampleBrowser"));
+        if (browser == nullptr)
+            return paths;
+        for (std::size_t i = 0; i < browser->GetBindingCount(); ++i)
+        {
+            auto* controller = browser->GetBinding(i).controller.get();
+            if (controller == nullptr || !controller->IsData())
+                continue;
+            const std::vector<std::uint8_t> data = controller->GetData();
+            paths.emplace_back(data.begin(), std::find(data.begin(), data.end(), 0));
+        }
+        return paths;
+    }
+
     // A point on the parameter's name in the learn list's first row.
     juce::Point<int> LearnRow(const char* name, juce::Component*& list)
     {
@@ -606,22 +660,27 @@ protected:
             return;
         }
         juce::Component* control = nullptr;
-        const juce::Point<int> at = step.mAct == EAct::kClickOtherPreset ? OtherPresetRow(control)
+        const juce::Point<int> at = step.mAct == EAct::kClickOtherPreset   ? OtherPresetRow(control)
+                                    : step.mAct == EAct::kClickOtherSample ? OtherSampleRow(control)
                                     : step.mAct == EAct::kRightClickLearnRow
                                         ? LearnRow(step.mControl, control)
                                         : PointOn(step.mControl, step.mAt, control);
         if (control == nullptr || HasFatalFailure())
             return;
-        const char* name = step.mControl != nullptr ? step.mControl : "the preset list";
+        const char* name = step.mControl != nullptr               ? step.mControl
+                           : step.mAct == EAct::kClickOtherSample ? "the sample list"
+                                                                  : "the preset list";
         mClicked = control;
         switch (step.mAct)
         {
         case EAct::kClick:
         case EAct::kClickOtherPreset:
+        case EAct::kClickOtherSample:
         case EAct::kRightClick:
         case EAct::kRightClickLearnRow:
         {
-            const int button = step.mAct == EAct::kClick || step.mAct == EAct::kClickOtherPreset ? 1 : 3;
+            const int button =
+                step.mAct == EAct::kRightClick || step.mAct == EAct::kRightClickLearnRow ? 3 : 1;
             MoveOnto(*control, at, name);
             if (HasFatalFailure())
                 return;
@@ -844,6 +903,27 @@ protected:
             seen = "preset \"" + now + "\" (picked \"" + mPickedPreset + "\")";
             return now != mPresetBefore && now == mPickedPreset && SoundValues() != mSoundBefore;
         }
+        case EExpect::kSamplePicked:
+        {
+            // A parameter that did not name the picked sample before the
+            // click names it now.
+            bool named = false;
+            seen.clear();
+            OnMessageThread(
+                [&]
+                {
+                    const std::vector<std::string> now = SampleBrowserPaths();
+                    for (std::size_t i = 0; i < now.size(); ++i)
+                    {
+                        seen += "\"" + now[i] + "\"; ";
+                        const bool before =
+                            i < mSamplePathsBefore.size() && mSamplePathsBefore[i] == mPickedSample;
+                        named = named || (now[i] == mPickedSample && !before);
+                    }
+                });
+            seen += "(picked \"" + mPickedSample + "\")";
+            return !mPickedSample.empty() && named;
+        }
         case EExpect::kSearchText:
         {
             OnMessageThread(
@@ -917,6 +997,8 @@ protected:
     std::unique_ptr<CEventLog> mLog;
     juce::pointer_sized_uint mWindow = 0;
     std::string mPickedPreset;
+    std::string mPickedSample;
+    std::vector<std::string> mSamplePathsBefore;
     // The control of the last pointer step: what typed keys are for.
     juce::Component* mClicked = nullptr;
     // Before the row's gesture.
@@ -1115,6 +1197,18 @@ const SRow kRows[] = {
     {"OpenMacros", {{EAct::kClick, "ShowMacros"}}, EExpect::kShown, "macroPanel"},
     {"OpenLearn", {{EAct::kClick, "ShowMidiLearn"}}, EExpect::kShown, "MidiLearn"},
     {"OpenTutorials", {{EAct::kClick, "ShowTutorials"}}, EExpect::kShown, "TutorialList"},
+    // Samples: BROWSE opens the sample browser, and a click on a sample
+    // there names it in the selected zone's sample parameter.
+    {"OpenSamples",
+     {{EAct::kClick, "Page_Mod_Tab"}, {EAct::kClick, "Page_Zones_Tab"}, {EAct::kClick, "Zones_Browse"}},
+     EExpect::kShown,
+     "SampleBrowser"},
+    {"ClickASample",
+     {{EAct::kClick, "Page_Mod_Tab"},
+      {EAct::kClick, "Page_Zones_Tab"},
+      {EAct::kClick, "Zones_Browse"},
+      {EAct::kClickOtherSample, nullptr}},
+     EExpect::kSamplePicked},
     // Presets: a click on a row of the browser loads it.
     {"ClickAPreset",
      {{EAct::kClick, "ShowPresetBrowser"}, {EAct::kClickOtherPreset, nullptr}},

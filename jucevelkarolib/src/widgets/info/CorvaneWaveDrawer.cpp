@@ -107,8 +107,10 @@ void CorvaneWaveDrawer::UpdateAfterChildrenLoading()
         addAndMakeVisible(raw);
         const std::uint32_t id = mParamIds[static_cast<std::size_t>(i)];
         mSliderById[id] = raw;
-        mColumnById[id] = juce::roundToInt(static_cast<float>(getWidth()) * (static_cast<float>(i) * 0.98f) /
-                                           static_cast<float>(mSliderCount));
+        // Halves round away from zero (the toolkit's rounding takes them to even).
+        mColumnById[id] =
+            static_cast<int>(std::lround(static_cast<float>(getWidth()) * (static_cast<float>(i) * 0.98f) /
+                                         static_cast<float>(mSliderCount)));
     }
     mBuilt = true;
     UpdateChildBounds();

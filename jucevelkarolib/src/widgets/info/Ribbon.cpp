@@ -197,6 +197,8 @@ std::unique_ptr<SmartComponent> ResizableCornerComponent::Create(const Node* nod
         corner->mVerticalOnly = text == "vertical";
         corner->mHorizontalOnly = text == "horizontal";
     }
+    if (const auto* attached = node->first_attribute("attached_comp"))
+        corner->mAttachedComp.assign(attached->value(), attached->value_size());
     auto number = [&](const char* attribute, int fallback)
     {
         const auto* found = node->first_attribute(attribute);

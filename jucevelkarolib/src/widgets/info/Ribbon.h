@@ -97,6 +97,9 @@ private:
     int mMinWidth = 0;
     int mMinHeight = 0;
     int mMaxHeight = 1073741823;
+    // The name of the component this corner was written for; kept with
+    // the corner, which resizes its parent whatever it names.
+    std::string mAttachedComp;
     juce::Rectangle<int> mStartBounds;
     Limits mLimits;
 };

@@ -87,8 +87,7 @@ void IStatusBar::SetValue(double value, bool showPercentage)
 
 void IStatusBar::Paint(juce::Graphics& g)
 {
-    g.setColour(GetBackgroundColour());
-    g.fillRect(getLocalBounds());
+    FillShape(g, false, false, UnsetColour(), false);
 }
 
 // ---------------------------------------------------------------- StatusBar
@@ -232,8 +231,7 @@ void ProgressBar::Paint(juce::Graphics& g)
 {
     if (mFullHide && !mActive)
         return;
-    g.setColour(GetBackgroundColour());
-    g.fillRect(getLocalBounds());
+    FillShape(g, false, false, UnsetColour(), false);
     if (mWatched != nullptr && mActive)
     {
         const float w = static_cast<float>(getWidth());
@@ -252,17 +250,27 @@ void ProgressBar::Paint(juce::Graphics& g)
             to = std::min(f * w, w);
         }
         juce::Graphics::ScopedSaveState saved(g);
-        if (GetRoundedCorners() != 0)
+        if (const std::uint32_t corners = GetRoundedCorners(); corners != kNoSide)
         {
+            const juce::Rectangle<float> area = getLocalBounds().toFloat();
+            const float radius = GetCornerSize();
             juce::Path shape;
-            shape.addRoundedRectangle(getLocalBounds().toFloat(), GetCornerSize());
+            shape.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), radius,
+                                      radius, (corners & kTopLeftMask) != 0, (corners & kTopRightMask) != 0,
+                                      (corners & kBottomLeftMask) != 0, (corners & kBottomRightMask) != 0);
             g.reduceClipRegion(shape);
         }
         g.setColour(GetForegroundColour());
         g.fillRect(
             juce::Rectangle<float>(from, 0.0f, std::max(0.0f, to - from), static_cast<float>(getHeight())));
     }
-    VDrawable::Paint(g);
+    // The drawable's border and text go over the bar; its fill went under it.
+    if (HasBorder())
+    {
+        juce::Rectangle<float> area;
+        DrawOutline(g, GetBorderColour(), area, GetEffectiveBorderThickness());
+    }
+    DrawText(g, false);
 }
 
 std::unique_ptr<SmartComponent> CircularStatusBar::Create(const Node* node, const std::string& name,
@@ -283,8 +291,7 @@ std::unique_ptr<SmartComponent> CircularStatusBar::Create(const Node* node, cons
 
 void CircularStatusBar::Paint(juce::Graphics& g)
 {
-    g.setColour(GetBackgroundColour());
-    g.fillRect(getLocalBounds());
+    FillShape(g, false, false, UnsetColour(), false);
     if (mWatched == nullptr || !mActive)
         return;
     const double v = mWatched->load();

@@ -141,12 +141,16 @@ void DynaList::UpdateAfterChildrenLoading()
     }
     mTemplate->SetResizeMode(SmartComponent::kResizeScale);
     mTemplate->setVisible(false);
-    // A connection that cannot work fails the build here, not later inside a
-    // slot when an item is added.
-    CheckTemplateConnections();
+    // The first item made here wires its connections and names a broken one
+    // by its item name.
     Resize(initialCount);
     if (mItems.empty())
+    {
+        // With no item yet, a connection that cannot work fails the build
+        // here, not later inside a slot when an item is added.
+        CheckTemplateConnections();
         Relayout(0);
+    }
 }
 
 std::unique_ptr<SmartComponent> DynaList::CreateCustomItemComponent(const SmartComponent&, const std::string&)

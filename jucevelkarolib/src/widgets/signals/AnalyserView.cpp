@@ -241,21 +241,12 @@ void Spectrum::OnParamValueChanged(std::uint32_t paramId)
                 std::memcpy(&stream, data.data(), sizeof stream);
             if (stream == nullptr)
                 return;
+            // One analysis serves every stream: it takes the rate of the
+            // stream bound last, so a new host rate that reaches the
+            // streams one at a time is followed.
             const float rate = stream->GetSampleRate();
-            // One analysis serves every stream, so all must share its rate.
-            const float current = mAnalysis->GetSampleRate();
-            for (std::size_t i = 0; i < mParamIds.size(); ++i)
-                if (i != index && mAnalysis->GetStream(i) != nullptr && current > 0.0f && rate != current)
-                {
-                    GetLogger().Log("gui", CLog::Error,
-                                    DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "OnParamValueChanged"),
-                                    getName().toStdString(), " : stream ", std::to_string(index + 1),
-                                    " refused: its rate ", std::to_string(rate), " differs from ",
-                                    std::to_string(current));
-                    return;
-                }
             mAnalysis->SetStream(index, stream);
-            if (rate != current)
+            if (rate != mAnalysis->GetSampleRate())
                 mAnalysis->PrepareAnalysis(rate, getWidth());
             startTimer(mPullPeriodMs);
         });

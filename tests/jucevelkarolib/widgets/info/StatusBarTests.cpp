@@ -79,6 +79,30 @@ TEST_F(StatusBarTest, ElementsBuildTheirClassesAndCircularBarsNeedTheirSizes)
         << mBuilder->GetLastError();
 }
 
+TEST_F(StatusBarTest, TheBarIsDrawnOverItsBackgroundAndInsideItsCorners)
+{
+    ASSERT_TRUE(Build(R"(<progressbar title="p" bg-color="ff000000" fg-color="ffffffff"
+                                      x="0" y="0" w="100" h="20"/>
+                         <progressbar title="r" bg-color="ff000000" fg-color="ffffffff"
+                                      rounded-corners-size="8" x="0" y="30" w="100" h="20"/>)"))
+        << mBuilder->GetLastError();
+    for (const char* name : {"p", "r"})
+    {
+        auto* bar = Widget<ProgressBar>(name);
+        ASSERT_NE(bar, nullptr) << name;
+        bar->SetValue(0.5, true);
+        juce::Image image(juce::Image::ARGB, 100, 20, true);
+        {
+            juce::Graphics g(image);
+            bar->Paint(g);
+        }
+        EXPECT_EQ(image.getPixelAt(25, 10).getARGB(), 0xffffffffu) << name << ": the bar";
+        EXPECT_EQ(image.getPixelAt(75, 10).getARGB(), 0xff000000u) << name << ": the background";
+        if (std::string(name) == "r")
+            EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0) << "a rounded corner stays clear";
+    }
+}
+
 TEST_F(StatusBarTest, BoundBarRefusesADataProgress)
 {
     WidgetParam data{"Blob"};

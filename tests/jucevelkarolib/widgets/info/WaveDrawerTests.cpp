@@ -70,6 +70,23 @@ TEST_F(WaveDrawerTest, SlidersSitInTheirColumnsAtTheirValue)
     EXPECT_EQ(CorvaneWaveDrawer::FolderOf("bars"), "bars");
 }
 
+TEST_F(WaveDrawerTest, AColumnHalfwayBetweenTwoPixelsTakesTheRightOne)
+{
+    // 26 sliders in 26 pixels: slider 26 stands at 26 x 25 x 0.98 / 26 = 24.5.
+    std::filesystem::create_directories(mResources / "gui" / "many");
+    for (int n = 1; n <= 26; ++n)
+    {
+        juce::Image bar(juce::Image::ARGB, 1, 10, true);
+        juce::File file((mResources / "gui" / "many" / (std::to_string(n) + ".png")).string());
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(bar, stream);
+    }
+    ASSERT_TRUE(Build(R"(<corvane-wavedrawer title="w" image="gui/many/bar.png" nb-sliders="26" param="40"
+                                             x="0" y="0" w="26" h="10"/>)"))
+        << mBuilder->GetLastError();
+    EXPECT_EQ(Widget<CorvaneWaveDrawer>("w")->GetColumn(25), 25);
+}
+
 TEST_F(WaveDrawerTest, PressesAndDragsDrawTheShape)
 {
     CorvaneWaveDrawer* drawer = BuildDrawer();

@@ -241,12 +241,12 @@ TEST_F(DynaListTest, BadDefinitionsFailTheBuild)
          R"(<signals><connect src="Elsewhere" signal="MouseDownVoid" dest="Label" slot="OpenComponentVoid"/>)"
          "</signals>" +
              row + "</dynalist>",
-         "l: can't find signal src Elsewhere"},
+         "l: can't find signal src 0Elsewhere"},
         {R"(<dynalist title="l" template-comp="Row" x="0" y="0" w="60" h="30">)"
          R"(<signals><connect src="Row" signal="MouseDownVoid" dest="Nowhere" slot="OpenComponentVoid"/>)"
          "</signals>" +
              row + "</dynalist>",
-         "l: can't find signal dest Nowhere"},
+         "l: can't find signal dest Nowhere in template Row"},
         {R"(<dynalist title="l" template-comp="Row" x="0" y="0" w="60" h="30">)"
          R"(<signals><connect src="Row" signal="MouseDownVoid" dest="Label" slot="OpenOrClose"/>)"
          "</signals>" +

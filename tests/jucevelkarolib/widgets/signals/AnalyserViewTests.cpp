@@ -126,7 +126,7 @@ TEST_F(SpectrumTest, StreamColoursAreNumberedFromTwoStreamsOn)
     EXPECT_EQ(three->GetStreamColour(2).getARGB(), 0x00FFFFFFu);
 }
 
-TEST_F(SpectrumTest, StreamsBindFromTheirDataAndAnotherRateIsRefused)
+TEST_F(SpectrumTest, StreamsBindFromTheirDataAndTheRateOfTheLastBoundIsAnalysed)
 {
     ASSERT_TRUE(Build(R"(<spectrum title="s" x="0" y="0" w="200" h="100">
           <multiple_params param="2"/><multiple_params param="3"/></spectrum>)"))
@@ -142,8 +142,27 @@ TEST_F(SpectrumTest, StreamsBindFromTheirDataAndAnotherRateIsRefused)
     EXPECT_EQ(spectrum->GetAnalysis().GetColumns(), 200);
     mTable.parameters[3].data = StreamAddress(&other);
     mBuilder->Notify(3);
-    EXPECT_EQ(spectrum->GetAnalysis().GetStream(1), nullptr) << "one analysis, one rate";
-    EXPECT_FLOAT_EQ(spectrum->GetAnalysis().GetSampleRate(), 48000.0f);
+    EXPECT_EQ(spectrum->GetAnalysis().GetStream(1), &other);
+    EXPECT_FLOAT_EQ(spectrum->GetAnalysis().GetSampleRate(), 44100.0f) << "one analysis, the last rate";
+    EXPECT_TRUE(spectrum->isTimerRunning());
+
+    // The host's new rate arrives one stream at a time.
+    SineStream firstAt96(96000.0f);
+    SineStream otherAt96(96000.0f);
+    struct Step
+    {
+        std::uint32_t paramId;
+        SineStream* stream;
+        std::size_t index;
+    };
+    for (const Step& step : {Step{2, &firstAt96, 0}, Step{3, &otherAt96, 1}})
+    {
+        mTable.parameters[step.paramId].data = StreamAddress(step.stream);
+        mBuilder->Notify(step.paramId);
+        EXPECT_EQ(spectrum->GetAnalysis().GetStream(step.index), step.stream) << step.paramId;
+        EXPECT_FLOAT_EQ(spectrum->GetAnalysis().GetSampleRate(), 96000.0f) << step.paramId;
+        EXPECT_TRUE(spectrum->isTimerRunning()) << step.paramId;
+    }
     mTable.parameters[2].data = StreamAddress(nullptr);
     mBuilder->Notify(2);
     EXPECT_FALSE(spectrum->isTimerRunning()) << "a null address stops the pulling";
