@@ -147,6 +147,7 @@ bool BrowserToolbarPreset::ImportFile(const std::string& path)
             true, true);
         mMessagePopup->Show("import");
     }
+    browser.RebuildFilterViews();
     browser.UpdateResults(true, true);
     return true;
 }
