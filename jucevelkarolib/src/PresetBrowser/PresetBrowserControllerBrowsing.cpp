@@ -85,11 +85,10 @@ int32_t PresetBrowserController::TakeBrowseSteps(int32_t step, float fraction)
 
 int32_t PresetBrowserController::StepWithinList(int32_t from, int32_t move, int32_t count)
 {
-    if (count <= 0 || (from < 0 && move == 0))
+    if (count <= 0)
         return -1;
-    const int64_t to =
-        from >= 0 ? int64_t{from} + move : (move > 0 ? int64_t{move} - 1 : int64_t{count} + move);
-    return static_cast<int32_t>(std::clamp<int64_t>(to, 0, count - 1));
+    const int64_t to = (std::max<int64_t>(from, 0) + move) % count;
+    return static_cast<int32_t>(to < 0 ? to + count : to);
 }
 
 bool PresetBrowserController::MoveHighlightedPreset(const std::vector<PresetDataId>& results, int32_t move)
