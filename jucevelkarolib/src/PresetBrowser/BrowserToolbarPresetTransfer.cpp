@@ -160,6 +160,7 @@ bool BrowserToolbarPreset::ImportFile(const std::string& path)
             true, true);
         mMessagePopup->Show("import");
     }
+    browser.RebuildFilterViews();
     browser.UpdateResults(true, true);
     return true;
 }
@@ -247,12 +248,21 @@ bool BrowserToolbarPreset::ExportPackTo(const std::string& pack, const juce::Fil
     const std::vector<PresetDataId> ids =
         browser.QueryPresetsOfPack(2, pack, mManager.IsSoundDesignMode() ? 2 : 1, "", kToolbarOwnInstrument);
     std::vector<PresetData> presets;
+    // A preset that cannot be read is left out and named: an empty record
+    // in its place would import as a preset without a name or a sound.
+    std::string unread;
     for (const PresetDataId& id : ids)
     {
         PresetData data;
         const std::string path = browser.GetPresetFilePath(id, true);
-        if (!path.empty())
-            IPresetManager::ReadPresetFile(path, data, true);
+        if (path.empty() || !IPresetManager::ReadPresetFile(path, data, true))
+        {
+            LogError("preset", "BrowserToolbarPreset [ onExportPack ] the preset " + id.mName +
+                                   " of the bank " + pack +
+                                   " could not be read and is left out of the export");
+            unread += (unread.empty() ? "" : ", ") + id.mName;
+            continue;
+        }
         presets.push_back(std::move(data));
     }
     mLastFolder = target.getParentDirectory();
@@ -260,6 +270,11 @@ bool BrowserToolbarPreset::ExportPackTo(const std::string& pack, const juce::Fil
     if (!mManager.Export(target.getFullPathName().toStdString(), presets))
     {
         ShowError("An error occured while exporting the bank.");
+        return false;
+    }
+    if (!unread.empty())
+    {
+        ShowError("The bank was exported without the presets that could not be read: " + unread);
         return false;
     }
     ClosePopup();

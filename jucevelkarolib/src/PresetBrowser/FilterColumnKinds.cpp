@@ -44,11 +44,6 @@ constexpr const char* kDesignerCountsStatement =
     "SELECT sd.name, count(pi.key_id) FROM Sound_Designers sd JOIN Preset_Id pi ON pi.sound_designer = "
     "sd.key_id GROUP BY sd.name ORDER BY count(pi.key_id) DESC;";
 
-std::string QuotedNameList(const std::set<std::string>& names)
-{
-    return "'" + JoinNames("' , '", names, Database::EscapeQuotes) + "'";
-}
-
 // The presets' conditions with link put in front, for a subquery that asks
 // whether one name has a preset under them; false when they are more than
 // a WHERE clause (the characteristics filter's GROUP BY and HAVING), which
@@ -345,7 +340,9 @@ void FilterCharacteristicsController::GetSqlCondition(const std::string&, std::s
         return;
     joins += " JOIN Preset_Characteristics pc0 ON pi.key_id = pc0.preset_key JOIN Characteristics c0 ON "
              "pc0.characteristic_key = c0.key_id JOIN Characteristics_Types ct0 ON c0.type_key = ct0.key_id ";
-    condition = "c0.name IN ( " + QuotedNameList(mSelection) + " )";
+    // A selected name without a row adds no key; an empty list matches no
+    // preset.
+    condition = "c0.key_id IN ( " + SelectedKeyList() + " )";
 }
 
 // --- tags -----------------------------------------------------------------
@@ -375,10 +372,7 @@ void FilterTagsController::GetSqlCondition(const std::string&, std::string& cond
     joins += " JOIN Preset_Tags pt0 ON pi.key_id = pt0.preset_key JOIN Tags t0 ON pt0.tag_key = t0.key_id ";
     // The names are bound to find their keys; a name without a row adds no
     // key, and an empty list matches no preset.
-    std::string keys;
-    for (const std::string& key : ReadSelectedKeys())
-        keys += (keys.empty() ? "" : " , ") + key;
-    condition = "t0.key_id IN ( " + keys + " )";
+    condition = "t0.key_id IN ( " + SelectedKeyList() + " )";
 }
 
 // --- sound designers ------------------------------------------------------

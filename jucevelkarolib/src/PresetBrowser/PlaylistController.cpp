@@ -92,7 +92,8 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
       mConcertFile(std::move(concertFile)), mInstrument(std::move(instrument))
 {
     if (mBrowser == nullptr)
-        ThrowCException("Creating a PlaylistController without a PresetBrowserController is not allowed !");
+        throw std::runtime_error(
+            "Creating a PlaylistController without a PresetBrowserController is not allowed !");
     try
     {
         mDatabase = std::make_unique<Database>(mBrowser->GetModel().GetDatabasePath());

@@ -207,11 +207,11 @@ public:
 
     virtual bool IsPlaylistModeActive() const { return false; }
     // Moves the highlighted entry of the result list by step, plus one
-    // whole step each time the summed fractions pass 0.55 either way; it
-    // stops at the first and the last entry. Without a highlight the move
-    // starts from the loaded preset, or from before the first entry (after
-    // the last one going back). Speaks the entry and returns {pack, name}
-    // of it, nothing while the result list is empty.
+    // whole step each time the summed fractions pass 0.55 either way; past
+    // the last entry it goes on at the first and before the first at the
+    // last. Without a highlight the move starts from the loaded preset, or
+    // from the first entry. Speaks the entry and returns {pack, name} of
+    // it, nothing while the result list is empty.
     virtual HardwareDisplayName BrowsePresets(int32_t step, float fraction);
     // Loads the highlighted preset into the main slot, as a pick from the
     // preset menu does (one undoable step).
@@ -803,10 +803,9 @@ private:
     // The whole steps of a browse move: step, plus one each time the summed
     // fractions pass 0.55 either way.
     int32_t TakeBrowseSteps(int32_t step, float fraction);
-    // Where a move from from (-1: no place) lands in a list of count
-    // entries: clamped to the ends; without a place forward starts before
-    // the first entry and back after the last one. -1 for no move from no
-    // place or an empty list.
+    // Where a move from from (-1: no place, taken as the first entry) lands
+    // in a list of count entries: past either end it goes round to the
+    // other. -1 for an empty list.
     static int32_t StepWithinList(int32_t from, int32_t move, int32_t count);
     // Distinct names in the index's order of names (lower-case first).
     static std::vector<std::string> SortedDistinctNames(std::vector<std::string> names);

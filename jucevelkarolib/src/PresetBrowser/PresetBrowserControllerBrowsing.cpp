@@ -85,11 +85,10 @@ int32_t PresetBrowserController::TakeBrowseSteps(int32_t step, float fraction)
 
 int32_t PresetBrowserController::StepWithinList(int32_t from, int32_t move, int32_t count)
 {
-    if (count <= 0 || (from < 0 && move == 0))
+    if (count <= 0)
         return -1;
-    const int64_t to =
-        from >= 0 ? int64_t{from} + move : (move > 0 ? int64_t{move} - 1 : int64_t{count} + move);
-    return static_cast<int32_t>(std::clamp<int64_t>(to, 0, count - 1));
+    const int64_t to = (std::max<int64_t>(from, 0) + move) % count;
+    return static_cast<int32_t>(to < 0 ? to + count : to);
 }
 
 bool PresetBrowserController::MoveHighlightedPreset(const std::vector<PresetDataId>& results, int32_t move)
@@ -215,21 +214,20 @@ bool PresetBrowserController::HandleKeyPress(const juce::KeyPress& key)
     const std::vector<PlaylistPresetEntry>& entries = mPlaylistController->GetEntries();
     if (selected < 0 || static_cast<std::size_t>(selected) >= entries.size())
         return false;
-    const int32_t playlist = entries[static_cast<std::size_t>(selected)].mPlaylistIndex;
+    // The arrows pass over the playlists' headers to the nearest preset
+    // entry, into the next or the previous playlist too. Where none follows
+    // the selection stays: a header made current would keep the loaded
+    // entry's edits from being saved when the next entry loads.
     const int32_t direction = up ? -1 : 1;
     for (int32_t entry = selected + direction; entry >= 0 && static_cast<std::size_t>(entry) < entries.size();
          entry += direction)
-    {
-        const PlaylistPresetEntry& candidate = entries[static_cast<std::size_t>(entry)];
-        if (candidate.mPlaylistIndex != playlist)
-            break;
-        if (!candidate.mPlaceholder)
+        if (!entries[static_cast<std::size_t>(entry)].mPlaceholder)
         {
             mPlaylistController->SelectPreset(entry, false, false);
             break;
         }
-    }
-    // Inside a playlist the arrows belong to it, also at its ends.
+    // While a playlist entry is current the arrows are the playlist's, also
+    // at its ends.
     return true;
 }
 

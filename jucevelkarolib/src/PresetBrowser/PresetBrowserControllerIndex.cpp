@@ -328,7 +328,10 @@ std::vector<PresetFolderRoot> PresetBrowserController::GetPresetRoots() const
     {
         const fs::path root = fs::canonical(presets, error);
         if (error)
-            LogWarning(kPresetIndexLogCategory, "No presets folder " + presets + ": " + error.message());
+            GetLogger().Log(kPresetIndexLogCategory, CLog::Error,
+                            "PresetBrowserControllerIndex.cpp:" + std::to_string(__LINE__) +
+                                " [ processPresetsFiles ] ",
+                            "[DIR NOT FOUND] Cannot process presets " + presets);
         // A missing root is still named: the rows below it are kept.
         roots.push_back({error ? presets : root.string(), true});
     }

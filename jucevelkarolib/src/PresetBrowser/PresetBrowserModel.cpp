@@ -208,9 +208,10 @@ void PresetBrowserModel::AddInstruments(const std::vector<std::string>& names, b
             ThrowCException("ERROR: Instrument name is not defined");
         if (version == 0)
             ThrowCException("ERROR: Instrument major version will never be 0");
-        mDatabase.execute("INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES (" +
-                          std::to_string(id) + ", " + Database::Quote(name) + ", " +
-                          Database::Quote(std::to_string(version)) + ", " + std::to_string(category) + ")");
+        mDatabase.execute(
+            "INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES (?, ?, "
+            "?, ?)",
+            {int64_t{id}, name, std::to_string(version), int64_t{category}});
         if (rememberKeys)
             mInstrumentKeys.push_back(std::to_string(id));
     }

@@ -57,14 +57,6 @@ std::string Placeholders(std::size_t count)
     return list;
 }
 
-std::string KeyList(const std::vector<int64_t>& keys, std::size_t first, std::size_t count)
-{
-    std::string list;
-    for (std::size_t i = first; i < first + count; ++i)
-        list += (i == first ? "" : ",") + std::to_string(keys[i]);
-    return list;
-}
-
 } // namespace
 
 void PresetVocabulary::Add(const PresetDataId& id)
@@ -344,11 +336,15 @@ void PresetIndexWriter::DeletePresets(const std::vector<int64_t>& keys)
 {
     for (std::size_t first = 0; first < keys.size(); first += kRowsPerStatement)
     {
-        const std::string list = KeyList(keys, first, std::min(kRowsPerStatement, keys.size() - first));
-        mDatabase.execute("DELETE FROM Preset_Id WHERE key_id IN (" + list + ")");
+        const std::size_t count = std::min(kRowsPerStatement, keys.size() - first);
+        const Values values(keys.begin() + static_cast<std::ptrdiff_t>(first),
+                            keys.begin() + static_cast<std::ptrdiff_t>(first + count));
+        const std::string list = Placeholders(count);
+        mDatabase.execute("DELETE FROM Preset_Id WHERE key_id IN (" + list + ")", values);
         for (const char* table :
              {"Preset_Characteristics", "Preset_Tags", "Preset_Metadata", "Featured", "Preset_Playlists"})
-            mDatabase.execute(std::string("DELETE FROM ") + table + " WHERE preset_key IN (" + list + ")");
+            mDatabase.execute(std::string("DELETE FROM ") + table + " WHERE preset_key IN (" + list + ")",
+                              values);
     }
 }
 

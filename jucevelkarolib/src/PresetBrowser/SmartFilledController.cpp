@@ -374,6 +374,14 @@ std::vector<std::string> SmartFilledController::ReadSelectedKeys() const
     return keys;
 }
 
+std::string SmartFilledController::SelectedKeyList() const
+{
+    std::string keys;
+    for (const std::string& key : ReadSelectedKeys())
+        keys += (keys.empty() ? "" : " , ") + key;
+    return keys;
+}
+
 void SmartFilledController::GetSqlCondition(const std::string& separator, std::string& condition,
                                             std::string&) const
 {

@@ -237,6 +237,8 @@ protected:
     // The keys (decimal texts, in row order) of the selected names in the
     // column's table, the names bound; none without an owner.
     std::vector<std::string> ReadSelectedKeys() const;
+    // The same keys joined by " , " for an IN list; empty when none.
+    std::string SelectedKeyList() const;
     bool IsEnabledName(const std::string& name) const;
     // The base scan over list: every enabled index, in increasing order.
     std::vector<int32_t> EnabledIndicesOf(const std::vector<std::string>& list) const;

@@ -584,5 +584,39 @@ TEST_F(BrowserToolbarPresetTest, AnImportedBundleSelectsItsBankAndTheWindowAnnou
     mController->SetViewsAttached(false);
 }
 
+// A bank preset whose file cannot be read is left out of the bundle and
+// named to the user, never written as an empty preset.
+TEST_F(BrowserToolbarPresetTest, ABankExportLeavesOutAndNamesAPresetThatCannotBeRead)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "presets").string() + "/";
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> presets(2);
+    for (std::size_t i = 0; i < presets.size(); ++i)
+    {
+        PresetDataId& id = presets[i].mId;
+        id.mName = "Banked " + std::to_string(i);
+        id.mPackName = "Shelf";
+        id.mInstrumentId = 53;
+        id.mType = "Keys";
+        presets[i].mParameterValues = {{"Volume", 0.5f}};
+    }
+    const fs::path bundle = mDataRoot.GetPath() / "Shelf.bundle";
+    ASSERT_TRUE(mManager.Export(bundle.string(), presets));
+    ASSERT_TRUE(toolbar->ImportFile(bundle.string()));
+    const std::string gone = mController->GetPresetFilePath(presets[0].mId, true);
+    ASSERT_FALSE(gone.empty());
+    ASSERT_TRUE(fs::remove(gone));
+
+    const fs::path exported = mDataRoot.GetPath() / "Shelf export.bundle";
+    EXPECT_FALSE(toolbar->ExportPackTo("Shelf", juce::File(exported.string())));
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
+              "The bank was exported without the presets that could not be read: Banked 0");
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> read;
+    ASSERT_TRUE(mManager.Import(exported.string(), read));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].mId.mName, "Banked 1");
+}
+
 } // namespace
 } // namespace BuilderTest

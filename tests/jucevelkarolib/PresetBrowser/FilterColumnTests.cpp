@@ -382,36 +382,45 @@ TEST_F(FilterColumnTest, ConditionsAreEmptyWithoutKnownNamesAndBindTheNames)
     EXPECT_EQ(joins, "");
 }
 
-// The tag column's condition holds the selected tags' keys, read with the
-// names bound: no text of a name reaches the result statement.
-TEST_F(FilterColumnTest, TagConditionsHoldTheTagsKeysNotTheirNames)
+// The tag and characteristic columns' conditions hold the selected names'
+// keys, read with the names bound: no text of a name reaches the result
+// statement.
+TEST_F(FilterColumnTest, TagAndCharacteristicConditionsHoldKeysNotNames)
 {
     Database& db = mBrowser.GetModel().GetDatabase();
     ASSERT_EQ(db.execute("INSERT INTO Tags (key_id, name) VALUES (3, ?);", {kDrop}), 0);
     ASSERT_EQ(db.execute("INSERT INTO Preset_Tags (preset_key, tag_key) VALUES (4, 3);"), 0);
-    FilterTagsController& tags = mBrowser.GetFilterTagsController();
+    SmartFilledController& tags = mBrowser.GetFilterTagsController();
+    SmartFilledController& characteristics = mBrowser.GetFilterCharacteristicsController();
     struct Case
     {
+        SmartFilledController* mColumn;
+        const char* mJoin;
         Names mSelection;
         Names mResults;
     };
     const Case cases[] = {
-        {{"cold"}, {"Beta"}},
-        {{"warm", "cold"}, {"Alpha", "Beta"}},
-        {{kDrop}, {"Delta"}},
-        {{"it's", "nowhere"}, {}},
+        {&tags, "JOIN Tags t0", {"cold"}, {"Beta"}},
+        {&tags, "JOIN Tags t0", {"warm", "cold"}, {"Alpha", "Beta"}},
+        {&tags, "JOIN Tags t0", {kDrop}, {"Delta"}},
+        {&tags, "JOIN Tags t0", {"it's", "nowhere"}, {}},
+        {&characteristics, "JOIN Characteristics c0", {"Digital"}, {"Gamma"}},
+        {&characteristics, "JOIN Characteristics c0", {"Analog", "Ambient"}, {"Alpha", "Beta", "Delta"}},
+        {&characteristics, "JOIN Characteristics c0", {kDrop}, {"Gamma"}},
+        {&characteristics, "JOIN Characteristics c0", {"it's", "nowhere"}, {}},
     };
     for (const Case& c : cases)
     {
-        tags.SetSelectedItems(c.mSelection, false);
+        c.mColumn->SetSelectedItems(c.mSelection, false);
         std::string condition;
         std::string joins;
-        tags.GetSqlCondition(" OR ", condition, joins);
+        c.mColumn->GetSqlCondition(" OR ", condition, joins);
         EXPECT_EQ(condition.find_first_of("'?"), std::string::npos) << condition;
-        EXPECT_NE(joins.find("JOIN Tags t0"), std::string::npos);
+        EXPECT_NE(joins.find(c.mJoin), std::string::npos) << joins;
         Names results = Reference("SELECT DISTINCT hex(pi.name) FROM Preset_Id pi" + joins + " WHERE " +
                                   condition + " ORDER BY pi.name;");
         EXPECT_EQ(results, c.mResults) << c.mSelection.front();
+        c.mColumn->SetSelectedItems({}, false);
     }
     EXPECT_EQ(RunSqliteShell(mPath, "SELECT COUNT(*) FROM Preset_Id;"), "6");
 }

@@ -109,7 +109,9 @@ TEST_F(FilterColumnViewTest, SettingsAreReadFromTheElement)
 TEST_F(FilterColumnViewTest, AColumnWithoutItemHeightIsNotBuilt)
 {
     EXPECT_FALSE(BuildBody(Column(Views::kSmartFilledElement, "Types Filter", "")));
-    EXPECT_NE(mBuilder->GetLastError().find("Attribute (item-h) required not defined"), std::string::npos)
+    EXPECT_NE(
+        mBuilder->GetLastError().find("Attribute (item-h) required not defined(SmartFilledComponent:1192)"),
+        std::string::npos)
         << mBuilder->GetLastError();
 }
 
@@ -182,42 +184,94 @@ TEST_F(FilterColumnViewTest, FlowRowsWrapAndNoItemIsNarrowerThanTwiceItsHeight)
     EXPECT_EQ(column->getHeight(), 1);
 }
 
-TEST_F(FilterColumnViewTest, PagingMovesAWholePageAndSaysWhichWayIsLeft)
+// The window moves by a row's items less one, so one item stays in view,
+// and stops where it ends on the last item; a column of one item a row
+// moves by one.
+TEST_F(FilterColumnViewTest, PagingKeepsAnItemInViewAndSaysWhichWayIsLeft)
+{
+    struct Step
+    {
+        const char* mSlot;
+        int mStart;
+        NamesList mShown;
+        NamesList mHeard;
+    };
+    const struct
+    {
+        const char* mColumn;
+        const char* mAttributes;
+        int mCount;
+        NamesList mFirstShown;
+        std::vector<Step> mSteps;
+    } cases[] = {
+        {"row",
+         R"(item-h="20" elem-by-row="3" max-rows="1")",
+         10,
+         {"n0", "n1", "n2"},
+         {
+             {Views::kScrollNext, 2, {"n2", "n3", "n4"}, {"DisablePrevious(0)", "DisableNext(0)"}},
+             {Views::kScrollNext, 4, {"n4", "n5", "n6"}, {"DisablePrevious(0)", "DisableNext(0)"}},
+             {Views::kScrollNext, 6, {"n6", "n7", "n8"}, {"DisablePrevious(0)", "DisableNext(0)"}},
+             {Views::kScrollNext, 7, {"n7", "n8", "n9"}, {"DisablePrevious(0)", "DisableNext(1)"}},
+             {Views::kScrollNext, 7, {"n7", "n8", "n9"}, {"DisablePrevious(0)", "DisableNext(1)"}},
+             {Views::kScrollPrevious, 5, {"n5", "n6", "n7"}, {"DisablePrevious(0)", "DisableNext(0)"}},
+             {Views::kScrollPrevious, 3, {"n3", "n4", "n5"}, {"DisablePrevious(0)", "DisableNext(0)"}},
+             {Views::kScrollPrevious, 1, {"n1", "n2", "n3"}, {"DisablePrevious(0)", "DisableNext(0)"}},
+             {Views::kScrollPrevious, 0, {"n0", "n1", "n2"}, {"DisablePrevious(1)", "DisableNext(0)"}},
+         }},
+        {"single",
+         R"(item-h="20" elem-by-row="1" max-rows="2")",
+         3,
+         {"n0", "n1"},
+         {
+             {Views::kScrollNext, 1, {"n1", "n2"}, {"DisablePrevious(0)", "DisableNext(0)"}},
+             {Views::kScrollNext, 2, {"n2"}, {"DisablePrevious(0)", "DisableNext(1)"}},
+             {Views::kScrollPrevious, 1, {"n1", "n2"}, {"DisablePrevious(0)", "DisableNext(0)"}},
+         }},
+    };
+    std::string body;
+    for (const auto& c : cases)
+        body += Column(Views::kSimpleFilledElement, c.mColumn, c.mAttributes);
+    ASSERT_TRUE(BuildBody(body)) << mBuilder->GetLastError();
+    for (const auto& c : cases)
+    {
+        SimpleFilledComponent* column = Plain(c.mColumn);
+        ASSERT_NE(column, nullptr) << c.mColumn;
+        Listen(*column, Views::kDisablePrevious);
+        Listen(*column, Views::kDisableNext);
+        NamesList names;
+        for (int i = 0; i < c.mCount; ++i)
+            names.push_back("n" + std::to_string(i));
+        column->SetItems(names, false, true);
+        EXPECT_EQ(Shown(*column), c.mFirstShown) << c.mColumn;
+        for (const Step& step : c.mSteps)
+        {
+            SCOPED_TRACE(std::string(c.mColumn) + ": " + step.mSlot + " to " + std::to_string(step.mStart));
+            mHeard.clear();
+            CallSlot<UI::e_void_void>(*column, step.mSlot);
+            EXPECT_EQ(column->GetScrollStart(), step.mStart);
+            EXPECT_EQ(Shown(*column), step.mShown);
+            EXPECT_EQ(mHeard, step.mHeard);
+        }
+    }
+}
+
+// The paged window of a grid of several rows is as many rows high; "ShowAll"
+// lays out every item.
+TEST_F(FilterColumnViewTest, APagedGridShowsItsRowsAndShowAllEveryItem)
 {
     ASSERT_TRUE(BuildBody(
         Column(Views::kSimpleFilledElement, "pages", R"(item-h="20" elem-by-row="2" max-rows="2")")))
         << mBuilder->GetLastError();
     SimpleFilledComponent* column = Plain("pages");
-    Listen(*column, Views::kDisablePrevious);
-    Listen(*column, Views::kDisableNext);
     NamesList names;
     for (int i = 0; i < 11; ++i)
         names.push_back("n" + std::to_string(i));
     column->SetItems(names, false, true);
     EXPECT_EQ(Shown(*column), (NamesList{"n0", "n1", "n2", "n3"}));
     EXPECT_EQ(column->getHeight(), 2 * 20);
-    const struct
-    {
-        const char* slot;
-        int start;
-        NamesList shown;
-        NamesList heard;
-    } steps[] = {
-        {Views::kScrollNext, 4, {"n4", "n5", "n6", "n7"}, {"DisablePrevious(0)", "DisableNext(0)"}},
-        {Views::kScrollNext, 8, {"n8", "n9", "n10"}, {"DisablePrevious(0)", "DisableNext(1)"}},
-        {Views::kScrollNext, 8, {"n8", "n9", "n10"}, {"DisablePrevious(0)", "DisableNext(1)"}},
-        {Views::kScrollPrevious, 4, {"n4", "n5", "n6", "n7"}, {"DisablePrevious(0)", "DisableNext(0)"}},
-        {Views::kScrollPrevious, 0, {"n0", "n1", "n2", "n3"}, {"DisablePrevious(1)", "DisableNext(0)"}},
-    };
-    for (const auto& step : steps)
-    {
-        SCOPED_TRACE(std::string(step.slot) + " to " + std::to_string(step.start));
-        mHeard.clear();
-        CallSlot<UI::e_void_void>(*column, step.slot);
-        EXPECT_EQ(column->GetScrollStart(), step.start);
-        EXPECT_EQ(Shown(*column), step.shown);
-        EXPECT_EQ(mHeard, step.heard);
-    }
+    CallSlot<UI::e_void_void>(*column, Views::kScrollNext);
+    EXPECT_EQ(Shown(*column), (NamesList{"n1", "n2", "n3", "n4"}));
     CallSlot<UI::e_void_int>(*column, Views::kShowAll, 1);
     EXPECT_EQ(Shown(*column).size(), 11u);
     EXPECT_EQ(column->GetRowCount(), 6);
@@ -825,6 +879,23 @@ TEST_F(FilterColumnViewTest, TheAddItemOfAnEditableColumnIsTypedIntoInPlace)
     next.SetToggleState(false);
     EXPECT_EQ(Shown(*column), (NamesList{"a", "New", Views::kAddItemName}))
         << "an empty text gives the add item back";
+}
+
+// The text limits a column's user sets reach the items made afterwards, so
+// a name typed into the add item is held to them.
+TEST_F(FilterColumnViewTest, TheColumnsTextLimitsBoundWhatIsTypedIntoItsItems)
+{
+    ASSERT_TRUE(BuildBody(Column(Views::kEditableSmartFilledElement, "limited", R"(item-h="20")")))
+        << mBuilder->GetLastError();
+    auto* column = dynamic_cast<SimpleFilledComponent*>(Component("limited"));
+    ASSERT_NE(column, nullptr);
+    column->SetItemTextLimits(16, "abc");
+    column->SetItems({"a", Views::kAddItemName}, false, true);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(column->GetItem(i)->GetEditorMaxLength(), 16) << i;
+        EXPECT_EQ(column->GetItem(i)->GetEditorAllowedCharacters(), "abc") << i;
+    }
 }
 
 TEST_F(FilterColumnViewTest, ItemImagesFallBackOnTheDefaultAndOnlyFoundOnesAreKept)

@@ -87,8 +87,16 @@ TEST(PresetLoader, PreparesOnlyAPresetItCanLoad)
 TEST(PlaylistController, RefusesToBeMadeWithoutABrowserController)
 {
     Velkaro::Testing::TempRoot root("tavorin-playlists");
-    EXPECT_THROW(PlaylistController(nullptr, nullptr, (root.GetPath() / "P").string(), "", "53"),
-                 Velkaro::CException);
+    try
+    {
+        PlaylistController(nullptr, nullptr, (root.GetPath() / "P").string(), "", "53");
+        ADD_FAILURE() << "made without a browser controller";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(),
+                     "Creating a PlaylistController without a PresetBrowserController is not allowed !");
+    }
 }
 
 TEST(PlaylistController, CreatingItMakesTheFolderAndAnEmptyConcertFileAndAnswersEmpty)

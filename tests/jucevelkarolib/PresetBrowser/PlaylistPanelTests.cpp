@@ -1001,6 +1001,34 @@ protected:
     }
 };
 
+// The browser's arrow keys step the current playlist entry to the nearest
+// preset entry, across the headers into the next or previous playlist;
+// where none follows the selection stays.
+TEST_F(PlaylistPanelTest, TheBrowsersArrowKeysStepAcrossPlaylistsToTheNearestPreset)
+{
+    // Rows: 0 A, 1 a1, 2 a2, 3 Empty, 4 C, 5 c1.
+    Fill({{"A", {"a1", "a2"}}, {"Empty", {}}, {"C", {"c1"}}});
+    const int up = juce::KeyPress::upKey;
+    const int down = juce::KeyPress::downKey;
+    const struct
+    {
+        int mStart;
+        int mKey;
+        bool mHandled;
+        int mRow;
+    } cases[] = {
+        {2, down, true, 5}, {5, up, true, 2},      {1, up, true, 1},
+        {5, down, true, 5}, {-1, down, false, -1}, {1, 'a', false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("from " + std::to_string(c.mStart) + " key " + std::to_string(c.mKey));
+        Playlists().SelectPreset(c.mStart, true, true);
+        EXPECT_EQ(mController->HandleKeyPress(juce::KeyPress(c.mKey)), c.mHandled);
+        EXPECT_EQ(Playlists().GetSelectedEntry(), c.mRow);
+    }
+}
+
 TEST_F(PlaylistLiveTest, StepsThroughPresetsAndSongsAndFollowsTheCurrentEntry)
 {
     // Rows: 0 A, 1 a1, 2 a2, 3 Empty, 4 C, 5 c1.

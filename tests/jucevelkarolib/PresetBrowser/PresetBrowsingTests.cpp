@@ -181,7 +181,7 @@ TEST_F(PresetBrowsingTree, TheWalkedPresetsFollowTheRecentListAndTheVariationsCo
     }
 }
 
-TEST_F(PresetBrowsingTree, BrowseStepsMoveTheHighlightAndStopAtTheEnds)
+TEST_F(PresetBrowsingTree, BrowseStepsMoveTheHighlightAndGoRoundAtTheEnds)
 {
     struct Step
     {
@@ -195,14 +195,17 @@ TEST_F(PresetBrowsingTree, BrowseStepsMoveTheHighlightAndStopAtTheEnds)
         std::vector<Step> steps;
         std::vector<std::string> highlighted; // after each step; "" none
     } cases[] = {
-        {"forward from nothing starts at the first",
+        {"from nothing the walk starts on the first",
          "",
          {{1, 0}, {1, 0}, {-1, 0}, {-1, 0}},
-         {"Alpha", "Bravo", "Alpha", "Alpha"}},
-        {"back from nothing starts at the last", "", {{-1, 0}, {-1, 0}}, {"Delta", "Charlie"}},
-        {"a longer step from nothing", "", {{3, 0}}, {"Charlie"}},
-        {"no step from nothing highlights nothing", "", {{0, 0}}, {""}},
-        {"the loaded preset is the start", "Charlie", {{1, 0}, {1, 0}, {0, 0}}, {"Delta", "Delta", "Delta"}},
+         {"Bravo", "Charlie", "Bravo", "Alpha"}},
+        {"back from nothing goes round to the last", "", {{-1, 0}, {-1, 0}}, {"Delta", "Charlie"}},
+        {"a longer step from nothing", "", {{3, 0}}, {"Delta"}},
+        {"no step from nothing stands on the first", "", {{0, 0}}, {"Alpha"}},
+        {"the loaded preset is the start and the end goes round",
+         "Charlie",
+         {{1, 0}, {1, 0}, {0, 0}, {-2, 0}},
+         {"Delta", "Alpha", "Alpha", "Charlie"}},
         {"fractions add up to a whole step at 0.55",
          "Bravo",
          // The whole step is taken off the remainder: 0.6 leaves -0.4.
@@ -231,7 +234,7 @@ TEST_F(PresetBrowsingTree, BrowseStepsMoveTheHighlightAndStopAtTheEnds)
 
 TEST_F(PresetBrowsingTree, AStepShowsPackAndNameAndIsSpoken)
 {
-    EXPECT_EQ(mBrowser->BrowsePresets(2, 0.0f), (HardwareDisplayName{"Pads", "Bravo"}));
+    EXPECT_EQ(mBrowser->BrowsePresets(1, 0.0f), (HardwareDisplayName{"Pads", "Bravo"}));
     EXPECT_EQ(mBrowser->mSpokenPrefix, "Browsing presets, ");
     EXPECT_TRUE(mBrowser->mSpokenPrefixChanged);
     EXPECT_EQ(mSpoken, std::vector<std::string>{"Browsing presets,  Bravo"});
@@ -246,7 +249,7 @@ TEST_F(PresetBrowsingTree, ValidateLoadsTheHighlightedPresetOnly)
 {
     mBrowser->ValidateHighlighted();
     EXPECT_TRUE(mManager.mLoads.empty()) << "nothing highlighted, nothing loaded";
-    mBrowser->BrowsePresets(3, 0.0f);
+    mBrowser->BrowsePresets(2, 0.0f);
     mBrowser->ValidateHighlighted();
     EXPECT_EQ(mManager.mLoads, std::vector<std::string>{"Charlie@0"});
     EXPECT_EQ(mManager.GetCurrentPreset().mId.mPackName, "Keys");
@@ -300,12 +303,12 @@ TEST_F(PresetBrowsingTree, TheTimedSelectionLoadsTheHighlightWhenItsTimerFires)
     mBrowser->SelectPresetWithTimeout(1, true);
     // Every step starts the wait anew, with its own delay.
     EXPECT_EQ(mBrowser->getTimerInterval(PresetBrowserController::kSelectionTimer), 10);
-    EXPECT_EQ(mBrowser->GetHighlightedDisplayName().name, "Bravo");
+    EXPECT_EQ(mBrowser->GetHighlightedDisplayName().name, "Charlie");
     // The fraction summed before was dropped: this one alone makes no step.
-    EXPECT_EQ(mBrowser->BrowsePresets(0, 0.3f).name, "Bravo");
+    EXPECT_EQ(mBrowser->BrowsePresets(0, 0.3f).name, "Charlie");
     EXPECT_TRUE(mManager.mLoads.empty()) << "not before the timer fires";
     ASSERT_TRUE(PumpUntil([this] { return !mManager.mLoads.empty(); }));
-    EXPECT_EQ(mManager.mLoads, std::vector<std::string>{"Bravo@0"});
+    EXPECT_EQ(mManager.mLoads, std::vector<std::string>{"Charlie@0"});
     EXPECT_FALSE(mBrowser->isTimerRunning(PresetBrowserController::kSelectionTimer));
 
     // A stopped selection loads nothing.

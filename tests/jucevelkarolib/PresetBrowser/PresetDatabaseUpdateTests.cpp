@@ -14,6 +14,7 @@
 
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetDatabaseFixture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/WaitUntil.h"
 
 namespace
@@ -110,7 +111,13 @@ TEST_F(PresetDatabasePass, AMissingPresetsFolderDeletesNothing)
     browser->PopulateDatabase(true, false, false);
     ASSERT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id;"), "2");
     fs::rename(disk, mRoot.GetPath() / "Unmounted");
-    browser->PopulateDatabase(true, false, false);
+    {
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset error\n");
+        browser->PopulateDatabase(true, false, false);
+        EXPECT_TRUE(
+            log.Contains("preset", "error",
+                         "[ processPresetsFiles ] [DIR NOT FOUND] Cannot process presets " + disk.string()));
+    }
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id;"), "2");
     fs::rename(mRoot.GetPath() / "Unmounted", disk);
     fs::remove(FileOf(false, "Mine", "Lead"));

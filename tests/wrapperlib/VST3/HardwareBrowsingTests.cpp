@@ -788,6 +788,10 @@ TEST_F(HardwareBrowsingTest, TheKeyboardBrowsesAndLoadsThePresetsOnDisk)
             ASSERT_TRUE(browser.WaitForDatabase(Velkaro::Testing::kWaitBound));
             ASSERT_EQ(browser.GetResultIds().size(), 2u);
 
+            // From no highlight the walk starts on the first result and
+            // goes round past the last.
+            Turn(BrowsingIds::kBrowsePreset, 66.0f / 127.0f);
+            EXPECT_EQ(Shown(), "Preset:\n Birch");
             Turn(BrowsingIds::kBrowsePreset, 66.0f / 127.0f);
             EXPECT_EQ(Shown(), "Preset:\n Amber");
             Turn(BrowsingIds::kValidatePreset, 1.0f);

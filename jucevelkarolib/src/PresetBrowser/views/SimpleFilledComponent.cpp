@@ -29,6 +29,10 @@ namespace UI = DeclarativeUI;
 namespace
 {
 
+// Where a column's settings name their errors.
+constexpr const char* kFilledColumnSource = "SmartFilledComponent";
+constexpr int kFilledColumnItemHeightLine = 1192;
+
 bool IsUnset(juce::Colour colour)
 {
     return colour.getARGB() == VDrawable::kUnsetColourArgb;
@@ -125,6 +129,10 @@ SimpleFilledComponent::ReadFilledComponentData(const Node* node, UI::SShared& sh
     colour("item-hover-color", d.mItemHoverColour);
     colour("item-disable-color", d.mItemDisableColour);
     d.mDefaultSelected = text("default-selected", "");
+    // A column without an item height is refused at the place its settings
+    // are read, before any other reader names its own.
+    UIBuilderUtils::CheckRequiredAttribute(UIBuilderUtils::FindAttribute("item-h", node, style),
+                                           kFilledColumnSource, kFilledColumnItemHeightLine, "item-h", "");
     d.mItemHeight = UIBuilderUtils::GetRequiredAttributeInt("item-h", node, style, numbers,
                                                             std::numeric_limits<int>::max(), "");
     colour("item-bg-color", d.mItemBgColour);
@@ -317,6 +325,12 @@ void SimpleFilledComponent::SetItemCount(int count)
         item->SetJustification(GetJustification());
         item->SetBorderOffset(GetBorderOffset() * mScale);
         item->SetBorder(BorderThicknessPixels() > 0.0f);
+        // The limits its users gave the column bound what is typed into an
+        // item (the add item becomes a text field).
+        if (mMaxTextLength > 0)
+            item->SetEditorMaxLength(mMaxTextLength);
+        if (!mAllowedCharacters.empty())
+            item->SetEditorAllowedCharacters(mAllowedCharacters);
         for (const auto& drawable : mItemTemplates)
             item->AddDrawableImage(UIBuilderUtils::CopyDrawable(*drawable));
         if (!mItemTemplates.empty())

@@ -273,8 +273,10 @@ private:
         if (signal != nullptr)
             (*signal)(std::forward<Args>(args)...);
     }
-    // The last page start of the grid window (row-aligned).
-    int LastPageStart() const;
+    // The paged window's last start (one row's items before the end) and
+    // how far the scroll slots move it.
+    int LastScrollStart() const;
+    int ScrollStep() const;
     void EmitPagingState();
     void ApplyItemTextColours(EditableButton& item, juce::Colour offColour);
     void UpdateItemTitle(int index, const std::string& name, bool selected, bool matching);

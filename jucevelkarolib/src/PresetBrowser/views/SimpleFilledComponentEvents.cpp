@@ -114,25 +114,31 @@ void SimpleFilledComponent::ScrollToItem(int index)
 
 // ---------------------------------------------------------------- paging
 
-int SimpleFilledComponent::LastPageStart() const
+int SimpleFilledComponent::LastScrollStart() const
 {
-    const int n = std::max(1, mData.mElemByRow);
-    const int rows = (mUsedCount + n - 1) / n;
-    return std::max(0, rows - std::max(1, mData.mMaxRows)) * n;
+    // The window ends on the last item: its start at most a row's width
+    // before the end.
+    return std::max(0, mUsedCount - std::max(1, mData.mElemByRow));
+}
+
+int SimpleFilledComponent::ScrollStep() const
+{
+    // One item of the row before stays in view; a column of one item a row
+    // still moves by one.
+    return std::max(1, mData.mElemByRow - 1);
 }
 
 void SimpleFilledComponent::EmitPagingState()
 {
     Emit(mSignals.mDisablePrevious, mScrollStart <= 0 ? 1 : 0);
-    Emit(mSignals.mDisableNext, mScrollStart >= LastPageStart() ? 1 : 0);
+    Emit(mSignals.mDisableNext, mScrollStart >= LastScrollStart() ? 1 : 0);
 }
 
 void SimpleFilledComponent::ScrollPrevious()
 {
     if (mScrollStart == -1 || mShowAll)
         return;
-    const int page = std::max(1, mData.mElemByRow) * std::max(1, mData.mMaxRows);
-    mScrollStart = std::max(0, mScrollStart - page);
+    mScrollStart = std::max(0, mScrollStart - ScrollStep());
     EmitPagingState();
     Relayout();
 }
@@ -141,8 +147,7 @@ void SimpleFilledComponent::ScrollNext()
 {
     if (mScrollStart == -1 || mShowAll)
         return;
-    const int page = std::max(1, mData.mElemByRow) * std::max(1, mData.mMaxRows);
-    mScrollStart = std::min(LastPageStart(), mScrollStart + page);
+    mScrollStart = std::min(LastScrollStart(), mScrollStart + ScrollStep());
     EmitPagingState();
     Relayout();
 }
