@@ -19,9 +19,10 @@ struct RawSampleFileCloser
 } // namespace
 
 bool RawSampleFile::ReadPayload(const std::string& path, std::vector<std::uint8_t>& payload,
-                                std::string& error)
+                                std::string& error, std::string& warning)
 {
     namespace fs = std::filesystem;
+    warning.clear();
     std::error_code failure;
     if (!fs::is_regular_file(fs::path(path), failure))
     {
@@ -74,21 +75,15 @@ bool RawSampleFile::ReadPayload(const std::string& path, std::vector<std::uint8_
                 " bytes, above the limit of " + std::to_string(kMaxPayloadBytes);
         return false;
     }
-    if (length > size - kHeaderBytes)
-    {
-        error = "the header gives a payload length of " + std::to_string(length) +
-                " bytes but the file holds " + std::to_string(size - kHeaderBytes);
-        return false;
-    }
-
     payload.assign(length, 0);
-    if (std::fread(payload.data(), 1, length, file.get()) != length)
-    {
-        // The file shrank between the size check and the read.
-        error = "the payload cannot be read in full";
-        payload.clear();
-        return false;
-    }
+    // A cut-off file plays what it holds; the missing part stays silence.
+    // The count read, not the size taken above, says how much arrived: the
+    // file may change in between.
+    const std::size_t read = std::fread(payload.data(), 1, length, file.get());
+    if (read < length)
+        warning = "the file was cut short: the header gives a payload length of " + std::to_string(length) +
+                  " bytes but the file holds " + std::to_string(read) + "; the missing " +
+                  std::to_string(length - read) + " bytes play as silence";
     return true;
 }
 

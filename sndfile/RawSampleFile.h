@@ -15,9 +15,10 @@ namespace Velkaro::engine
 // editor's sample memory, so both accept and refuse the same files.
 //
 // A file is refused when it is missing or not a regular file, empty, shorter
-// than its header, when N is 0 or above kMaxPayloadBytes, or when the file
-// holds fewer than N payload bytes (a cut-off file is not played with
-// silence in place of its missing part).
+// than its header (its length field is not whole), or when N is 0 or above
+// kMaxPayloadBytes. A file that holds fewer than N payload bytes was cut
+// short: what it holds is read and the rest of the N bytes stays 0 (the
+// codec's silence), and the reader says so in a warning.
 //
 // Any thread; no state.
 class RawSampleFile
@@ -31,9 +32,12 @@ public:
     static constexpr std::uint32_t kMaxPayloadBytes = 8u * 1024u * 1024u;
 
     // Reads the payload of the file at path into payload; false with error
-    // set (a sentence without the path) when the file is refused. Allocation
-    // failures leave as exceptions.
-    static bool ReadPayload(const std::string& path, std::vector<std::uint8_t>& payload, std::string& error);
+    // set (a sentence without the path) when the file is refused. True with
+    // warning set (a sentence without the path) when the file was cut short
+    // and its missing part padded with silence; warning is emptied
+    // otherwise. Allocation failures leave as exceptions.
+    static bool ReadPayload(const std::string& path, std::vector<std::uint8_t>& payload, std::string& error,
+                            std::string& warning);
 };
 
 } // namespace Velkaro::engine

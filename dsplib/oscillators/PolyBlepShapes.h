@@ -150,7 +150,8 @@ float ResetCorrection(const Shape& shape, float from, float phase0, float tau, b
 // coming and the last reset, and the own discontinuities on the far side of
 // each reset, all within two samples; clipped to [-1, 1].
 //   dt: increment for the sign, the distances and the window;
-//   slopeDt: increment for U and the slope factor (a sample's own, or dt);
+//   slopeDt: increment for U and the slope factor of every correction (a
+//     sample's own, or dt);
 //   toNext, sinceLast: samples to the next and since the last reset;
 //   event: the phase was reset at this sample.
 template <class Shape>
@@ -177,6 +178,9 @@ float SyncSample(const Shape& shape, SyncMemory& memory, float phase, float phas
     const float direction = up ? 1.0f : -1.0f;
     const float s = std::fabs(dt);
     const float invS = 1.0f / s;
+    // A break in slope changes the slope per sample by the sample's own
+    // increment, also where the distances follow the block's.
+    const float slopeS = std::fabs(slopeDt);
 
     // Ahead.
     if (toNext < 2.0f)
@@ -195,11 +199,11 @@ float SyncSample(const Shape& shape, SyncMemory& memory, float phase, float phas
             const float q = PhaseAbove(phase, d.mPosition);
             const float distance = (up ? 1.0f - q : q) * invS;
             if (distance < 2.0f && distance < toNext)
-                y += OwnCorrection(d, distance, true, direction, s);
+                y += OwnCorrection(d, distance, true, direction, slopeS);
             const float q0 = PhaseAbove(phase0, d.mPosition);
             const float after = toNext + (up ? 1.0f - q0 : q0) * invS;
             if (after < 2.0f)
-                y += OwnCorrection(d, after, true, direction, s);
+                y += OwnCorrection(d, after, true, direction, slopeS);
         }
         y += ResetCorrection(shape, coming, phase0, toNext, true, dt, slopeDt);
     }
@@ -211,7 +215,7 @@ float SyncSample(const Shape& shape, SyncMemory& memory, float phase, float phas
             const float q = PhaseAbove(phase, d.mPosition);
             const float distance = (up ? 1.0f - q : q) * invS;
             if (distance < 2.0f)
-                y += OwnCorrection(d, distance, true, direction, s);
+                y += OwnCorrection(d, distance, true, direction, slopeS);
         }
     }
 
@@ -231,11 +235,11 @@ float SyncSample(const Shape& shape, SyncMemory& memory, float phase, float phas
             const bool crossed = up ? q < q0 : q > q0;
             const float distance = (up ? q : 1.0f - q) * invS;
             if (crossed && distance < 2.0f)
-                y += OwnCorrection(d, distance, false, direction, s);
+                y += OwnCorrection(d, distance, false, direction, slopeS);
             const float qLast = PhaseAbove(last, d.mPosition);
             const float before = ((up ? qLast : 1.0f - qLast) + travelled) * invS;
             if (before < 2.0f)
-                y += OwnCorrection(d, before, false, direction, s);
+                y += OwnCorrection(d, before, false, direction, slopeS);
         }
         y += ResetCorrection(shape, last, phase0, sinceLast, false, dt, slopeDt);
     }
@@ -247,7 +251,7 @@ float SyncSample(const Shape& shape, SyncMemory& memory, float phase, float phas
             const float q = PhaseAbove(phase, d.mPosition);
             const float distance = (up ? q : 1.0f - q) * invS;
             if (distance < 2.0f)
-                y += OwnCorrection(d, distance, false, direction, s);
+                y += OwnCorrection(d, distance, false, direction, slopeS);
         }
     }
     return std::clamp(y, -1.0f, 1.0f);

@@ -49,11 +49,16 @@ void ZamRawSampleManager::LoadRawFile(const std::string& path)
 std::shared_ptr<ZamRawSampleData> ZamRawSampleManager::BuildRecord(const std::string& path)
 {
     std::string error;
-    if (!RawSampleFile::ReadPayload(path, mPayload, error))
+    std::string warning;
+    if (!RawSampleFile::ReadPayload(path, mPayload, error, warning))
     {
         ReportFailure(path, error);
         return nullptr;
     }
+    // A cut-off file still plays; the line keeps it from passing for a clean
+    // load.
+    if (!warning.empty())
+        GetLogger().Log(kLogCategory, CLog::Warning, "sample loader: ", path, ": ", warning);
     const auto length = static_cast<std::uint32_t>(mPayload.size());
     auto record = std::make_shared<ZamRawSampleData>(length, mPayload.data(), dsp::SampleDescription{},
                                                      MachineSampleCodec::kMachineRate);

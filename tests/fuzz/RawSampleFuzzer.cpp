@@ -1,10 +1,11 @@
 // The emulated machine's raw sample files (".joxwav": a 20-byte header with
 // the payload length at bytes 4-7, then the companded bytes) through the
 // zone's raw loader. Oracles: a file is published exactly when its header
-// and size are sound (length not 0, at most the payload cap, and no more
-// than the file holds; worked out here from the bytes themselves), the
-// record then holds the decoded length at the output rate and only finite
-// frames, and a refused file leaves the previous sample in place.
+// is sound (whole, length not 0 and at most the payload cap; worked out here
+// from the bytes themselves; a payload cut short plays its missing part as
+// silence), the record then holds the header's length decoded at the output
+// rate and only finite frames, and a refused file leaves the previous sample
+// in place.
 // Allocation cap and time bound: -rss_limit_mb=2048 -malloc_limit_mb=512
 // -timeout=300.
 
@@ -48,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         for (int i = 3; i >= 0; --i)
             length = (length << 8) | data[ZamRawSampleManager::kLengthOffset + static_cast<std::size_t>(i)];
-        sound = length > 0 && length <= ZamRawSampleManager::kMaxPayloadBytes &&
-                length <= size - ZamRawSampleManager::kHeaderBytes;
+        sound = length > 0 && length <= ZamRawSampleManager::kMaxPayloadBytes;
     }
 
     const std::string path = Velkaro::Fuzz::WriteScratchFile("input.joxwav", data, size);

@@ -327,6 +327,22 @@ TEST(PolyBlepWaveforms, FixedIncrementModeUsesTheBlocksFirstIncrement)
     EXPECT_FLOAT_EQ(fm[0], out[0]);
 }
 
+TEST(PolyBlepWaveforms, SyncedTriangleScalesItsSlopeBreaksByEachSamplesIncrement)
+{
+    // Sync mode with "FMOn" off: the wrap's distance (0.05 / 0.1) and window
+    // follow the block's first increment, the slope break each sample's own:
+    // y = 4 phase - 1 - (s / (w (1 - w))) I(0.5) with w = 0.5.
+    const float increments[] = {0.1f, 0.05f, 0.2f, 0.1f};
+    std::vector<std::array<float, 5>> bundle;
+    for (const float inc : increments)
+        bundle.push_back({0.05f, inc, 0.0f, 2.0f, 2.0f});
+    AnyWave triangle(Wave::Triangle, {.width = 0.5f, .slave = true});
+    const std::vector<float> out = RunOnBundle(triangle, bundle);
+    ASSERT_EQ(out.size(), 4u);
+    for (size_t i = 0; i < out.size(); ++i)
+        EXPECT_NEAR(out[i], -0.8f - 4.0f * increments[i] * polyblep::RampResidual(0.5f), 1e-5f) << "at " << i;
+}
+
 TEST(PolyBlepWaveforms, SawResetOnASampleGivesTheMidpointOfTheStep)
 {
     // Coming reset from phase 0.6 half way; then the reset lands exactly on a

@@ -63,13 +63,14 @@ public:
         mLines.push_back(line);
     }
 
-    // An error line of "audio_engine" holding every piece of text.
-    bool HasError(const std::vector<std::string>& pieces) const
+    // A line of "audio_engine" at the level (by name) holding every piece of
+    // text.
+    bool HasLine(const std::string& level, const std::vector<std::string>& pieces) const
     {
         std::lock_guard<std::mutex> lock(mMutex);
         for (const std::string& line : mLines)
         {
-            if (line.find("audio_engine") == std::string::npos || line.find("error") == std::string::npos)
+            if (line.find("audio_engine") == std::string::npos || line.find(level) == std::string::npos)
                 continue;
             bool all = true;
             for (const std::string& piece : pieces)
@@ -79,6 +80,7 @@ public:
         }
         return false;
     }
+    bool HasError(const std::vector<std::string>& pieces) const { return HasLine("error", pieces); }
 
     size_t Count() const
     {
@@ -191,8 +193,6 @@ TEST_F(ZamRawSampleManagerTest, RefusesDamagedFilesWithALogLineAndKeepsTheSample
         {"empty.joxwav", true, {}, "the file is empty"},
         {"cut-header.joxwav", true, {1, 2, 3, 4, 10, 0, 0, 0, 9, 9}, "shorter than its 20-byte header"},
         {"zero.joxwav", true, RawFile(0, TonePayload(100)), "payload length of 0"},
-        {"truncated.joxwav", true, RawFile(1000, TonePayload(10)), "but the file holds 10"},
-        {"header-only.joxwav", true, RawFile(1000, {}), "but the file holds 0"},
         {"huge.joxwav", true, RawFile(0xFFFFFFFFu, TonePayload(100)), "above the limit"},
         {"over-limit.joxwav", true, RawFile(ZamRawSampleManager::kMaxPayloadBytes + 1, TonePayload(100)),
          "above the limit"},
@@ -210,6 +210,45 @@ TEST_F(ZamRawSampleManagerTest, RefusesDamagedFilesWithALogLineAndKeepsTheSample
     }
     // A good file still loads afterwards.
     EXPECT_NE(LoadAndServe(good), nullptr);
+}
+
+// A file cut off inside its payload plays what it holds; the rest of the
+// header's length is silence, and a warning line says the file was cut short.
+TEST_F(ZamRawSampleManagerTest, PlaysACutOffFileWithItsMissingPartSilentAndSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t length; // the header's payload length
+        size_t held;     // payload bytes the file holds
+    };
+    const Case cases[] = {{"half.joxwav", 5556, 2778}, {"header-only.joxwav", 1000, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, RawFile(c.length, TonePayload(c.held)));
+        const uint32_t failures = mManager->GetFailedLoadCount();
+        const ZamRawSampleData* data = LoadAndServe(path);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(mManager->GetFailedLoadCount(), failures);
+        EXPECT_NEAR(static_cast<double>(data->mNumFrames), c.length * 48000.0 / 27778.0, 10.0);
+        EXPECT_TRUE(
+            mLog.HasLine("warning", {path, "cut short", "but the file holds " + std::to_string(c.held)}));
+        EXPECT_FALSE(mLog.HasError({path}));
+
+        // The part read keeps its tone; the padded part, once the decoder's
+        // high-pass tail has died away (its last quarter), is silent.
+        const auto readFrames = static_cast<uint64_t>(c.held * 48000.0 / 27778.0);
+        float readPeak = 0.0f;
+        for (uint64_t i = 0; i < readFrames; ++i)
+            readPeak = std::max(readPeak, std::fabs(data->mChannels[0][i]));
+        if (c.held > 0)
+            EXPECT_GT(readPeak, 0.1f);
+        float padPeak = 0.0f;
+        for (uint64_t i = data->mNumFrames - (data->mNumFrames - readFrames) / 4; i < data->mNumFrames; ++i)
+            padPeak = std::max(padPeak, std::fabs(data->mChannels[0][i]));
+        EXPECT_LT(padPeak, 0.001f);
+    }
 }
 
 TEST_F(ZamRawSampleManagerTest, LoadsNothingForSlotsOtherThanZero)

@@ -1,5 +1,6 @@
 #include "zam/src/controller/gui/ZamMultiSampleMemory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "tests/jucevelkarolib/widgets/SampleFileTestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "zam/src/controller/gui/ZamComponentFactories.h"
 
 namespace
@@ -55,7 +57,7 @@ protected:
         mTable.parameters[5] = sample;
         ToolkitTest::WriteFile(mFolder / "second.joxwav", ZamMemoryRawFile(27778, 27778));
         ToolkitTest::WriteFile(mFolder / "LOUD.JOXWAV", ZamMemoryRawFile(2778, 2778));
-        ToolkitTest::WriteFile(mFolder / "cut.joxwav", ZamMemoryRawFile(5000, 4000));
+        ToolkitTest::WriteFile(mFolder / "cut.joxwav", ZamMemoryRawFile(12000, 4000));
         ToolkitTest::WriteFile(mFolder / "huge.joxwav", ZamMemoryRawFile(0x7FFFFFFFu, 100));
         ToolkitTest::WriteFile(mFolder / "short.joxwav", "\x5A\x5A");
         ToolkitTest::WriteFile(mFolder / "wave.joxwav.txt", "not a sample");
@@ -160,6 +162,37 @@ TEST_F(ZamMultiSampleMemoryTest, RawFilesDecodeToTheOutputRateAndOtherFilesLoadA
     }
 }
 
+// A raw file cut off inside its payload loads as the engine plays it: the
+// header's full length, the missing part silent, no popup, and a warning line
+// that names the file.
+TEST_F(ZamMultiSampleMemoryTest, ACutOffRawFileLoadsWithItsMissingPartSilentAndALogLine)
+{
+    Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\nsamples debug\n");
+    ZamMultiSampleMemory* memory = BuildMemory("6000");
+    ASSERT_NE(memory, nullptr) << mError;
+    const fs::path path = mFolder / "cut.joxwav";
+    SetPath(path);
+    const auto& sample = memory->GetSample(0);
+    EXPECT_EQ(PopupText(), "");
+    ASSERT_EQ(sample.mChannels, 1);
+    EXPECT_NEAR(static_cast<double>(sample.mFrames), 12000.0 * 48000.0 / kMachineRate, 10.0);
+    EXPECT_TRUE(log.Contains("samples", "warning", path.string()));
+    EXPECT_TRUE(log.Contains("samples", "warning", "cut short"));
+    EXPECT_TRUE(log.Contains("samples", "warning", "but the file holds 4000"));
+    const auto readFrames = static_cast<std::size_t>(4000.0 * 48000.0 / kMachineRate);
+    float readPeak = 0.0f;
+    for (std::size_t i = 0; i < readFrames; ++i)
+        readPeak = std::max(readPeak, std::fabs(sample.mLeft[i]));
+    EXPECT_GT(readPeak, 0.01f);
+    float padPeak = 0.0f;
+    // The last quarter of the padded part: the decoder's high-pass tail has
+    // died away there.
+    for (std::size_t i = sample.mLeft.size() - (sample.mLeft.size() - readFrames) / 4;
+         i < sample.mLeft.size(); ++i)
+        padPeak = std::max(padPeak, std::fabs(sample.mLeft[i]));
+    EXPECT_LT(padPeak, 0.001f);
+}
+
 TEST_F(ZamMultiSampleMemoryTest, ARefusedRawFileEmptiesTheSlotAndSaysWhy)
 {
     struct Case
@@ -168,7 +201,6 @@ TEST_F(ZamMultiSampleMemoryTest, ARefusedRawFileEmptiesTheSlotAndSaysWhy)
         const char* reason;
     };
     const Case cases[] = {
-        {"cut.joxwav", "the header gives a payload length of 5000 bytes but the file holds 4000"},
         {"huge.joxwav", "above the limit of"},
         {"short.joxwav", "the file is shorter than its 20-byte header"},
         {"missing.joxwav", "not a regular file"},

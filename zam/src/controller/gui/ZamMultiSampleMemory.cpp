@@ -5,6 +5,8 @@
 #include <exception>
 #include <filesystem>
 
+#include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "sndfile/MachineSampleCodec.h"
 #include "sndfile/RawSampleFile.h"
@@ -13,6 +15,8 @@ namespace Velkaro::Zam
 {
 namespace
 {
+
+constexpr const char* kZamMemoryLogCategory = "samples";
 
 bool ZamMemoryIsRawFile(const std::string& path)
 {
@@ -45,11 +49,16 @@ bool ZamMultiSampleMemory::LoadSample(const std::string& path, JuceVelkaroLib::M
     {
         std::vector<std::uint8_t> payload;
         std::string refusal;
-        if (!engine::RawSampleFile::ReadPayload(path, payload, refusal))
+        std::string warning;
+        if (!engine::RawSampleFile::ReadPayload(path, payload, refusal, warning))
         {
             error = "The following error occured when trying to load the sample " + path + ": " + refusal;
             return false;
         }
+        // The engine plays a cut-off file with its missing part silent; the
+        // editor shows the same and logs the same kind of line.
+        if (!warning.empty())
+            GetLogger().Log(kZamMemoryLogCategory, CLog::Warning, "sample memory: ", path, ": ", warning);
         // Only the bytes the duration limit lets through are decoded.
         std::size_t count = payload.size();
         std::uint64_t frameLimit = 0;
