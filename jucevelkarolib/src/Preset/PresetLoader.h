@@ -49,6 +49,8 @@ public:
     void Reset();
 
     bool HasPendingPreset() const { return mPending.has_value(); }
+    // The preset waiting to be loaded, or null.
+    const PresetData* GetPendingPreset() const { return mPending ? &*mPending : nullptr; }
     int GetPendingSlot() const { return mSlot; }
     int GetPendingOption() const { return mOption; }
     const std::string& GetPendingPath() const { return mPath; }

@@ -69,7 +69,12 @@ TEST_F(PresetManagerLoadTest, ALoadLeavesTheWaitStateIdleAndShowsThePresetOnTheD
             AttachBrowser();
             mHandle->GetSlot(0).mSwitchWaitState.store(0);
             JuceVelkaroLib::PresetData bright = Preset("Bright", 0.9f);
-            ASSERT_TRUE(mManager->Load(bright, 0));
+            {
+                Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\naudio_engine debug\n");
+                ASSERT_TRUE(mManager->Load(bright, 0));
+                // This instrument has no loading marker to set, so no line says it was set.
+                EXPECT_FALSE(log.Contains("audio_engine", "notice", "set param PresetLoading"));
+            }
             EXPECT_EQ(mHandle->GetSlot(0).mSwitchWaitState.load(), 0);
             EXPECT_FALSE(mHandle->IsLoadingPreset());
             EXPECT_EQ(mHandle->GetOutputHWDisplay().GetDisplayText(), "Preset:\n*Bright");
@@ -147,6 +152,44 @@ TEST_F(PresetManagerLoadTest, OnlyALoadTheKeyboardAskedForIsSpokenAndShownInFull
                 {
                     EXPECT_EQ(shown, c.mShown);
                 }
+            }
+        });
+}
+
+TEST_F(PresetManagerLoadTest, ALoadedPartIsToldByTheListOfThePartBeingEdited)
+{
+    RunOnMessageThread(
+        [&]
+        {
+            const auto id = [](const std::string& name)
+            {
+                JuceVelkaroLib::PresetDataId part;
+                part.mName = name;
+                return part;
+            };
+            struct Case
+            {
+                const char* mWhat;
+                uint32_t mInstrument;
+                int mEditedPart;
+                int mLoadedSlot;
+                std::string mName;
+            };
+            const Case cases[] = {
+                {"this product's parts", 53, 1, 2, "B"},
+                {"a multi preset as a whole", 1, 0, 1, "A"},
+                {"a multi preset with part 1 edited", 1, 1, 2, "Y"},
+                {"a part whose list is empty", 1, 2, 1, ""},
+                {"a slot past the parts", 53, 0, 3, ""},
+            };
+            for (const Case& c : cases)
+            {
+                JuceVelkaroLib::PresetData& current = mManager->GetCurrentPresetRef();
+                current.mId.mInstrumentId = c.mInstrument;
+                current.mSlots = {id("A"), id("B")};
+                current.mSlotPresetLists = {{id("X"), id("Y")}, {}};
+                mManager->JuceVelkaroLib::IPresetManager::SetCurrentSlot(c.mEditedPart);
+                EXPECT_EQ(mManager->GetLoadedPartName(c.mLoadedSlot), c.mName) << c.mWhat;
             }
         });
 }
@@ -232,21 +275,38 @@ TEST_F(PresetManagerLoadTest, APartMissingFromAMultiPresetPreloadsItsSlotEmpty)
 namespace
 {
 
-TEST_F(PresetManagerLoadTest, SingleAndMultiSwitchesAreRefusedWhileAPresetLoads)
+TEST_F(PresetManagerLoadTest, SingleAndMultiSwitchesAreRefusedWhileAPresetLoadsOrWaitsToLoad)
 {
+    const std::string waiting = (mRoot.GetPath() / "Waiting.vpreset").string();
+    JuceVelkaroLib::PresetData stored = Preset("Waiting", 0.3f);
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::WritePresetFile(waiting, stored));
     RunOnMessageThread(
         [&]
         {
             JuceVelkaroLib::PresetData& current = mManager->GetCurrentPresetRef();
-            current.mId.mMode = 0;
-            mHandle->SetLoadingPreset(true);
-            EXPECT_FALSE(mManager->ConvertSingleOnSlot1ToMulti());
-            EXPECT_EQ(current.mId.mMode, 0);
-            current.mId.mMode = 1;
-            EXPECT_FALSE(mManager->TurnMultiToSingleByRemovingSlot(2));
-            EXPECT_EQ(current.mId.mMode, 1);
+            JuceVelkaroLib::PresetLoader& loader = mManager->GetPresetLoader();
+            Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset debug\n");
+            // A load running, then a checked preset waiting for its load.
+            for (const bool pending : {false, true})
+            {
+                SCOPED_TRACE(pending ? "waiting preset" : "load running");
+                if (pending)
+                    ASSERT_EQ(loader.InitPresetToLoad(0, waiting, 0, 0),
+                              JuceVelkaroLib::PresetLoader::kLoadable);
+                else
+                    mHandle->SetLoadingPreset(true);
+                current.mId.mMode = 0;
+                EXPECT_FALSE(mManager->ConvertSingleOnSlot1ToMulti());
+                EXPECT_EQ(current.mId.mMode, 0);
+                current.mId.mMode = 1;
+                EXPECT_FALSE(mManager->TurnMultiToSingleByRemovingSlot(2));
+                EXPECT_EQ(current.mId.mMode, 1);
+                mHandle->SetLoadingPreset(false);
+                loader.Reset();
+            }
+            EXPECT_TRUE(log.Contains("preset", "warning", "Cannot convert to multi during a preset load"));
+            EXPECT_TRUE(log.Contains("preset", "warning", "Cannot come back to single during a preset load"));
 
-            mHandle->SetLoadingPreset(false);
             EXPECT_TRUE(mManager->TurnMultiToSingleByRemovingSlot(2));
             EXPECT_EQ(current.mId.mMode, 0);
             EXPECT_TRUE(mManager->ConvertSingleOnSlot1ToMulti());

@@ -303,6 +303,24 @@ TEST(PlugInHandler, FailedConversionsKeepWhatTheyComparedForTheLog)
         if (c.lines.empty())
             EXPECT_FALSE(log.Contains("parameters", "error", "wrong value to map")) << c.what;
     }
+    {
+        // A list without items has no item to fall on: the line carries the
+        // item and the list's size, and no operation tag of its own.
+        Velkaro::Testing::TempRoot root("tavorin-empty-list");
+        Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+        EngineParamRef empty = gap;
+        empty.itemCount = 0;
+        Velkaro::Processor::ParamValueChange packet{};
+        Fault fault;
+        EXPECT_EQ(handler.MakeParameterPacket(empty, packet, 0.5f, &fault),
+                  PlugInHandler::PacketStatus::UnmappableValue);
+        EXPECT_EQ(fault.mKind, Fault::Kind::NoItem);
+        PlugInHandler::LogMappingFault(fault, "Mode");
+        for (const char* line :
+             {"wrong value to map", "[LOG] ## _tmp = 0", "[LOG] ## processor_values_size = 0"})
+            EXPECT_TRUE(log.Contains("parameters", "error", line)) << line;
+        EXPECT_FALSE(log.Contains("parameters", "error", "] wrong value to map"));
+    }
 }
 
 TEST(PlugInHandler, PreProcessorKeysFollowTheFirstProcessorsKeys)

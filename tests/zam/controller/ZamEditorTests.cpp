@@ -98,6 +98,30 @@ TEST_F(ZamEditor, BuildsTheGuiOnTheFirstViewAndSharesItWithTheNextOnes)
     }
 }
 
+// Rebuilding the GUI of the open editor gives a whole editor again, whose
+// preset browser is bound to the new views; without an editor nothing is
+// rebuilt.
+TEST_F(ZamEditor, ReloadingTheGuiRebuildsTheOpenEditorAndRebindsTheBrowser)
+{
+    bool rebuilt = true;
+    OnMessageThread([&] { rebuilt = mController->ReloadGui(); });
+    EXPECT_FALSE(rebuilt) << "no editor is open";
+
+    IPlugView* view = mController->createView("editor");
+    ASSERT_NE(view, nullptr);
+    OnMessageThread([&] { rebuilt = mController->ReloadGui(); });
+    EXPECT_TRUE(rebuilt);
+    auto* builder = mController->GetUIBuilder(0);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->GetLastError(), "");
+    EXPECT_NE(builder->FindComponent("PresetArea"), nullptr);
+    EXPECT_TRUE(mController->GetPresetManager()->GetPresetBrowserController().AreViewsAttached());
+    Steinberg::ViewRect size;
+    EXPECT_EQ(view->getSize(&size), Steinberg::kResultOk);
+    EXPECT_EQ(size.getWidth(), mController->GetViewComp()->getWidth());
+    view->release();
+}
+
 // A host lists the instrument with the version its factory's class info
 // gives; the editor's footer shows the same one, and the plug-in object's
 // own version (checked against the resources) begins with it.

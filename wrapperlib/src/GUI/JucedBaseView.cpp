@@ -2,10 +2,12 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 #include "wrapperlib/src/GUI/JucedEditorContent.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 
@@ -18,6 +20,7 @@
 
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 
 namespace Velkaro::WrapperLib
 {
@@ -192,7 +195,17 @@ void JucedBaseView::ReattachViewComponent()
 
 bool JucedBaseView::ReloadGui()
 {
+    PresetManager* presets = mController != nullptr ? mController->GetPresetManager() : nullptr;
+    if (presets == nullptr)
+        return false;
+    if (!presets->HasPresetBrowserController())
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    // The browser's views go with the GUI they belong to.
+    presets->GetPresetBrowserController().SetViewsAttached(false);
     ReleaseViewComponent();
+    for (std::uint32_t slot = 1; slot <= 2; ++slot)
+        if (mController->GetUIBuilder(slot) != nullptr)
+            mController->CloseSlotGui(slot);
     return mController->LoadGui(false);
 }
 

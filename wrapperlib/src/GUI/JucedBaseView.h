@@ -53,7 +53,9 @@ public:
     // The editor's content while attached, else null.
     JucedEditorContent* GetContent() const;
     BaseController& GetController() const { return *mController; }
-    // Rebuilds the GUI from its XML (the developer toolbar's rebuild).
+    // Rebuilds the GUI from its XML: the browser forgets its views, the
+    // part slots' GUIs close, and the main GUI is built again. False without
+    // a preset manager; throws without a preset browser.
     bool ReloadGui();
     bool IsAttached() const { return GetContent() != nullptr; }
     // After a new GUI was built: the open editor shows the new view

@@ -92,7 +92,9 @@ void PresetManager::SetPresetLoading(bool loading, int slot)
     if (mController == nullptr)
         return;
     mController->SetLoadingPreset(loading);
-    if (slot == 0 && !IsRestoringState())
+    std::uint32_t marker = 0;
+    if (slot == 0 && !IsRestoringState() && mController->GetDescriptorProxy().IsSlotMapped(0) &&
+        mController->GetDescriptorProxy().FindFullParamIdByName(0, "PresetLoading", marker))
     {
         GetLogger().Log("audio_engine", CLog::Notice, "[Controller] set param PresetLoading to ",
                         loading ? 1 : 0);
@@ -289,12 +291,7 @@ void PresetManager::ShowLoadOnHardware(int slot)
     if (!mPresetBrowserController)
         return;
     JuceVelkaroLib::PresetBrowserController& browser = *mPresetBrowserController;
-    std::string name = GetCurrentPartOrPresetName();
-    if (slot != 0)
-    {
-        const std::size_t entry = static_cast<std::size_t>(slot);
-        name = entry <= mCurrentPreset.mSlots.size() ? mCurrentPreset.mSlots[entry - 1].mName : std::string();
-    }
+    const std::string name = slot != 0 ? GetLoadedPartName(slot) : GetCurrentPartOrPresetName();
     browser.SetLoadedPresetName(name);
     const JuceVelkaroLib::HardwareDisplayName lines{browser.GetDisplayLabel({}), name};
     // The short text, unless the keyboard browses its filters.
@@ -317,6 +314,22 @@ std::string PresetManager::GetCurrentPartOrPresetName() const
     if (multi && mCurrentSlot > 0 && static_cast<std::size_t>(mCurrentSlot) <= mCurrentPreset.mSlots.size())
         return mCurrentPreset.mSlots[static_cast<std::size_t>(mCurrentSlot - 1)].mName;
     return mCurrentPreset.mId.mName;
+}
+
+std::string PresetManager::GetLoadedPartName(int slot) const
+{
+    const std::vector<JuceVelkaroLib::PresetDataId>* parts = &mCurrentPreset.mSlots;
+    const bool multi = JuceVelkaroLib::InstrumentIds::IsMultiHost(mCurrentPreset.mId.mInstrumentId);
+    if (multi && mCurrentSlot > 0 && static_cast<std::size_t>(mCurrentSlot) <= mCurrentPreset.mSlots.size())
+    {
+        const auto edited = static_cast<std::size_t>(mCurrentSlot);
+        parts = edited <= mCurrentPreset.mSlotPresetLists.size()
+                    ? &mCurrentPreset.mSlotPresetLists[edited - 1]
+                    : nullptr;
+    }
+    if (parts == nullptr || slot < 1 || static_cast<std::size_t>(slot) > parts->size())
+        return std::string();
+    return (*parts)[static_cast<std::size_t>(slot - 1)].mName;
 }
 
 void PresetManager::ShowOnHardwareDisplay(const std::string& text)
@@ -712,24 +725,36 @@ bool PresetManager::ImportSysexBank(const std::string& path, std::vector<JuceVel
     return true;
 }
 
+bool PresetManager::IsLoadUnderWay() const
+{
+    const JuceVelkaroLib::PresetData* pending = mPresetLoader.GetPendingPreset();
+    return IsPresetLoading() ||
+           (pending != nullptr && !pending->mId.mName.empty() && !pending->mId.mPackName.empty());
+}
+
 bool PresetManager::ConvertSingleOnSlot1ToMulti()
 {
-    if (IsPresetLoading())
+    if (IsLoadUnderWay())
     {
         PresetManagerLog("preset", CLog::Warning, "Cannot convert to multi during a preset load");
         return false;
     }
-    return IPresetManager::ConvertSingleOnSlot1ToMulti();
+    IPresetManager::ConvertSingleOnSlot1ToMulti();
+    // A preset checked for the old form is not loaded into the new one.
+    mPresetLoader.Reset();
+    return true;
 }
 
 bool PresetManager::TurnMultiToSingleByRemovingSlot(int slot)
 {
-    if (IsPresetLoading())
+    if (IsLoadUnderWay())
     {
         PresetManagerLog("preset", CLog::Warning, "Cannot come back to single during a preset load");
         return false;
     }
-    return IPresetManager::TurnMultiToSingleByRemovingSlot(slot);
+    IPresetManager::TurnMultiToSingleByRemovingSlot(slot);
+    mPresetLoader.Reset();
+    return true;
 }
 
 void PresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool copy)

@@ -53,6 +53,10 @@ public:
     // The name the keyboard tells for the current preset: the selected
     // part's in a multi preset, otherwise the preset's own.
     std::string GetCurrentPartOrPresetName() const;
+    // The name the keyboard tells for a part loaded into `slot` (1 or 2):
+    // that entry of the current preset's parts or, while one part of a multi
+    // preset is edited, of that part's own list; empty when there is none.
+    std::string GetLoadedPartName(int slot) const;
     // Sets "Hardware MyrvanMk2 Filter Mode" of slot 0 when it exists.
     void SetHardwareFilterMode(float value) override;
     std::string GetImportedFilesFolder() const override;
@@ -182,6 +186,9 @@ public:
     std::chrono::system_clock::time_point GetSessionStart() const { return mSessionStart; }
 
 private:
+    // A named preset of a pack waits in the preset loader, or a load runs:
+    // a switch between single and multi now would be undone by it.
+    bool IsLoadUnderWay() const;
     // The loaded preset's name on the controller keyboard's display.
     void ShowLoadOnHardware(int slot);
 

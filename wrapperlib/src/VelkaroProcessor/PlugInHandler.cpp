@@ -559,8 +559,7 @@ void PlugInHandler::LogMappingFault(const MappingFault& fault, std::string_view 
     case MappingFault::Kind::None:
         return;
     case MappingFault::Kind::NoItem:
-        log.Log("parameters", CLog::Error, "PlugInHandler:", __LINE__, " [ CreateParameterPacket ] ",
-                "wrong value to map", "\n[LOG] ## _tmp = ", fault.mItem,
+        log.Log("parameters", CLog::Error, "wrong value to map", "\n[LOG] ## _tmp = ", fault.mItem,
                 "\n[LOG] ## processor_values_size = ", fault.mItems);
         return;
     case MappingFault::Kind::ItemValueOutside:
