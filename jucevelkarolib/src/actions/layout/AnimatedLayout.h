@@ -47,7 +47,10 @@ protected:
     // Sizes the layout's component (its main length the preferred one),
     // records every item's attached bounds along the main axis, then hands
     // each item to place at its position after the shown items before it.
-    void PackItems(const std::function<void(SmartComponent*, int, int, int, int)>& place);
+    // Each visible item's place is logged as a line of `operation` in
+    // `source` (a file name without its folder).
+    void PackItems(const std::function<void(SmartComponent*, int, int, int, int)>& place, const char* source,
+                   const char* operation);
 
     int mPendingWidth = -1;
     int mPendingHeight = -1;

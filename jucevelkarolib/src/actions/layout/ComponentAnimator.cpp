@@ -102,7 +102,8 @@ void ComponentAnimator::AnimateLayout()
 {
     // The preferred sizes are the current ones: the component keeps its size.
     PackItems([this](SmartComponent* component, int x, int y, int width, int height)
-              { AnimateComponent(component, x, y, width, height); });
+              { AnimateComponent(component, x, y, width, height); },
+              "ComponentAnimator", "AnimateLayout");
 }
 
 void ComponentAnimator::AnimateComponent(SmartComponent* component, int x, int y, int width, int height)

@@ -3,6 +3,7 @@
 // slots, the builder's layouts list and the timed moves on a test clock.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 
 #include "jucevelkarolib/src/actions/layout/AnimatedLayout.h"
 #include "jucevelkarolib/src/actions/layout/AnimationClock.h"
+#include "jucevelkarolib/src/actions/layout/ComponentAnimator.h"
 #include "jucevelkarolib/src/actions/layout/Layout.h"
+#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
 
 namespace
@@ -276,6 +279,45 @@ TEST_F(LayoutTest, AnAnimatedLayoutReadsItsTimingAndSurvivesZeroSteps)
     gNowMs = 1400;
     layout->timerCallback();
     EXPECT_EQ(Component("b")->getX(), 125);
+}
+
+// The moving layouts log every item they place as an error line of the
+// operation that placed it, under their own source file.
+TEST_F(LayoutTest, EveryPlacedItemOfAMovingLayoutIsLoggedUnderItsOperation)
+{
+    AnimationClock::SetSource(&TestNow);
+    gNowMs = 1000;
+    ASSERT_TRUE(Build(kRow, R"(<animated-layout title="l" component="holder" horizontal="1">
+        <smartcomponent title="a"/><smartcomponent title="b"/><smartcomponent title="c"/></animated-layout>
+        <component-animator title="an" component="holder" horizontal="1" fixed-width="1">
+        <smartcomponent title="a"/><smartcomponent title="b"/><smartcomponent title="c"/></component-animator>)"))
+        << mBuilder->GetLastError();
+    auto* layout = ActionAs<AnimatedLayout>("l");
+    auto* animator = ActionAs<Velkaro::JuceVelkaroLib::ComponentAnimator>("an");
+    ASSERT_TRUE(layout != nullptr && animator != nullptr);
+
+    const struct
+    {
+        const char* source;
+        const char* operation;
+        std::function<void()> run;
+    } cases[] = {
+        {"AnimatedLayout:", "ResizeLayout", [&] { layout->ResizeLayout(nullptr); }},
+        {"ComponentAnimator:", "AnimateLayout", [&] { animator->AnimateLayout(); }},
+    };
+    for (const auto& c : cases)
+    {
+        declarativeui_test::LogCapture log;
+        c.run();
+        for (const char* line : {"update width of layout 100 by adding component a",
+                                 "update width of layout 200 by adding component b",
+                                 "update width of layout 300 by adding component c"})
+        {
+            const std::string piece = std::string("[ ") + c.operation + " ] " + line;
+            EXPECT_EQ(log.Count("gui", "error", piece), 1u) << piece;
+            EXPECT_EQ(log.MessageOf(piece).rfind(c.source, 0), 0u) << log.MessageOf(piece);
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "basictools/Resources.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SignalConnector.h"
+#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -295,6 +296,46 @@ TEST_F(LocalPresetManagerTest, RefusedOperationsLeaveTheirMessageAndChangeNothin
     EXPECT_FALSE(manager->RemovePreset(0));
     EXPECT_EQ(manager->GetErrorMessage(), "Removing factory presets is not allowed.");
     EXPECT_TRUE(fs::exists(mRootPath + "Factory/Locked.xml"));
+}
+
+// Each refusal leaves one line naming the file, the operation and the fault;
+// a bad data block still gives the bytes decoded before the fault.
+TEST_F(LocalPresetManagerTest, EveryFaultOfAFileIsLoggedUnderItsOperation)
+{
+    Write("User/A_NoSize.xml", "<rootnode><param id=\"0\" value=\"0.5\"/></rootnode>");
+    Write("User/B_NoCount.xml", "<rootnode><size/><param id=\"0\" value=\"0.5\"/></rootnode>");
+    Write("User/C_TooMany.xml",
+          LpmPresetFile("User", 2,
+                        R"(<param id="0" value="0.5"/><param id="1" value="0.5"/><param value="1"/>)"));
+    Write("User/D_BadData.xml",
+          LpmPresetFile("User", 2, R"(<param id="0" value="0.5"/><param id="1" value="QUJD*"/>)"));
+    Write("User/E_OddFlag.xml", LpmPresetFile("factory", 0, ""));
+    LocalPresetManager* manager = BuildManager();
+    ASSERT_NE(manager, nullptr) << mBuilder->GetLastError();
+    ASSERT_EQ(manager->GetUserPresets(),
+              (std::vector<std::string>{"A_NoSize", "B_NoCount", "C_TooMany", "D_BadData", "E_OddFlag"}));
+
+    declarativeui_test::LogCapture log;
+    EXPECT_FALSE(manager->LoadPreset(0, 0));
+    EXPECT_FALSE(manager->LoadPreset(1, 0));
+    EXPECT_FALSE(manager->LoadPreset(2, 0));
+    EXPECT_TRUE(manager->LoadPreset(3, 1));
+    EXPECT_EQ(mTable.parameters[4].data, (std::vector<std::uint8_t>{'A', 'B', 'C', 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(manager->RemovePreset(4));
+
+    const std::pair<const char*, const char*> lines[] = {
+        {"IsPresetValid", " Invalid preset : no size node found."},
+        {"IsPresetValid", " Invalid preset : invalid size node format."},
+        {"IsPresetValid", " Invalid preset : inconsistent nb of param between size node and param nodes."},
+        {"LoadPreset", " Error while reading preset (bad data for param index 1 - name blob)"},
+        {"IsFactory", " Unkonwn protection flag. Set to User by default"},
+    };
+    for (const auto& [operation, message] : lines)
+    {
+        const std::string piece = std::string("[ ") + operation + " ] " + message;
+        EXPECT_EQ(log.Count("Local Preset Manager", "error", piece), 1u) << piece;
+        EXPECT_EQ(log.MessageOf(piece).rfind("LocalPresetManager:", 0), 0u) << log.MessageOf(piece);
+    }
 }
 
 TEST_F(LocalPresetManagerTest, RemovesUserPresetsWhateverTheirUnknownFlag)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
+#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -148,9 +149,14 @@ TEST_F(LoopableTest, AHostSustainPointOnTheLastPointIsPulledBack)
     EXPECT_EQ(editor->GetEndIndex(), 1) << "the loop becomes the first segment";
     EXPECT_FLOAT_EQ(Value(320), 0.0f);
     EXPECT_FLOAT_EQ(Value(321), 0.25f);
-    mBuilder->Change(321, 0.7f); // step 3: the last point
-    EXPECT_EQ(editor->GetEndIndex(), 2);
-    EXPECT_FLOAT_EQ(Value(321), 0.5f) << "written back";
+    {
+        declarativeui_test::LogCapture log;
+        mBuilder->Change(321, 0.7f); // step 3: the last point
+        EXPECT_EQ(editor->GetEndIndex(), 2);
+        EXPECT_FLOAT_EQ(Value(321), 0.5f) << "written back";
+        EXPECT_EQ(log.Count("gui", "warning", " [ LoopEndChanged ] [MSEG] Pt 2"), 1u)
+            << log.MessageOf("[MSEG]");
+    }
 
     mBuilder->Change(322, 0.0f);
     EXPECT_FALSE(editor->IsLoopDisplayed());

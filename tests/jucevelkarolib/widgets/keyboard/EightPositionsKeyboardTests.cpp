@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/keyboard/EightPositionsKeyboard.h"
+#include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/appearance/AppearanceFixture.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
@@ -195,6 +196,42 @@ TEST_F(EightPositionsKeyboardTest, ADiscreteKeyParameterIsRefused)
     EXPECT_EQ(keyboard->GetUpperKey(61), nullptr);
     EXPECT_EQ(keyboard->GetTransformed().GetAttachedComponentCount(), 0u)
         << "the keys made before the refusal are gone too";
+}
+
+TEST_F(EightPositionsKeyboardTest, ItsLogLinesNameTheirPlaceAndWhatWentWrong)
+{
+    WriteThreeKeys();
+    // Listed after the key folders: the walk ends there, having read them.
+    ToolkitTest::WriteFile(mResources / "kbd" / "notes" / "readme.txt", "not a key");
+    declarativeui_test::LogCapture log;
+    EightPositionsKeyboard* keyboard = BuildKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->NoteOnMouse(70, 64, 70);
+    keyboard->NoteOffMouse(61);
+    EXPECT_EQ(keyboard->GetUpperKey(60)->GetKeyPositionImagePath(8), "");
+
+    struct Case
+    {
+        const char* category;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"gui",
+         "EightPositionsKeyboard:402 [ FillMapKeysInfos ] Folder found in EightPositionsKeyboard path is "
+         "not a key : notes"},
+        {"midi",
+         "EightPositionsKeyboard:586 [ NoteOnMouse ] Midi Note sent not enabled on EightPositionsKeyboard"
+         "\n[LOG] ## inKeyNum = 70\n[LOG] ## inParentKey = 70"},
+        {"midi",
+         "EightPositionsKeyboard:601 [ NoteOffMouse ] Midi Note sent not enabled on EightPositionsKeyboard"
+         "\n[LOG] ## key = -1"},
+        {"internal",
+         "EightPositionsKeyboard:77 [ GetKeyPositionImagePath ] [EightPositionsKeyboard] Trying to "
+         "access an element at an invalid position, mPositionPaths size : 8 , position : 8"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(log.Count(c.category, "error", c.message), 1u)
+            << c.message << "\nlogged: " << log.MessageOf("EightPositionsKeyboard:");
 }
 
 } // namespace
