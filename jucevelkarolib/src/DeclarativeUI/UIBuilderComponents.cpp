@@ -50,8 +50,8 @@ constexpr int kStyleNoTitleLine = 1200;
 constexpr int kStyleUnknownElementLine = 1175;
 
 // Children of a component element that belong to the widget itself.
-constexpr std::array<const char*, 8> kWidgetOwnedElements = {
-    "graphics", "multiple_params", "input-submenu", "output-submenu", "submenu", "signals", "point", "band"};
+constexpr std::array<const char*, 7> kWidgetOwnedElements = {
+    "graphics", "multiple_params", "input-submenu", "output-submenu", "submenu", "signals", "point"};
 
 template <std::size_t N> bool IsListed(const std::array<const char*, N>& list, const std::string& name)
 {

@@ -337,6 +337,11 @@ INSTANTIATE_TEST_SUITE_P(
             "<smartcomponent title='b' x='0' y='0' w='5' h='5'><bogus title='c'/></smartcomponent>"
             "</smartcomponent></components>",
             "[XML]         (2) Node not existing bogus title = c(", "BuildComponentNode", 1749},
+        // Only the seven names a widget reads itself are passed over; an
+        // equaliser's "band" elements are its own because its children are
+        // left to it.
+        ElementFailureCase{"BandOutsideAnEqualiser", "<components><band title='b'/></components>",
+                           "[XML] (0) Node not existing band title = b(", "BuildComponentNode", 1749},
         ElementFailureCase{"ElementWithoutTitle", "<components><smartcomponent x='0'/></components>",
                            "smartcomponent: Attribute (title) required not defined. Parent: root(",
                            kBuilderSource, 1739},
