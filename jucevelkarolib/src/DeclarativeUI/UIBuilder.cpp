@@ -55,6 +55,9 @@ constexpr const char* kSizeConstant = "__SIZE__";
 constexpr const char* kLayoutDefaults[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"};
 constexpr float kMinFontHeight = 0.1f;
 constexpr float kMaxFontHeight = 10000.0f;
+// The lines an "xmlfile" element's messages name after their source.
+constexpr int kXmlFileNoFilenameLine = 1544;
+constexpr int kXmlFileRootLine = 1552;
 
 // "ignore-if-exists" protects an existing name only when it is exactly "1".
 bool IgnoreIfExists(const Node& element)
@@ -384,10 +387,12 @@ bool UIBuilder::LoadGuiFile(const std::string& path,
     return xml_tools::LoadFile(path, document, text, false);
 }
 
-template <typename ReadRoot> void UIBuilder::ReadIncludedFile(const Node& include, ReadRoot&& readRoot)
+template <typename ReadRoot>
+void UIBuilder::ReadIncludedFile(const Node& include, ReadRoot&& readRoot, int filenameLine, int rootLine)
 {
     const Attribute* filename = include.first_attribute("filename");
-    UIBuilderUtils::CheckRequiredAttribute(filename, kSource, __LINE__, "filename", "");
+    UIBuilderUtils::CheckRequiredAttribute(filename, kSource, filenameLine > 0 ? filenameLine : __LINE__,
+                                           "filename", "");
     std::string path;
     const bool found =
         CSingleton<Velkaro::Resources>::GetInstance()->FindFile(xml_tools::ValueOf(*filename), path, true);
@@ -402,18 +407,21 @@ template <typename ReadRoot> void UIBuilder::ReadIncludedFile(const Node& includ
     const Node* root = nullptr;
     if (LoadGuiFile(path, document, text))
         root = document->first_node("rootnode");
-    xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode in file " + path, "");
+    xml_tools::ThrowNodeRequired(root, kSource, rootLine > 0 ? rootLine : __LINE__,
+                                 "rootnode in file " + path, "");
     readRoot(*root);
 }
 
 void UIBuilder::ReadXMLFileConstants(const Node& include)
 {
-    ReadIncludedFile(include,
-                     [this](const Node& root)
-                     {
-                         BuildConstantsAndMacrosNode(xml_tools::FirstChildElement(root, "constants"), false);
-                         BuildResolutionsNode(xml_tools::FirstChildElement(root, "resolutions"));
-                     });
+    ReadIncludedFile(
+        include,
+        [this](const Node& root)
+        {
+            BuildConstantsAndMacrosNode(xml_tools::FirstChildElement(root, "constants"), false);
+            BuildResolutionsNode(xml_tools::FirstChildElement(root, "resolutions"));
+        },
+        kXmlFileNoFilenameLine, kXmlFileRootLine);
 }
 
 // ---- Resolutions ----

@@ -373,7 +373,10 @@ private:
     // Opens the file an include element's "filename" names (a file that is
     // not found is only logged) and hands its "rootnode" to readRoot while
     // the file's IncludeScope is held. Defined and used in UIBuilder.cpp.
-    template <typename ReadRoot> void ReadIncludedFile(const Node& include, ReadRoot&& readRoot);
+    // The two lines, when above 0, are those a missing "filename" and a file
+    // without "rootnode" name in their messages.
+    template <typename ReadRoot>
+    void ReadIncludedFile(const Node& include, ReadRoot&& readRoot, int filenameLine = 0, int rootLine = 0);
 
     const SResolution* FindResolution(const std::string& name, std::size_t* index = nullptr) const;
     // The display that shows the root view; false when there is none.

@@ -87,7 +87,7 @@ void UIBuilder::HandleActionElement(const Node& element)
     {
         const ActionFactoryRegistry::Entry* entry = mActionFactories->Find(elementName);
         if (entry != nullptr && (entry->options & ActionFactoryRegistry::kTargetComponent) != 0)
-            FindComponentForNode(element.first_attribute("component"), "component", title, true);
+            FindComponentForNode(element.first_attribute("component"), "component", elementName, true);
         action = entry != nullptr ? entry->factory(&element, title, mShared)
                                   : CreateCustomListener(element, title);
         const bool nullAccepted =

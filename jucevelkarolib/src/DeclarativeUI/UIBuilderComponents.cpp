@@ -35,9 +35,23 @@ constexpr const char* kBuildComponentNode = "BuildComponentNode";
 constexpr const char* kBuildXMLFileComponentNode = "BuildXMLFileComponentNode";
 constexpr int kTimingInfo = 1;
 
+// The lines the tree builder's messages name after their source.
+constexpr int kNoTitleLine = 1739;
+constexpr int kNoWidgetLine = 1749;
+constexpr int kChildrenFailedLine = 1762;
+constexpr int kDuplicateNameLine = 1533;
+constexpr int kIncludeNoTitleLine = 1571;
+constexpr int kIncludeWithChildrenLine = 1576;
+constexpr int kIncludePathMissingLine = 1615;
+constexpr int kIncludePathCaseLine = 1620;
+constexpr int kIncludeRootLine = 1630;
+constexpr int kIncludeNotFoundLine = 1687;
+constexpr int kStyleNoTitleLine = 1200;
+constexpr int kStyleUnknownElementLine = 1175;
+
 // Children of a component element that belong to the widget itself.
-constexpr std::array<const char*, 8> kWidgetOwnedElements = {
-    "graphics", "multiple_params", "input-submenu", "output-submenu", "submenu", "signals", "point", "band"};
+constexpr std::array<const char*, 7> kWidgetOwnedElements = {
+    "graphics", "multiple_params", "input-submenu", "output-submenu", "submenu", "signals", "point"};
 
 template <std::size_t N> bool IsListed(const std::array<const char*, N>& list, const std::string& name)
 {
@@ -117,7 +131,7 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
     if (title == nullptr)
         ThrowCException(elementName + ": Attribute (" + "title" + ") required not defined." +
                             " Parent: " + parent.getName().toStdString(),
-                        {kSource});
+                        {kSource, kNoTitleLine});
     const std::string name =
         UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*title), mShared.mTextConstants);
 
@@ -130,14 +144,14 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
             indent += "    ";
         ThrowCException("[XML] " + indent + "(" + std::to_string(depth) + ") Node not existing " +
                             elementName + " title = " + name,
-                        {kBuildComponentNode});
+                        {kBuildComponentNode, kNoWidgetLine});
     }
     SmartComponent& component = RegisterComponent(parent, std::move(created), node);
     AddElapsed(mComponentLoadTimes, elementName, start);
 
     if (buildChildren && !BuildComponentsNode(node, component, depth + 1))
         ThrowCException("[XML] Error to build children of node " + elementName + " title = " + name,
-                        {kBuildComponentNode});
+                        {kBuildComponentNode, kChildrenFailedLine});
 
     const std::int64_t hookStart = UIBuilderComponentsNowMicroseconds();
     component.UpdateAfterChildrenLoading();
@@ -196,7 +210,7 @@ SmartComponent& UIBuilder::RegisterComponent(SmartComponent& parent,
     const std::string name = raw->getName().toStdString();
     SmartComponent* child = parent.FindChild(name, false, 0);
     if (mShared.mComponents.count(name) != 0)
-        ThrowCException("Component " + name + " already found.", {kSource});
+        ThrowCException("Component " + name + " already found.", {kSource, kDuplicateNameLine});
     mShared.mComponents[name] = child;
     WatchRegisteredComponent(child);
     return *raw;
@@ -205,12 +219,12 @@ SmartComponent& UIBuilder::RegisterComponent(SmartComponent& parent,
 void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, const Node& node)
 {
     const Attribute* title = node.first_attribute("title");
-    UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
+    UIBuilderUtils::CheckRequiredAttribute(title, kSource, kIncludeNoTitleLine, "title", "");
     const std::string name =
         UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*title), mShared.mTextConstants);
     if (HasChildElement(node))
         ThrowCException("XML File component " + name + " Should not have children",
-                        {kBuildXMLFileComponentNode});
+                        {kBuildXMLFileComponentNode, kIncludeWithChildrenLine});
 
     const CTiming timer("XML File component " + name, kTimingInfo, true);
     const std::string filename =
@@ -226,12 +240,15 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     std::string path;
     const bool found = CSingleton<Velkaro::Resources>::GetInstance()->FindFile(filename, path, true);
     auto* images = CSingleton<VelkaroImageManager>::GetInstance();
+    // Checked on every build, apart from the image manager's record of the
+    // paths it has checked.
     if (found && images->IsCaseCheckEnabled())
-        images->CheckPathCase(path);
+        VelkaroImageManager::CheckPathCaseAt(path, {kSource, kIncludePathMissingLine},
+                                             {kSource, kIncludePathCaseLine});
     GetLogger().Log("gui", CLog::Info, "Read xmlfilecomponent ", path);
     if (!found)
         ThrowCException("File \"" + filename + "\" not found. Absolute path : " + path,
-                        {kBuildXMLFileComponentNode});
+                        {kBuildXMLFileComponentNode, kIncludeNotFoundLine});
 
     // A file that (directly or not) includes itself is refused here instead
     // of recursing until the stack runs out.
@@ -241,7 +258,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& parent, int depth, con
     const Node* root = nullptr;
     if (LoadGuiFile(path, document, text))
         root = xml_tools::FirstChildElement(*document, "rootnode");
-    xml_tools::ThrowNodeRequired(root, kSource, __LINE__, "rootnode in file " + path, "");
+    xml_tools::ThrowNodeRequired(root, kSource, kIncludeRootLine, "rootnode in file " + path, "");
 
     BuildConstantsAndMacrosNode(xml_tools::FirstChildElement(*root, "constants"), false);
     const Node* styles = xml_tools::FirstChildElement(*root, "predefined-styles");
@@ -287,14 +304,15 @@ void UIBuilder::CleanPredefinedStylesFromNode(const Node& styles)
             if (elementName == "predefined-style")
             {
                 const Attribute* title = element.first_attribute("title");
-                UIBuilderUtils::CheckRequiredAttribute(title, kSource, __LINE__, "title", "");
+                UIBuilderUtils::CheckRequiredAttribute(title, kSource, kStyleNoTitleLine, "title", "");
                 // A derived style ("name:base") is entered under its own name.
                 const std::string resolved =
                     UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*title), mShared.mTextConstants);
                 mShared.mStyles.Erase(resolved.substr(0, resolved.find(':')));
             }
             else if (elementName != "predef-xml-file")
-                ThrowCException("predefined-styles    - Node not existing    " + elementName, {kSource});
+                ThrowCException("predefined-styles    - Node not existing    " + elementName,
+                                {kSource, kStyleUnknownElementLine});
         },
         0);
 }

@@ -185,8 +185,15 @@ void VelkaroImageManager::CheckPathCase(const std::string& path)
 {
     if (!mCheckPathCase || mCheckedPaths.count(path) != 0)
         return;
+    CheckPathCaseAt(path, {}, {});
+    mCheckedPaths.insert(path);
+}
+
+void VelkaroImageManager::CheckPathCaseAt(const std::string& path, Velkaro::ThrowSite missing,
+                                          Velkaro::ThrowSite wrongCase)
+{
     if (!IsAbsolute(path))
-        ThrowCException("Internal error: path doesn't exist: " + path);
+        ThrowCException("Internal error: path doesn't exist: " + path, missing);
 
     // The existing part of the path is made canonical; the rest is compared
     // as written, so a component whose case differs from the disk is still
@@ -194,7 +201,7 @@ void VelkaroImageManager::CheckPathCase(const std::string& path)
     std::error_code error;
     const fs::path canonical = fs::weakly_canonical(fs::path(path), error);
     if (error)
-        ThrowCException("Internal error: path doesn't exist: " + path);
+        ThrowCException("Internal error: path doesn't exist: " + path, missing);
 
     fs::path current = canonical.root_path();
     for (const fs::path& component : canonical.relative_path())
@@ -216,17 +223,16 @@ void VelkaroImageManager::CheckPathCase(const std::string& path)
             }
         }
         if (!matched)
-            ThrowCException("Internal error: path doesn't exist: " + path);
+            ThrowCException("Internal error: path doesn't exist: " + path, missing);
         if (match != wanted)
         {
             const std::string message = "Path " + path + " doesn't have the right case: expected " + match;
             GetLogger().Log("gui", CLog::Error,
                             DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, "CheckPathCase"), message);
-            ThrowCException(message);
+            ThrowCException(message, wrongCase);
         }
         current /= match;
     }
-    mCheckedPaths.insert(path);
 }
 
 void VelkaroImageManager::SetCaseCheck(bool on)

@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "basictools/Exception.h"
 #include "basictools/Singleton.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -64,6 +65,11 @@ public:
     // Throws CException when the letter case of an existing path differs from
     // the names on disk (only while the check is on).
     void CheckPathCase(const std::string& path);
+    // The same check whether the switch is on or not, remembering nothing;
+    // its failures name the given sites (a component missing on disk, a
+    // component whose case differs).
+    static void CheckPathCaseAt(const std::string& path, Velkaro::ThrowSite missing,
+                                Velkaro::ThrowSite wrongCase);
     void SetCaseCheck(bool on);
     bool IsCaseCheckEnabled() const noexcept { return mCheckPathCase; }
 

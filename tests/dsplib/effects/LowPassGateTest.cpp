@@ -267,6 +267,53 @@ TEST(LowPassGateParameters, SteppedValuesOutsideTheirRangeSelectTheNearestEnd)
     }
 }
 
+// What the gate reads once per block. With "AudioRate" off only the gate
+// control's first sample of a block counts, so a step later in the block
+// changes nothing; with it on the step is heard at its frame. The vactrol
+// times come from "VactrolTime" before every block, so values given to them
+// directly leave no trace.
+TEST(LowPassGateBlocks, WhatIsReadOncePerBlockIgnoresChangesInside)
+{
+    constexpr float kRate = 48000.0f;
+    struct Case
+    {
+        const char* what;
+        float audioRate;
+        bool stepInsideBlock;
+        bool setVactrolDirectly;
+        bool sameAsPlain;
+    };
+    const Case cases[] = {
+        {"control step inside a block, read once", 0.0f, true, false, true},
+        {"control step inside a block, read per sample", 1.0f, true, false, false},
+        {"vactrol times set directly", 0.0f, false, true, true},
+    };
+    auto render = [&](const Case& c, bool plain)
+    {
+        LowPassGate gate = MakeGate(1.0f, 1.0f, 0.2f);
+        gate.SetParameterPlain(LowPassGate::kAudioRate, c.audioRate);
+        gate.SetSampleRate(kRate);
+        if (c.setVactrolDirectly && !plain)
+        {
+            gate.SetParameterPlain(LowPassGate::kVactrolAttack, 0.05f);
+            gate.SetParameterPlain(LowPassGate::kVactrolRelease, 1e9f);
+        }
+        EffectRig rig(LowPassGate::kNumInputs, kRate);
+        rig.Modulate(LowPassGate::kGateInput, 0.0f);
+        if (c.stepInsideBlock && !plain)
+            for (uint32_t i = rig.Frames() / 2; i < rig.Frames(); ++i)
+                rig.Block().mInputs[LowPassGate::kGateInput][i] = 1.0f;
+        const std::vector<float> in = Noise(rig.Frames() * 40, 0.5f, 3);
+        return rig.Run(gate, in, in).left;
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<float> plain = render(c, true);
+        const std::vector<float> changed = render(c, false);
+        EXPECT_EQ(plain == changed, c.sameAsPlain) << c.what;
+    }
+}
+
 TEST(LowPassGateDenormals, TailIsBitIdenticalWithAndWithoutFlushing)
 {
     auto render = [](bool flush)

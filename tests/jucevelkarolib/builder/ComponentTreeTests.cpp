@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <ostream>
 #include <stdexcept>
 
 #include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
@@ -291,48 +292,82 @@ struct ElementFailureCase
 {
     const char* name;
     const char* xml;
-    const char* message;
+    const char* message; // the start of the text
     const char* location;
+    int line; // the fixed line the text names after its location
 };
+
+void PrintTo(const ElementFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ElementFailureTest : public TreeFixture, public ::testing::WithParamInterface<ElementFailureCase>
 {
 };
 
-TEST_P(ElementFailureTest, IsRefusedWithItsMessage)
+TEST_P(ElementFailureTest, IsRefusedWithItsMessageAtItsFixedLine)
 {
+    WriteGui("gui_xml/tree_without_root.xml", "<components/>");
     Xml xml(GetParam().xml);
     mRoot->setBounds(0, 0, 100, 100);
-    ExpectFailure([&] { mBuilder->BuildComponentsNode(*xml.Root(), *mRoot, 0); }, GetParam().message,
-                  GetParam().location);
+    const std::string site =
+        std::string("(") + GetParam().location + ":" + std::to_string(GetParam().line) + ")";
+    try
+    {
+        mBuilder->BuildComponentsNode(*xml.Root(), *mRoot, 0);
+        ADD_FAILURE() << "no exception; expected: " << GetParam().message;
+    }
+    catch (const Velkaro::CException& error)
+    {
+        const std::string text = error.what();
+        EXPECT_TRUE(text.starts_with(GetParam().message)) << text;
+        EXPECT_TRUE(text.ends_with(site)) << text << " does not end with " << site;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Components, ElementFailureTest,
     ::testing::Values(
         ElementFailureCase{"UnknownElementAtTheTop", "<components><bogus title='b'/></components>",
-                           "[XML] (0) Node not existing bogus title = b", "BuildComponentNode"},
+                           "[XML] (0) Node not existing bogus title = b(", "BuildComponentNode", 1749},
         ElementFailureCase{
             "UnknownElementTwoLevelsDown",
             "<components><smartcomponent title='a' x='0' y='0' w='10' h='10'>"
             "<smartcomponent title='b' x='0' y='0' w='5' h='5'><bogus title='c'/></smartcomponent>"
             "</smartcomponent></components>",
-            "[XML]         (2) Node not existing bogus title = c", "BuildComponentNode"},
+            "[XML]         (2) Node not existing bogus title = c(", "BuildComponentNode", 1749},
+        // Only the seven names a widget reads itself are passed over; an
+        // equaliser's "band" elements are its own because its children are
+        // left to it.
+        ElementFailureCase{"BandOutsideAnEqualiser", "<components><band title='b'/></components>",
+                           "[XML] (0) Node not existing band title = b(", "BuildComponentNode", 1749},
         ElementFailureCase{"ElementWithoutTitle", "<components><smartcomponent x='0'/></components>",
-                           "smartcomponent: Attribute (title) required not defined. Parent: root",
-                           kBuilderSource},
+                           "smartcomponent: Attribute (title) required not defined. Parent: root(",
+                           kBuilderSource, 1739},
         ElementFailureCase{"SameTitleInTwoParents",
                            "<components><smartcomponent title='a' x='0' y='0' w='10' h='10'>"
                            "<smartcomponent title='dup' x='0' y='0' w='1' h='1'/></smartcomponent>"
                            "<smartcomponent title='dup' x='0' y='0' w='1' h='1'/></components>",
-                           "Component dup already found.", kBuilderSource},
+                           "Component dup already found.(", kBuilderSource, 1533},
         ElementFailureCase{"IncludeWithChildren",
                            "<components><xmlfile_component title='inc' filename='gui_xml/tree_footer.xml'>"
                            "<smartcomponent title='x'/></xmlfile_component></components>",
-                           "XML File component inc Should not have children", "BuildXMLFileComponentNode"},
+                           "XML File component inc Should not have children(", "BuildXMLFileComponentNode",
+                           1576},
         ElementFailureCase{"IncludeWithoutTitle",
                            "<components><xmlfile_component filename='gui_xml/tree_footer.xml'/></components>",
-                           "Attribute (title) required not defined", kBuilderSource}),
+                           "Attribute (title) required not defined(", kBuilderSource, 1571},
+        ElementFailureCase{"IncludedFileMissing",
+                           "<components><xmlfile_component title='inc' filename='gui_xml/tree_absent.xml'/>"
+                           "</components>",
+                           "File \"gui_xml/tree_absent.xml\" not found. Absolute path : ",
+                           "BuildXMLFileComponentNode", 1687},
+        ElementFailureCase{
+            "IncludedFileWithoutRootnode",
+            "<components><xmlfile_component title='inc' filename='gui_xml/tree_without_root.xml'/>"
+            "</components>",
+            "Node (rootnode in file ", kBuilderSource, 1630}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ComponentTreeTest, UnknownElementEndsTheBuildButKeepsWhatWasBuilt)

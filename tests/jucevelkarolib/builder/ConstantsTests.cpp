@@ -208,6 +208,39 @@ TEST_F(Constants, MissingIncludedFileIsNoError)
     EXPECT_EQ(mBuilder.GetShared().mNumericConstants.count("A"), 1u);
 }
 
+// The messages of an included constants file name fixed lines.
+TEST_F(Constants, IncludeFailuresNameTheirFixedLines)
+{
+    WriteFile(mResources / "gui_xml" / "rootless.xml", "<constants/>");
+    struct Case
+    {
+        const char* children;
+        std::string message;
+        int line;
+    };
+    const Case cases[] = {
+        {"<xmlfile/>", "Attribute (filename) required not defined", 1544},
+        {"<xmlfile filename='gui_xml/rootless.xml'/>", "Node (rootnode in file ", 1552},
+    };
+    for (const Case& c : cases)
+    {
+        mXml = std::make_unique<Xml>(std::string("<constants>") + c.children + "</constants>");
+        try
+        {
+            mBuilder.BuildConstantsAndMacrosNode(mXml->Root(), true);
+            ADD_FAILURE() << c.children << ": no exception";
+        }
+        catch (const Velkaro::CException& error)
+        {
+            const std::string text = error.what();
+            EXPECT_TRUE(text.starts_with(c.message)) << text;
+            EXPECT_TRUE(
+                text.ends_with(std::string("(") + kBuilderSource + ":" + std::to_string(c.line) + ")"))
+                << text;
+        }
+    }
+}
+
 TEST_F(Constants, IncludeCycleIsRefusedInsteadOfRecursing)
 {
     WriteFile(mResources / "gui_xml" / "a.xml",

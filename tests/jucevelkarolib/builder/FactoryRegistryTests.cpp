@@ -100,4 +100,20 @@ TEST_F(FactoryRegistryTest, SharedComponentsAndLegacyInstrumentsAreEntriesOfThei
     EXPECT_TRUE(registry.IsLegacyInstrument("Older Instrument"));
 }
 
+// The widgets that read their own child elements: the builder leaves those
+// children alone instead of building them as components.
+TEST_F(FactoryRegistryTest, TheLibraryLeavesTheChildrenOfWidgetsThatReadThem)
+{
+    ComponentFactoryRegistry registry;
+    RegisterLibraryComponentFactories(registry);
+    for (const char* name : {"double_fader", "double_knob", "envelopeeditor", "fader", "hoverable_knob",
+                             "knob", "modulation-curve", "multibandeq", "opengl_knob", "softvumeter",
+                             "tuto-list", "tuto_text_display", "tuto_zones_selection"})
+    {
+        const ComponentFactoryRegistry::Entry* entry = registry.Find(name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_NE(entry->options & ComponentFactoryRegistry::kChildrenNotWalked, 0u) << name;
+    }
+}
+
 } // namespace

@@ -27,7 +27,8 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("basiccurveeditor", &BasicCurveEditor::Create);
     registry.Add("curve-small-view", &CurveSmallView::Create);
     registry.Add("curve-editor", &CurveEditor::Create);
-    registry.Add("modulation-curve", &ModulationCurve::Create);
+    registry.Add("modulation-curve", &ModulationCurve::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("rangeselector", &RangeSelector::Create);
     registry.Add("joystick", &Joystick::Create);
     registry.Add("distortion-screen", &DistortionScreen::Create);

@@ -36,11 +36,13 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("waveformdisplay", &WaveformDisplay::Create);
     registry.Add("param-label", &ParamLabel::Create);
     registry.Add("spinner", &Spinner::Create);
-    registry.Add("hoverable_knob", &HoverableSlider::Create);
+    registry.Add("hoverable_knob", &HoverableSlider::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("histogram", &Histogram::Create);
     registry.Add("multisegment", &BasicMultiPointEnvelopEditor::Create);
     registry.Add("loopablemultisegment", &LoopableMultipointEnvelopEditor::Create);
-    registry.Add("multibandeq", &MultiBandEQ::Create);
+    registry.Add("multibandeq", &MultiBandEQ::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("vocalfilter", &VocalFilterComponentXY::Create);
     registry.Add("xyparameterpin", &XYParameterPin::Create);
     registry.Add("step-sequencer", &StepSequencer::Create);

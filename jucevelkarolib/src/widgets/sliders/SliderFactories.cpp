@@ -39,7 +39,8 @@ void RegisterSliderComponentFactories(DeclarativeUI::ComponentFactoryRegistry& r
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("double_fader", &DoubleSlider::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
-    registry.Add("opengl_knob", &OpenGLSlider::Create);
+    registry.Add("opengl_knob", &OpenGLSlider::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

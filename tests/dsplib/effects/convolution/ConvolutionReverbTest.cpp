@@ -310,6 +310,35 @@ INSTANTIATE_TEST_SUITE_P(
                       WetCase{"MonoFileOnBothChannels", Layout::MonoFile, 3000, 0.0f, 0.0f},
                       WetCase{"GainAndPreDelay", Layout::Stereo, 2500, -6.0f, 10.0f}));
 
+// While the pre-delay is bypassed its lines still take the input, so a long
+// pre-delay chosen afterwards reads what was played before it. Without an
+// impulse the wet path is the pre-delayed input itself: a jump to 1000 ms
+// reaches back past the change within the first blocks, and silent lines
+// would make the wet output silent there.
+TEST_F(ConvolutionReverbFixture, PreDelayChosenAfterABypassReadsThePlayedHistory)
+{
+    Make();
+    mReverb->SetParameter(Reverb::kWet, 1.0f);
+    mReverb->SetSampleRate(mRate);
+    ReverbRig rig(*mReverb, mRate, false, false);
+    const std::vector<float> x = NoiseSignal(96000, 0.5f, 31);
+    const std::size_t change = 48000;
+    rig.Run(std::vector<float>(x.begin(), x.begin() + change));
+    mReverb->SetParameterPlain(Reverb::kPreDelayMs, 1000.0f);
+    rig.Run(x);
+
+    auto rms = [](const std::vector<float>& v, std::size_t from, std::size_t to)
+    {
+        double sum = 0.0;
+        for (std::size_t i = from; i < to; ++i)
+            sum += static_cast<double>(v[i]) * v[i];
+        return std::sqrt(sum / static_cast<double>(to - from));
+    };
+    const std::size_t from = change + 2400;
+    const std::size_t to = change + 24000;
+    EXPECT_GT(rms(rig.Left(), from, to), 0.5 * rms(x, from, to));
+}
+
 TEST_F(ConvolutionReverbFixture, LengthFactorZeroKeepsTheFirstSampleOnly)
 {
     Make();

@@ -321,7 +321,7 @@ TEST_F(AnimationTest, CreationErrorsNameTheirCause)
         {R"(<animation title="fade" time-ms="300" nb-step="4" type="hide"/>)",
          "Attribute (component) required not defined"},
         {R"(<animation title="fade" component="nothing" time-ms="300" nb-step="4" type="hide"/>)",
-         "Widget (nothing) not found on node fade"},
+         "Widget (nothing) not found on node animation"},
         {R"(<animation title="fade" component="panel" nb-step="4" type="hide"/>)",
          "Attribute (time-ms) required not defined"},
         {R"(<animation title="fade" component="panel" time-ms="300" type="hide"/>)",

@@ -211,7 +211,7 @@ TEST_F(KnobMoverTest, CreationErrorsNameTheirCause)
         {R"(<knob-mover title="m" time-ms="500" nb-step="4" type="show"/>)",
          "Attribute (component) required not defined"},
         {R"(<knob-mover title="m" component="ghost" time-ms="500" nb-step="4" type="show"/>)",
-         "Widget (ghost) not found on node m"},
+         "Widget (ghost) not found on node knob-mover"},
         {R"(<knob-mover title="m" component="overlay" nb-step="4" type="show"/>)",
          "Attribute (time-ms) required not defined"},
         {R"(<knob-mover title="m" component="overlay" time-ms="500" type="show"/>)",
