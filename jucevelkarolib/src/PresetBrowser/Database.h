@@ -42,7 +42,7 @@ public:
     static constexpr int kBusyTimeoutMs = 1000;
 
     // A value bound to a "?" of a statement: user text enters SQL this way
-    // (or through EscapeQuotes), never spliced in raw.
+    // only (Quote is for the product's own constant names).
     using Value = std::variant<std::nullptr_t, int64_t, double, std::string>;
 
     // The row callback: context, column count, column texts (null for SQL

@@ -470,7 +470,8 @@ public:
                           bool sortDescending, int32_t secondSortKey, bool secondSortDescending);
     // The statement filterPresetList runs for options; conditions, when
     // given, gets its conditions (from the first " WHERE " on, the
-    // characteristics' HAVING part included).
+    // characteristics' HAVING part included). A search's text is not in it:
+    // the statement runs with BuildSearchValues(options.mSearchText) bound.
     std::string BuildResultQuery(const ResultOptions& options, std::string* conditions = nullptr) const;
     // The header's switches: they store their argument and reorder the
     // results; they never filter. Without update the rows are shown again
@@ -515,7 +516,14 @@ public:
     virtual std::string GetInstrumentCondition(const std::vector<std::string>& keys,
                                                bool withExclusion) const;
     virtual std::string GetExcludedInstrumentsCondition() const;
+    // The "search_found" column of a search (empty without one): its
+    // pattern is the parameter ?1, bound to BuildSearchValues' value.
     static std::string BuildSearchFoundColumn(const std::string& searchText);
+    // What a statement holding the search column binds: the LIKE pattern of
+    // searchText (its blanks and NUL bytes left out, A-Z lowered, between
+    // "%"s, so a typed "%" or "_" is still a wildcard), or nothing without
+    // a search.
+    static std::vector<Database::Value> BuildSearchValues(const std::string& searchText);
     // distinct: the rows are folded (needed while a join can repeat a preset).
     static std::string BuildResultSelect(const std::string& searchText, bool distinct = true);
     std::string GetResultJoins() const;
@@ -572,6 +580,8 @@ public:
         SmartFilledController* mColumn;
         std::string mStatement;
         const char* mLog;
+        // What mStatement binds (the search's pattern).
+        std::vector<Database::Value> mValues;
     };
     std::vector<MatchingNamesQuery> BuildMatchingNamesQueries(const std::string& resultConditions) const;
     void SetUserBanksOnly(bool on);

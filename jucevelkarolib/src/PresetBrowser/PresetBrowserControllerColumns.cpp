@@ -176,7 +176,7 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
         if (query.mLog != nullptr)
             LogNotice(kTimingCategory, query.mLog);
         std::set<std::string> names;
-        database.execute(query.mStatement, CollectNameSet, &names);
+        database.execute(query.mStatement, query.mValues, CollectNameSet, &names);
         query.mColumn->SetMatchingNames(names);
     }
 }
@@ -196,10 +196,13 @@ PresetBrowserController::BuildMatchingNamesQueries(const std::string& resultCond
     const std::string base = baseStream.str();
     const std::string joins = GetResultJoins() + t.mJoins;
     const std::string searchColumn = BuildSearchFoundColumn(search);
+    const std::vector<Database::Value> searchValues = BuildSearchValues(search);
 
-    const auto add = [&](SmartFilledController& column, const char* log, const std::string& conditions,
-                         const char* alias) {
-        queries.push_back({&column, column.BuildItemsQuery(joins, conditions, alias, searchColumn), log});
+    const auto add =
+        [&](SmartFilledController& column, const char* log, const std::string& conditions, const char* alias)
+    {
+        queries.push_back(
+            {&column, column.BuildItemsQuery(joins, conditions, alias, searchColumn), log, searchValues});
     };
     const auto ready = [](const SmartFilledController& column)
     { return column.IsActive() && column.IsOpen(); };

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -206,24 +208,28 @@ std::string PresetBrowserController::BuildSearchFoundColumn(const std::string& s
 {
     if (searchText.empty())
         return {};
-    std::string compact;
-    for (const char c : searchText)
-        if (c != ' ' && c != '\0')
-            compact += c;
-    std::string pattern = "'%" + Database::EscapeQuotes(compact) + "%'";
-    for (char& c : pattern)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
     // LIKE ignores the case of A-Z, the only letters LOWER changes: the
     // columns are matched as they are stored, which saves a copy of each
     // per row and keystroke.
     // A tag is looked for among the preset's own tags: a join of the tags
     // would repeat each preset once per tag, for DISTINCT to fold again.
-    return ", CASE WHEN REPLACE(pi.name, ' ', '') LIKE " + pattern +
-           " THEN 1 WHEN REPLACE(pi.comment, ' ', '') LIKE " + pattern +
+    return ", CASE WHEN REPLACE(pi.name, ' ', '') LIKE ?1"
+           " THEN 1 WHEN REPLACE(pi.comment, ' ', '') LIKE ?1"
            " THEN 2 WHEN EXISTS (SELECT 1 FROM Preset_Tags spt JOIN Tags sta ON sta.key_id = spt.tag_key"
-           " WHERE spt.preset_key = pi.key_id AND REPLACE(sta.name, ' ', '') LIKE " +
-           pattern + ") THEN 3 END search_found ";
+           " WHERE spt.preset_key = pi.key_id AND REPLACE(sta.name, ' ', '') LIKE ?1) THEN 3 END "
+           "search_found ";
+}
+
+std::vector<Database::Value> PresetBrowserController::BuildSearchValues(const std::string& searchText)
+{
+    if (searchText.empty())
+        return {};
+    std::string pattern = "%";
+    for (const char c : searchText)
+        if (c != ' ' && c != '\0')
+            pattern += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    pattern += '%';
+    return {std::move(pattern)};
 }
 
 std::string PresetBrowserController::BuildResultSelect(const std::string& searchText, bool distinct)
@@ -398,7 +404,8 @@ void PresetBrowserController::RunResultQueryNow()
         mResultRows.clear();
         mNarrowing.mCategories.clear();
         ResultRowSink sink{mResultRows, mNarrowing.mCategories};
-        const int code = database.execute(statement, AddResultRow, &sink);
+        const int code =
+            database.execute(statement, BuildSearchValues(mResultOptions.mSearchText), AddResultRow, &sink);
         if (mRandomOrder)
             ShuffleResultRows(mResultRows.begin(), mResultRows.end(), mRandomEngine);
         mNarrowing.mValid = code == 0 && !mRandomOrder && !mResultOptions.mRecentlyOpenedOnly &&
@@ -427,11 +434,12 @@ void PresetBrowserController::SubmitResultQuery()
     auto reply = std::make_shared<QueryReply>();
     reply->mGeneration = mQueryGeneration;
     std::string statement = BuildResultQuery(mResultOptions, &reply->mConditions);
-    std::vector<std::string> columnStatements;
+    std::vector<Database::Value> values = BuildSearchValues(mResultOptions.mSearchText);
+    std::vector<std::pair<std::string, std::vector<Database::Value>>> columnStatements;
     for (MatchingNamesQuery& query : BuildMatchingNamesQueries(reply->mConditions))
     {
         reply->mColumns.push_back(query.mColumn);
-        columnStatements.push_back(std::move(query.mStatement));
+        columnStatements.emplace_back(std::move(query.mStatement), std::move(query.mValues));
     }
     GetLogger().Log("database", CLog::Debug, "[Filter Query] (worker) ", statement);
     if (!mQueryWorker)
@@ -440,9 +448,9 @@ void PresetBrowserController::SubmitResultQuery()
     // The job holds no pointer to the controller: what it read goes back
     // through the token, and only to a controller still there.
     mQueryWorker->Submit(
-        [reply, statement = std::move(statement), columnStatements = std::move(columnStatements),
-         token = std::weak_ptr<QueryToken>(mQueryToken)](Database* database,
-                                                         const std::atomic<bool>& cancelled)
+        [reply, statement = std::move(statement), values = std::move(values),
+         columnStatements = std::move(columnStatements), token = std::weak_ptr<QueryToken>(mQueryToken)](
+            Database* database, const std::atomic<bool>& cancelled)
         {
             if (database == nullptr)
                 reply->mFailed = true;
@@ -453,14 +461,15 @@ void PresetBrowserController::SubmitResultQuery()
                 DatabaseTransaction read(*database);
                 ResultRowSink sink{reply->mRows, reply->mCategories};
                 DatabaseReadWorker::CancellableRows rows{AddResultRow, &sink, &cancelled};
-                database->execute(statement, &DatabaseReadWorker::CancellableRows::Forward, &rows);
-                for (const std::string& columnStatement : columnStatements)
+                database->execute(statement, values, &DatabaseReadWorker::CancellableRows::Forward, &rows);
+                for (const auto& [columnStatement, columnValues] : columnStatements)
                 {
                     if (cancelled.load())
                         break;
                     DatabaseReadWorker::CancellableRows names{CollectNameSet, &reply->mNames.emplace_back(),
                                                               &cancelled};
-                    database->execute(columnStatement, &DatabaseReadWorker::CancellableRows::Forward, &names);
+                    database->execute(columnStatement, columnValues,
+                                      &DatabaseReadWorker::CancellableRows::Forward, &names);
                 }
                 read.Commit();
             }

@@ -173,7 +173,7 @@ TEST_F(PresetQueryWorker, InstallsTheRowsAndColumnNamesOfTheSameQueryOnTheMessag
 {
     auto browser = MakeBrowser(300);
     browser->GetFilterTypesController().SetSelectedItems({"Pad"}, false);
-    for (const std::string text : {"", "preset 1", "preset 29", "nothing like it"})
+    for (const std::string text : {"", "preset 1", "preset 29", "nothing like it", "1_", "'%9", "o'; --"})
     {
         Search(*browser, text);
         const std::vector<std::string> expectedRows = Names(*browser);

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "jucevelkarolib/src/PresetBrowser/PacksController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/jucevelkarolib/PresetBrowser/SqliteShell.h"
 #include "tests/support/TempRoot.h"
@@ -159,8 +162,20 @@ TEST_F(ResultQueryTest, SearchIgnoresBlanksAndCaseAndTakesHostileTextAsText)
         std::vector<std::string> mNames;
     };
     const Case cases[] = {
-        {"o'b", {"O'Brien"}}, {"ALP HA", {"Alpha"}},  {"round", {"beta"}}, {"warmtone", {"Echo"}},
-        {kDrop, {kDrop}},     {"ÜBER", {"Über Pad"}}, {kLong, {kLong}},    {"zzz", {}},
+        {"o'b", {"O'Brien"}},
+        {"ALP HA", {"Alpha"}},
+        {"round", {"beta"}},
+        {"warmtone", {"Echo"}},
+        {kDrop, {kDrop}},
+        {"ÜBER", {"Über Pad"}},
+        {kLong, {kLong}},
+        {"zzz", {}},
+        // A typed "_" stands for any one character, as LIKE reads it.
+        {"0_", {"100%"}},
+        {"_id;", {kDrop}},
+        {"; drop", {kDrop}},
+        {"'%", {kDrop, "O'Brien"}},
+        {"'; DELETE FROM Preset_Id; --", {}},
     };
     for (const Case& c : cases)
     {
@@ -171,6 +186,33 @@ TEST_F(ResultQueryTest, SearchIgnoresBlanksAndCaseAndTakesHostileTextAsText)
     EXPECT_EQ(Names().size(), Reference("SELECT hex(pi.name) " + kVisible + ";").size())
         << "a typed % is a wildcard";
     EXPECT_EQ(RunSqliteShell(mPath, "PRAGMA integrity_check; SELECT COUNT(*) FROM Preset_Id;"), "ok\n10");
+}
+
+// The typed text reaches SQLite as a bound value only: neither the result
+// statement nor an open column's statement holds it, quoted or not, and
+// both find what the text finds.
+TEST_F(ResultQueryTest, TheSearchTextIsBoundNotWrittenIntoTheStatements)
+{
+    const std::string text = "o'b";
+    mBrowser.GetPacksController().SetOpen(true);
+    mBrowser.filterPresetList(text, false, false, false, false, false, 1, false, 3, false);
+    EXPECT_EQ(Names(), std::vector<std::string>{"O'Brien"});
+    EXPECT_EQ(mBrowser.GetPacksController().GetMatchingNames(), (std::set<std::string>{"Mine"}));
+
+    const std::vector<Database::Value> expected{std::string("%o'b%")};
+    EXPECT_EQ(PresetBrowserController::BuildSearchValues(text), expected);
+    EXPECT_EQ(PresetBrowserController::BuildSearchValues(" A_B% "),
+              (std::vector<Database::Value>{std::string("%a_b%%")}));
+    EXPECT_TRUE(PresetBrowserController::BuildSearchValues("").empty());
+    const std::string statement = mBrowser.BuildResultQuery(mBrowser.GetResultOptions());
+    EXPECT_EQ(statement.find("o'"), std::string::npos) << statement;
+    const auto queries = mBrowser.BuildMatchingNamesQueries(mBrowser.GetLastFilterConditions());
+    ASSERT_FALSE(queries.empty());
+    for (const auto& query : queries)
+    {
+        EXPECT_EQ(query.mStatement.find("o'"), std::string::npos) << query.mStatement;
+        EXPECT_EQ(query.mValues, expected) << query.mStatement;
+    }
 }
 
 TEST_F(ResultQueryTest, RowsCarryTheirColumns)
@@ -323,10 +365,18 @@ TEST_F(ResultQueryTest, TypingASearchGivesTheRowsOfItsWholeStatement)
                          "INSERT INTO Tags (key_id, name) VALUES (2, 'Echoes');"
                          "INSERT INTO Preset_Tags (preset_key, tag_key) VALUES (7, 2);"),
               0);
+    // The search's pattern written in for the sqlite3 program (these texts
+    // hold no quote).
     const auto statementRows = [&]
     {
-        return Reference("SELECT hex(pName) FROM (" + mBrowser.BuildResultQuery(mBrowser.GetResultOptions()) +
-                         ");");
+        const PresetBrowserController::ResultOptions& options = mBrowser.GetResultOptions();
+        std::string statement = mBrowser.BuildResultQuery(options);
+        const std::vector<Database::Value> values =
+            PresetBrowserController::BuildSearchValues(options.mSearchText);
+        for (std::size_t at = statement.find("?1"); !values.empty() && at != std::string::npos;
+             at = statement.find("?1", at))
+            statement.replace(at, 2, Database::Quote(std::get<std::string>(values.front())));
+        return Reference("SELECT hex(pName) FROM (" + statement + ");");
     };
     const auto type = [&](const std::string& text)
     { mBrowser.filterPresetList(text, false, false, false, false, false, 1, false, 3, false); };
