@@ -1,5 +1,6 @@
 // Loading and saving of XML files (declared in XmlTools.h).
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -55,21 +56,42 @@ bool ReadText(const std::string& path, std::string& text)
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file.is_open())
         return false;
-    const std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Read in one piece where the size is known (a contents file is some
+    // megabytes); a stream without one (a pipe) is read to its end.
+    std::string contents;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size > 0 && file)
+    {
+        contents.resize(static_cast<std::size_t>(size));
+        file.read(contents.data(), size);
+        contents.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+    }
+    else
+    {
+        file.clear();
+        contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     if (contents.find_first_not_of('\n') == std::string::npos)
         return true;
 
-    text.reserve(text.size() + contents.size());
-    for (std::size_t i = 0; i < contents.size(); ++i)
+    // Line ends become spaces; the CR of a CR LF goes.
+    const std::size_t start = text.size();
+    text.resize(start + contents.size());
+    char* out = text.data() + start;
+    const std::size_t count = contents.size();
+    for (std::size_t i = 0; i < count; ++i)
     {
         const char c = contents[i];
         if (c == '\n')
-            text += ' ';
-        else if (c == '\r' && i + 1 < contents.size() && contents[i + 1] == '\n')
-            continue; // the CR of a CR LF line end
+            *out++ = ' ';
+        else if (c == '\r' && i + 1 < count && contents[i + 1] == '\n')
+            continue;
         else
-            text += c;
+            *out++ = c;
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
     return true;
 }
 

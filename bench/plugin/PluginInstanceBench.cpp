@@ -271,13 +271,20 @@ bool StartAndSound(CVst3Instance& instance, double* firstBlockSeconds = nullptr,
     return peak >= 1e-4f;
 }
 
+// Construction to sound of the process's first instance, which loads the
+// engine and converts the default sample; negative until one has sounded.
+double gFirstInstanceSeconds = -1.0;
+
 // Construction (create, initialize, set up, activate) to the first block
 // that sounds a note struck in the first block, the default preset's samples
-// loaded. "first_block_ms": construction to the end of the first block;
+// loaded. "sound_ms": the median of the row's times (the row's time is their
+// mean); "first_block_ms": construction to the end of the first block;
 // "initialized_ms" and "active_ms": construction to the end of initialize and
-// of setActive.
+// of setActive; "process_first_ms": the same as the row's time for the first
+// instance the process made (the row's own first when it runs first).
 void BM_InstanceConstructionToSound(benchmark::State& state)
 {
+    std::vector<double> sounded;
     std::vector<double> firstBlocks;
     std::vector<double> created;
     std::vector<double> started;
@@ -299,19 +306,25 @@ void BM_InstanceConstructionToSound(benchmark::State& state)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (peak < 1e-4f && std::chrono::steady_clock::now() < deadline)
             peak = block.Run(kInstanceMaxBlock);
-        state.SetIterationTime(SecondsSince(start));
+        const double toSound = SecondsSince(start);
+        state.SetIterationTime(toSound);
         if (peak < 1e-4f)
         {
             state.SkipWithError("the instance never sounded");
             return;
         }
+        sounded.push_back(toSound);
+        if (gFirstInstanceSeconds < 0.0)
+            gFirstInstanceSeconds = toSound;
         state.PauseTiming();
         instance.reset();
         state.ResumeTiming();
     }
+    state.counters["sound_ms"] = MedianSeconds(sounded) * 1e3;
     state.counters["first_block_ms"] = MedianSeconds(firstBlocks) * 1e3;
     state.counters["initialized_ms"] = MedianSeconds(created) * 1e3;
     state.counters["active_ms"] = MedianSeconds(started) * 1e3;
+    state.counters["process_first_ms"] = gFirstInstanceSeconds * 1e3;
 }
 BENCHMARK(BM_InstanceConstructionToSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -21,9 +21,13 @@ namespace Velkaro::engine
 // dither is seeded from the frames), so a shared record holds the same bits
 // each loader would have built.
 //
-// A record is found again only while some loader still holds it (the list
-// keeps weak references) and only while its file is unchanged (device,
-// inode, size, modification and change times). Two loaders asking for one
+// A record is found again only while its file is unchanged (device, inode,
+// size, modification and change times), and only while some loader still
+// holds it (the list keeps weak references), except the records of the
+// factory samples (files under the kept folder): those stay for the life of
+// the process, so an instance started after the others have closed plays its
+// default sample at once instead of converting it again. The factory set is
+// small and fixed, so what they hold is bounded. Two loaders asking for one
 // file at once build it once: the second waits for the first.
 //
 // Freeing stays where the loaders' resource lists put it: every loader gets
@@ -33,6 +37,12 @@ namespace Velkaro::engine
 // nothing).
 //
 // Threads: the loaders' worker threads; never the audio thread.
+
+// The folder of the factory samples shipped beside the engine's library
+// ("<bundle>/Contents/Resources/Samples/Factory/", ending with "/"), found
+// once per process; empty when the library's own path is unknown.
+const std::string& FactorySamplesFolder();
+
 template <typename Data> class SharedSampleRecords
 {
 public:
@@ -76,6 +86,7 @@ public:
                 slot = std::make_shared<Entry>();
             entry = slot;
         }
+        const bool kept = IsUnderKeptFolder(path);
         std::shared_ptr<Data> record;
         {
             std::lock_guard<std::mutex> building(entry->mBuildMutex);
@@ -86,12 +97,30 @@ public:
                 if (!record || record->mNumFrames == 0)
                     return record;
                 entry->mRecord = record;
+                if (kept)
+                    entry->mKept = record;
             }
         }
         return ForOneLoader(std::move(record));
     }
 
+    // Records of files under folder (a path ending with "/") are kept from
+    // their next build on; an empty folder keeps none. The factory samples
+    // folder until changed.
+    void SetKeptFolder(std::string folder)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mKeptFolder = std::move(folder);
+    }
+
 private:
+    bool IsUnderKeptFolder(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return !mKeptFolder.empty() && path.size() > mKeptFolder.size() &&
+               path.compare(0, mKeptFolder.size(), mKeptFolder) == 0;
+    }
+
     // Each loader counts its own references, as its resource list expects
     // (it frees a record once its entry is the last reference): the handle
     // has its own count and holds the shared record until that count ends,
@@ -110,12 +139,14 @@ private:
     {
         std::mutex mBuildMutex; // held while the record is built
         std::weak_ptr<Data> mRecord;
+        std::shared_ptr<Data> mKept; // a factory sample's record, never let go
     };
 
-    SharedSampleRecords() = default;
+    SharedSampleRecords() : mKeptFolder(FactorySamplesFolder()) {}
 
-    std::mutex mMutex; // guards mEntries, never held while a record is built
+    std::mutex mMutex; // guards mEntries and mKeptFolder, never held while a record is built
     std::map<Key, std::shared_ptr<Entry>> mEntries;
+    std::string mKeptFolder;
 };
 
 } // namespace Velkaro::engine

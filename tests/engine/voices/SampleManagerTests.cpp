@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -457,6 +458,39 @@ TEST_F(SampleManagerTest, LoadersOfOneFileShareItsRecordUntilTheFileChanges)
         EXPECT_NE(CountedRecord::sDestroyer.load(), std::this_thread::get_id());
     }
     EXPECT_EQ(CountedRecord::sLive, 0);
+}
+
+// A factory sample's record stays after its last loader lets go, so the
+// next loader (a later instance's zone) takes it without building it again;
+// any other file's record goes with its last loader.
+TEST_F(SampleManagerTest, FactorySampleRecordsOutliveTheirLoaders)
+{
+    using Velkaro::engine::SharedSampleRecords;
+    std::filesystem::create_directories(mRoot.File("factory"));
+    SharedSampleRecords<CountedRecord>::Instance().SetKeptFolder(mRoot.File("factory") + "/");
+    const std::string factory = Wav("factory/saw.wav", 1, 44100, 500);
+    const std::string own = Wav("own.wav", 1, 44100, 300);
+    const CountedRecord* factoryRecord = nullptr;
+    {
+        SampleManager<CountedRecord> first;
+        const CountedRecord* taken = nullptr;
+        first.RequestLoad(Bytes(factory));
+        ASSERT_EQ(ServeUntilIdle(first, taken), 1);
+        factoryRecord = taken;
+        first.RequestLoad(Bytes(own));
+        ASSERT_EQ(ServeUntilIdle(first, taken), 1);
+        EXPECT_EQ(taken->mNumFrames, 300u);
+    }
+    EXPECT_EQ(CountedRecord::sLive, 1) << "the factory record went, or the other file's stayed";
+    {
+        SampleManager<CountedRecord> later;
+        const CountedRecord* taken = nullptr;
+        later.RequestLoad(Bytes(factory));
+        ASSERT_EQ(ServeUntilIdle(later, taken), 1);
+        EXPECT_EQ(taken, factoryRecord);
+        EXPECT_EQ(CountedRecord::sLive, 1);
+    }
+    SharedSampleRecords<CountedRecord>::Instance().SetKeptFolder(std::string());
 }
 
 TEST_F(SampleManagerTest, TeardownDuringALoadWaitsForItAndFreesItsRecord)

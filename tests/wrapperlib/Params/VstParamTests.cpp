@@ -242,6 +242,25 @@ TEST(BaseParameter, ListenersAreKeptOnceAndUnknownRemovalFails)
 
 // A listener that removes itself while being told must not break the walk
 // over the others.
+// Parameters given equal item lists (every instance's copy of one list
+// parameter) hold one list between them; a list that differs in any item
+// is its own, and each answers its own items.
+TEST(BaseParameter, EqualItemListsAreHeldOnce)
+{
+    const std::vector<std::string> shapes = {"Sine", "Saw", "Square"};
+    InternalParam first(1, "Shape", true, shapes, "", 0.0f);
+    InternalParam second(2, "Shape", true, std::vector<std::string>(shapes), "", 0.0f);
+    InternalParam other(3, "Shape", true, {"Sine", "Saw", "Pulse"}, "", 0.0f);
+    InternalParam plain(4, "Level", false, {}, "dB", 0.0f);
+    EXPECT_EQ(&first.GetItems(), &second.GetItems());
+    EXPECT_NE(&other.GetItems(), &first.GetItems());
+    EXPECT_EQ(first.GetItems(), shapes);
+    EXPECT_EQ(other.GetItems()[2], "Pulse");
+    EXPECT_EQ(other.GetItemCount(), 3u);
+    EXPECT_TRUE(plain.GetItems().empty());
+    EXPECT_EQ(plain.GetItemCount(), 0u);
+}
+
 TEST(BaseParameter, ListenerMayRemoveItselfDuringNotification)
 {
     struct SelfRemoving : IParamListener

@@ -2,13 +2,16 @@
 
 #include "wrapperlib/src/Params/ParamInterface.h"
 
+#include <memory>
 #include <unordered_set>
 
 namespace Velkaro::WrapperLib
 {
 
 // What every parameter object keeps: id, name, items, units, default, the
-// stored value with its changed mark, and the listeners.
+// stored value with its changed mark, and the listeners. The items are
+// immutable and shared by every parameter of the process given the same list
+// (the instances of a process hold the same lists, some hundred items long).
 //
 // Not locked: listeners are added, removed and notified on the message thread
 // only, never from inside a notification of the same parameter.
@@ -32,7 +35,7 @@ public:
     std::uint32_t GetId() const override { return mId; }
     float GetDefaultValue() const override { return mDefaultValue; }
     bool IsList() const override { return mIsList; }
-    std::uint32_t GetItemCount() const override { return static_cast<std::uint32_t>(mItems.size()); }
+    std::uint32_t GetItemCount() const override { return static_cast<std::uint32_t>(mItems->size()); }
     void NotifyListeners(std::int32_t source) override;
     void AttachListener(IParamListener* listener) override { AddListener(listener); }
     bool DetachListener(IParamListener* listener) override { return RemoveListener(listener); }
@@ -49,7 +52,7 @@ public:
     void SetChanged(bool changed) { mChanged = changed; }
     const std::string& GetUnits() const { return mUnits; }
     void SetUnits(const std::string& units) { mUnits = units; }
-    const std::vector<std::string>& GetItems() const { return mItems; }
+    const std::vector<std::string>& GetItems() const { return *mItems; }
     bool HasListener(IParamListener* listener) const { return mListeners.count(listener) != 0; }
     bool HasListeners() const { return !mListeners.empty(); }
     std::size_t GetListenerCount() const { return mListeners.size(); }
@@ -62,7 +65,7 @@ private:
     std::string mName;
     bool mIsList;
     std::unordered_set<IParamListener*> mListeners;
-    std::vector<std::string> mItems;
+    std::shared_ptr<const std::vector<std::string>> mItems; // never null
     std::string mUnits;
     bool mNotifying{false};
     bool mChanged{false};

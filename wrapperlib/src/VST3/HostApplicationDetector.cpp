@@ -94,7 +94,8 @@ HostKind HostApplicationDetector::Detect()
 {
     // No main bundle on this platform: the hosting-service case cannot occur,
     // and its bundle name would be empty.
-    return DetectFromPath(GetHostFullPath());
+    static const HostKind kind = DetectFromPath(GetHostFullPath());
+    return kind;
 }
 
 HostKind HostApplicationDetector::DetectFromPath(const std::string& fullPath, const std::string& bundleName)

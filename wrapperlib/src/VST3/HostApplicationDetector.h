@@ -8,13 +8,14 @@ namespace Velkaro::WrapperLib
 {
 
 // Tells which program hosts the plug-in from the running executable's path.
-// Nothing is cached: the path is fixed for the process, and callers ask
-// again whenever they need the kind. Any thread; allocates.
+// The path is fixed for the process, so the running process's kind is found
+// once and then answered from memory: the contents read asks for every
+// parameter it reads. Any thread; DetectFromPath allocates.
 class HostApplicationDetector
 {
 public:
     // The kind of the running process (GetHostFullPath; Unknown when the path
-    // cannot be read).
+    // cannot be read), found on the first call.
     static HostKind Detect();
 
     // The kind for an executable path. bundleName replaces path and file

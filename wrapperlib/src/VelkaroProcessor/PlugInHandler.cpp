@@ -81,7 +81,6 @@ private:
 
 PlugInHandler::PlugInHandler(std::string name, Processor::IProcessorFactory* factory) : mName(std::move(name))
 {
-    mNameMap.max_load_factor(1.0f);
     if (factory != nullptr)
     {
         try
@@ -161,21 +160,21 @@ bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferi
         log.Log("process", CLog::Error, "Processor init failed");
         return false;
     }
-    if (clearMaps)
+    std::vector<EngineParameterTable::Report> reports;
+    if (clearMaps || !mTable)
     {
-        mNameMap.clear();
-        mIdMap.clear();
-        mInfoByKey.clear();
-        mFactsByKey.clear();
         mKeyOffset = 0;
     }
     else
     {
-        mKeyOffset = static_cast<uint32_t>(mIdMap.size());
+        reports = mTable->GetReports();
+        mKeyOffset = static_cast<uint32_t>(mTable->GetKeyCount());
     }
+    const std::size_t firstOwn = reports.size();
 
     const ProcessorInfo* reported = processor->GetInfo();
     const int32_t count = reported != nullptr ? reported->mParameterNumber : 0;
+    reports.reserve(reports.size() + static_cast<std::size_t>(std::max(0, count)));
     for (int32_t i = 0; i < count; ++i)
     {
         ParameterInfo info;
@@ -190,30 +189,23 @@ bool PlugInHandler::InitProcessor(IProcessor* processor, Rebufferizer& rebufferi
                     i);
             return false;
         }
-        const uint32_t key = mKeyOffset + id;
-        const std::string name(info.mName, strnlen(info.mName, sizeof(info.mName)));
-        auto named = mNameMap.find(name);
-        if (named != mNameMap.end())
-        {
-            named->second = key;
-            log.Log("process", CLog::Error, "Duplicate param name: ", name, ", idx: ", i, ", paramId:", key);
-        }
-        else
-        {
-            mNameMap.emplace(name, key);
-        }
-        auto keyed = mIdMap.find(key);
-        if (keyed != mIdMap.end())
-        {
-            keyed->second = info;
-            log.Log("process", CLog::Error, "Duplicate param id: ", key, " for param: ", name, ", idx: ", i);
-        }
-        else
-        {
-            mIdMap.emplace(key, info);
-        }
+        reports.push_back(EngineParameterTable::Report{mKeyOffset + id, info});
     }
-    IndexParameterInfos();
+    mTable = EngineParameterTable::Share(std::move(reports));
+    for (const EngineParameterTable::Duplicate& duplicate : mTable->GetDuplicates())
+    {
+        if (duplicate.mIndex < firstOwn)
+            continue; // logged when the earlier processor's records came in
+        const EngineParameterTable::Report& report = mTable->GetReports()[duplicate.mIndex];
+        const std::string name = EngineParameterTable::NameOf(report.mInfo);
+        const std::size_t index = duplicate.mIndex - firstOwn;
+        if (duplicate.mSameName)
+            log.Log("process", CLog::Error, "Duplicate param name: ", name, ", idx: ", index,
+                    ", paramId:", report.mKey);
+        else
+            log.Log("process", CLog::Error, "Duplicate param id: ", report.mKey, " for param: ", name,
+                    ", idx: ", index);
+    }
     if (count == 0)
         log.Log("process", CLog::Error,
                 "assert fail  => inProcessor.GetInfo().mParameterNumber != 0\nat file : ", "PlugInHandler +",
@@ -418,10 +410,7 @@ bool PlugInHandler::TerminateOwnProcessor()
         log.Log("process", CLog::Error, "Rebufferizer Terminate failed");
     if (mProcessor == nullptr || !mProcessor->Terminate())
         return false;
-    mNameMap.clear();
-    mIdMap.clear();
-    mInfoByKey.clear();
-    mFactsByKey.clear();
+    mTable.reset();
     mInitialized = false;
     mUntouchedSinceSetUp.store(false, std::memory_order_relaxed);
     return true;
@@ -466,34 +455,16 @@ uint32_t PlugInHandler::GetLatency() const noexcept
 
 bool PlugInHandler::GetParamIdFromName(std::string_view name, int32_t& key) const
 {
-    auto found = mNameMap.find(name);
-    if (found == mNameMap.end())
+    uint32_t found = 0;
+    if (!mTable || !mTable->FindKey(name, found))
         return false;
-    key = static_cast<int32_t>(found->second);
+    key = static_cast<int32_t>(found);
     return true;
 }
 
 const ParameterInfo* PlugInHandler::FindParameterInfo(uint32_t key) const noexcept
 {
-    if (key < mInfoByKey.size())
-        return mInfoByKey[key];
-    auto found = mIdMap.find(key);
-    return found != mIdMap.end() ? &found->second : nullptr;
-}
-
-void PlugInHandler::IndexParameterInfos()
-{
-    mInfoByKey.clear();
-    mFactsByKey.clear();
-    if (mIdMap.empty() || mIdMap.rbegin()->first > 4u * mIdMap.size())
-        return; // sparse keys: the map alone
-    mInfoByKey.assign(static_cast<std::size_t>(mIdMap.rbegin()->first) + 1, nullptr);
-    mFactsByKey.assign(mInfoByKey.size(), KeyFacts{});
-    for (const auto& [key, info] : mIdMap)
-    {
-        mInfoByKey[key] = &info;
-        mFactsByKey[key] = KeyFacts{info.mValuesNb, true, info.mName[0] != '\0'};
-    }
+    return mTable ? mTable->Find(key) : nullptr;
 }
 
 PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParamRef& parameter,
@@ -504,15 +475,8 @@ PlugInHandler::PacketStatus PlugInHandler::MakeParameterPacket(const EngineParam
     packet.mSampleOffset = 0;
     if (!mInitialized)
         return PacketStatus::NotInitialised;
-    KeyFacts facts;
-    if (parameter.engineKey < mFactsByKey.size())
-    {
-        facts = mFactsByKey[parameter.engineKey];
-    }
-    else if (const ParameterInfo* info = FindParameterInfo(parameter.engineKey))
-    {
-        facts = KeyFacts{info->mValuesNb, true, info->mName[0] != '\0'};
-    }
+    const EngineParameterTable::KeyFacts facts =
+        mTable ? mTable->GetFacts(parameter.engineKey) : EngineParameterTable::KeyFacts{};
     if (!facts.mKnown)
         return PacketStatus::UnknownKey;
     if (!facts.mNamed)

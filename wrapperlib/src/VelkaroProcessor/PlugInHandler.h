@@ -14,6 +14,7 @@
 
 #include "engine/processor/ProcessorFactoryInterface.h"
 #include "wrapperlib/src/VelkaroProcessor/EngineParamRef.h"
+#include "wrapperlib/src/VelkaroProcessor/EngineParameterTable.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessorFactories.h"
 #include "wrapperlib/src/VelkaroProcessor/Rebufferizer.h"
 
@@ -88,7 +89,10 @@ public:
     bool IsInitialized() const noexcept { return mInitialized; }
     const std::string& GetName() const noexcept { return mName; }
     bool HasProcessor() const noexcept { return mProcessor != nullptr; }
-    uint32_t GetKeyCount() const noexcept { return static_cast<uint32_t>(mIdMap.size()); }
+    uint32_t GetKeyCount() const noexcept
+    {
+        return mTable ? static_cast<uint32_t>(mTable->GetKeyCount()) : 0u;
+    }
     // True when a value the engine answers GetParameter or GetParameterData
     // with may have moved since the last call: a value or data set, a
     // set-up, a reset, or an engine block that did not report its read-back
@@ -170,30 +174,9 @@ protected:
 
     Processor::IProcessor* mProcessor = nullptr;
     std::string mName;
-    std::map<uint32_t, Processor::ParameterInfo> mIdMap;
-    // mIdMap's records by key (keys are dense from 0), and the two facts of
-    // each that the packet path reads for every value it sends, side by side
-    // (the records themselves are large and scattered). Rebuilt whenever
-    // mIdMap changes.
-    struct KeyFacts
-    {
-        int32_t mValuesNb = 0;
-        bool mKnown = false;
-        bool mNamed = false;
-    };
-    std::vector<const Processor::ParameterInfo*> mInfoByKey;
-    std::vector<KeyFacts> mFactsByKey;
-    void IndexParameterInfos();
-    // Looked up by view: binding a slot looks up every parameter's name.
-    struct NameHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept
-        {
-            return std::hash<std::string_view>{}(text);
-        }
-    };
-    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> mNameMap;
+    // The processor's parameter records by key and by name, shared with every
+    // handler whose processor reported the same; null until initialised.
+    std::shared_ptr<const EngineParameterTable> mTable;
     bool mInitialized = false;
     // The rate of the engine's last set-up, while it has neither processed
     // nor taken a value since: a set-up at that rate would redo the same

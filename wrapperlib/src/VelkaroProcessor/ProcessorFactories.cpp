@@ -7,12 +7,44 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 
 namespace Velkaro::WrapperLib
 {
 
 using Processor::IProcessorFactory;
 using Processor::ProcessorFactoryEntry;
+
+namespace
+{
+
+// One more reference to each engine library opened, never given back: the
+// library stays mapped after the last instance closes, and with it what the
+// engine shares across its instances (converted factory samples, its tables),
+// so an instance a host opens later starts without building them again. The
+// list is never destroyed, so no exit-time destructor unloads a library whose
+// workers may still run.
+void KeepEngineLibraryLoaded(const std::string& path)
+{
+    static std::mutex* const mutex = new std::mutex();
+    static auto* const kept = new std::map<std::string, std::unique_ptr<DynamicLibrary>>();
+    std::lock_guard<std::mutex> lock(*mutex);
+    std::unique_ptr<DynamicLibrary>& library = (*kept)[path];
+    if (library)
+        return;
+    library = std::make_unique<DynamicLibrary>();
+    if (!library->Load(path, false))
+    {
+        GetLogger().Log("process", CLog::Warning, "The engine library is not kept loaded - Path = ", path,
+                        " Error : ", library->GetLastError());
+        kept->erase(path);
+    }
+}
+
+} // namespace
 
 ProcessorFactories LoadProcessorFactories(DynamicLibrary& library, const std::string& path)
 {
@@ -65,6 +97,7 @@ ProcessorFactories LoadProcessorFactories(DynamicLibrary& library, const std::st
         log->Log("process", CLog::Info, " -- Version : ", text(made.mVersionText));
         log->Log("process", CLog::Info, " -- Vendor  : ", text(made.mVendorText));
         log->Log("process", CLog::Info, " -- Name    : ", text(made.mProductNameText));
+        KeepEngineLibraryLoaded(path);
         return factories;
     }
     catch (const std::exception&)

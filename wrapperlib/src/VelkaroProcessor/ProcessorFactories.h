@@ -22,6 +22,9 @@ struct ProcessorFactories
 
 // Opens `path` into `library` (closing what it held) and creates the
 // factories; both are null on any failure, with a log line that says why.
+// A library that gave its factories stays loaded for the rest of the process,
+// whatever becomes of `library`: what the engine shares across its instances
+// outlives the last instance's close.
 ProcessorFactories LoadProcessorFactories(DynamicLibrary& library, const std::string& path);
 
 // Destroys both factories of the pair and clears it.

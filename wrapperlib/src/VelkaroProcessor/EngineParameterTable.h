@@ -1,0 +1,92 @@
+#pragma once
+
+// The parameter records one engine processor reports (key and record, in the
+// order reported), indexed by key and by name. Built once and never changed
+// afterwards, so the handlers of every instance whose processor reports the
+// same records share one table (Share): an engine reports some thousand
+// records of 288 bytes each, the same in every instance.
+//
+// Any thread: a table is immutable once built; Share serialises on its own
+// lock and runs on the controller thread only.
+
+#include "engine/processor/ProcessorRecords.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+
+class EngineParameterTable
+{
+public:
+    struct Report
+    {
+        uint32_t mKey = 0;
+        Processor::ParameterInfo mInfo{};
+    };
+
+    // A name or key reported twice: the later report wins, as it always has,
+    // and the handler logs each one.
+    struct Duplicate
+    {
+        bool mSameName = false; // else the same key
+        std::size_t mIndex = 0; // the later report's place in the list
+    };
+
+    // The two facts of a record the packet path reads for every value it
+    // sends, kept side by side (the records themselves are large).
+    struct KeyFacts
+    {
+        int32_t mValuesNb = 0;
+        bool mKnown = false;
+        bool mNamed = false;
+    };
+
+    explicit EngineParameterTable(std::vector<Report> reports);
+    EngineParameterTable(const EngineParameterTable&) = delete;
+    EngineParameterTable& operator=(const EngineParameterTable&) = delete;
+
+    // A table of exactly these reports: one already held by another handler
+    // when its reports are byte for byte the same, else a new one.
+    static std::shared_ptr<const EngineParameterTable> Share(std::vector<Report> reports);
+
+    const std::vector<Report>& GetReports() const noexcept { return mReports; }
+    const std::vector<Duplicate>& GetDuplicates() const noexcept { return mDuplicates; }
+    std::size_t GetKeyCount() const noexcept { return mByKey.size(); }
+    // The record reported under key (the last one), or null.
+    const Processor::ParameterInfo* Find(uint32_t key) const noexcept;
+    // The facts of key; unknown for a key no record has.
+    KeyFacts GetFacts(uint32_t key) const noexcept;
+    bool FindKey(std::string_view name, uint32_t& key) const;
+
+    static std::string NameOf(const Processor::ParameterInfo& info);
+
+private:
+    bool SameReports(const std::vector<Report>& reports) const noexcept;
+
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
+    std::vector<Report> mReports;
+    std::vector<Duplicate> mDuplicates;
+    std::map<uint32_t, const Processor::ParameterInfo*> mByKey;
+    // mByKey by key when the keys are dense from 0 (else empty).
+    std::vector<const Processor::ParameterInfo*> mInfoByKey;
+    std::vector<KeyFacts> mFactsByKey;
+    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> mNameMap;
+};
+
+} // namespace Velkaro::WrapperLib
