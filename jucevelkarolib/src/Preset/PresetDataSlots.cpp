@@ -119,6 +119,11 @@ bool PresetData::ConvertPresetToBrimselSlot(unsigned slot, int32_t mode)
     }
     mId.mInstrumentId = InstrumentIds::kPresetPlayer2;
     mId.mMode = mode;
+    // The build defines no version text of its own: the multi format's
+    // number stands in, and every conversion says so.
+    if (auto* log = &GetLogger(); log->IsEnabled("preset", CLog::Error))
+        log->Log("preset", CLog::Error, "PresetData:", __LINE__, " [ ConvertPresetToBrimselSlot ] ",
+                 "VERSION_STRING not defined !");
     mId.mInstrumentVersion = kMultiFormatVersion;
 
     const std::string prefix = PartPrefix(slot);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "jucevelkarolib/src/Preset/PresetData.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempRoot.h"
 
 using namespace Velkaro::JuceVelkaroLib;
 
@@ -75,6 +77,31 @@ TEST(PresetDataSlots, RefusalsLeaveThePresetAsItWas)
 
     ASSERT_TRUE(preset.ConvertPresetToBrimselSlot(1, 0));
     EXPECT_FALSE(preset.ConvertBrimselSlotToPluginSingle(2)) << "part 2 of a single is refused";
+}
+
+TEST(PresetDataSlots, ConversionsLogTheirLines)
+{
+    struct Case
+    {
+        unsigned slot;
+        const char* level;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, "info", "Cannot load a preset on slot 0 p : Lead"},
+        {3, "error",
+         "[ ConvertPresetToBrimselSlot ] Cannot convert on slot bigger than 2 (brimsel slots nb)p : Lead"},
+        {1, "error", "[ ConvertPresetToBrimselSlot ] VERSION_STRING not defined !"},
+    };
+    Velkaro::Testing::TempRoot folder("tavorin-slots-log");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.slot);
+        Velkaro::Testing::LogCapture log(folder.GetPath(), "LogInRelease 1\npreset debug\n");
+        PresetData preset = SinglePreset(3);
+        preset.ConvertPresetToBrimselSlot(c.slot, 2);
+        EXPECT_TRUE(log.Contains("preset", c.level, c.line));
+    }
 }
 
 TEST(PresetDataSlots, RemovingAPartKeepsTheOtherPartAndGlobals)

@@ -232,14 +232,16 @@ bool ImageSlider::hitTest(int x, int y)
     {
         if (!allowChildren)
             return false;
-        for (int i = getNumChildComponents(); --i >= 0;)
+        // A child under the point lets the frame decide; none, no hit.
+        bool childHit = false;
+        for (int i = getNumChildComponents(); --i >= 0 && !childHit;)
         {
             juce::Component* child = getChildComponent(i);
-            if (child->isVisible() && child->getBounds().contains(x, y) &&
-                child->hitTest(x - child->getX(), y - child->getY()))
-                return true;
+            childHit = child->isVisible() && child->getBounds().contains(x, y) &&
+                       child->hitTest(x - child->getX(), y - child->getY());
         }
-        return false;
+        if (!childHit)
+            return false;
     }
     if (!GetAlphaHitTest())
         return true;

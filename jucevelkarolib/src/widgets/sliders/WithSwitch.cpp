@@ -70,8 +70,7 @@ void WithSwitch::SetSwitch(bool on, float origin)
     mDragOrigin = origin;
     mIsOn = on;
     const int id = IdAt(mSwitchParamIdx);
-    slider.SetNormalizedValue(id, slider.GetEffectiveMapping(id), false,
-                              slider.ToView(on ? mOnValue : mOffValue));
+    slider.SetNormalizedValue(id, slider.GetEffectiveMapping(id), false, on ? mOnValue : mOffValue);
     slider.mDisplayMode = on ? 1 : 0;
 }
 
@@ -94,8 +93,7 @@ bool WithSwitch::OnMouseEventFeature(int kind, const juce::MouseEvent& event, in
         if (!event.mouseWasDraggedSinceMouseDown())
         {
             mIsOn = false;
-            slider.SetNormalizedValue(switchId, slider.GetEffectiveMapping(switchId), false,
-                                      slider.ToView(mOffValue));
+            slider.SetNormalizedValue(switchId, slider.GetEffectiveMapping(switchId), false, mOffValue);
             slider.mDisplayMode = 0;
         }
         slider.EndEditGesture(switchId);
@@ -130,8 +128,7 @@ bool WithSwitch::OnMouseEventFeature(int kind, const juce::MouseEvent& event, in
             const bool ownGesture = !slider.IsGestureOpen(switchId);
             if (ownGesture)
                 slider.BeginEditGesture(switchId);
-            slider.SetNormalizedValue(switchId, slider.GetEffectiveMapping(switchId), false,
-                                      slider.ToView(mOffValue));
+            slider.SetNormalizedValue(switchId, slider.GetEffectiveMapping(switchId), false, mOffValue);
             if (ownGesture)
                 slider.EndEditGesture(switchId);
         }

@@ -399,6 +399,36 @@ TEST_F(SliderBehaviourTest, ImageStripFramesFollowTheValue)
     EXPECT_EQ(ImageSlider::FrameCountFromPath("a_3/fader.png"), -1);
 }
 
+TEST_F(SliderBehaviourTest, ImageStripClicksCountOnVisiblePixelsOfTheCurrentFrame)
+{
+    // Frame 1 is nearly transparent (alpha 63), frame 2 opaque.
+    WritePng("fader_21.png", 4, 4, juce::Colour(0x3F00FF00u));
+    WritePng("fader_22.png", 4, 4, juce::Colours::green);
+    ISlider* slider = Build("<imageslider title='s' x='0' y='0' w='8' h='8' param='1' image='fader_2.png' "
+                            "alpha-hit-test='1'/>");
+    ASSERT_NE(slider, nullptr);
+    mTable.params[1].value = 0.0f;
+    slider->OnParameterChanged(1);
+    EXPECT_FALSE(slider->hitTest(3, 3)) << "alpha 63 takes no click";
+    mTable.params[1].value = 1.0f;
+    slider->OnParameterChanged(1);
+    EXPECT_TRUE(slider->hitTest(3, 3));
+    EXPECT_FALSE(slider->hitTest(8, 3)) << "outside the frame";
+
+    // A view that passes clicks to its children still asks its frame when a
+    // child is under the point.
+    juce::Component child;
+    child.setBounds(0, 0, 8, 8);
+    slider->addAndMakeVisible(child);
+    slider->setInterceptsMouseClicks(false, true);
+    EXPECT_TRUE(slider->hitTest(3, 3));
+    mTable.params[1].value = 0.0f;
+    slider->OnParameterChanged(1);
+    EXPECT_FALSE(slider->hitTest(3, 3));
+    slider->removeChildComponent(&child);
+    EXPECT_FALSE(slider->hitTest(3, 3)) << "no child under the point: not hit";
+}
+
 TEST_F(SliderBehaviourTest, DigitStripsChooseSignMiddleAndLastDigit)
 {
     struct Case

@@ -110,6 +110,30 @@ TEST_F(SliderSwitchTest, TheSwitchParameterTurnedOnElsewhereMovesTheSliderToItsE
     EXPECT_EQ(slider->mDisplayMode, 0);
 }
 
+TEST_F(SliderSwitchTest, AReversedSliderWritesTheSwitchInTheDirectionItReadsIt)
+{
+    // Reversed, the on end (the minimum) is the parameter's 1, and the switch
+    // parameter is seen reversed too: on is written as 0 and read back as on.
+    mTable.params[1].value = 1.0f;
+    mTable.params[kSwitchParam].value = 1.0f; // off, seen reversed
+    ISlider* slider = Switch("reverse='1'");
+    ASSERT_NE(slider, nullptr);
+    Press(*slider, 100);
+    DragTo(*slider, 145);
+    EXPECT_EQ(slider->mDisplayMode, 1);
+    EXPECT_FLOAT_EQ(Value(1), 1.0f) << "the value stays at the on end";
+    EXPECT_FLOAT_EQ(Value(kSwitchParam), 0.0f);
+    SetSwitchParam(*slider, Value(kSwitchParam)); // the host echoes the change
+    EXPECT_EQ(slider->mDisplayMode, 1) << "the switch stays on once its own change comes back";
+    Release(*slider, 145, true);
+    Press(*slider, 100);
+    Release(*slider, 100, false);
+    EXPECT_FLOAT_EQ(Value(kSwitchParam), 1.0f) << "a click writes off the same way";
+    SetSwitchParam(*slider, Value(kSwitchParam));
+    EXPECT_EQ(slider->mDisplayMode, 0);
+    EXPECT_TRUE(mTable.Balanced());
+}
+
 TEST_F(SliderSwitchTest, AnOnStateOfZeroShowsOnAtZeroWhileTooltipsFollowTheRawValue)
 {
     ISlider* slider = Switch("switch-on-state='0' tooltip-on='Switch on' tooltip-off='Switch off'");
