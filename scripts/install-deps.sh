@@ -20,7 +20,7 @@ PACKAGES=(
   # the spell checker's command-line twin and the YAML reader of the export tests
   hunspell python3-yaml
   # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libxdamage-dev
   xvfb xauth x11-apps xdotool imagemagick unzip zip libxml2-utils sqlite3 sndfile-programs
   # the MIDI output tests' own sequencer port and its listener
   alsa-utils

@@ -3,11 +3,17 @@
 //   its XML (the view component and the builder are made anew each round),
 //   the view is created, and the whole GUI is painted once (under 300 ms);
 // - the same, then every page shown and painted in turn;
+// - from a host's attached() on a newly built view to its first frame
+//   showing in the host's window, the host dispatching the plug-in through
+//   the run loop it offers, as a Linux host does (create_ms: the view's
+//   creation before it; first_ms: the process's first round);
 // - a page switch: a click on a page tab and the picture painted (under
 //   50 ms);
 // - a zone switch: a click on a zone tile, which moves the selected zone's
 //   controls to that zone's parameters (under 5 ms).
 
+#include "bench/zam/EditorHostFrame.h"
+#include "bench/zam/EditorHostWindow.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "zam/src/controller/ZamController.h"
@@ -20,6 +26,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -161,6 +168,96 @@ void BM_EditorCreationToEveryPagePainted(benchmark::State& state)
     CloseController(controller);
 }
 BENCHMARK(BM_EditorCreationToEveryPagePainted)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// How long a round waits for the first frame before it gives up.
+constexpr auto kFirstFrameLimit = std::chrono::seconds(20);
+// Reads the window now and then even without a damage report; seldom, since
+// each read of the whole window takes the X server's time from the frame.
+constexpr auto kUnreportedReadPeriod = std::chrono::milliseconds(250);
+
+void BM_EditorAttachToFirstFrame(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    Velkaro::ZamBench::CEditorHostWindow window;
+    if (!window.GetError().empty())
+    {
+        state.SkipWithError(window.GetError().c_str());
+        return;
+    }
+    ZamController* controller = OpenController(state);
+    if (controller == nullptr)
+        return;
+    Velkaro::ZamBench::CEditorHostFrame frame([&](int width, int height) { window.Resize(width, height); });
+    double createMs = 0.0;
+    double firstMs = 0.0;
+    double paintedShare = 0.0;
+    int unreported = 0;
+    for (auto _ : state)
+    {
+        Velkaro::Vst3::MessageThreadScope::runWithMessageLock([&] { controller->ReleaseGui(); });
+        const Clock::time_point creating = Clock::now();
+        Steinberg::IPlugView* view = controller->createView("editor");
+        createMs += std::chrono::duration<double, std::milli>(Clock::now() - creating).count();
+        Steinberg::ViewRect size;
+        if (view == nullptr || view->getSize(&size) != Steinberg::kResultOk)
+        {
+            state.SkipWithError("no view");
+            if (view != nullptr)
+                view->release();
+            break;
+        }
+        window.Resize(size.getWidth(), size.getHeight());
+        window.TakeDamage();
+        view->setFrame(&frame);
+        const Clock::time_point attaching = Clock::now();
+        if (view->attached(reinterpret_cast<void*>(window.GetWindow()),
+                           Steinberg::kPlatformTypeX11EmbedWindowID) != Steinberg::kResultOk)
+        {
+            state.SkipWithError("the view refused its window");
+            view->setFrame(nullptr);
+            view->release();
+            break;
+        }
+        bool shown = false;
+        Clock::time_point lastRead = attaching;
+        Clock::time_point shownAt;
+        while (!shown && Clock::now() - attaching < kFirstFrameLimit)
+        {
+            frame.RunOnce(5, window.GetConnectionFd());
+            const bool damaged = window.TakeDamage();
+            const Clock::time_point now = Clock::now();
+            if (damaged || now - lastRead >= kUnreportedReadPeriod)
+            {
+                lastRead = now;
+                shown = window.ShowsPicture();
+                shownAt = now;
+                if (shown && !damaged)
+                    ++unreported;
+            }
+        }
+        paintedShare += window.GetLastPaintedShare();
+        const std::chrono::duration<double> toFrame = shownAt - attaching;
+        // The process's first editor also starts the toolkit's OpenGL.
+        if (firstMs == 0.0)
+            firstMs = toFrame.count() * 1000.0;
+        state.SetIterationTime(toFrame.count());
+        view->removed();
+        view->setFrame(nullptr);
+        view->release();
+        if (!shown)
+        {
+            state.SkipWithError("the editor's first frame never reached the window");
+            break;
+        }
+    }
+    const auto rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["create_ms"] = createMs / rounds;
+    state.counters["first_ms"] = firstMs;
+    state.counters["painted_share"] = paintedShare / rounds;
+    state.counters["unreported"] = unreported;
+    CloseController(controller);
+}
+BENCHMARK(BM_EditorAttachToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_PageSwitch(benchmark::State& state)
 {

@@ -150,6 +150,15 @@ void ViewComp::InheritRenderContext()
     mContextFresh.store(true);
 }
 
+void ViewComp::InheritRenderContextAfterFirstPaint()
+{
+    if (mBaseView == nullptr)
+        return;
+    ReleaseOpenGLContext();
+    mContextAwaited = true;
+    repaint();
+}
+
 void ViewComp::CheckOpenGLVersion()
 {
     const auto* text = reinterpret_cast<const char*>(juce::gl::glGetString(juce::gl::GL_VERSION));
@@ -214,6 +223,8 @@ void ViewComp::ApplyContextSettings()
 
 void ViewComp::ReleaseOpenGLContext()
 {
+    mContextAwaited = false;
+    mContextDue = false;
     if (mOpenGLContext == nullptr)
         return;
     mOpenGLContext->detach();
@@ -253,7 +264,29 @@ bool ViewComp::MayRender() const
     return mBaseView == nullptr || mBaseView->MayRender();
 }
 
-void ViewComp::PaintDebugFrame(juce::Graphics&) {}
+void ViewComp::PaintDebugFrame(juce::Graphics& g)
+{
+    // The root paints over its children last: a frame of the whole root is
+    // drawn here (a repaint of a part of it, before the window's first full
+    // paint, is not a frame of the editor). The context comes a little
+    // later: one made at once takes the display from the frame, which then
+    // reaches the window only with the context's own first frame.
+    if (!mContextAwaited || mOpenGLContext != nullptr ||
+        !juce::MessageManager::getInstance()->isThisTheMessageThread() ||
+        !g.getClipBounds().contains(getLocalBounds()))
+        return;
+    mContextAwaited = false;
+    mContextDue = true;
+    juce::Timer::callAfterDelay(kOpenGLAfterFirstFrameMs,
+                                [view = juce::Component::SafePointer<ViewComp>(this)]
+                                {
+                                    if (view == nullptr || !view->mContextDue)
+                                        return;
+                                    view->mContextDue = false;
+                                    GuardGuiCallback("InheritRenderContext", view.getComponent(),
+                                                     [&] { view->InheritRenderContext(); });
+                                });
+}
 
 void ViewComp::UpdateChildBounds()
 {

@@ -28,6 +28,9 @@ public:
     // Lost below the available display height: the host window's title bar.
     static constexpr int kWindowDecorationHeight = 22;
     static constexpr std::size_t kImageCacheBytes = 64u * 1024u * 1024u;
+    // From the first software frame to the OpenGL context asked for on
+    // attaching: time for the toolkit to hand the frame to the display.
+    static constexpr int kOpenGLAfterFirstFrameMs = 30;
 
     explicit ViewComp(const std::string& name);
     // Detaches the OpenGL context before anything it renders goes.
@@ -41,6 +44,14 @@ public:
     // Creates the OpenGL context and attaches it to the base view (nothing
     // without a base view). Called when the editor joins the host window.
     void InheritRenderContext() override;
+    // The same, once the tree has painted a frame through the toolkit's
+    // software path: a new context's first frame (its native context made,
+    // its programs compiled) takes many times a software frame, and the
+    // window shows the editor meanwhile. Called when the editor joins the
+    // host window; releasing the context first forgets the request.
+    void InheritRenderContextAfterFirstPaint();
+    // A context was asked for and waits for the first software frame.
+    bool IsOpenGLContextAwaited() const noexcept { return mContextAwaited || mContextDue; }
     void ApplyContextSettings();
     void ReleaseOpenGLContext();
     void SetMultisampling(bool on);
@@ -108,6 +119,10 @@ private:
     bool mMultisampling = false;
     unsigned mFramesPerSecond = kDefaultFramesPerSecond;
     std::atomic<bool> mRenderedOnce{false};
+    // Message thread: a context waits for the first software frame
+    // (awaited), and that frame has asked for it (due).
+    bool mContextAwaited = false;
+    bool mContextDue = false;
     BaseView* mBaseView = nullptr;
     bool mResizing = false;
     float mReferenceWidth = 0.0f;

@@ -205,5 +205,48 @@ TEST_F(ViewCompOpenGLTest, WithoutAnOpenGLContextTheTreePaintsEverything)
     EXPECT_FALSE(mView->HasOpenGLContext());
 }
 
+// Joining a window, the tree shows a software frame first: the context
+// comes after it. A repaint of a part of the tree is no frame, and a context
+// released before it comes stays away.
+TEST_F(ViewCompOpenGLTest, ASoftwareFrameComesBeforeTheContextAskedForOnAttaching)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display here";
+    mView->InheritRenderContextAfterFirstPaint();
+    {
+        juce::Image corner(juce::Image::ARGB, kSize, kSize, true);
+        juce::Graphics g(corner);
+        g.reduceClipRegion(0, 0, kSize / 4, kSize / 4);
+        mView->paintEntireComponent(g, false);
+    }
+    bool posted = false;
+    juce::Timer::callAfterDelay(ViewComp::kOpenGLAfterFirstFrameMs * 2, [&posted] { posted = true; });
+    ASSERT_TRUE(PumpMessagesUntil([&] { return posted; }));
+    EXPECT_FALSE(mView->HasOpenGLContext()) << "a repaint of a corner made the context";
+    ASSERT_TRUE(ShowOnDesktop());
+    EXPECT_FALSE(mView->HasOpenGLContext()) << "the context came before any frame";
+    EXPECT_TRUE(mView->IsOpenGLContextAwaited());
+    ASSERT_TRUE(PumpMessagesUntil([this] { return mView->HasOpenGLContext(); }))
+        << "the window's software frame never asked for the context";
+    EXPECT_FALSE(mView->IsOpenGLContextAwaited());
+
+    for (const bool paintFirst : {false, true})
+    {
+        mView->InheritRenderContextAfterFirstPaint();
+        EXPECT_FALSE(mView->HasOpenGLContext());
+        if (paintFirst)
+            static_cast<void>(mView->createComponentSnapshot(mView->getLocalBounds(), true, 1.0f));
+        mView->ReleaseOpenGLContext();
+        EXPECT_FALSE(mView->IsOpenGLContextAwaited()) << paintFirst;
+        // Painting again, then waiting past the delay a frame's request
+        // would have taken.
+        static_cast<void>(mView->createComponentSnapshot(mView->getLocalBounds(), true, 1.0f));
+        bool waited = false;
+        juce::Timer::callAfterDelay(ViewComp::kOpenGLAfterFirstFrameMs * 2, [&waited] { waited = true; });
+        ASSERT_TRUE(PumpMessagesUntil([&] { return waited; }));
+        EXPECT_FALSE(mView->HasOpenGLContext()) << "a released request made a context (" << paintFirst << ")";
+    }
+}
+
 } // namespace
 } // namespace opengl_test

@@ -113,8 +113,9 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
         {
             if (auto* viewComp = mController->GetViewComp())
             {
-                // The GUI draws through an OpenGL context on its new window.
-                viewComp->InheritRenderContext();
+                // The GUI draws through an OpenGL context on its new window,
+                // after its first frame painted in software.
+                viewComp->InheritRenderContextAfterFirstPaint();
                 viewComp->setVisible(true);
                 viewComp->RequestFitHeight();
             }
