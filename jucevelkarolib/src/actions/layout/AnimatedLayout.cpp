@@ -8,6 +8,7 @@
 #include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+#include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 
@@ -72,11 +73,12 @@ void AnimatedLayout::StartTimerAt(int intervalMs)
 
 void AnimatedLayout::ResizeLayout(SmartComponent*)
 {
-    PackItems([this](SmartComponent* component, int x, int y, int width, int height)
+    PackItems("ResizeLayout", [this](SmartComponent* component, int x, int y, int width, int height)
               { SetComponentBounds(component, x, y, width, height); });
 }
 
-void AnimatedLayout::PackItems(const std::function<void(SmartComponent*, int, int, int, int)>& place)
+void AnimatedLayout::PackItems(const char* operation,
+                               const std::function<void(SmartComponent*, int, int, int, int)>& place)
 {
     if (mLayoutComponent == nullptr)
         return;
@@ -108,7 +110,7 @@ void AnimatedLayout::PackItems(const std::function<void(SmartComponent*, int, in
         if (mLayoutComponent != nullptr && component->GetRequestedVisibility())
         {
             pos += MainOf(*component);
-            GetLogger().Log("gui", CLog::Info,
+            GetLogger().Log("gui", CLog::Error, DeclarativeUI::GuiLogLocation(__FILE__, __LINE__, operation),
                             mHorizontal ? "update width of layout " : "update height of layout ", pos,
                             " by adding component ", component->getName().toStdString());
         }

@@ -47,7 +47,9 @@ protected:
     // Sizes the layout's component (its main length the preferred one),
     // records every item's attached bounds along the main axis, then hands
     // each item to place at its position after the shown items before it.
-    void PackItems(const std::function<void(SmartComponent*, int, int, int, int)>& place);
+    // Every shown item's step is logged as a line of `operation`.
+    void PackItems(const char* operation,
+                   const std::function<void(SmartComponent*, int, int, int, int)>& place);
 
     int mPendingWidth = -1;
     int mPendingHeight = -1;

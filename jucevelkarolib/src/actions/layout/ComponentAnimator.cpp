@@ -101,7 +101,7 @@ int ComponentAnimator::GetPreferredWidth() const
 void ComponentAnimator::AnimateLayout()
 {
     // The preferred sizes are the current ones: the component keeps its size.
-    PackItems([this](SmartComponent* component, int x, int y, int width, int height)
+    PackItems("AnimateLayout", [this](SmartComponent* component, int x, int y, int width, int height)
               { AnimateComponent(component, x, y, width, height); });
 }
 
