@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/actions/layout/Layout.h"
 #include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/actions/ActionTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace
 {
@@ -22,6 +23,7 @@ namespace
 using namespace ActionTest;
 using Velkaro::JuceVelkaroLib::AnimatedLayout;
 using Velkaro::JuceVelkaroLib::AnimationClock;
+using Velkaro::JuceVelkaroLib::ComponentAnimator;
 using Velkaro::JuceVelkaroLib::Layout;
 
 constexpr const char* kRow = R"(<smartcomponent title="holder" x="0" y="0" w="300" h="40">
@@ -258,6 +260,42 @@ TEST_F(LayoutTest, AnimatedItemsGlideOnTheClockAndTheComponentShrinksLast)
     EXPECT_EQ(Component("c")->getX(), 200);
     EXPECT_EQ(Component("holder")->getWidth(), 300);
     EXPECT_EQ(layout->GetPendingWidth(), -1);
+}
+
+// Each packing step of a shown item is logged: a plain layout at info, the
+// animated ones at error as a line of the operation that packed.
+TEST_F(LayoutTest, PackingStepsAreLoggedAtTheLevelOfTheirKind)
+{
+    AnimationClock::SetSource(&TestNow);
+    gNowMs = 1000;
+    const struct
+    {
+        const char* element;
+        bool animate; // through the slot "animate", else by a resize of an item
+        const char* level;
+        const char* line;
+    } cases[] = {
+        {"layout", false, "info", "update width of layout 100 by adding component a"},
+        {"animated-layout", false, "error",
+         "[ ResizeLayout ] update width of layout 100 by adding component a"},
+        {"component-animator", true, "error",
+         "[ AnimateLayout ] update width of layout 100 by adding component a"},
+    };
+    for (const auto& c : cases)
+    {
+        Reset();
+        const std::string element = c.element;
+        ASSERT_TRUE(Build(kRow, "<" + element + R"( title="l" component="holder" horizontal="1">
+            <smartcomponent title="a"/><smartcomponent title="b"/><smartcomponent title="c"/></)" +
+                                    element + ">"))
+            << mBuilder->GetLastError();
+        Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui info\n");
+        if (c.animate)
+            ActionAs<ComponentAnimator>("l")->AnimateLayout();
+        else
+            Component("b")->setSize(150, 20);
+        EXPECT_TRUE(log.Contains("gui", c.level, c.line)) << c.element << ": " << log.GetLines().size();
+    }
 }
 
 TEST_F(LayoutTest, AnAnimatedLayoutReadsItsTimingAndSurvivesZeroSteps)
