@@ -408,4 +408,24 @@ void MacroContentPanel::RefreshContent()
     }
 }
 
+void MacroContentPanel::RefreshMacroRowsVisibility()
+{
+    IParamManager* params = mManager.GetParamManager();
+    if (params == nullptr || mManager.GetCurrentTab() >= ParamMappingMgr::kSlotCount)
+        return;
+    const ParamValue& learnValue =
+        params->GetReservedInternalParamInterface(ReservedParamNames::kMidiAssign, 0).GetValue();
+    const bool learn = learnValue.IsFloat() && learnValue.GetFloat() > 0.0f;
+    for (std::size_t i = 0; i < mMacros.size(); ++i)
+    {
+        const bool enabled = learn || mManager.IsMacroMapped(static_cast<uint32_t>(i));
+        if (mMacros[i].toolbarSlider != nullptr)
+            mMacros[i].toolbarSlider->setEnabled(enabled);
+        if (mMacros[i].infoKnob != nullptr)
+            mMacros[i].infoKnob->setEnabled(enabled);
+    }
+    if (isShowing())
+        RefreshContent();
+}
+
 } // namespace Velkaro::WrapperLib

@@ -108,6 +108,7 @@ void ParamMappingMgr::SelectSlot(uint32_t slot, uint32_t instrumentId)
 
 void ParamMappingMgr::Shutdown()
 {
+    RegisterReservedListeners(false);
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
         ResetSlot(slot);
     mPresetManager = nullptr;
