@@ -32,8 +32,7 @@ struct DeflatedArchiveWriteOptions
         // zlib's maximum (9).
         Maximum,
         // zlib's default (6): several times faster on large folders for a
-        // few percent more bytes; as project and concert archives are
-        // written.
+        // few percent more bytes.
         Default,
         // zlib's fastest (1): about twice as fast again, for a fifth more
         // bytes; for archives that are written as often as they are read.

@@ -281,6 +281,17 @@ public:
     NavigationNode* GetCurrentNavigationNode() const { return mCurrentNode; }
     // Hooks of the navigation: a level entered (with its mode) and a step
     // made; nothing here.
+    // The mapping editor's tab changed, or was set again after the macros
+    // were refreshed.
+    virtual void OnMappingTabChanged(uint32_t /*tab*/) {}
+    virtual void OnMappingTabRestored(uint32_t /*tab*/) {}
+    // A slot button of the controller keyboard asks for a slot (0..2);
+    // true when this controller selected it, with an optional text for the
+    // keyboard's display.
+    virtual bool SelectSlotFromHardware(uint32_t /*tab*/, uint32_t /*slot*/, std::string& /*text*/)
+    {
+        return false;
+    }
     virtual void OnNavigationEntered(int32_t /*mode*/) {}
     virtual void OnNavigationChanged() {}
     // Set by the plug-in object while the keyboard browses a preset list:

@@ -512,9 +512,8 @@ bool ProjectController::WriteArchive(const std::string& folder, const std::strin
 {
     DeflatedArchive::WriteOptions options;
     options.mFixedTime = true;
-    // zlib's default level: a concert of a hundred presets packs in less
-    // than half the time of the maximum level for about a tenth more bytes.
-    options.mLevel = DeflatedArchive::WriteOptions::Level::Default;
+    // Project archives are deflated at the maximum level.
+    options.mLevel = DeflatedArchive::WriteOptions::Level::Maximum;
     return DeflatedArchive::WriteFolder(folder, path, options);
 }
 

@@ -209,6 +209,8 @@ for i in z.infolist():
         assert i.compress_type == zipfile.ZIP_STORED, i.filename
     else:
         assert i.compress_type == zipfile.ZIP_DEFLATED, i.filename
+        # Bits 1 and 2 of the flags: the deflating level, 1 0 the maximum.
+        assert i.flag_bits & 6 == 2, (i.filename, i.flag_bits)
     assert i.filename.startswith('Evening Set.vplst/'), i.filename
 print('Evening Set.vplst/Playlist/plugin.concert.xml' in names)
 print('Evening Set.vplst/Playlist/empty.txt' in names)

@@ -320,6 +320,26 @@ TEST_F(MacroGuiTest, AReloadRewritesTheSelectorsAndTheirDecorations)
         });
 }
 
+TEST_F(MacroGuiTest, AResetSlotBlanksOnlyItsOwnSelectors)
+{
+    OnGui(
+        [this]
+        {
+            auto* selector = BuildSelector("Proxy Selector", "Proxy1");
+            ASSERT_NE(selector, nullptr);
+            const auto drive = static_cast<int32_t>(IdOf("Drive"));
+            ParamValue stored(&drive, sizeof drive);
+            mPlugin->SetParamValue(2, IdOf("__Mapped__1"), stored);
+            Mapping().ReloadMappingForCurrentSlot();
+            ASSERT_EQ(selector->GetText(), "Drive");
+
+            Mapping().ResetSlot(2);
+            EXPECT_EQ(selector->GetText(), "Drive") << "another part's reset";
+            Mapping().ResetSlot(0);
+            EXPECT_EQ(selector->GetText(), "") << "the slot's parameters are made again";
+        });
+}
+
 TEST_F(MacroGuiTest, OnlyAVisibleArrowColourNarrowsTheTextAndDrawsTheArrow)
 {
     const struct

@@ -39,7 +39,8 @@ struct FixtureIds
     static constexpr uint32_t kMidiController = kInternal | 288;
     static constexpr uint32_t kHardwareFilterMode = kInternal | 289;
     static constexpr uint32_t kHardwareDisplay = kInternal | 290;
-    static constexpr uint32_t kNoInternal = kInternal | 291;
+    static constexpr uint32_t kMapControllerTab = kInternal | 291;
+    static constexpr uint32_t kNoInternal = kInternal | 292;
 };
 
 // Fills the process-wide tables of instrument 0 once; every controller of the
@@ -144,6 +145,8 @@ inline void FillFixtureInstrument()
         // The controller keyboard's display text, 32 bytes.
         const std::string blank(32, '\0');
         internal("Hardware Display", WrapperLib::ParamValue(blank.data(), blank.size()), false, false);
+        // The tab the mapping editor shows.
+        setting("MapControllerTab", {"Main", "Part 1", "Part 2"});
         return true;
     }();
     (void)filled;

@@ -64,6 +64,12 @@ protected:
             [&]
             {
                 mWindow = mController->GetViewComp()->getTopLevelComponent();
+                // The pointer goes beside the window before it opens, so that
+                // nothing in it is ever hovered: a fresh X server starts with
+                // the pointer at the screen's centre, where a row of the
+                // tour list would paint hovered in the pictures.
+                const juce::Rectangle<int> area = mWindow->getBounds();
+                juce::Desktop::setMousePosition({area.getRight() + 8, area.getBottom() + 8});
                 mWindow->addToDesktop(0);
                 mWindow->setVisible(true);
             });

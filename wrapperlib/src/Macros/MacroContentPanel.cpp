@@ -321,30 +321,12 @@ void MacroContentPanel::RefreshContent()
     const bool madeFromSingle = presets != nullptr && presets->GetCurrentPreset().mId.mMadeFromSingle;
     const InstrumentParamDescProxy* descriptors = mManager.GetDescriptors();
 
+    RebindDestinationRows();
     bool anyTarget = false;
     for (std::size_t k = 0; k < mRows.size(); ++k)
     {
         const DestinationRow& row = mRows[k];
-        if (k < state->mMinValues.size())
-            RebindPanelView(row.minKnob, 0, static_cast<int32_t>(state->mMinValues[k]));
-        if (k < state->mMaxValues.size())
-            RebindPanelView(row.maxKnob, 0, static_cast<int32_t>(state->mMaxValues[k]));
         const int32_t source = k < state->mSources.size() ? state->mSources[k] : ParamMappingMgr::kNoParam;
-        RebindPanelView(row.macroView, 0, source);
-        if (k < state->mEnvelopes.size() && row.envelopeEditor != nullptr)
-        {
-            const EnvelopeParams& envelope = state->mEnvelopes[k];
-            const std::size_t points = envelope.CompletePoints();
-            for (std::size_t i = 0; i < points; ++i)
-            {
-                RebindPanelView(row.envelopeEditor, static_cast<long long>(2 * i),
-                                static_cast<int32_t>(envelope.mX[i]));
-                RebindPanelView(row.envelopeEditor, static_cast<long long>(2 * i + 1),
-                                static_cast<int32_t>(envelope.mY[i]));
-            }
-            RebindPanelView(row.envelopeEditor, row.envelopeEditor->GetPointCountRole(),
-                            envelope.mPointCount);
-        }
 
         uint32_t target = 0;
         const bool resolved =
@@ -405,6 +387,59 @@ void MacroContentPanel::RefreshContent()
             controls.toolbarSlider->setEnabled(anyTarget);
         if (controls.infoKnob != nullptr)
             controls.infoKnob->setEnabled(anyTarget);
+    }
+}
+
+void MacroContentPanel::RefreshMacroRowsVisibility()
+{
+    IParamManager* params = mManager.GetParamManager();
+    if (params == nullptr || mManager.GetCurrentTab() >= ParamMappingMgr::kSlotCount)
+        return;
+    const ParamValue& learnValue =
+        params->GetReservedInternalParamInterface(ReservedParamNames::kMidiAssign, 0).GetValue();
+    const bool learn = learnValue.IsFloat() && learnValue.GetFloat() > 0.0f;
+    for (std::size_t i = 0; i < mMacros.size(); ++i)
+    {
+        const bool enabled = learn || mManager.IsMacroMapped(static_cast<uint32_t>(i));
+        if (mMacros[i].toolbarSlider != nullptr)
+            mMacros[i].toolbarSlider->setEnabled(enabled);
+        if (mMacros[i].infoKnob != nullptr)
+            mMacros[i].infoKnob->setEnabled(enabled);
+    }
+    if (isShowing())
+        RefreshContent();
+}
+
+void MacroContentPanel::RebindDestinationRows()
+{
+    if (!mLoaded)
+        return;
+    const std::optional<MappedFamilyState> state = mManager.GetEditedMacroState();
+    if (!state)
+        return;
+    for (std::size_t k = 0; k < mRows.size(); ++k)
+    {
+        const DestinationRow& row = mRows[k];
+        if (k < state->mMinValues.size())
+            RebindPanelView(row.minKnob, 0, static_cast<int32_t>(state->mMinValues[k]));
+        if (k < state->mMaxValues.size())
+            RebindPanelView(row.maxKnob, 0, static_cast<int32_t>(state->mMaxValues[k]));
+        const int32_t source = k < state->mSources.size() ? state->mSources[k] : ParamMappingMgr::kNoParam;
+        RebindPanelView(row.macroView, 0, source);
+        if (k < state->mEnvelopes.size() && row.envelopeEditor != nullptr)
+        {
+            const EnvelopeParams& envelope = state->mEnvelopes[k];
+            const std::size_t points = envelope.CompletePoints();
+            for (std::size_t i = 0; i < points; ++i)
+            {
+                RebindPanelView(row.envelopeEditor, static_cast<long long>(2 * i),
+                                static_cast<int32_t>(envelope.mX[i]));
+                RebindPanelView(row.envelopeEditor, static_cast<long long>(2 * i + 1),
+                                static_cast<int32_t>(envelope.mY[i]));
+            }
+            RebindPanelView(row.envelopeEditor, row.envelopeEditor->GetPointCountRole(),
+                            envelope.mPointCount);
+        }
     }
 }
 

@@ -82,6 +82,13 @@ public:
     // Rebinds and relabels the rows and macro controls from the manager's
     // state of the edited macro; nothing until the children were found.
     void RefreshContent();
+    // Each destination row's envelope editor, minimum, maximum and macro
+    // view take the edited macro's parameters of its destination.
+    void RebindDestinationRows();
+    // The macro controls of each row take clicks while MIDI learn is on or
+    // the row's macro drives something; the rows are then refreshed when
+    // the panel shows. Throws std::out_of_range without "MIDI Assign".
+    void RefreshMacroRowsVisibility();
     // The "QuitAssignMode" slot.
     void QuitAssignMode();
     // Removes line k's target (the Delete key and the row's "Delete" item).

@@ -7,6 +7,7 @@
 
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Macros/MacroContentPanel.h"
+#include "wrapperlib/src/Macros/ParamSelector.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
@@ -44,6 +45,16 @@ void ParamMappingMgr::ResetSlot(uint32_t slot)
     if (slot >= kSlotCount)
         return;
     mMappingEdit[slot].store(0, std::memory_order_relaxed);
+    // A part's panel shows its macro's current parameters once more, and
+    // the part's selectors go blank, before the part's parameters are made
+    // again.
+    if (slot != 0 && mMacroPanel != nullptr && mCurrentTab == slot)
+        mMacroPanel->RebindDestinationRows();
+    for (const auto& [mappableId, selectors] : mSelectors)
+        if (ParameterIds::GetSlot(mappableId) == slot)
+            for (ParamSelector* selector : selectors)
+                if (selector != nullptr)
+                    selector->ShowText(std::string());
     if (slot == mCurrentSlot)
     {
         mMappingSource = kNoParam;
@@ -108,6 +119,7 @@ void ParamMappingMgr::SelectSlot(uint32_t slot, uint32_t instrumentId)
 
 void ParamMappingMgr::Shutdown()
 {
+    RegisterReservedListeners(false);
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
         ResetSlot(slot);
     mPresetManager = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
+#include "wrapperlib/interfaces/IParamListener.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/Macros/MacroDefault.h"
 #include "wrapperlib/src/Macros/MappableAmount.h"
@@ -31,6 +32,7 @@ namespace Velkaro::JuceVelkaroLib
 {
 class IMidiAssignmentManager;
 class IPresetManager;
+class PresetBrowserController;
 } // namespace Velkaro::JuceVelkaroLib
 
 namespace Velkaro::WrapperLib
@@ -54,7 +56,7 @@ class ParamDescriptor;
 // Split by concern: ParamMappingMgrConfig.cpp reads the mapping file,
 // ParamMappingMgrSlots.cpp builds and re-applies the slot tables,
 // ParamMappingMgrQueries.cpp resolves mappables to their targets.
-class ParamMappingMgr
+class ParamMappingMgr : public IParamListener
 {
 public:
     static constexpr uint32_t kSlotCount = 3;
@@ -174,6 +176,22 @@ public:
     void SetMappingEdit(uint32_t slot, bool editing);
     bool IsMappingEdit(uint32_t slot) const;
     bool IsAnyMappingEdit() const;
+
+    // The reserved parameters it follows (LoadConfig registers it, Shutdown
+    // takes it off): the controller's name re-reads the macros; map-assign
+    // mode and MIDI learn switch each other off; an edited macro refreshes
+    // the panel; "MapControllerTab" switches the edited part; the slot
+    // buttons after "ControllerTabSelect1" select a part on release, unless
+    // both part buttons were held or a transfer took place meanwhile.
+    // Origins 6 and 8 are ignored.
+    void ParamChanged(uint32_t paramId, const ParamValue& value, int32_t origin) override;
+    // Set while a slot button asks the browser to select a slot, and while a
+    // new controller re-reads the macros.
+    // The tab (0 Main, 1 Part 1, 2 Part 2) a "MapControllerTab" value
+    // shows; data counts as 0 (logged).
+    static uint32_t MappingTabOfValue(const ParamValue& value);
+    bool IsSlotSelectPending() const { return mSlotSelectPending; }
+    bool IsUpdatingFromController() const { return mUpdatingFromController; }
 
     // Hardware tab state (Live, Part 1, Part 2).
     void SetTabHeld(uint32_t tab, bool held);
@@ -451,6 +469,12 @@ private:
     void LoadConfigFiles(JuceVelkaroLib::IPresetManager* presetManager, uint32_t instrumentId,
                          const std::string& resourcesFolder);
     void FindReservedParameters();
+    void RegisterReservedListeners(bool on);
+    // The preset manager's browser controller; null (logged when the
+    // preset manager has none) otherwise.
+    JuceVelkaroLib::PresetBrowserController* FindBrowserController() const;
+    // A slot button's new value; tabId is "MapControllerTab".
+    void OnSlotButton(uint32_t button, float value, uint32_t tabId);
     // A reserved parameter of slot 0; once the configuration is loaded, one
     // found missing then is not looked for again.
     BaseParameter* FindReservedParam(std::size_t index) const;
@@ -522,6 +546,9 @@ private:
     static constexpr std::array<std::size_t, 5> kWatchedReserved = {3, 13, 14, 15, 16};
     std::array<int32_t, 47> mReservedIds{};
     bool mReservedFound = false;
+    std::vector<uint32_t> mListenedIds;
+    bool mSlotSelectPending = false;
+    bool mUpdatingFromController = false;
     int mValueDepth = 0;
     ChangeRecorder mChangeRecorder;
 };

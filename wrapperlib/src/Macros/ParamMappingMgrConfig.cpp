@@ -367,6 +367,7 @@ bool ParamMappingMgr::LoadConfig(JuceVelkaroLib::IPresetManager* presetManager, 
         throw;
     }
     FindReservedParameters();
+    RegisterReservedListeners(true);
     return true;
 }
 

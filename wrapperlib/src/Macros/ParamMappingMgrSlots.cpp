@@ -13,12 +13,15 @@
 #include "basictools/Logger.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -544,12 +547,26 @@ void ParamMappingMgr::UpdateMacrosFromParameters(uint32_t slot)
                         plan.mConvertLegacyIds, std::nullopt, plan.RemapsOldMacroTargets(), plan.mRemapSlot1,
                         plan.mRemapSlot2);
     }
+    // A host's state brings the tab the editor showed.
+    BaseParameter* tab = FindReservedParam(ReservedParamNames::kMapControllerTab);
+    if (tab != nullptr && preset.mId.mFromHostState)
+        mCurrentTab = MappingTabOfValue(tab->GetValue());
     mCurrentSlot = mCurrentTab;
     if (slots.size() == 1)
         mCurrentSlot = mCurrentTab = 0;
     else
         LoadCurrentSlot(kPresetRestoreOrigin, false, false, 0, false);
+    if (tab != nullptr && !mSlotSelectPending)
+    {
+        // Origin 8: the manager's own reaction to the tab ignores it.
+        ParamValue shown(static_cast<float>(mCurrentTab) * 0.33333334f);
+        mParamManager->SetParamValue(MacroOrigin, tab->GetId(), shown);
+        if (JuceVelkaroLib::PresetBrowserController* browser = FindBrowserController())
+            browser->OnMappingTabRestored(mCurrentTab);
+    }
     mMappingChanged = anyMacroData;
+    if (mMacroPanel != nullptr)
+        mMacroPanel->RefreshMacroRowsVisibility();
 }
 
 std::string ParamMappingMgr::ResolveFamilyVariant(const MappingEntry& entry, uint32_t slot) const

@@ -40,6 +40,7 @@ enum Reserved : std::size_t
     kAntiAliasing = 8,
     kFrameLimiter = 9,
     kMapAssignModeOn = 13,
+    kMapControllerTab = 14,
     kMacroEdited = 15,
     kCurrentMapAssignTargetParamId = 16,
     kMacroAssignedParamIdChanged = 17,
