@@ -29,6 +29,27 @@ void LogMidiFileError(const char* operation, int line, const std::string& text)
     GetLogger().Log("midi", CLog::Error, kMidiFilesSource, ":", line, " [ ", operation, " ] ", text);
 }
 
+// Runs work, which reads or writes the configuration file at path; what it
+// throws is logged as an error on verb ("parse" or "write") that file, and
+// reads as a failure.
+template <typename Work> bool MidiFileGuarded(const char* verb, const std::string& path, Work work)
+{
+    try
+    {
+        return work();
+    }
+    catch (const std::exception& error)
+    {
+        GetLogger().Log("description", CLog::Error, "[XML] Error on ", verb, " midi config file ", path,
+                        " : ", error.what());
+    }
+    catch (...)
+    {
+        GetLogger().Log("description", CLog::Error, "[XML] Error on ", verb, " midi config file ", path);
+    }
+    return false;
+}
+
 // Leading decimal integer, blanks and a sign allowed; no digits reads as 0.
 int32_t LeadingInteger(const char* text)
 {
@@ -227,192 +248,164 @@ bool MidiConfigManager::LoadControllerConfigs(const std::string& path, const Par
 bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controllerConfigs,
                                         const ParamNameResolver& resolver)
 {
-    try
-    {
-        auto document = std::make_unique<xml_tools::Document>();
-        std::string text;
-        const xml_tools::Node* root = xml_tools::LoadRootNode(path, document, text, false);
-        if (root == nullptr)
+    return MidiFileGuarded(
+        "parse", path,
+        [&]() -> bool
         {
-            LogMidiFileError("LoadMIDIConfigs", __LINE__,
-                             " Error on opening XML file : filename_plug_prefmidi = " + path);
-            return false;
-        }
-        std::vector<MidiAssignmentConfig> read = ReadConfigs(root, resolver);
-        std::string current;
-        {
-            std::lock_guard<std::mutex> lock(mEditMutex);
-            std::vector<MidiAssignmentConfig>& list = controllerConfigs ? mControllerConfigs : mConfigs;
-            for (MidiAssignmentConfig& config : read)
+            auto document = std::make_unique<xml_tools::Document>();
+            std::string text;
+            const xml_tools::Node* root = xml_tools::LoadRootNode(path, document, text, false);
+            if (root == nullptr)
             {
-                config.mModified = false;
-                const auto held = std::find_if(list.begin(), list.end(),
-                                               [&config](const auto& c) { return c.mName == config.mName; });
-                if (held == list.end())
-                    list.push_back(std::move(config));
-                else if (controllerConfigs || !IsBuiltInConfigName(config.mName))
-                    *held = std::move(config);
+                LogMidiFileError("LoadMIDIConfigs", __LINE__,
+                                 " Error on opening XML file : filename_plug_prefmidi = " + path);
+                return false;
             }
-            const xml_tools::Node* defaultNode = root->first_node("defaultmidiconfig");
-            xml_tools::ThrowNodeRequired(defaultNode, __FILE__, __LINE__, "defaultmidiconfig", path);
-            current = xml_tools::GetAttributeValue(defaultNode, "name");
-            if (std::none_of(mConfigs.begin(), mConfigs.end(),
-                             [](const auto& c) { return c.mName == "Empty"; }))
+            std::vector<MidiAssignmentConfig> read = ReadConfigs(root, resolver);
+            std::string current;
             {
-                mConfigs.emplace_back().mName = "Empty";
-                if (current.empty())
-                    current = "Empty";
+                std::lock_guard<std::mutex> lock(mEditMutex);
+                std::vector<MidiAssignmentConfig>& list = controllerConfigs ? mControllerConfigs : mConfigs;
+                for (MidiAssignmentConfig& config : read)
+                {
+                    config.mModified = false;
+                    const auto held =
+                        std::find_if(list.begin(), list.end(),
+                                     [&config](const auto& c) { return c.mName == config.mName; });
+                    if (held == list.end())
+                        list.push_back(std::move(config));
+                    else if (controllerConfigs || !IsBuiltInConfigName(config.mName))
+                        *held = std::move(config);
+                }
+                const xml_tools::Node* defaultNode = root->first_node("defaultmidiconfig");
+                xml_tools::ThrowNodeRequired(defaultNode, __FILE__, __LINE__, "defaultmidiconfig", path);
+                current = xml_tools::GetAttributeValue(defaultNode, "name");
+                if (std::none_of(mConfigs.begin(), mConfigs.end(),
+                                 [](const auto& c) { return c.mName == "Empty"; }))
+                {
+                    mConfigs.emplace_back().mName = "Empty";
+                    if (current.empty())
+                        current = "Empty";
+                }
             }
-        }
-        if (controllerConfigs)
-            SetCurrentControllerConfig(current);
-        else
-            SetCurrentConfig(current);
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("description", CLog::Error, "[XML] Error on parse midi config file ", path, " : ",
-                        error.what());
-    }
-    catch (...)
-    {
-        GetLogger().Log("description", CLog::Error, "[XML] Error on parse midi config file ", path);
-    }
-    return false;
+            if (controllerConfigs)
+                SetCurrentControllerConfig(current);
+            else
+                SetCurrentConfig(current);
+            return true;
+        });
 }
 
 bool MidiConfigManager::SaveMIDIConfigs(const std::string& path)
 {
-    try
-    {
-        std::lock_guard<std::mutex> lock(mEditMutex);
-        if (!mCurrentConfigName.empty() && !IsBuiltInConfigName(mCurrentConfigName) && mEditable->mModified)
+    return MidiFileGuarded(
+        "write", path,
+        [&]() -> bool
         {
-            MidiAssignmentConfig committed = *mEditable;
-            committed.mName = mCurrentConfigName;
-            committed.mModified = false;
-            const auto held = std::find_if(mConfigs.begin(), mConfigs.end(),
-                                           [this](const auto& c) { return c.mName == mCurrentConfigName; });
-            if (held == mConfigs.end())
-                mConfigs.push_back(std::move(committed));
-            else
-                *held = std::move(committed);
-        }
-        auto document = std::make_unique<xml_tools::Document>();
-        xml_tools::Node* root = xml_tools::CreateDocument(document);
-        if (root == nullptr)
-        {
-            LogMidiFileError("SaveMIDIConfigs", __LINE__, " Error on opening XML document.");
-            return false;
-        }
-        xml_tools::Node* defaultNode = xml_tools::AppendNode(document.get(), "defaultmidiconfig", root);
-        xml_tools::AppendAttribute(document.get(), defaultNode, "name", mCurrentConfigName);
-        for (const MidiAssignmentConfig& config : mConfigs)
-            WriteConfig(document.get(), root, config);
-        if (!xml_tools::SaveFile(path, document))
-        {
-            LogMidiFileError("SaveMIDIConfigs", __LINE__, " Failed to save midi config pref on file " + path);
-            return false;
-        }
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("description", CLog::Error, "[XML] Error on write midi config file ", path, " : ",
-                        error.what());
-    }
-    catch (...)
-    {
-        GetLogger().Log("description", CLog::Error, "[XML] Error on write midi config file ", path);
-    }
-    return false;
+            std::lock_guard<std::mutex> lock(mEditMutex);
+            if (!mCurrentConfigName.empty() && !IsBuiltInConfigName(mCurrentConfigName) &&
+                mEditable->mModified)
+            {
+                MidiAssignmentConfig committed = *mEditable;
+                committed.mName = mCurrentConfigName;
+                committed.mModified = false;
+                const auto held =
+                    std::find_if(mConfigs.begin(), mConfigs.end(),
+                                 [this](const auto& c) { return c.mName == mCurrentConfigName; });
+                if (held == mConfigs.end())
+                    mConfigs.push_back(std::move(committed));
+                else
+                    *held = std::move(committed);
+            }
+            auto document = std::make_unique<xml_tools::Document>();
+            xml_tools::Node* root = xml_tools::CreateDocument(document);
+            if (root == nullptr)
+            {
+                LogMidiFileError("SaveMIDIConfigs", __LINE__, " Error on opening XML document.");
+                return false;
+            }
+            xml_tools::Node* defaultNode = xml_tools::AppendNode(document.get(), "defaultmidiconfig", root);
+            xml_tools::AppendAttribute(document.get(), defaultNode, "name", mCurrentConfigName);
+            for (const MidiAssignmentConfig& config : mConfigs)
+                WriteConfig(document.get(), root, config);
+            if (!xml_tools::SaveFile(path, document))
+            {
+                LogMidiFileError("SaveMIDIConfigs", __LINE__,
+                                 " Failed to save midi config pref on file " + path);
+                return false;
+            }
+            return true;
+        });
 }
 
 bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& path, const std::string& name)
 {
-    try
-    {
-        MidiAssignmentConfig copy = GetConfig(false);
-        copy.mName = name.substr(0, kMaxConfigNameLength);
-        auto document = std::make_unique<xml_tools::Document>();
-        xml_tools::Node* root = xml_tools::CreateDocument(document);
-        if (root == nullptr)
-        {
-            LogMidiFileError("ExportCurrentMIDIConfigOnFile", __LINE__, " Error on opening XML document.");
-            return false;
-        }
-        WriteConfig(document.get(), root, copy);
-        if (!xml_tools::SaveFile(path, document))
-        {
-            LogMidiFileError("ExportCurrentMIDIConfigOnFile", __LINE__,
-                             " Failed to save midi config pref on file " + path);
-            return false;
-        }
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("description", CLog::Error, "[XML] Error on write midi config file ", path, " : ",
-                        error.what());
-    }
-    catch (...)
-    {
-        GetLogger().Log("description", CLog::Error, "[XML] Error on write midi config file ", path);
-    }
-    return false;
+    return MidiFileGuarded("write", path,
+                           [&]() -> bool
+                           {
+                               MidiAssignmentConfig copy = GetConfig(false);
+                               copy.mName = name.substr(0, kMaxConfigNameLength);
+                               auto document = std::make_unique<xml_tools::Document>();
+                               xml_tools::Node* root = xml_tools::CreateDocument(document);
+                               if (root == nullptr)
+                               {
+                                   LogMidiFileError("ExportCurrentMIDIConfigOnFile", __LINE__,
+                                                    " Error on opening XML document.");
+                                   return false;
+                               }
+                               WriteConfig(document.get(), root, copy);
+                               if (!xml_tools::SaveFile(path, document))
+                               {
+                                   LogMidiFileError("ExportCurrentMIDIConfigOnFile", __LINE__,
+                                                    " Failed to save midi config pref on file " + path);
+                                   return false;
+                               }
+                               return true;
+                           });
 }
 
 bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
 {
-    try
-    {
-        auto document = std::make_unique<xml_tools::Document>();
-        std::string text;
-        const xml_tools::Node* root = xml_tools::LoadRootNode(path, document, text, false);
-        if (root == nullptr)
+    return MidiFileGuarded(
+        "parse", path,
+        [&]() -> bool
         {
-            LogMidiFileError("ImportMIDIConfigFromFile", __LINE__,
-                             " Error on opening XML file : filename_plug_prefmidi = " + path);
-            return false;
-        }
-        std::vector<MidiAssignmentConfig> read = ReadConfigs(root, ParamNameResolver());
-        std::lock_guard<std::mutex> lock(mEditMutex);
-        const auto held = [this](const std::string& name) {
-            return std::any_of(mConfigs.begin(), mConfigs.end(),
-                               [&name](const auto& c) { return c.mName == name; });
-        };
-        for (MidiAssignmentConfig& config : read)
-        {
-            // "_1" is appended while the name is held (A, A_1, A_1_1...).
-            std::string name = config.mName.substr(0, kMaxConfigNameLength);
-            while (held(name) && name.size() <= kMaxSuffixedNameLength)
-                name += "_1";
-            // A long name that is still held must not replace the
-            // configuration it collides with: a numbered suffix takes the
-            // place of its end instead.
-            const std::string cut = name;
-            for (int n = 1; held(name); ++n)
+            auto document = std::make_unique<xml_tools::Document>();
+            std::string text;
+            const xml_tools::Node* root = xml_tools::LoadRootNode(path, document, text, false);
+            if (root == nullptr)
             {
-                const std::string suffix = "_" + std::to_string(n);
-                name = cut.substr(0, kMaxConfigNameLength - suffix.size()) + suffix;
+                LogMidiFileError("ImportMIDIConfigFromFile", __LINE__,
+                                 " Error on opening XML file : filename_plug_prefmidi = " + path);
+                return false;
             }
-            config.mName = name;
-            config.mModified = false;
-            mConfigs.push_back(std::move(config));
-        }
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("description", CLog::Error, "[XML] Error on parse midi config file ", path, " : ",
-                        error.what());
-    }
-    catch (...)
-    {
-        GetLogger().Log("description", CLog::Error, "[XML] Error on parse midi config file ", path);
-    }
-    return false;
+            std::vector<MidiAssignmentConfig> read = ReadConfigs(root, ParamNameResolver());
+            std::lock_guard<std::mutex> lock(mEditMutex);
+            const auto held = [this](const std::string& name) {
+                return std::any_of(mConfigs.begin(), mConfigs.end(),
+                                   [&name](const auto& c) { return c.mName == name; });
+            };
+            for (MidiAssignmentConfig& config : read)
+            {
+                // "_1" is appended while the name is held (A, A_1, A_1_1...).
+                std::string name = config.mName.substr(0, kMaxConfigNameLength);
+                while (held(name) && name.size() <= kMaxSuffixedNameLength)
+                    name += "_1";
+                // A long name that is still held must not replace the
+                // configuration it collides with: a numbered suffix takes the
+                // place of its end instead.
+                const std::string cut = name;
+                for (int n = 1; held(name); ++n)
+                {
+                    const std::string suffix = "_" + std::to_string(n);
+                    name = cut.substr(0, kMaxConfigNameLength - suffix.size()) + suffix;
+                }
+                config.mName = name;
+                config.mModified = false;
+                mConfigs.push_back(std::move(config));
+            }
+            return true;
+        });
 }
 
 std::vector<std::string> MidiConfigManager::GetConfigNames() const
