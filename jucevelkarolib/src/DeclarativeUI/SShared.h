@@ -86,9 +86,11 @@ struct SShared
     // The plug-in object's MIDI-learn interface, handed to the learn records
     // of parameter-bound widgets; may stay null (no assignments shown).
     IMidiAssignmentManager* mMidiAssignmentManager = nullptr;
-    // The GUI's missing-sample popup and its window resizers, as the build
-    // made them; owned by the component tree, so they read null once gone.
+    // The GUI's missing-sample popup, its tutorial zone selection (each the
+    // last one built) and its window resizers, as the build made them; owned
+    // by the component tree, so they read null once gone.
     juce::Component::SafePointer<SmartComponent> mSampleMissingPopup;
+    juce::Component::SafePointer<SmartComponent> mTutoZoneSelection;
     std::vector<juce::Component::SafePointer<SmartComponent>> mWindowResizers;
     // Owns its style nodes, so it may be consulted at any time.
     PredefinedStyleTable mStyles;

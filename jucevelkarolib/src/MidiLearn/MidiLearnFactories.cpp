@@ -9,7 +9,9 @@ namespace Velkaro::JuceVelkaroLib
 
 void RegisterMidiComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
-    registry.Add(VelkaroToolbarMidiConfig::kElement, &VelkaroToolbarMidiConfig::Create);
+    // Outside the main editor the selector stands as a plain component.
+    registry.Add(VelkaroToolbarMidiConfig::kElement, &VelkaroToolbarMidiConfig::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kPlaceholderOutsideMainEditor);
     registry.Add(MidiAssignmentResultList::kElement, &MidiAssignmentResultList::Create);
     registry.Add(MidiAssignmentResultListHeader::kElement, &MidiAssignmentResultListHeader::Create);
 }

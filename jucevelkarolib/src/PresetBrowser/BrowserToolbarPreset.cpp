@@ -800,12 +800,11 @@ void BrowserToolbarPreset::HandlePresetListChoice(int result)
 
 void RegisterBrowserToolbarPresetFactory(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
-    // In a part's editor the toolbar stands without the children of the
-    // main one.
+    // In a part's editor the preset toolbar stands without the children of
+    // the main one; the reduced toolbar builds its children in every editor.
     registry.Add(BrowserToolbarPreset::kElement, &BrowserToolbarPreset::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalkedOutsideMainEditor);
-    registry.Add(SimpleBrowserToolbarPreset::kElement, &SimpleBrowserToolbarPreset::Create,
-                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalkedOutsideMainEditor);
+    registry.Add(SimpleBrowserToolbarPreset::kElement, &SimpleBrowserToolbarPreset::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -452,7 +452,9 @@ void ProjectComponent::RenameProject(const std::string& oldName, const std::stri
 
 void RegisterProjectComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
-    registry.Add(ProjectComponent::kElement, &ProjectComponent::Create);
+    // Outside the main editor the panel stands as a plain component.
+    registry.Add(ProjectComponent::kElement, &ProjectComponent::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kPlaceholderOutsideMainEditor);
     registry.Add(ProjectList::kElement, &ProjectList::Create);
     RegisterProjectSavePopupFactory(registry);
 }

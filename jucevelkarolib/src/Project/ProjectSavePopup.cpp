@@ -181,7 +181,9 @@ bool ProjectSavePopup::ValidateName(const std::string& name, int maxLength, std:
 
 void RegisterProjectSavePopupFactory(DeclarativeUI::ComponentFactoryRegistry& registry)
 {
-    registry.Add(ProjectSavePopup::kElement, &ProjectSavePopup::Create);
+    // Outside the main editor the popup stands as a plain component.
+    registry.Add(ProjectSavePopup::kElement, &ProjectSavePopup::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kPlaceholderOutsideMainEditor);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -197,9 +197,7 @@ void RegisterTutoEditorWindowMaker()
                 for (const auto& [name, action] : shared.mActions)
                     if (engine == nullptr)
                         engine = dynamic_cast<TutorialAction*>(action);
-                for (const auto& [name, component] : shared.mComponents)
-                    if (overlay == nullptr)
-                        overlay = dynamic_cast<TutoZoneSelection*>(component);
+                overlay = dynamic_cast<TutoZoneSelection*>(shared.mTutoZoneSelection.getComponent());
             }
             auto window = std::make_unique<TutoEditorWindow>(&manager, engine, overlay, registry, true);
             window->mOnClose = std::move(onClose);

@@ -46,6 +46,7 @@ std::unique_ptr<SmartComponent> TutoZoneSelection::Create(const Node* node, cons
 {
     auto overlay = std::make_unique<TutoZoneSelection>(name);
     overlay->SetOpenGLRendered(true);
+    shared.mTutoZoneSelection = overlay.get();
     // The overlay reads the scroll position whenever it draws or handles the
     // mouse; a scroll only needs a repaint.
     TutoZoneSelection* self = overlay.get();

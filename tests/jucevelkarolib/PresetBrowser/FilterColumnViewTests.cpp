@@ -13,6 +13,8 @@
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
 #include "jucevelkarolib/src/PresetBrowser/PacksController.h"
 #include "jucevelkarolib/src/PresetBrowser/views/ActiveFiltersComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowser.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledTypes.h"
@@ -753,21 +755,26 @@ TEST_F(FilterColumnViewTest, TitlesOutsideTheItemsFollowTheirNames)
     EXPECT_FALSE(column->GetItemTitle(1)->isVisible()) << "a hidden item's title hides too";
 }
 
-TEST_F(FilterColumnViewTest, OutsideTheMainEditorTheElementsArePlainComponents)
+// Outside the main editor the browser stands as a plain component whose
+// children are not built, while filter columns of their own are real ones.
+TEST_F(FilterColumnViewTest, OutsideTheMainEditorOnlyTheBrowserIsAPlainComponent)
 {
     mBuilder.reset();
     mRoot = std::make_unique<SmartComponent>("root");
     mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 1);
     mBuilder->SetFactoryRegistries(&mComponents, &mActions);
-    // No controller either: the views are not made, so nothing asks for one.
-    ASSERT_TRUE(BuildBody(Column(Views::kSmartFilledElement, "Types Filter", R"(item-h="20")") +
-                          Column(Views::kActiveFiltersElement, Views::kActiveFilters, R"(item-h="20")")))
+    mBuilder->GetShared().mPresetManager = &mManager;
+    ASSERT_TRUE(
+        BuildBody(R"(<presetbrowser title="Browser" x="0" y="0" w="100" h="100">)"
+                  R"(<smartcomponent title="Browser Child" x="0" y="0" w="10" h="10"/></presetbrowser>)" +
+                  Column(Views::kSmartFilledElement, "Types Filter", R"(item-h="20")") +
+                  Column(Views::kActiveFiltersElement, Views::kActiveFilters, R"(item-h="20")")))
         << mBuilder->GetLastError();
+    ASSERT_NE(Component("Browser"), nullptr);
+    EXPECT_EQ(dynamic_cast<Velkaro::JuceVelkaroLib::PresetBrowser*>(Component("Browser")), nullptr);
+    EXPECT_EQ(Component("Browser Child"), nullptr);
     for (const char* name : {"Types Filter", Views::kActiveFilters})
-    {
-        ASSERT_NE(Component(name), nullptr) << name;
-        EXPECT_EQ(dynamic_cast<SimpleFilledComponent*>(Component(name)), nullptr) << name;
-    }
+        EXPECT_NE(dynamic_cast<SimpleFilledComponent*>(Component(name)), nullptr) << name;
 }
 
 TEST_F(FilterColumnViewTest, IconItemsShowTheImageTheirNameIsAndImageItemsTheControllers)

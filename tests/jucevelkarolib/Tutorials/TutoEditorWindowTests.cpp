@@ -217,6 +217,30 @@ TEST_F(TutoEditorWindowFixture, OpensFromTheBrowserToolbarAndLeavesTheGuiWhenClo
     EXPECT_EQ(mBuilder->GetEditorListener(), nullptr) << "no component calls a destroyed controller";
 }
 
+// With more than one zone selection in the GUI the editor draws on the one
+// built last, whatever the names' order.
+TEST_F(TutoEditorWindowFixture, TheEditorDrawsOnTheZoneSelectionBuiltLast)
+{
+    ToolkitTest::Xml more("<components>"
+                          R"(<tuto_zones_selection title="Y Zones" x="0" y="0" w="600" h="400"/>)"
+                          R"(<tuto_zones_selection title="B Zones" x="0" y="0" w="600" h="400"/>)"
+                          R"(<tuto_zones_selection title="Z Zones" x="0" y="0" w="600" h="400"/>)"
+                          "</components>");
+    mBuilder->BuildComponentsNode(*more.Root(), *mRoot, 0);
+    Velkaro::JuceVelkaroLib::TutoEditor::RegisterTutoEditorWindowMaker();
+    BrowserToolbarPreset toolbar("toolbar", mManager);
+    toolbar.SetUIBuilder(mBuilder.get());
+    toolbar.OpenToolWindow(BrowserToolbarPreset::ToolWindow::kTutoEditor);
+    auto* window =
+        dynamic_cast<TutoEditorWindow*>(toolbar.GetToolWindow(BrowserToolbarPreset::ToolWindow::kTutoEditor));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetController().GetZoneSelection(), nullptr);
+    EXPECT_EQ(window->GetController().GetZoneSelection()->getName(), "Z Zones");
+    window->closeButtonPressed();
+    ASSERT_TRUE(dialog_test::PumpUntil(
+        [&] { return toolbar.GetToolWindow(BrowserToolbarPreset::ToolWindow::kTutoEditor) == nullptr; }));
+}
+
 // ---- The step editor -------------------------------------------------------------
 
 TEST_F(TutoEditorWindowFixture, TargetButtonsAndModeButtonsMoveTheSelectionModeAsTheTableSays)

@@ -116,4 +116,54 @@ TEST_F(FactoryRegistryTest, TheLibraryLeavesTheChildrenOfWidgetsThatReadThem)
     }
 }
 
+// Outside the main editor only the browser, the preset viewer, the project
+// panel and save popup and the MIDI-configuration selector stand as plain
+// placeholders; the rest of the browser's widgets are built as in the main
+// editor, and the preset toolbar is built without its children.
+TEST_F(FactoryRegistryTest, TheLibraryKeepsFivePlaceholdersOutsideTheMainEditor)
+{
+    ComponentFactoryRegistry registry;
+    RegisterLibraryComponentFactories(registry);
+    constexpr unsigned kPlaceholder = ComponentFactoryRegistry::kPlaceholderOutsideMainEditor;
+    constexpr unsigned kNoChildren = ComponentFactoryRegistry::kChildrenNotWalkedOutsideMainEditor;
+    struct Case
+    {
+        const char* element;
+        unsigned outsideMainEditor;
+    };
+    for (const Case c : {Case{"presetbrowser", kPlaceholder},
+                         Case{"preset-viewer", kPlaceholder},
+                         Case{"project-panel", kPlaceholder},
+                         Case{"project-save-popup", kPlaceholder},
+                         Case{"toolbar_midiconfig", kPlaceholder},
+                         Case{"browser_toolbar_preset", kNoChildren},
+                         Case{"simple_browser_toolbar_preset", 0u},
+                         Case{"project-list", 0u},
+                         Case{"simplefilledcomponent", 0u},
+                         Case{"smartfilledcomponent", 0u},
+                         Case{"smartfilledicon", 0u},
+                         Case{"smartfilledwithimage", 0u},
+                         Case{"smartfilledbank", 0u},
+                         Case{"smartfilledtypes", 0u},
+                         Case{"editablesmartfilledcomponent", 0u},
+                         Case{"activefilterscomponent", 0u},
+                         Case{"droppresetcomponent", 0u},
+                         Case{"presetbrowserresultlist", 0u},
+                         Case{"presetbrowserresultlistheader", 0u},
+                         Case{"smartsearchbar", 0u},
+                         Case{"smartsearchbarpresetbrowser", 0u},
+                         Case{"search-result-dialog", 0u},
+                         Case{"filteritem", 0u},
+                         Case{"playlistcomponent", 0u},
+                         Case{"liveplaylistpanel", 0u},
+                         Case{"liveplaylistcomponent", 0u},
+                         Case{"browsercombobox", 0u},
+                         Case{"midiassignmentresultlist", 0u}})
+    {
+        const ComponentFactoryRegistry::Entry* entry = registry.Find(c.element);
+        ASSERT_NE(entry, nullptr) << c.element;
+        EXPECT_EQ(entry->options & (kPlaceholder | kNoChildren), c.outsideMainEditor) << c.element;
+    }
+}
+
 } // namespace

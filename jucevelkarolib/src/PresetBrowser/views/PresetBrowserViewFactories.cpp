@@ -34,49 +34,46 @@ using DeclarativeUI::ComponentFactoryRegistry;
 
 void RegisterPresetBrowserComponentFactories(ComponentFactoryRegistry& registry)
 {
+    // Outside the main editor the browser and the preset viewer stand as
+    // plain components; the other views are built as in the main editor.
     const unsigned mainOnly = ComponentFactoryRegistry::kPlaceholderOutsideMainEditor;
     // The save dialog, built below the views, finds their widgets by these.
     RegisterSavePopupFieldWidgets();
-    registry.Add(
-        Names::kSimpleFilledElement,
-        [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
-           DeclarativeUI::SShared& shared)
-        { return SimpleFilledComponent::Create(node, name, shared.mPresetManager, shared); },
-        mainOnly);
-    registry.Add(Names::kSmartFilledElement, &SmartFilledComponent::Create, mainOnly);
-    registry.Add(Names::kSmartFilledIconElement, &SmartFilledIcon::Create, mainOnly);
-    registry.Add(Names::kSmartFilledWithImageElement, &SmartFilledWithImage::Create, mainOnly);
-    registry.Add(Names::kSmartFilledBankElement, &SmartFilledBank::Create, mainOnly);
-    registry.Add(Names::kSmartFilledTypesElement, &SmartFilledTypes::Create, mainOnly);
-    registry.Add(Names::kEditableSmartFilledElement, &EditableSmartFilledComponent::Create, mainOnly);
-    registry.Add(Names::kActiveFiltersElement, &ActiveFiltersComponent::Create, mainOnly);
-    registry.Add(Names::kDropPresetElement, &DropPresetComponent::Create, mainOnly);
+    registry.Add(Names::kSimpleFilledElement, [](const DeclarativeUI::SmartComponent::Node* node,
+                                                 const std::string& name, DeclarativeUI::SShared& shared)
+                 { return SimpleFilledComponent::Create(node, name, shared.mPresetManager, shared); });
+    registry.Add(Names::kSmartFilledElement, &SmartFilledComponent::Create);
+    registry.Add(Names::kSmartFilledIconElement, &SmartFilledIcon::Create);
+    registry.Add(Names::kSmartFilledWithImageElement, &SmartFilledWithImage::Create);
+    registry.Add(Names::kSmartFilledBankElement, &SmartFilledBank::Create);
+    registry.Add(Names::kSmartFilledTypesElement, &SmartFilledTypes::Create);
+    registry.Add(Names::kEditableSmartFilledElement, &EditableSmartFilledComponent::Create);
+    registry.Add(Names::kActiveFiltersElement, &ActiveFiltersComponent::Create);
+    registry.Add(Names::kDropPresetElement, &DropPresetComponent::Create);
     registry.Add(
         Names::kPresetBrowserElement,
         [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
            DeclarativeUI::SShared& shared) { return PresetBrowser::Create(node, name, shared); },
         mainOnly);
-    registry.Add(Names::kResultListElement, &PresetBrowserResultList::Create, mainOnly);
-    registry.Add(Names::kResultListHeaderElement, &PresetBrowserResultListHeader::Create, mainOnly);
-    registry.Add(Names::kSearchBarElement, &SmartSearchBar::Create, mainOnly);
-    registry.Add(Names::kPresetSearchBarElement, &SmartSearchBarPresetBrowser::Create, mainOnly);
-    registry.Add(Names::kSearchResultDialogElement, &SearchResultDialog::Create, mainOnly);
+    registry.Add(Names::kResultListElement, &PresetBrowserResultList::Create);
+    registry.Add(Names::kResultListHeaderElement, &PresetBrowserResultListHeader::Create);
+    registry.Add(Names::kSearchBarElement, &SmartSearchBar::Create);
+    registry.Add(Names::kPresetSearchBarElement, &SmartSearchBarPresetBrowser::Create);
+    registry.Add(Names::kSearchResultDialogElement, &SearchResultDialog::Create);
     registry.Add(Names::kPresetViewerElement, &PresetInfoViewer::Create, mainOnly);
-    registry.Add(Names::kFilterItemElement, &FilterItem::Create, mainOnly);
+    registry.Add(Names::kFilterItemElement, &FilterItem::Create);
     registry.Add(Names::kEditableButtonElement, &EditableButton::Create);
-    registry.Add(Names::kPlaylistComponentElement, &PlaylistComponent::Create, mainOnly);
-    registry.Add(Names::kLivePlaylistPanelElement, &PlaylistLivePanel::Create, mainOnly);
-    registry.Add(Names::kLivePlaylistComponentElement, &PlaylistLiveComponent::Create, mainOnly);
-    registry.Add(
-        Names::kBrowserComboboxElement,
-        [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
-           DeclarativeUI::SShared& shared)
-        {
-            if (shared.mPresetManager == nullptr)
-                throw std::runtime_error(Names::kNoController);
-            return BrowserCombobox::Create(node, name, *shared.mPresetManager, shared);
-        },
-        mainOnly);
+    registry.Add(Names::kPlaylistComponentElement, &PlaylistComponent::Create);
+    registry.Add(Names::kLivePlaylistPanelElement, &PlaylistLivePanel::Create);
+    registry.Add(Names::kLivePlaylistComponentElement, &PlaylistLiveComponent::Create);
+    registry.Add(Names::kBrowserComboboxElement,
+                 [](const DeclarativeUI::SmartComponent::Node* node, const std::string& name,
+                    DeclarativeUI::SShared& shared)
+                 {
+                     if (shared.mPresetManager == nullptr)
+                         throw std::runtime_error(Names::kNoController);
+                     return BrowserCombobox::Create(node, name, *shared.mPresetManager, shared);
+                 });
 }
 
 } // namespace Velkaro::JuceVelkaroLib
