@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/sounddesign/TabExport.h"
 
+#include <algorithm>
+
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
@@ -33,6 +35,14 @@ std::string StylesOf(const std::map<std::string, std::vector<std::string>>& char
             styles += (i == 0 ? "" : ",") + values[i];
     }
     return styles;
+}
+
+// The comment goes into its cell with every comma taken out; the blanks
+// around them stay.
+std::string CommentWithoutCommas(std::string comment)
+{
+    comment.erase(std::remove(comment.begin(), comment.end(), ','), comment.end());
+    return comment;
 }
 
 } // namespace
@@ -150,7 +160,7 @@ void TabExport::ExportPackToCsv()
             break;
         }
         text += CsvRecord({id.mName, id.mSoundDesigner, id.mPackName, TableNameOf(id.mInstrumentId), id.mType,
-                           id.mComment, StylesOf(preset.mId.mCharacteristics)});
+                           CommentWithoutCommas(id.mComment), StylesOf(preset.mId.mCharacteristics)});
         mController->AddProgress(1.0 / static_cast<double>(presets.size()));
     }
     if (!WriteTextFile(path, text))

@@ -89,7 +89,7 @@ assert all(len(r) == 7 for r in rows), rows
 byname = {r[0]: r for r in rows[1:]}
 assert sorted(byname) == ["'=SUM(A1)", "'@home", 'Plain'], sorted(byname)
 assert byname["'=SUM(A1)"][1] == 'Ada, Lovelace'
-assert byname["'=SUM(A1)"][5] == 'warm, "round"\nsecond line', repr(byname["'=SUM(A1)"][5])
+assert byname["'=SUM(A1)"][5] == 'warm "round"\nsecond line', repr(byname["'=SUM(A1)"][5])
 assert byname['Plain'][5] == "'-3 dB pad"
 assert byname['Plain'][3] == 'Tavorin', byname['Plain'][3]
 print('OK')
