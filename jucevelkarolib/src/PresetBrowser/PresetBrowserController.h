@@ -163,6 +163,10 @@ public:
     // shown as current: the playlist entry's while a playlist entry is
     // selected, else the preset manager's current preset.
     std::pair<std::string, std::string> SwitchToFilterMode();
+    // Ends keyboard browsing, and the window (when attached) shows the
+    // current preset again: its labels and its selected row. The same
+    // {name, pack} as SwitchToFilterMode; the side panels stay as they are.
+    std::pair<std::string, std::string> RefreshCurrentSelection();
     // The identity of the current and of the loaded preset: both the preset
     // manager's current preset (the defaults without a preset manager).
     virtual PresetDataId GetCurrentPresetId() const;
@@ -807,6 +811,8 @@ public:
 
 private:
     struct StagedPresetEdit;
+    // Keyboard browsing ended; {name, pack} of the preset shown as current.
+    std::pair<std::string, std::string> EndBrowsingAndNameCurrent();
     // The first half of updatePreset for one key, run inside the save's
     // transaction in three steps. Prepare: the checks, the preset read and
     // edited, its target chosen; false (logged) when the preset cannot be

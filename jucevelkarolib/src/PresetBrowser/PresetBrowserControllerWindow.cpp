@@ -17,6 +17,22 @@ namespace Velkaro::JuceVelkaroLib
 
 std::pair<std::string, std::string> PresetBrowserController::SwitchToFilterMode()
 {
+    const std::pair<std::string, std::string> shown = EndBrowsingAndNameCurrent();
+    if (mBrowserWindow != nullptr)
+        mBrowserWindow->CloseSidePanels();
+    return shown;
+}
+
+std::pair<std::string, std::string> PresetBrowserController::RefreshCurrentSelection()
+{
+    const std::pair<std::string, std::string> shown = EndBrowsingAndNameCurrent();
+    if (mBrowserWindow != nullptr)
+        mBrowserWindow->FollowLoadedPreset();
+    return shown;
+}
+
+std::pair<std::string, std::string> PresetBrowserController::EndBrowsingAndNameCurrent()
+{
     mHighlightedPreset.reset();
     mBrowseAccumulator = 0.0f;
     std::pair<std::string, std::string> shown;
@@ -30,8 +46,6 @@ std::pair<std::string, std::string> PresetBrowserController::SwitchToFilterMode(
         const PresetDataId& current = mPresetManager->GetCurrentPreset().mId;
         shown = {current.mName, current.mPackName};
     }
-    if (mBrowserWindow != nullptr)
-        mBrowserWindow->CloseSidePanels();
     return shown;
 }
 

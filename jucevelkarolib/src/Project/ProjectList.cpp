@@ -247,6 +247,11 @@ void ProjectList::UpdateChildBounds()
             row->UpdateChildBounds();
             row->repaint();
         }
+    // The rows stacked again from the first, and the list as tall as they
+    // are, so a scale change needs no new list.
+    if (GetItemCount() > 0)
+        ReorganizeToFit(0);
+    repaint();
     SmartComponent::UpdateChildBounds();
 }
 
@@ -373,7 +378,7 @@ void ProjectList::LoadConcert(int index, const std::string& name)
     SelectItem(index, true);
     // The browser ends any keyboard browsing and shows the current preset
     // again; the names it answers are the browser's own business.
-    static_cast<void>(browser.SwitchToFilterMode());
+    static_cast<void>(browser.RefreshCurrentSelection());
 }
 
 void ProjectList::OpenPlaylistView()
@@ -472,7 +477,9 @@ void ProjectList::ComponentClicked(DeclarativeUI::SmartComponent* component, con
                              ProjectItemComponent* row = GetRow(i);
                              if (row == nullptr || row != component)
                                  continue;
-                             if (event.mods.isPopupMenu())
+                             // The control key makes any click a menu click,
+                             // as the right button does.
+                             if (event.mods.isPopupMenu() || event.mods.isCtrlDown())
                              {
                                  const std::string& word = mController->GetItemWord();
                                  juce::PopupMenu menu;

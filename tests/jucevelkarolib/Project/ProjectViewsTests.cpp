@@ -21,6 +21,7 @@
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
+#include "tests/support/IgnoreXErrors.h"
 #include "tests/support/NullPresetBrowserView.h"
 
 namespace BuilderTest
@@ -58,12 +59,15 @@ public:
 };
 
 // Stands for the browser window: counts how often the browser controller
-// asked it to close its side panels (what a refreshed selection does).
+// asked it to show the current preset again (what a refreshed selection
+// does) and to close its side panels (what it does not).
 class CountingBrowserWindow : public Velkaro::Testing::NullPresetBrowserView
 {
 public:
     CountingBrowserWindow() : NullPresetBrowserView("Counting Browser") {}
+    void FollowLoadedPreset() override { ++mRefreshed; }
     void CloseSidePanels() override { ++mClosed; }
+    int mRefreshed = 0;
     int mClosed = 0;
 };
 
@@ -557,13 +561,59 @@ TEST_F(ProjectViews, OpeningARowRefreshesTheBrowserSelection)
     ASSERT_EQ(list.GetItems(), (std::vector<std::string>{"Alpha", "Beta"}));
 
     Click(*list.GetRow(1));
-    EXPECT_EQ(window.mClosed, 1) << "the current project's row refreshes too";
+    EXPECT_EQ(window.mRefreshed, 1) << "the current project's row refreshes too";
     EXPECT_EQ(list.GetSelectedIndices(), std::vector<std::int32_t>{1});
     Click(*list.GetRow(0));
-    EXPECT_EQ(window.mClosed, 2) << "at once, before the posted load runs";
+    EXPECT_EQ(window.mRefreshed, 2) << "at once, before the posted load runs";
+    const int refreshedBeforeLoad = window.mRefreshed;
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return Projects().GetCurrentProjectName() == "Alpha"; }));
-    EXPECT_EQ(window.mClosed, 2) << "the load itself asks nothing more of the list";
+    EXPECT_EQ(window.mClosed, 0) << "opening a project leaves the browser's side panels alone";
+    EXPECT_GE(window.mRefreshed, refreshedBeforeLoad);
     mController->SetViewsAttached(false);
+}
+
+TEST_F(ProjectViews, AControlClickOpensTheRowMenuNotTheProject)
+{
+    ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
+    Projects().Init();
+    Saved("Alpha", {"A"});
+    Saved("Beta", {"B"});
+    ProjectList& list = *List();
+    ASSERT_EQ(list.GetItems(), (std::vector<std::string>{"Alpha", "Beta"}));
+
+    // A window on screen for the menu to open beside; the menu is checked
+    // as soon as the click returns (a pump could let its focus check close
+    // it first on a slow machine).
+    Velkaro::Testing::IgnoreXErrors();
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    Click(*list.GetRow(0),
+          juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "the row's menu opens";
+    dialog_test::PumpMessages(100);
+    EXPECT_EQ(Projects().GetCurrentProjectName(), "Beta") << "no load was posted";
+}
+
+TEST_F(ProjectViews, ARescaledListRestacksItsRowsAndTakesTheirHeight)
+{
+    ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
+    Projects().Init();
+    Saved("Alpha", {"A"});
+    Saved("Beta", {"B"});
+    Saved("Gamma", {"G"});
+    ProjectList& list = *List();
+    ASSERT_EQ(list.getHeight(), 240);
+
+    UI::RenderContext context;
+    context.scale = 1.5f;
+    UI::RenderContext* shared = list.GetRenderContext();
+    list.SetRenderContext(&context);
+    list.UpdateChildBounds();
+    EXPECT_EQ(list.GetRow(2)->getY(), 240);
+    EXPECT_EQ(list.getHeight(), 360) << "no new list was asked for, the rows' new height still counts";
+    list.SetRenderContext(shared);
+    list.UpdateChildBounds();
+    EXPECT_EQ(list.getHeight(), 240);
 }
 
 TEST_F(ProjectViews, RowsTakeTheListsFontInsetAndJustificationAndCutLongNames)
