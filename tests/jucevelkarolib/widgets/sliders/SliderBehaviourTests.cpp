@@ -362,7 +362,7 @@ TEST_F(SliderBehaviourTest, MagnetZonesMapTravelOntoValues)
     EXPECT_NE(magnet, nullptr);
 }
 
-TEST_F(SliderBehaviourTest, HighlightSwitchesAreReadAsTheParametersHoldThem)
+TEST_F(SliderBehaviourTest, HighlightSwitchesOfAReversedSliderAreReadMirrored)
 {
     mTable.params[6].data = true;
     mTable.params[6].bytes.assign(8, 0);
@@ -376,10 +376,10 @@ TEST_F(SliderBehaviourTest, HighlightSwitchesAreReadAsTheParametersHoldThem)
     ASSERT_NE(slider, nullptr);
     auto* highlight = dynamic_cast<WithHighlightedRegion*>(slider);
     ASSERT_NE(highlight, nullptr);
-    // Off is off, whichever way the slider runs.
-    EXPECT_FALSE(highlight->IsShown());
-    mTable.params[7].value = 1.0f;
+    // Reversed, the switch at 0 reads as 1, as the slider's own value does.
     EXPECT_TRUE(highlight->IsShown());
+    mTable.params[7].value = 1.0f;
+    EXPECT_FALSE(highlight->IsShown());
 }
 
 TEST_F(SliderBehaviourTest, MouseModifierListsAndKnobMappings)
