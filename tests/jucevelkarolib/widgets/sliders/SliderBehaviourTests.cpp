@@ -435,6 +435,52 @@ TEST_F(SliderBehaviourTest, ImageStripFramesFollowTheValue)
     EXPECT_EQ(ImageSlider::FrameCountFromPath("a_3/fader.png"), -1);
 }
 
+TEST_F(SliderBehaviourTest, ImageStripValueTablesBendTheFramesAndAreChecked)
+{
+    for (int frame = 1; frame <= 11; ++frame)
+        WritePng("dial_11" + std::to_string(frame) + ".png", 4, 4, juce::Colours::green);
+    struct Case
+    {
+        const char* table;
+        float value;
+        int frame;           // 0: the table is refused
+        const char* message; // of the refusal
+    };
+    const Case cases[] = {
+        {"0, 0.5, 1", 0.25f, 3, ""},
+        {"0, 0.9, 1", 0.25f, 5, ""},
+        {"0, 0.9, 1", 1.0f, 11, ""},
+        {"0.2, 0.1", 0.0f, 0, "TablePotardMapping: table is not striclty increasing."},
+        {"0, 1.2", 0.0f, 0,
+         "Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        ResetTree();
+        mTable.params[1].value = c.value;
+        const std::string xml = std::string("<imageslider title='s' x='0' y='0' w='4' h='4' param='1' "
+                                            "image='dial_11.png' image-mapping-table='") +
+                                c.table + "'/>";
+        if (c.frame == 0)
+        {
+            try
+            {
+                Build(xml);
+                ADD_FAILURE() << "built";
+            }
+            catch (const std::exception& error)
+            {
+                EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+            }
+            continue;
+        }
+        auto* strip = dynamic_cast<ImageSlider*>(Build(xml));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->GetCurrentParamValue(), c.frame) << c.value;
+    }
+}
+
 TEST_F(SliderBehaviourTest, ImageStripClicksCountOnVisiblePixelsOfTheCurrentFrame)
 {
     // Frame 1 is nearly transparent (alpha 63), frame 2 opaque.
