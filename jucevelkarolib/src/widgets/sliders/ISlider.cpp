@@ -340,14 +340,16 @@ void ISlider::MoveInParent(float viewValue)
     juce::Component* parent = getParentComponent();
     if (parent == nullptr)
         return;
-    // The view value is already the drawn position: a reversed slider is not
-    // mirrored a second time here.
+    // The place follows the parameter's own value: a reversed slider at view
+    // value 1 (parameter 0) sits at the bottom, or at the left.
     int x = getX();
     int y = getY();
     if (mDragDirection != Vertical)
-        x = static_cast<int>(static_cast<float>(parent->getWidth() - getWidth()) * viewValue);
+        x = static_cast<int>(static_cast<float>(parent->getWidth() - getWidth()) *
+                             (mReverse ? 1.0f - viewValue : viewValue));
     else
-        y = static_cast<int>(static_cast<float>(parent->getHeight() - getHeight()) * (1.0f - viewValue));
+        y = static_cast<int>(static_cast<float>(parent->getHeight() - getHeight()) *
+                             (mReverse ? viewValue : 1.0f - viewValue));
     if (x == getX() && y == getY())
         return;
     setTopLeftPosition(x, y);

@@ -29,7 +29,12 @@ float ISlider::AxisScreen(const juce::MouseEvent& event) const
 
 float ISlider::AxisLocal(const juce::MouseEvent& event) const
 {
-    const juce::Point<float> local = event.getEventRelativeTo(const_cast<ISlider*>(this)).position;
+    juce::Point<float> local = event.getEventRelativeTo(const_cast<ISlider*>(this)).position;
+    // A slider that moves under the pointer measures in its parent, so that a
+    // drag follows the pointer's travel and not its own movement (a wheel
+    // step's made-up position is its own and stays local).
+    if (mMoveInParent && mMouseEventKind != kSliderMouseWheelDrag && getParentComponent() != nullptr)
+        local += getPosition().toFloat();
     return mDragDirection == Horizontal ? local.x : local.y;
 }
 

@@ -126,14 +126,14 @@ juce::Rectangle<float> SoftBar::MainArea() const
         r = std::min(r, inner.getHeight());
         if (mFeatureBarFirst)
             inner.setY(inner.getY() + r);
-        inner.setHeight(std::max(0.0f, inner.getHeight() - (mFeatureBarFirst ? 0.0f : r)));
+        inner.setHeight(std::max(0.0f, inner.getHeight() - r));
     }
     else
     {
         r = std::min(r, inner.getWidth());
         if (mFeatureBarFirst)
             inner.setX(inner.getX() + r);
-        inner.setWidth(std::max(0.0f, inner.getWidth() - (mFeatureBarFirst ? 0.0f : r)));
+        inner.setWidth(std::max(0.0f, inner.getWidth() - r));
     }
     return inner;
 }

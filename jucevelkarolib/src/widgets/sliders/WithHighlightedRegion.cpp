@@ -71,10 +71,9 @@ std::uint32_t WithHighlightedRegion::GetRegionParamId() const
 
 float WithHighlightedRegion::SwitchValue(int index) const
 {
-    // The switches are read as the parameters hold them: a reversed slider
-    // mirrors its travel, not its on and off states.
-    auto& slider = const_cast<ISlider&>(GetSlider());
-    return slider.GetParameterController(static_cast<std::uint32_t>(IdAt(index)))->GetValue();
+    // Every bound value is read the way the slider shows it: a reversed
+    // slider mirrors its switches too.
+    return ShownValue(IdAt(index));
 }
 
 bool WithHighlightedRegion::IsShown() const

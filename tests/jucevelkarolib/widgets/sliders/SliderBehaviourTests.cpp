@@ -103,24 +103,60 @@ TEST_F(SliderBehaviourTest, DiscreteValuesAndTheirTextsFollowTheParameterNotTheV
     EXPECT_EQ(mTable.params[1].value, 0.0f);
 }
 
-TEST_F(SliderBehaviourTest, MoveInParentPlacesTheDrawnPosition)
+TEST_F(SliderBehaviourTest, MoveInParentPlacesTheComponentByTheParameter)
 {
     struct Case
     {
+        bool horizontal;
         bool reverse;
-        float parameter;
+        float viewValue;
+        int x;
         int y;
     };
-    for (const Case c : {Case{false, 1.0f, 0}, Case{true, 0.0f, 0}, Case{true, 1.0f, 80}})
+    // Parent 100 x 100, slider 20 x 20 placed at (40, 40).
+    const Case cases[] = {
+        {false, false, 1.0f, 40, 0}, {false, false, 0.0f, 40, 80}, {false, true, 1.0f, 40, 80},
+        {false, true, 0.0f, 40, 0},  {true, false, 1.0f, 80, 40},  {true, true, 1.0f, 0, 40},
+        {true, true, 0.25f, 60, 40},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree(100);
+        mTable.params[1].value = 0.5f;
+        ISlider* slider = Build(std::string("<softbar title='s' x='40' y='40' w='20' h='20' param='1' "
+                                            "move-in-parent='1' horizontal='") +
+                                (c.horizontal ? "1" : "0") + "' reverse='" + (c.reverse ? "1" : "0") + "'/>");
+        ASSERT_NE(slider, nullptr);
+        slider->SetNormalizedValue(1, slider->mMapping, false, c.viewValue);
+        EXPECT_EQ(slider->getPosition(), juce::Point<int>(c.x, c.y))
+            << c.horizontal << " " << c.reverse << " " << c.viewValue;
+    }
+}
+
+TEST_F(SliderBehaviourTest, ADragOnASliderMovingInItsParentFollowsThePointer)
+{
+    const int left = juce::ModifierKeys::leftButtonModifier;
+    for (const bool reverse : {false, true})
     {
         ResetTree(100);
         mTable.params[1].value = 0.5f;
         ISlider* slider = Build(std::string("<softbar title='s' x='0' y='40' w='20' h='20' param='1' "
-                                            "move-in-parent='1' reverse='") +
-                                (c.reverse ? "1" : "0") + "'/>");
+                                            "move-in-parent='1' unbounded-drag='0' reverse='") +
+                                (reverse ? "1" : "0") + "'/>");
         ASSERT_NE(slider, nullptr);
-        slider->SetNormalizedValue(1, slider->mMapping, false, slider->ToView(c.parameter));
-        EXPECT_EQ(slider->getY(), c.y) << c.reverse << " " << c.parameter;
+        // The pointer goes up 15 pixels of the parent in three moves while
+        // the slider moves under it; each event is local to where it is now.
+        const float pressY = 50.0f;
+        slider->mouseDown(MouseAt(*slider, 10, pressY - static_cast<float>(slider->getY()), left));
+        for (const float parentY : {45.0f, 40.0f, 35.0f})
+            slider->mouseDrag(
+                MouseAt(*slider, 10, parentY - static_cast<float>(slider->getY()), left, 10, 10, true));
+        // Up raises the view value by the travel times the sensitivity, in
+        // both directions; reversed, the parameter goes down.
+        EXPECT_NEAR(slider->GetViewValue(1), 0.56f, 1e-5f) << reverse;
+        EXPECT_NEAR(mTable.params[1].value, reverse ? 0.44f : 0.56f, 1e-5f) << reverse;
+        EXPECT_EQ(slider->getY(), reverse ? 44 : 35) << reverse;
+        slider->mouseUp(MouseAt(*slider, 10, 35.0f - static_cast<float>(slider->getY()), 0, 10, 10, true));
     }
 }
 
@@ -326,7 +362,7 @@ TEST_F(SliderBehaviourTest, MagnetZonesMapTravelOntoValues)
     EXPECT_NE(magnet, nullptr);
 }
 
-TEST_F(SliderBehaviourTest, HighlightSwitchesAreReadAsTheParametersHoldThem)
+TEST_F(SliderBehaviourTest, HighlightSwitchesOfAReversedSliderAreReadMirrored)
 {
     mTable.params[6].data = true;
     mTable.params[6].bytes.assign(8, 0);
@@ -340,10 +376,10 @@ TEST_F(SliderBehaviourTest, HighlightSwitchesAreReadAsTheParametersHoldThem)
     ASSERT_NE(slider, nullptr);
     auto* highlight = dynamic_cast<WithHighlightedRegion*>(slider);
     ASSERT_NE(highlight, nullptr);
-    // Off is off, whichever way the slider runs.
-    EXPECT_FALSE(highlight->IsShown());
-    mTable.params[7].value = 1.0f;
+    // Reversed, the switch at 0 reads as 1, as the slider's own value does.
     EXPECT_TRUE(highlight->IsShown());
+    mTable.params[7].value = 1.0f;
+    EXPECT_FALSE(highlight->IsShown());
 }
 
 TEST_F(SliderBehaviourTest, MouseModifierListsAndKnobMappings)
@@ -397,6 +433,52 @@ TEST_F(SliderBehaviourTest, ImageStripFramesFollowTheValue)
     }
     EXPECT_EQ(ImageSlider::FrameCountFromPath("a/fader_64.png"), 64);
     EXPECT_EQ(ImageSlider::FrameCountFromPath("a_3/fader.png"), -1);
+}
+
+TEST_F(SliderBehaviourTest, ImageStripValueTablesBendTheFramesAndAreChecked)
+{
+    for (int frame = 1; frame <= 11; ++frame)
+        WritePng("dial_11" + std::to_string(frame) + ".png", 4, 4, juce::Colours::green);
+    struct Case
+    {
+        const char* table;
+        float value;
+        int frame;           // 0: the table is refused
+        const char* message; // of the refusal
+    };
+    const Case cases[] = {
+        {"0, 0.5, 1", 0.25f, 3, ""},
+        {"0, 0.9, 1", 0.25f, 5, ""},
+        {"0, 0.9, 1", 1.0f, 11, ""},
+        {"0.2, 0.1", 0.0f, 0, "TablePotardMapping: table is not striclty increasing."},
+        {"0, 1.2", 0.0f, 0,
+         "Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        ResetTree();
+        mTable.params[1].value = c.value;
+        const std::string xml = std::string("<imageslider title='s' x='0' y='0' w='4' h='4' param='1' "
+                                            "image='dial_11.png' image-mapping-table='") +
+                                c.table + "'/>";
+        if (c.frame == 0)
+        {
+            try
+            {
+                Build(xml);
+                ADD_FAILURE() << "built";
+            }
+            catch (const std::exception& error)
+            {
+                EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+            }
+            continue;
+        }
+        auto* strip = dynamic_cast<ImageSlider*>(Build(xml));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->GetCurrentParamValue(), c.frame) << c.value;
+    }
 }
 
 TEST_F(SliderBehaviourTest, ImageStripClicksCountOnVisiblePixelsOfTheCurrentFrame)
@@ -462,5 +544,46 @@ TEST_F(SliderBehaviourTest, EveryViewRecordsItsReferenceHeight)
     }
 }
 
+TEST_F(SliderBehaviourTest, TheFeatureBarTakesItsBandOutOfTheMainBarOnEitherSide)
+{
+    struct Case
+    {
+        bool horizontal;
+        bool first;
+        juce::Rectangle<float> main;
+        juce::Rectangle<float> feature;
+    };
+    // Thickness 8 and margin 2 pixels, both fractions of the width once
+    // loaded: a band of 2 pixels on a 200 x 40 bar, of 10 on a 40 x 200 one.
+    const Case cases[] = {
+        {true, false, {0.0f, 0.0f, 200.0f, 38.0f}, {0.0f, 38.4f, 200.0f, 1.6f}},
+        {true, true, {0.0f, 2.0f, 200.0f, 38.0f}, {0.0f, 0.0f, 200.0f, 1.6f}},
+        {false, false, {0.0f, 0.0f, 30.0f, 200.0f}, {32.0f, 0.0f, 8.0f, 200.0f}},
+        {false, true, {10.0f, 0.0f, 30.0f, 200.0f}, {0.0f, 0.0f, 8.0f, 200.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTree();
+        const std::string size = c.horizontal ? "w='200' h='40'" : "w='40' h='200'";
+        auto* bar = dynamic_cast<SoftBar*>(Build("<softbar title='s' x='0' y='0' " + size +
+                                                 " param='1' feature-bar-thickness='8' "
+                                                 "feature-bar-margin='2' horizontal='" +
+                                                 (c.horizontal ? "1" : "0") + "' is-feature-bar-first='" +
+                                                 (c.first ? "1" : "0") + "'/>"));
+        ASSERT_NE(bar, nullptr);
+        const juce::Rectangle<float> main = bar->MainArea();
+        const juce::Rectangle<float> feature = bar->FeatureArea();
+        for (const auto& [got, want] : {std::pair{main, c.main}, std::pair{feature, c.feature}})
+        {
+            EXPECT_NEAR(got.getX(), want.getX(), 1e-4f) << c.horizontal << c.first;
+            EXPECT_NEAR(got.getY(), want.getY(), 1e-4f) << c.horizontal << c.first;
+            EXPECT_NEAR(got.getWidth(), want.getWidth(), 1e-4f) << c.horizontal << c.first;
+            EXPECT_NEAR(got.getHeight(), want.getHeight(), 1e-4f) << c.horizontal << c.first;
+        }
+        // The main bar stays inside the component.
+        EXPECT_LE(main.getBottom(), static_cast<float>(bar->getHeight()) + 1e-4f);
+        EXPECT_LE(main.getRight(), static_cast<float>(bar->getWidth()) + 1e-4f);
+    }
+}
 } // namespace
 } // namespace SliderTest

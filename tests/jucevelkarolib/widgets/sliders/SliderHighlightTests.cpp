@@ -149,5 +149,49 @@ TEST_F(SliderHighlightTest, WithoutEditingTheMouseMovesTheValueAndRemovalNeedsAS
     EXPECT_FLOAT_EQ(Region().second, -1.0f);
 }
 
+TEST_F(SliderHighlightTest, TheSwitchesAreReadTheWayTheSliderShowsThem)
+{
+    struct Case
+    {
+        bool reverse;
+        float on;
+        float edit;
+        float hover;
+        bool shown;
+        bool editing;
+        bool hovered;
+    };
+    const Case cases[] = {
+        {false, 0.0f, 1.0f, 0.0f, false, false, false},
+        // Reversed, a switch at 0 reads as 1 and one at 1 as 0.
+        {true, 0.0f, 0.0f, 1.0f, true, true, false},
+        {true, 1.0f, 1.0f, 0.0f, true, false, true},
+        // Any non-zero hover value hovers, but only above a half shows.
+        {false, 0.0f, 0.0f, 0.3f, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(&c - cases);
+        ResetTree();
+        mTable.params[1].value = 0.5f;
+        SetRegionData({0.2f, 0.4f});
+        mTable.params[7].value = c.on;
+        mTable.params[8].value = c.edit;
+        mTable.params[9].value = c.hover;
+        auto* highlight = dynamic_cast<WithHighlightedRegion*>(
+            Build(std::string("<softbar title='s' x='0' y='0' w='20' h='100' param='1' type='highlight' "
+                              "reverse='") +
+                  (c.reverse ? "1" : "0") +
+                  "'><multiple_params param='1'/>"
+                  "<multiple_params param='6' title='highlighted-region'/>"
+                  "<multiple_params param='7' title='highlight-on'/>"
+                  "<multiple_params param='8' title='highlight-edit'/>"
+                  "<multiple_params param='9' title='highlight-hover'/></softbar>"));
+        ASSERT_NE(highlight, nullptr);
+        EXPECT_EQ(highlight->IsShown(), c.shown);
+        EXPECT_EQ(highlight->IsEditing(), c.editing);
+        EXPECT_EQ(highlight->IsRegionHovered(), c.hovered);
+    }
+}
 } // namespace
 } // namespace SliderTest

@@ -105,5 +105,67 @@ TEST_F(SliderModulationTest, TheAmountsTooltipLineCarriesTheModulationColour)
     }
 }
 
+// While a source is selected a gesture edits the amount unless its modifiers
+// hold the base's set and that set is at least as specific (a tie goes to the
+// base); without a source every gesture edits the base.
+TEST_F(SliderModulationTest, ModifiersChooseBetweenAmountAndBase)
+{
+    using Velkaro::JuceVelkaroLib::WithModulationDisplay;
+    const int shift = juce::ModifierKeys::shiftModifier;
+    const int alt = juce::ModifierKeys::altModifier;
+    const int left = juce::ModifierKeys::leftButtonModifier;
+    struct Case
+    {
+        const char* clicks;
+        bool assigned;
+        int mods;
+        int expected;
+    };
+    const Case cases[] = {
+        {"", true, 0, kAmountParam},
+        {"", true, shift, 1},
+        {"", false, 0, 1},
+        {"mod-amount-click='shift' mod-base-click='shift'", true, shift, 1},
+        {"mod-amount-click='shift+alt'", true, shift | alt, kAmountParam},
+        {"mod-amount-click='shift+alt'", true, shift, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.clicks) + " " + std::to_string(c.mods));
+        ResetTree();
+        mTable.params[1].value = 0.5f;
+        ISlider* slider =
+            Build(std::string("<softknob title='s' x='0' y='0' w='96' h='96' param='1' type='modulation' ") +
+                  c.clicks +
+                  "><multiple_params param='1'/><multiple_params param='2' title='mod-amount'/>"
+                  "</softknob>");
+        auto* feature = dynamic_cast<WithModulationDisplay*>(slider);
+        ASSERT_NE(feature, nullptr);
+        feature->SetModulationAssigned(c.assigned);
+        int id = 1;
+        slider->HandleMouseEvent(0, MouseAt(*slider, 48, 48, c.mods | left), id);
+        EXPECT_EQ(id, c.expected);
+    }
+}
+
+TEST_F(SliderModulationTest, ADestinationIndexMovesTheFeedbackReadToItsBlock)
+{
+    using Velkaro::JuceVelkaroLib::WithModulationDisplay;
+    for (const bool useIndex : {false, true})
+    {
+        ResetTree();
+        ISlider* slider =
+            Build(std::string("<softknob title='s' x='0' y='0' w='96' h='96' param='1' "
+                              "type='modulation' feedback-data-size='4' feedback-data-offset='8' "
+                              "use-dest-index-as-feedback-offset='") +
+                  (useIndex ? "1" : "0") +
+                  "'><multiple_params param='1'/>"
+                  "<multiple_params param='2' title='mod-amount'/></softknob>");
+        auto* feature = dynamic_cast<WithModulationDisplay*>(slider);
+        ASSERT_NE(feature, nullptr);
+        feature->SetDestIndex(3);
+        EXPECT_EQ(feature->mDataOffset, useIndex ? 20u : 8u);
+    }
+}
 } // namespace
 } // namespace SliderTest
