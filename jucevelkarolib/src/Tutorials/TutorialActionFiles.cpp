@@ -204,8 +204,23 @@ bool ReadTutorialFile(Tutorial& tutorial, bool& allStepsAreNext, bool& hasCatego
 {
     const auto document = std::make_unique<xml_tools::Document>();
     std::string text;
-    if (!xml_tools::LoadFile(tutorial.mPath, document, text, true))
-        return false;
+    try
+    {
+        if (!xml_tools::LoadFile(tutorial.mPath, document, text, true))
+            return false;
+    }
+    catch (const std::exception& failure)
+    {
+        // The parser's own words name the place in the file; the caller only
+        // hears that the reading failed.
+        const std::string reason = failure.what();
+        if (reason.find("expected element name") != std::string::npos)
+            GetLogger().Log("gui", CLog::Error,
+                            " Error parsing the XML document, you might have too many closing brackets ",
+                            tutorial.mPath);
+        GetLogger().Log("gui", CLog::Error, "[Tutorials] ", reason);
+        throw std::exception();
+    }
     const Node* root = document->first_node("rootnode");
     if (root == nullptr)
         return false;
@@ -331,29 +346,18 @@ void TutorialAction::GetTutosAndParams(std::vector<TutorialFile> files, std::vec
         Tutorial tutorial;
         tutorial.mName = name;
         tutorial.mPath = path;
-        // Read into copies: a file that fails leaves nothing of itself behind.
-        bool fileAllNext = allStepsAreNext;
-        bool fileHasCategory = hasCategory;
-        std::vector<std::uint32_t> fileIds;
         try
         {
-            if (!ReadTutorialFile(tutorial, fileAllNext, fileHasCategory, fileIds, shared))
+            if (!ReadTutorialFile(tutorial, allStepsAreNext, hasCategory, paramIds, shared))
                 continue;
         }
         catch (const std::exception& failure)
         {
-            // One bad tutorial must not take the whole GUI down with it.
-            const std::string reason = failure.what();
-            if (reason.find("expected element name") != std::string::npos)
-                GetLogger().Log("gui", CLog::Error,
-                                " Error parsing the XML document, you might have too many closing brackets ",
-                                path);
-            GetLogger().Log("gui", CLog::Error, "[Tutorials] ", path, " left out: ", reason);
-            continue;
+            // The whole reading ends here; the tutorials read so far stay.
+            GetLogger().Log("gui", CLog::Error, "[Tutorials] reading stopped at ", path, ": ",
+                            failure.what());
+            throw;
         }
-        allStepsAreNext = fileAllNext;
-        hasCategory = fileHasCategory;
-        paramIds.insert(paramIds.end(), fileIds.begin(), fileIds.end());
         if (tutorial.mCategory.empty())
             tutorial.mCategory = previousCategory.empty() ? kDefaultCategory : previousCategory;
         previousCategory = tutorial.mCategory;
