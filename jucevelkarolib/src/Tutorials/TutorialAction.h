@@ -120,7 +120,9 @@ public:
     // folder elsewhere, or while the per-user root is unknown.
     static std::string GetUserTutorialFolder(const std::string& folder);
     // The user's copies first, then the folder's own files whose names the
-    // user has no copy of: an edited tutorial replaces the shipped one.
+    // user has no copy of: an edited tutorial replaces the shipped one. A
+    // copy that does not parse or has no "rootnode" is logged and left out,
+    // so the shipped file of its name is read.
     static std::vector<TutorialFile> ListTutorialFilesWithUserCopies(const std::string& folder);
     // Reads the files in (name, path) order and appends one tutorial per
     // file. A file that cannot be opened or has no "rootnode" is skipped. A

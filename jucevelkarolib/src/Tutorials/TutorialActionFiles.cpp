@@ -294,6 +294,37 @@ std::vector<TutorialAction::TutorialFile> TutorialAction::ListTutorialFiles(cons
     return files;
 }
 
+namespace
+{
+
+// Whether a user's copy parses and holds a "rootnode"; reason says why not.
+bool UserCopyReads(const std::string& path, std::string& reason)
+{
+    const auto document = std::make_unique<xml_tools::Document>();
+    std::string text;
+    try
+    {
+        if (!xml_tools::LoadFile(path, document, text, true))
+        {
+            reason = "it cannot be read";
+            return false;
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        reason = failure.what();
+        return false;
+    }
+    if (document->first_node("rootnode") == nullptr)
+    {
+        reason = "it has no rootnode";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string TutorialAction::GetUserTutorialFolder(const std::string& folder)
 {
     // Read anew at each call, so that a re-rooted special folder is followed.
@@ -319,6 +350,19 @@ TutorialAction::ListTutorialFilesWithUserCopies(const std::string& folder)
 {
     const std::string userFolder = GetUserTutorialFolder(folder);
     std::vector<TutorialFile> files = ListTutorialFiles(userFolder);
+    // A user's copy that does not read as a tutorial any more (edited by
+    // hand, cut short) gives way to the shipped file it would hide: a broken
+    // copy must not take the tutorials, and the GUI, down with it.
+    std::erase_if(files,
+                  [](const TutorialFile& file)
+                  {
+                      std::string reason;
+                      if (UserCopyReads(file.second, reason))
+                          return false;
+                      GetLogger().Log("gui", CLog::Error, "[Tutorials] ", file.second, " left out: ", reason,
+                                      "; the shipped tutorial is read instead");
+                      return true;
+                  });
     std::set<std::string> names;
     std::set<std::string> paths;
     for (const auto& [name, path] : files)
