@@ -297,8 +297,20 @@ void TutoEditorToolbar::SaveCurrent()
 
 void TutoEditorToolbar::ReloadEngine()
 {
-    if (TutorialAction* engine = mController->GetTutoAction())
+    TutorialAction* engine = mController->GetTutoAction();
+    if (engine == nullptr)
+        return;
+    try
+    {
         engine->ReloadTutorials(engine->GetShared());
+    }
+    catch (const std::exception& error)
+    {
+        // The file on disk is kept as written; the list holds what was read
+        // before the failing file until it is mended.
+        GetLogger().Log("tutorials", CLog::Error, "[ReloadEngine] ", error.what());
+        ShowStatus("The tutorials could not all be read again; see the log.", true);
+    }
 }
 
 std::string TutoEditorToolbar::GetTargetFolder() const

@@ -72,10 +72,4 @@ const char* TutorialTextStyleName(TutorialTextStyle style)
     return "body";
 }
 
-bool Tutorial::LoadsAPreset() const
-{
-    return !mPreset.empty() || std::any_of(mSteps.begin(), mSteps.end(),
-                                           [](const TutorialStep& step) { return !step.mPreset.empty(); });
-}
-
 } // namespace Velkaro::JuceVelkaroLib

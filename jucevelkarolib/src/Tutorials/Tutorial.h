@@ -128,10 +128,6 @@ struct Tutorial
     // Run when the tutorial is closed: only its preset, parameter settings
     // and slot calls are used.
     TutorialStep mCloseActions;
-
-    // Whether starting it replaces the current preset: its own preset or
-    // that of one of its steps.
-    bool LoadsAPreset() const;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

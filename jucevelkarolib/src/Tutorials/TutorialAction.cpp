@@ -89,8 +89,10 @@ TutorialAction::TutorialAction(const std::string& name,
                                      [this]
                                      {
                                          const int help = FindHelpTutorial();
+                                         // The host's routing help is asked for by
+                                         // the host's own button: no preset warning.
                                          if (help >= 0 && help != mRunningTutorialIndex)
-                                             ShouldOverrideCurrentPresetAndLoadTuto(help);
+                                             StartTutorial(static_cast<std::size_t>(help));
                                      });
                          });
     RegisterSlot<void()>("CloseTutoHelp", e_void_void,

@@ -103,7 +103,7 @@ public:
     ~TutorialAction() override;
 
     // The factory of "tuto_action". Reading errors of the element's own
-    // attributes throw; a bad tutorial file is logged and left out.
+    // attributes and of any tutorial file throw: no action is made.
     static std::unique_ptr<DeclarativeUI::ISmartComponentListener> Create(const Node* node,
                                                                           const std::string& name,
                                                                           IPresetManager* presetManager,
@@ -120,12 +120,15 @@ public:
     // folder elsewhere, or while the per-user root is unknown.
     static std::string GetUserTutorialFolder(const std::string& folder);
     // The user's copies first, then the folder's own files whose names the
-    // user has no copy of: an edited tutorial replaces the shipped one.
+    // user has no copy of: an edited tutorial replaces the shipped one. A
+    // copy that does not parse or has no "rootnode" is logged and left out,
+    // so the shipped file of its name is read.
     static std::vector<TutorialFile> ListTutorialFilesWithUserCopies(const std::string& folder);
     // Reads the files in (name, path) order and appends one tutorial per
-    // good file. A file that cannot be opened or has no "rootnode" is
-    // skipped; a file that fails to parse or holds a bad step is logged and
-    // skipped, and nothing of it (flags, parameters) is kept.
+    // file. A file that cannot be opened or has no "rootnode" is skipped. A
+    // file that fails to parse (a plain error without text) or holds a bad
+    // step is logged and ends the whole reading: the tutorials read before
+    // it stay.
     static void GetTutosAndParams(std::vector<TutorialFile> files, std::vector<Tutorial>& tutorials,
                                   bool& allStepsAreNext, bool& hasCategory,
                                   std::vector<std::uint32_t>& paramIds, DeclarativeUI::SShared& shared);
@@ -139,7 +142,8 @@ public:
 
     // Reads the folder again; the parameters bound at creation stay. A
     // tutorial that names a parameter bound since is kept, its settings of
-    // that parameter are skipped.
+    // that parameter are skipped. A reading error throws: the tutorials read
+    // before it stay and the list is not rebuilt.
     void ReloadTutorials(DeclarativeUI::SShared& shared);
     std::vector<TutorialGroup> GetTutorialGroups() const;
     std::vector<std::string> GetTutorialNames() const override;
@@ -161,8 +165,8 @@ public:
 
     // A tutorial chosen by the user: with the modified-preset warning.
     void StartTutorialByName(const std::string& name);
-    // Starts at once unless the start would replace a preset that has
-    // unsaved changes; then only once the user has confirmed.
+    // Starts at once unless the current preset has unsaved changes; then
+    // only once the user has confirmed.
     void ShouldOverrideCurrentPresetAndLoadTuto(int index);
     // Closes what runs, then starts the tutorial and shows step 0. An index
     // out of range starts nothing. When the start fails the tutorial is
@@ -171,9 +175,10 @@ public:
     // forward 1: the next step, anything else: the previous one; past either
     // end the tutorial closes.
     void ShowCurrentStep(int forward) override;
-    // Harmless when nothing runs: the close actions are left out then, but
-    // undo recording is switched on and the stop signals go out all the same.
-    // What failed on the way is thrown once the tutorial is closed.
+    // Harmless when nothing runs: the close actions of the tutorial started
+    // last run at every stop, undo recording is switched on and the stop
+    // signals go out all the same. What failed on the way is thrown once the
+    // tutorial is closed.
     void StopTutorial() override;
     int GetRunningTutorialIndex() const noexcept { return mRunningTutorialIndex; }
     bool IsRunning() const noexcept { return mRunningTutorialIndex != -1; }

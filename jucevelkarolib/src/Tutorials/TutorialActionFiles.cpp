@@ -204,8 +204,23 @@ bool ReadTutorialFile(Tutorial& tutorial, bool& allStepsAreNext, bool& hasCatego
 {
     const auto document = std::make_unique<xml_tools::Document>();
     std::string text;
-    if (!xml_tools::LoadFile(tutorial.mPath, document, text, true))
-        return false;
+    try
+    {
+        if (!xml_tools::LoadFile(tutorial.mPath, document, text, true))
+            return false;
+    }
+    catch (const std::exception& failure)
+    {
+        // The parser's own words name the place in the file; the caller only
+        // hears that the reading failed.
+        const std::string reason = failure.what();
+        if (reason.find("expected element name") != std::string::npos)
+            GetLogger().Log("gui", CLog::Error,
+                            " Error parsing the XML document, you might have too many closing brackets ",
+                            tutorial.mPath);
+        GetLogger().Log("gui", CLog::Error, "[Tutorials] ", reason);
+        throw std::exception();
+    }
     const Node* root = document->first_node("rootnode");
     if (root == nullptr)
         return false;
@@ -279,6 +294,37 @@ std::vector<TutorialAction::TutorialFile> TutorialAction::ListTutorialFiles(cons
     return files;
 }
 
+namespace
+{
+
+// Whether a user's copy parses and holds a "rootnode"; reason says why not.
+bool UserCopyReads(const std::string& path, std::string& reason)
+{
+    const auto document = std::make_unique<xml_tools::Document>();
+    std::string text;
+    try
+    {
+        if (!xml_tools::LoadFile(path, document, text, true))
+        {
+            reason = "it cannot be read";
+            return false;
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        reason = failure.what();
+        return false;
+    }
+    if (document->first_node("rootnode") == nullptr)
+    {
+        reason = "it has no rootnode";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string TutorialAction::GetUserTutorialFolder(const std::string& folder)
 {
     // Read anew at each call, so that a re-rooted special folder is followed.
@@ -304,6 +350,19 @@ TutorialAction::ListTutorialFilesWithUserCopies(const std::string& folder)
 {
     const std::string userFolder = GetUserTutorialFolder(folder);
     std::vector<TutorialFile> files = ListTutorialFiles(userFolder);
+    // A user's copy that does not read as a tutorial any more (edited by
+    // hand, cut short) gives way to the shipped file it would hide: a broken
+    // copy must not take the tutorials, and the GUI, down with it.
+    std::erase_if(files,
+                  [](const TutorialFile& file)
+                  {
+                      std::string reason;
+                      if (UserCopyReads(file.second, reason))
+                          return false;
+                      GetLogger().Log("gui", CLog::Error, "[Tutorials] ", file.second, " left out: ", reason,
+                                      "; the shipped tutorial is read instead");
+                      return true;
+                  });
     std::set<std::string> names;
     std::set<std::string> paths;
     for (const auto& [name, path] : files)
@@ -331,29 +390,18 @@ void TutorialAction::GetTutosAndParams(std::vector<TutorialFile> files, std::vec
         Tutorial tutorial;
         tutorial.mName = name;
         tutorial.mPath = path;
-        // Read into copies: a file that fails leaves nothing of itself behind.
-        bool fileAllNext = allStepsAreNext;
-        bool fileHasCategory = hasCategory;
-        std::vector<std::uint32_t> fileIds;
         try
         {
-            if (!ReadTutorialFile(tutorial, fileAllNext, fileHasCategory, fileIds, shared))
+            if (!ReadTutorialFile(tutorial, allStepsAreNext, hasCategory, paramIds, shared))
                 continue;
         }
         catch (const std::exception& failure)
         {
-            // One bad tutorial must not take the whole GUI down with it.
-            const std::string reason = failure.what();
-            if (reason.find("expected element name") != std::string::npos)
-                GetLogger().Log("gui", CLog::Error,
-                                " Error parsing the XML document, you might have too many closing brackets ",
-                                path);
-            GetLogger().Log("gui", CLog::Error, "[Tutorials] ", path, " left out: ", reason);
-            continue;
+            // The whole reading ends here; the tutorials read so far stay.
+            GetLogger().Log("gui", CLog::Error, "[Tutorials] reading stopped at ", path, ": ",
+                            failure.what());
+            throw;
         }
-        allStepsAreNext = fileAllNext;
-        hasCategory = fileHasCategory;
-        paramIds.insert(paramIds.end(), fileIds.begin(), fileIds.end());
         if (tutorial.mCategory.empty())
             tutorial.mCategory = previousCategory.empty() ? kDefaultCategory : previousCategory;
         previousCategory = tutorial.mCategory;

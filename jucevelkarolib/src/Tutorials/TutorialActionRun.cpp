@@ -106,9 +106,10 @@ void TutorialAction::ShouldOverrideCurrentPresetAndLoadTuto(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= mTutorials.size())
         return;
-    // Only a start that loads a preset can lose the user's changes.
+    // A start also clears the undo history: unsaved changes are asked about
+    // whether or not the tutorial loads a preset.
     const bool modified = mPresetManager != nullptr && mPresetManager->IsModified();
-    if (!modified || !mTutorials[static_cast<std::size_t>(index)].LoadsAPreset())
+    if (!modified)
     {
         StartTutorial(static_cast<std::size_t>(index));
         return;
@@ -271,12 +272,12 @@ void TutorialAction::ShowCurrentStep(int forward)
 
 void TutorialAction::StopTutorial()
 {
-    const bool wasRunning = IsRunning();
     // The pending step timer belongs to the tutorial being closed.
     stopTimer();
     std::exception_ptr failure;
-    // Close actions undo what a tutorial did: only a tutorial that ran has any.
-    if (wasRunning && mLastStartedTutorial && *mLastStartedTutorial < mTutorials.size())
+    // The close actions of the tutorial started last run at every stop, also
+    // when nothing runs: they put back what that tutorial changed.
+    if (mLastStartedTutorial && *mLastStartedTutorial < mTutorials.size())
     {
         try
         {
@@ -576,7 +577,9 @@ void TutorialAction::MouseReleased(SmartComponent*, const juce::MouseEvent&)
                 step = GetCurrentStep();
                 if (mDragInProgress && step != nullptr &&
                     step->mCondition == TutorialCondition::kMouseDragged &&
-                    static_cast<std::int64_t>(step->mParamId) == mParamChangedDuringDrag)
+                    // Read as signed: a step without a parameter (-1) ends on a
+                    // drag during which no bound parameter changed.
+                    static_cast<std::int32_t>(step->mParamId) == mParamChangedDuringDrag)
                     OnStepConditionMet();
             });
     mDragInProgress = false;

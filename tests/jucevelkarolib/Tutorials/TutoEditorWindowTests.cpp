@@ -612,6 +612,17 @@ TEST_F(TutoEditorWindowFixture, RunStartsTheSavedTutorialAndDoesNothingWithoutOn
     mEngine->StopTutorial();
 }
 
+TEST_F(TutoEditorWindowFixture, ABrokenTutorialFileBesideTheEditedOneIsReportedWhenTheListIsReadAgain)
+{
+    Toolbar().LoadTutoFromName("intro");
+    ToolkitTest::WriteFile(fs::path(mEngine->GetTutorialFolder()) / "zz_broken.xml",
+                           "<?xml version=\"1.0\"?>\n<rootnode><screen></rootnode>\n");
+    EXPECT_NO_THROW(Toolbar().HandleMenuResult(TutoEditorToolbar::kItemRun, {}));
+    EXPECT_EQ(Status(), "The tutorials could not all be read again; see the log.");
+    EXPECT_TRUE(mEngine->IsRunning()) << "the tutorial read before the broken file still runs";
+    mEngine->StopTutorial();
+}
+
 TEST_F(TutoEditorWindowFixture, ExportsCopyTheTutorialOrWriteTheFolderAndItsArchive)
 {
     const fs::path chosen = mResources / "chosen";

@@ -934,6 +934,17 @@ TEST_F(TutoListFixture, EditedTutorialsUnderThePerUserRootReplaceTheShippedOnes)
     const auto names = Tuto().GetTutorialNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "01_Getting Started"), 1) << "listed once";
 
+    // A copy broken by hand gives way to the shipped file: the tutorials
+    // still read, and the shipped steps are back.
+    ToolkitTest::WriteFile(fs::path(user) / "01_Getting Started.xml",
+                           R"(<rootnode><screen cond="next" title="Cut)");
+    ASSERT_NO_THROW(Tuto().ReloadTutorials(mBuilder->GetShared()));
+    const int shipped = Tuto().FindTutorialByName("01_Getting Started");
+    ASSERT_GE(shipped, 0);
+    EXPECT_EQ(Tuto().GetTutorial(shipped)->mPath.rfind(user, 0), std::string::npos)
+        << "the shipped file is read in its place";
+    EXPECT_GE(Tuto().FindTutorialByName("04_Mine"), 0);
+
     EXPECT_EQ(TutorialAction::GetUserTutorialFolder("/elsewhere/tutorials"), "")
         << "only folders of the bundle";
     EXPECT_EQ(TutorialAction::GetUserTutorialFolder(

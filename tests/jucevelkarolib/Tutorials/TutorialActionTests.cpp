@@ -159,13 +159,12 @@ protected:
 
 // ---- Tutorial files ----------------------------------------------------------
 
-TEST_F(TutorialFixture, ReadsTheFolderRecursivelyInNameOrderAndLeavesABrokenFileOut)
+TEST_F(TutorialFixture, ReadsTheFolderRecursivelyInNameOrder)
 {
-    declarativeui_test::LogCapture log;
     ASSERT_TRUE(BuildTutorials()) << mBuilder->GetLastError();
     TutorialAction& tuto = Tuto();
     EXPECT_EQ(tuto.GetTutorialNames(), (std::vector<std::string>{"01_Intro", "02_Mixer", "Ableton Live"}))
-        << "sub-folders are read, readme.txt and Upper.XML are not, the broken file is left out";
+        << "sub-folders are read, readme.txt and Upper.XML are not";
     using Groups = std::vector<TutorialAction::TutorialGroup>;
     EXPECT_EQ(tuto.GetTutorialGroups(),
               (Groups{{"Basics", {"01_Intro", "02_Mixer"}}, {"Routing Help", {"Ableton Live"}}}))
@@ -179,10 +178,6 @@ TEST_F(TutorialFixture, ReadsTheFolderRecursivelyInNameOrderAndLeavesABrokenFile
     EXPECT_EQ(tuto.FindTutorialByName("Mixer"), -1);
     ASSERT_NE(tuto.GetTutorial(42), nullptr);
     EXPECT_EQ(tuto.GetTutorial(42)->mName, "01_Intro") << "out of range gives the first";
-    bool logged = false;
-    for (const std::string& line : log.Lines())
-        logged = logged || line.find("03_Broken.xml left out") != std::string::npos;
-    EXPECT_TRUE(logged);
 
     const auto* list = Widget<TutoListComponent>("Tuto_List");
     ASSERT_NE(list, nullptr);
@@ -250,7 +245,7 @@ struct ReadCase
     const char* mError;
 };
 
-TEST_F(TutorialFixture, AFileWithABadStepIsLoggedAndLeftOut)
+TEST_F(TutorialFixture, AReadingErrorEndsTheReadingAndNoActionIsMade)
 {
     const ReadCase cases[] = {
         {"unknown condition", R"(<screen cond="mouseclick" listeners="a"/>)",
@@ -267,23 +262,43 @@ TEST_F(TutorialFixture, AFileWithABadStepIsLoggedAndLeftOut)
         {"signal step without source", R"(<screen cond="signal" signal="Void" listeners="a"/>)",
          "Attribute (src) required not defined"},
         {"bad boolean", R"(<screen cond="next" forcefocuscompvisible="yes"/>)", "required 0 or 1"},
+        {"file that does not parse", R"(<screen cond="next">)", "Failed to parse file"},
     };
     for (const ReadCase& c : cases)
     {
         declarativeui_test::LogCapture log;
-        ASSERT_TRUE(BuildFolder({{"01_Good", "<screen cond=\"next\"/>"}, {"02_Case", c.mContent}}))
-            << c.mWhat << ": " << mBuilder->GetLastError();
-        const bool read = Tuto().FindTutorialByName("02_Case") >= 0;
-        EXPECT_EQ(read, std::string(c.mError).empty()) << c.mWhat;
-        EXPECT_EQ(Tuto().FindTutorialByName("01_Good"), 0) << c.mWhat << ": the good file stays";
-        if (!read)
+        const bool built = BuildFolder({{"01_Good", "<screen cond=\"next\"/>"},
+                                        {"02_Case", c.mContent},
+                                        {"03_After", "<screen cond=\"next\"/>"}});
+        EXPECT_EQ(built, std::string(c.mError).empty()) << c.mWhat << ": " << mBuilder->GetLastError();
+        if (built)
         {
-            bool logged = false;
-            for (const std::string& line : log.Lines())
-                logged = logged || line.find(c.mError) != std::string::npos;
-            EXPECT_TRUE(logged) << c.mWhat;
+            EXPECT_EQ(Tuto().GetTutorialNames(), (std::vector<std::string>{"01_Good", "02_Case", "03_After"}))
+                << c.mWhat;
+            continue;
         }
+        EXPECT_EQ(ActionAs<TutorialAction>("Tutorial"), nullptr) << c.mWhat << ": no action is made";
+        bool logged = false;
+        for (const std::string& line : log.Lines())
+            logged = logged || (line.find(c.mError) != std::string::npos ||
+                                mBuilder->GetLastError().find(c.mError) != std::string::npos);
+        EXPECT_TRUE(logged) << c.mWhat;
     }
+}
+
+TEST_F(TutorialFixture, AReloadStopsAtABrokenFileAndKeepsWhatCameBefore)
+{
+    ASSERT_TRUE(BuildFolder({{"01_A", "<screen cond=\"next\"/>"}, {"03_C", "<screen cond=\"next\"/>"}}))
+        << mBuilder->GetLastError();
+    TutorialAction& tuto = Tuto();
+    const fs::path folder = fs::path(tuto.GetTutorialFolder());
+    ToolkitTest::WriteFile(folder / "02_B.xml", "<?xml version=\"1.0\"?>\n<rootnode><screen></rootnode>\n");
+    const auto* list = Widget<TutoListComponent>("Tuto_List");
+    ASSERT_NE(list, nullptr);
+    const std::size_t rows = list->GetRows().size();
+    EXPECT_THROW(tuto.ReloadTutorials(tuto.GetShared()), std::exception);
+    EXPECT_EQ(tuto.GetTutorialNames(), (std::vector<std::string>{"01_A"})) << "what was read before stays";
+    EXPECT_EQ(list->GetRows().size(), rows) << "the list is not rebuilt";
 }
 
 // ---- Step actions --------------------------------------------------------------
@@ -415,7 +430,21 @@ TEST_F(TutorialFixture, StartingShowsTheFirstStepAndEveryStopClosesWhatRan)
     mManager.mUndo.mEnabled = false;
     tuto.StopTutorial();
     EXPECT_TRUE(mManager.mUndo.mEnabled) << "every stop switches recording on";
-    EXPECT_EQ(TakeJournal(), (ActionTest::Journal{"probe.Int 0"})) << "no close actions when nothing ran";
+    EXPECT_EQ(TakeJournal(), (ActionTest::Journal{"probe.Int 0"})) << "02_Mixer, started last, has none";
+
+    // A, close, start B: the close actions of A run at its close and again
+    // at the stop that begins B's start.
+    tuto.StartTutorial(0);
+    TakeJournal();
+    tuto.StopTutorial();
+    EXPECT_EQ(TakeJournal(), (ActionTest::Journal{"probe.String closed", "probe.Int 0"}));
+    tuto.StartTutorial(1);
+    EXPECT_EQ(TakeJournal(),
+              (ActionTest::Journal{"probe.String closed", "probe.Int 0", "probe.Int 1", "probe.Void"}));
+    tuto.StopTutorial();
+    TakeJournal();
+    tuto.StopTutorial();
+    EXPECT_EQ(TakeJournal(), (ActionTest::Journal{"probe.Int 0"})) << "02_Mixer is the one started last now";
 }
 
 TEST_F(TutorialFixture, AStartThatFailsLeavesNoTutorialRunning)
@@ -437,7 +466,7 @@ TEST_F(TutorialFixture, AStartThatFailsLeavesNoTutorialRunning)
     EXPECT_FALSE(Component("Tutorial_Focus")->isVisible());
 }
 
-TEST_F(TutorialFixture, TheModifiedPresetWarningGuardsEveryStartThatLoadsAPreset)
+TEST_F(TutorialFixture, TheModifiedPresetWarningGuardsEveryStartFromTheList)
 {
     ASSERT_TRUE(BuildTutorials()) << mBuilder->GetLastError();
     UsePresetBrowser();
@@ -468,19 +497,37 @@ TEST_F(TutorialFixture, TheModifiedPresetWarningGuardsEveryStartThatLoadsAPreset
 
     mBuilder->Change(kHost, 0.0f);
     EXPECT_EQ(tuto.GetHelpTutorialName(), "Ableton Live");
-    ActionTest::CallSlot<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>(tuto, "LoadTutoHelp");
-    EXPECT_FALSE(tuto.IsRunning()) << "the help replaces the preset too: it waits for the user";
-    mManager.SetModified(false);
     ASSERT_TRUE(
         SignalConnector(&tuto, ActionAs<ActionTest::Probe>("probe")).Connect("TutoHelpLaunched", "Void"));
+    popup->setVisible(false);
     TakeJournal();
     ActionTest::CallSlot<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>(tuto, "LoadTutoHelp");
-    EXPECT_EQ(tuto.GetRunningTutorialIndex(), 2);
+    EXPECT_EQ(tuto.GetRunningTutorialIndex(), 2) << "the help starts at once, modified preset or not";
+    EXPECT_FALSE(popup->isVisible()) << "without the warning";
     EXPECT_EQ(TakeJournal(), (ActionTest::Journal{"probe.Void"}));
     ActionTest::CallSlot<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>(tuto, "LoadTutoHelp");
     EXPECT_TRUE(TakeJournal().empty()) << "the help that runs is not started again";
     ActionTest::CallSlot<Velkaro::JuceVelkaroLib::DeclarativeUI::e_void_void>(tuto, "CloseTutoHelp");
     EXPECT_FALSE(tuto.IsRunning());
+}
+
+TEST_F(TutorialFixture, TheWarningIsAskedAlsoForATutorialWithoutPreset)
+{
+    // A start clears the undo history: unsaved changes are at stake even
+    // when the tutorial loads no preset.
+    ASSERT_TRUE(BuildFolder({{"T", R"(<screen cond="next"/>)"}})) << mBuilder->GetLastError();
+    TutorialAction& tuto = Tuto();
+    auto* popup = Widget<MessagePopup>("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    mManager.SetModified(true);
+    tuto.StartTutorialByName("T");
+    EXPECT_FALSE(tuto.IsRunning());
+    EXPECT_TRUE(popup->isVisible());
+    auto* cancel = Widget<Button>("MessagePopup Buttons 2");
+    ASSERT_NE(cancel, nullptr);
+    popup->ComponentClicked(cancel, WidgetTest::MouseAt(*cancel, 1.0f, 1.0f));
+    EXPECT_FALSE(tuto.IsRunning()) << "Cancel changes nothing";
+    EXPECT_EQ(mManager.mUndo.mClears, 0);
 }
 
 TEST_F(TutorialFixture, TheHostItemNamesTheRoutingHelp)
@@ -532,6 +579,7 @@ enum class Event
     kDown,
     kUp,
     kDrag,
+    kDragUp,
     kDragCutoffUp,
     kDragShapeUp,
     kDragCutoffShapeUp,
@@ -563,6 +611,8 @@ TEST_F(TutorialFixture, EachConditionEndsItsStepOnlyByItsOwnEvent)
         {"drag that moves another", R"(cond="mouseDragged" param="5")", Event::kDragShapeUp, false},
         {"drag that moves another last", R"(cond="mouseDragged" param="5")", Event::kDragCutoffShapeUp,
          false},
+        {"drag without parameter, nothing moved", R"(cond="mouseDragged")", Event::kDragUp, true},
+        {"drag without parameter that moves one", R"(cond="mouseDragged")", Event::kDragShapeUp, false},
         {"the parameter changes", R"(cond="paramChangedOnly" param="5")", Event::kCutoff, true},
         {"another parameter changes", R"(cond="paramChangedOnly" param="5")", Event::kShape, false},
         {"the source's signal", R"(cond="signal" src="probe" signal="Void")", Event::kSignal, true},
@@ -597,13 +647,14 @@ TEST_F(TutorialFixture, EachConditionEndsItsStepOnlyByItsOwnEvent)
         case Event::kDrag:
             tuto.MouseDragged(a, event);
             break;
+        case Event::kDragUp:
         case Event::kDragCutoffUp:
         case Event::kDragShapeUp:
         case Event::kDragCutoffShapeUp:
             tuto.MouseDragged(a, event);
-            if (c.mEvent != Event::kDragShapeUp)
+            if (c.mEvent == Event::kDragCutoffUp || c.mEvent == Event::kDragCutoffShapeUp)
                 mBuilder->Change(kCutoff, 0.4f);
-            if (c.mEvent != Event::kDragCutoffUp)
+            if (c.mEvent == Event::kDragShapeUp || c.mEvent == Event::kDragCutoffShapeUp)
                 mBuilder->Change(kShape, 0.4f);
             tuto.MouseReleased(a, event);
             break;

@@ -105,12 +105,36 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{"IndexSelectsThatPage", "", "<default idx='2'/>", 2},
                       DefaultCase{"OnlyTheFirstDefaultCounts", "", "<default idx='1'/><default idx='3'/>", 1},
                       DefaultCase{"ComponentSelectsItsPage", "", "<default component='p3'/>", 3},
-                      DefaultCase{"IndexAboveTheLastIsClamped", "", "<default idx='9'/>", 3},
-                      DefaultCase{"NegativeIndexIsClamped", "", "<default idx='-4'/>", 0},
-                      DefaultCase{"NeitherComponentNorIndexSelectsTheFirst", "", "<default/>", 0},
                       DefaultCase{"SetActiveOnShowOffIgnoresTheDefault", "set-active-on-show='0'",
                                   "<default idx='2'/>", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TabbedGroupBuildTest, ADefaultIndexTheGroupLacksFailsTheBuild)
+{
+    const struct
+    {
+        const char* what;
+        std::string body;
+        const char* index;
+    } cases[] = {
+        {"above the last", Controllers(4) + "<default idx='9'/>", "9"},
+        {"negative", Controllers(4) + "<default idx='-4'/>", "-4"},
+        {"neither component nor index", Controllers(4) + "<default/>", "-1"},
+        {"an empty group", "<default idx='0'/>", "0"},
+    };
+    for (const auto& c : cases)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), 0);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        EXPECT_FALSE(BuildGroup("", c.body)) << c.what;
+        EXPECT_NE(mBuilder->GetLastError().find(std::string("Idx ") + c.index +
+                                                " not valid for tabbed button group tabs"),
+                  std::string::npos)
+            << c.what << ": " << mBuilder->GetLastError();
+    }
+}
 
 TEST_F(TabbedGroupBuildTest, SelectTabSwitchesPagesAndRefusesIndicesOutsideTheGroup)
 {

@@ -210,6 +210,20 @@ bool Animation::Start(bool visible)
     mVisible = visible;
     GetLogger().Log("gui", CLog::Notice, "I'm visible ", visible ? 1 : 0, " :", mComponent->getName(),
                     " for animation ", GetListenerName());
+    // Every start ends the run under way, also one whose change is let
+    // through at once: a target shown again in the middle of its fade-out
+    // stays shown. What the run switched on for itself is switched off.
+    if (mStep >= 0)
+    {
+        stopTimer();
+        mStep = -1;
+        if (mDrawAsImage)
+        {
+            mComponent->setBufferedToImage(false);
+            mComponent->repaint();
+        }
+        RestoreBackground();
+    }
     if (visible)
     {
         // The toolkit's own setter: it asks no listener, this one included.

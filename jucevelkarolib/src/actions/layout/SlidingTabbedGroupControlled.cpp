@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/actions/layout/SlidingTabbedGroupControlled.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "basictools/Exception.h"
@@ -71,12 +72,8 @@ void SlidingTabbedGroupControlled::ReadAttributes(const Node& node, const std::s
     {
         mTimeMs = UIBuilderUtils::GetAttributeInt("time-ms", &node, style, 0, constants);
         const float steps = static_cast<float>(mTimeMs) / static_cast<float>(kTimerIntervalMs);
-        // Every step divides by the step count: a slide needs at least one.
-        if (!(steps >= 1.0f))
-            ThrowCException("Sliding tabbed group " + name + ": time-ms " + std::to_string(mTimeMs) +
-                                " is shorter than one step of " + std::to_string(kTimerIntervalMs) + " ms",
-                            {kSource});
-        mStepCount = static_cast<int>(steps);
+        // Shorter than one timer step: no step at all, a change snaps at once.
+        mStepCount = std::max(0, static_cast<int>(steps));
     }
     if (const auto* attribute = UIBuilderUtils::FindAttribute("easing", &node, style))
     {
@@ -156,6 +153,14 @@ void SlidingTabbedGroupControlled::SelectTab(int, bool)
         mReverse = mCurrentIndex > mTargetIndex;
     if (running)
         return;
+    if (mInitialised && mStepCount == 0)
+    {
+        // Nothing to animate: the last step and the closing step at once.
+        mStep = -1;
+        Step();
+        Step();
+        return;
+    }
     if (mInitialised)
     {
         mLastEased = mReverse ? 0.0f : 1.0f;

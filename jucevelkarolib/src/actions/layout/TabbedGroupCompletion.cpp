@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "basictools/Exception.h"
-#include "basictools/Log.h"
-#include "basictools/Logger.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/actions/layout/TabbedGroup.h"
-#include "jucevelkarolib/src/actions/layout/TabbedGroupControlled.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 
 using Velkaro::CException;
@@ -77,22 +74,12 @@ void CompleteTabbedGroup(DeclarativeUI::ISmartComponentListener& action, const N
         {
             int index = -1;
             if (const Attribute* idx = initial->first_attribute("idx"))
-                index = std::atoi(std::string(idx->value(), idx->value_size()).c_str());
-            const int count = static_cast<int>(group->GetConnections().size());
-            // A bound group shows its parameter's page whatever the index.
-            const bool bound = dynamic_cast<TabbedGroupControlled*>(group) != nullptr;
-            // A single toggle reads any index as off or on. Otherwise an index
-            // the group does not have would end the whole actions section
-            // over a typo: it is brought into range and reported instead.
-            if (!bound && count > 1 && (index < 0 || index >= count))
-            {
-                const int clamped = index < 0 ? 0 : count - 1;
-                GetLogger().Log("gui", CLog::Warning, "[XML] Tabbed group ", title, ": default idx ", index,
-                                " outside 0..", count - 1, ", selecting ", clamped);
-                index = clamped;
-            }
-            if (count > 0)
-                group->SelectTab(index, false);
+                index = static_cast<int>(
+                    std::strtol(std::string(idx->value(), idx->value_size()).c_str(), nullptr, 10));
+            // An index the group lacks (-1 when "idx" is absent, any index on
+            // an empty group) fails the build with the group's own message; a
+            // single toggle reads any index as off or on.
+            group->SelectTab(index, false);
         }
     }
 

@@ -147,6 +147,28 @@ TEST_F(AnimationTest, TheFirstChangeOnlyRecordsUnlessAskedAndEqualRequestsAreRef
     EXPECT_EQ(mJournal, (Journal{"started.Void"}));
 }
 
+TEST_F(AnimationTest, ShowingTheTargetDuringItsFadeOutEndsTheRunAndKeepsItShown)
+{
+    Animation* animation =
+        BuildAnimation(R"(time-ms="300" nb-step="4" type="hide" alpha-fading="1" draw-as-image="1")");
+    ASSERT_NE(animation, nullptr) << mBuilder->GetLastError();
+    SmartComponent* panel = Component("panel");
+    Prime(*panel);
+    panel->setVisible(false);
+    animation->timerCallback();
+    ASSERT_TRUE(animation->isTimerRunning());
+    EXPECT_NE(panel->getCachedComponentImage(), nullptr);
+
+    panel->setVisible(true);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(animation->isTimerRunning()) << "the fade-out under way ends";
+    EXPECT_EQ(animation->GetStep(), -1);
+    EXPECT_EQ(panel->getCachedComponentImage(), nullptr) << "its snapshot mode goes with it";
+
+    panel->setVisible(false);
+    EXPECT_EQ(animation->GetStep(), 1) << "the next hide fades out from the start";
+}
+
 TEST_F(AnimationTest, TheCurveShapesTheInterpolatedOpacity)
 {
     Animation* animation = BuildAnimation(

@@ -200,7 +200,6 @@ TEST_F(SlidingTabbedGroupTest, AttributesDefaultsAndRefusals)
         const char* body;
         const char* message;
     } refusals[] = {
-        {"time-ms=\"40\"", nullptr, "time-ms 40 is shorter than one step of 50 ms"},
         {"", "<controller control=\"b0\" component=\"p0\" component=\"p1\"/><default param=\"1\"/>",
          "SlidingTabbedGroupControlled can only deal with 1 component per controller. Name:tabs"},
         {"", "<controller control=\"b0\" component=\"p0\"/>", "needs a default child with a param attribute"},
@@ -215,6 +214,29 @@ TEST_F(SlidingTabbedGroupTest, AttributesDefaultsAndRefusals)
                                              : BuildGroup(3, "sliding_tabbed_group", r.attributes, r.body);
         EXPECT_FALSE(built) << r.message;
         EXPECT_NE(mBuilder->GetLastError().find(r.message), std::string::npos) << mBuilder->GetLastError();
+    }
+}
+
+TEST_F(SlidingTabbedGroupTest, ASlideShorterThanOneStepSnapsAtOnce)
+{
+    for (const char* time : {"40", "0", "-20"})
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<SmartComponent>("root");
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        SetItems(3);
+        ASSERT_TRUE(BuildSliding(3, std::string("time-ms=\"") + time + "\""))
+            << time << ": " << mBuilder->GetLastError();
+        EXPECT_EQ(Sliding()->GetStepCount(), 0) << time;
+        MoveTo(1);
+        Record();
+        MoveTo(2);
+        EXPECT_FALSE(Sliding()->IsSliding()) << time;
+        EXPECT_EQ(VisiblePage(3), 2) << time;
+        EXPECT_EQ(At(2), juce::Point<int>(0, 0)) << time;
+        EXPECT_EQ(Sliding()->GetCurrentIndex(), 2) << time;
+        EXPECT_EQ(Signals(), "SwitchVisible(2) ChangeFinishedForComponent(2) ChangeFinished") << time;
     }
 }
 
