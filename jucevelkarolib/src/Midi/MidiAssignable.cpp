@@ -161,7 +161,7 @@ bool MidiAssignable::PaintLearnOverlay(juce::Graphics& g) const
         return false;
     if (!mLearnModeOn && !mMapAssignHighlight && !mMapAssignModeOn)
         return false;
-    if (mLearnFrameVisible || mMapAssignTarget)
+    if (IsLearnFrameShown())
     {
         g.setColour(juce::Colour(kLearnFrameColour));
         juce::Path frame;
@@ -183,8 +183,9 @@ bool MidiAssignable::IsLearnDisplayActive() const noexcept
 
 bool MidiAssignable::IsLearnFrameShown() const noexcept
 {
-    return mLearnFrameVisible && (mLearnModeOn || mMapAssignHighlight || mMapAssignModeOn) &&
-           mOwner != nullptr && mOwner->isEnabled();
+    return mOwner != nullptr && IsOwnerShownEnabled() &&
+           (mLearnModeOn || mMapAssignHighlight || mMapAssignModeOn) &&
+           (mLearnFrameVisible || mMapAssignTarget);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -77,7 +77,9 @@ public:
     // A display is on for this parameter (gestures then select it instead
     // of editing it).
     bool IsLearnDisplayActive() const noexcept;
-    // The selection frame shows: selected, a display mode on, owner enabled.
+    // The frame of the learn display shows: a display mode on, the binding
+    // picked for learning or the map-assign target, and the owner and every
+    // ancestor enabled. The 2D overlay and the OpenGL widgets draw it alike.
     bool IsLearnFrameShown() const noexcept;
 
 private:

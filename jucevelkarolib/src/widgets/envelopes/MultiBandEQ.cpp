@@ -220,7 +220,9 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MultiBandEQ::Create(const Node* n
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto eq =
         std::make_unique<MultiBandEQ>(name, shared.mGenerator, parameters.paramIds, parameters.paramNames);
-    if (const auto* grid = UIBuilderUtils::FindAttribute("grid-color", node, nullptr))
+    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                           shared.mStyles, shared.mTextConstants);
+    if (const auto* grid = UIBuilderUtils::FindAttribute("grid-color", node, style))
         eq->mGridColour = VColour::GetColourFromAttribute(grid, shared);
     GetDraggablePointAttribute(eq->mPointAttributes, node, shared);
     std::size_t index = 0;

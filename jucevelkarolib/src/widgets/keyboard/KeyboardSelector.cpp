@@ -787,7 +787,9 @@ void KeyboardSelector::PaintWhiteKeys(juce::Graphics& g)
 
 void KeyboardSelector::PaintFading(juce::Graphics& g)
 {
-    if (!IsBound(kLowFading) || !IsDisplayed(mFirstNote))
+    // Notes beyond the shown keys take the edge of the nearest shown key, so
+    // a zone reaching past the keyboard still shows its ramps and bar.
+    if (!IsBound(kLowFading))
         return;
     const float b = static_cast<float>(FadingBarHeight());
     const float bottom = static_cast<float>(getHeight());

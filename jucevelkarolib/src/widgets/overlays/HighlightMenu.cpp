@@ -87,9 +87,8 @@ void HighlightMenu::OnParamValueChanged(std::uint32_t) {}
 
 void HighlightMenu::mouseDown(const juce::MouseEvent& event)
 {
-    // A disabled menu button opens nothing.
-    if (IsDisabledInTree())
-        return;
+    // The button's own press (toggle, click to its listeners) needs it
+    // enabled; the tips menu opens either way.
     Button::mouseDown(event);
     GuardGuiCallback("mouseDown", this, [this] { ShowMenu(); });
 }

@@ -106,10 +106,8 @@ std::vector<OpenGLSlider::Ring> OpenGLSlider::BuildRings(bool& outline)
         const MidiAssignable& midi = GetBinding(index).midi;
         const std::uint32_t overlay = midi.GetLearnOverlayColour();
         if (overlay != 0x00FFFFFFu)
-        {
             tint = juce::Colour(overlay);
-            outline = midi.IsLearnFrameShown();
-        }
+        outline = midi.IsLearnFrameShown();
     }
     if (tint.getAlpha() > 0)
     {

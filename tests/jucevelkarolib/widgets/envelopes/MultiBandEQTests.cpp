@@ -183,6 +183,44 @@ TEST_F(MultiBandEQTest, TheAxisAndGridFollowTheWidth)
     EXPECT_FLOAT_EQ(eq->GetAxis()[0], 30000.0f);
 }
 
+// The grid colour, like the handles' look, may come from the element's style.
+TEST_F(MultiBandEQTest, TheGridColourMayComeFromTheStyle)
+{
+    struct Case
+    {
+        const char* attributes;
+        std::uint32_t grid;
+    };
+    const Case cases[] = {
+        {R"(predefined-style="eqlook")", 0xFF00FF00u},
+        {R"(predefined-style="eqlook" grid-color="ff0000ff")", 0xFF0000FFu},
+        {"", 0xFF000000u},
+    };
+    for (const Case& c : cases)
+    {
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+        mRoot->RemoveAllAttachedComponents();
+        const std::string text =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n<predefined-styles>"
+            R"(<predefined-style title="eqlook" grid-color="ff00ff00"/>)"
+            "</predefined-styles>\n<components x=\"0\" y=\"0\" w=\"600\" h=\"400\">\n"
+            R"(<multibandeq title="eq" x="0" y="0" w="100" h="100" bg-color="ffffffff" )" +
+            std::string(c.attributes) + "/>\n</components>\n<actions/>\n</rootnode>\n";
+        ToolkitTest::WriteFile(mResources / "widgets_gui.xml", text);
+        ASSERT_TRUE(mBuilder->BuildUI((mResources / "widgets_gui.xml").string(), "", true))
+            << c.attributes << ": " << mBuilder->GetLastError();
+        MultiBandEQ* eq = Widget<MultiBandEQ>("eq");
+        ASSERT_NE(eq, nullptr);
+        juce::Image picture(juce::Image::ARGB, 100, 100, true);
+        {
+            juce::Graphics g(picture);
+            eq->Paint(g);
+        }
+        EXPECT_EQ(picture.getPixelAt(5, 49).getARGB(), c.grid) << c.attributes << ": the 0 dB line";
+    }
+}
+
 TEST_F(MultiBandEQTest, DragsMoveTheBandWithinItsParameters)
 {
     MultiBandEQ* eq = BuildEq(BandXml("Peak", 0));

@@ -216,6 +216,29 @@ TEST_F(KeyboardSelectorTest, OverlappingFadesAreWrittenBackToTheLargestWidth)
     EXPECT_EQ(mTable.log, (GestureLog{"set 13 0.157"}));
 }
 
+TEST_F(KeyboardSelectorTest, FadesAreDrawnAlsoForAZoneStartingBelowTheKeyboard)
+{
+    // 61 keys from 36; the zone 30..80 fades in up to 50 and out from 70.
+    KeyboardSelector* selector =
+        BuildSelector(R"(nb-keys="61" first-key="36" fading-color="FFFF0000" fading-bar-color="FF00FF00")",
+                      Params({{10, "FirstNote"}, {11, "LastNote"}, {13, "LowFading"}, {14, "HighFading"}}));
+    ASSERT_NE(selector, nullptr) << mLastError;
+    mBuilder->Change(10, KeyboardSelector::NoteToValue(30));
+    mBuilder->Change(11, KeyboardSelector::NoteToValue(80));
+    mBuilder->Change(13, KeyboardSelector::NoteToValue(20));
+    mBuilder->Change(14, KeyboardSelector::NoteToValue(10));
+    ASSERT_EQ(selector->GetLowFadeEnd(), 50);
+    ASSERT_EQ(selector->GetHighFadeStart(), 70);
+    juce::Image image(juce::Image::ARGB, 750, 60, true);
+    {
+        juce::Graphics g(image);
+        selector->Paint(g);
+    }
+    // The bar runs over the full part of the zone, above the keys.
+    EXPECT_EQ(image.getPixelAt(static_cast<int>(CentreX(*selector, 60)), 5).getARGB(), 0xFF00FF00u);
+    EXPECT_EQ(image.getPixelAt(static_cast<int>(CentreX(*selector, 40)), 5).getAlpha(), 0);
+}
+
 TEST_F(KeyboardSelectorTest, RealKeyboardPlaysTheKeyUnderThePointer)
 {
     for (std::uint32_t id = 20; id < 20 + 15; ++id)

@@ -299,20 +299,20 @@ TEST_F(HighlightMenuTest, AMissingWatchedButtonTracksNothing)
     EXPECT_NE(mBuilder->GetLastError().find("button"), std::string::npos) << mBuilder->GetLastError();
 }
 
-TEST_F(HighlightMenuTest, ADisabledMenuButtonOpensNothing)
+TEST_F(HighlightMenuTest, ThePressOpensTheMenuAlsoWhenTheButtonIsDisabled)
 {
     HighlightMenu* menu = BuildMenu();
     ASSERT_NE(menu, nullptr) << mBuilder->GetLastError();
-    menu->setEnabled(false);
-    menu->mouseDown(MouseAt(*menu, 5, 5));
-    EXPECT_FALSE(menu->IsMenuOpen());
-    menu->setEnabled(true);
     mRoot->addToDesktop(0);
     mRoot->setVisible(true);
-    menu->mouseDown(MouseAt(*menu, 5, 5));
-    EXPECT_TRUE(menu->IsMenuOpen());
-    juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE(PumpUntil([&] { return !menu->IsMenuOpen(); })) << "a dismissed menu answers 0";
+    for (const bool enabled : {true, false})
+    {
+        menu->setEnabled(enabled);
+        menu->mouseDown(MouseAt(*menu, 5, 5));
+        EXPECT_TRUE(menu->IsMenuOpen()) << enabled;
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE(PumpUntil([&] { return !menu->IsMenuOpen(); })) << "a dismissed menu answers 0";
+    }
     mRoot->removeFromDesktop();
 }
 

@@ -160,6 +160,47 @@ TEST_F(OscilloscopeTest, ANoteStandsStillFromItsTriggerCrossing)
     EXPECT_LE(scope->GetHistory().size(), static_cast<std::size_t>(2 * 100 + 4 + 882 + 100));
 }
 
+// A signal on one side of zero triggers at the middle of its swing: rising
+// above zero, falling below it.
+TEST_F(OscilloscopeTest, AnOffsetSignalTriggersAtTheMiddleOfItsSwing)
+{
+    struct Case
+    {
+        float offset;
+        float quarter; // the value a quarter period after the trigger
+    };
+    const Case cases[] = {{0.5f, 0.8f}, {-0.5f, -0.8f}};
+    int built = 0;
+    for (const Case& c : cases)
+    {
+        const std::string title = "offset" + std::to_string(built++);
+        ASSERT_TRUE(Build(Element("oscilloscope", "", 2, title))) << mBuilder->GetLastError();
+        if (!mRoot->isOnDesktop())
+            mRoot->addToDesktop(0);
+        mRoot->setVisible(true);
+        Oscilloscope* scope = Widget<Oscilloscope>(title);
+        ASSERT_NE(scope, nullptr);
+        QueuedFeedbackStream stream{44100.0f};
+        mTable.parameters[1].data = StreamAddress(&stream);
+        mBuilder->Notify(1);
+        mTable.parameters[2].data = FloatBytes({440.0f, 0.0f});
+        mBuilder->Notify(2);
+        const float direction = c.offset > 0.0f ? 1.0f : -1.0f;
+        for (int n = 0; n < 44100; ++n)
+            stream.Push(c.offset +
+                            direction * 0.3f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * n / 44100.0)),
+                        1);
+        for (int i = 0; i < 4; ++i)
+            Tick(*scope);
+        ASSERT_GT(scope->GetRedrawCount(), 0) << c.offset;
+        const auto& display = scope->GetDisplay();
+        EXPECT_NEAR(display[0], c.offset, 0.03) << c.offset;
+        EXPECT_NEAR(display[50], c.quarter, 0.03) << c.offset;
+        mTable.parameters[1].data = StreamAddress(nullptr);
+        mBuilder->Notify(1);
+    }
+}
+
 TEST_F(OscilloscopeTest, SilenceAlreadyShownIsNotRedrawnUntilShownAgain)
 {
     Oscilloscope* scope = BuildShowing();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/widgets/sliders/OpenGLSlider.h"
+#include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
@@ -93,6 +94,59 @@ TEST_F(OpenGLSliderTest, DiscreteParametersDrawTheirStep)
     EXPECT_FLOAT_EQ(knob->DrawnValue(), 0.5f);
     mTable.parameters[1].value = 0.99f;
     EXPECT_FLOAT_EQ(knob->DrawnValue(), 0.0f) << "inverted";
+}
+
+// The knob's learn tint and black outline follow the same decision as the
+// learn overlay of the 2D widgets.
+TEST_F(OpenGLSliderTest, TheLearnDisplayTintsAndOutlinesTheKnob)
+{
+    struct Case
+    {
+        const char* what;
+        bool learn;
+        bool frame;
+        bool mapMode;
+        bool mapTarget;
+        bool parentDisabled;
+        std::uint32_t tint;
+        bool outline;
+    };
+    const Case cases[] = {
+        {"learning, not picked", true, false, false, false, false, 0x7F8A2BE2u, false},
+        {"learning, picked", true, true, false, false, false, 0x7F8A2BE2u, true},
+        {"map-assign target", false, false, true, true, false, 0x7FFF0000u, true},
+        {"disabled parent", true, true, false, false, true, 0u, false},
+    };
+    mTable.parameters[1].midiAssignable = true;
+    mTable.parameters[1].macroAssignable = true;
+    int built = 0;
+    for (const Case& c : cases)
+    {
+        OpenGLSlider* knob = BuildKnob(R"(disc_color="FF00FF00")", "k" + std::to_string(built++));
+        ASSERT_NE(knob, nullptr) << mBuilder->GetLastError();
+        auto* midi = knob->GetMidiAssignable(1);
+        ASSERT_NE(midi, nullptr);
+        MidiLearnTest::FakeAssignmentManager assignments;
+        midi->Init(&assignments, knob, knob->GetParameterController(1));
+        midi->SetLearnModeOn(c.learn);
+        midi->SetLearnFrameVisible(c.frame);
+        midi->SetMapAssignModeOn(c.mapMode);
+        midi->SetMapAssignTarget(c.mapTarget);
+        mRoot->setEnabled(!c.parentDisabled);
+        bool outline = !c.outline;
+        const auto rings = knob->BuildRings(outline);
+        EXPECT_EQ(outline, c.outline) << c.what;
+        EXPECT_EQ(knob->mLastOutline, c.outline) << c.what;
+        EXPECT_EQ(knob->mLastTint.getARGB() == 0x00FFFFFFu ? 0u : knob->mLastTint.getARGB(), c.tint)
+            << c.what;
+        const juce::Colour body(0xFF252525u);
+        const juce::Colour expected =
+            c.tint == 0u ? body
+                         : body.interpolatedWith(juce::Colour(c.tint).withAlpha(juce::uint8{255}), 0.5f);
+        ASSERT_FALSE(rings.empty());
+        EXPECT_EQ(rings[0].inner.getARGB(), expected.getARGB()) << c.what << ": the body mixed halfway";
+        mRoot->setEnabled(true);
+    }
 }
 
 } // namespace
