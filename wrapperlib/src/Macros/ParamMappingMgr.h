@@ -203,6 +203,21 @@ public:
     bool AddTransferredId(uint32_t paramId);
     void ClearTransferredIds() { mTransferredIds.clear(); }
 
+    // One row of the current slot's families: its source, its stored
+    // target, and for a hardware control the target of that target (-1:
+    // none); index is the row's destination, or for a hardware control the
+    // number of rows just before it with the same source.
+    struct MappingRecord
+    {
+        uint32_t source = 0;
+        int32_t target = kNoParam;
+        int32_t hardwareTarget = kNoParam;
+        int32_t index = 0;
+    };
+    // Every row of the current slot in family order ("__Mapped__" left out).
+    std::vector<MappingRecord> GetAllMappingEntries() const;
+    // The macro of that 0-based index of the edited part has a row with a
+    // target; false for an index beyond the part's macros.
     bool IsMacroMapped(uint32_t macroIndex) const;
     // Generates the first four macros of the main slot that have a mapping
     // family: each takes over what the parts' hardware controls 1, 3, 5 and
@@ -475,6 +490,9 @@ private:
     JuceVelkaroLib::PresetBrowserController* FindBrowserController() const;
     // A slot button's new value; tabId is "MapControllerTab".
     void OnSlotButton(uint32_t button, float value, uint32_t tabId);
+    // The selectors of every mapped source of the edited part show the
+    // map-assign mode: defined while it is on, their own state otherwise.
+    void EmitMapAssignModeToSelectors();
     // A reserved parameter of slot 0; once the configuration is loaded, one
     // found missing then is not looked for again.
     BaseParameter* FindReservedParam(std::size_t index) const;
