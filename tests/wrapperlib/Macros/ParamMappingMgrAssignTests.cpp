@@ -919,6 +919,19 @@ TEST_F(MacroAssignTest, DumpingAMappingNamesItsChain)
     EXPECT_EQ(out.str(), "ParamName: Cutoff mappable : 0\n");
 }
 
+TEST_F(MacroAssignTest, AResetSlotLeavesATargetOfNoSlotAloneAndSaysSo)
+{
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\ninternal debug\n");
+    StoreTarget("Macro1_Mapped1", 3000005);
+    Mapping().ResetSlot(1);
+    EXPECT_EQ(StoredTarget("Macro1_Mapped1"), 3000005);
+    const std::vector<std::string> lines = log.GetLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line)
+                            { return line.find("out of range slot id 3") != std::string::npos; }));
+}
+
 TEST_F(MacroAssignTest, MissingReservedParametersAreToldOnceAtLoad)
 {
     Velkaro::Testing::TempRoot root;

@@ -91,7 +91,11 @@ void ParamMappingMgr::ResetSlot(uint32_t slot)
                     MappingFamily::AbsoluteTarget(ReadStoredTarget(mappingParam), destination);
                 if (target == kNoParam)
                     continue;
-                if (ParameterIds::GetSlot(static_cast<uint32_t>(target)) == slot)
+                const uint32_t targetSlot = ParameterIds::GetSlot(static_cast<uint32_t>(target));
+                if (targetSlot >= kSlotCount)
+                    GetLogger().Log("internal", CLog::Error, "GetSlotIdFromParamId", " out of range slot id ",
+                                    targetSlot);
+                else if (targetSlot == slot)
                     WriteStoredTarget(mappingParam, kNoParam);
             }
         }
