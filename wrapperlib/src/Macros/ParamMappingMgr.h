@@ -490,7 +490,7 @@ private:
     JuceVelkaroLib::PresetBrowserController* FindBrowserController() const;
     // A slot button's new value; tabId is "MapControllerTab".
     void OnSlotButton(uint32_t button, float value, uint32_t tabId);
-    // The selectors of every mapped source of the edited part show the
+    // The selectors of every mapped source of the current slot show the
     // map-assign mode: defined while it is on, their own state otherwise.
     void EmitMapAssignModeToSelectors();
     // A reserved parameter of slot 0; once the configuration is loaded, one

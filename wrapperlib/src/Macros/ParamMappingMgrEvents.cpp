@@ -186,13 +186,7 @@ void ParamMappingMgr::ParamChanged(uint32_t id, const ParamValue& value, int32_t
 
 void ParamMappingMgr::EmitMapAssignModeToSelectors()
 {
-    if (mCurrentTab >= kSlotCount)
-        return;
-    const uint32_t savedSlot = mCurrentSlot;
-    mCurrentSlot = mCurrentTab;
-    const std::vector<MappingRecord> records = GetAllMappingEntries();
-    mCurrentSlot = savedSlot;
-    for (const MappingRecord& record : records)
+    for (const MappingRecord& record : GetAllMappingEntries())
     {
         const auto selectors = mSelectors.find(record.source);
         if (selectors == mSelectors.end())
