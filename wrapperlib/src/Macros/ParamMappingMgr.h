@@ -331,9 +331,12 @@ public:
     // Tells the GUI through "MacroAssignedParamIdChanged" that a parameter
     // became (flag set) or stopped being a macro's target.
     void SetMacroAssignedParamIdChanged(int32_t paramId, bool flag);
-    // Makes a map-assignable one-line mappable the parameter under
-    // assignment (anything else clears it); answers its current target, -1
-    // for none.
+    // Makes a map-assignable mappable the parameter under assignment; an
+    // unassignable one-line proxy hands it what it drives (or, driving
+    // nothing, the first free assignable mappable of the edited part, which
+    // it then drives; none such keeps the one before); anything else clears
+    // it. Publishes and answers the stored target of a one-line mappable
+    // under assignment, -1 for none.
     int32_t BeginAssign(uint32_t paramId);
     // The 1-based number of a macro, or of the macro a proxy leads to.
     bool GetMacroNumber(uint32_t paramId, uint32_t& number) const;
