@@ -537,8 +537,8 @@ void PresetBrowserController::IncrementUpdateCounter(Database& database)
             transaction.Commit();
         }
     }
-    // Whether written or not: the instances polling the file read the
-    // counter from the main file soon, not after the log grew large.
+    // Whether written or not: a passive checkpoint folds the log into the
+    // file as far as its readers allow, without waiting for them.
     database.Checkpoint(0);
 }
 
