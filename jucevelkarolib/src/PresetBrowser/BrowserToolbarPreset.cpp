@@ -418,7 +418,8 @@ void BrowserToolbarPreset::RefreshAll()
 bool BrowserToolbarPreset::IsPendingMultiWhole() const
 {
     const PresetLoader& loader = mManager.GetPresetLoader();
-    return loader.HasPendingPreset() && loader.GetPendingSlot() == 0 && GetToolbarPresetId().mMode == 1;
+    const PresetData* pending = loader.GetPendingPreset();
+    return pending != nullptr && loader.GetPendingSlot() == 0 && pending->mId.mMode == 1;
 }
 
 void BrowserToolbarPreset::OnPresetLoaded()
@@ -435,7 +436,10 @@ void BrowserToolbarPreset::OnPresetLoaded()
     if (mSlot == 0 && mManager.HasPresetBrowserController())
         if (IPresetBrowserView* window = mManager.GetPresetBrowserController().GetBrowserWindow())
             window->FollowLoadedPreset();
-    if (id.mMode == 1)
+    const bool multiLoad =
+        mLoadStarted == LoadStart::kNone ? IsPendingMultiWhole() : mLoadStarted == LoadStart::kMulti;
+    mLoadStarted = LoadStart::kNone;
+    if (multiLoad)
         mStopLoadPresetMulti();
     else
         mStopLoadPreset();
@@ -461,7 +465,8 @@ void BrowserToolbarPreset::OnPresetLoadResult(int code)
         for (Button* b : {mNextButton, mPreviousButton})
             if (b != nullptr)
                 b->SetToggleState(false);
-        if (IsPendingMultiWhole())
+        mLoadStarted = IsPendingMultiWhole() ? LoadStart::kMulti : LoadStart::kSingle;
+        if (mLoadStarted == LoadStart::kMulti)
             mStartLoadPresetMulti();
         else
             mStartLoadPreset();

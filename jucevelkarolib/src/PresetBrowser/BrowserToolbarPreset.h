@@ -327,6 +327,15 @@ protected:
     std::unique_ptr<juce::Component> mTutoEditorWindow;
     std::unique_ptr<juce::FileChooser> mFileChooser;
     int mLastLoadResult = 0;
+    // The start signal of the load under way, whose stop must match it:
+    // by the time the preset is loaded the loader has let it go.
+    enum class LoadStart
+    {
+        kNone,
+        kSingle,
+        kMulti,
+    };
+    LoadStart mLoadStarted = LoadStart::kNone;
 
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_int> mCustomItemClicked;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mLoadAnyPreset;

@@ -354,147 +354,155 @@ void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
         // The pass writes on a connection of its own: no edit of the user
         // ever joins one of its batches.
         own = std::make_unique<Database>(mModel->GetDatabasePath(), false);
-        Database& database = *own;
-        PresetIndexWriter writer(database, mVariationTable);
+        // A stop asked for before the pass began leaves out every step but
+        // the release of the claim below.
+        if (!mCancelScan.load(std::memory_order_acquire))
         {
-            std::lock_guard<std::mutex> writing(mWriteMutex);
-            InsertAllVariations(database);
-        }
-        uint64_t lastBeat = mModel->Now();
-        auto heartbeat = [&]
-        {
-            const uint64_t now = mModel->Now();
-            if (now >= lastBeat + kClaimHeartbeatSeconds)
+            Database& database = *own;
+            PresetIndexWriter writer(database, mVariationTable);
             {
-                mModel->SetStatus(database, kUpdateStatus, "1");
-                lastBeat = now;
+                std::lock_guard<std::mutex> writing(mWriteMutex);
+                InsertAllVariations(database);
             }
-        };
-
-        std::map<std::string, StoredRow> stored;
-        database.execute("SELECT file_path, time_last_save, key_id, hide_in_browser FROM Preset_Id",
-                         CollectStoredRows, &stored);
-
-        std::vector<FoundPreset> work;
-        std::set<std::string> seen;
-        bool cancelled = false;
-        for (const PresetFolderRoot& scanRoot : roots)
-        {
-            const fs::path root(scanRoot.mFolder);
-            if (!IsIndexFolder(root))
-                continue;
-            for (std::size_t i = 0; i < instruments.size() && !cancelled; ++i)
-                for (const bool factory : {true, false})
+            uint64_t lastBeat = mModel->Now();
+            auto heartbeat = [&]
+            {
+                const uint64_t now = mModel->Now();
+                if (now >= lastBeat + kClaimHeartbeatSeconds)
                 {
-                    if ((!factory && !scanRoot.mUserPresets) || cancelled)
-                        continue;
-                    const uint32_t instrument = instruments[i];
-                    const fs::path kindFolder =
-                        root / GetInstrumentName(instrument) / (factory ? "Factory" : "User");
-                    if (!IsIndexFolder(kindFolder) || !IsInsidePresetsRoot(root, kindFolder))
-                        continue;
-                    for (const fs::directory_entry& pack : ListIndexFolder(kindFolder))
+                    mModel->SetStatus(database, kUpdateStatus, "1");
+                    lastBeat = now;
+                }
+            };
+
+            std::map<std::string, StoredRow> stored;
+            database.execute("SELECT file_path, time_last_save, key_id, hide_in_browser FROM Preset_Id",
+                             CollectStoredRows, &stored);
+
+            std::vector<FoundPreset> work;
+            std::set<std::string> seen;
+            bool cancelled = false;
+            for (const PresetFolderRoot& scanRoot : roots)
+            {
+                const fs::path root(scanRoot.mFolder);
+                if (!IsIndexFolder(root))
+                    continue;
+                for (std::size_t i = 0; i < instruments.size() && !cancelled; ++i)
+                    for (const bool factory : {true, false})
                     {
-                        if (!IsIndexFolder(pack.path()) || !IsInsidePresetsRoot(root, pack.path()))
+                        if ((!factory && !scanRoot.mUserPresets) || cancelled)
                             continue;
-                        for (const fs::directory_entry& file : ListIndexFolder(pack.path()))
+                        const uint32_t instrument = instruments[i];
+                        const fs::path kindFolder =
+                            root / GetInstrumentName(instrument) / (factory ? "Factory" : "User");
+                        if (!IsIndexFolder(kindFolder) || !IsInsidePresetsRoot(root, kindFolder))
+                            continue;
+                        for (const fs::directory_entry& pack : ListIndexFolder(kindFolder))
                         {
-                            if (mCancelScan.load(std::memory_order_acquire))
-                            {
-                                cancelled = true;
-                                break;
-                            }
-                            if (!IsIndexFile(file.path()) || !IsInsidePresetsRoot(root, file.path()))
+                            if (!IsIndexFolder(pack.path()) || !IsInsidePresetsRoot(root, pack.path()))
                                 continue;
-                            const std::string path = file.path().string();
-                            const uint64_t time = ModificationSeconds(path);
-                            seen.insert(path);
-                            const auto known = stored.find(path);
-                            if (known != stored.end())
+                            for (const fs::directory_entry& file : ListIndexFolder(pack.path()))
                             {
-                                bool valid = false;
-                                if (ParseStoredTime(known->second.mTime, valid) == time && valid)
+                                if (mCancelScan.load(std::memory_order_acquire))
+                                {
+                                    cancelled = true;
+                                    break;
+                                }
+                                if (!IsIndexFile(file.path()) || !IsInsidePresetsRoot(root, file.path()))
                                     continue;
+                                const std::string path = file.path().string();
+                                const uint64_t time = ModificationSeconds(path);
+                                seen.insert(path);
+                                const auto known = stored.find(path);
+                                if (known != stored.end())
+                                {
+                                    bool valid = false;
+                                    if (ParseStoredTime(known->second.mTime, valid) == time && valid)
+                                        continue;
+                                }
+                                // A file that does not read is skipped (and logged
+                                // there): a row of defaults would be no preset.
+                                PresetDataId id;
+                                if (!IPresetManager::ReadPresetId(path, id))
+                                    continue;
+                                id.mIsFactory = factory;
+                                // Two generations may share one folder name: the
+                                // file's own id stands when it names this folder.
+                                if (GetInstrumentName(id.mInstrumentId) != GetInstrumentName(instrument))
+                                    id.mInstrumentId = instrument;
+                                if (id.mSoundDesigner.empty() && known == stored.end())
+                                    id.mSoundDesigner = file.path().filename().string();
+                                work.push_back({std::move(id), path, time});
                             }
-                            // A file that does not read is skipped (and logged
-                            // there): a row of defaults would be no preset.
-                            PresetDataId id;
-                            if (!IPresetManager::ReadPresetId(path, id))
-                                continue;
-                            id.mIsFactory = factory;
-                            // Two generations may share one folder name: the
-                            // file's own id stands when it names this folder.
-                            if (GetInstrumentName(id.mInstrumentId) != GetInstrumentName(instrument))
-                                id.mInstrumentId = instrument;
-                            if (id.mSoundDesigner.empty() && known == stored.end())
-                                id.mSoundDesigner = file.path().filename().string();
-                            work.push_back({std::move(id), path, time});
                         }
                     }
+            }
+
+            // Rows whose file is gone, or that no root of this pass holds.
+            std::vector<int64_t> gone;
+            if (!cancelled)
+            {
+                std::set<std::string> recorded;
+                {
+                    std::lock_guard<std::mutex> lock(mIndexMutex);
+                    recorded = mRecordedDuringScan;
                 }
-        }
-
-        // Rows whose file is gone, or that no root of this pass holds.
-        std::vector<int64_t> gone;
-        if (!cancelled)
-        {
-            std::set<std::string> recorded;
-            {
-                std::lock_guard<std::mutex> lock(mIndexMutex);
-                recorded = mRecordedDuringScan;
+                for (const auto& [path, row] : stored)
+                {
+                    if (seen.count(path) != 0 || recorded.count(path) != 0 || row.mHidden)
+                        continue;
+                    const auto holder = std::find_if(roots.begin(), roots.end(),
+                                                     [&](const PresetFolderRoot& r)
+                                                     { return PathIsWithin(r.mFolder, path, true); });
+                    if (holder == roots.end() ? true : (IsIndexFolder(holder->mFolder) && FileIsGone(path)))
+                        gone.push_back(row.mKey);
+                }
             }
-            for (const auto& [path, row] : stored)
-            {
-                if (seen.count(path) != 0 || recorded.count(path) != 0 || row.mHidden)
-                    continue;
-                const auto holder = std::find_if(roots.begin(), roots.end(),
-                                                 [&](const PresetFolderRoot& r)
-                                                 { return PathIsWithin(r.mFolder, path, true); });
-                if (holder == roots.end() ? true : (IsIndexFolder(holder->mFolder) && FileIsGone(path)))
-                    gone.push_back(row.mKey);
-            }
-        }
 
-        if (!work.empty())
-        {
-            PresetVocabulary vocabulary;
-            for (const FoundPreset& found : work)
-                vocabulary.Add(found.mId);
+            if (!work.empty())
+            {
+                PresetVocabulary vocabulary;
+                for (const FoundPreset& found : work)
+                    vocabulary.Add(found.mId);
+                {
+                    std::lock_guard<std::mutex> writing(mWriteMutex);
+                    DatabaseTransaction transaction(database);
+                    writer.InsertVocabulary(vocabulary);
+                    transaction.Commit();
+                }
+                for (std::size_t first = 0;
+                     first < work.size() && !mCancelScan.load(std::memory_order_acquire);
+                     first += kRowsPerBatch)
+                {
+                    std::lock_guard<std::mutex> writing(mWriteMutex);
+                    DatabaseTransaction batch(database);
+                    for (std::size_t i = first; i < std::min(work.size(), first + kRowsPerBatch); ++i)
+                        writer.WritePresetRow(work[i].mId, work[i].mPath, work[i].mTime, false);
+                    batch.Commit();
+                    heartbeat();
+                }
+            }
+            if (!gone.empty())
             {
                 std::lock_guard<std::mutex> writing(mWriteMutex);
                 DatabaseTransaction transaction(database);
-                writer.InsertVocabulary(vocabulary);
+                writer.DeletePresets(gone);
+                writer.RefreshFilters();
                 transaction.Commit();
             }
-            for (std::size_t first = 0; first < work.size() && !mCancelScan.load(std::memory_order_acquire);
-                 first += kRowsPerBatch)
+            // A stop during the walk ends the walk, not the pass: the repairs,
+            // featured presets, variations and descriptions still run.
+            RunPassRepairs(database, roots);
+            if (!work.empty() || !gone.empty())
             {
                 std::lock_guard<std::mutex> writing(mWriteMutex);
-                DatabaseTransaction batch(database);
-                for (std::size_t i = first; i < std::min(work.size(), first + kRowsPerBatch); ++i)
-                    writer.WritePresetRow(work[i].mId, work[i].mPath, work[i].mTime, false);
-                batch.Commit();
-                heartbeat();
+                IncrementUpdateCounter(database);
+                mDatabaseChanged.store(true);
             }
+            LogInfo(kPresetIndexLogCategory, "Preset index: " + std::to_string(work.size()) +
+                                                 " presets written, " + std::to_string(gone.size()) +
+                                                 " removed");
         }
-        if (!gone.empty())
-        {
-            std::lock_guard<std::mutex> writing(mWriteMutex);
-            DatabaseTransaction transaction(database);
-            writer.DeletePresets(gone);
-            writer.RefreshFilters();
-            transaction.Commit();
-        }
-        if (!cancelled && !mCancelScan.load(std::memory_order_acquire))
-            RunPassRepairs(database, roots);
-        if (!work.empty() || !gone.empty())
-        {
-            std::lock_guard<std::mutex> writing(mWriteMutex);
-            IncrementUpdateCounter(database);
-            mDatabaseChanged.store(true);
-        }
-        LogInfo(kPresetIndexLogCategory, "Preset index: " + std::to_string(work.size()) +
-                                             " presets written, " + std::to_string(gone.size()) + " removed");
     }
     catch (const std::exception& error)
     {
@@ -519,13 +527,19 @@ void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
 
 void PresetBrowserController::IncrementUpdateCounter(Database& database)
 {
-    DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
-    std::string value;
-    uint64_t time = 0;
-    if (!transaction.Begun() || mModel->GetStatus(database, kUpdateCounter, value, time) != 0)
-        return;
-    mModel->SetStatus(database, kUpdateCounter, NextCounterValue(value));
-    transaction.Commit();
+    {
+        DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
+        std::string value;
+        uint64_t time = 0;
+        if (transaction.Begun() && mModel->GetStatus(database, kUpdateCounter, value, time) == 0)
+        {
+            mModel->SetStatus(database, kUpdateCounter, NextCounterValue(value));
+            transaction.Commit();
+        }
+    }
+    // Whether written or not: a passive checkpoint folds the log into the
+    // file as far as its readers allow, without waiting for them.
+    database.Checkpoint(0);
 }
 
 void PresetBrowserController::RecordPresetFile(const PresetDataId& id, const std::string& path, uint64_t time,

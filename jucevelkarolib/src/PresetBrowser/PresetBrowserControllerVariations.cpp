@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "basictools/Log.h"
+#include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "basictools/xml/XMLReader.h"
@@ -124,8 +125,10 @@ void PresetBrowserController::CheckVariationsOnDB()
                                   {mVariationName, int64_t{InstrumentIds::kThisProduct}}, CollectCount, &key);
     if (key == 0)
     {
-        LogError(kPresetCategory,
-                 "[CheckVariationsOnDB] Could not find variation " + mVariationName + " in database !");
+        GetLogger().Log(kPresetCategory, CLog::Error,
+                        "PresetBrowserControllerVariations.cpp:" + std::to_string(__LINE__) +
+                            " [ CheckVariationsOnDB ] ",
+                        "Could not find variation " + mVariationName + " in database !");
         mVariationKeyId.clear();
         return;
     }

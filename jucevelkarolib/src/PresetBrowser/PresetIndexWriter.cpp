@@ -19,13 +19,17 @@ namespace
 constexpr const char* kWriterLogCategory = "database";
 // Rows per multi-row statement: far below SQLite's limit of bound values.
 constexpr std::size_t kRowsPerStatement = 200;
+// The variation key of a preset whose variation must be derived again.
+constexpr int64_t kVariationToDerive = 1;
 
 using Values = std::vector<Database::Value>;
 
 // prefix + "(?,..),(?,..)" for rows of width values each, in chunks.
-void InsertRows(Database& database, const std::string& prefix, std::size_t width, const Values& values,
+// False when a statement failed.
+bool InsertRows(Database& database, const std::string& prefix, std::size_t width, const Values& values,
                 const std::string& suffix = std::string())
 {
+    bool written = true;
     const std::size_t rows = width == 0 ? 0 : values.size() / width;
     for (std::size_t first = 0; first < rows; first += kRowsPerStatement)
     {
@@ -39,14 +43,25 @@ void InsertRows(Database& database, const std::string& prefix, std::size_t width
             sql += (i == 0 ? "" : ",") + tuple;
         sql += suffix;
         const auto begin = values.begin() + static_cast<std::ptrdiff_t>(first * width);
-        database.execute(sql, Values(begin, begin + static_cast<std::ptrdiff_t>(count * width)));
+        written =
+            database.execute(sql, Values(begin, begin + static_cast<std::ptrdiff_t>(count * width))) == 0 &&
+            written;
     }
+    return written;
 }
 
 void InsertNames(Database& database, const char* table, const std::set<std::string>& names)
 {
     Values values(names.begin(), names.end());
     InsertRows(database, std::string("INSERT OR IGNORE INTO ") + table + " (name) VALUES ", 1, values);
+}
+
+// A link list that does not match the vocabulary, logged in the form of a
+// failed assertion (without stopping the program).
+void LogLinkMismatch(const char* condition, int line, const char* operation, const char* text)
+{
+    GetLogger().Log(kWriterLogCategory, CLog::Error, "assert fail  => ", condition, "\n",
+                    "at file : ", __FILE__, ":", line, "\n", operation, text);
 }
 
 std::string Placeholders(std::size_t count)
@@ -113,7 +128,13 @@ void PresetIndexWriter::InsertVocabulary(const PresetVocabulary& vocabulary)
     for (const auto& [name, factory] : vocabulary.mPacks)
         packs.insert(packs.end(), {name, int64_t{factory ? 1 : 0}});
     InsertRows(mDatabase, "INSERT OR IGNORE INTO Packs (name, factory) VALUES ", 2, packs);
-    for (const auto& [type, names] : vocabulary.mCharacteristics)
+    InsertCharacteristics(vocabulary.mCharacteristics);
+    InsertNames(mDatabase, "Tags", vocabulary.mTags);
+}
+
+void PresetIndexWriter::InsertCharacteristics(const std::map<std::string, std::vector<std::string>>& map)
+{
+    for (const auto& [type, names] : map)
     {
         if (names.empty())
             continue;
@@ -123,7 +144,6 @@ void PresetIndexWriter::InsertVocabulary(const PresetVocabulary& vocabulary)
                               "Characteristics_Types WHERE name = ?",
                               {name, type});
     }
-    InsertNames(mDatabase, "Tags", vocabulary.mTags);
 }
 
 int64_t PresetIndexWriter::LookUpKey(const std::string& sql, const std::vector<std::string>& texts)
@@ -137,43 +157,67 @@ int64_t PresetIndexWriter::LookUpKey(const std::string& sql, const std::vector<s
 int64_t PresetIndexWriter::WritePresetRow(const PresetDataId& id, const std::string& path, uint64_t time,
                                           bool hidden)
 {
-    uint64_t pack = 0;
-    mDatabase.execute("SELECT key_id FROM Packs WHERE name = ? AND factory = ?",
-                      {id.mPackName, int64_t{id.mIsFactory ? 1 : 0}}, CollectCount, &pack);
+    try
+    {
+        return WriteRow(id, path, time, hidden, false);
+    }
+    catch (const std::exception&)
+    {
+        GetLogger().Log(kWriterLogCategory, CLog::Error, "Error on addPresetFromFile ",
+                        PresetDataId::ToString(id));
+        return -1;
+    }
+}
+
+int64_t PresetIndexWriter::WriteRow(const PresetDataId& id, const std::string& path, uint64_t time,
+                                    bool hidden, bool fromData)
+{
+    // From data, an empty pack, designer or type is no value (key 0) rather
+    // than a row with an empty name; a subtype needs its type.
+    const auto keyOf = [&](const std::string& name, const std::string& sql, const Values& values)
+    {
+        uint64_t key = 0;
+        if (!fromData || !name.empty())
+            mDatabase.execute(sql, values, CollectCount, &key);
+        return static_cast<int64_t>(key);
+    };
+    const int64_t pack = keyOf(id.mPackName, "SELECT key_id FROM Packs WHERE name = ? AND factory = ?",
+                               {id.mPackName, int64_t{id.mIsFactory ? 1 : 0}});
     const int64_t designer =
-        LookUpKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {id.mSoundDesigner});
-    const int64_t legacyType = LookUpKey("SELECT key_id FROM Types WHERE name = ?", {id.mLegacyType});
-    const int64_t type = LookUpKey("SELECT key_id FROM Types_V2 WHERE name = ?", {id.mType});
-    uint64_t subtype = 0;
-    mDatabase.execute("SELECT key_id FROM Subtypes_V2 WHERE name = ? AND type_key = ?", {id.mSubtype, type},
-                      CollectCount, &subtype);
+        keyOf(id.mSoundDesigner, "SELECT key_id FROM Sound_Designers WHERE name = ?", {id.mSoundDesigner});
+    // The older taxonomy comes from the folder scan only: a row written
+    // from data starts with none and keeps what it has.
+    const int64_t legacyType =
+        fromData ? 0 : LookUpKey("SELECT key_id FROM Types WHERE name = ?", {id.mLegacyType});
+    const int64_t type = keyOf(id.mType, "SELECT key_id FROM Types_V2 WHERE name = ?", {id.mType});
+    const int64_t subtype = keyOf(id.mType, "SELECT key_id FROM Subtypes_V2 WHERE name = ? AND type_key = ?",
+                                  {id.mSubtype, type});
     const int64_t variation = ResolveVariationKey(id.mVariationIndex, id.mInstrumentId, false);
     const int64_t part1Variation =
         ResolveVariationKey(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false);
     const int64_t part2Variation =
         ResolveVariationKey(id.mInstrumentPart2VariationIdx, id.mInstrumentPart2, false);
     const int rc = mDatabase.execute(
-        "INSERT INTO Preset_Id (name, type, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
-        "file_path, "
-        "time_last_save, comment, mode, instrument_key_part1, instrument_key_part2, favorite, "
-        "hide_in_browser, instrument_variation_key_id, instrument_variation_part1_key_id, "
-        "instrument_variation_part2_key_id) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(file_path) DO UPDATE SET name = "
-        "excluded.name, "
-        "type = excluded.type, type_v2 = excluded.type_v2, subtype_v2 = excluded.subtype_v2, instrument_key "
-        "= "
-        "excluded.instrument_key, sound_designer = excluded.sound_designer, pack = excluded.pack, "
-        "time_last_save = "
-        "excluded.time_last_save, comment = excluded.comment, mode = excluded.mode, instrument_key_part1 = "
-        "excluded.instrument_key_part1, instrument_key_part2 = excluded.instrument_key_part2, favorite = "
-        "excluded.favorite, hide_in_browser = excluded.hide_in_browser, instrument_variation_key_id = "
-        "excluded.instrument_variation_key_id, instrument_variation_part1_key_id = "
-        "excluded.instrument_variation_part1_key_id, instrument_variation_part2_key_id = "
-        "excluded.instrument_variation_part2_key_id",
-        {id.mName, legacyType, type, static_cast<int64_t>(subtype), int64_t{id.mInstrumentId}, designer,
-         static_cast<int64_t>(pack), path, std::to_string(time), id.mComment, int64_t{id.mMode},
-         int64_t{id.mInstrumentPart1}, int64_t{id.mInstrumentPart2}, int64_t{id.mIsFavorite ? 1 : 0},
-         int64_t{hidden ? 1 : 0}, variation, part1Variation, part2Variation});
+        std::string(
+            "INSERT INTO Preset_Id (name, type, type_v2, subtype_v2, instrument_key, sound_designer, "
+            "pack, file_path, time_last_save, comment, mode, instrument_key_part1, "
+            "instrument_key_part2, favorite, hide_in_browser, instrument_variation_key_id, "
+            "instrument_variation_part1_key_id, instrument_variation_part2_key_id) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(file_path) DO UPDATE SET name = "
+            "excluded.name, ") +
+            (fromData ? "" : "type = excluded.type, ") +
+            "type_v2 = excluded.type_v2, subtype_v2 = excluded.subtype_v2, instrument_key = "
+            "excluded.instrument_key, sound_designer = excluded.sound_designer, pack = excluded.pack, "
+            "time_last_save = excluded.time_last_save, comment = excluded.comment, mode = excluded.mode, "
+            "instrument_key_part1 = excluded.instrument_key_part1, instrument_key_part2 = "
+            "excluded.instrument_key_part2, favorite = excluded.favorite, hide_in_browser = "
+            "excluded.hide_in_browser, instrument_variation_key_id = excluded.instrument_variation_key_id, "
+            "instrument_variation_part1_key_id = excluded.instrument_variation_part1_key_id, "
+            "instrument_variation_part2_key_id = excluded.instrument_variation_part2_key_id",
+        {id.mName, legacyType, type, subtype, int64_t{id.mInstrumentId}, designer, pack, path,
+         std::to_string(time), id.mComment, int64_t{id.mMode}, int64_t{id.mInstrumentPart1},
+         int64_t{id.mInstrumentPart2}, int64_t{id.mIsFavorite ? 1 : 0}, int64_t{hidden ? 1 : 0}, variation,
+         part1Variation, part2Variation});
     const int64_t key = rc == 0 ? LookUpKey("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}) : 0;
     if (key <= 0)
     {
@@ -181,8 +225,12 @@ int64_t PresetIndexWriter::WritePresetRow(const PresetDataId& id, const std::str
         GetLogger().Log(kWriterLogCategory, CLog::Error, "Preset row not written: ", path);
         return -1;
     }
-    LinkPresetToTags(key, id.mTags);
+    // The bulk vocabulary keeps one list a characteristic type: this
+    // preset's own names get their rows before it links to them.
+    InsertCharacteristics(id.mCharacteristics);
     LinkPresetToCharacteristics(key, id.mCharacteristics);
+    InsertTagNames(id.mTags);
+    LinkPresetToTags(key, id.mTags);
     SetPresetMetadata(key, id.mMetadata);
     return key;
 }
@@ -190,9 +238,21 @@ int64_t PresetIndexWriter::WritePresetRow(const PresetDataId& id, const std::str
 int64_t PresetIndexWriter::AddOrUpdatePresetFromData(const PresetDataId& id, const std::string& path,
                                                      uint64_t time)
 {
+    // Only the names the preset gives: an empty one makes no row.
     PresetVocabulary vocabulary;
-    vocabulary.Add(id);
-    vocabulary.mInstruments.insert({id.mInstrumentPart1, id.mInstrumentPart2});
+    vocabulary.mInstruments = {id.mInstrumentId, id.mInstrumentPart1, id.mInstrumentPart2};
+    if (!id.mPackName.empty())
+        vocabulary.mPacks.insert({id.mPackName, id.mIsFactory});
+    if (!id.mSoundDesigner.empty())
+        vocabulary.mSoundDesigners.insert(id.mSoundDesigner);
+    if (!id.mType.empty())
+    {
+        vocabulary.mTypesV2.insert(id.mType);
+        vocabulary.mSubtypesV2.insert({id.mSubtype, id.mType});
+    }
+    for (const auto& [type, names] : id.mCharacteristics)
+        vocabulary.mCharacteristics.emplace(type, names);
+    vocabulary.mTags.insert(id.mTags.begin(), id.mTags.end());
     InsertVocabulary(vocabulary);
     std::string stored;
     bool found = false;
@@ -213,7 +273,7 @@ int64_t PresetIndexWriter::AddOrUpdatePresetFromData(const PresetDataId& id, con
         },
         &context);
     const bool hidden = found ? stored != "0" : id.mPlaylistPreset != 0;
-    return WritePresetRow(id, path, time, hidden);
+    return WriteRow(id, path, time, hidden, true);
 }
 
 int64_t PresetIndexWriter::ResolveVariationKey(int32_t index, uint32_t instrument, bool write)
@@ -224,8 +284,11 @@ int64_t PresetIndexWriter::ResolveVariationKey(int32_t index, uint32_t instrumen
     const auto listed = mVariations.find(instrument);
     if (listed != mVariations.end())
     {
+        // Key 1 is what the pass's re-derivation looks for: a preset saved
+        // with an index its instrument does not list gets its variation
+        // worked out again from its selector parameter.
         if (index < 0 || static_cast<std::size_t>(index) >= listed->second.mNames.size())
-            return 0;
+            return kVariationToDerive;
         name = listed->second.mNames[static_cast<std::size_t>(index)];
         effective = index;
     }
@@ -278,48 +341,103 @@ void PresetIndexWriter::InsertVariations(uint32_t instrument)
         ResolveVariationKey(static_cast<int32_t>(i), instrument, true);
 }
 
+void PresetIndexWriter::InsertTagNames(const std::vector<std::string>& tags)
+{
+    InsertNames(mDatabase, "Tags", std::set<std::string>(tags.begin(), tags.end()));
+}
+
 bool PresetIndexWriter::LinkPresetToTags(int64_t key, const std::vector<std::string>& tags)
 {
-    // A tag named twice is one link.
-    const std::set<std::string> unique(tags.begin(), tags.end());
-    Values values(unique.begin(), unique.end());
-    InsertNames(mDatabase, "Tags", unique);
-    Values withKey{key};
-    withKey.insert(withKey.end(), values.begin(), values.end());
-    if (mDatabase.execute(
-            "DELETE FROM Preset_Tags WHERE preset_key = ? AND tag_key NOT IN (SELECT key_id FROM "
-            "Tags WHERE name IN (" +
-                Placeholders(values.size()) + "))",
-            withKey) != 0)
+    if (tags.empty())
+        return mDatabase.execute("DELETE FROM Preset_Tags WHERE preset_key = ?", {key}) == 0;
+    const Values names(tags.begin(), tags.end());
+    const Values found =
+        LookUpKeys("SELECT key_id FROM Tags WHERE name IN (" + Placeholders(names.size()) + ")", names);
+    // A tag without its row, or one named twice, leaves the links as they
+    // were: linking the rest would drop a tag the preset holds.
+    if (found.size() != tags.size())
+    {
+        LogLinkMismatch("found.size() == tags.size()", __LINE__, "[ LinkPresetToTags ] ",
+                        "Some tags are missing in the database");
         return false;
-    return values.empty() ||
-           mDatabase.execute(
-               "INSERT OR IGNORE INTO Preset_Tags (preset_key, tag_key) SELECT ?, key_id FROM Tags "
-               "WHERE name IN (" +
-                   Placeholders(values.size()) + ")",
-               withKey) == 0;
+    }
+    return ReplaceLinks("Preset_Tags", "tag_key", key, std::string(), {}, found);
 }
 
 bool PresetIndexWriter::LinkPresetToCharacteristics(
     int64_t key, const std::map<std::string, std::vector<std::string>>& map)
 {
-    if (mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {key}) != 0)
-        return false;
+    static const std::string kOfType =
+        "characteristic_key IN (SELECT c.key_id FROM Characteristics c INNER "
+        "JOIN Characteristics_Types ct ON ct.key_id = c.type_key WHERE ct.name ";
+    // Links of the types the map does not name go; an empty map keeps all.
+    if (!map.empty())
+    {
+        Values values{key};
+        for (const auto& entry : map)
+            values.emplace_back(entry.first);
+        if (mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ? AND " + kOfType +
+                                  "NOT IN (" + Placeholders(map.size()) + "))",
+                              values) != 0)
+            return false;
+    }
     for (const auto& [type, names] : map)
     {
         if (names.empty())
+        {
+            if (mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ? AND " + kOfType +
+                                      "= ?)",
+                                  {key, type}) != 0)
+                return false;
             continue;
-        Values values{key, type};
-        values.insert(values.end(), names.begin(), names.end());
-        if (mDatabase.execute(
-                "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) SELECT ?, "
-                "c.key_id FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = "
-                "c.type_key WHERE ct.name = ? AND c.name IN (" +
-                    Placeholders(names.size()) + ")",
-                values) != 0)
+        }
+        const int64_t typeKey = LookUpKey("SELECT key_id FROM Characteristics_Types WHERE name = ?", {type});
+        Values values(names.begin(), names.end());
+        values.emplace_back(typeKey);
+        const Values found = LookUpKeys("SELECT key_id FROM Characteristics WHERE name IN (" +
+                                            Placeholders(names.size()) + ") AND type_key = ?",
+                                        values);
+        // The caller's transaction decides what stays: the types linked
+        // before this one, or nothing when it rolls back.
+        if (found.size() != names.size())
+        {
+            LogLinkMismatch("found.size() == names.size()", __LINE__, "[ linkPresetToCharacteristics ] ",
+                            "Some characteristics are missing in the database");
+            return false;
+        }
+        if (!ReplaceLinks("Preset_Characteristics", "characteristic_key", key, " AND " + kOfType + "= ?)",
+                          {type}, found))
             return false;
     }
     return true;
+}
+
+PresetIndexWriter::Values PresetIndexWriter::LookUpKeys(const std::string& sql, const Values& values)
+{
+    std::vector<std::string> texts;
+    mDatabase.execute(sql, values, CollectTexts, &texts);
+    Values keys;
+    for (const std::string& text : texts)
+        keys.emplace_back(int64_t{std::strtoll(text.c_str(), nullptr, 10)});
+    return keys;
+}
+
+bool PresetIndexWriter::ReplaceLinks(const char* table, const char* column, int64_t key,
+                                     const std::string& scope, const Values& scopeValues, const Values& keys)
+{
+    Values values{key};
+    values.insert(values.end(), scopeValues.begin(), scopeValues.end());
+    values.insert(values.end(), keys.begin(), keys.end());
+    if (mDatabase.execute(std::string("DELETE FROM ") + table + " WHERE preset_key = ?" + scope + " AND " +
+                              column + " NOT IN (" + Placeholders(keys.size()) + ")",
+                          values) != 0)
+        return false;
+    Values pairs;
+    for (const Database::Value& linked : keys)
+        pairs.insert(pairs.end(), {key, linked});
+    return InsertRows(mDatabase,
+                      std::string("INSERT OR IGNORE INTO ") + table + " (preset_key, " + column + ") VALUES ",
+                      2, pairs);
 }
 
 void PresetIndexWriter::SetPresetMetadata(int64_t key, const std::map<std::string, std::string>& metadata)

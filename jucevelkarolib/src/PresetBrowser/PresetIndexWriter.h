@@ -10,11 +10,10 @@
 
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
+#include "jucevelkarolib/src/PresetBrowser/Database.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
-
-class Database;
 
 // A folder the update pass walks: <folder>/<instrument>/"Factory"|"User"/
 // <pack>/<file>; user presets only where mUserPresets is set.
@@ -59,7 +58,8 @@ public:
     // The Variations key of the variation index of instrument: an
     // instrument the table lists names its variations by index; any other
     // has the one variation 0, named after the instrument. An index outside
-    // the instrument's list is no variation: 0, and no statement. With
+    // the instrument's list gives key 1, which the update pass derives
+    // again from the preset's selector parameter, and runs no statement. With
     // write, a missing row is added and a renamed one renamed (the key of
     // a row added now is found by the next call).
     int64_t ResolveVariationKey(int32_t index, uint32_t instrument, bool write);
@@ -70,11 +70,14 @@ public:
     // One multi-row statement per table; an empty collection runs nothing.
     void InsertVocabulary(const PresetVocabulary& vocabulary);
     // Writes the row of id at path (stored as given) with time stamp
-    // time and the hidden flag, then its links. Returns the row's key, or
-    // -1 when the row could not be written (then nothing else is).
+    // time and the hidden flag, then its links, looking up the vocabulary
+    // keys (a name without a row is key 0). Returns the row's key, or -1
+    // when the row could not be written (then nothing else is) or an
+    // exception ended it (logged).
     int64_t WritePresetRow(const PresetDataId& id, const std::string& path, uint64_t time, bool hidden);
-    // As WritePresetRow, adding any vocabulary id names first; keeps the
-    // stored hidden flag of an existing row.
+    // As WritePresetRow, adding the vocabulary id names first; an empty
+    // pack, designer or type is key 0 and no row. Keeps the stored hidden
+    // flag and older type of an existing row; a new row has no older type.
     int64_t AddOrUpdatePresetFromData(const PresetDataId& id, const std::string& path, uint64_t time);
     // Deletes the rows and every row that refers to them.
     void DeletePresets(const std::vector<int64_t>& keys);
@@ -82,14 +85,35 @@ public:
     // stays).
     void RefreshFilters();
 
-    // The preset's tags (added when missing) and characteristics (which
-    // must exist: InsertVocabulary) become exactly these. False when a
-    // statement failed (a caller's transaction then rolls back).
+    // The rows of the characteristics (under their types) and of the tags,
+    // where missing.
+    void InsertCharacteristics(const std::map<std::string, std::vector<std::string>>& map);
+    void InsertTagNames(const std::vector<std::string>& tags);
+    // The preset's tag links become exactly these tags, whose rows must
+    // exist (InsertVocabulary). A tag without its row, or named twice, is
+    // logged and changes no link. An empty list removes every tag link.
     bool LinkPresetToTags(int64_t key, const std::vector<std::string>& tags);
+    // The links of the types the map names become the map's, type by type;
+    // links of other types go, an empty map keeps them all, a type with an
+    // empty list loses its links. A characteristic without its row under
+    // its type is logged and ends the walk there (the caller's transaction
+    // keeps or rolls back what was linked before).
+    // Both are false when they stopped or a statement failed: a caller's
+    // transaction then rolls back and the links stay as they were.
     bool LinkPresetToCharacteristics(int64_t key, const std::map<std::string, std::vector<std::string>>& map);
 
 private:
+    using Values = std::vector<Database::Value>;
+
+    int64_t WriteRow(const PresetDataId& id, const std::string& path, uint64_t time, bool hidden,
+                     bool fromData);
     int64_t LookUpKey(const std::string& sql, const std::vector<std::string>& texts);
+    // The keys the one-column statement returns.
+    Values LookUpKeys(const std::string& sql, const Values& values);
+    // The preset's links in table (keys in column), within the scope
+    // condition, become exactly keys.
+    bool ReplaceLinks(const char* table, const char* column, int64_t key, const std::string& scope,
+                      const Values& scopeValues, const Values& keys);
     void SetPresetMetadata(int64_t key, const std::map<std::string, std::string>& metadata);
 
     Database& mDatabase;

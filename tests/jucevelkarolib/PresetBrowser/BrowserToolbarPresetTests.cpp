@@ -618,5 +618,52 @@ TEST_F(BrowserToolbarPresetTest, ABankExportLeavesOutAndNamesAPresetThatCannotBe
     EXPECT_EQ(read[0].mId.mName, "Banked 1");
 }
 
+TEST_F(BrowserToolbarPresetTest, EveryLoadsStopSignalMatchesItsStart)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    for (const char* signal :
+         {"StartLoadPreset", "StopLoadPreset", "StartLoadPresetMulti", "StopLoadPresetMulti"})
+        Listen(*toolbar, signal);
+    struct Case
+    {
+        const char* label;
+        int32_t currentMode;
+        int32_t loadedMode;
+        std::vector<std::string> signals;
+    };
+    const Case cases[] = {
+        {"a multi preset over a single one", 0, 1, {"StartLoadPresetMulti()", "StopLoadPresetMulti()"}},
+        {"a single preset over a multi one", 1, 0, {"StartLoadPreset()", "StopLoadPreset()"}},
+        {"a multi preset over a multi one", 1, 1, {"StartLoadPresetMulti()", "StopLoadPresetMulti()"}},
+    };
+    PresetLoader& loader = mManager.GetPresetLoader();
+    for (const Case& c : cases)
+    {
+        Velkaro::JuceVelkaroLib::PresetData preset;
+        preset.mId.mName = "Loaded";
+        preset.mId.mPackName = "Mine";
+        preset.mId.mInstrumentId = 53;
+        preset.mId.mMode = c.loadedMode;
+        const fs::path path = mDataRoot.GetPath() / "Loaded";
+        ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::WritePresetFile(path.string(), preset));
+        mManager.GetCurrentPresetRef().mId.mMode = c.currentMode;
+        mHeard.clear();
+        ASSERT_EQ(loader.InitPresetToLoad(0, path.string(), 0, 0), PresetLoader::kLoadable) << c.label;
+        toolbar->OnPresetLoadResult(PresetLoader::kLoadable);
+        // As the preset manager loads: the loader lets the preset go, the
+        // preset becomes current, then the listeners hear of it.
+        const PresetDataId loaded = loader.GetPendingPreset()->mId;
+        loader.Reset();
+        mManager.GetCurrentPresetRef().mId = loaded;
+        toolbar->OnPresetLoaded();
+        std::vector<std::string> heard;
+        for (const std::string& signal : mHeard)
+            if (signal.find("LoadPreset") != std::string::npos && signal.rfind("St", 0) == 0)
+                heard.push_back(signal);
+        EXPECT_EQ(heard, c.signals) << c.label;
+    }
+}
+
 } // namespace
 } // namespace BuilderTest

@@ -1,11 +1,14 @@
 // The update pass's steps after the scans (variations, the type repair,
 // featured presets, descriptions), the information panel's edits and
-// look-ups, checked with the sqlite3 program on the same file.
+// look-ups, and the index writer's link lists and rows written from preset
+// data, checked with the sqlite3 program on the same file.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -13,11 +16,14 @@
 
 #include "basictools/Resources.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetIndexWriter.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetInfoLookup.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetDatabaseFixture.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetTreeGenerator.h"
+#include "tests/support/LogCapture.h"
 
 namespace
 {
@@ -102,16 +108,19 @@ TEST_F(PresetDatabaseRepairs, TheGeneratedTreeIsIndexedWithoutWhatIsNoPreset)
               "0");
 }
 
-TEST_F(PresetDatabaseRepairs, VariationKeysFollowTheTableAndABadIndexIsNone)
+TEST_F(PresetDatabaseRepairs, VariationKeysFollowTheTableAndABadIndexIsDerivedAgain)
 {
     InstrumentVariationMap table{{53, {true, "Variation", {"Warm", "Cold", "Bright", "Dark"}}}};
     struct Case
     {
         const char* name;
         int32_t index;
-        std::string variation; // "" : no variation (key 0)
+        std::string variation;
     };
-    const Case cases[] = {{"First", 0, "Warm"}, {"Third", 2, "Bright"}, {"Past", 4, ""}, {"None", -1, ""}};
+    // An index the table does not list is derived again from the preset's
+    // selector parameter, which these presets lack: the first variation.
+    const Case cases[] = {
+        {"First", 0, "Warm"}, {"Third", 2, "Bright"}, {"Past", 4, "Warm"}, {"None", -1, "Warm"}};
     for (const Case& c : cases)
     {
         const fs::path path = FileOf(true, "Basics", c.name);
@@ -136,13 +145,14 @@ TEST_F(PresetDatabaseRepairs, VariationKeysFollowTheTableAndABadIndexIsNone)
                                     "Preset_Id pi LEFT JOIN Variations v ON v.key_id = "
                                     "pi.instrument_variation_key_id WHERE pi.name = '") +
                         c.name + "';"),
-                  c.variation.empty()
-                      ? "/0"
-                      : c.variation + "/" +
-                            Shell("SELECT key_id FROM Variations WHERE name = '" + c.variation + "';"))
+                  c.variation + "/" +
+                      Shell("SELECT key_id FROM Variations WHERE name = '" + c.variation + "';"))
             << c.name;
-    EXPECT_EQ(browser->ResolveVariationKey(-1, 53, false), 0);
-    EXPECT_EQ(browser->ResolveVariationKey(4, 53, true), 0);
+    // Key 1 is the one the pass derives again; no row is written for it.
+    EXPECT_EQ(browser->ResolveVariationKey(-1, 53, false), 1);
+    EXPECT_EQ(browser->ResolveVariationKey(4, 53, true), 1);
+    Flush(*browser);
+    EXPECT_EQ(Shell("SELECT COUNT(*) FROM Variations WHERE instrument_id = 53;"), "4");
     // An instrument the table does not list has variation 0 only, named
     // after the instrument, whatever the index.
     EXPECT_EQ(browser->ResolveVariationKey(7, 20, true), 0);
@@ -155,9 +165,18 @@ TEST_F(PresetDatabaseRepairs, VariationKeysFollowTheTableAndABadIndexIsNone)
     // none.
     browser->SetVariationName("Cold");
     EXPECT_EQ(browser->GetVariationKeyId(), Shell("SELECT key_id FROM Variations WHERE name = 'Cold';"));
-    browser->SetVariationName("x' OR '1'='1");
-    EXPECT_EQ(browser->GetVariationKeyId(), "");
-    browser->SetVariationName("");
+    {
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\npreset info\n");
+        browser->SetVariationName("x' OR '1'='1");
+        EXPECT_EQ(browser->GetVariationKeyId(), "");
+        EXPECT_TRUE(
+            log.Contains("preset", "error",
+                         " [ CheckVariationsOnDB ] Could not find variation x' OR '1'='1 in database !"));
+        EXPECT_TRUE(log.Contains("preset", "error", "PresetBrowserControllerVariations.cpp:"));
+        log.Clear();
+        browser->SetVariationName("");
+        EXPECT_FALSE(log.Contains("preset", "error", "Could not find variation"));
+    }
     EXPECT_EQ(browser->GetVariationKeyId(), "");
 }
 
@@ -737,6 +756,192 @@ TEST_F(PresetDatabaseRepairs, AnEditSyncsWhatItIsAskedToAndFollowsTheCurrentPres
     EXPECT_EQ(browser->GetCurrentIndex(), -1);
     EXPECT_EQ(browser->GetPendingIndex(), -1);
     EXPECT_FALSE(fs::exists(path));
+}
+
+// The index writer's link lists and the rows it writes from preset data.
+
+using Velkaro::JuceVelkaroLib::DatabaseTransaction;
+using Velkaro::JuceVelkaroLib::PresetIndexWriter;
+
+using CharacteristicMap = std::map<std::string, std::vector<std::string>>;
+
+class PresetIndexWriting : public Velkaro::Testing::PresetDatabaseTree
+{
+public:
+    void SetUp() override
+    {
+        PresetDatabaseTree::SetUp();
+        // The controller creates the tables; the writer works on a
+        // connection of its own, as the update pass does.
+        mController = std::make_unique<PresetBrowserController>(DatabasePath(), &mManager,
+                                                                std::vector<std::string>{"Tavorin"});
+        mDatabase = std::make_unique<Database>(DatabasePath(), false);
+        ASSERT_EQ(mDatabase->execute(
+                      "INSERT INTO Tags (key_id, name) VALUES (1, 'a'), (2, 'b'), (3, 'c');"
+                      "INSERT INTO Characteristics_Types (key_id, name) VALUES (1, 'Color'), (2, 'Mood');"
+                      "INSERT INTO Characteristics (key_id, name, type_key) VALUES (1, 'Warm', 1), "
+                      "(2, 'Cold', 1), (3, 'Dark', 2), (4, 'Bright', 2);"
+                      "INSERT INTO Preset_Id (key_id, name, file_path, instrument_key, sound_designer, pack, "
+                      "time_last_save) VALUES (7, 'P', '/p', 53, 0, 0, '0');"),
+                  0);
+    }
+
+    std::string Links(const char* table, const char* nameTable, const char* column) const
+    {
+        return Shell(std::string("SELECT ifnull(group_concat(name), '') FROM (SELECT n.name FROM ") + table +
+                     " l JOIN " + nameTable + " n ON n.key_id = l." + column +
+                     " WHERE l.preset_key = 7 ORDER BY n.name);");
+    }
+    std::string Tags() const { return Links("Preset_Tags", "Tags", "tag_key"); }
+    std::string Characteristics() const
+    {
+        return Links("Preset_Characteristics", "Characteristics", "characteristic_key");
+    }
+
+    std::unique_ptr<PresetBrowserController> mController;
+    std::unique_ptr<Database> mDatabase;
+};
+
+TEST_F(PresetIndexWriting, TagLinksChangeOnlyWhenEveryTagHasItsOneRow)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> tags;
+        bool linked;
+        const char* links;
+    };
+    const Case cases[] = {
+        {"rows for all", {"b", "c"}, true, "b,c"},
+        {"a tag without its row", {"b", "new"}, false, "a,b"},
+        {"a tag named twice", {"c", "c"}, false, "a,b"},
+        {"an empty list", {}, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(mDatabase->execute("DELETE FROM Preset_Tags; INSERT INTO Preset_Tags (preset_key, tag_key) "
+                                     "VALUES (7, 1), (7, 2);"),
+                  0);
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndatabase info\n");
+        PresetIndexWriter writer(*mDatabase);
+        EXPECT_EQ(writer.LinkPresetToTags(7, c.tags), c.linked) << c.label;
+        EXPECT_EQ(Tags(), c.links) << c.label;
+        EXPECT_EQ(log.Contains("database", "error", "[ LinkPresetToTags ]"), !c.linked) << c.label;
+        EXPECT_EQ(Shell("SELECT COUNT(*) FROM Tags;"), "3") << c.label << ": no tag is made here";
+    }
+}
+
+TEST_F(PresetIndexWriting, CharacteristicLinksFollowTheMapTypeByTypeAndStopAtAMissingOne)
+{
+    struct Case
+    {
+        const char* label;
+        CharacteristicMap map;
+        bool linked;
+        const char* links;
+    };
+    const Case cases[] = {
+        {"an empty map keeps every link", {}, true, "Dark,Warm"},
+        {"a type left out loses its links", {{"Mood", {"Bright"}}}, true, "Bright"},
+        {"a type with an empty list loses its links", {{"Color", {"Cold"}}, {"Mood", {}}}, true, "Cold"},
+        // Types go in name order: Color is linked before Mood stops the walk.
+        {"a characteristic without its row",
+         {{"Color", {"Cold"}}, {"Mood", {"Bright", "Gone"}}},
+         false,
+         "Cold,Dark"},
+        {"a characteristic of another type", {{"Mood", {"Warm"}}, {"Color", {"Cold"}}}, false, "Cold,Dark"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(mDatabase->execute("DELETE FROM Preset_Characteristics; INSERT INTO Preset_Characteristics "
+                                     "(preset_key, characteristic_key) VALUES (7, 1), (7, 3);"),
+                  0);
+        Velkaro::Testing::LogCapture log(mRoot.GetPath(), "LogInRelease 1\ndatabase info\n");
+        PresetIndexWriter writer(*mDatabase);
+        EXPECT_EQ(writer.LinkPresetToCharacteristics(7, c.map), c.linked) << c.label;
+        EXPECT_EQ(Characteristics(), c.links) << c.label;
+        EXPECT_EQ(
+            log.Contains("database", "error",
+                         "[ linkPresetToCharacteristics ] Some characteristics are missing in the database"),
+            !c.linked)
+            << c.label;
+    }
+
+    // A stop inside the caller's transaction rolls back to the old links.
+    {
+        DatabaseTransaction transaction(*mDatabase);
+        PresetIndexWriter writer(*mDatabase);
+        ASSERT_FALSE(
+            writer.LinkPresetToCharacteristics(7, {{"Color", {"Warm", "Cold"}}, {"Mood", {"Gone"}}}));
+    }
+    EXPECT_EQ(Characteristics(), "Cold,Dark");
+}
+
+TEST_F(PresetIndexWriting, ARowFromDataStoresNoKeyForAnEmptyNameAndKeepsTheOlderType)
+{
+    PresetDataId id;
+    id.mName = "From data";
+    id.mInstrumentId = 53;
+    id.mPackName = "";
+    id.mSoundDesigner = "";
+    id.mType = "";
+    id.mSubtype = "Soft";
+    id.mLegacyType = "Organ";
+    PresetIndexWriter writer(*mDatabase);
+    ASSERT_GT(writer.AddOrUpdatePresetFromData(id, "/data", 100), 0);
+    EXPECT_EQ(Shell("SELECT pack || '/' || sound_designer || '/' || type_v2 || '/' || subtype_v2 || '/' || "
+                    "type FROM Preset_Id WHERE file_path = '/data';"),
+              "0/0/0/0/0");
+    EXPECT_EQ(Shell("SELECT (SELECT COUNT(*) FROM Packs) || (SELECT COUNT(*) FROM Sound_Designers) || "
+                    "(SELECT COUNT(*) FROM Types_V2) || (SELECT COUNT(*) FROM Subtypes_V2) || (SELECT "
+                    "COUNT(*) FROM Types);"),
+              "00000");
+
+    // A type with an empty subtype gets the subtype row of the empty name.
+    id.mType = "Keys";
+    id.mSubtype = "";
+    ASSERT_GT(writer.AddOrUpdatePresetFromData(id, "/data", 100), 0);
+    EXPECT_EQ(Shell("SELECT t.name || '/' || s.name || '.' FROM Preset_Id pi JOIN Types_V2 t ON t.key_id = "
+                    "pi.type_v2 JOIN Subtypes_V2 s ON s.key_id = pi.subtype_v2 AND s.type_key = t.key_id "
+                    "WHERE pi.file_path = '/data';"),
+              "Keys/.");
+
+    // The older type the scan wrote stays on a row written again from data.
+    ASSERT_EQ(mDatabase->execute("INSERT INTO Types (key_id, name) VALUES (5, 'Organ'); UPDATE Preset_Id SET "
+                                 "type = 5 WHERE file_path = '/data';"),
+              0);
+    ASSERT_GT(writer.AddOrUpdatePresetFromData(id, "/data", 200), 0);
+    EXPECT_EQ(Shell("SELECT type || '/' || time_last_save FROM Preset_Id WHERE file_path = '/data';"),
+              "5/200");
+}
+
+TEST_F(PresetIndexWriting, EveryScannedPresetLinksItsOwnCharacteristicsOfASharedType)
+{
+    // The bulk vocabulary keeps the first preset's list of a type.
+    std::vector<PresetDataId> ids(2);
+    ids[0].mName = "First";
+    ids[0].mCharacteristics = {{"Texture", {"Grainy"}}};
+    ids[1].mName = "Second";
+    ids[1].mCharacteristics = {{"Texture", {"Smooth", "Glassy"}}};
+    Velkaro::JuceVelkaroLib::PresetVocabulary vocabulary;
+    for (PresetDataId& id : ids)
+    {
+        id.mInstrumentId = 53;
+        id.mTags = {"t-" + id.mName};
+        vocabulary.Add(id);
+    }
+    PresetIndexWriter writer(*mDatabase);
+    writer.InsertVocabulary(vocabulary);
+    for (const PresetDataId& id : ids)
+        ASSERT_GT(writer.WritePresetRow(id, "/" + id.mName, 1, false), 0) << id.mName;
+    EXPECT_EQ(Shell("SELECT group_concat(link, ' ') FROM (SELECT pi.name || ':' || c.name AS link FROM "
+                    "Preset_Characteristics pc JOIN Preset_Id pi ON pi.key_id = pc.preset_key JOIN "
+                    "Characteristics c ON c.key_id = pc.characteristic_key ORDER BY pi.name, c.name);"),
+              "First:Grainy Second:Glassy Second:Smooth");
+    EXPECT_EQ(Shell("SELECT group_concat(link, ' ') FROM (SELECT pi.name || ':' || t.name AS link FROM "
+                    "Preset_Tags pt JOIN Preset_Id pi ON pi.key_id = pt.preset_key JOIN Tags t ON t.key_id = "
+                    "pt.tag_key ORDER BY pi.name);"),
+              "First:t-First Second:t-Second");
 }
 
 } // namespace

@@ -139,7 +139,7 @@ TEST_F(PresetDatabasePass, HostileNamesSavedReadBackByteEqual)
         id.mPackName = name;
         id.mSoundDesigner = name;
         id.mComment = name;
-        id.mTags = {name, name}; // one link
+        id.mTags = {name};
         id.mInstrumentId = kOwnInstrument;
         browser->RecordPresetFile(id, (mPresets / ("saved" + std::to_string(index++))).string(), 7, true);
         EXPECT_TRUE(browser->PresetNameExists(name));

@@ -183,5 +183,59 @@ TEST_F(MacroGuiTest, SelectingARowPublishesItsTargetAndDeleteClearsIt)
         });
 }
 
+TEST_F(MacroGuiTest, ThePanelShowingAMacroMakesItTheOneBeingAssigned)
+{
+    OnGui(
+        [this]
+        {
+            ASSERT_TRUE(BuildGui(PanelGui())) << mError;
+            auto* panel = Find<MacroContentPanel>("MacroContent");
+            ASSERT_NE(panel, nullptr);
+            for (const char* macro : {"Macro2", "Macro1"})
+            {
+                Mapping().SetMappingSource(ParamMappingMgr::kNoParam);
+                Mapping().SelectEditedMacro(macro == std::string("Macro2") ? 1 : 0);
+                panel->RefreshContent();
+                EXPECT_EQ(Mapping().GetMappingSource(), static_cast<int32_t>(IdOf(macro)));
+            }
+        });
+}
+
+TEST_F(MacroGuiTest, WithoutAnEditedMacroTheRowsStayAndNameNothing)
+{
+    OnGui(
+        [this]
+        {
+            ASSERT_TRUE(BuildGui(PanelGui())) << mError;
+            auto* panel = Find<MacroContentPanel>("MacroContent");
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(Mapping().AssignMappingByName("Macro1", "Drive", 0, 0));
+            panel->RefreshContent();
+            const auto& rows = panel->GetRows();
+            ASSERT_EQ(rows[0].container->GetText(), "Drive");
+            // Part 1 plays nothing here: no macro of it is edited.
+            Mapping().SetCurrentTab(1);
+            panel->RefreshContent();
+            for (const auto& row : rows)
+            {
+                EXPECT_TRUE(row.container->isVisible());
+                EXPECT_EQ(row.container->GetText(), "");
+                EXPECT_FALSE(row.container->isEnabled());
+            }
+            Mapping().SetCurrentTab(0);
+        });
+}
+
+TEST_F(MacroGuiTest, ARenamedMacroGivesTheHostItsNewTitle)
+{
+    ParamValue name("Bass", 4);
+    mPlugin->SetParamValue(12, IdOf("Macro1 Name"), name);
+    EXPECT_EQ(mPlugin->GetParamInterface(IdOf("Macro1")).GetName(), "Bass");
+    // An emptied name gives the macro its own title back.
+    ParamValue none("\0", 1);
+    mPlugin->SetParamValue(12, IdOf("Macro1 Name"), none);
+    EXPECT_EQ(mPlugin->GetParamInterface(IdOf("Macro1")).GetName(), "Macro1");
+}
+
 } // namespace
 } // namespace Velkaro::Testing::MacroGui

@@ -62,7 +62,7 @@ inline int32_t Instrument()
             d.mMappingParamName = mapping;
             d.mNbMapping = lines;
             d.mMappedSlot = mappedSlot;
-            d.mMapAssignable = mappable && lines == 1;
+            d.mMapAssignable = mappable;
             tables.AddVstDescriptor(d, false);
         };
         visible("Cutoff", "", 1, -1, false);

@@ -220,28 +220,40 @@ TEST_F(MacroAssignTest, OnlyAnAssignableProxyBecomesTheParameterUnderAssignment)
     struct Case
     {
         const char* param;
-        int32_t answered; // -1, or the id of the named target
-        const char* target;
-        bool underAssignment;
+        const char* fixedProxyTarget; // what the unassignable proxy drives
+        const char* target;           // answered and published (-1: none)
+        const char* underAssignment;  // -1: none
     };
     const Case cases[] = {
-        {"Proxy", 0, "Reso", true},
-        {"Fixed Proxy", -1, nullptr, false},
-        {"Macro1", -1, nullptr, false},
-        {"Cutoff", -1, nullptr, false},
+        {"Proxy", nullptr, "Reso", "Proxy"},
+        // An unassignable proxy stands for what it drives...
+        {"Fixed Proxy", "Proxy", "Reso", "Proxy"},
+        {"Fixed Proxy", "Cutoff", nullptr, "Cutoff"},
+        // ...and, driving nothing, with no free assignable mappable of the
+        // edited part to take, leaves the assignment where it was.
+        {"Fixed Proxy", nullptr, nullptr, "Drive"},
+        {"Macro1", nullptr, nullptr, nullptr},
+        {"Cutoff", nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(std::string(c.param) + " -> " + (c.fixedProxyTarget ? c.fixedProxyTarget : "-"));
+        StoreTarget("__Mapped__2",
+                    c.fixedProxyTarget != nullptr ? static_cast<int32_t>(IdOf(c.fixedProxyTarget)) : -1);
         Mapping().SetMappingSource(static_cast<int32_t>(IdOf("Drive")));
+        Mapping().SetCurrentMapAssignTarget(static_cast<int32_t>(IdOf("Drive")));
         const int32_t answer = Mapping().BeginAssign(IdOf(c.param));
-        EXPECT_EQ(answer, c.target != nullptr ? static_cast<int32_t>(IdOf(c.target)) : -1) << c.param;
-        EXPECT_EQ(Mapping().GetMappingSource(), c.underAssignment ? static_cast<int32_t>(IdOf(c.param)) : -1)
-            << c.param;
+        const int32_t expected = c.target != nullptr ? static_cast<int32_t>(IdOf(c.target)) : -1;
+        EXPECT_EQ(answer, expected);
+        EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), static_cast<float>(expected));
+        EXPECT_EQ(Mapping().GetMappingSource(),
+                  c.underAssignment != nullptr ? static_cast<int32_t>(IdOf(c.underAssignment)) : -1);
     }
     // A free proxy becomes the parameter under assignment and has no target.
     StoreTarget("__Mapped__1", -1);
     EXPECT_EQ(Mapping().BeginAssign(IdOf("Proxy")), -1);
     EXPECT_EQ(Mapping().GetMappingSource(), static_cast<int32_t>(IdOf("Proxy")));
+    EXPECT_FLOAT_EQ(ValueOf("CurrentMapAssignTargetParamId"), -1.0f);
 }
 
 TEST_F(MacroAssignTest, MacroNumbersAndDisplayTextsFollowProxies)
@@ -856,13 +868,21 @@ TEST_F(MacroAssignTest, TheMappablesResolvingToATargetComeOncePerLine)
     EXPECT_TRUE(Mapping().GetMappablesResolvingTo(3u * 1000000u).empty());
 }
 
-TEST_F(MacroAssignTest, MacroFamiliesAreNumberedInDecimal)
+TEST_F(MacroAssignTest, AMacroIsMappedOnceOneOfItsRowsHasATarget)
 {
-    // "Macro10_Mapped", not "MacroA_Mapped".
-    const std::pair<uint32_t, bool> cases[] = {{0, true},  {8, true},   {9, true},
+    // Rows of macros 1, 9, 10 and 11 ("Macro10_Mapped", not "MacroA_Mapped")
+    // point somewhere; macro 2 has its rows, all free; 12 and 16 do not exist.
+    StoreTarget("Macro1_Mapped2", static_cast<int32_t>(IdOf("Cutoff")));
+    StoreTarget("Macro9_Mapped1", static_cast<int32_t>(IdOf("Drive")));
+    StoreTarget("Macro10_Mapped3", static_cast<int32_t>(IdOf("Reso")));
+    StoreTarget("Macro11_Mapped1", static_cast<int32_t>(IdOf("Mode")));
+    const std::pair<uint32_t, bool> cases[] = {{0, true},  {1, false},  {8, true},  {9, true},
                                                {10, true}, {11, false}, {15, false}};
     for (const auto& [index, mapped] : cases)
         EXPECT_EQ(Mapping().IsMacroMapped(index), mapped) << index;
+    // The edited part (here an empty part 1) has macros of its own.
+    Mapping().SetCurrentTab(1);
+    EXPECT_FALSE(Mapping().IsMacroMapped(0));
 }
 
 TEST_F(MacroAssignTest, PartMappingOffEndsTheAssignModeOnlyOnAPart)
@@ -897,6 +917,19 @@ TEST_F(MacroAssignTest, DumpingAMappingNamesItsChain)
     out.str("");
     Mapping().DumpMappingInfo(IdOf("Cutoff"), out);
     EXPECT_EQ(out.str(), "ParamName: Cutoff mappable : 0\n");
+}
+
+TEST_F(MacroAssignTest, AResetSlotLeavesATargetOfNoSlotAloneAndSaysSo)
+{
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\ninternal debug\n");
+    StoreTarget("Macro1_Mapped1", 3000005);
+    Mapping().ResetSlot(1);
+    EXPECT_EQ(StoredTarget("Macro1_Mapped1"), 3000005);
+    const std::vector<std::string> lines = log.GetLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line)
+                            { return line.find("out of range slot id 3") != std::string::npos; }));
 }
 
 TEST_F(MacroAssignTest, MissingReservedParametersAreToldOnceAtLoad)

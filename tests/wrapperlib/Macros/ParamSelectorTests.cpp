@@ -320,6 +320,44 @@ TEST_F(MacroGuiTest, AReloadRewritesTheSelectorsAndTheirDecorations)
         });
 }
 
+TEST_F(MacroGuiTest, MapAssignModeShowsTheMacroSelectorsDefinedWhileItLasts)
+{
+    OnGui(
+        [this]
+        {
+            auto* selector = BuildSelector("Macro Selector", "Macro1", "mapping-index='0'");
+            ASSERT_NE(selector, nullptr);
+            // As it shows a free row.
+            selector->SetParamDefined(false);
+            SignalLog defined(*selector, "SetParamDefined");
+            Set("MapAssignModeOn", 1.0f);
+            ASSERT_FALSE(defined.mValues.empty());
+            EXPECT_EQ(defined.mValues.back(), 1);
+            defined.mValues.clear();
+            Set("MapAssignModeOn", 0.0f);
+            ASSERT_FALSE(defined.mValues.empty());
+            EXPECT_EQ(defined.mValues.back(), 0) << "its own state again";
+        });
+}
+
+TEST_F(MacroGuiTest, StartingAGuiBuildRewritesTheSelectorsAtOnce)
+{
+    OnGui(
+        [this]
+        {
+            auto* selector = BuildSelector("Proxy Selector", "Proxy1");
+            ASSERT_NE(selector, nullptr);
+            const auto drive = static_cast<int32_t>(IdOf("Drive"));
+            ParamValue stored(&drive, sizeof drive);
+            mPlugin->SetParamValue(2, IdOf("__Mapped__1"), stored);
+            selector->ShowText("stale");
+            Mapping().ApplyModeToAllMappings(true);
+            EXPECT_EQ(selector->GetText(), "Drive");
+            Mapping().ApplyModeToAllMappings(false);
+            EXPECT_EQ(selector->GetText(), "Drive");
+        });
+}
+
 TEST_F(MacroGuiTest, AResetSlotBlanksOnlyItsOwnSelectors)
 {
     OnGui(

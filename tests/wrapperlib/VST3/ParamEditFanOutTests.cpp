@@ -16,6 +16,8 @@
 
 #include "tests/support/TempRoot.h"
 
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -458,7 +460,16 @@ int32_t MacroInstrument()
 
 class MacroController final : public BaseController
 {
+public:
+    // The parameters whose changes went to the undo history, in order.
+    std::vector<uint32_t> mRecorded;
+
 protected:
+    void OnParamChangeRecorded(std::int32_t, std::uint32_t paramId, const ParamValue&) override
+    {
+        mRecorded.push_back(paramId);
+    }
+
     bool LoadContents() override
     {
         return GetDescriptorProxy().SetInstrumentIndexForSlot(0, MacroInstrument());
@@ -579,6 +590,84 @@ TEST_F(MacroFanOutTest, HostMoveOfAProxyKeepsTheTargetsEchoOutOfUndo)
     // The echo was the host's; the user's next edit is recorded.
     Set(MacroIds::kCutoff, 0.2f, kGuiEdit);
     EXPECT_EQ(undo.GetTransactionCount(), before + 1);
+}
+
+// The host's side of the edits: each call as a letter (b, p, e) and the id.
+class EditLog final : public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override { return Add('b', id); }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue) override
+    {
+        return Add('p', id);
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override { return Add('e', id); }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override
+    {
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    // The calls on one parameter, in order.
+    std::string Of(uint32_t id) const
+    {
+        std::string calls;
+        for (const auto& [kind, param] : mCalls)
+            if (param == id)
+                calls += kind;
+        return calls;
+    }
+    std::vector<std::pair<char, uint32_t>> mCalls;
+
+private:
+    Steinberg::tresult Add(char kind, Steinberg::Vst::ParamID id)
+    {
+        mCalls.emplace_back(kind, id);
+        return Steinberg::kResultOk;
+    }
+};
+
+TEST_F(MacroFanOutTest, AnEditOfAProxyIsAnEditOfWhatItPointsAt)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t target;
+        uint32_t origin;
+        const char* hostHears; // on the target
+        bool recorded;         // the target's change, for undo
+        float cutoff;
+    } cases[] = {
+        // A macro target is moved as one gesture of its own and moves its
+        // targets in turn.
+        {"macro target, GUI", MacroIds::kMacro, kGuiEdit, "bpe", true, 0.6f},
+        {"macro target, host", MacroIds::kMacro, Velkaro::WrapperLib::HostOrigin, "", false, 0.6f},
+        // A plain target takes the value as its new base; the user's edit is
+        // recorded.
+        {"plain target, GUI", MacroIds::kCutoff, kGuiEdit, "p", true, 0.6f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int32_t target = static_cast<int32_t>(c.target);
+        ParamValue row(&target, sizeof target);
+        mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, MacroIds::kProxyRow, row);
+        Set(MacroIds::kMacro, 0.0f, Velkaro::WrapperLib::InternalOrigin);
+        Set(MacroIds::kCutoff, 0.0f, Velkaro::WrapperLib::InternalOrigin);
+        EditLog host;
+        mPlugin->setComponentHandler(&host);
+        mPlugin->mRecorded.clear();
+
+        Set(MacroIds::kProxy, 0.6f, c.origin);
+        mPlugin->setComponentHandler(nullptr);
+        EXPECT_EQ(host.Of(c.target), c.hostHears);
+        EXPECT_FLOAT_EQ(Get(c.target), 0.6f);
+        EXPECT_FLOAT_EQ(Get(MacroIds::kCutoff), c.cutoff);
+        EXPECT_EQ(std::count(mPlugin->mRecorded.begin(), mPlugin->mRecorded.end(), c.target),
+                  c.recorded ? 1 : 0);
+    }
 }
 
 TEST_F(MacroFanOutTest, ClearedRowsStopDrivingAndARefreshGivesThemTheirDefaultAgain)

@@ -302,9 +302,15 @@ void MacroContentPanel::RefreshContent()
     const std::optional<MappedFamilyState> state = mManager.GetEditedMacroState();
     if (!state)
     {
+        // No macro is edited: the rows name nothing.
         for (const DestinationRow& row : mRows)
             if (row.container != nullptr)
-                row.container->setVisible(false);
+            {
+                row.container->SetText("");
+                row.container->setEnabled(false);
+                row.container->SetToggleState(false);
+                row.container->repaint();
+            }
         return;
     }
     const uint32_t part = mManager.GetCurrentTab();
@@ -318,6 +324,10 @@ void MacroContentPanel::RefreshContent()
                 params->GetReservedParamInterface(ReservedParamNames::kCurrentMapAssignTargetParamId, 0);
             published != nullptr && published->GetValue().IsFloat())
             current = static_cast<int32_t>(published->GetValue().GetFloat());
+    // The edited macro is what map-assign mode assigns to.
+    if (std::min(mRows.size(), state->mMappingParams.size()) > 0 && !state->mSources.empty() &&
+        state->mSources[0] != ParamMappingMgr::kNoParam)
+        mManager.BeginAssign(static_cast<uint32_t>(state->mSources[0]));
     const bool madeFromSingle = presets != nullptr && presets->GetCurrentPreset().mId.mMadeFromSingle;
     const InstrumentParamDescProxy* descriptors = mManager.GetDescriptors();
 

@@ -91,7 +91,11 @@ void ParamMappingMgr::ResetSlot(uint32_t slot)
                     MappingFamily::AbsoluteTarget(ReadStoredTarget(mappingParam), destination);
                 if (target == kNoParam)
                     continue;
-                if (ParameterIds::GetSlot(static_cast<uint32_t>(target)) == slot)
+                const uint32_t targetSlot = ParameterIds::GetSlot(static_cast<uint32_t>(target));
+                if (targetSlot >= kSlotCount)
+                    GetLogger().Log("internal", CLog::Error, "GetSlotIdFromParamId", " out of range slot id ",
+                                    targetSlot);
+                else if (targetSlot == slot)
                     WriteStoredTarget(mappingParam, kNoParam);
             }
         }
@@ -170,10 +174,16 @@ bool ParamMappingMgr::AddTransferredId(uint32_t paramId)
 
 bool ParamMappingMgr::IsMacroMapped(uint32_t macroIndex) const
 {
-    if (mCurrentSlot >= kSlotCount)
+    if (mCurrentTab >= kSlotCount || macroIndex >= mSlots[mCurrentTab].mMacroIds.size())
         return false;
     // Families are named with the macro's decimal number ("Macro10_Mapped").
-    return mSlots[mCurrentSlot].mFamilies.count(MappingFamily::MacroName(std::size_t{macroIndex} + 1)) != 0;
+    const auto& families = mSlots[mCurrentTab].mFamilies;
+    const auto family = families.find(MappingFamily::MacroName(std::size_t{macroIndex} + 1));
+    if (family == families.end())
+        return false;
+    const std::vector<uint32_t>& rows = family->second.mMappingParams;
+    return std::any_of(rows.begin(), rows.end(),
+                       [this](uint32_t row) { return ReadStoredTarget(row) != kNoParam; });
 }
 
 bool ParamMappingMgr::InitMacroNames(int32_t mode, uint32_t macroIndex, bool single)
@@ -285,6 +295,7 @@ void ParamMappingMgr::OnMacroNameParamChanged(uint32_t paramId)
     // of every mappable that drives it.
     const uint32_t macro = state.mMacroIds[position];
     RefreshSelectors(macro, kNoParam, kNoParam);
+    RefreshParamTitle(static_cast<int32_t>(macro));
     for (const MappableAmount& line : GetAllMappablesAndAmountsForMapped(macro))
         if (line.mSource != kNoParam)
             RefreshSelectors(static_cast<uint32_t>(line.mSource), static_cast<int32_t>(macro), kNoParam);
@@ -293,14 +304,15 @@ void ParamMappingMgr::OnMacroNameParamChanged(uint32_t paramId)
 void ParamMappingMgr::ApplyModeToAllMappings(bool building)
 {
     mBuildingMappings = building;
-    if (building || mCurrentTab >= kSlotCount)
+    // The selectors show every line again, those of a GUI built meanwhile
+    // too; the names are taken again once the GUI is built.
+    UpdateAllSelectors();
+    if (mCurrentTab >= kSlotCount)
         return;
     const std::vector<int32_t> names = mSlots[mCurrentTab].mMacroNameIds;
     for (const int32_t id : names)
         if (id != kNoParam)
             OnMacroNameParamChanged(static_cast<uint32_t>(id));
-    // The selectors of a GUI built meanwhile show every line again.
-    UpdateAllSelectors();
 }
 
 void ParamMappingMgr::WriteMacroName(std::size_t macroIndex, const std::string& name)

@@ -203,6 +203,21 @@ public:
     bool AddTransferredId(uint32_t paramId);
     void ClearTransferredIds() { mTransferredIds.clear(); }
 
+    // One row of the current slot's families: its source, its stored
+    // target, and for a hardware control the target of that target (-1:
+    // none); index is the row's destination, or for a hardware control the
+    // number of rows just before it with the same source.
+    struct MappingRecord
+    {
+        uint32_t source = 0;
+        int32_t target = kNoParam;
+        int32_t hardwareTarget = kNoParam;
+        int32_t index = 0;
+    };
+    // Every row of the current slot in family order ("__Mapped__" left out).
+    std::vector<MappingRecord> GetAllMappingEntries() const;
+    // The macro of that 0-based index of the edited part has a row with a
+    // target; false for an index beyond the part's macros.
     bool IsMacroMapped(uint32_t macroIndex) const;
     // Generates the first four macros of the main slot that have a mapping
     // family: each takes over what the parts' hardware controls 1, 3, 5 and
@@ -316,9 +331,12 @@ public:
     // Tells the GUI through "MacroAssignedParamIdChanged" that a parameter
     // became (flag set) or stopped being a macro's target.
     void SetMacroAssignedParamIdChanged(int32_t paramId, bool flag);
-    // Makes a map-assignable one-line mappable the parameter under
-    // assignment (anything else clears it); answers its current target, -1
-    // for none.
+    // Makes a map-assignable mappable the parameter under assignment; an
+    // unassignable one-line proxy hands it what it drives (or, driving
+    // nothing, the first free assignable mappable of the edited part, which
+    // it then drives; none such keeps the one before); anything else clears
+    // it. Publishes and answers the stored target of a one-line mappable
+    // under assignment, -1 for none.
     int32_t BeginAssign(uint32_t paramId);
     // The 1-based number of a macro, or of the macro a proxy leads to.
     bool GetMacroNumber(uint32_t paramId, uint32_t& number) const;
@@ -475,6 +493,9 @@ private:
     JuceVelkaroLib::PresetBrowserController* FindBrowserController() const;
     // A slot button's new value; tabId is "MapControllerTab".
     void OnSlotButton(uint32_t button, float value, uint32_t tabId);
+    // The selectors of every mapped source of the current slot show the
+    // map-assign mode: defined while it is on, their own state otherwise.
+    void EmitMapAssignModeToSelectors();
     // A reserved parameter of slot 0; once the configuration is loaded, one
     // found missing then is not looked for again.
     BaseParameter* FindReservedParam(std::size_t index) const;

@@ -79,20 +79,61 @@ void ParamMappingMgr::SetMacroAssignedParamIdChanged(int32_t paramId, bool flag)
 
 int32_t ParamMappingMgr::BeginAssign(uint32_t paramId)
 {
-    const uint32_t slot = ParameterIds::GetSlot(paramId);
-    bool assignable = false;
-    if (slot < kSlotCount && mSlots[slot].mMappables.count(paramId) != 0 && mDescriptors != nullptr &&
-        mDescriptors->IsSlotMapped(slot))
+    const bool none = static_cast<int32_t>(paramId) == kNoParam;
+    const uint32_t slot = none ? 0 : ParameterIds::GetSlot(paramId);
+    const MappableParamInfo* entry = nullptr;
+    if (!none && slot < kSlotCount)
     {
-        const ParamDescriptor& descriptor = mDescriptors->GetDescriptor(paramId);
-        assignable = descriptor.mMappable && descriptor.mMapAssignable &&
-                     mSlots[slot].mMappables.at(paramId).mNbMapping == 1;
+        const auto found = mSlots[slot].mMappables.find(paramId);
+        if (found != mSlots[slot].mMappables.end())
+            entry = &found->second;
     }
-    mMappingSource = assignable ? static_cast<int32_t>(paramId) : kNoParam;
+    const ParamDescriptor* descriptor =
+        entry != nullptr ? FindDescriptor(static_cast<int32_t>(paramId)) : nullptr;
+    int32_t chosen = kNoParam;
+    if (descriptor != nullptr && descriptor->mMappable)
+    {
+        if (descriptor->mMapAssignable)
+            chosen = static_cast<int32_t>(paramId);
+        else if (entry->mNbMapping == 1)
+        {
+            // A proxy the user may not assign stands for what it drives; a
+            // free one takes the first assignable mappable of the edited
+            // part that drives nothing yet.
+            uint32_t stored = 0;
+            if (mCurrentSlot < kSlotCount && FindMappableInSlots(paramId) != nullptr &&
+                FindMappingFamily(paramId, stored))
+                chosen = static_cast<int32_t>(stored);
+            else
+            {
+                chosen = mMappingSource;
+                for (const auto& [candidateId, candidate] : mSlots[slot].mMappables)
+                {
+                    const ParamDescriptor* own = FindDescriptor(static_cast<int32_t>(candidateId));
+                    uint32_t itsTarget = 0;
+                    if (own == nullptr || !own->mMappable || !own->mMapAssignable ||
+                        candidate.mMappedSlot != static_cast<int32_t>(mCurrentTab))
+                        continue;
+                    if (mCurrentSlot < kSlotCount && FindMappableInSlots(candidateId) != nullptr &&
+                        FindMappingFamily(candidateId, itsTarget))
+                        continue;
+                    chosen = static_cast<int32_t>(candidateId);
+                    SetMappedParameterModel(paramId, chosen, 0);
+                    break;
+                }
+            }
+        }
+    }
+    mMappingSource = chosen;
+    // What the GUI shows as the target of the assignment: the stored target
+    // of a one-line mappable under assignment.
+    int32_t published = kNoParam;
     uint32_t target = 0;
-    if (!assignable || !FindMappingFamily(paramId, target))
-        return kNoParam;
-    return static_cast<int32_t>(target);
+    if (chosen != kNoParam && entry != nullptr && entry->mNbMapping < 2 && mCurrentSlot < kSlotCount &&
+        FindMappingFamily(static_cast<uint32_t>(chosen), target))
+        published = static_cast<int32_t>(target);
+    SetCurrentMapAssignTarget(published);
+    return published;
 }
 
 bool ParamMappingMgr::GetMacroNumber(uint32_t paramId, uint32_t& number) const
@@ -312,7 +353,10 @@ std::optional<MappedFamilyState> ParamMappingMgr::GetEditedMacroState(uint32_t s
 {
     if (slot >= kSlotCount)
         return std::nullopt;
-    const int32_t macro = std::max(GetEditedMacroIndex(), 0);
+    // Without "Macro Edited" no macro is edited.
+    const int32_t macro = GetEditedMacroIndex();
+    if (macro < 0)
+        return std::nullopt;
     const auto& families = mSlots[slot].mFamilies;
     const auto family = families.find(MappingFamily::MacroName(static_cast<std::size_t>(macro) + 1));
     if (family == families.end())

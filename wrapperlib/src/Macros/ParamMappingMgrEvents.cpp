@@ -6,6 +6,7 @@
 
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Macros/MacroContentPanel.h"
+#include "wrapperlib/src/Macros/ParamSelector.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
@@ -142,6 +143,7 @@ void ParamMappingMgr::ParamChanged(uint32_t id, const ParamValue& value, int32_t
             BeginAssign(static_cast<uint32_t>(kNoParam));
         }
         mMappingMode = EventFloat(value) > 0.0f;
+        EmitMapAssignModeToSelectors();
         return;
     }
     if (is(ReservedParamNames::kMacroEdited) && origin >= static_cast<int32_t>(kFirstListenerId))
@@ -180,6 +182,20 @@ void ParamMappingMgr::ParamChanged(uint32_t id, const ParamValue& value, int32_t
     if (tabId != kNoParam && firstButton != kNoParam && value.IsFloat() &&
         id >= static_cast<uint32_t>(firstButton) && id - static_cast<uint32_t>(firstButton) < kSlotCount)
         OnSlotButton(id - static_cast<uint32_t>(firstButton), value.GetFloat(), static_cast<uint32_t>(tabId));
+}
+
+void ParamMappingMgr::EmitMapAssignModeToSelectors()
+{
+    for (const MappingRecord& record : GetAllMappingEntries())
+    {
+        const auto selectors = mSelectors.find(record.source);
+        if (selectors == mSelectors.end())
+            continue;
+        // A copy: a signal's receiver may add or remove selectors.
+        const std::vector<ParamSelector*> list = selectors->second;
+        for (ParamSelector* selector : list)
+            selector->Emit(ParamSelector::kParamDefined, mMappingMode || selector->IsParamDefined() ? 1 : 0);
+    }
 }
 
 void ParamMappingMgr::OnSlotButton(uint32_t button, float value, uint32_t tabId)

@@ -74,6 +74,45 @@ bool ParamMappingMgr::ResolveMappingLine(uint32_t paramId, uint32_t& targetId, u
     return entry != nullptr && ResolveMappingTarget(paramId, *entry, mappingIndex, targetId);
 }
 
+std::vector<ParamMappingMgr::MappingRecord> ParamMappingMgr::GetAllMappingEntries() const
+{
+    std::vector<MappingRecord> records;
+    if (mCurrentSlot >= kSlotCount)
+        return records;
+    for (const auto& [name, rows] : mSlots[mCurrentSlot].mFamilies)
+    {
+        if (name == "__Mapped__")
+            continue;
+        if (name == "__HW_Mapped__")
+        {
+            int32_t run = 0;
+            for (std::size_t k = 0; k < rows.mSources.size(); ++k)
+            {
+                const int32_t source = rows.mSources[k];
+                run = k > 0 && source != kNoParam && rows.mSources[k - 1] == source ? run + 1 : 0;
+                MappingRecord record{static_cast<uint32_t>(source), kNoParam, kNoParam, run};
+                uint32_t target = 0;
+                if (FindMappingFamily(static_cast<uint32_t>(source), target))
+                {
+                    record.target = static_cast<int32_t>(target);
+                    uint32_t further = 0;
+                    if (FindMappingFamily(target, further))
+                        record.hardwareTarget = static_cast<int32_t>(further);
+                }
+                records.push_back(record);
+            }
+            continue;
+        }
+        for (std::size_t k = 0; k < rows.mMappingParams.size(); ++k)
+        {
+            const int32_t source = k < rows.mSources.size() ? rows.mSources[k] : kNoParam;
+            records.push_back({static_cast<uint32_t>(source), ReadStoredTarget(rows.mMappingParams[k]),
+                               kNoParam, static_cast<int32_t>(k)});
+        }
+    }
+    return records;
+}
+
 bool ParamMappingMgr::FindMappingTarget(uint32_t paramId, uint32_t& targetId,
                                         uint32_t mappingIndex) const noexcept
 {

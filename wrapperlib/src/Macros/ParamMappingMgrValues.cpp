@@ -263,8 +263,10 @@ void ParamMappingMgr::SetProxyValue(int32_t origin, uint32_t proxyId, const Para
     }
     else
     {
+        // The macro is what the edit moves: its old value is the one to
+        // come back to (the proxy already holds the new one).
         if (userEdit && mChangeRecorder)
-            mChangeRecorder(origin, proxyId, value, true);
+            mChangeRecorder(origin, target, value, true);
         SetBaseValue(target, v);
         SetMappedTargetValue(MacroOrigin, target, value);
         SetMacroValue(HostOrigin, target, ParamValue(ReadValue(static_cast<int32_t>(target))));

@@ -242,17 +242,14 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
     if (c == HostStateOrigin || c == PresetLoadOrigin || c == MidiTakeoverOrigin || c == MacroOrigin ||
         c == MacroTargetOrigin)
         return;
+    // A macro moves its targets; an edit of a proxy goes on to what it
+    // points at, as an edit of that parameter (undo, the host's gesture).
     if (descriptor.mMappable && v.IsFloat())
     {
-        // Room for every mapped parameter: the computation never grows it.
-        std::vector<ParamMappingMgr::MappedValue> targets;
-        targets.reserve(ParamMappingMgr::kMappedValueCapacity);
-        mParamMappingMgr.ComputeMappedValues(p, v.GetFloat(), targets);
-        for (const auto& target : targets)
-        {
-            ParamValue value(target.value);
-            SetParamValue(MacroOrigin, target.paramId, value);
-        }
+        if (descriptor.mNbMapping >= 2)
+            mParamMappingMgr.SetMacroValue(static_cast<std::int32_t>(c), p, v);
+        else
+            mParamMappingMgr.SetProxyValue(static_cast<std::int32_t>(c), p, v);
     }
     // What the audio thread reads of the mappings follows every change of a
     // row's companion, a source or a target made here, once the targets

@@ -457,6 +457,12 @@ bool PresetInfoViewer::SaveTags(Database& database)
     PresetIndexWriter writer(database);
     const PresetInfoLookup lookup = MakeLookup();
     const std::vector<std::pair<std::string, int>> pending = mTagsView->GetPendingNames();
+    // A typed tag gets its row before any preset links to it.
+    std::vector<std::string> added = names;
+    for (const auto& [tag, state] : pending)
+        if (state != 0 && tag != Names::kAddItemName)
+            added.push_back(tag);
+    writer.InsertTagNames(added);
     return InfoViewerLinkEveryKey(
         mInfo.mKeys, [&](int64_t key) { return writer.LinkPresetToTags(key, names); },
         [&](int64_t key, std::size_t i)
