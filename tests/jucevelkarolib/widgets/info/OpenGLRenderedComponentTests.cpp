@@ -114,8 +114,9 @@ TEST_F(OpenGLRenderedTest, FrameDrawsTheSnapshotThroughTheTextureShader)
 }
 
 // A tree that draws through OpenGL: a green OpenGL child at (8, 8, 16, 16)
-// and, added after it, a red component drawn from its cached image at
-// (32, 8, 16, 16).
+// and, added after it, a component drawn from its cached image at
+// (16, 8, 24, 16): transparent where it lies over the green child, red where
+// its own child (24, 8, 16, 16) paints.
 class CachedTreeTest : public OpenGLRenderedTest
 {
 protected:
@@ -132,8 +133,12 @@ protected:
         host->root.AttachComponent(std::move(child));
         glChild->InheritRenderContext();
         cached = std::make_unique<OpenGLRenderedSmartComponent>("cached");
-        cached->setBounds(32, 8, 16, 16);
-        cached->SetBackgroundColour(juce::Colours::red);
+        cached->setBounds(16, 8, 24, 16);
+        auto red = std::make_unique<SmartComponent>("red");
+        red->setBounds(8, 0, 16, 16);
+        red->SetBackgroundColour(juce::Colours::red);
+        cached->addAndMakeVisible(red.get());
+        cached->AttachComponent(std::move(red));
         host->root.addAndMakeVisible(cached.get());
         cached->InheritRenderContext();
         started = host->Start();
@@ -162,8 +167,8 @@ protected:
 };
 
 // The cached image is brought up to date inside the frame: its snapshot must
-// neither clear the window under the parts already drawn nor walk the tree
-// again.
+// neither clear the window under the parts already drawn (the green child
+// shows through the cached image's transparent part) nor walk the tree again.
 TEST_F(CachedTreeTest, AFrameKeepsWhatItDrewBeforeACachedImageUpdates)
 {
     ASSERT_TRUE(host->context.usesOpenGL);
@@ -181,9 +186,14 @@ TEST_F(CachedTreeTest, AFrameKeepsWhatItDrewBeforeACachedImageUpdates)
         }));
     EXPECT_EQ(glChild->draws.load(), 1) << "the tree is walked once a frame";
     EXPECT_EQ(cached->GetUploadCount(), 1);
-    // Both span rows 40..55 counted from the bottom.
-    EXPECT_EQ(opengl_test::OpenGLHost::At(pixels, 15, 47), juce::Colour(0xFF00FF00u));
-    EXPECT_EQ(opengl_test::OpenGLHost::At(pixels, 39, 47), juce::Colour(0xFFFF0000u));
+    // All span rows 40..55 counted from the bottom.
+    struct Case
+    {
+        int x;
+        juce::uint32 colour;
+    };
+    for (const Case c : {Case{12, 0xFF00FF00u}, Case{20, 0xFF00FF00u}, Case{30, 0xFFFF0000u}})
+        EXPECT_EQ(opengl_test::OpenGLHost::At(pixels, c.x, 47), juce::Colour(c.colour)) << c.x;
     EXPECT_TRUE(host->context.scissorStack.empty());
 }
 
