@@ -197,6 +197,21 @@ TEST_F(CachedTreeTest, AFrameKeepsWhatItDrewBeforeACachedImageUpdates)
     EXPECT_TRUE(host->context.scissorStack.empty());
 }
 
+// Drawn outside a frame, the snapshot's own OpenGL pass draws the component,
+// which asks for its image again: one update, one upload.
+TEST_F(CachedTreeTest, DrawingOutsideAFrameRendersAndUploadsOnce)
+{
+    cached->OpenGLContextCreated();
+    host->RunOnGL([&] { cached->DrawOpenGL(); });
+    EXPECT_EQ(cached->GetUploadCount(), 1);
+    host->RunOnGL([&] { cached->DrawOpenGL(); });
+    EXPECT_EQ(cached->GetUploadCount(), 1) << "nothing changed";
+    cached->GetCachedImage()->invalidate({10, 2, 4, 4});
+    host->RunOnGL([&] { cached->DrawOpenGL(); });
+    EXPECT_EQ(cached->GetUploadCount(), 2) << "one changed area";
+    EXPECT_TRUE(cached->GetCachedImage()->GetDirtyRegion().isEmpty());
+}
+
 // Brought up to date outside a frame, the cached image of a tree carries the
 // parts that only OpenGL draws.
 TEST_F(CachedTreeTest, TheCachedImageOfATreeCarriesItsOpenGLParts)
