@@ -4,6 +4,11 @@
 // together as one engine block runs them. Arguments: rate in Hz, then the
 // chain's routing (0 serial, 1 parallel) where it applies. The counter
 // "budget_us" is the block's duration in real time.
+//
+// BM_InstanceEffectSlotsSetUp is what one instance's slots (the global chain
+// and the eight zones' slots) cost to build and to size for a rate, every
+// type of every slot included: the share of an instance's start-up that
+// effect buffers take.
 #include "dsplib/framework/AudioBuffer.h"
 #include "dsplib/framework/EngineBlockSize.h"
 #include "dsplib/framework/ProcessBlock.h"
@@ -12,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -156,6 +163,28 @@ void BM_EngineBlockEffects(benchmark::State& state)
     Report(state, rate, frames);
 }
 
+void BM_InstanceEffectSlotsSetUp(benchmark::State& state)
+{
+    constexpr std::size_t kZones = 8;
+    const float rate = static_cast<float>(state.range(0));
+    for (auto _ : state)
+    {
+        auto chain = std::make_unique<FXContainer>();
+        std::array<std::unique_ptr<KeyboardZoneFX>, kZones> zones;
+        for (auto& zone : zones)
+            zone = std::make_unique<KeyboardZoneFX>("FX");
+        chain->SetSampleRate(rate);
+        for (auto& zone : zones)
+            zone->SetSampleRate(rate);
+        benchmark::DoNotOptimize(chain->GetBlockLength());
+        state.PauseTiming();
+        chain.reset();
+        for (auto& zone : zones)
+            zone.reset();
+        state.ResumeTiming();
+    }
+}
+
 void RatesAndRoutings(benchmark::internal::Benchmark* b)
 {
     for (const int64_t rate : {44100, 96000, 192000})
@@ -166,5 +195,6 @@ void RatesAndRoutings(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_GlobalChainWorstCase)->Apply(RatesAndRoutings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZoneSlotReverb)->Arg(44100)->Arg(96000)->Arg(192000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineBlockEffects)->Apply(RatesAndRoutings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InstanceEffectSlotsSetUp)->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -85,6 +85,9 @@ struct RenderContext
     // Component pixels to OpenGL pixels.
     float glScale = 1.0f;
     bool usesOpenGL = false;
+    // Set while a frame walks the tree or a snapshot's OpenGL pass runs
+    // (the thread inside one of those is the only one using the context).
+    bool openGLPassRunning = false;
     // What the tree's painting leaves open for the OpenGL pass while the
     // painting goes into glContext's component image.
     OpenGLWidgetAreas openGLAreas;

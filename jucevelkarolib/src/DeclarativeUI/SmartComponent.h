@@ -206,14 +206,28 @@ public:
     // under the context's treeLock and walks it. False when the lock was not
     // had (the frame is skipped) or the walk failed; never throws.
     static bool RenderOpenGLFrame(SmartComponent& root) noexcept;
-    // Message thread. The component at the display's scale, OpenGL parts
-    // included; a null image when the snapshot failed.
+    // Message thread, or the render thread inside a frame. The component at
+    // the display's scale, OpenGL parts included; a null image when the
+    // snapshot failed. The overloads taking a scale render at that one
+    // instead (a caller that already chose the display's scale).
     static juce::Image CreateSnapshotImage(SmartComponent& component);
+    static juce::Image CreateSnapshotImage(SmartComponent& component, float scale);
+    // area of the component into the part of target that area covers at the
+    // scale; that part is cleared first.
     static void CreateSnapshot(SmartComponent& component, juce::Image& target,
                                const juce::Rectangle<int>& area);
+    static void CreateSnapshot(SmartComponent& component, juce::Image& target,
+                               const juce::Rectangle<int>& area, float scale);
+    // The scale of the display that holds the component's top-left screen
+    // point, else of the nearest display; 1 without displays.
+    static float GetDisplayScale(const juce::Component& component);
     // Draws the OpenGL-rendered parts of the component over area of g. From
     // the message thread the OpenGL pass runs as a job on the render thread
     // while this thread waits, which is what makes the tree safe to read.
+    // Inside a frame or another such pass of the same context it draws
+    // nothing: the frame draws those parts itself, and a pass of its own
+    // would clear the window under it (or, for a component whose drawing
+    // takes the snapshot, start again without end).
     static void RenderOpenGLIntoSnapshot(SmartComponent& component, juce::Graphics& g,
                                          const juce::Rectangle<int>& area);
 

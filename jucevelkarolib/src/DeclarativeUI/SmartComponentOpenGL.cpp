@@ -47,14 +47,33 @@ void ApplyClip(const juce::Rectangle<int>& scissor, const juce::Rectangle<int>& 
     glViewport(viewport.getX(), viewport.getY(), viewport.getWidth(), viewport.getHeight());
 }
 
-float DisplayScaleOf(const juce::Component& component)
+// Holds the context's pass flag for one frame walk or snapshot pass.
+class OpenGLPassScope
+{
+public:
+    explicit OpenGLPassScope(RenderContext& context) noexcept : mContext(context)
+    {
+        mContext.openGLPassRunning = true;
+    }
+    ~OpenGLPassScope() { mContext.openGLPassRunning = false; }
+    OpenGLPassScope(const OpenGLPassScope&) = delete;
+    OpenGLPassScope& operator=(const OpenGLPassScope&) = delete;
+
+private:
+    RenderContext& mContext;
+};
+} // namespace
+
+float SmartComponent::GetDisplayScale(const juce::Component& component)
 {
     const juce::Point<int> corner = component.localPointToGlobal(juce::Point<int>());
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(corner))
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (const auto* display = displays.getDisplayForPoint(corner))
+        return static_cast<float>(display->scale);
+    if (const auto* display = displays.getDisplayForRect({corner.x, corner.y, 1, 1}))
         return static_cast<float>(display->scale);
     return 1.0f;
 }
-} // namespace
 
 void SmartComponent::BeginOpenGLClip(RenderContext& context, juce::Rectangle<int>& r)
 {
@@ -198,6 +217,7 @@ bool SmartComponent::RenderOpenGLFrame(SmartComponent& root) noexcept
     const juce::MessageManager::Lock::ScopedTryLockType lock(context->treeLock);
     if (!lock.isLocked())
         return false;
+    const OpenGLPassScope pass(*context);
     if (GuardGuiCallback("RenderOpenGLFrame", nullptr, [&root] { root.RenderOpenGL({}); }))
         return true;
     // A throw may have left clips open; the next frame starts clean.
@@ -221,7 +241,11 @@ void SmartComponent::LeaveOpenGLAreasOpen(juce::Graphics& g, bool overChildren) 
 
 juce::Image SmartComponent::CreateSnapshotImage(SmartComponent& component)
 {
-    const float scale = DisplayScaleOf(component);
+    return CreateSnapshotImage(component, GetDisplayScale(component));
+}
+
+juce::Image SmartComponent::CreateSnapshotImage(SmartComponent& component, float scale)
+{
     juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, scale);
     if (image.isValid())
     {
@@ -234,7 +258,13 @@ juce::Image SmartComponent::CreateSnapshotImage(SmartComponent& component)
 void SmartComponent::CreateSnapshot(SmartComponent& component, juce::Image& target,
                                     const juce::Rectangle<int>& area)
 {
-    const double scale = DisplayScaleOf(component);
+    CreateSnapshot(component, target, area, GetDisplayScale(component));
+}
+
+void SmartComponent::CreateSnapshot(SmartComponent& component, juce::Image& target,
+                                    const juce::Rectangle<int>& area, float displayScale)
+{
+    const double scale = displayScale;
     const auto x0 = static_cast<int>(std::floor(area.getX() * scale));
     const auto y0 = static_cast<int>(std::floor(area.getY() * scale));
     const auto x1 = static_cast<int>(std::ceil((area.getX() + area.getWidth()) * scale));
@@ -259,7 +289,7 @@ void SmartComponent::RenderOpenGLIntoSnapshot(SmartComponent& component, juce::G
 {
     RenderContext* context = component.GetRenderContext();
     if (context == nullptr || context->glContext == nullptr || !context->usesOpenGL ||
-        !component.NeedsOpenGLPass())
+        context->openGLPassRunning || !component.NeedsOpenGLPass())
         return;
 
     bool rendered = false;
@@ -273,6 +303,7 @@ void SmartComponent::RenderOpenGLIntoSnapshot(SmartComponent& component, juce::G
             "RenderOpenGLIntoSnapshot", nullptr,
             [&]
             {
+                const OpenGLPassScope scope(*context);
                 glClear(GL_DEPTH_BUFFER_BIT);
                 glClear(GL_COLOR_BUFFER_BIT);
                 juce::Rectangle<int> clip = area;

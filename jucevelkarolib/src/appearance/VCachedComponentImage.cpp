@@ -1,7 +1,5 @@
 #include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
 
-#include <cmath>
-
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -36,22 +34,16 @@ void VCachedComponentImage::releaseResources() {}
 
 float VCachedComponentImage::GetRenderScale() const
 {
-    if (mComponent == nullptr)
-        return 1.0f;
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const juce::Point<int> topLeft =
-        mComponent->isShowing() ? mComponent->getScreenPosition() : juce::Point<int>();
-    if (const auto* display = displays.getDisplayForPoint(topLeft))
-        return static_cast<float>(display->scale);
-    if (const auto* display = displays.getDisplayForRect({topLeft.x, topLeft.y, 1, 1}))
-        return static_cast<float>(display->scale);
-    return 1.0f;
+    return mComponent != nullptr ? DeclarativeUI::SmartComponent::GetDisplayScale(*mComponent) : 1.0f;
 }
 
 bool VCachedComponentImage::UpdateCache()
 {
-    if (mComponent == nullptr)
+    // The snapshot's OpenGL pass may draw the component, whose drawing asks
+    // for this update again: that inner call has nothing new to offer.
+    if (mComponent == nullptr || mUpdating)
         return false;
+    const juce::ScopedValueSetter<bool> updating(mUpdating, true);
     const float scale = GetRenderScale();
     const juce::Rectangle<int> size = mComponent->getLocalBounds();
     // No image yet counts as a 0 x 0 one at scale 1, so a component of no
@@ -77,41 +69,20 @@ bool VCachedComponentImage::UpdateCache()
 
 void VCachedComponentImage::RenderWhole(float scale)
 {
-    const int width = juce::roundToInt(static_cast<float>(mComponent->getWidth()) * scale);
-    const int height = juce::roundToInt(static_cast<float>(mComponent->getHeight()) * scale);
     mImageScale = scale;
     mImageComponentBounds = mComponent->getLocalBounds();
-    if (width <= 0 || height <= 0)
-    {
-        mImage = juce::Image();
-        return;
-    }
-    mImage = juce::Image(juce::Image::ARGB, width, height, true);
-    juce::Graphics g(mImage);
-    g.addTransform(juce::AffineTransform::scale(scale));
-    mComponent->paintEntireComponent(g, true);
+    // A component of no size snapshots to the null image.
+    mImage = DeclarativeUI::SmartComponent::CreateSnapshotImage(*mComponent, scale);
 }
 
 void VCachedComponentImage::RenderArea(const juce::Rectangle<int>& area, float scale)
 {
+    // Parts outside the component were never drawn; an area wholly outside
+    // has nothing to render (and no part of the image to render into).
     const juce::Rectangle<int> clipped = area.getIntersection(mComponent->getLocalBounds());
-    if (clipped.isEmpty())
+    if (clipped.isEmpty() || !mImage.isValid())
         return;
-    // Left and top round down, right and bottom up, so no edge pixel is left
-    // stale.
-    const int left = static_cast<int>(std::floor(static_cast<float>(clipped.getX()) * scale));
-    const int top = static_cast<int>(std::floor(static_cast<float>(clipped.getY()) * scale));
-    const int right = static_cast<int>(std::ceil(static_cast<float>(clipped.getRight()) * scale));
-    const int bottom = static_cast<int>(std::ceil(static_cast<float>(clipped.getBottom()) * scale));
-    const juce::Rectangle<int> pixels = juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom)
-                                            .getIntersection(mImage.getBounds());
-    if (pixels.isEmpty())
-        return;
-    mImage.clear(pixels);
-    juce::Graphics g(mImage);
-    g.reduceClipRegion(pixels);
-    g.addTransform(juce::AffineTransform::scale(scale));
-    mComponent->paintEntireComponent(g, true);
+    DeclarativeUI::SmartComponent::CreateSnapshot(*mComponent, mImage, clipped, scale);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -21,7 +21,8 @@ class SmartComponent;
 // and a size or scale change with nothing invalidated would otherwise leave
 // the old picture standing. Invalidated areas are rendered on their own only
 // into an image at scale 1; at any other display scale a change renders the
-// whole component. GUI message thread only.
+// whole component. Both go through the component's snapshot functions. GUI
+// message thread, or the render thread while its frame holds the tree.
 class VCachedComponentImage : public juce::CachedComponentImage
 {
 public:
@@ -44,7 +45,8 @@ public:
 
 protected:
     // Pixels per component unit on the display that shows the component (the
-    // display whose area holds its top-left screen point, else the nearest).
+    // display whose area holds its top-left screen point, else the nearest),
+    // the scale the component's snapshots are taken at.
     virtual float GetRenderScale() const;
 
 private:
@@ -56,6 +58,7 @@ private:
     DeclarativeUI::SmartComponent* mComponent;
     float mImageScale = 1.0f;
     juce::Rectangle<int> mImageComponentBounds;
+    bool mUpdating = false;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

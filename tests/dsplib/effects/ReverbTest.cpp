@@ -374,5 +374,25 @@ TEST(PlateCore, SteppedAndRangeBoundValuesAreHeldToTheirRecords)
     }
 }
 
+// A size change glides towards its target and then lands on it exactly.
+TEST(PlateCore, ASizeChangeGlidesAndArrives)
+{
+    DattorroCore core;
+    core.SetParameterPlain(DattorroCore::kSmoothTimeDelay, 0.01f);
+    core.SetSampleRate(kReverbRate);
+    EffectRig rig(DattorroCore::kNumInputs, kReverbRate);
+    rig.Run(core, Noise(rig.Frames(), 0.5f));
+    ASSERT_FLOAT_EQ(core.GetSizeValue(), 1.0f);
+
+    core.SetParameterPlain(DattorroCore::kSize, 0.5f);
+    rig.Run(core, Noise(rig.Frames(), 0.5f));
+    const float gliding = core.GetSizeValue();
+    EXPECT_LT(gliding, 1.0f);
+    EXPECT_GT(gliding, 0.5f) << "one block is far less than the glide time";
+    const Stereo out = rig.Run(core, Noise(static_cast<size_t>(kReverbRate * 0.2f), 0.5f));
+    EXPECT_EQ(core.GetSizeValue(), 0.5f) << "arrived within twenty glide times";
+    EXPECT_TRUE(AllFinite(out.left));
+}
+
 } // namespace
 } // namespace Velkaro::dsp

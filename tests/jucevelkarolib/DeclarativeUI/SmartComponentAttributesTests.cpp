@@ -525,4 +525,108 @@ TEST_F(ComponentAttributesTest, AttributeTableCopiesWhatTheXmlSetButNotTheTitle)
         EXPECT_EQ(map.Get(name).getter(target), map.Get(name).getter(source)) << name;
 }
 
+// ---------------------------------------------------------------- images
+
+class ComponentImagesTest : public XmlFixture
+{
+protected:
+    VelkaroImageManager& Images() { return *CSingleton<VelkaroImageManager>::GetInstance(); }
+
+    SmartComponent mComponent{"c"};
+};
+
+TEST_F(ComponentImagesTest, AddingKeepsOnePairPerNameAndRefusesWhatCannotBeFound)
+{
+    WritePng(mResources / "first.png", kRed, 30, 20);
+    WritePng(mResources / "second.png", kRed, 40, 10);
+    EXPECT_FALSE(mComponent.AddImage("bg-image", "", true));
+    EXPECT_FALSE(mComponent.HasImage("bg-image")) << "an empty path stores nothing";
+    EXPECT_FALSE(mComponent.AddImage("bg-image", "missing.png", false));
+    EXPECT_FALSE(mComponent.HasImage("bg-image"));
+
+    ASSERT_TRUE(mComponent.AddImage("bg-image", "first.png", true));
+    ASSERT_TRUE(mComponent.AddImage("bg-image", "second.png", true));
+    EXPECT_TRUE(mComponent.GetBackgroundImagePath().ends_with("second.png"))
+        << mComponent.GetBackgroundImagePath();
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(mComponent.GetImageInfo("bg-image", width, height));
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 10);
+    mComponent.RemoveImage("bg-image");
+    EXPECT_FALSE(mComponent.HasImage("bg-image")) << "the second add replaced the first pair";
+}
+
+TEST_F(ComponentImagesTest, RemovingTheFirstOfThreeKeepsTheOthers)
+{
+    for (const char* name : {"a", "b", "c"})
+        mComponent.SetImage(name, std::string(name) + ".png");
+    mComponent.RemoveImage("a");
+    mComponent.RemoveImage("absent");
+    EXPECT_FALSE(mComponent.HasImage("a"));
+    EXPECT_TRUE(mComponent.HasImage("b"));
+    EXPECT_TRUE(mComponent.HasImage("c"));
+}
+
+TEST_F(ComponentImagesTest, AnImageMissingFromTheCacheIsReloaded)
+{
+    WritePng(mResources / "icon.png", kGreen, 8, 6);
+    ASSERT_TRUE(mComponent.AddImage("image", "icon.png", true));
+    Images().ClearCache();
+    const auto image = mComponent.GetImage("image");
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->isValid());
+    EXPECT_EQ(image->getWidth(), 8);
+    EXPECT_EQ(image->getPixelAt(3, 3), kGreen);
+    EXPECT_TRUE(mComponent.GetImage("none")->isNull());
+}
+
+// The frame files of a strip put the index between the stem and the
+// extension; a name without an extension takes the index at its end.
+TEST_F(ComponentImagesTest, StripFrameSizesAreReadFromTheNumberedFiles)
+{
+    WritePng(mResources / "knobs" / "dial.png", kRed, 10, 10);
+    WritePng(mResources / "knobs" / "dial3.png", kRed, 12, 7);
+    WritePng(mResources / "plain", kRed, 10, 10);
+    WritePng(mResources / "plain3", kRed, 5, 9);
+    ASSERT_TRUE(mComponent.AddImage("knob", "knobs/dial.png", true));
+    ASSERT_TRUE(mComponent.AddImage("plain", "plain", true));
+    struct Case
+    {
+        const char* name;
+        int width;
+        int height;
+    };
+    for (const Case c : {Case{"knob", 12, 7}, Case{"plain", 5, 9}})
+    {
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(mComponent.GetStripFrameInfo(c.name, 3, width, height)) << c.name;
+        EXPECT_EQ(width, c.width) << c.name;
+        EXPECT_EQ(height, c.height) << c.name;
+    }
+    int width = -1;
+    int height = -1;
+    EXPECT_FALSE(mComponent.GetStripFrameInfo("absent", 3, width, height));
+    EXPECT_EQ(width, -1) << "outputs left alone";
+}
+
+// A new strip name is stored as found; setting a known name again reloads the
+// strip, so a frame that was missing and has appeared since shows.
+TEST_F(ComponentImagesTest, SettingAKnownStripAgainReloadsIt)
+{
+    WritePng(mResources / "strip1.png", kRed, 4, 4);
+    ASSERT_TRUE(mComponent.SetImageStrip("strip", "strip.png"));
+    ASSERT_TRUE(mComponent.GetImageFromStrip("strip", 1)->isValid());
+    EXPECT_EQ(mComponent.GetImageFromStrip("strip", 1)->getPixelAt(1, 1), kRed);
+    EXPECT_FALSE(mComponent.GetImageFromStrip("strip", 2)->isValid());
+
+    WritePng(mResources / "strip2.png", kGreen, 4, 4);
+    EXPECT_FALSE(mComponent.GetImageFromStrip("strip", 2)->isValid()) << "the missing frame is remembered";
+    ASSERT_TRUE(mComponent.SetImageStrip("strip", "strip.png"));
+    ASSERT_TRUE(mComponent.GetImageFromStrip("strip", 2)->isValid());
+    EXPECT_EQ(mComponent.GetImageFromStrip("strip", 2)->getPixelAt(1, 1), kGreen);
+    EXPECT_FALSE(mComponent.SetImageStrip("strip", ""));
+}
+
 } // namespace

@@ -130,6 +130,7 @@ EnvelopeMixer::Create(const Node* node, const std::string& name, DeclarativeUI::
     if (const auto* colour = find("hl-line-color"))
         attributes.highlightLineColour = VColour::GetColourFromAttribute(colour, shared).getARGB();
     auto mixer = std::make_unique<EnvelopeMixer>(name, attributes, shared.mGenerator, parameters.paramIds);
+    mixer->InitMidiAssignables(shared.mMidiAssignmentManager, mixer.get());
     if (shared.mParamTooltipManager != nullptr)
         ParamTooltipManager::Register(shared, *mixer, *mixer, parameters);
     return mixer;

@@ -71,6 +71,7 @@ EnvelopeEditor::Create(const Node* node, const std::string& name, DeclarativeUI:
     settings.finePrecision =
         EnvelopePrecision(UIBuilderUtils::FindAttribute("mouse-precision-finetune", node, style), -5);
     auto editor = std::make_unique<EnvelopeEditor>(name, shared.mGenerator, parameters.paramIds, settings);
+    editor->InitMidiAssignables(shared.mMidiAssignmentManager, editor.get());
     if (shared.mParamTooltipManager != nullptr)
         ParamTooltipManager::Register(shared, *editor, *editor, parameters);
     return editor;

@@ -21,12 +21,10 @@ void RegisterSignalViewComponentFactories(DeclarativeUI::ComponentFactoryRegistr
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("spectrum", &Spectrum::Create);
     registry.Add("circular-bands-view", &CircularBandsViewer::Create);
-    registry.Add("custom-shaped-component", &CustomShapedComponent::Create,
-                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("custom-shaped-component", &CustomShapedComponent::Create);
     registry.Add("streamfeedbacktracer", &StreamFeedbackTracer::Create);
     registry.Add("vumeterclip", &VuMeterClip::Create);
-    registry.Add("imagevumeter", &ImageVuMeter::Create,
-                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("imagevumeter", &ImageVuMeter::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -66,6 +66,18 @@ protected:
     static float ValueOf(const std::string& line) { return std::stof(line.substr(line.rfind(' ') + 1)); }
 };
 
+TEST_F(EnvelopeMixerTest, EveryParameterCanBeLearntOnTheMixer)
+{
+    EnvelopeMixer* mixer = BuildMixer();
+    ASSERT_NE(mixer, nullptr);
+    for (std::uint32_t id = 120; id < 134; ++id)
+    {
+        const auto* midi = mixer->GetMidiAssignable(id);
+        ASSERT_NE(midi, nullptr) << id;
+        EXPECT_EQ(midi->GetComponent(), mixer) << id;
+    }
+}
+
 TEST_F(EnvelopeMixerTest, TheMixingSquareIsShownAsADiamond)
 {
     EnvelopeMixer* mixer = BuildMixer();

@@ -132,6 +132,18 @@ TEST_F(EnvelopeEditorTest, TheLastPointFollowsTheSwitchAndTheLock)
     EXPECT_NEAR(editor->GetPoint(5).x, 1.9f, 1e-5f);
 }
 
+TEST_F(EnvelopeEditorTest, EveryParameterCanBeLearntOnTheEditor)
+{
+    EnvelopeEditor* editor = BuildEditor();
+    ASSERT_NE(editor, nullptr);
+    for (std::uint32_t id = 30; id <= 40; ++id)
+    {
+        const auto* midi = editor->GetMidiAssignable(id);
+        ASSERT_NE(midi, nullptr) << id;
+        EXPECT_EQ(midi->GetComponent(), editor) << id;
+    }
+}
+
 TEST_F(EnvelopeEditorTest, ShortListsZeroPrecisionsAndHandleSizes)
 {
     EXPECT_FALSE(Build(R"(<envelopeeditor title="short" x="0" y="0" w="430" h="106">)" + Params(39) +

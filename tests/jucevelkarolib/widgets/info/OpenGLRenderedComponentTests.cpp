@@ -14,6 +14,7 @@ namespace
 
 using Velkaro::JuceVelkaroLib::BaseViewOpenGLAdapter;
 using Velkaro::JuceVelkaroLib::OpenGLRenderedSmartComponent;
+using Velkaro::JuceVelkaroLib::VCachedComponentImage;
 using Velkaro::JuceVelkaroLib::DeclarativeUI::SmartComponent;
 
 class OpenGLRenderedTest : public ToolkitTest::Fixture
@@ -110,6 +111,120 @@ TEST_F(OpenGLRenderedTest, FrameDrawsTheSnapshotThroughTheTextureShader)
             component.reset();
             host.context.ReleasePrograms();
         });
+}
+
+// A tree that draws through OpenGL: a green OpenGL child at (8, 8, 16, 16)
+// and, added after it, a component drawn from its cached image at
+// (16, 8, 24, 16): transparent where it lies over the green child, red where
+// its own child (24, 8, 16, 16) paints.
+class CachedTreeTest : public OpenGLRenderedTest
+{
+protected:
+    void SetUp() override
+    {
+        OpenGLRenderedTest::SetUp();
+        host = std::make_unique<opengl_test::OpenGLHost>();
+        auto child = std::make_unique<opengl_test::SolidGLChild>("glchild", juce::Colours::lime);
+        child->setBounds(8, 8, 16, 16);
+        glChild = child.get();
+        host->root.addAndMakeVisible(glChild);
+        // Owned by the root, so that the root's snapshot knows it needs an
+        // OpenGL pass.
+        host->root.AttachComponent(std::move(child));
+        glChild->InheritRenderContext();
+        cached = std::make_unique<OpenGLRenderedSmartComponent>("cached");
+        cached->setBounds(16, 8, 24, 16);
+        auto red = std::make_unique<SmartComponent>("red");
+        red->setBounds(8, 0, 16, 16);
+        red->SetBackgroundColour(juce::Colours::red);
+        cached->addAndMakeVisible(red.get());
+        cached->AttachComponent(std::move(red));
+        host->root.addAndMakeVisible(cached.get());
+        cached->InheritRenderContext();
+        started = host->Start();
+        if (!started)
+            GTEST_SKIP() << "no OpenGL context here";
+    }
+
+    void TearDown() override
+    {
+        if (started)
+            host->RunOnGL(
+                [&]
+                {
+                    cached.reset();
+                    host->context.ReleasePrograms();
+                });
+        cached.reset();
+        host.reset();
+        OpenGLRenderedTest::TearDown();
+    }
+
+    std::unique_ptr<opengl_test::OpenGLHost> host;
+    opengl_test::SolidGLChild* glChild = nullptr;
+    std::unique_ptr<OpenGLRenderedSmartComponent> cached;
+    bool started = false;
+};
+
+// The cached image is brought up to date inside the frame: its snapshot must
+// neither clear the window under the parts already drawn (the green child
+// shows through the cached image's transparent part) nor walk the tree again.
+TEST_F(CachedTreeTest, AFrameKeepsWhatItDrewBeforeACachedImageUpdates)
+{
+    ASSERT_TRUE(host->context.usesOpenGL);
+    cached->OpenGLContextCreated();
+    std::vector<juce::uint8> pixels;
+    ASSERT_TRUE(host->RenderFrame(
+        [&]
+        {
+            using namespace juce::gl;
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SmartComponent::RenderOpenGLFrame(host->root);
+            pixels = opengl_test::OpenGLHost::ReadPixels();
+        }));
+    EXPECT_EQ(glChild->draws.load(), 1) << "the tree is walked once a frame";
+    EXPECT_EQ(cached->GetUploadCount(), 1);
+    // All span rows 40..55 counted from the bottom.
+    struct Case
+    {
+        int x;
+        juce::uint32 colour;
+    };
+    for (const Case c : {Case{12, 0xFF00FF00u}, Case{20, 0xFF00FF00u}, Case{30, 0xFFFF0000u}})
+        EXPECT_EQ(opengl_test::OpenGLHost::At(pixels, c.x, 47), juce::Colour(c.colour)) << c.x;
+    EXPECT_TRUE(host->context.scissorStack.empty());
+}
+
+// Drawn outside a frame, the snapshot's own OpenGL pass draws the component,
+// which asks for its image again: one update, one upload.
+TEST_F(CachedTreeTest, DrawingOutsideAFrameRendersAndUploadsOnce)
+{
+    cached->OpenGLContextCreated();
+    host->RunOnGL([&] { cached->DrawOpenGL(); });
+    EXPECT_EQ(cached->GetUploadCount(), 1);
+    host->RunOnGL([&] { cached->DrawOpenGL(); });
+    EXPECT_EQ(cached->GetUploadCount(), 1) << "nothing changed";
+    cached->GetCachedImage()->invalidate({10, 2, 4, 4});
+    host->RunOnGL([&] { cached->DrawOpenGL(); });
+    EXPECT_EQ(cached->GetUploadCount(), 2) << "one changed area";
+    EXPECT_TRUE(cached->GetCachedImage()->GetDirtyRegion().isEmpty());
+}
+
+// Brought up to date outside a frame, the cached image of a tree carries the
+// parts that only OpenGL draws.
+TEST_F(CachedTreeTest, TheCachedImageOfATreeCarriesItsOpenGLParts)
+{
+    host->context.readbackImage =
+        juce::Image(juce::Image::ARGB, opengl_test::OpenGLHost::kSize, opengl_test::OpenGLHost::kSize, true);
+    VCachedComponentImage cache(&host->root);
+    ASSERT_TRUE(cache.UpdateCache());
+    const juce::Image& image = cache.GetImage();
+    ASSERT_TRUE(image.isValid());
+    auto isGreen = [](juce::Colour c) { return c.getGreen() > 240 && c.getRed() < 16 && c.getBlue() < 16; };
+    EXPECT_TRUE(isGreen(image.getPixelAt(12, 12))) << image.getPixelAt(12, 12).toString();
+    EXPECT_FALSE(isGreen(image.getPixelAt(12, 40))) << "the child drawn the right way up";
 }
 
 // Kinds outside the shader table change nothing; 0 is the fixed pipeline.

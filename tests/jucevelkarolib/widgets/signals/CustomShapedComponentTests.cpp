@@ -60,4 +60,15 @@ TEST_F(ShapedComponentTest, TriangleFollowsTheSizeAndFillsOnlyInside)
     EXPECT_FALSE(Widget<CustomShapedComponent>("line")->IsClosed());
 }
 
+TEST_F(ShapedComponentTest, ComponentsInsideItAreBuiltAsItsChildren)
+{
+    ASSERT_TRUE(Build(R"(<custom-shaped-component title="c" x="0" y="0" w="100" h="50">
+        <point x="0" y="0"/><point x="100" y="0"/><point x="50" y="50"/>
+        <smartcomponent title="inner" x="10" y="5" w="20" h="10"/></custom-shaped-component>)"))
+        << mBuilder->GetLastError();
+    SmartComponent* inner = Component("inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getParentComponent(), Widget<CustomShapedComponent>("c"));
+}
+
 } // namespace

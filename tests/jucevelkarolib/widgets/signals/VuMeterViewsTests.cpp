@@ -274,6 +274,17 @@ TEST_F(LevelMeterTest, RepaintOnlyWhenTheDrawnRowChanges)
     EXPECT_TRUE(meter->NeedsRepaint(false, 0.001f, 0.0f)) << "back to silence always repaints";
 }
 
+TEST_F(LevelMeterTest, AnImageMetersComponentsAreBuiltAsItsChildren)
+{
+    WritePicture("m.png", 10, 90, 0xFF000001u);
+    auto* meter = BuildMeter<ImageVuMeter>(R"(<imagevumeter title="m" param="2" fg-image="gui/m.png"
+        x="0" y="0" w="10" h="90"><smartcomponent title="inner" x="0" y="0" w="10" h="10"/></imagevumeter>)");
+    ASSERT_NE(meter, nullptr);
+    SmartComponent* inner = Component("inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getParentComponent(), meter);
+}
+
 TEST_F(LevelMeterTest, ImageStripShowsOnePicturePerStepAndCutsThePeakFromTheLast)
 {
     for (int n = 1; n <= 10; ++n)
