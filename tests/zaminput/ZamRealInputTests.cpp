@@ -90,6 +90,7 @@ enum class EAct
     kClickOtherSample,   // a click on a row of the sample browser's list other than the selected one
     kRightClickLearnRow, // a right-click on the learn list's first row, on its parameter's name
     kChooseMenuItem,     // a click on the item of the open menu whose text is mText
+    kHoverMenuItem, // the pointer rests on the item of an open menu whose text is mText (its submenu opens)
 };
 
 enum class EExpect
@@ -562,7 +563,7 @@ protected:
     // A click on an item of the menu that the last step opened, once the
     // menu takes clicks (a menu ignores a release in its first quarter
     // second, which is the release of the click that opened it).
-    void ChooseMenuItem(const char* text)
+    void ChooseMenuItem(const char* text, bool click = true)
     {
         juce::Component* menu = nullptr;
         juce::Component* item = nullptr;
@@ -599,6 +600,10 @@ protected:
         std::size_t from = EventCount();
         mPointer->MoveTo(x + 3, y + 1);
         mPointer->MoveTo(x, y);
+        // Resting on an item opens its submenu; the next step waits for the
+        // item it looks for.
+        if (!click)
+            return;
         WaitForEvent(from, {EEvent::kEnter, EEvent::kMove}, nullptr);
         Testing::WaitUntil([&] { return std::chrono::steady_clock::now() >= takesClicksAt; });
         from = EventCount();
@@ -622,7 +627,9 @@ protected:
 
     void Run(const SStep& step)
     {
-        SCOPED_TRACE(std::string("step on ") + (step.mControl != nullptr ? step.mControl : "(keys)"));
+        SCOPED_TRACE(std::string("step on ") + (step.mControl != nullptr ? step.mControl
+                                                : step.mText != nullptr  ? step.mText
+                                                                         : "(keys)"));
         if (step.mAct == EAct::kType)
         {
             // A musician types once the field has taken the keyboard: the
@@ -654,9 +661,12 @@ protected:
             mPointer->Type(step.mText);
             return;
         }
-        if (step.mAct == EAct::kChooseMenuItem)
+        if (step.mAct == EAct::kChooseMenuItem || step.mAct == EAct::kHoverMenuItem)
         {
-            ChooseMenuItem(step.mText);
+            // A menu item named like a preset is the preset picked.
+            if (step.mAct == EAct::kChooseMenuItem)
+                mPickedPreset = step.mText;
+            ChooseMenuItem(step.mText, step.mAct == EAct::kChooseMenuItem);
             return;
         }
         juce::Component* control = nullptr;
@@ -730,6 +740,7 @@ protected:
             break;
         case EAct::kType:
         case EAct::kChooseMenuItem:
+        case EAct::kHoverMenuItem:
             break;
         }
     }
@@ -1212,6 +1223,18 @@ const SRow kRows[] = {
     // Presets: a click on a row of the browser loads it.
     {"ClickAPreset",
      {{EAct::kClick, "ShowPresetBrowser"}, {EAct::kClickOtherPreset, nullptr}},
+     EExpect::kPresetChanges,
+     nullptr,
+     nullptr,
+     nullptr,
+     true},
+    // The header's preset well: a click opens its menu, and a preset picked
+    // there through the packs and types is loaded.
+    {"PickAPresetInTheWell",
+     {{EAct::kClick, "PresetArea_Loader"},
+      {EAct::kHoverMenuItem, nullptr, "All Packs"},
+      {EAct::kHoverMenuItem, nullptr, "All Types"},
+      {EAct::kChooseMenuItem, nullptr, "Split Bass Lead"}},
      EExpect::kPresetChanges,
      nullptr,
      nullptr,

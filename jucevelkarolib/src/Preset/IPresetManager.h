@@ -324,6 +324,9 @@ public:
     virtual std::string GetParameterName(uint32_t id) const;
     virtual std::vector<uint32_t> GetSlotParameterIds(unsigned slot) const;
     virtual std::vector<uint32_t> GetSlotParameterIdsForStorage(unsigned slot) const;
+    // The parameters of a part (0: every present slot) a MIDI controller may
+    // be assigned to.
+    std::vector<uint32_t> GetMidiAssignableParamIds(int32_t part) const;
     virtual void BeginUndoablePresetChange(int /*kind*/) {}
     virtual void EndUndoablePresetChange() {}
     virtual void ResetUndoSnapshot() {}

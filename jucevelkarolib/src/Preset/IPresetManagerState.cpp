@@ -349,6 +349,13 @@ std::vector<uint32_t> IPresetManager::GetSlotParameterIdsForStorage(unsigned slo
     return mPresetParamWrapper->GetParameterIds(static_cast<int>(slot));
 }
 
+std::vector<uint32_t> IPresetManager::GetMidiAssignableParamIds(int32_t part) const
+{
+    RequirePresetParamWrapper();
+    mPresetParamWrapper->SelectMidiAssignableParameters();
+    return mPresetParamWrapper->GetParameterIds(part < 0 ? 0 : part);
+}
+
 bool IPresetManager::Load(PresetData& preset, int slot)
 {
     RequirePresetParamWrapper();

@@ -22,6 +22,10 @@ public:
     virtual void SelectForPresetCapture() = 0;
     virtual void SelectForChildCopy() = 0;
     virtual void SelectForStorage() = 0;
+    // The parameters a MIDI controller may be assigned to.
+    virtual void SelectMidiAssignableParameters() = 0;
+    // Selects nothing: the following listings are empty.
+    virtual void ClearSelection() = 0;
 
     virtual void PrepareSlotData(PresetData& preset, int slot) = 0;
     // Brings the stored value of a parameter to its descriptor's present

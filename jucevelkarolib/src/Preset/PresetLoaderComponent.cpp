@@ -104,19 +104,9 @@ void PresetLoaderComponent::ShowEditedPreset()
 
 void PresetLoaderComponent::TakeChosenPreset()
 {
-    const PresetMenuEntry chosen = mPopupMenu.GetCurrentEntry();
-    if (!mFollowsCurrentPreset || mFollowedManager == nullptr)
-    {
-        SetPreset(chosen.mId, true);
-        return;
-    }
-    // The name shown is the edited preset's: the chosen one once it loaded,
-    // the one before when it could not be loaded.
-    const bool loaded = mFollowedManager->LoadPresetFromBrowser(chosen.mId, 0);
-    if (mFollowedManager == nullptr)
-        return;
-    SetPreset(mFollowedManager->GetEditedPresetId(), loaded);
-    UpdateModifiedMark();
+    // Shown and announced only: the loader's owner, or the receiver wired
+    // to "ComponentChanged", loads it.
+    SetPreset(mPopupMenu.GetCurrentEntry().mId, true);
 }
 
 void PresetLoaderComponent::CurrentPresetChanged()

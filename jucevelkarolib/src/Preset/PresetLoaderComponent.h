@@ -15,10 +15,9 @@ class ComponentFactoryRegistry;
 }
 
 // Shows a preset's name and, when pressed, offers the presets of the edited
-// instrument in a menu. A loader that follows the preset manager loads the
-// choice through it (an undoable preset load) and shows what is then edited;
-// a loader shown by its owner only shows and announces the choice
-// ("ComponentChanged" with the component's name), its owner loads it.
+// instrument in a menu. A choice is shown and announced ("ComponentChanged"
+// with the component's name), never loaded here: the loader's owner or the
+// receiver wired to that signal loads it.
 // Until told otherwise the loader follows the preset manager: it shows the
 // edited preset, from its creation and after every change of it (a load,
 // a save, an undo), with the modified mark once it is edited. Element
@@ -45,6 +44,8 @@ public:
     // loader) stops following the preset manager.
     void SetFollowsCurrentPreset(bool follows) { mFollowsCurrentPreset = follows; }
     bool FollowsCurrentPreset() const { return mFollowsCurrentPreset; }
+    // Shows the edited preset, marked when modified.
+    void ShowEditedPreset();
 
     void PresetManagerChanged() override {}
     void CurrentPresetChanged() override;
@@ -68,9 +69,7 @@ public:
 private:
     void ShowText(const std::string& text);
 
-    // Shows the edited preset, marked when modified.
-    void ShowEditedPreset();
-    // Loads or shows the menu's current entry, as the loader's role says.
+    // Shows and announces the menu's current entry.
     void TakeChosenPreset();
 
     IPresetManager* mFollowedManager;

@@ -33,6 +33,8 @@ public:
     void SelectForPresetCapture() override { mSelection = "capture"; }
     void SelectForChildCopy() override { mSelection = "child"; }
     void SelectForStorage() override { mSelection = "storage"; }
+    void SelectMidiAssignableParameters() override { mSelection = "midi"; }
+    void ClearSelection() override { mSelection.clear(); }
     void PrepareSlotData(PresetData&, int) override {}
     void ConvertPresetValue(PresetData&, uint32_t) override { ++mConverted; }
     void ApplySlotData(PresetData&, int) override {}

@@ -296,7 +296,7 @@ TEST_F(PresetLoaderTest, ALoaderOfItsOwnFollowsTheEditedPresetThroughEveryChange
     EXPECT_EQ(loader->GetShownText(), "Init*") << "a loader shown by its owner stays as it was set";
 }
 
-TEST_F(PresetLoaderTest, AChoiceIsLoadedByALoaderOfItsOwnAndOnlyShownByAnOwnedOne)
+TEST_F(PresetLoaderTest, AChoiceIsShownAndAnnouncedAndLeftToTheReceiverToLoad)
 {
     namespace fs = std::filesystem;
     Velkaro::Testing::TempRoot root("tavorin-loader-choice");
@@ -331,36 +331,24 @@ TEST_F(PresetLoaderTest, AChoiceIsLoadedByALoaderOfItsOwnAndOnlyShownByAnOwnedOn
                 return menu.AnswerMenu(static_cast<int32_t>(k + 1));
         FAIL() << name << " is not offered";
     };
-    const struct
-    {
-        bool follows;
-        const char* chosen;
-        float cutoff;
-        const char* edited;
-        const char* shown;
-        bool announced;
-    } cases[] = {
-        {true, "Bell", 0.25f, "Bell", "Bell", true},
-        // A preset without a file loads nothing: the well keeps the edited one.
-        {true, "Ghost", 0.75f, "Init", "Init", false},
-        // A voice of a multi-part loader leaves the load to its owner.
-        {false, "Bell", 0.75f, "Init", "Bell", true},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.chosen) + (c.follows ? " own" : " owned"));
-        bank["Cutoff"] = 0.75f;
-        mManager.GetCurrentPresetRef().mId = MenuPreset("Init", "Factory");
-        loader->SetPreset(MenuPreset("Init", "Factory"), false);
-        loader->SetFollowsCurrentPreset(c.follows);
-        mJournal.clear();
-        choose(c.chosen);
-        EXPECT_FLOAT_EQ(bank.at("Cutoff"), c.cutoff);
-        EXPECT_EQ(mManager.GetEditedPresetId().mName, c.edited);
-        EXPECT_EQ(loader->GetShownText(), c.shown);
-        EXPECT_EQ(mJournal, c.announced ? smartcomponent_test::Journal{"slot:TextComponentChanged=Loader"}
-                                        : smartcomponent_test::Journal{});
-    }
+    // Whether the loader follows the preset manager or is shown by its
+    // owner, the choice is the loader's to show and announce, never to load.
+    for (const bool follows : {true, false})
+        for (const char* chosen : {"Bell", "Ghost"})
+        {
+            SCOPED_TRACE(std::string(chosen) + (follows ? " own" : " owned"));
+            bank["Cutoff"] = 0.75f;
+            mManager.GetCurrentPresetRef().mId = MenuPreset("Init", "Factory");
+            loader->SetPreset(MenuPreset("Init", "Factory"), false);
+            loader->SetFollowsCurrentPreset(follows);
+            mJournal.clear();
+            choose(chosen);
+            EXPECT_FLOAT_EQ(bank.at("Cutoff"), 0.75f);
+            EXPECT_EQ(mManager.GetEditedPresetId().mName, "Init");
+            EXPECT_EQ(loader->GetShownText(), chosen);
+            EXPECT_EQ(loader->GetPopupMenu().GetCurrentEntry().mId.mName, chosen);
+            EXPECT_EQ(mJournal, smartcomponent_test::Journal{"slot:TextComponentChanged=Loader"});
+        }
 }
 
 TEST_F(PresetLoaderTest, ADisabledLoaderIgnoresAPressAndABadFlagRefusesTheElement)

@@ -7,6 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VST3/PresetParamWrapper.h"
 
 namespace
 {
@@ -240,6 +242,64 @@ TEST_F(PresetManagerLoadTest, SavingUnderANewNameMakesItCurrentAsOneUndoableStep
 
             undo.Undo();
             EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Start");
+        });
+}
+
+TEST_F(PresetManagerLoadTest, EachSelectionListsTheParametersCarryingItsFlag)
+{
+    RunOnMessageThread(
+        [&]
+        {
+            using WrapperLib::ParamDescriptor;
+            using Wrapper = JuceVelkaroLib::IPresetParamWrapper;
+            auto* wrapper = dynamic_cast<WrapperLib::PresetParamWrapper*>(mManager->GetPresetParamWrapper());
+            ASSERT_NE(wrapper, nullptr);
+            auto& proxy = mHandle->GetDescriptorProxy();
+            const struct
+            {
+                const char* what;
+                void (Wrapper::*select)();
+                uint32_t mask;
+            } cases[] = {
+                {"host state", &Wrapper::SelectForStateRestore, ParamDescriptor::kSavedInState},
+                {"preset load", &Wrapper::SelectForPresetLoad, ParamDescriptor::kSavedInPreset},
+                {"preset save", &Wrapper::SelectForPresetCapture, ParamDescriptor::kSavedInPreset},
+                {"part copy", &Wrapper::SelectForChildCopy, ParamDescriptor::kSavedInPreset},
+                {"preferences", &Wrapper::SelectForStorage, ParamDescriptor::kSavedInPrefFile},
+                {"MIDI assignable", &Wrapper::SelectMidiAssignableParameters,
+                 ParamDescriptor::kMidiAssignable},
+                {"nothing", &Wrapper::ClearSelection, 0},
+            };
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(c.what);
+                (wrapper->*c.select)();
+                EXPECT_EQ(wrapper->GetFlagMask(), c.mask);
+                const std::vector<uint32_t> ids = wrapper->GetParameterIds(0);
+                if (c.mask == 0)
+                    EXPECT_TRUE(ids.empty());
+                for (const uint32_t id : ids)
+                    EXPECT_TRUE(proxy.GetDescriptor(id).HasAllFlags(c.mask)) << id;
+            }
+
+            // The MIDI learn list asks the same selection.
+            auto& cutoff =
+                CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(0).GetDescriptor(
+                    FixtureIds::kCutoff);
+            auto& fixed =
+                CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(0).GetDescriptor(
+                    FixtureIds::kFixedData);
+            cutoff.mMidiAssignable = 0;
+            fixed.mMidiAssignable = 0;
+            const std::vector<uint32_t> assignable = mHandle->GetMidiAssignableParamIds(0);
+            cutoff.mMidiAssignable = 1;
+            fixed.mMidiAssignable = 1;
+            const auto listed = [&assignable](uint32_t id)
+            { return std::find(assignable.begin(), assignable.end(), id) != assignable.end(); };
+            EXPECT_TRUE(listed(FixtureIds::kVolume));
+            EXPECT_FALSE(listed(FixtureIds::kCutoff));
+            EXPECT_FALSE(listed(FixtureIds::kFixedData));
+            EXPECT_EQ(wrapper->GetFlagMask(), ParamDescriptor::kMidiAssignable);
         });
 }
 

@@ -613,10 +613,8 @@ public:
     {
         return mMidiMapping.GetParamNameForId(paramId);
     }
-    std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t part) override
-    {
-        return mMidiMapping.GetMidiAssignableParamIds(part);
-    }
+    // Asked of the preset manager's parameter wrapper once there is one.
+    std::vector<std::uint32_t> GetMidiAssignableParamIds(std::int32_t part) override;
     std::int32_t DeleteConfig(const std::string& name) override { return mMidiMapping.DeleteConfig(name); }
     // Ids of "MIDI Assign" and "ParamIdMidiAssignmentChanged"; throw
     // std::out_of_range when slot 0 has none.
@@ -852,6 +850,9 @@ private:
     // Hands the browser controller the dialogs of the builder's GUI that
     // stop the keyboard's browsing (null builder: none).
     void SetBrowserBlockingPopups(const JuceVelkaroLib::DeclarativeUI::UIBuilder* builder);
+    // The preset loaders of the builder's GUI that follow the preset manager
+    // only announce a choice: a choice announced is loaded here.
+    void ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
     // After the main GUI was built: the browser's filters and results are
     // filled anew for the views the new GUI holds.
     void RefreshPresetBrowserAfterGuiLoad();

@@ -14,8 +14,12 @@
 #include "wrapperlib/src/VST3/NKSColorUpdaterTimer.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
+#include "jucevelkarolib/src/DeclarativeUI/FunctionType.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiElementRegistry.h"
+#include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/SignalSlotEntry.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
@@ -28,6 +32,8 @@
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
+
+#include <boost/any.hpp>
 
 #include <chrono>
 #include <exception>
@@ -346,6 +352,7 @@ bool BaseController::LoadGui(bool check)
         mViewComp->EmitGuiLoaded();
     RegisterSamplesManagersWithGui();
     SetBrowserBlockingPopups(builder);
+    ConnectPresetLoaders(*builder);
     return valid;
 }
 
@@ -382,6 +389,49 @@ void BaseController::SetBrowserBlockingPopups(const JuceVelkaroLib::DeclarativeU
             builder->FindComponent(JuceVelkaroLib::MessagePopup::kName));
     }
     mPresetManager->GetPresetBrowserController().SetBlockingPopups(saveDialog, messageBox);
+}
+
+void BaseController::ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder)
+{
+    using JuceVelkaroLib::PresetLoaderComponent;
+    namespace DeclarativeUI = JuceVelkaroLib::DeclarativeUI;
+    if (mPresetManager == nullptr || builder.GetShared().mRootView == nullptr)
+        return;
+    std::vector<PresetLoaderComponent*> loaders;
+    std::vector<juce::Component*> pending{builder.GetShared().mRootView};
+    while (!pending.empty())
+    {
+        juce::Component* component = pending.back();
+        pending.pop_back();
+        if (auto* loader = dynamic_cast<PresetLoaderComponent*>(component);
+            loader != nullptr && loader->FollowsCurrentPreset())
+            loaders.push_back(loader);
+        for (juce::Component* child : component->getChildren())
+            pending.push_back(child);
+    }
+    for (PresetLoaderComponent* loader : loaders)
+    {
+        DeclarativeUI::SignalSlotEntry entry;
+        if (!loader->GetSignal("ComponentChanged", entry))
+            continue;
+        auto* const* signal =
+            boost::any_cast<DeclarativeUI::SignalOf<DeclarativeUI::e_void_string>*>(&entry.value);
+        if (signal == nullptr)
+            continue;
+        const juce::Component::SafePointer<PresetLoaderComponent> safe(loader);
+        (*signal)->connect(
+            [this, safe](const std::string&)
+            {
+                if (safe == nullptr || mPresetManager == nullptr)
+                    return;
+                // An undoable load; the loader shows what is then edited,
+                // the preset before when the choice could not be loaded.
+                const JuceVelkaroLib::PresetDataId chosen = safe->GetPopupMenu().GetCurrentEntry().mId;
+                mPresetManager->LoadPresetFromBrowser(chosen, 0);
+                if (safe != nullptr)
+                    safe->ShowEditedPreset();
+            });
+    }
 }
 
 bool BaseController::ReloadGui()

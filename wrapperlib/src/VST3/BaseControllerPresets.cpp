@@ -35,6 +35,13 @@ void BaseController::SetReservedInternalValue(const std::string& name, std::uint
     SetParamValue(InternalOrigin, id, number);
 }
 
+std::vector<std::uint32_t> BaseController::GetMidiAssignableParamIds(std::int32_t part)
+{
+    if (mPresetManager && mPresetManager->GetPresetParamWrapper() != nullptr)
+        return mPresetManager->GetMidiAssignableParamIds(part);
+    return mMidiMapping.GetMidiAssignableParamIds(part);
+}
+
 bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool optimize)
 {
     const std::uint32_t slot = ParameterIds::GetSlot(id);

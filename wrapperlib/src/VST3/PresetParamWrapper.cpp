@@ -23,44 +23,42 @@ PresetParamWrapper::PresetParamWrapper(JuceVelkaroLib::IPresetManager& manager, 
 
 void PresetParamWrapper::SelectForStateRestore()
 {
-    mSelection = Selection::State;
+    mFlagMask = ParamDescriptor::kSavedInState;
 }
 
 void PresetParamWrapper::SelectForPresetLoad()
 {
-    mSelection = Selection::Preset;
+    mFlagMask = ParamDescriptor::kSavedInPreset;
 }
 
 void PresetParamWrapper::SelectForPresetCapture()
 {
-    mSelection = Selection::Preset;
+    mFlagMask = ParamDescriptor::kSavedInPreset;
 }
 
 void PresetParamWrapper::SelectForChildCopy()
 {
-    mSelection = Selection::Preset;
+    mFlagMask = ParamDescriptor::kSavedInPreset;
 }
 
 void PresetParamWrapper::SelectForStorage()
 {
-    mSelection = Selection::Storage;
+    mFlagMask = ParamDescriptor::kSavedInPrefFile;
+}
+
+void PresetParamWrapper::SelectMidiAssignableParameters()
+{
+    mFlagMask = ParamDescriptor::kMidiAssignable;
+}
+
+void PresetParamWrapper::ClearSelection()
+{
+    mFlagMask = 0;
 }
 
 bool PresetParamWrapper::IsSelected(const ParamDescriptor& descriptor) const
 {
-    if (descriptor.mName.empty())
-        return false;
-    switch (mSelection)
-    {
-    case Selection::State:
-        return descriptor.mSavedInState != 0;
-    case Selection::Preset:
-        return descriptor.mSavedInPreset != 0;
-    case Selection::Storage:
-        return descriptor.mSavedInPrefFile != 0;
-    default:
-        return false;
-    }
+    return mFlagMask != 0 && !descriptor.mName.empty() && descriptor.HasAllFlags(mFlagMask);
 }
 
 std::string PresetParamWrapper::GetKey(uint32_t id) const
@@ -77,7 +75,7 @@ void PresetParamWrapper::PrepareSlotData(JuceVelkaroLib::PresetData& preset, int
     // Parameters outside the selection are not part of what is captured.
     auto& proxy = mController.GetDescriptorProxy();
     const uint32_t s = static_cast<uint32_t>(slot < 0 ? 0 : slot);
-    if (mSelection == Selection::None || !proxy.IsSlotMapped(s))
+    if (mFlagMask == 0 || !proxy.IsSlotMapped(s))
         return;
     const auto& tables = proxy.GetInstrumentParamDesc(s);
     for (const auto* list : {&tables.GetInternalDescriptors(), &tables.GetVstDescriptors()})
@@ -278,7 +276,7 @@ uint32_t PresetParamWrapper::GetParameterChildIndex(uint32_t)
 std::vector<uint32_t> PresetParamWrapper::GetParameterIds(int slot)
 {
     std::vector<uint32_t> ids;
-    if (mSelection == Selection::None)
+    if (mFlagMask == 0)
         return ids;
     auto& proxy = mController.GetDescriptorProxy();
     std::vector<uint32_t> slots;

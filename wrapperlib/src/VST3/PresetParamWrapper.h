@@ -24,14 +24,6 @@ class ParamDescriptor;
 class PresetParamWrapper : public JuceVelkaroLib::IPresetParamWrapper
 {
 public:
-    enum class Selection
-    {
-        None,
-        State,
-        Preset,
-        Storage,
-    };
-
     PresetParamWrapper(JuceVelkaroLib::IPresetManager& manager, BaseController& controller);
 
     void SelectForStateRestore() override;
@@ -39,6 +31,8 @@ public:
     void SelectForPresetCapture() override;
     void SelectForChildCopy() override;
     void SelectForStorage() override;
+    void SelectMidiAssignableParameters() override;
+    void ClearSelection() override;
 
     void PrepareSlotData(JuceVelkaroLib::PresetData& preset, int slot) override;
     void ConvertPresetValue(JuceVelkaroLib::PresetData& preset, uint32_t id) override;
@@ -53,7 +47,9 @@ public:
     std::string GetInstrumentVersion(int instrumentId) override;
     JuceVelkaroLib::IPresetManager& GetPresetManager() override { return mManager; }
 
-    Selection GetSelection() const { return mSelection; }
+    // The descriptor flags (ParamDescriptor::FlagBit) a parameter needs to
+    // take part; 0 selects nothing.
+    uint32_t GetFlagMask() const { return mFlagMask; }
 
     // A value parameter's stored position under its version's mapping,
     // brought to today's mapping; logged and kept when no entry applies.
@@ -68,7 +64,7 @@ private:
 
     JuceVelkaroLib::IPresetManager& mManager;
     BaseController& mController;
-    Selection mSelection = Selection::None;
+    uint32_t mFlagMask = 0;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -672,7 +672,28 @@ void Button::PaintImage(juce::Graphics& g, const juce::Image* image)
                 drawable->replaceColour(GetTextColour(), juce::Colour(0xFF000000u));
             }
     }
-    SmartComponent::Paint(g);
+    {
+        // A state image took its hover tint above: the component's own hover
+        // fill would lay it over the image a second time.
+        struct HoverFillOff
+        {
+            Button& mButton;
+            const juce::Colour mHover;
+            const bool mActive;
+            HoverFillOff(Button& button, bool active)
+                : mButton(button), mHover(button.GetHoverColour()), mActive(active)
+            {
+                if (mActive)
+                    mButton.SetHoverColour(juce::Colour(kButtonUnsetColour));
+            }
+            ~HoverFillOff()
+            {
+                if (mActive)
+                    mButton.SetHoverColour(mHover);
+            }
+        } hoverFillOff(*this, image != nullptr && IsHovered());
+        SmartComponent::Paint(g);
+    }
 
     if (!mHasIcon || mIconText.empty())
         return;

@@ -146,6 +146,14 @@ bool SoftKeyboard::IsPressed(int displayed) const
     return displayed >= 0 && displayed < mNbKeys && mPressed[static_cast<std::size_t>(displayed)];
 }
 
+const char* SoftKeyboard::GetKeyImage(int displayed) const
+{
+    const bool pressed = IsPressed(displayed);
+    if (IsBlackNote(mFirstNote + displayed))
+        return pressed ? "BlackPressed" : "BlackReleased";
+    return pressed ? "WhitePressed" : "WhiteReleased";
+}
+
 // ---------------------------------------------------------------- layout
 
 void SoftKeyboard::UpdateAfterChildrenLoading()
@@ -356,18 +364,12 @@ void SoftKeyboard::Paint(juce::Graphics& g)
     const int h = getHeight();
     const bool veiled = mFirstActiveNote > mFirstNote + mStartOffset;
     int veilRight = -1;
-    auto keyImage = [this](int i, bool black)
-    {
-        const bool pressed = mPressed[static_cast<std::size_t>(i)];
-        return GetImage(black ? (pressed ? "BlackPressed" : "BlackReleased")
-                              : (pressed ? "WhitePressed" : "WhiteReleased"));
-    };
     for (int i = 0; i < mNbKeys; ++i)
     {
         if (IsBlackNote(mFirstNote + i))
             continue;
         const auto& span = mSpans[static_cast<std::size_t>(i)];
-        const auto image = keyImage(i, false);
+        const auto image = GetImage(GetKeyImage(i));
         if (image != nullptr && image->isValid())
             g.drawImage(*image, juce::Rectangle<float>(static_cast<float>(span.first), 0.0f,
                                                        static_cast<float>(span.second - span.first),
@@ -388,7 +390,7 @@ void SoftKeyboard::Paint(juce::Graphics& g)
         if (!IsBlackNote(mFirstNote + i))
             continue;
         const auto& span = mSpans[static_cast<std::size_t>(i)];
-        const auto image = keyImage(i, true);
+        const auto image = GetImage(GetKeyImage(i));
         if (image != nullptr && image->isValid())
             g.drawImage(*image, juce::Rectangle<float>(static_cast<float>(span.first), 0.0f,
                                                        static_cast<float>(span.second - span.first),

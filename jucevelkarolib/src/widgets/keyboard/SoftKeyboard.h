@@ -65,6 +65,9 @@ public:
     int GetWhiteCount() const noexcept { return mWhiteCount; }
     int GetBlackHeight() const noexcept { return mBlackHeight; }
     bool IsPressed(int displayed) const;
+    // The name of the image displayed key i shows: pressed or released,
+    // white or black.
+    const char* GetKeyImage(int displayed) const;
 
 private:
     void WriteKey(int keyIndex, float value);

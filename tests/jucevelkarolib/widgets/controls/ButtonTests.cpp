@@ -208,6 +208,43 @@ TEST_F(ButtonTest, ImagePathNamesTheFourStateImages)
     EXPECT_TRUE(paths(*Component("b")).at("img-hover-on").ends_with("/gui/btn_On.png"));
 }
 
+TEST_F(ButtonTest, AHoveredStateImageIsTintedOnceAndAButtonWithoutOneTakesTheHoverFill)
+{
+    juce::Image swatch(juce::Image::ARGB, 8, 8, true);
+    swatch.clear(swatch.getBounds(), juce::Colour(0xFFFF0000));
+    juce::File file((mResources / "gui" / "red.png").string());
+    ToolkitTest::WriteFile(mResources / "gui" / "red.png", "");
+    file.deleteFile();
+    {
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(swatch, stream);
+    }
+    ASSERT_TRUE(
+        Build(R"(<button title="image" x="0" y="0" w="8" h="8" img-off="gui/red.png" hover-color="80FFFFFF"/>
+                         <button title="plain" x="0" y="20" w="8" h="8" bg-color="FFFF0000" hover-color="80FFFFFF"/>)"))
+        << mBuilder->GetLastError();
+    const auto hoveredPixel = [](Button& button)
+    {
+        button.SetForcedHover(true);
+        juce::Image picture(juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+        {
+            juce::Graphics g(picture);
+            button.Paint(g);
+        }
+        button.SetForcedHover(false);
+        return picture.getPixelAt(4, 4);
+    };
+    // Red under half white once: green and blue about half way up.
+    const juce::Colour image = hoveredPixel(*Widget<Button>("image"));
+    EXPECT_NEAR(image.getRed(), 255, 2);
+    EXPECT_NEAR(image.getGreen(), 128, 3) << "the hover tint is laid over the image once";
+    // Without a state image the hover colour fills the button as any
+    // component's does.
+    const juce::Colour plain = hoveredPixel(*Widget<Button>("plain"));
+    EXPECT_NEAR(plain.getGreen(), 255, 3);
+    EXPECT_NEAR(plain.getAlpha(), 128, 3);
+}
+
 TEST_F(ButtonTest, TransparentFillIsNotHitAndIconRotationIsInRadians)
 {
     ASSERT_TRUE(Build(R"(<button title="clear" x="0" y="0" w="40" h="20" bg-color="00000000"/>
