@@ -382,5 +382,72 @@ TEST_F(SliderGestureTest, TheDisplayMappingSlotSwitchesTheTextAtOnce)
     }
 }
 
+// A drag begun with a secondary modifier edits the secondary parameter and,
+// unless both are shown, shows it until the release; the host sees each
+// gesture closed whichever is let go first, the key or the button.
+TEST_F(SliderGestureTest, ASecondaryDragEditsAndShowsTheSecondaryParameter)
+{
+    const int shift = juce::ModifierKeys::shiftModifier;
+    const int left = juce::ModifierKeys::leftButtonModifier;
+    struct Case
+    {
+        const char* name;
+        std::string extra;
+        int downMods;
+        int upMods;
+        std::uint32_t edited;
+        int paintedDuring;
+        float moved; // 20 pixels at the step this drag uses
+    };
+    const Case cases[] = {
+        {"plain drag", "", 0, 0, 1, 1, 20 * 0.004f},
+        {"shift drag", "", shift, shift, 2, 2, 20 * 0.004f},
+        {"shift let go first", "", shift, 0, 2, 2, 20 * 0.004f},
+        {"both shown", "show-both-params='1'", shift, shift, 2, 1, 20 * 0.004f},
+        {"right button: plain sensitivity, not the fine one", "", juce::ModifierKeys::rightButtonModifier, 0,
+         2, 2, 20 * 0.004f},
+        {"ctrl: the slider's fine step", "", juce::ModifierKeys::ctrlModifier, 0, 2, 2, 20 * 0.00025f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetTree();
+        mTable.params[1].value = 0.5f;
+        mTable.params[2].value = 0.5f;
+        ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' unbounded-drag='0' "
+                                "type='double' " +
+                                c.extra + "><multiple_params param='2' title='secondary'/></softbar>");
+        ASSERT_NE(slider, nullptr);
+        slider->mouseDown(MouseAt(*slider, 10, 50, c.downMods | left));
+        slider->mouseDrag(MouseAt(*slider, 10, 30, c.downMods | left, 10, 50, true));
+        EXPECT_EQ(slider->GetPaintedParamId(), c.paintedDuring);
+        slider->mouseUp(MouseAt(*slider, 10, 30, c.upMods, 10, 50, true));
+        EXPECT_EQ(slider->GetPaintedParamId(), 1);
+        const std::uint32_t other = c.edited == 1 ? 2 : 1;
+        EXPECT_NEAR(mTable.params[c.edited].value, 0.5f + c.moved, 1e-5f);
+        EXPECT_FLOAT_EQ(mTable.params[other].value, 0.5f);
+        EXPECT_TRUE(mTable.Balanced());
+    }
+}
+
+// The secondary parameter joins the tooltip records unless hidden.
+TEST_F(SliderGestureTest, TheSecondaryParameterJoinsTheTooltipUnlessHidden)
+{
+    for (const bool hidden : {false, true})
+    {
+        ResetTree();
+        ISlider* slider =
+            Build(std::string("<softbar title='s' x='0' y='0' w='20' h='100' param='1' "
+                              "type='double' hide-secondary-tooltip='") +
+                  (hidden ? "1" : "0") + "'><multiple_params param='2' title='secondary'/></softbar>");
+        ASSERT_NE(slider, nullptr);
+        std::vector<Velkaro::JuceVelkaroLib::ParamTooltipEntry> records;
+        slider->CollectParamSnapshot(records);
+        const bool listed = std::any_of(records.begin(), records.end(),
+                                        [](const auto& record) { return record.paramId == 2; });
+        EXPECT_EQ(listed, !hidden) << hidden;
+    }
+}
+
 } // namespace
 } // namespace SliderTest
