@@ -124,6 +124,11 @@ public:
     // output gain).
     const float* GetLeftTargets() const noexcept { return mTargetL.data(); }
     const float* GetRightTargets() const noexcept { return mTargetR.data(); }
+    // A partial's phase, 16.16 fixed point over the sine table.
+    uint32_t GetPhase(uint32_t partial) const noexcept
+    {
+        return partial < kMaxPartials ? mPhase[partial] : 0u;
+    }
 
 protected:
     void SetSampleRateImpl(float rate) override;

@@ -427,5 +427,56 @@ TEST(HarmonicOscTest, RefusesBlocksLongerThanTheEngineBlock)
     EXPECT_FALSE(osc.Process(rig.Block()));
 }
 
+// A Shepard phase that wraps moves every phase of the window one partial:
+// down the series when it wraps from the top, up when it wraps back. Blocks
+// of no samples show the shift alone, without the phases' own advance.
+TEST(HarmonicOscTest, AShepardWrapShiftsTheWindowsPhasesByOnePartial)
+{
+    struct Case
+    {
+        const char* name;
+        float from;
+        float to;
+        int shift; // the partial each phase of the window is taken from, relative
+    };
+    const Case cases[] = {
+        {"wrap from the top", 0.9f, 0.1f, -1},
+        {"wrap back", 0.1f, 0.9f, +1},
+        {"no wrap", 0.3f, 0.6f, 0},
+    };
+    // Centre 4, window 3: partials 1 ... 5 glide.
+    constexpr uint32_t kLo = 1;
+    constexpr uint32_t kHi = 5;
+    for (const Case& c : cases)
+    {
+        Neutral n(8.0f);
+        n.osc.SetParameter(H::kSelEffect, 1.0f); // the effect is trunc(2 x value): Shepard at 1
+        n.osc.SetParameterPlain(H::kShepSelect, 4.0f);
+        n.osc.SetParameterPlain(H::kShepWindow, 3.0f);
+        n.osc.SetParameterPlain(H::kShepPhi, c.from);
+        n.Start();
+        // 3 blocks and 7 samples: no partial has come back to its start.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(n.osc.Process(n.rig.Block())) << c.name;
+        ProcessBlock& empty = n.rig.Block();
+        empty.mNumFrames = 7;
+        ASSERT_TRUE(n.osc.Process(empty)) << c.name;
+        empty.mNumFrames = 0;
+        ASSERT_TRUE(n.osc.Process(empty)) << c.name;
+        std::vector<uint32_t> before;
+        for (uint32_t k = 0; k < 12; ++k)
+            before.push_back(n.osc.GetPhase(k));
+        ASSERT_NE(before[kLo], before[kLo + 1]) << c.name << ": the phases must differ to show a shift";
+        n.osc.SetParameterPlain(H::kShepPhi, c.to);
+        ASSERT_TRUE(n.osc.Process(empty)) << c.name;
+        for (uint32_t k = 0; k < 12; ++k)
+        {
+            const bool inWindow = k >= kLo && k <= kHi;
+            const uint32_t from = inWindow ? static_cast<uint32_t>(static_cast<int>(k) + c.shift) : k;
+            EXPECT_EQ(n.osc.GetPhase(k), before[from]) << c.name << ", partial " << k;
+        }
+    }
+}
+
 } // namespace
 } // namespace Velkaro::dsp

@@ -434,6 +434,12 @@ TEST_F(FilterColumnTest, LoadingDropsVanishedSelectionsAndMakesEveryItemMatch)
     EXPECT_EQ(packs.GetSelection(), (std::set<std::string>{"Mine"}));
     EXPECT_EQ(packs.GetMatchingNames(),
               (std::set<std::string>(packs.GetItems().begin(), packs.GetItems().end())));
+    packs.SetHasAllEntry(false);
+    packs.SetSelectedItems({"Mine", "All", "Mine"}, false);
+    EXPECT_EQ(packs.GetSelection(), (std::set<std::string>{"All", "Mine"}))
+        << "without an \"All\" entry it is a name like any other";
+    packs.SetSelectedItems({}, false);
+    EXPECT_FALSE(packs.HasSelection()) << "no names: no selection";
     packs.SetHasAllEntry(true);
     packs.SetSelectedItems({"Mine", "All"}, false);
     EXPECT_FALSE(packs.HasSelection()) << "\"All\" empties the selection";

@@ -179,9 +179,9 @@ void VTopLevelComponent::ComponentResized(SmartComponent* component)
         CoverParent();
 }
 
-void VTopLevelComponent::OnTransparentPanelClicked(SmartComponent*)
+void VTopLevelComponent::OnTransparentPanelClicked(SmartComponent* panel)
 {
-    GetLogger().Log("gui", CLog::Info, "Click on transparent panel ", getName());
+    GetLogger().Log("gui", CLog::Info, "Click on transparent panel ", panel->getName());
     if ((mFlags & kCloseOnClick) != 0)
         Hide({});
 }

@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 #include "jucevelkarolib/src/widgets/controls/VWindow.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace
 {
@@ -50,6 +51,23 @@ protected:
             boost::any_cast<UI::SignalOf<UI::e_void_int>*>(entry.value)
                 ->connect([&log, signal](int v)
                           { log.push_back(std::string(signal) + " " + std::to_string(v)); });
+    }
+
+    void ResetTree()
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<UI::SmartComponent>("root");
+        mRoot->setBounds(0, 0, 600, 400);
+        mBuilder = std::make_unique<WidgetBuilder>(mRoot.get(), mTable);
+        mBuilder->SetFactoryRegistries(&mComponents, &mActions);
+    }
+
+    static juce::Component* CloseButtonOf(juce::Component& window)
+    {
+        for (auto* child : window.getChildren())
+            if (child->getName() == window.getName() + "_Close")
+                return child;
+        return nullptr;
     }
 
     std::string mError;
@@ -134,6 +152,104 @@ TEST_F(TopLevelComponentTest, EscapeClosesOnlyWithoutModifiers)
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_FALSE(popup->isVisible());
+}
+
+// A press beside a popup that stays open is only logged, under the panel's
+// name; the panel is still there, transparent, and a darkening colour counts
+// only for a popup that darkens.
+TEST_F(TopLevelComponentTest, APanelPressThatDoesNotCloseIsLoggedUnderThePanelsName)
+{
+    Velkaro::Testing::LogCapture log(mResources, "LogInRelease 1\ngui info\n");
+    VTopLevelComponent* popup =
+        BuildPopup(R"(<toplevel title="popup" darkening-color="FF102030" x="0" y="0" w="100" h="60"/>)");
+    ASSERT_NE(popup, nullptr) << mError;
+    popup->Show({});
+    UI::SmartComponent& panel = popup->GetTransparentPanel();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.GetBackgroundColour(), juce::Colour(0x00FFFFFFu));
+    panel.mouseDown(MouseAt(panel, 5, 5));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(log.Contains("gui", "info", "Click on transparent panel popup_TransparentPanel"))
+        << log.GetLines().size();
+}
+
+TEST_F(TopLevelComponentTest, HidingEmitsItsSignalsAndTheSwitchOnlyOnAChange)
+{
+    VTopLevelComponent* popup = BuildPopup(R"(<toplevel title="popup" x="0" y="0" w="100" h="60"/>)");
+    ASSERT_NE(popup, nullptr) << mError;
+    popup->Show({});
+    std::vector<std::string> log;
+    Record(*popup, "IsNotVisible", log);
+    Record(*popup, "VisibilityChanged", log);
+    Record(*popup, "SwitchToNotVisible", log);
+    popup->Hide({});
+    popup->Hide({});
+    EXPECT_EQ(log, (std::vector<std::string>{"IsNotVisible", "VisibilityChanged 0", "SwitchToNotVisible",
+                                             "IsNotVisible", "VisibilityChanged 0"}));
+}
+
+// The close button's size and place, the title bar's share of the height
+// through resizes, and the slot that shows or hides the button.
+TEST_F(TopLevelComponentTest, AWindowSizesItsCloseButtonAndTitleBar)
+{
+    struct Case
+    {
+        const char* label;
+        std::string attributes;
+        int button;
+    };
+    const Case cases[] = {
+        {"automatic, low title", R"(title-height="26")", 40},
+        {"automatic, tall title", R"(title-height="60")", 50},
+        {"zero is automatic", R"(title-height="60" close-button-size="0")", 50},
+        {"given size", R"(title-height="30" close-button-size="20")", 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        auto* window = dynamic_cast<VWindow*>(BuildPopup(
+            R"(<window title="popup" window-title="T" x="0" y="0" w="300" h="300" )" + c.attributes + "/>"));
+        ASSERT_NE(window, nullptr) << mError;
+        auto* button = CloseButtonOf(*window);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getWidth(), c.button);
+        EXPECT_EQ(button->getHeight(), c.button);
+    }
+
+    ResetTree();
+    auto* window = dynamic_cast<VWindow*>(
+        BuildPopup(R"(<window title="popup" window-title="T" title-height="30" title-bg-color="FFFF0000" )"
+                   R"(title-separator-color="00000000" x="0" y="0" w="200" h="300"/>)"));
+    ASSERT_NE(window, nullptr) << mError;
+    auto* button = CloseButtonOf(*window);
+    ASSERT_NE(button, nullptr);
+    const auto barRows = [&]
+    {
+        const juce::Image image = window->createComponentSnapshot(window->getLocalBounds(), false);
+        int rows = 0;
+        while (rows < image.getHeight() && image.getPixelAt(2, rows) == juce::Colour(0xFFFF0000u))
+            ++rows;
+        return rows;
+    };
+    EXPECT_EQ(barRows(), 30);
+    window->setSize(200, 600);
+    EXPECT_EQ(barRows(), 60);
+
+    UI::SignalSlotEntry slot;
+    ASSERT_TRUE(window->GetSlot("CloseOrOpenCloseButton", slot));
+    const auto set = boost::any_cast<UI::SlotFunctionOf<UI::e_void_int>>(slot.value);
+    set(1);
+    EXPECT_FALSE(button->isVisible());
+    set(0);
+    EXPECT_TRUE(button->isVisible());
+}
+
+TEST_F(TopLevelComponentTest, AWindowWithoutATitleIsRefused)
+{
+    EXPECT_EQ(BuildPopup(R"(<window title="popup" x="0" y="0" w="100" h="60"/>)"), nullptr);
+    EXPECT_NE(mError.find("window: Attribute (window-title) required not defined"), std::string::npos)
+        << mError;
 }
 
 } // namespace

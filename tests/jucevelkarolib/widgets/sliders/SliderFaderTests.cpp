@@ -170,5 +170,76 @@ TEST_F(SliderFaderTest, TheColourSlotReadsLeadingHexDigitsAndKeepsTheColourOther
     }
 }
 
+// A styled fader that names no release position takes one by its reset; an
+// unstyled one, or one that names it, keeps what the slider read.
+TEST_F(SliderFaderTest, AStyledFaderChoosesWhereThePointerReappears)
+{
+    using Attr = Velkaro::JuceVelkaroLib::ISliderAttribute;
+    ToolkitTest::Xml styles(
+        "<styles><s title='plain' w='20'/><s title='named' drag-release-pos='click'/></styles>");
+    struct Case
+    {
+        const char* label;
+        std::string extra;
+        Attr::DragReleasePos expected;
+    };
+    const Case cases[] = {
+        {"style, no reset", "predefined-style='plain'", Attr::Value},
+        {"style, with a reset", "predefined-style='plain' automatic-reset-ms='100'", Attr::Middle},
+        {"no style", "", Attr::Click},
+        {"named on the element", "predefined-style='plain' drag-release-pos='click'", Attr::Click},
+        {"named on the style", "predefined-style='named'", Attr::Click},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        auto& table = mBuilder->GetShared().mStyles;
+        table.Insert("plain", *styles.Root()->first_node());
+        table.Insert("named", *styles.Root()->first_node()->next_sibling());
+        ISlider* slider = Fader("fader-size='10' " + c.extra);
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->mDragReleasePos, c.expected);
+    }
+}
+
+// A vertical fader on a discrete parameter crosses its range over twice its
+// height unless fine-tuned; other faders keep the slider's own step.
+TEST_F(SliderFaderTest, ADiscreteVerticalFaderStepsOverTwiceItsHeight)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> items;
+        std::string extra;
+        int mods;
+        bool override;
+    };
+    const Case cases[] = {
+        {"discrete vertical", {"a", "b", "c"}, "", 0, true},
+        {"fine-tuned with ctrl", {"a", "b", "c"}, "", juce::ModifierKeys::ctrlModifier, false},
+        {"fine-tuned with the right button",
+         {"a", "b", "c"},
+         "",
+         juce::ModifierKeys::rightButtonModifier,
+         false},
+        {"continuous", {}, "", 0, false},
+        {"horizontal", {"a", "b", "c"}, "horizontal='1'", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ResetTree();
+        mTable.params[1].items = c.items;
+        ISlider* slider = Fader("fader-size='10' " + c.extra);
+        ASSERT_NE(slider, nullptr);
+        const float step = slider->GetDragStepOverride(MouseAt(*slider, 10, 50, c.mods), 1);
+        if (c.override)
+            EXPECT_FLOAT_EQ(step, 0.5f / 100.0f);
+        else
+            EXPECT_FLOAT_EQ(step, ISlider::kNoOverride);
+    }
+}
+
 } // namespace
 } // namespace SliderTest

@@ -315,5 +315,139 @@ TEST_F(SliderGestureTest, ModifiedDoubleClicksActOnTheSecondaryParameterAndTheWh
     EXPECT_FALSE(mTable.log.empty());
 }
 
+// The shown text: exact-value texts first, then item names or the value text
+// with the unit, or the bare normalised value with display-mapping off.
+TEST_F(SliderGestureTest, TheShownTextFollowsExactTextsItemsUnitsAndPrecision)
+{
+    struct Case
+    {
+        const char* name;
+        std::string attributes;
+        std::vector<std::string> items;
+        std::string unit;
+        float value;
+        std::string expected; // "#" stands for the slider's own value text
+    };
+    const std::string onOff = "text-for-value='0;Off' text-for-value='1;On' display-unit='1'";
+    const Case cases[] = {
+        {"printed normalised value", "display-mapping='0'", {}, "dB", 0.25f, "0.250"},
+        {"printed with one decimal", "display-mapping='0' precision-displayed='1'", {}, "", 0.26f, "0.3"},
+        {"exact text, no unit", onOff, {}, "dB", 0.0f, "Off"},
+        {"other end", onOff, {}, "dB", 1.0f, "On"},
+        {"between: value text and unit", onOff, {}, "dB", 0.5f, "# dB"},
+        {"reverse swaps the ends", onOff + " reverse='1'", {}, "dB", 0.0f, "On"},
+        {"text may hold ';'", "text-for-value='0.5;a;b'", {}, "", 0.5f, "a;b"},
+        {"a later equal key wins", "text-for-value='0.5;x' text-for-value='1/2;y'", {}, "", 0.5f, "y"},
+        {"item name and unit", "display-unit='1'", {"lo", "mid", "hi"}, "dB", 0.5f, "mid dB"},
+        {"item name, empty unit", "display-unit='1'", {"lo", "mid", "hi"}, "", 0.5f, "mid"},
+        {"unit off", "", {"lo", "mid", "hi"}, "dB", 0.5f, "mid"},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        mTable.params[1].items = c.items;
+        mTable.params[1].unit = c.unit;
+        mTable.params[1].mapping.mMin = 0.0f;
+        mTable.params[1].mapping.mMax = 10.0f;
+        mTable.params[1].value = c.value;
+        auto* slider = dynamic_cast<Velkaro::JuceVelkaroLib::TextSlider*>(
+            Build("<textslider title='s' x='0' y='0' w='60' h='20' param='1' " + c.attributes + "/>"));
+        ASSERT_NE(slider, nullptr) << c.name;
+        slider->OnParamValueChanged(1);
+        std::string expected = c.expected;
+        if (const auto hash = expected.find('#'); hash != std::string::npos)
+            expected.replace(hash, 1, slider->GetValueText(1));
+        EXPECT_EQ(std::string(slider->GetText()), expected) << c.name;
+        TearDown();
+    }
+    SetUp();
+}
+
+// The "DisplayMapping" slot switches between the mapped and the printed text.
+TEST_F(SliderGestureTest, TheDisplayMappingSlotSwitchesTheTextAtOnce)
+{
+    mTable.params[1].items = {"lo", "mid", "hi"};
+    mTable.params[1].value = 0.5f;
+    auto* slider = dynamic_cast<Velkaro::JuceVelkaroLib::TextSlider*>(
+        Build("<textslider title='s' x='0' y='0' w='60' h='20' param='1'/>"));
+    ASSERT_NE(slider, nullptr);
+    Velkaro::JuceVelkaroLib::DeclarativeUI::SignalSlotEntry slot;
+    ASSERT_TRUE(slider->GetSlot("DisplayMapping", slot));
+    const auto call = boost::any_cast<std::function<void(int)>>(slot.value);
+    for (const auto& [value, expected] :
+         std::vector<std::pair<int, std::string>>{{0, "0.500"}, {3, "mid"}, {-1, "0.500"}, {1, "mid"}})
+    {
+        call(value);
+        EXPECT_EQ(std::string(slider->GetText()), expected) << value;
+    }
+}
+
+// A drag begun with a secondary modifier edits the secondary parameter and,
+// unless both are shown, shows it until the release; the host sees each
+// gesture closed whichever is let go first, the key or the button.
+TEST_F(SliderGestureTest, ASecondaryDragEditsAndShowsTheSecondaryParameter)
+{
+    const int shift = juce::ModifierKeys::shiftModifier;
+    const int left = juce::ModifierKeys::leftButtonModifier;
+    struct Case
+    {
+        const char* name;
+        std::string extra;
+        int downMods;
+        int upMods;
+        std::uint32_t edited;
+        int paintedDuring;
+        float moved; // 20 pixels at the step this drag uses
+    };
+    const Case cases[] = {
+        {"plain drag", "", 0, 0, 1, 1, 20 * 0.004f},
+        {"shift drag", "", shift, shift, 2, 2, 20 * 0.004f},
+        {"shift let go first", "", shift, 0, 2, 2, 20 * 0.004f},
+        {"both shown", "show-both-params='1'", shift, shift, 2, 1, 20 * 0.004f},
+        {"right button: plain sensitivity, not the fine one", "", juce::ModifierKeys::rightButtonModifier, 0,
+         2, 2, 20 * 0.004f},
+        {"ctrl: the slider's fine step", "", juce::ModifierKeys::ctrlModifier, 0, 2, 2, 20 * 0.00025f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetTree();
+        mTable.params[1].value = 0.5f;
+        mTable.params[2].value = 0.5f;
+        ISlider* slider = Build("<softbar title='s' x='0' y='0' w='20' h='100' param='1' unbounded-drag='0' "
+                                "type='double' " +
+                                c.extra + "><multiple_params param='2' title='secondary'/></softbar>");
+        ASSERT_NE(slider, nullptr);
+        slider->mouseDown(MouseAt(*slider, 10, 50, c.downMods | left));
+        slider->mouseDrag(MouseAt(*slider, 10, 30, c.downMods | left, 10, 50, true));
+        EXPECT_EQ(slider->GetPaintedParamId(), c.paintedDuring);
+        slider->mouseUp(MouseAt(*slider, 10, 30, c.upMods, 10, 50, true));
+        EXPECT_EQ(slider->GetPaintedParamId(), 1);
+        const std::uint32_t other = c.edited == 1 ? 2 : 1;
+        EXPECT_NEAR(mTable.params[c.edited].value, 0.5f + c.moved, 1e-5f);
+        EXPECT_FLOAT_EQ(mTable.params[other].value, 0.5f);
+        EXPECT_TRUE(mTable.Balanced());
+    }
+}
+
+// The secondary parameter joins the tooltip records unless hidden.
+TEST_F(SliderGestureTest, TheSecondaryParameterJoinsTheTooltipUnlessHidden)
+{
+    for (const bool hidden : {false, true})
+    {
+        ResetTree();
+        ISlider* slider =
+            Build(std::string("<softbar title='s' x='0' y='0' w='20' h='100' param='1' "
+                              "type='double' hide-secondary-tooltip='") +
+                  (hidden ? "1" : "0") + "'><multiple_params param='2' title='secondary'/></softbar>");
+        ASSERT_NE(slider, nullptr);
+        std::vector<Velkaro::JuceVelkaroLib::ParamTooltipEntry> records;
+        slider->CollectParamSnapshot(records);
+        const bool listed = std::any_of(records.begin(), records.end(),
+                                        [](const auto& record) { return record.paramId == 2; });
+        EXPECT_EQ(listed, !hidden) << hidden;
+    }
+}
+
 } // namespace
 } // namespace SliderTest

@@ -539,6 +539,12 @@ TEST_F(SliderTest, DoubleSliderEditsTheSecondWithShiftAndResetsBoth)
     slider->mouseDoubleClick(MouseAt(*slider, 20, 20, kLeft, 2));
     EXPECT_FLOAT_EQ(Value(10), 0.5f);
     EXPECT_FLOAT_EQ(Value(11), 0.25f);
+    // Control edits the second too, and there the slider's own rules apply:
+    // with follow-mouse the drag follows the pointer over the height.
+    DragY(*slider, 300, 275, kCtrlLeft);
+    EXPECT_NEAR(Value(11), 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(Value(10), 0.5f);
+    EXPECT_EQ(slider->GetCurrentParamIndex(), 0);
     ExpectBalancedGestures(mTable.log);
 }
 
