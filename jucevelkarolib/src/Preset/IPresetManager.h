@@ -240,6 +240,13 @@ public:
     {
         return true;
     }
+    // Re-applies the mapping file's default of one macro (oneMacro set) in
+    // one slot of the running instance; without oneMacro the slot being
+    // shown is reloaded as it stands.
+    virtual bool ReloadMacrosOfSlot(uint32_t /*slot*/, uint32_t /*macroIndex*/, bool /*oneMacro*/)
+    {
+        return true;
+    }
     virtual bool ApplyPresetDataAsState(const PresetData& /*preset*/) { return true; }
     virtual bool IsReservedParameterOn(int /*index*/) const { return false; }
     virtual std::string GetParameterNameFromDisplayName(const std::string& displayName) const

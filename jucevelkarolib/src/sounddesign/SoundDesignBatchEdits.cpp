@@ -532,7 +532,7 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
                 }
                 else
                     for (uint32_t slot = 0; slot <= 2; ++slot)
-                        mPresetManager.ReloadMacroMapping(slot, false, false);
+                        mPresetManager.ReloadMacrosOfSlot(slot, macro, oneMacro);
                 PresetData rebuilt = InstancePresetData(mPresetManager);
                 if (twoPart && !oneMacro)
                 {

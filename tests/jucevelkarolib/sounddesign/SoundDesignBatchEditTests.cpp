@@ -402,6 +402,21 @@ TEST_F(SoundDesignBatchEdits, ResetMacrosRemovesTheMacrosAndKeepsTheRest)
     EXPECT_FLOAT_EQ(all.mParameterValues.at("Volume"), 0.5f);
 }
 
+TEST_F(SoundDesignBatchEdits, ResettingOneMacroReloadsThatMacroInEverySlotOfTheInstance)
+{
+    MakeTree({Recipe("Pad", {{"Volume", 0.5f}, {"__Macro2", 0.4f}})});
+    std::map<std::string, float> bank{{"Volume", 0.5f}};
+    mManager.UseInstance(bank);
+    Controller controller(mManager, nullptr);
+    controller.SetPack("P");
+    controller.ResetMacros(1, true); // "2"
+    EXPECT_EQ(controller.GetStatusMessage(), "Reset Macros Done");
+    using Reload = SoundDesignManager::MacroReload;
+    EXPECT_EQ(mManager.mMacroReloads, (std::vector<Reload>{{0, 1, true}, {1, 1, true}, {2, 1, true}}));
+    // Saved back as a preset of this instrument.
+    EXPECT_EQ(ReadBack(Recipe("Pad")).mId.mInstrumentId, kInstrument);
+}
+
 // --- automatic fixes --------------------------------------------------------------------
 
 class SoundDesignFixes : public SoundDesignBatchEdits

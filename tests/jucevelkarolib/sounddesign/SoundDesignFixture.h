@@ -22,6 +22,7 @@
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerModeController.h"
+#include "tests/jucevelkarolib/Preset/BankParamWrapper.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
@@ -73,6 +74,28 @@ public:
         mInstrumentChecks.emplace_back(preset.mId.mName, index);
     }
     bool IsSoundDesignMode() const override { return mSoundDesignMode; }
+    // An instance whose parameters are bank: the edits that go through the
+    // running instance reach it.
+    void UseInstance(std::map<std::string, float>& bank)
+    {
+        mPresetParamWrapper = std::make_unique<PresetTestSupport::BankWrapper>(bank, *this);
+    }
+    bool ReloadMacrosOfSlot(uint32_t slot, uint32_t macroIndex, bool oneMacro) override
+    {
+        mMacroReloads.push_back({slot, macroIndex, oneMacro});
+        return true;
+    }
+    struct MacroReload
+    {
+        uint32_t mSlot;
+        uint32_t mMacro;
+        bool mOneMacro;
+        bool operator==(const MacroReload& other) const
+        {
+            return mSlot == other.mSlot && mMacro == other.mMacro && mOneMacro == other.mOneMacro;
+        }
+    };
+    std::vector<MacroReload> mMacroReloads;
     std::map<std::string, std::string> mPreferences;
     std::vector<std::pair<std::string, int32_t>> mInstrumentChecks;
     bool mSoundDesignMode = false;

@@ -415,6 +415,9 @@ TEST_F(MacroAssignTest, SwitchTargetsKeepTheirStatesWhereTheyCan)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        // Lines whose amount takes nothing away from their switches' states.
+        Set("Macro1 Amount1", 0.0f);
+        Set("Macro1 Amount2", 0.0f);
         Set("SwitchA", 1.0f);
         Set("SwitchB", 0.0f);
         StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("SwitchA")));
@@ -635,6 +638,110 @@ TEST_F(MacroAssignTest, ReloadingTheSlotKeepsTheAssignedLines)
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->mMappingParams.size(), static_cast<std::size_t>(kAssignLineCount));
     EXPECT_EQ(Mapping().GetSlotState(0).mMacroIds.size(), static_cast<std::size_t>(kAssignMacroCount));
+}
+
+// The first macro has defaults of its own in the mapping file.
+class MacroDefaultsTest : public MacroAssignTest
+{
+protected:
+    std::string MappingFile() const override
+    {
+        return R"(<rootnode><param name="__Mapped__" dest_slot="current" default_mapping="0">
+                 <dest name="Cutoff"/></param>
+                 <defaultmappingmacro name="Defaults"><macro name="Bright">
+                   <dest name="Drive" min="0.5" max="0.9" env_ymin="0.1" env_ymax="0.8"/>
+                   <dest name="Reso" min="0.1" max="0.2">
+                     <condition if="SwitchA" discrete_value="1" param="Cutoff" min="0.6" max="0.7"/></dest>
+                   <dest name="Reso" min="0.8" max="0.2"/>
+                 </macro></defaultmappingmacro></rootnode>)";
+    }
+};
+
+TEST_F(MacroDefaultsTest, AMacroDefaultStartsItsDestinationsFromTheirValues)
+{
+    Set("SwitchA", 1.0f);
+    Mapping().LoadCurrentSlot(Velkaro::WrapperLib::InternalOrigin, false, true, 0, false);
+    EXPECT_EQ(StoredTarget("Macro1_Mapped1"), static_cast<int32_t>(IdOf("Drive")));
+    // The chosen variant gives the target and its range formulas.
+    EXPECT_EQ(StoredTarget("Macro1_Mapped2"), static_cast<int32_t>(IdOf("Cutoff")));
+    EXPECT_EQ(StoredTarget("Macro1_Mapped3"), static_cast<int32_t>(IdOf("Reso")));
+    const std::pair<const char*, float> expected[] = {
+        {"Macro1 Total1", 0.8f},
+        {"Macro1 Min1", 0.5f},
+        {"Macro1 Max1", 0.9f},
+        {"Macro1 Points1", 1.0f / kAssignEnvelopePoints},
+        {"Macro1 X0_1", 0.0f},
+        {"Macro1 Y0_1", 0.1f},
+        {"Macro1 X1_1", 1.0f},
+        {"Macro1 Y1_1", 0.8f},
+        // Cutoff 0.3 below the variant's 0.6 .. 0.7 widens it downwards.
+        {"Macro1 Total2", 0.3f},
+        {"Macro1 Min2", 0.3f},
+        {"Macro1 Max2", 0.7f},
+        // A reversed range holds the value the other way round.
+        {"Macro1 Total3", 0.5f},
+        {"Macro1 Min3", 0.8f},
+        {"Macro1 Max3", 0.2f},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_NEAR(ValueOf(name), value, 1e-6f) << name;
+    // The targets keep their values.
+    EXPECT_NEAR(ValueOf("Drive"), 0.8f, 1e-5f);
+    EXPECT_NEAR(ValueOf("Cutoff"), 0.3f, 1e-5f);
+    EXPECT_NEAR(ValueOf("Reso"), 0.5f, 1e-5f);
+}
+
+TEST_F(MacroDefaultsTest, AMacroDefaultTakesItsTargetFromAnotherMacro)
+{
+    Velkaro::Testing::TempRoot logRoot;
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\nmacro error\n");
+    Mapping().SetMappedParameterModel(IdOf("Macro2"), static_cast<int32_t>(IdOf("Drive")), 0);
+    ASSERT_EQ(StoredTarget("Macro2_Mapped1"), static_cast<int32_t>(IdOf("Drive")));
+    // Only the first macro's defaults.
+    Mapping().LoadCurrentSlot(Velkaro::WrapperLib::InternalOrigin, false, false, 0, false, 0);
+    EXPECT_EQ(StoredTarget("Macro1_Mapped1"), static_cast<int32_t>(IdOf("Drive")));
+    EXPECT_EQ(StoredTarget("Macro2_Mapped1"), -1);
+    EXPECT_TRUE(
+        log.Contains("macro", "error",
+                     "Safety handling of parameters shared between multiple macros - should never happen"));
+    EXPECT_EQ(Mapping().GetCurrentSlot(), 0u);
+}
+
+TEST_F(MacroAssignTest, ARestoredStockAmountIsTakenFromTheRange)
+{
+    StoreTarget("Macro1_Mapped1", static_cast<int32_t>(IdOf("Drive")));
+    StoreTarget("Macro1_Mapped2", static_cast<int32_t>(IdOf("Reso")));
+    const struct
+    {
+        const char* amount;
+        float value;
+        const char* min;
+        float minimum;
+        const char* max;
+        float maximum;
+        float expected;
+    } cases[] = {
+        {"Macro1 Amount1", 0.5f, "Macro1 Min1", 0.2f, "Macro1 Max1", 0.7f, 0.75f},
+        {"Macro1 Amount2", 0.6f, "Macro1 Min2", 0.2f, "Macro1 Max2", 0.7f, 0.6f},
+    };
+    // As a restored state brings them: each value on its own.
+    const auto store = [this](const char* name, float value)
+    { mPlugin->GetParamInterface(IdOf(name)).StoreValue(ParamValue(value)); };
+    for (const auto& c : cases)
+    {
+        store(c.min, c.minimum);
+        store(c.max, c.maximum);
+        store(c.amount, c.value);
+    }
+    // The free third line is set back to the identity at full amount.
+    store("Macro1 Amount3", 0.3f);
+    store("Macro1 Max3", 0.4f);
+    Mapping().LoadCurrentSlot(Velkaro::WrapperLib::PresetLoadOrigin, false, false, 0, false);
+    for (const auto& c : cases)
+        EXPECT_NEAR(ValueOf(c.amount), c.expected, 1e-6f) << c.amount;
+    EXPECT_FLOAT_EQ(ValueOf("Macro1 Amount3"), 1.0f);
+    EXPECT_FLOAT_EQ(ValueOf("Macro1 Max3"), 1.0f);
+    EXPECT_FLOAT_EQ(ValueOf("Macro1 Max2"), 0.7f);
 }
 
 class MacroAssignPartTest : public MacroAssignTest
@@ -866,6 +973,36 @@ TEST_F(MacroAssignTest, TheMappablesResolvingToATargetComeOncePerLine)
     EXPECT_EQ(Mapping().GetMappablesResolvingTo(IdOf("Drive")), (std::vector<uint32_t>{IdOf("Macro2")}));
     EXPECT_TRUE(Mapping().GetMappablesResolvingTo(IdOf("Reso")).empty());
     EXPECT_TRUE(Mapping().GetMappablesResolvingTo(3u * 1000000u).empty());
+}
+
+TEST_F(MacroAssignTest, ALinesBaseOrTotalValueGoesToThatLinesTarget)
+{
+    StoreTarget("Macro2_Mapped2", static_cast<int32_t>(IdOf("Drive")));
+    uint32_t target = 0;
+    EXPECT_TRUE(Mapping().ResolveMappingByName("Macro2", target, 1));
+    EXPECT_EQ(target, IdOf("Drive"));
+    EXPECT_FALSE(Mapping().ResolveMappingByName("Macro2", target, 0)); // a free line
+    EXPECT_FALSE(Mapping().ResolveMappingByName("Nothing", target, 1));
+
+    const float reso = ValueOf("Reso");
+    Set("Macro2 Base2", 0.25f);
+    EXPECT_FLOAT_EQ(ValueOf("Drive"), 0.25f);
+    Set("Macro2 Total2", 0.75f);
+    EXPECT_FLOAT_EQ(ValueOf("Drive"), 0.75f);
+    // A free line moves nothing.
+    Set("Macro2 Base1", 0.1f);
+    EXPECT_FLOAT_EQ(ValueOf("Reso"), reso);
+}
+
+TEST(ParamMappingMgrIds, ASlotBeyondTheThreeIsToldWithTheIdSchemesLine)
+{
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\ninternal error\n");
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    uint32_t number = 0;
+    EXPECT_FALSE(manager.GetMacroNumber(3000001u, number));
+    EXPECT_TRUE(log.Contains("internal", "error",
+                             "ParameterDescriptors.cpp:556 [ GetSlotIdFromParamId ] out of range slot id "));
 }
 
 TEST_F(MacroAssignTest, AMacroIsMappedOnceOneOfItsRowsHasATarget)

@@ -351,6 +351,50 @@ int32_t MacroRowsInstrument(const std::vector<std::pair<std::string, int>>& inte
     return static_cast<int32_t>(at);
 }
 
+TEST(ParamMappingMgr, APartsOldMacroTargetsMoveToItsCurrentMacros)
+{
+    auto* array = CSingleton<Velkaro::WrapperLib::InstrumentParamDescArray>::GetInstance();
+    const std::size_t at = std::max<std::size_t>(array->GetCount(), 1);
+    array->Resize(at + 1);
+    for (const char* name : {"Volume", "Pan", "__Macro1", "__Macro2", "__Macro3", "__Macro4"})
+    {
+        Velkaro::WrapperLib::ParamDescriptor d;
+        d.mName = name;
+        array->GetAt(at).AddVstDescriptor(d, false);
+    }
+    Velkaro::WrapperLib::InstrumentParamDescProxy proxy;
+    ASSERT_TRUE(proxy.SetInstrumentIndexForSlot(1, static_cast<int32_t>(at)));
+    ASSERT_TRUE(proxy.SetInstrumentIndexForSlot(2, static_cast<int32_t>(at)));
+    const ParamMappingMgr manager(nullptr, nullptr, &proxy);
+    const struct
+    {
+        int32_t stored;
+        bool slot1;
+        bool slot2;
+        int32_t expected;
+    } cases[] = {
+        {1000000 + 1181, true, false, 1000000 + 3},
+        {1000000 + 1180, true, false, 1000000 + 2},
+        {1000000 + 1183, true, false, 1000000 + 5},
+        {1000000 + 1184, true, false, 1000000 + 1184},
+        {1000000 + 1179, true, false, 1000000 + 1179},
+        {1000000 + 1181, false, true, 1000000 + 1181},
+        {2000000 + 1182, false, true, 2000000 + 4},
+        {2000000 + 1182, true, false, 2000000 + 1182},
+        {1181, true, true, 1181},
+        {static_cast<int32_t>(0x80000000u + 1000000u + 1181u), true, true,
+         static_cast<int32_t>(0x80000000u + 1000000u + 1181u)},
+        {-1, true, true, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(manager.RemapOldMacroTarget(c.stored, c.slot1, c.slot2), c.expected)
+            << c.stored << " " << c.slot1 << c.slot2;
+    // Without "__Macro1" in the part the target stays.
+    Velkaro::WrapperLib::InstrumentParamDescProxy bare;
+    const ParamMappingMgr without(nullptr, nullptr, &bare);
+    EXPECT_EQ(without.RemapOldMacroTarget(1000000 + 1181, true, true), 1000000 + 1181);
+}
+
 TEST(ParamMappingMgr, SlotRowsPairAmountsWithEnvelopes)
 {
     Velkaro::Testing::TempRoot root;
@@ -619,6 +663,26 @@ TEST(ParamMappingMgr, AFailedLoadKeepsWhatWasLoadedBefore)
     EXPECT_EQ(manager.GetCurrentInstrumentId(), 1u);
 }
 
+TEST(ParamMappingMgr, AnInstrumentsDefaultMacrosEndBeforeOneThatDoesNotRead)
+{
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+    const auto folder = root.GetPath() / Velkaro::JuceVelkaroLib::GetInstrumentRowName(10) / "resources";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "mapping.pref.xml") << R"(<rootnode><defaultmappingmacro>
+        <macro name="First"><dest name="A"/></macro><macro name="Empty"/>
+        <macro name="After"><dest name="B"/></macro></defaultmappingmacro></rootnode>)";
+    std::ofstream(root.GetPath() / "mapping.pref.xml")
+        << R"(<rootnode><param name="L" dest_slot="0"><dest name="A"/></param></rootnode>)";
+    ParamMappingMgr manager(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(manager.LoadConfig(nullptr, 1, root.GetPath().string()));
+    const auto& defaults = manager.GetMacroDefaults(10);
+    ASSERT_EQ(defaults.size(), 1u);
+    EXPECT_EQ(defaults[0].mName, "First");
+    EXPECT_TRUE(Logged(log, "[XML] Mapping : instrument " +
+                                Velkaro::JuceVelkaroLib::GetInstrumentRowName(10) + " not found."));
+}
+
 TEST(ParamMappingMgr, InstrumentIdsBeyondTheTableReadAsInstrumentZero)
 {
     const std::pair<int64_t, uint32_t> cases[] = {{-1, 0},  {0, 0},  {1, 1},   {53, 53},
@@ -721,7 +785,14 @@ TEST(MappingDestinationLists, ConditionsKeepTheirFirstTestAndDropWhatGivesNone)
              EXPECT_EQ(c.mValue, -1.0f);
              EXPECT_FALSE(c.mSampleActive);
          }},
-        {"NoTestOnANamedParameterGivesNone", R"(<dest name="D" if="Mode" param="P1"/>)", 0},
+        {"NoTestOnANamedParameterAlwaysHolds", R"(<dest name="D" if="Mode" param="P1"/>)", 1,
+         [](const MappingCondition& c)
+         {
+             EXPECT_EQ(c.mIfParam, "Mode");
+             EXPECT_EQ(c.mValue, -1.0f);
+             EXPECT_EQ(c.mDiscreteValue, -1.0f);
+             EXPECT_FALSE(c.mSampleActive);
+         }},
         {"NoParamGivesNone", R"(<dest name="D"><condition if="1"/></dest>)", 0},
         {"DiscreteValueBeforeValue",
          R"(<dest name="D"><condition if="M" value="0.5" discrete_value="2" param="P"/></dest>)", 1,
@@ -806,11 +877,14 @@ TEST(MappingDestinationLists, LoopsReplaceTheSecondIndexFirst)
             params.push_back(condition.mParam);
         EXPECT_EQ(params, c.mExpected) << c.mFor << " " << c.mAttribute;
     }
-    EXPECT_NE(LoadFailure(R"(<rootnode><param name="P" dest_slot="0"><dest name="D"><for from="1">
-                  <condition if="1" param="P"/></for></dest></param></rootnode>)")
-                  .find("[XML] Mapping : For Node bad formed (from and to are mandatory)"),
-              std::string::npos)
-        << "a loop of a destination needs both bounds";
+    // A loop without both bounds is told and skipped; the rest is read.
+    Velkaro::Testing::TempRoot logRoot;
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\nparameters debug\n");
+    const auto entry = OneDestination(R"(<dest name="D"><for from="1"><condition if="1" param="Lost"/></for>
+        <for from="2" to="2"><condition if="1" param="Kept_IDX"/></for></dest>)");
+    ASSERT_EQ(entry.mConditions.size(), 1u);
+    EXPECT_EQ(entry.mConditions[0].mParam, "Kept_2");
+    EXPECT_TRUE(Logged(log, "[XML] Mapping : For Node bad formed (from and to are mandatory)"));
 }
 
 TEST(MappingDestinationLists, EnvelopeStepsEndAtTheFirstGap)

@@ -189,7 +189,10 @@ TEST(InstrumentParamDescProxy, ResolvesIdsNamesAndEngineIndexes)
     EXPECT_EQ(slot, 1u);
     EXPECT_FALSE(proxy.GetSlotIdFromParamId(3000000u, slot));
     EXPECT_EQ(slot, 3u);
-    EXPECT_TRUE(log.Contains("internal", "error", "[ GetSlotIdFromParamId ] out of range slot id "));
+    EXPECT_TRUE(log.Contains("internal", "error",
+                             "ParameterDescriptors.cpp:556 [ GetSlotIdFromParamId ] out of range slot id "));
+    for (const char* value : {"[LOG] ## outSlotId = 3", "[LOG] ## mSlotToDescriptorsIndex.size() = 3"})
+        EXPECT_TRUE(log.ContainsText(value)) << value;
 
     struct RangeCase
     {

@@ -92,6 +92,9 @@ TEST_F(ZamMacroLearnGui, TheMacroKnobMovesItsTargetsThroughTheirLines)
             // second line, at three quarters (half the range upward), drives
             // the LFO delay.
             auto& mapping = mController->GetParamMappingMgr();
+            // The default left the knob where the cutoff is; the new line is
+            // fitted with the knob at its start.
+            mapping.SetMacroValue(0, FullIdOf("Macro1"), ParamValue(0.0f));
             mapping.SetMappedParameterModel(FullIdOf("Macro1"), static_cast<std::int32_t>(delay), 1);
             Set("Macro1_Amount2", 0.75f);
             content->RefreshContent();

@@ -106,6 +106,9 @@ TEST_F(ZamMacroTest, AMacroMovesItsTargetAndSurvivesAHostRestart)
     OnMessageThread(
         [&]
         {
+            // The fresh preset's default left the knob where the cutoff is;
+            // the new line is fitted with the knob at its start.
+            Mapping().SetMacroValue(0, FullIdOf("Macro1"), ParamValue(0.0f));
             Mapping().SetMappedParameterModel(FullIdOf("Macro1"), static_cast<std::int32_t>(delay), 1);
             ParamValue half(0.75f);
             mController->SetParamValue(WrapperLib::InternalOrigin, FullIdOf("Macro1_Amount2"), half);

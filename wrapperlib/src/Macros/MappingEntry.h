@@ -40,4 +40,13 @@ struct MappingEntry
 
 using MappingPage = std::vector<MappingEntry>;
 
+// What a destination row takes from its entry once a variant is chosen: the
+// destination name, the six formula texts and the step formulas.
+struct MappingTexts
+{
+    std::string mName;
+    std::array<std::string, MappingEntry::kFormulaCount> mFormulas;
+    std::vector<std::string> mSteps;
+};
+
 } // namespace Velkaro::WrapperLib

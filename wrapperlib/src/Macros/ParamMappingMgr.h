@@ -134,6 +134,9 @@ public:
     // The destination name of the entry's variant whose conditions hold for
     // the slot's current values (the entry's own name when none decides).
     std::string ResolveFamilyVariant(const MappingEntry& entry, uint32_t slot) const;
+    // The same with the chosen variant's formula and step texts (the
+    // entry's own when none decides).
+    void ResolveFamilyVariant(MappingTexts& out, const MappingEntry& entry, uint32_t slot) const;
     // A formula of the mapping file over named values; the fallback when
     // empty, -1 (logged) when it does not evaluate.
     float EvaluateFormula(const std::string& formula, const ExpressionEvaluator::Constants& named,
@@ -234,6 +237,11 @@ public:
     void LoadCurrentSlot(int32_t origin, bool resetMappings, bool applyMacroDefaults, uint32_t slot,
                          bool convertLegacyIds, std::optional<int32_t> macroFilter = std::nullopt,
                          bool remapOldMacroTargets = false, bool remapSlot1 = false, bool remapSlot2 = false);
+    // A stored target of one of a part's four macros in the older layout
+    // (host-visible 1180 to 1183 of part 1 or 2, as the flags allow), moved
+    // to the part's "__Macro1" and the three after it; the same id
+    // otherwise.
+    int32_t RemapOldMacroTarget(int32_t current, bool remapSlot1, bool remapSlot2) const;
     // The target of a one-row mappable (a proxy); false, with -1 written,
     // when its row is free; false for macros and unmapped ids.
     bool FindMappingFamily(uint32_t paramId, uint32_t& mappedId) const;
@@ -242,6 +250,10 @@ public:
     bool FindMappingTarget(uint32_t paramId, uint32_t& targetId, uint32_t mappingIndex) const noexcept;
     // The same resolution on the live tables (message thread).
     bool ResolveMappingLine(uint32_t paramId, uint32_t& targetId, uint32_t mappingIndex) const;
+    // The same for the mappable of that name whose rows are the main slot's
+    // (what a line parameter's "mappable_param" names).
+    bool ResolveMappingByName(const std::string& mappableName, uint32_t& targetId,
+                              uint32_t mappingIndex) const;
     // True for a mappable of its own slot whose row points at a parameter
     // that is not mappable itself, or whose free row belongs to the main
     // instrument's tab; false for every parameter that is not a mappable.
@@ -425,6 +437,12 @@ public:
     // range. Mode 0 or above 9 also makes the target's final write (origin
     // 9); a part's macro moves its own targets in turn.
     void SetMappedTargetValue(int32_t mode, uint32_t targetId, const ParamValue& base);
+    // A target received a new total: its base becomes the total less every
+    // line's contribution (kept unlimited; proxies get it within 0..1) and
+    // the lines' parameters follow. Origin 0 or above 9 also moves the
+    // direct mappings' sources; a listener's edit (10 and above) is handed
+    // on by the lines of a part's macros.
+    void SetBaseValueFromTotal(int32_t origin, uint32_t destinationId, const ParamValue& total);
     // A macro's new value moves every target of its lines; nothing for a
     // one-line mappable.
     void SetMacroValue(int32_t unused, uint32_t macroId, const ParamValue& value);
@@ -521,6 +539,18 @@ private:
                            uint32_t slot, int32_t destinationSlot, int32_t& current);
     void WatchTarget(int32_t target);
     void SetBaseValue(uint32_t target, float value);
+    // The rows a slot reload settled, in order: what drives them, their
+    // target and their destination number within their source.
+    struct RowRecord
+    {
+        int32_t mSource = kNoParam;
+        int32_t mTarget = kNoParam;
+        int32_t mThird = kNoParam;
+        int32_t mIndex = 0;
+    };
+    // After the rows of a reload are settled: base values, amounts, display
+    // names and macro names follow them.
+    void ApplyReloadedRows(int32_t origin, uint32_t slot);
     void PublishTargets();
 
     IParamManager* mParamManager;
@@ -551,6 +581,7 @@ private:
     std::array<std::vector<MacroDefault>, kInstrumentCount> mMacroDefaults{};
     std::array<ParamMappingInstrumentData, kInstrumentCount> mInstrumentData{};
     std::vector<BaseValue> mBaseValues;
+    std::vector<RowRecord> mRowRecords;
     uint32_t mCurrentTab = 0;
     bool mMappingChanged = false;
     PublishedMappings mPublished;

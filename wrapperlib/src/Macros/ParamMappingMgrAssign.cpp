@@ -152,7 +152,7 @@ bool ParamMappingMgr::GetMacroNumber(uint32_t paramId, uint32_t& number) const
             }
         }
         else
-            GetLogger().Log("internal", CLog::Error, "GetSlotIdFromParamId", " out of range slot id ", slot);
+            InstrumentParamDescProxy::LogSlotOutOfRange(slot, kSlotCount);
         uint32_t target = 0;
         if (!FindMappingFamily(paramId, target))
             return false;
@@ -167,7 +167,7 @@ void ParamMappingMgr::GetParamDisplayName(uint32_t paramId, std::string& name, s
     {
         const uint32_t slot = ParameterIds::GetSlot(paramId);
         if (slot >= kSlotCount)
-            GetLogger().Log("internal", CLog::Error, "GetSlotIdFromParamId", " out of range slot id ", slot);
+            InstrumentParamDescProxy::LogSlotOutOfRange(slot, kSlotCount);
         if (mDescriptors == nullptr || slot >= kSlotCount || !mDescriptors->IsSlotMapped(slot))
         {
             name.clear();

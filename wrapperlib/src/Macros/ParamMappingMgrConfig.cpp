@@ -133,7 +133,7 @@ void LoadEnvelope(const xml_tools::Node* node, std::array<std::string, MappingEn
 }
 
 // Fills condition from node's attributes; false when node gives none (no
-// "if" or "param", or no test while "if" is not "1").
+// "if" or "param").
 bool LoadCondition(const xml_tools::Node* node, MappingCondition& condition, const LoopIndexes& loop)
 {
     const xml_tools::Attribute* ifAttribute = FindMappingAttribute(node, "if");
@@ -149,13 +149,9 @@ bool LoadCondition(const xml_tools::Node* node, MappingCondition& condition, con
                         ReadFloatIfPresent(node, "value", condition.mValue) ||
                         ReadFloatIfPresent(node, "greater_than", condition.mGreaterThan) ||
                         ReadFloatIfPresent(node, "less_than", condition.mLessThan);
-    if (!tested)
-    {
-        if (FindMappingAttribute(node, "sample_active") != nullptr)
-            condition.mSampleActive = true;
-        else if (AttributeText(ifAttribute) != "1")
-            return false;
-    }
+    // Without a test the condition holds whenever it is reached.
+    if (!tested && FindMappingAttribute(node, "sample_active") != nullptr)
+        condition.mSampleActive = true;
     condition.mDisplayName = MappingAttributeOr(node, "display_name", "");
 
     if (const xml_tools::Attribute* andIf = FindMappingAttribute(node, "and_if"))
@@ -220,7 +216,10 @@ MappingEntry ReadMappingEntry(const xml_tools::Node* dest)
             int from = 0;
             int to = 0;
             if (!ReadMappingLoopRange(child, from, to))
-                ThrowCException(kBadLoopMessage);
+            {
+                GetLogger().Log("parameters", CLog::Error, kBadLoopMessage);
+                continue;
+            }
             const xml_tools::Attribute* idx2 = FindMappingAttribute(child, "idx2");
             for (int index = from; index <= to; ++index)
             {
@@ -702,9 +701,10 @@ bool ParamMappingMgr::LoadMacroDefaults(const Node* node, uint32_t instrumentId)
         MacroDefault& entry = defaults.emplace_back();
         entry.mName = MappingAttributeOr(macro, "name", "");
         entry.mDisplayParamName = MappingAttributeOr(macro, "display_param_name", "");
-        // A macro without destinations stays listed with none.
+        // The list ends before a macro whose page does not read.
         if (!LoadDefaultParams(macro, entry.mEntries, mInstrumentData[instrumentId]))
         {
+            defaults.pop_back();
             GetLogger().Log("parameters", CLog::Error, "[XML] Mapping : instrument ",
                             JuceVelkaroLib::GetInstrumentRowName(instrumentId), " not found.");
             return false;

@@ -113,6 +113,15 @@ std::vector<ParamMappingMgr::MappingRecord> ParamMappingMgr::GetAllMappingEntrie
     return records;
 }
 
+bool ParamMappingMgr::ResolveMappingByName(const std::string& mappableName, uint32_t& targetId,
+                                           uint32_t mappingIndex) const
+{
+    uint32_t mappable = 0;
+    if (mCurrentSlot >= kSlotCount || !FindMappableByName(mappableName, mappable, 0))
+        return false;
+    return ResolveMappingLine(mappable, targetId, mappingIndex);
+}
+
 bool ParamMappingMgr::FindMappingTarget(uint32_t paramId, uint32_t& targetId,
                                         uint32_t mappingIndex) const noexcept
 {
@@ -242,7 +251,7 @@ std::vector<MappableAmount> ParamMappingMgr::GetAllMappablesAndAmountsForMapped(
             const MappingFamily* family = FindFamily(name);
             if (family == nullptr)
             {
-                GetLogger().Log("parameters", CLog::Debug, "ParamMappingMgr", ":", __LINE__, " [ ",
+                GetLogger().Log("parameters", CLog::Debug, "ParamMappingMgr.cpp", ":", 3512, " [ ",
                                 "GetAllMappablesAndAmountsForMapped", " ] ", "Can't find mapping family ",
                                 name);
                 continue;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 
 #include "basictools/Exception.h"
@@ -281,7 +282,10 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
             : nullptr;
     const MappingEntry* entry =
         macro != nullptr && row < macro->mEntries.size() ? &macro->mEntries[row] : nullptr;
-    const std::string name = entry != nullptr ? ResolveFamilyVariant(*entry, slot) : std::string();
+    MappingTexts texts;
+    if (entry != nullptr)
+        ResolveFamilyVariant(texts, *entry, slot);
+    const std::string& name = texts.mName;
     const uint32_t mappingParam = state.mMappingParams[row];
     SlotMappingState& slotState = mSlots[slot];
     if (name.empty())
@@ -300,14 +304,18 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
              mDescriptors != nullptr && mDescriptors->FindParamIdByName(slot, name, local))
     {
         const uint32_t target = ParameterIds::FromIdInSlot(slot, local);
-        // A target belongs to one macro row at a time.
+        // A target belongs to one macro row at a time: any other row driving
+        // it lets it go first.
+        const std::string ownFamily =
+            MappingFamily::MacroName(static_cast<std::size_t>(family.mBlockIndex + 1));
         for (SlotMappingState& other : mSlots)
             for (uint32_t n = 1; n <= GetMacroCount(); ++n)
             {
-                MappedFamilyState& macroState = other.mFamilies[MappingFamily::MacroName(n)];
+                const std::string macroName = MappingFamily::MacroName(n);
+                MappedFamilyState& macroState = other.mFamilies[macroName];
                 for (std::size_t k = 0; k < macroState.mMappingParams.size(); ++k)
                 {
-                    if (&macroState == &state && k == row)
+                    if (k == row && macroName == ownFamily)
                         continue;
                     const int32_t stored = ReadStoredTarget(macroState.mMappingParams[k]);
                     if (stored == kNoParam ||
@@ -318,7 +326,15 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
                         "macro", CLog::Error,
                         "Safety handling of parameters shared between multiple macros - should never "
                         "happen");
-                    WriteStoredTarget(macroState.mMappingParams[k], kNoParam);
+                    const int32_t source = k < macroState.mSources.size() ? macroState.mSources[k] : kNoParam;
+                    if (source != kNoParam)
+                        SetMappedParameterModel(static_cast<uint32_t>(source), kNoParam,
+                                                static_cast<int32_t>(k));
+                    else
+                        WriteStoredTarget(macroState.mMappingParams[k], kNoParam);
+                    for (RowRecord& record : mRowRecords)
+                        if (record.mSource == source)
+                            record.mTarget = kNoParam;
                 }
             }
         SetDestinationTarget(mappingParam, destinationSlot, target);
@@ -345,31 +361,75 @@ void ParamMappingMgr::ApplyMacroDefault(const MappingFamily& family, MappedFamil
                                              static_cast<uint32_t>(nameId), text);
         }
     }
-    if (current != kNoParam && mParamManager != nullptr && row < state.mMinValues.size() &&
-        row < state.mMaxValues.size())
+    if (current == kNoParam || mParamManager == nullptr)
+        return;
+    // A fresh destination starts from its present value: its total, its
+    // envelope and its range.
+    const float v = mParamManager->GetParamValue(static_cast<uint32_t>(current));
+    const ExpressionEvaluator::Constants named{{"_CUR_", static_cast<double>(v)}};
+    const auto formula = [&](std::size_t which, float fallback)
+    { return EvaluateFormula(texts.mFormulas[which], named, fallback); };
+    const auto write = [this](int32_t id, float value) { WriteWithOrigin(kCompanionOrigin, id, value); };
+    write(MappedFamilyState::IdAt(state.mTotalValues, row), v);
+    if (row < state.mEnvelopes.size() && state.mEnvelopes[row].CompletePoints() >= 2)
     {
-        // A fresh destination's range holds its present value.
-        const float v = mParamManager->GetParamValue(static_cast<uint32_t>(current));
-        const ExpressionEvaluator::Constants named{{"_CUR_", static_cast<double>(v)}};
-        const float lo =
-            entry != nullptr ? EvaluateFormula(entry->mFormulas[MappingEntry::kMin], named, 0.0f) : 0.0f;
-        const float hi =
-            entry != nullptr ? EvaluateFormula(entry->mFormulas[MappingEntry::kMax], named, 1.0f) : 1.0f;
-        ParamValue minimum(lo >= hi ? std::max(lo, v) : std::min(lo, v));
-        ParamValue maximum(lo >= hi ? std::min(hi, v) : std::max(hi, v));
-        mParamManager->SetParamValue(kCompanionOrigin, state.mMinValues[row], minimum);
-        mParamManager->SetParamValue(kCompanionOrigin, state.mMaxValues[row], maximum);
-        if (row < state.mTotalValues.size())
+        const EnvelopeParams& envelope = state.mEnvelopes[row];
+        const std::size_t points = envelope.mX.size();
+        const auto x = [&envelope](std::size_t i) { return static_cast<int32_t>(envelope.mX[i]); };
+        const auto y = [&envelope](std::size_t i) { return static_cast<int32_t>(envelope.mY[i]); };
+        write(envelope.mPointCount, 1.0f / static_cast<float>(points));
+        write(x(0), 0.0f);
+        write(y(0), formula(MappingEntry::kEnvYMin, 0.0f));
+        write(x(1), 1.0f);
+        write(y(1), formula(MappingEntry::kEnvYMax, 1.0f));
+        if (!texts.mFormulas[MappingEntry::kEnvYMid].empty())
+            FitEnvelopeThroughPoint(formula(MappingEntry::kEnvXMid, 0.5f),
+                                    formula(MappingEntry::kEnvYMid, 0.5f), envelope);
+        else if (!texts.mSteps.empty())
         {
-            ParamValue total(v);
-            mParamManager->SetParamValue(kCompanionOrigin, state.mTotalValues[row], total);
+            // n steps make n + 1 points, the last one repeated.
+            std::vector<std::string> steps = texts.mSteps;
+            steps.push_back(steps.back());
+            const std::size_t n = texts.mSteps.size();
+            for (std::size_t i = 0; i <= n && i < envelope.CompletePoints(); ++i)
+            {
+                write(x(i), static_cast<float>(i) / static_cast<float>(n));
+                write(y(i), EvaluateFormula(steps[i], named, 0.0f));
+            }
+            write(envelope.mPointCount, static_cast<float>(n) / static_cast<float>(points));
         }
     }
+    const float lo = formula(MappingEntry::kMin, 0.0f);
+    const float hi = formula(MappingEntry::kMax, 1.0f);
+    write(MappedFamilyState::IdAt(state.mMinValues, row), lo >= hi ? std::max(lo, v) : std::min(lo, v));
+    write(MappedFamilyState::IdAt(state.mMaxValues, row), lo >= hi ? std::min(hi, v) : std::max(hi, v));
+    // The knob goes where the destination keeps its value.
+    FitMacroLineToTarget(family.mBlockIndex, static_cast<int32_t>(row));
+}
+
+int32_t ParamMappingMgr::RemapOldMacroTarget(int32_t current, bool remapSlot1, bool remapSlot2) const
+{
+    // Host-visible indexes 1180 to 1183 held a part's four macros.
+    constexpr uint32_t kOldFirstMacro = 1180;
+    constexpr uint32_t kOldMacroCount = 4;
+    const uint32_t raw = static_cast<uint32_t>(current);
+    if (current == kNoParam || (raw & ParameterIds::kInternalBit) != 0 || mDescriptors == nullptr)
+        return current;
+    const uint32_t part = ParameterIds::GetSlot(raw);
+    const uint32_t index = ParameterIds::GetIdInSlot(raw);
+    if (!((part == 1 && remapSlot1) || (part == 2 && remapSlot2)) || index < kOldFirstMacro ||
+        index >= kOldFirstMacro + kOldMacroCount)
+        return current;
+    uint32_t first = 0;
+    if (!mDescriptors->IsSlotMapped(part) || !mDescriptors->FindParamIdByName(part, "__Macro1", first))
+        return current;
+    return static_cast<int32_t>(ParameterIds::FromIdInSlot(part, first + (index - kOldFirstMacro)));
 }
 
 void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool applyMacroDefaults,
                                       uint32_t slot, bool convertLegacyIds,
-                                      std::optional<int32_t> macroFilter, bool, bool, bool)
+                                      std::optional<int32_t> macroFilter, bool remapOldMacroTargets,
+                                      bool remapSlot1, bool remapSlot2)
 {
     // Re-applying a restored preset or state is part of that restore: the
     // targets and names written meanwhile are no edit of the user's, and
@@ -391,6 +451,7 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
     }
     const uint32_t s = mCurrentSlot;
     SlotMappingState& state = mSlots[s];
+    mRowRecords.clear();
     for (auto& [familyName, family] : state.mFamilies)
     {
         const MappingFamily* declared = FindFamily(familyName);
@@ -419,18 +480,33 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
         for (std::size_t k = 0; k < family.mMappingParams.size(); ++k)
         {
             const uint32_t mappingParam = family.mMappingParams[k];
+            const int32_t source = k < family.mSources.size() ? family.mSources[k] : kNoParam;
+            // The row's destination number within its source.
+            int32_t index = 0;
+            for (std::size_t before = k;
+                 source != kNoParam && before > 0 && family.mSources[before - 1] == source; --before)
+                ++index;
             int32_t current = MappingFamily::AbsoluteTarget(ReadStoredTarget(mappingParam), destination);
             if (convertLegacyIds && destination == 0 && current != kNoParam)
             {
                 // Index r of slot n was once stored as n x 60000 + r.
                 const uint32_t raw = static_cast<uint32_t>(current);
-                const uint32_t index = raw & ~ParameterIds::kInternalBit;
+                const uint32_t rawIndex = raw & ~ParameterIds::kInternalBit;
                 const uint32_t converted =
-                    (index + (index / 60000u) * 940000u) | (raw & ParameterIds::kInternalBit);
+                    (rawIndex + (rawIndex / 60000u) * 940000u) | (raw & ParameterIds::kInternalBit);
                 if (converted != raw)
                 {
                     WriteStoredTarget(mappingParam, static_cast<int32_t>(converted));
                     current = static_cast<int32_t>(converted);
+                }
+            }
+            if (remapOldMacroTargets && s == 0 && current != kNoParam)
+            {
+                const int32_t moved = RemapOldMacroTarget(current, remapSlot1, remapSlot2);
+                if (moved != current)
+                {
+                    current = moved;
+                    SetDestinationTarget(mappingParam, destination, static_cast<uint32_t>(current));
                 }
             }
             const bool hardware = !macroFilter && familyName == kHardwareFamily;
@@ -441,6 +517,17 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
                 {
                     if (hardware && current != kNoParam)
                         SetDestinationTarget(mappingParam, destination, static_cast<uint32_t>(current));
+                    if (direct && current != kNoParam)
+                    {
+                        // A target the user chose that is none of the defaults.
+                        const ParamDescriptor* chosen = FindDescriptor(current);
+                        const bool isDefault =
+                            chosen == nullptr ||
+                            std::any_of(entries.begin(), entries.end(),
+                                        [chosen](const MappingEntry& e) { return e.mName == chosen->mName; });
+                        if (!isDefault)
+                            family.mUserTargets.emplace(chosen->mName, chosen->mName);
+                    }
                 }
                 else
                 {
@@ -448,9 +535,26 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
                         continue;
                     if (direct)
                         current = kNoParam;
-                    const std::string name =
-                        k < entries.size() ? (direct ? ResolveFamilyVariant(entries[k], s) : entries[k].mName)
-                                           : std::string();
+                    std::string name;
+                    if (k < entries.size())
+                        name = direct ? ResolveFamilyVariant(entries[k], s) : entries[k].mName;
+                    if (hardware && k < entries.size() && !entries[k].mLayout.empty() &&
+                        mParamManager != nullptr)
+                    {
+                        // The connected controller keyboard picks its own
+                        // destination; the last matching pair wins.
+                        BaseParameter& keyboard = mParamManager->GetReservedInternalParamInterface(
+                            static_cast<uint32_t>(ReservedParamNames::kMidiController), 0);
+                        const std::vector<std::string>& items = keyboard.GetItems();
+                        const ParamValue& chosen = keyboard.GetValue();
+                        const std::string selected =
+                            items.empty() ? std::string()
+                                          : items[static_cast<std::size_t>(ItemIndexOf(
+                                                chosen.IsFloat() ? chosen.GetFloat() : 0.0f, items.size()))];
+                        for (const auto& [keyboardName, param] : entries[k].mLayout)
+                            if (keyboardName == selected)
+                                name = param;
+                    }
                     uint32_t local = 0;
                     const uint32_t lookupSlot = static_cast<uint32_t>(std::max(destination, 0));
                     if (!name.empty() && mDescriptors != nullptr &&
@@ -476,12 +580,15 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
             {
                 GetLogger().Log("common", CLog::Error, "Mapped Param Id not found ", current);
                 WriteStoredTarget(mappingParam, kNoParam);
+                continue;
             }
+            mRowRecords.push_back(RowRecord{source, current, kNoParam, index});
         }
     }
     if (origin == kPresetRestoreOrigin && mParamManager != nullptr)
     {
-        // A restored state's base values are the rows' minimums.
+        // A restored state's base values are the rows' minimums; an amount
+        // left at a stock value is taken from the row's range.
         for (const SlotMappingState& each : mSlots)
             for (std::size_t n = 1; n <= each.mMacroIds.size(); ++n)
             {
@@ -489,22 +596,94 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
                 if (macro == each.mFamilies.end())
                     continue;
                 const MappedFamilyState& rows = macro->second;
-                for (std::size_t k = 0; k < rows.mMappingParams.size() && k < rows.mMinValues.size(); ++k)
+                for (std::size_t k = 0; k < rows.mMappingParams.size(); ++k)
                 {
                     int32_t target = ReadStoredTarget(rows.mMappingParams[k]);
                     if (target == kNoParam)
                         continue;
-                    target += static_cast<int32_t>(each.mSlotIndex * ParameterIds::kSlotStride);
+                    if (each.mSlotIndex != 0)
+                        target += static_cast<int32_t>(each.mSlotIndex * ParameterIds::kSlotStride);
+                    const int32_t minimum = MappedFamilyState::IdAt(rows.mMinValues, k);
                     if (k < rows.mBaseValues.size())
-                        SetBaseValue(static_cast<uint32_t>(target),
-                                     mParamManager->GetParamValue(rows.mMinValues[k]));
+                        SetBaseValue(static_cast<uint32_t>(target), ReadValue(minimum));
+                    const int32_t amount = k < rows.mAmounts.size() ? rows.mAmounts[k] : kNoParam;
+                    if (amount == kNoParam)
+                        continue;
+                    const float stock = ReadValue(amount);
+                    if (stock == 0.5f || stock == 1.0f)
+                        WriteWithOrigin(kCompanionOrigin, amount,
+                                        (ReadValue(MappedFamilyState::IdAt(rows.mMaxValues, k)) + 1.0f -
+                                         ReadValue(minimum)) *
+                                            0.5f);
                 }
             }
     }
+    ApplyReloadedRows(origin, s);
     if (macroFilter)
         mCurrentSlot = savedSlot;
     PublishTargets();
     UpdateAllSelectors();
+}
+
+void ParamMappingMgr::ApplyReloadedRows(int32_t origin, uint32_t slot)
+{
+    if (mParamManager == nullptr)
+        return;
+    std::set<uint32_t> refreshed;
+    // Copied: the writes below may reload rows again.
+    const std::vector<RowRecord> records = mRowRecords;
+    for (const RowRecord& record : records)
+    {
+        if (record.mSource == kNoParam)
+            continue;
+        const uint32_t source = static_cast<uint32_t>(record.mSource);
+        uint32_t mappingParam = 0;
+        MappableAmount line;
+        const bool found =
+            GetMappingLineInfo(source, static_cast<uint32_t>(record.mIndex), mappingParam, line);
+        if (found && line.mAmount != kNoParam && ReadStoredTarget(mappingParam) == kNoParam)
+            ResetMappingLine(line);
+        const int32_t t = record.mTarget;
+        if (t != kNoParam)
+        {
+            const uint32_t target = static_cast<uint32_t>(t);
+            const float a = ReadValue(t);
+            const float b = BaseValueOf(target);
+            const ParamDescriptor* descriptor = FindDescriptor(t);
+            if (found && line.mMinValue != kNoParam && line.mMaxValue != kNoParam)
+            {
+                const float low = ReadValue(line.mMinValue);
+                const float high = ReadValue(line.mMaxValue);
+                if (high > 1.0f || low < 0.0f || low > 1.0f || high < 0.0f)
+                    SetMappedTargetValue(origin, target, ParamValue(low));
+                else
+                    SetBaseValueFromTotal(origin, target, ParamValue(a));
+            }
+            else if (descriptor != nullptr && descriptor->mNbMapping >= 2)
+            {
+                // The target is a macro itself: what drives it shows its base.
+                WriteWithOrigin(kCompanionOrigin, record.mSource, b);
+                for (const uint32_t mappable : GetMappablesResolvingTo(source))
+                    WriteWithOrigin(kCompanionOrigin, static_cast<int32_t>(mappable), b);
+                SetMacroValue(HostOrigin, target, ParamValue(a));
+            }
+            else
+                SetBaseValueFromTotal(origin, target, ParamValue(a));
+        }
+        RefreshSelectors(source, t, record.mIndex);
+        refreshed.insert(source);
+    }
+    for (const uint32_t source : refreshed)
+        RefreshParamTitle(static_cast<int32_t>(source));
+    if (slot == 0)
+        for (const int32_t nameId : mSlots[0].mMacroNameIds)
+            if (nameId != kNoParam)
+                OnMacroNameParamChanged(static_cast<uint32_t>(nameId));
+    const auto hardware = mSlots[slot].mFamilies.find(kHardwareFamily);
+    if (hardware != mSlots[slot].mFamilies.end())
+        for (const int32_t source : hardware->second.mSources)
+            if (source != kNoParam)
+                WriteWithOrigin(MacroTargetOrigin, source, ReadValue(source));
 }
 
 void ParamMappingMgr::UpdateMacrosFromParameters(uint32_t slot)
@@ -571,7 +750,22 @@ void ParamMappingMgr::UpdateMacrosFromParameters(uint32_t slot)
 
 std::string ParamMappingMgr::ResolveFamilyVariant(const MappingEntry& entry, uint32_t slot) const
 {
-    std::string name = entry.mName;
+    MappingTexts texts;
+    ResolveFamilyVariant(texts, entry, slot);
+    return texts.mName;
+}
+
+void ParamMappingMgr::ResolveFamilyVariant(MappingTexts& out, const MappingEntry& entry, uint32_t slot) const
+{
+    out.mName = entry.mName;
+    out.mFormulas = entry.mFormulas;
+    out.mSteps = entry.mSteps;
+    const auto choose = [&out](const std::string& name, const MappingCondition& variant)
+    {
+        out.mName = name;
+        out.mFormulas = variant.mFormulas;
+        out.mSteps = variant.mSteps;
+    };
     const auto stepOf = [&](uint32_t id, float value)
     { return ItemIndexOf(value, mDescriptors->GetDescriptor(id).GetItemCount()); };
     for (const MappingCondition& variant : entry.mConditions)
@@ -585,7 +779,7 @@ std::string ParamMappingMgr::ResolveFamilyVariant(const MappingEntry& entry, uin
             {
                 GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '",
                                 variant.mIfParam, "' in slot ", slot);
-                return name;
+                return;
             }
             const ParamValue& value = mParamManager->GetParamInterface(id).GetValue();
             const float v = value.IsFloat() ? value.GetFloat() : 0.0f;
@@ -643,15 +837,20 @@ std::string ParamMappingMgr::ResolveFamilyVariant(const MappingEntry& entry, uin
             }
             catch (const std::out_of_range&)
             {
-                return name;
+                return;
             }
         }
         if (holds)
-            return variant.mParam;
+        {
+            choose(variant.mParam, variant);
+            return;
+        }
         if (!variant.mElseParam.empty())
-            return variant.mElseParam;
+        {
+            choose(variant.mElseParam, variant);
+            return;
+        }
     }
-    return name;
 }
 
 float ParamMappingMgr::EvaluateFormula(const std::string& formula,

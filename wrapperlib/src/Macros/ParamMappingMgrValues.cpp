@@ -104,7 +104,7 @@ std::vector<uint32_t> ParamMappingMgr::GetMappablesResolvingTo(uint32_t targetId
     const uint32_t slot = ParameterIds::GetSlot(targetId);
     if (slot >= kSlotCount)
     {
-        GetLogger().Log("internal", CLog::Error, "GetSlotIdFromParamId", " out of range slot id ", slot);
+        InstrumentParamDescProxy::LogSlotOutOfRange(slot, kSlotCount);
         return found;
     }
     for (const auto& [id, entry] : mSlots[slot].mMappables)
@@ -202,6 +202,61 @@ void ParamMappingMgr::SetMappedTargetValue(int32_t mode, uint32_t targetId, cons
         }
 }
 
+void ParamMappingMgr::SetBaseValueFromTotal(int32_t origin, uint32_t destinationId, const ParamValue& total)
+{
+    if (static_cast<int32_t>(destinationId) == kNoParam)
+        return;
+    ValueScope depth(*this);
+    if (depth.TooDeep())
+        return;
+    mMappingChanged = true;
+    const std::vector<MappableAmount> lines = GetAllMappablesAndAmountsForMapped(destinationId);
+    float sum = 0.0f;
+    for (const MappableAmount& line : lines)
+        sum += GetMappingLineContribution(line, destinationId);
+    const float t = ValueAsFloat(total);
+    // The base keeps what the lines cannot reach; what the proxies show
+    // stays within 0..1.
+    const float raw = t - sum;
+    const float clamped = std::max(std::min(raw, 1.0f), 0.0f);
+    SetBaseValue(destinationId, raw);
+    MirrorBaseToProxies(lines, destinationId, clamped, t);
+    // The lines keep their range: only their base and total follow.
+    for (const MappableAmount& line : lines)
+        if (line.mSource != kNoParam && line.mAmount != kNoParam)
+        {
+            WriteWithOrigin(MacroOrigin, line.mBaseValue, raw);
+            WriteWithOrigin(MacroOrigin, line.mTotalValue, t);
+        }
+    if (origin == 0 || origin > 9)
+        for (const MappableAmount& line : lines)
+            if (line.mSource != kNoParam && line.mAmount == kNoParam)
+                WriteWithOrigin(MacroTargetOrigin, line.mSource, clamped);
+    if (origin < static_cast<int32_t>(kFirstListenerId) || mParamManager == nullptr)
+        return;
+    const ParamDescriptor* descriptor = FindDescriptor(static_cast<int32_t>(destinationId));
+    for (const MappableAmount& line : lines)
+    {
+        if (line.mSource == kNoParam || line.mAmount == kNoParam ||
+            (static_cast<uint32_t>(line.mSource) & ~ParameterIds::kInternalBit) < ParameterIds::kSlotStride)
+            continue;
+        // A part's macro line onto a list starts again from a flat envelope.
+        if (descriptor != nullptr && descriptor->mIsList && descriptor->GetItemCount() > 0 &&
+            line.mEnvelope.CompletePoints() >= 2)
+        {
+            for (std::size_t i = 0; i < 2; ++i)
+            {
+                WriteWithOrigin(MacroOrigin, static_cast<int32_t>(line.mEnvelope.mX[i]), 0.0f);
+                WriteWithOrigin(MacroOrigin, static_cast<int32_t>(line.mEnvelope.mY[i]), 0.0f);
+            }
+            WriteWithOrigin(MacroOrigin, line.mEnvelope.mPointCount,
+                            1.0f / static_cast<float>(line.mEnvelope.mX.size()));
+        }
+        ParamValue copy = total;
+        mParamManager->SetParamValue(MacroTargetOrigin, destinationId, copy);
+    }
+}
+
 void ParamMappingMgr::SetMacroValue(int32_t /*unused*/, uint32_t macroId, const ParamValue& value)
 {
     const ParamDescriptor* descriptor = FindDescriptor(static_cast<int32_t>(macroId));
@@ -296,8 +351,7 @@ void ParamMappingMgr::OnMappingLineParamChanged(int32_t mode, uint32_t changedId
     if (changed == nullptr)
     {
         if (ParameterIds::GetSlot(changedId) >= kSlotCount)
-            GetLogger().Log("internal", CLog::Error, "GetSlotIdFromParamId", " out of range slot id ",
-                            ParameterIds::GetSlot(changedId));
+            InstrumentParamDescProxy::LogSlotOutOfRange(ParameterIds::GetSlot(changedId), kSlotCount);
         return;
     }
     const bool minEdit = changed->mIsMappingMinValueParam;

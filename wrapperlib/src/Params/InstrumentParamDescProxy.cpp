@@ -145,12 +145,19 @@ bool InstrumentParamDescProxy::GetSlotIdFromParamId(uint32_t fullId, uint32_t& s
     slot = ParameterIds::GetSlot(fullId);
     if (slot >= mSlotToDescriptorsIndex.size())
     {
-        LogCheck("internal", CLog::Error, __FILE__, __LINE__, "GetSlotIdFromParamId", "out of range slot id ",
-                 {{"outSlotId", std::to_string(slot)},
-                  {"mSlotToDescriptorsIndex.size()", std::to_string(mSlotToDescriptorsIndex.size())}});
+        LogSlotOutOfRange(slot, mSlotToDescriptorsIndex.size());
         return false;
     }
     return true;
+}
+
+void InstrumentParamDescProxy::LogSlotOutOfRange(uint32_t slot, std::size_t slotCount)
+{
+    // The id scheme's own fixed location, wherever the look-up is made.
+    LogCheck(
+        "internal", CLog::Error, "ParameterDescriptors.cpp", 556, "GetSlotIdFromParamId",
+        "out of range slot id ",
+        {{"outSlotId", std::to_string(slot)}, {"mSlotToDescriptorsIndex.size()", std::to_string(slotCount)}});
 }
 
 bool InstrumentParamDescProxy::IsSlotParamIndexOutOfRange(uint32_t slot, uint32_t index,

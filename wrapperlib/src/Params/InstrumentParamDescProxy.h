@@ -60,6 +60,9 @@ public:
 
     // Writes the id's slot; false with a log when that slot does not exist.
     bool GetSlotIdFromParamId(uint32_t fullId, uint32_t& slot) const;
+    // The log line of a slot past the slotCount known ones, as every look-up
+    // that derives a slot from an id writes it.
+    static void LogSlotOutOfRange(uint32_t slot, std::size_t slotCount);
 
     // False when index lies inside the slot's chosen list; true (with a log)
     // otherwise, and for a missing or empty slot.

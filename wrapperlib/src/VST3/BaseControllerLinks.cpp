@@ -266,12 +266,14 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
     if (descriptor.mIsMappingAmountParam || descriptor.mIsMappingAmountEnvParam ||
         descriptor.mIsMappingMinValueParam || descriptor.mIsMappingMaxValueParam)
         mParamMappingMgr.OnMappingLineParamChanged(static_cast<std::int32_t>(c), p);
+    // A line's base or total value goes to the target of that line of its
+    // mappable.
     if (descriptor.mIsMappingBaseValueParam || descriptor.mIsMappingTotalValueParam)
     {
         std::uint32_t mapped = 0;
         if (descriptor.mMappingIndex >= 0 &&
-            mParamMappingMgr.FindMappingTarget(p, mapped,
-                                               static_cast<std::uint32_t>(descriptor.mMappingIndex)))
+            mParamMappingMgr.ResolveMappingByName(descriptor.mMappableParamName, mapped,
+                                                  static_cast<std::uint32_t>(descriptor.mMappingIndex)))
         {
             ParamValue copy = v;
             SetParamValue(c, mapped, copy);

@@ -624,6 +624,14 @@ bool PresetManager::ReloadSlotMappings(uint32_t slot, bool resetMappings, bool a
     return true;
 }
 
+bool PresetManager::ReloadMacrosOfSlot(uint32_t slot, uint32_t macroIndex, bool oneMacro)
+{
+    if (mController == nullptr || slot >= BaseController::kSlotCount)
+        return false;
+    mController->RefreshMacroMappings(static_cast<int32_t>(slot), macroIndex, oneMacro);
+    return true;
+}
+
 int32_t PresetManager::ApplyState(JuceVelkaroLib::PresetData& state)
 {
     if (mController == nullptr)

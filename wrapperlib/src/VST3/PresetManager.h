@@ -148,6 +148,7 @@ public:
     {
         return ReloadSlotMappings(slot, resetMappings, applyMacroDefaults);
     }
+    bool ReloadMacrosOfSlot(uint32_t slot, uint32_t macroIndex, bool oneMacro) override;
     bool ApplyPresetDataAsState(const JuceVelkaroLib::PresetData& preset) override
     {
         JuceVelkaroLib::PresetData state = preset;
