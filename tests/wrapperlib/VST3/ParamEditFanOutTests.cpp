@@ -654,6 +654,7 @@ TEST_F(MacroFanOutTest, AnEditOfAProxyIsAnEditOfWhatItPointsAt)
         const int32_t target = static_cast<int32_t>(c.target);
         ParamValue row(&target, sizeof target);
         mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, MacroIds::kProxyRow, row);
+        Set(MacroIds::kAmount1, 1.0f, Velkaro::WrapperLib::InternalOrigin);
         Set(MacroIds::kMacro, 0.0f, Velkaro::WrapperLib::InternalOrigin);
         Set(MacroIds::kCutoff, 0.0f, Velkaro::WrapperLib::InternalOrigin);
         EditLog host;
@@ -667,6 +668,36 @@ TEST_F(MacroFanOutTest, AnEditOfAProxyIsAnEditOfWhatItPointsAt)
         EXPECT_FLOAT_EQ(Get(MacroIds::kCutoff), c.cutoff);
         EXPECT_EQ(std::count(mPlugin->mRecorded.begin(), mPlugin->mRecorded.end(), c.target),
                   c.recorded ? 1 : 0);
+    }
+}
+
+TEST_F(MacroFanOutTest, ATargetMovedFromOutsideKeepsItsPlaceUnderTheMacro)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t origin;
+        float afterMacroMove; // the filter once the macro moves on to 0.4
+    } cases[] = {
+        // The user's 0.5 over the macro's 0.3 leaves a base of 0.2.
+        {"host", Velkaro::WrapperLib::HostOrigin, 0.6f},
+        {"controller keyboard", Velkaro::WrapperLib::MidiControllerOrigin, 0.6f},
+        {"editor", kGuiEdit, 0.6f},
+        // A move the macros made themselves is no new base.
+        {"macro", Velkaro::WrapperLib::MacroOrigin, 0.4f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Set(MacroIds::kAmount1, 1.0f, Velkaro::WrapperLib::InternalOrigin);
+        Set(MacroIds::kMacro, 0.0f, kGuiEdit);
+        Set(MacroIds::kCutoff, 0.0f, Velkaro::WrapperLib::HostOrigin);
+        Set(MacroIds::kMacro, 0.3f, kGuiEdit);
+        ASSERT_FLOAT_EQ(Get(MacroIds::kCutoff), 0.3f);
+
+        Set(MacroIds::kCutoff, 0.5f, c.origin);
+        Set(MacroIds::kMacro, 0.4f, kGuiEdit);
+        EXPECT_NEAR(Get(MacroIds::kCutoff), c.afterMacroMove, 1e-6f);
     }
 }
 

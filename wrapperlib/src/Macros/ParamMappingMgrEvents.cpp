@@ -181,7 +181,17 @@ void ParamMappingMgr::ParamChanged(uint32_t id, const ParamValue& value, int32_t
     const int32_t firstButton = idOf(ReservedParamNames::kControllerTabSelect1);
     if (tabId != kNoParam && firstButton != kNoParam && value.IsFloat() &&
         id >= static_cast<uint32_t>(firstButton) && id - static_cast<uint32_t>(firstButton) < kSlotCount)
+    {
         OnSlotButton(id - static_cast<uint32_t>(firstButton), value.GetFloat(), static_cast<uint32_t>(tabId));
+        return;
+    }
+    // A target the rows drive, moved from outside the mappings (the host,
+    // a controller keyboard, the editor): the new total splits into base
+    // and contributions again, so the next macro move starts from it.
+    if ((origin == HostOrigin || origin == MidiControllerOrigin ||
+         origin >= static_cast<int32_t>(kFirstListenerId)) &&
+        IsWatchedTarget(id))
+        SetBaseValueFromTotal(origin, id, value);
 }
 
 void ParamMappingMgr::EmitMapAssignModeToSelectors()

@@ -259,7 +259,11 @@ void BaseController::ApplyMappingReactions(std::uint32_t c, std::uint32_t p,
         descriptor.mIsMappingMaxValueParam)
         mParamMappingMgr.RefreshPublished();
     else if (v.IsFloat() && mParamMappingMgr.IsWatchedTarget(p))
+    {
+        // The manager hears the change of a target its rows drive.
+        mParamMappingMgr.ParamChanged(p, v, static_cast<std::int32_t>(c));
         mParamMappingMgr.RefreshPublishedTarget(p, v.GetFloat());
+    }
     // A line's amount, envelope or range edited by the user (or restored):
     // the range becomes the amount again and the target follows,
     // before a base or total value of the same row is applied over it.
