@@ -488,7 +488,7 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     }
 
     ReadPartialCount(block, first, limitChanged);
-    ReadPitchAndModulator(block);
+    ReadPitchAndModulator(block, limitChanged);
     ReadRatioFmAndTilt(block, first);
     ReadFormants(block);
     ReadSeriesAndCluster(block, first);
@@ -517,9 +517,10 @@ void HarmonicOsc::ReadPartialCount(const ProcessBlock& block, bool first, bool l
     }
 }
 
-void HarmonicOsc::ReadPitchAndModulator(const ProcessBlock& block) noexcept
+void HarmonicOsc::ReadPitchAndModulator(const ProcessBlock& block, bool limitChanged) noexcept
 {
-    if (IsParameterChanged(kAmpSmoother))
+    // Taken anew for this block's length when the limit changes too.
+    if (IsParameterChanged(kAmpSmoother) || limitChanged)
     {
         const float frames = static_cast<float>(block.mNumFrames > 0 ? block.mNumFrames : mBlockSize);
         const float time = GetParamValue(kAmpSmoother) > 0.5f ? 0.6f : 0.02f;

@@ -277,6 +277,27 @@ TEST(HarmonicOscTest, AFractionalPartialCountFadesTheTopPartial)
     EXPECT_NEAR(AmplitudeAt(power, kBase * 5), full * (std::sqrt(2.0) - 1.0), 2e-4);
 }
 
+// The block smoothing coefficient is taken for the length of the block in
+// which the partial limit changes, as when the smoothing time changes.
+TEST(HarmonicOscTest, ALimitChangeRetakesTheBlockSmoothingForThatBlocksLength)
+{
+    Neutral n(1.0f);
+    n.osc.SetParameter(H::kAmpSmoother, 1.0f); // 0.6 s
+    n.Start();
+    ASSERT_TRUE(n.osc.Process(n.rig.Block()));
+    const double before = n.osc.GetLeftTargets()[0];
+    ASSERT_NEAR(before, OddEven(0, 0.5), 1e-5);
+
+    n.osc.SetParameter(H::kOddEven, 0.0f);
+    n.osc.SetParameter(H::kLimit, Step(3, 7));
+    n.rig.Block().mNumFrames = kHarmonicOscFrames / 2;
+    ASSERT_TRUE(n.osc.Process(n.rig.Block()));
+    const double frames = kHarmonicOscFrames / 2;
+    const double beta = 1.0 - std::exp(-5.0 / ((kHarmonicOscRate / frames) * 0.6));
+    const double moved = (n.osc.GetLeftTargets()[0] - before) / (OddEven(0, 0.0) - before);
+    EXPECT_NEAR(moved, beta, 5e-5);
+}
+
 TEST(HarmonicOscTest, RatioStretchesThePartialFrequencies)
 {
     struct Case
