@@ -905,13 +905,18 @@ void HarmonicOsc::ApplyPartialEffect(uint32_t active) noexcept
     {
         const bool series = mEffect == kPartialSeries;
         const uint32_t lo = series ? mSeriesLo : mShepLo;
-        const uint32_t hi = std::min(series ? mSeriesHi : mShepHi, active);
+        const uint32_t windowHi = series ? mSeriesHi : mShepHi;
+        const uint32_t hi = std::min(windowHi, active);
         const float c = series ? mSeriesCentre : mShepCentre;
         const float h = series ? mSeriesHalf : mShepHalf;
         const float gainDb = series ? mSeriesGain : mShepGain;
+        // The whole window, also above the active partials: the series FM
+        // reads it for the fading ones there (and cluster mode uses the
+        // array as scratch).
+        for (uint32_t k = lo; k < windowHi; ++k)
+            mWindow[k] = WindowAt(k, c, h);
         for (uint32_t k = lo; k < hi; ++k)
         {
-            mWindow[k] = WindowAt(k, c, h);
             const float q = HarmonicOscClamp(
                 mStage1[k] + (std::pow(10.0f, mWindow[k] * gainDb / 20.0f) - 1.0f) * mRollOff[k], 0.0f, 1.0f);
             mStage2[k] = (gainDb < 0.0f || q > mStage1[k]) ? q : mStage1[k];

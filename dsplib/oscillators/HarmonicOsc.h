@@ -124,6 +124,9 @@ public:
     // output gain).
     const float* GetLeftTargets() const noexcept { return mTargetL.data(); }
     const float* GetRightTargets() const noexcept { return mTargetR.data(); }
+    // The partial-series or Shepard window per partial (not meaningful in
+    // cluster mode).
+    const float* GetWindow() const noexcept { return mWindow.data(); }
 
 protected:
     void SetSampleRateImpl(float rate) override;

@@ -298,6 +298,24 @@ TEST(HarmonicOscTest, ALimitChangeRetakesTheBlockSmoothingForThatBlocksLength)
     EXPECT_NEAR(moved, beta, 5e-5);
 }
 
+// The partial-series window covers its whole span, also the partials above
+// the active count: the series FM of the fading ones there reads it.
+TEST(HarmonicOscTest, PartialSeriesWindowSpansPartialsAboveTheActiveCount)
+{
+    Neutral n(1.0f);
+    n.osc.SetParameterPlain(H::kPartialSelect, 5.0f); // centre 4
+    n.osc.SetParameterPlain(H::kPartialWindow, 6.0f); // half width 3.5: partials 1 to 6
+    n.Start();
+    ASSERT_TRUE(n.osc.Process(n.rig.Block()));
+    ASSERT_EQ(n.osc.GetActivePartials(), 1u);
+    for (int k = 1; k < 7; ++k)
+    {
+        const double x = (k - (4.0 - 3.5)) / 7.0 + 1.0;
+        const double w = 0.5 + 0.5 * std::sin(2.0 * M_PI * std::log2(x) - M_PI / 2.0);
+        EXPECT_NEAR(n.osc.GetWindow()[k], w, 1e-4) << "partial " << k;
+    }
+}
+
 TEST(HarmonicOscTest, RatioStretchesThePartialFrequencies)
 {
     struct Case
