@@ -739,9 +739,11 @@ void HarmonicOsc::RunInnerOscillator(ProcessBlock& block, uint32_t frames) noexc
     float* gain = mWork.GetChannel(kWorkGain);
     const float target = std::pow(10.0f, Modulated(block, kModOscVolume, kInModOscVolume) / 20.0f);
     const float start = mInnerGain.GetCurrent();
+    // Only a new target starts a ramp: setting the same one again mid-ramp
+    // would restart it and stretch it past one engine block.
     if (IsFirstBlock())
         mInnerGain.Jump(target);
-    else
+    else if (target != mInnerGain.GetTarget())
         mInnerGain.SetTarget(target);
     mInnerGain.FillBlock(gain, frames);
     if (mInnerGain.IsSettled() && target <= mInnerGainFloor && (IsFirstBlock() || start <= mInnerGainFloor))

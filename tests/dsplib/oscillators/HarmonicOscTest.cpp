@@ -316,6 +316,43 @@ TEST(HarmonicOscTest, PartialSeriesWindowSpansPartialsAboveTheActiveCount)
     }
 }
 
+// A new level of the inner oscillator ramps linearly over one engine block
+// (48 samples), also when the host's blocks are shorter. The gain is read as
+// the difference from a twin left at the floor, over the inner signal.
+TEST(HarmonicOscTest, InnerGainRampSpansOneEngineBlockWhateverTheHostBlockLength)
+{
+    Neutral a(1.0f);
+    Neutral b(1.0f);
+    a.Start();
+    b.Start();
+    const uint32_t frames = kHarmonicOscFrames / 4;
+    a.rig.Block().mNumFrames = frames;
+    b.rig.Block().mNumFrames = frames;
+    ASSERT_TRUE(a.osc.Process(a.rig.Block()));
+    ASSERT_TRUE(b.osc.Process(b.rig.Block()));
+
+    a.osc.SetParameter(H::kModOscVolume, 1.0f); // 0 dB
+    const double floor = std::pow(10.0, -70.0 / 20.0);
+    int checked = 0;
+    for (uint32_t block = 0; block < 8; ++block)
+    {
+        ASSERT_TRUE(a.osc.Process(a.rig.Block()));
+        ASSERT_TRUE(b.osc.Process(b.rig.Block()));
+        for (uint32_t t = 0; t < frames; ++t)
+        {
+            const double m = a.rig.Out(2)[t];
+            if (std::fabs(m) < 0.1)
+                continue;
+            const double tick = std::min<double>(block * frames + t + 1, kHarmonicOscFrames);
+            const double expected = floor + (1.0 - floor) * tick / kHarmonicOscFrames;
+            EXPECT_NEAR((a.rig.Out(0)[t] - b.rig.Out(0)[t]) / m, expected, 1e-4)
+                << "sample " << block * frames + t;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 40);
+}
+
 TEST(HarmonicOscTest, RatioStretchesThePartialFrequencies)
 {
     struct Case
