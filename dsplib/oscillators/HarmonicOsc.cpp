@@ -488,7 +488,7 @@ void HarmonicOsc::ReadParameters(const ProcessBlock& block) noexcept
     }
 
     ReadPartialCount(block, first, limitChanged);
-    ReadPitchAndModulator(block);
+    ReadPitchAndModulator(block, limitChanged);
     ReadRatioFmAndTilt(block, first);
     ReadFormants(block);
     ReadSeriesAndCluster(block, first);
@@ -517,9 +517,10 @@ void HarmonicOsc::ReadPartialCount(const ProcessBlock& block, bool first, bool l
     }
 }
 
-void HarmonicOsc::ReadPitchAndModulator(const ProcessBlock& block) noexcept
+void HarmonicOsc::ReadPitchAndModulator(const ProcessBlock& block, bool limitChanged) noexcept
 {
-    if (IsParameterChanged(kAmpSmoother))
+    // Taken anew for this block's length when the limit changes too.
+    if (IsParameterChanged(kAmpSmoother) || limitChanged)
     {
         const float frames = static_cast<float>(block.mNumFrames > 0 ? block.mNumFrames : mBlockSize);
         const float time = GetParamValue(kAmpSmoother) > 0.5f ? 0.6f : 0.02f;
@@ -738,9 +739,11 @@ void HarmonicOsc::RunInnerOscillator(ProcessBlock& block, uint32_t frames) noexc
     float* gain = mWork.GetChannel(kWorkGain);
     const float target = std::pow(10.0f, Modulated(block, kModOscVolume, kInModOscVolume) / 20.0f);
     const float start = mInnerGain.GetCurrent();
+    // Only a new target starts a ramp: setting the same one again mid-ramp
+    // would restart it and stretch it past one engine block.
     if (IsFirstBlock())
         mInnerGain.Jump(target);
-    else
+    else if (target != mInnerGain.GetTarget())
         mInnerGain.SetTarget(target);
     mInnerGain.FillBlock(gain, frames);
     if (mInnerGain.IsSettled() && target <= mInnerGainFloor && (IsFirstBlock() || start <= mInnerGainFloor))
@@ -904,13 +907,18 @@ void HarmonicOsc::ApplyPartialEffect(uint32_t active) noexcept
     {
         const bool series = mEffect == kPartialSeries;
         const uint32_t lo = series ? mSeriesLo : mShepLo;
-        const uint32_t hi = std::min(series ? mSeriesHi : mShepHi, active);
+        const uint32_t windowHi = series ? mSeriesHi : mShepHi;
+        const uint32_t hi = std::min(windowHi, active);
         const float c = series ? mSeriesCentre : mShepCentre;
         const float h = series ? mSeriesHalf : mShepHalf;
         const float gainDb = series ? mSeriesGain : mShepGain;
+        // The whole window, also above the active partials: the series FM
+        // reads it for the fading ones there (and cluster mode uses the
+        // array as scratch).
+        for (uint32_t k = lo; k < windowHi; ++k)
+            mWindow[k] = WindowAt(k, c, h);
         for (uint32_t k = lo; k < hi; ++k)
         {
-            mWindow[k] = WindowAt(k, c, h);
             const float q = HarmonicOscClamp(
                 mStage1[k] + (std::pow(10.0f, mWindow[k] * gainDb / 20.0f) - 1.0f) * mRollOff[k], 0.0f, 1.0f);
             mStage2[k] = (gainDb < 0.0f || q > mStage1[k]) ? q : mStage1[k];

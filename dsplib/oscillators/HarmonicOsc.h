@@ -129,6 +129,9 @@ public:
     {
         return partial < kMaxPartials ? mPhase[partial] : 0u;
     }
+    // The partial-series or Shepard window per partial (not meaningful in
+    // cluster mode).
+    const float* GetWindow() const noexcept { return mWindow.data(); }
 
 protected:
     void SetSampleRateImpl(float rate) override;
@@ -147,7 +150,7 @@ private:
     // The partial count: how many partials sound and the top one's fade.
     void ReadPartialCount(const ProcessBlock& block, bool first, bool limitChanged) noexcept;
     // The amplitude smoothing, the pitch, the modulation oscillator, the quantiser.
-    void ReadPitchAndModulator(const ProcessBlock& block) noexcept;
+    void ReadPitchAndModulator(const ProcessBlock& block, bool limitChanged) noexcept;
     // The partial ratio, the FM amount, the spectral tilt and the odd/even balance.
     void ReadRatioFmAndTilt(const ProcessBlock& block, bool first) noexcept;
     // The formant filter: depth, boost, section, shapes and passes.

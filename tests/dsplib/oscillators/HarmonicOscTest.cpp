@@ -277,6 +277,82 @@ TEST(HarmonicOscTest, AFractionalPartialCountFadesTheTopPartial)
     EXPECT_NEAR(AmplitudeAt(power, kBase * 5), full * (std::sqrt(2.0) - 1.0), 2e-4);
 }
 
+// The block smoothing coefficient is taken for the length of the block in
+// which the partial limit changes, as when the smoothing time changes.
+TEST(HarmonicOscTest, ALimitChangeRetakesTheBlockSmoothingForThatBlocksLength)
+{
+    Neutral n(1.0f);
+    n.osc.SetParameter(H::kAmpSmoother, 1.0f); // 0.6 s
+    n.Start();
+    ASSERT_TRUE(n.osc.Process(n.rig.Block()));
+    const double before = n.osc.GetLeftTargets()[0];
+    ASSERT_NEAR(before, OddEven(0, 0.5), 1e-5);
+
+    n.osc.SetParameter(H::kOddEven, 0.0f);
+    n.osc.SetParameter(H::kLimit, Step(3, 7));
+    n.rig.Block().mNumFrames = kHarmonicOscFrames / 2;
+    ASSERT_TRUE(n.osc.Process(n.rig.Block()));
+    const double frames = kHarmonicOscFrames / 2;
+    const double beta = 1.0 - std::exp(-5.0 / ((kHarmonicOscRate / frames) * 0.6));
+    const double moved = (n.osc.GetLeftTargets()[0] - before) / (OddEven(0, 0.0) - before);
+    EXPECT_NEAR(moved, beta, 5e-5);
+}
+
+// The partial-series window covers its whole span, also the partials above
+// the active count: the series FM of the fading ones there reads it.
+TEST(HarmonicOscTest, PartialSeriesWindowSpansPartialsAboveTheActiveCount)
+{
+    Neutral n(1.0f);
+    n.osc.SetParameterPlain(H::kPartialSelect, 5.0f); // centre 4
+    n.osc.SetParameterPlain(H::kPartialWindow, 6.0f); // half width 3.5: partials 1 to 6
+    n.Start();
+    ASSERT_TRUE(n.osc.Process(n.rig.Block()));
+    ASSERT_EQ(n.osc.GetActivePartials(), 1u);
+    for (int k = 1; k < 7; ++k)
+    {
+        const double x = (k - (4.0 - 3.5)) / 7.0 + 1.0;
+        const double w = 0.5 + 0.5 * std::sin(2.0 * M_PI * std::log2(x) - M_PI / 2.0);
+        EXPECT_NEAR(n.osc.GetWindow()[k], w, 1e-4) << "partial " << k;
+    }
+}
+
+// A new level of the inner oscillator ramps linearly over one engine block
+// (48 samples), also when the host's blocks are shorter. The gain is read as
+// the difference from a twin left at the floor, over the inner signal.
+TEST(HarmonicOscTest, InnerGainRampSpansOneEngineBlockWhateverTheHostBlockLength)
+{
+    Neutral a(1.0f);
+    Neutral b(1.0f);
+    a.Start();
+    b.Start();
+    const uint32_t frames = kHarmonicOscFrames / 4;
+    a.rig.Block().mNumFrames = frames;
+    b.rig.Block().mNumFrames = frames;
+    ASSERT_TRUE(a.osc.Process(a.rig.Block()));
+    ASSERT_TRUE(b.osc.Process(b.rig.Block()));
+
+    a.osc.SetParameter(H::kModOscVolume, 1.0f); // 0 dB
+    const double floor = std::pow(10.0, -70.0 / 20.0);
+    int checked = 0;
+    for (uint32_t block = 0; block < 8; ++block)
+    {
+        ASSERT_TRUE(a.osc.Process(a.rig.Block()));
+        ASSERT_TRUE(b.osc.Process(b.rig.Block()));
+        for (uint32_t t = 0; t < frames; ++t)
+        {
+            const double m = a.rig.Out(2)[t];
+            if (std::fabs(m) < 0.1)
+                continue;
+            const double tick = std::min<double>(block * frames + t + 1, kHarmonicOscFrames);
+            const double expected = floor + (1.0 - floor) * tick / kHarmonicOscFrames;
+            EXPECT_NEAR((a.rig.Out(0)[t] - b.rig.Out(0)[t]) / m, expected, 1e-4)
+                << "sample " << block * frames + t;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 40);
+}
+
 TEST(HarmonicOscTest, RatioStretchesThePartialFrequencies)
 {
     struct Case
