@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <thread>
@@ -713,6 +714,14 @@ void BM_InstanceControllerStorm(benchmark::State& state)
 }
 BENCHMARK(BM_InstanceControllerStorm)->Unit(benchmark::kMicrosecond);
 
+// CPU time of every thread of this process so far.
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // An idle process call: no note sounding, no change, every effect's tail
 // rung out, at block size state.range(0).
 void BM_InstanceIdleProcess(benchmark::State& state)
@@ -730,12 +739,16 @@ void BM_InstanceIdleProcess(benchmark::State& state)
     const auto frames = static_cast<int>(state.range(0));
     const std::uint64_t allocationsBefore = Allocations();
     float peak = 0.0f;
+    const double processStart = ProcessCpuSeconds();
     for (auto _ : state)
         peak = std::max(peak, block.Run(frames));
+    const double processSeconds = ProcessCpuSeconds() - processStart;
     const auto calls = static_cast<double>(state.iterations());
     state.counters["allocs"] =
         calls > 0 ? static_cast<double>(Allocations() - allocationsBefore) / calls : 0.0;
     state.counters["peak"] = peak;
+    // Every thread of the process, the message-thread work included.
+    state.counters["process_us"] = calls > 0 ? processSeconds * 1e6 / calls : 0.0;
 }
 BENCHMARK(BM_InstanceIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 
@@ -764,12 +777,16 @@ void BM_SixteenInstancesIdleProcess(benchmark::State& state)
             block->Run(kInstanceMaxBlock);
     const auto frames = static_cast<int>(state.range(0));
     float peak = 0.0f;
+    const double processStart = ProcessCpuSeconds();
     for (auto _ : state)
         for (auto& block : blocks)
             peak = std::max(peak, block->Run(frames));
+    const double processSeconds = ProcessCpuSeconds() - processStart;
+    const double calls = static_cast<double>(state.iterations()) * kInstances;
     state.counters["per_instance"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kInstances,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Every thread of the process, the instances' message-thread work included.
+    state.counters["process_us_per_instance"] = calls > 0 ? processSeconds * 1e6 / calls : 0.0;
     state.counters["peak"] = peak;
 }
 BENCHMARK(BM_SixteenInstancesIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);

@@ -660,7 +660,11 @@ bool BaseController::SetParamDataFromEngine(std::uint32_t id, const void* data, 
 void BaseController::OnProcessDataTimer()
 {
     ApplyQueuedHostValues();
-    ApplyEngineReadouts();
+    // Lists walked at an earlier tick are not walked again: an engine at
+    // rest reads nothing new back, and each idle instance would otherwise
+    // look up thousands of values it already shows at every tick.
+    if (mPlugInsManager && mPlugInsManager->HasNewReadouts())
+        ApplyEngineReadouts();
 }
 
 void BaseController::ApplyEngineReadouts()
