@@ -46,15 +46,19 @@ XYParameterPin::Create(const Node* node, const std::string& name, DeclarativeUI:
     if (const auto* time = UIBuilderUtils::FindAttribute("time-ms", node, style))
     {
         const std::string text(time->value(), time->value_size());
+        // The whole text is the number: "20ms" is refused, not read as 20.
+        std::size_t used = 0;
         try
         {
-            animationMs = std::stoi(text);
+            animationMs = std::stoi(text, &used);
         }
         catch (const std::exception&)
         {
+            used = 0;
+        }
+        if (used == 0 || used != text.size())
             ThrowCException("xyparameterpin " + name + ": time-ms is not a number: " + text,
                             {"XYParameterPin::Create"});
-        }
     }
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)

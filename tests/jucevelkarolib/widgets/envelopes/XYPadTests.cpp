@@ -164,13 +164,20 @@ TEST_F(XYPadTest, BadElementsAreRefused)
 {
     EXPECT_FALSE(Build(R"(<vocalfilter title="one" x="0" y="0" w="10" h="10" param="80"/>)"));
     EXPECT_NE(mBuilder->GetLastError().find("needs 2 parameters"), std::string::npos);
-    Restart();
-    EXPECT_FALSE(Build(
-        R"(<smartcomponent title="area" x="0" y="0" w="100" h="100">)"
-        R"(<xyparameterpin title="pin" x="0" y="0" w="20" h="20" time-ms="soon">)"
-        R"(<multiple_params param="82"/><multiple_params param="83"/></xyparameterpin></smartcomponent>)"));
-    EXPECT_NE(mBuilder->GetLastError().find("time-ms is not a number"), std::string::npos)
-        << mBuilder->GetLastError();
+    // A "time-ms" that is not a whole number, even one that starts with
+    // digits, fails the element.
+    for (const char* time : {"soon", "20ms", "1.5", ""})
+    {
+        SCOPED_TRACE(time);
+        Restart();
+        EXPECT_FALSE(Build(std::string(R"(<smartcomponent title="area" x="0" y="0" w="100" h="100">)") +
+                           R"(<xyparameterpin title="pin" x="0" y="0" w="20" h="20" time-ms=")" + time +
+                           R"(">)"
+                           R"(<multiple_params param="82"/><multiple_params param="83"/></xyparameterpin>)"
+                           R"(</smartcomponent>)"));
+        EXPECT_NE(mBuilder->GetLastError().find("time-ms is not a number"), std::string::npos)
+            << mBuilder->GetLastError();
+    }
 }
 
 } // namespace
