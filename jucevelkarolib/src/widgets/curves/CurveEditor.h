@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/DeclarativeUI/IDrawableComponent.h"
 #include "jucevelkarolib/src/widgets/curves/CurveSmallView.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -16,7 +17,7 @@ namespace Velkaro::JuceVelkaroLib
 // 3 sine, 4 noise and 5 square preview the stroke and write it on release.
 // Every press-release is one edit gesture on "Curve"; every new curve state
 // goes on the undo stack (slots "Undo" and "Redo").
-class CurveEditor : public CurveSmallView
+class CurveEditor : public CurveSmallView, public DeclarativeUI::IDrawableComponent
 {
 public:
     enum Tool : int

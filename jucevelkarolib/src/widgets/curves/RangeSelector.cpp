@@ -127,7 +127,14 @@ void RangeSelector::Grab(std::uint32_t paramId)
 {
     mDraggedParamId = paramId;
     mDragging = true;
+    SetKeyboardDrawable(false);
     GetParameterController(paramId)->BeginEdit();
+}
+
+void RangeSelector::SetKeyboardDrawable(bool drawable)
+{
+    if (auto* keys = dynamic_cast<DeclarativeUI::IDrawableComponent*>(mKeyboard.getComponent()))
+        keys->SetDrawable(drawable);
 }
 
 void RangeSelector::Release()
@@ -184,6 +191,7 @@ void RangeSelector::mouseDrag(const juce::MouseEvent& event)
 void RangeSelector::mouseUp(const juce::MouseEvent&)
 {
     Release();
+    SetKeyboardDrawable(true);
 }
 
 void RangeSelector::MousePressed(DeclarativeUI::SmartComponent*, const juce::MouseEvent& event)

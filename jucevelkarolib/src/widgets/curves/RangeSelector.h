@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "jucevelkarolib/src/DeclarativeUI/IDrawableComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -16,7 +17,8 @@ namespace Velkaro::JuceVelkaroLib
 // ("<name>_Child"), shading the keys outside the range. A press in the top
 // 10 pixels near a handle drags it; dragged past the other handle the drag
 // goes on with that one, so the ends never cross. Each press-release is one
-// edit gesture on the handle it moves. Optional split parameters are
+// edit gesture on the handle it moves; while a handle is held a drawable
+// keyboard child is switched off (IDrawableComponent). Optional split parameters are
 // followed by the ends.
 class RangeSelector : public DeclarativeUI::SmartComponent,
                       public DeclarativeUI::IViewControlled,
@@ -64,6 +66,7 @@ private:
     void Listen(juce::Component& component);
     void Grab(std::uint32_t paramId);
     void Release();
+    void SetKeyboardDrawable(bool drawable);
 
     std::vector<std::uint32_t> mParamIds;
     juce::Component::SafePointer<SmartComponent> mKeyboard;

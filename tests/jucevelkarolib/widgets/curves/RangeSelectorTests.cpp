@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucevelkarolib/src/DeclarativeUI/IDrawableComponent.h"
 #include "jucevelkarolib/src/widgets/curves/RangeSelector.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
@@ -16,7 +17,8 @@ using Velkaro::JuceVelkaroLib::RangeSelector;
 class RangeSelectorTest : public WidgetFixture
 {
 protected:
-    RangeSelector* BuildSelector(float start, float stop, const std::string& extra = "")
+    RangeSelector* BuildSelector(float start, float stop, const std::string& extra = "",
+                                 const std::string& keyboard = "smartcomponent")
     {
         mTable.parameters[80] = WidgetParam{"start", {}, start};
         mTable.parameters[81] = WidgetParam{"stop", {}, stop};
@@ -24,8 +26,7 @@ protected:
         const bool built =
             Build(R"(<rangeselector title="rs" x="0" y="0" w="101" h="40" param-id-start="80" )"
                   R"(param-id-stop="81" )" +
-                  extra +
-                  R"(><smartcomponent title="rs_Child" x="0" y="0" w="101" h="40"/>)"
+                  extra + "><" + keyboard + R"( title="rs_Child" x="0" y="0" w="101" h="40"/>)" +
                   "</rangeselector>");
         if (!built)
             return nullptr;
@@ -88,6 +89,45 @@ TEST_F(RangeSelectorTest, SplitsToleranceAndRefusedValues)
         EXPECT_EQ(BuildSelector(c.start, c.stop), nullptr);
         EXPECT_NE(mBuilder->GetLastError().find(c.message), std::string::npos) << mBuilder->GetLastError();
     }
+}
+
+// A keyboard that can be switched off, as the selector's child.
+class DrawableKeys final : public SmartComponent,
+                           public Velkaro::JuceVelkaroLib::DeclarativeUI::IDrawableComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+};
+
+TEST_F(RangeSelectorTest, ADrawableKeyboardIsSwitchedOffOnlyWhileAHandleIsHeld)
+{
+    mComponents.Add("drawable-keys",
+                    [](const auto*, const std::string& name, auto&) -> std::unique_ptr<SmartComponent>
+                    { return std::make_unique<DrawableKeys>(name); });
+    RangeSelector* selector = BuildSelector(0.3f, 0.6f, "", "drawable-keys");
+    ASSERT_NE(selector, nullptr) << mBuilder->GetLastError();
+    auto* keys = Widget<DrawableKeys>("rs_Child");
+    ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(keys->IsDrawable());
+
+    selector->mouseDown(MouseAt(*selector, 30.0f, 20.0f));
+    EXPECT_TRUE(keys->IsDrawable()) << "a press below the handles grabs nothing";
+    selector->mouseUp(MouseAt(*selector, 30.0f, 20.0f));
+
+    selector->mouseDown(MouseAt(*selector, 30.0f, 5.0f));
+    EXPECT_FALSE(keys->IsDrawable());
+    // Carried past the stop, the drag goes on with the other handle: still held.
+    selector->mouseDrag(
+        MouseAt(*selector, 70.0f, 5.0f, juce::ModifierKeys::leftButtonModifier, 1, {30.0f, 5.0f}));
+    EXPECT_FALSE(keys->IsDrawable());
+    selector->mouseUp(MouseAt(*selector, 70.0f, 5.0f));
+    EXPECT_TRUE(keys->IsDrawable());
+
+    // Through the keyboard's own pointer events, as a user presses it.
+    keys->mouseDown(MouseAt(*keys, 70.0f, 5.0f));
+    EXPECT_FALSE(keys->IsDrawable());
+    keys->mouseUp(MouseAt(*keys, 70.0f, 5.0f));
+    EXPECT_TRUE(keys->IsDrawable());
 }
 
 } // namespace
