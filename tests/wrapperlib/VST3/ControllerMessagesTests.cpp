@@ -7,8 +7,10 @@
 
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/VST3/ControllerMessage.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
@@ -20,6 +22,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -199,6 +203,54 @@ TEST_F(ControllerMessages, ALoadIntoAMultiSelectsThePartThatHoldsAnInstrument)
                 << c.partInstruments.size() << " parts, part " << c.selected << " selected";
         }
         presets->SetCurrentSlot(0);
+    };
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread(
+        [](void* fn) -> void*
+        {
+            (*static_cast<const std::function<void()>*>(fn))();
+            return nullptr;
+        },
+        const_cast<std::function<void()>*>(&body));
+}
+
+// The default-preset message reads the default preset of the pack its value
+// picks and puts it into slot 0; a pack without one leaves slot 0 alone.
+TEST_F(ControllerMessages, TheDefaultPresetMessageLoadsThePackItsValuePicks)
+{
+    namespace fs = std::filesystem;
+    const std::function<void()> body = [&]
+    {
+        const fs::path product = fs::path(JuceVelkaroLib::IPresetManager::GetPresetsFolder()) / "Tavorin";
+        fs::create_directories(product);
+        std::ofstream(product / "presets.featured.xml")
+            << "<rootnode><item path=\"Tavorin/Factory/Mono/Narrow\"/>"
+               "<item path=\"Tavorin/Factory/Stereo/Wide\"/></rootnode>";
+        for (const char* name : {"Narrow", "Wide"})
+        {
+            JuceVelkaroLib::PresetData preset;
+            preset.mId.mName = name;
+            preset.mId.mPackName = std::string(name) == "Wide" ? "Stereo" : "Mono";
+            preset.mId.mInstrumentId = 53;
+            const fs::path path = product / "Factory" / preset.mId.mPackName / name;
+            ASSERT_TRUE(JuceVelkaroLib::IPresetManager::WritePresetFile(path.string(), preset));
+        }
+        const struct
+        {
+            float value;
+            bool removeStereo;
+            const char* loaded;
+        } cases[] = {
+            {1.0f, false, "Wide"},   {0.0f, false, "Narrow"}, {0.75f, false, "Wide"},
+            {0.5f, false, "Narrow"}, {1.0f, true, "Narrow"},
+        };
+        for (const auto& c : cases)
+        {
+            if (c.removeStereo)
+                fs::remove(product / "Factory" / "Stereo" / "Wide");
+            EXPECT_TRUE(mPlugin->PostControllerMessage(WrapperLib::eLoadMonoStereoDefaultPreset, 0, c.value));
+            EXPECT_EQ(mPlugin->GetCurrentPresetId().mName, c.loaded)
+                << "value " << c.value << (c.removeStereo ? ", no stereo preset" : "");
+        }
     };
     juce::MessageManager::getInstance()->callFunctionOnMessageThread(
         [](void* fn) -> void*

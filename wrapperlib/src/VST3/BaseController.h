@@ -697,6 +697,10 @@ public:
     // refreshed on the message thread; reason 4 after a preset load.
     bool NotifySlotChanged(std::int32_t reason, std::uint32_t slot);
     void HandleControllerMessage(const PostMessageToMessageQueue& message);
+    // Reads the default preset of the "Mono" pack (value up to 0.5) or the
+    // "Stereo" pack (above) and applies it as the state of slot 0; false,
+    // with the state untouched, when there is none or it cannot be read.
+    bool LoadMonoStereoDefaultPreset(float value);
     // Warns in the GUI's message popup that the engine does not support the
     // host's sample rate, and asks the host to read the latency again.
     // Throws std::runtime_error when the GUI has no "MessagePopup".

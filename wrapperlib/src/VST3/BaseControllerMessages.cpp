@@ -98,6 +98,9 @@ void BaseController::HandleControllerMessage(const PostMessageToMessageQueue& me
     case eSlotChanged:
         HandleSlotChanged(message.mValue, message.mSlot);
         break;
+    case eLoadMonoStereoDefaultPreset:
+        LoadMonoStereoDefaultPreset(message.mParamValue.GetFloat());
+        break;
     default:
         GetLogger().Log("internal", CLog::Warning, "Unknown controller message kind ", message.mKind);
         break;
@@ -142,6 +145,17 @@ void BaseController::HandleSlotChanged(std::int32_t reason, std::int32_t slot)
         FollowLoadedParts();
     }
     browser.SlotReloaded(slot);
+}
+
+bool BaseController::LoadMonoStereoDefaultPreset(float value)
+{
+    const std::string pack = value > 0.5f ? "Stereo" : "Mono";
+    // A pack without a default preset is logged by the load; slot 0 keeps
+    // what it plays.
+    if (!LoadDefaultPreset(pack))
+        return false;
+    JuceVelkaroLib::PresetData preset = GetDefaultPresetRecord();
+    return setStateFromPresetData(preset, false) == 0;
 }
 
 void BaseController::FollowLoadedParts()

@@ -15,6 +15,9 @@ enum ControllerMessageType : std::int32_t
     eSetParamValue = 0,
     eStateLoaded = 1,
     eSlotChanged = 2,
+    // The float value picks the pack of the default preset put into slot 0:
+    // above 0.5 "Stereo", else "Mono".
+    eLoadMonoStereoDefaultPreset = 3,
 };
 
 // One piece of work carried to the message thread. The message owns its
