@@ -83,45 +83,6 @@ uint32_t GlobalEntry(uint32_t source, int32_t destination) noexcept
     return GlobalMods::EntryIndex(static_cast<uint32_t>(destination - kFirstGlobalDestination), source);
 }
 
-// A record's plain value from its current normalised value; false for an
-// index the module keeps no record for.
-bool PlainValueFromRecord(dsp::Module& module, uint32_t index, float& out) noexcept
-{
-    const dsp::ModuleParameter* record = module.FindParameterRecord(index);
-    if (record == nullptr)
-        return false;
-    out = record->NormalizedToPlain(module.GetParameter(index));
-    return true;
-}
-
-// A modulation matrix's cell as stored: amount, switch as 1 or 0, side-chain
-// source + 1 (0 for none), side-chain amount.
-template <class Matrix> void MatrixPlainValue(const Matrix& matrix, uint32_t index, float& out) noexcept
-{
-    constexpr uint32_t entries = Matrix::kNumEntries;
-    if (index >= Matrix::kParameterCount)
-        return;
-    const uint32_t entry = index % entries;
-    switch (index / entries)
-    {
-    case 0:
-        out = matrix.GetAmount(entry);
-        break;
-    case 1:
-        out = matrix.IsActivated(entry) ? 1.0f : 0.0f;
-        break;
-    case 2:
-    {
-        const uint32_t source = matrix.GetSideChainSource(entry);
-        out = source >= Matrix::kNoSideChain ? 0.0f : static_cast<float>(source + 1);
-        break;
-    }
-    default:
-        out = matrix.GetSideChainAmount(entry);
-        break;
-    }
-}
-
 } // namespace
 
 Zam::Zam()
@@ -691,7 +652,8 @@ void Zam::GetPlainValueByIndex(uint32_t index, float& out) noexcept
 {
     if (index >= kMemberParameterCount)
     {
-        PlainValueFromRecord(*this, index, out);
+        if (const dsp::ModuleParameter* record = FindParameterRecord(index))
+            out = record->NormalizedToPlain(GetParameter(index));
         return;
     }
     if (index < kMemberOffsets[kArpSeq])
@@ -714,20 +676,18 @@ void Zam::GetPlainValueByIndex(uint32_t index, float& out) noexcept
             out = zone.Get<ZoneTables::kOwned>().GetParamValue(zoneLocal);
         else if (zoneLocal < offsets[ZoneTables::kSampler])
             out = zone.GetOffsets().GetParamValue(zoneLocal - offsets[ZoneTables::kOffsets]);
-        else if (zoneLocal >= offsets[ZoneTables::kModulations] &&
-                 zoneLocal < offsets[ZoneTables::kTriggerDelay])
-            MatrixPlainValue(zone.Get<ZoneTables::kModulations>(),
-                             zoneLocal - offsets[ZoneTables::kModulations], out);
-        else
-            PlainValueFromRecord(zone, zoneLocal, out);
+        else if (zoneLocal < KeyboardZone::kFirstOwnIndex)
+            zone.GetPlainValueByIndex(zoneLocal, out);
+        else if (const dsp::ModuleParameter* record = zone.FindParameterRecord(zoneLocal))
+            out = record->NormalizedToPlain(zone.GetParameter(zoneLocal));
         return;
     }
     if (index < kMemberOffsets[kEffects])
     {
-        MatrixPlainValue(GetGlobalMods(), index - kMemberOffsets[kModulations], out);
+        GetGlobalMods().GetPlainValueByIndex(index - kMemberOffsets[kModulations], out);
         return;
     }
-    PlainValueFromRecord(GetEffects(), index - kMemberOffsets[kEffects], out);
+    GetEffects().GetPlainValueByIndex(index - kMemberOffsets[kEffects], out);
 }
 
 } // namespace Velkaro::Processor
