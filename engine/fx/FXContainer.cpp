@@ -27,6 +27,12 @@ FXContainer::FXContainer()
 
 FXContainer::~FXContainer() = default;
 
+void FXContainer::GetPlainValueByIndex(uint32_t index, float& out) noexcept
+{
+    if (const dsp::ModuleParameter* record = FindParameterRecord(index))
+        out = record->NormalizedToPlain(GetParameter(index));
+}
+
 FXVariant& FXContainer::GetSlot(uint32_t slot) noexcept
 {
     if (slot == 1)

@@ -60,6 +60,9 @@ public:
     FXContainer& operator=(const FXContainer&) = delete;
 
     FXVariant& GetSlot(uint32_t slot) noexcept;
+    // The plain value of a slot's or the chain's own parameter, from its
+    // record; an index without one leaves out as it is.
+    void GetPlainValueByIndex(uint32_t index, float& out) noexcept;
     // The routing the next block uses (refreshed before each block).
     int32_t GetRouting() const noexcept { return mRouting; }
     uint32_t GetBlockLength() const noexcept { return mBlockLength; }

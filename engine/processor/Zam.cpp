@@ -648,4 +648,46 @@ ZoneLfoDisplay Zam::GetZoneLfo(uint32_t zone) noexcept
     return zone < kZoneCount ? GetZone(zone).GetLfoDisplay() : ZoneLfoDisplay{};
 }
 
+void Zam::GetPlainValueByIndex(uint32_t index, float& out) noexcept
+{
+    if (index >= kMemberParameterCount)
+    {
+        if (const dsp::ModuleParameter* record = FindParameterRecord(index))
+            out = record->NormalizedToPlain(GetParameter(index));
+        return;
+    }
+    if (index < kMemberOffsets[kArpSeq])
+    {
+        out = GetGlobalVoiceParams().GetParamValue(index);
+        return;
+    }
+    if (index < kMemberOffsets[kFirstZone])
+    {
+        out = GetArpeggiator().GetParamValue(index - kMemberOffsets[kArpSeq]);
+        return;
+    }
+    if (index < kMemberOffsets[kModulations])
+    {
+        const uint32_t local = index - kMemberOffsets[kFirstZone];
+        KeyboardZone& zone = GetZone(local / KeyboardZone::kParameterCount);
+        const uint32_t zoneLocal = local % KeyboardZone::kParameterCount;
+        constexpr auto& offsets = KeyboardZone::kMemberOffsets;
+        if (zoneLocal < offsets[ZoneTables::kOffsets])
+            out = zone.Get<ZoneTables::kOwned>().GetParamValue(zoneLocal);
+        else if (zoneLocal < offsets[ZoneTables::kSampler])
+            out = zone.GetOffsets().GetParamValue(zoneLocal - offsets[ZoneTables::kOffsets]);
+        else if (zoneLocal < KeyboardZone::kFirstOwnIndex)
+            zone.GetPlainValueByIndex(zoneLocal, out);
+        else if (const dsp::ModuleParameter* record = zone.FindParameterRecord(zoneLocal))
+            out = record->NormalizedToPlain(zone.GetParameter(zoneLocal));
+        return;
+    }
+    if (index < kMemberOffsets[kEffects])
+    {
+        GetGlobalMods().GetPlainValueByIndex(index - kMemberOffsets[kModulations], out);
+        return;
+    }
+    GetEffects().GetPlainValueByIndex(index - kMemberOffsets[kEffects], out);
+}
+
 } // namespace Velkaro::Processor

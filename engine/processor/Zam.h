@@ -100,6 +100,13 @@ public:
     bool SetParameterData(uint32_t index, const void* data, uint32_t* size) noexcept override;
     void GetParameterDisplayText(uint32_t index, std::size_t capacity, char* buffer) noexcept override;
 
+    // The plain value of the parameter at a flat index: the voice settings
+    // and the arpeggiator as their modules give them, the matrices' cells as
+    // stored (a switch as 1 or 0, a side chain as its source + 1 or 0 for
+    // none), every other index through its record. An index nobody owns
+    // leaves out as it is.
+    void GetPlainValueByIndex(uint32_t index, float& out) noexcept;
+
     // What the tooltips read.
     bool IsOpenMode() noexcept;
     float GetSelectedZone() noexcept;

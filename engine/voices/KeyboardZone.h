@@ -160,6 +160,10 @@ public:
     // What the synth's tooltips read (its display-text hooks).
     VoiceParams& GetOffsets() noexcept { return this->template GetMember<kOffsets>(); }
     ZoneLfoDisplay GetLfoDisplay() noexcept;
+    // The plain value of a member's parameter (local 40..1419): the
+    // matrix's cells as stored, every other one from its record (a per-voice
+    // cloner's shared one). Any other index leaves out as it is.
+    void GetPlainValueByIndex(uint32_t local, float& out) noexcept;
 
     // Members, for the synth's wiring and for inspection.
     template <std::size_t I> auto& Get() noexcept { return this->template GetMember<I>(); }

@@ -91,9 +91,25 @@ template <class TZoneFX> ZoneLfoDisplay KeyboardZoneT<TZoneFX>::GetLfoDisplay() 
     ZoneLfoCloner& lfo = this->template GetMember<kLfo>();
     ZoneLfoDisplay display;
     display.mSynced = lfo.GetParameterRecord(dsp::IGenerator::kMidiSync).GetNormalizedValue() > 0.5f;
-    display.mSyncedDivision = lfo.GetParameterRecord(dsp::IGenerator::kRateSynced).GetPlainValue();
-    display.mFreeRate = lfo.GetParameterRecord(dsp::ZamLFO::kURateZAM).GetPlainValue();
+    const uint32_t lfoBase = Container::kMemberOffsets[kLfo];
+    GetPlainValueByIndex(lfoBase + dsp::IGenerator::kRateSynced, display.mSyncedDivision);
+    GetPlainValueByIndex(lfoBase + dsp::ZamLFO::kURateZAM, display.mFreeRate);
     return display;
+}
+
+template <class TZoneFX>
+void KeyboardZoneT<TZoneFX>::GetPlainValueByIndex(uint32_t local, float& out) noexcept
+{
+    constexpr auto& offsets = Container::kMemberOffsets;
+    if (local < offsets[kSampler] || local >= offsets[kMeterRight + 1])
+        return;
+    if (local >= offsets[kModulations] && local < offsets[kModulations + 1])
+    {
+        this->template GetMember<kModulations>().GetPlainValueByIndex(local - offsets[kModulations], out);
+        return;
+    }
+    if (const dsp::ModuleParameter* record = this->FindParameterRecord(local))
+        out = record->NormalizedToPlain(this->GetParameter(local));
 }
 
 template <class TZoneFX> KeyboardZoneTables::CrossfadeRanges KeyboardZoneT<TZoneFX>::Ranges() noexcept

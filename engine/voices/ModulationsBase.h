@@ -153,6 +153,10 @@ public:
     {
         return entry < kNumEntries ? mSideChainAmounts[entry] : 0.0f;
     }
+    // A cell's plain value as stored: amount, switch as 1 or 0, side-chain
+    // source + 1 (0 for none), side-chain amount. Beyond the blocks out is
+    // left as it is.
+    void GetPlainValueByIndex(uint32_t index, float& out) const noexcept;
     // How many contributing entries of destination d take source s as their
     // side chain.
     int32_t GetSideChainUses(uint32_t destination, uint32_t source) const noexcept
@@ -371,6 +375,32 @@ template <uint32_t S, uint32_t D> float ModulationsBase<S, D>::GetParameter(uint
     }
     default:
         return mSideChainAmountMapping.PlainToNormalized(mSideChainAmounts[entry]);
+    }
+}
+
+template <uint32_t S, uint32_t D>
+void ModulationsBase<S, D>::GetPlainValueByIndex(uint32_t index, float& out) const noexcept
+{
+    if (index >= kParameterCount)
+        return;
+    const uint32_t entry = index % kNumEntries;
+    switch (index / kNumEntries)
+    {
+    case 0:
+        out = mAmounts[entry];
+        break;
+    case 1:
+        out = IsActivated(entry) ? 1.0f : 0.0f;
+        break;
+    case 2:
+    {
+        const uint32_t source = static_cast<uint32_t>(mSideChainSource[entry]);
+        out = source >= kNoSideChain ? 0.0f : static_cast<float>(source + 1);
+        break;
+    }
+    default:
+        out = mSideChainAmounts[entry];
+        break;
     }
 }
 

@@ -212,7 +212,7 @@ template <uint32_t NumSlots, bool TimeStretch>
 Simpler<NumSlots, TimeStretch>::Simpler(const std::string& name)
     : UnitModule(name, kNumInputs, kNumOutputs, MakeNames(NumSlots)),
       mRandom(RandomGenerator::GetClockSeed()), mGainSmoother(kGainTime), mPanSmoother(kPanTime),
-      mVolumeSmoother(kVolumeTime), mFilterSmoother(kFilterTime)
+      mVolumeSmoother(kVolumeTime), mFilterSmoother(kFilterTime), mTimeStretchBars(GetTimeStretchBarTable())
 {
     using MappingTools::PotardMappingType::Linear;
     static_assert(kParameterCount == kFirstSlotParameter + kSlotParameterCount * NumSlots + 7);
@@ -243,7 +243,8 @@ Simpler<NumSlots, TimeStretch>::Simpler(const std::string& name)
         SetParameterDiscrete(at(kSlotTimeStretchOn), 2, 0.0f, 1.0f);
         SetParameterMapping(at(kSlotTimeStretchFactor), Linear, false, 0.125f, 8.0f);
         SetParameterPlain(at(kSlotTimeStretchFactor), 1.0f);
-        SetParameterDiscrete(at(kSlotTimeStretchBars), 9, 0.0f, 1.0f);
+        SetParameterDiscrete(at(kSlotTimeStretchBars), static_cast<uint32_t>(mTimeStretchBars.size()), 0.0f,
+                             1.0f);
         SetParameterPlain(at(kSlotTimeStretchBars), 1.0f);
         SetParameterDiscrete(at(kSlotTimeStretchSync), 2, 0.0f, 1.0f);
     }
@@ -262,6 +263,24 @@ Simpler<NumSlots, TimeStretch>::Simpler(const std::string& name)
 }
 
 template <uint32_t NumSlots, bool TimeStretch> Simpler<NumSlots, TimeStretch>::~Simpler() = default;
+
+template <uint32_t NumSlots, bool TimeStretch>
+auto Simpler<NumSlots, TimeStretch>::GetTimeStretchBarTable() noexcept -> const TimeStretchBarTable&
+{
+    static const TimeStretchBarTable table = {
+        1.0f / 32.0f, 1.0f / 16.0f, 1.0f / 8.0f, 1.0f / 4.0f, 1.0f / 2.0f, 1.0f, 2.0f, 4.0f, 8.0f};
+    return table;
+}
+
+template <uint32_t NumSlots, bool TimeStretch>
+float Simpler<NumSlots, TimeStretch>::GetTimeStretchBarLength(uint32_t slot) noexcept
+{
+    const float plain = GetParamValue(SlotParameterIndex(std::min(slot, NumSlots - 1), kSlotTimeStretchBars));
+    // A value outside the record's steps (NaN too) takes the nearest entry.
+    const size_t last = mTimeStretchBars.size() - 1;
+    const size_t entry = plain > 0.0f ? std::min(static_cast<size_t>(plain + 0.5f), last) : 0;
+    return mTimeStretchBars[entry];
+}
 
 template <uint32_t NumSlots, bool TimeStretch>
 void Simpler<NumSlots, TimeStretch>::SetSlotData(uint32_t slot, const SampleData* data) noexcept

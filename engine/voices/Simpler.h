@@ -100,6 +100,15 @@ public:
         kNumOutputs = 2,
     };
 
+    // The bar lengths a slot's "TimeStretchBars" chooses from, 1/32 up to 8
+    // bars: one table for the process, built on first use; each player keeps
+    // its own copy. The record has one step per entry.
+    using TimeStretchBarTable = std::array<float, 9>;
+    static const TimeStretchBarTable& GetTimeStretchBarTable() noexcept;
+    const TimeStretchBarTable& GetTimeStretchBars() const noexcept { return mTimeStretchBars; }
+    // The entry the slot's "TimeStretchBars" names.
+    float GetTimeStretchBarLength(uint32_t slot) noexcept;
+
     // Index of a slot's record.
     static constexpr uint32_t SlotParameterIndex(uint32_t slot, uint32_t offset) noexcept
     {
@@ -274,6 +283,7 @@ private:
     float* mVolumeBuffer = nullptr;
 
     float mMinVolumeGain = 0.0f;
+    TimeStretchBarTable mTimeStretchBars;
     friend Batch;
     static void KeepDeferred(BatchWaiting& waiting, uint32_t slot, Simpler& player, float* const& left,
                              float* const& right) noexcept;

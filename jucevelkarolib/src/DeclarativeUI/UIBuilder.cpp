@@ -783,6 +783,8 @@ std::int32_t UIBuilder::GetParamIdFromName(const std::string&, const std::string
     return static_cast<std::int32_t>(value);
 }
 
+void UIBuilder::WriteParametersInfos() {}
+
 std::unique_ptr<IParameterController> UIBuilder::CreateParameterController(std::uint32_t, SmartComponent*,
                                                                            IViewControlled*)
 {

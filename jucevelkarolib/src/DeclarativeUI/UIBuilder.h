@@ -294,6 +294,10 @@ public:
     virtual std::int32_t GetParamIdFromName(const std::string& componentName,
                                             const std::string& parameterText, bool& internal);
 
+    // The base builder writes no parameter-information file; the plug-in's
+    // builder does.
+    virtual void WriteParametersInfos();
+
     // The base builder makes no controllers (null); the plug-in's builder does.
     std::unique_ptr<IParameterController> CreateParameterController(std::uint32_t parameterId,
                                                                     SmartComponent* owner,

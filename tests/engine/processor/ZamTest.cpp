@@ -638,3 +638,69 @@ TEST_F(ZamSynth, TooltipsReadTheSynthsVoiceParametersAndRecords)
     mSynth->GetParameterDisplayText(39 + 1462 * 2 + 10, sizeof(text), text);
     EXPECT_GT(std::strlen(text), 0u);
 }
+
+TEST_F(ZamSynth, PlainValuesByFlatIndexComeFromTheOwningMemberInEveryBand)
+{
+    constexpr uint32_t kZone3 = 39 + 1462 * 2;
+    constexpr uint32_t kZoneMatrix = 279;
+    constexpr uint32_t kZoneEntries = 14 * 20;
+    struct Case
+    {
+        uint32_t index;
+        float plain;    // set through the synth's plain setter
+        float expected; // read back by flat index
+    };
+    const Case cases[] = {
+        {5, 2.5f, 2.5f},                                           // "GlobalParams" release
+        {0, 1000.0f, 1000.0f},                                     // "GlobalParams" cutoff
+        {kZone3 + 0, 500.0f, 500.0f},                              // the zone's "Owned" cutoff
+        {kZone3 + 20 + 12, 30.0f, 30.0f},                          // its "Offsets" dry/wet
+        {kZone3 + 40 + 4, 7.0f, 7.0f},                             // the sample player's transpose
+        {kZone3 + 40 + 1, 440.0f, 440.0f},                         // the sample player's frequency
+        {kZone3 + kZoneMatrix + 3, -0.5f, -0.5f},                  // a zone matrix amount
+        {kZone3 + kZoneMatrix + kZoneEntries + 3, 1.0f, 1.0f},     // its switch
+        {kZone3 + kZoneMatrix + 2 * kZoneEntries + 3, 3.0f, 3.0f}, // side chain: source 2, step 3
+        {kZone3 + kZoneMatrix + 3 * kZoneEntries + 3, 0.25f, 0.25f},
+        {11735 + 4, 0.75f, 0.75f},      // a global matrix amount
+        {11735 + 30 + 4, 1.0f, 1.0f},   // its switch
+        {11735 + 60 + 4, 5.0f, 5.0f},   // side chain from the last source
+        {11735 + 90 + 4, -1.0f, -1.0f}, // side-chain amount
+    };
+    for (const Case& c : cases)
+    {
+        mSynth->SetParameterPlain(c.index, c.plain);
+        float out = -99.0f;
+        mSynth->GetPlainValueByIndex(c.index, out);
+        EXPECT_NEAR(out, c.expected, std::abs(c.expected) * 1e-5f + 1e-6f) << c.index;
+    }
+
+    // A matrix cell without a side chain reads 0, the stored "none" not.
+    for (const uint32_t index : {kZone3 + kZoneMatrix + 2 * kZoneEntries + 9, 11735u + 60 + 9})
+    {
+        float out = -99.0f;
+        mSynth->GetPlainValueByIndex(index, out);
+        EXPECT_EQ(out, 0.0f) << index;
+    }
+
+    // The arpeggiator, the zone's own records, the effect chain and the host
+    // records answer with their records' plain values.
+    for (const uint32_t index : {20u, 38u, kZone3 + 1420, kZone3 + 1461, 11855u, 11855u + 224 + 5, 12528u,
+                                 OwnFlat(Own::kOpenMode), Zam::kParameterCount - 1})
+    {
+        const dsp::ModuleParameter* record = mSynth->FindParameterRecord(index);
+        ASSERT_NE(record, nullptr) << index;
+        mSynth->SetParameter(index, 1.0f);
+        float out = -99.0f;
+        mSynth->GetPlainValueByIndex(index, out);
+        EXPECT_FLOAT_EQ(out, record->NormalizedToPlain(1.0f)) << index;
+    }
+
+    // Indices nobody owns (the zone effect band's last one among them) leave
+    // the value as it was.
+    for (const uint32_t index : {kZone3 + 278, Zam::kParameterCount, Zam::kParameterCount + 100, 0xFFFFFFFFu})
+    {
+        float out = -99.0f;
+        mSynth->GetPlainValueByIndex(index, out);
+        EXPECT_EQ(out, -99.0f) << index;
+    }
+}

@@ -863,5 +863,34 @@ TEST_F(SimplerTest, ProcessingAllocatesNothing)
     EXPECT_EQ(count.GetCount(), 0u);
 }
 
+// Each player holds its own copy of the shared bar table, the record has one
+// step per entry, and the record's value picks the entry.
+TEST(SimplerTimeStretchBars, RecordStepsPickTheEntriesOfThePlayersOwnTable)
+{
+    const Player::TimeStretchBarTable expected = {1.0f / 32, 1.0f / 16, 1.0f / 8, 1.0f / 4, 1.0f / 2,
+                                                  1.0f,      2.0f,      4.0f,     8.0f};
+    EXPECT_EQ(Player::GetTimeStretchBarTable(), expected);
+    EXPECT_EQ(&Player::GetTimeStretchBarTable(), &Player::GetTimeStretchBarTable());
+
+    Player player("Simpler");
+    EXPECT_EQ(player.GetTimeStretchBars(), expected);
+    EXPECT_NE(&player.GetTimeStretchBars(), &Player::GetTimeStretchBarTable());
+
+    const uint32_t bars = Player::SlotParameterIndex(0, Player::kSlotTimeStretchBars);
+    EXPECT_EQ(player.GetParameterRecord(bars).GetStepCount(), static_cast<float>(expected.size()));
+    EXPECT_EQ(player.GetTimeStretchBarLength(0), 1.0f / 16) << "default entry 1";
+
+    const struct
+    {
+        float plain;
+        float length;
+    } cases[] = {{0.0f, 1.0f / 32}, {4.0f, 1.0f / 2}, {5.0f, 1.0f}, {8.0f, 8.0f}};
+    for (const auto& c : cases)
+    {
+        player.SetParameterPlain(bars, c.plain);
+        EXPECT_EQ(player.GetTimeStretchBarLength(0), c.length) << "plain " << c.plain;
+    }
+}
+
 } // namespace
 } // namespace Velkaro::dsp
