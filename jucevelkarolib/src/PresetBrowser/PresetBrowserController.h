@@ -194,6 +194,9 @@ public:
     // The project store of the playlists (item word "Playlist"), made on
     // first use.
     ProjectController& GetProjectController();
+    // Loads the project "Demo Playlist" when the project store holds one of
+    // exactly that name; false when it holds none or the load fails.
+    bool LoadDemoPlaylistProject();
     // The toolbar told of every load's outcome; throws for null.
     void SetToolbarBrowser(BrowserToolbarPreset* toolbar);
     BrowserToolbarPreset* GetToolbarBrowser() const { return mToolbarView; }

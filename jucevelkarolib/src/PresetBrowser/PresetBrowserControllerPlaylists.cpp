@@ -1,6 +1,7 @@
 // The browser controller's playlists, their project store, the toolbar and
 // the loads of preset files.
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -24,6 +25,15 @@ ProjectController& PresetBrowserController::GetProjectController()
     if (!mProjectController)
         mProjectController = std::make_unique<ProjectController>("Playlist");
     return *mProjectController;
+}
+
+bool PresetBrowserController::LoadDemoPlaylistProject()
+{
+    ProjectController& projects = GetProjectController();
+    const std::vector<std::string> names = projects.GetProjectList();
+    if (std::find(names.begin(), names.end(), ProjectController::kDemoProjectName) == names.end())
+        return false;
+    return projects.LoadProject(ProjectController::kDemoProjectName, false, false, true);
 }
 
 void PresetBrowserController::CreatePlaylistController()

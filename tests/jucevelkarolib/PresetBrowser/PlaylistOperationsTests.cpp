@@ -1339,6 +1339,40 @@ TEST(PlaylistSelection, ViewsDisplayAndBrowsingParameterFollowEachSelectionInTur
     playlists.RemoveListener(&first);
 }
 
+// The demo playlist project is loaded only under its exact name; a store
+// without it keeps its current project.
+TEST(PlaylistStartUp, TheDemoPlaylistProjectLoadsOnlyWhenTheStoreHoldsItByName)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> saved;
+        bool loaded;
+    } cases[] = {
+        {"no projects", {}, false},
+        {"only names like it", {"demo playlist", "Demo Playlist 2"}, false},
+        {"the demo among others", {"Demo Playlist", "Gig"}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Velkaro::Testing::TempRoot root("tavorin-demo-playlist");
+        LegacyManager manager;
+        manager.mPreferences[ImportPlaylistLegacy::kDonePreference] = 1.0f;
+        PresetBrowserController browser((root.GetPath() / "db.db3").string(), &manager, {"Tavorin"});
+        browser.CreatePlaylistController();
+        ProjectController& projects = browser.GetProjectController();
+        std::error_code error;
+        fs::remove_all(projects.GetProjectsFolder(), error);
+        for (const std::string& name : c.saved)
+            ASSERT_TRUE(projects.SaveProjectAs(name));
+        const std::string before = projects.GetCurrentProjectName();
+        EXPECT_EQ(browser.LoadDemoPlaylistProject(), c.loaded);
+        EXPECT_EQ(projects.GetCurrentProjectName(), c.loaded ? "Demo Playlist" : before);
+        fs::remove_all(projects.GetProjectsFolder(), error);
+    }
+}
+
 // With no project at all, the start-up turns every playlist of the file into
 // a project of its own holding only that playlist, through the real project
 // store; a later start leaves the projects alone.

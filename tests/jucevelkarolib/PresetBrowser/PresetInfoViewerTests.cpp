@@ -171,6 +171,34 @@ TEST_F(PresetInfoViewerTest, OnePresetShowsTheLoadedPresetWithItsKeyAndAnEnabled
     EXPECT_TRUE(Box(Views::kCommentsEditor).isEnabled());
 }
 
+// A single preset of a multi-capable instrument is shown under its first
+// part's instrument; every multi mode (any mode but 0) keeps its own id.
+TEST_F(PresetInfoViewerTest, ASinglePresetOfAMultiCapableInstrumentShowsItsPartsInstrument)
+{
+    const struct
+    {
+        uint32_t instrument;
+        int32_t mode;
+        uint32_t part1;
+        const char* shown;
+    } cases[] = {
+        {60, 0, 7, "7"}, {60, 1, 7, "60"}, {60, 2, 7, "60"},
+        {1, 0, 0, "0"},  {50, 0, 9, "9"},  {53, 0, 7, "53"},
+    };
+    MakeCurrent("Delta");
+    ASSERT_NE(BuildPanel(), nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.instrument << " mode " << c.mode);
+        Lib::PresetDataId& current = mManager.GetCurrentPresetRef().mId;
+        current.mInstrumentId = c.instrument;
+        current.mMode = c.mode;
+        current.mInstrumentPart1 = c.part1;
+        CallSlot<UI::e_void_void>(*mPanel, Views::kUpdateInfo);
+        EXPECT_EQ(mPanel->GetSelectionInfo().mInstrumentId, c.shown);
+    }
+}
+
 TEST_F(PresetInfoViewerTest, ComboSelectorsShowTheTypeAndPackAndKeepTheSelectedType)
 {
     MakeCurrent("Delta");

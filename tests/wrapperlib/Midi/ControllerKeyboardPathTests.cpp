@@ -133,7 +133,9 @@ public:
     }
     bool HasReservedInternalParam(std::uint32_t, std::uint32_t) const override { return false; }
     bool HasReservedVstParam(std::uint32_t, std::uint32_t) const override { return false; }
-    bool IsBusyLoading() const override { return false; }
+    bool IsBusyLoading() const override { return mBusy; }
+    // A preset loading, or a slot's GUI being built.
+    bool mBusy = false;
 };
 
 struct PathCase
@@ -230,6 +232,14 @@ TEST_P(ControllerKeyboardPath, TheKeyboardIsFoundAndFollowsItsParametersWhileItI
                                           display,
                                       }));
         system->ClearReceived();
+
+        // While the plug-in loads a preset or builds a slot's GUI, nothing
+        // is mirrored, not even the engine's reports.
+        owner.mBusy = true;
+        manager->ParamChanged(kCutoff, ParamValue(0.25f), OutputMidiManager::kFromFeedback);
+        manager->ParamChanged(kVolume, ParamValue(0.75f), 10);
+        EXPECT_TRUE(system->Received().empty());
+        owner.mBusy = false;
 
         // Pulled out: the detection closes its ports and the manager lets
         // its output go.

@@ -123,6 +123,21 @@ TEST_F(ControllerHardwareTest, ControllersThatSelectFilteringTellWhetherTheBrows
     }
 }
 
+// The controller mirror holds back while any of the three slots builds its
+// GUI, as it does while a preset loads.
+TEST_F(ControllerHardwareTest, EverySlotBuildingItsGuiCountsAsBusy)
+{
+    ASSERT_FALSE(mPlugin->IsBusyLoading());
+    for (std::uint32_t slot = 0; slot < WrapperLib::BaseController::kSlotCount; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        mPlugin->GetSlot(slot).mBuildingGui = true;
+        EXPECT_TRUE(mPlugin->IsBusyLoading());
+        mPlugin->GetSlot(slot).mBuildingGui = false;
+        EXPECT_FALSE(mPlugin->IsBusyLoading());
+    }
+}
+
 TEST_F(ControllerHardwareTest, StandaloneHostAsksForTheConsole)
 {
     EXPECT_EQ(mPlugin->GetRemoteController(), nullptr);

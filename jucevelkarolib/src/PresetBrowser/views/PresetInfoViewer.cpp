@@ -559,7 +559,7 @@ void PresetInfoViewer::FillCurrentPreset()
     PresetSelectionInfo record;
     record.mName = current.mName;
     uint32_t instrument = current.mInstrumentId;
-    if ((instrument == 1 || instrument == 50 || instrument == 60) && current.mMode != 1)
+    if ((instrument == 1 || instrument == 50 || instrument == 60) && current.mMode == 0)
         instrument = current.mInstrumentPart1 != 0 ? current.mInstrumentPart1 : 0;
     record.mInstrumentId = std::to_string(instrument);
 
