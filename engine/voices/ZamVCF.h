@@ -153,7 +153,7 @@ public:
                              uint32_t oversampling) noexcept;
     // The two ways FilterVoices runs, each equal to the scalar twin bit for
     // bit: the baseline pass in 128-bit vectors, and the same arithmetic in
-    // 256-bit vectors (sixteen voices a pass), which FilterVoices takes when
+    // 256-bit vectors (thirty-two voices a pass), which FilterVoices takes when
     // the processor has AVX2. FilterVoicesWide returns false, filtering
     // nothing, on a processor without it.
     static void FilterVoicesNarrow(const VoiceJob* jobs, uint32_t count, uint32_t frames,

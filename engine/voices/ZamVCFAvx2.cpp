@@ -279,7 +279,10 @@ void FilterVoiceLanesPass(const ZamVCF::VoiceJob* jobs, uint32_t count, uint32_t
 void ZamVCF::FilterVoicesAvx2(const VoiceJob* jobs, uint32_t count, uint32_t frames,
                               uint32_t oversampling) noexcept
 {
-    constexpr uint32_t kWidePass = 16;
+    // A zone's whole batch in one pass: eight chains side by side keep the
+    // vector units busier than four, while the step chain waits on its
+    // divisions.
+    constexpr uint32_t kWidePass = 32;
     while (count > 0)
     {
         const uint32_t pass = count < kWidePass ? count : kWidePass;
@@ -294,8 +297,20 @@ void ZamVCF::FilterVoicesAvx2(const VoiceJob* jobs, uint32_t count, uint32_t fra
         case 3:
             FilterVoiceLanesPass<3>(jobs, pass, frames, oversampling);
             break;
-        default:
+        case 4:
             FilterVoiceLanesPass<4>(jobs, pass, frames, oversampling);
+            break;
+        case 5:
+            FilterVoiceLanesPass<5>(jobs, pass, frames, oversampling);
+            break;
+        case 6:
+            FilterVoiceLanesPass<6>(jobs, pass, frames, oversampling);
+            break;
+        case 7:
+            FilterVoiceLanesPass<7>(jobs, pass, frames, oversampling);
+            break;
+        default:
+            FilterVoiceLanesPass<8>(jobs, pass, frames, oversampling);
             break;
         }
         jobs += pass;
