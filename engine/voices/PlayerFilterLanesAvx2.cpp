@@ -63,15 +63,25 @@ void StoreStage(const PlayerJob* jobs, uint32_t count, PlayerStage PlayerJob::*s
     }
 }
 
-void FilterEightLanes(const PlayerJob* jobs, uint32_t count, uint32_t frames) noexcept
+// NV vectors of eight lanes side by side: each lane's two stages are a chain
+// of dependent operations a frame, and the vectors' chains overlap.
+template <uint32_t NV> void FilterEightLanes(const PlayerJob* jobs, uint32_t count, uint32_t frames) noexcept
 {
-    WideStage lp = LoadStage(jobs, count, &PlayerJob::low);
-    WideStage hp = LoadStage(jobs, count, &PlayerJob::high);
+    WideStage lp[NV];
+    WideStage hp[NV];
+    float* data[NV][kPlayerLanes] = {};
+    uint32_t lanesOf[NV] = {};
+    for (uint32_t n = 0; n < NV; ++n)
+    {
+        const uint32_t first = n * kPlayerLanes;
+        lanesOf[n] = count > first ? (count - first < kPlayerLanes ? count - first : kPlayerLanes) : 0;
+        lp[n] = LoadStage(jobs + first, lanesOf[n], &PlayerJob::low);
+        hp[n] = LoadStage(jobs + first, lanesOf[n], &PlayerJob::high);
+        for (uint32_t l = 0; l < lanesOf[n]; ++l)
+            data[n][l] = jobs[first + l].data;
+    }
     const __m256 two = _mm256_set1_ps(2.0f);
-    float* data[kPlayerLanes] = {};
-    for (uint32_t l = 0; l < count; ++l)
-        data[l] = jobs[l].data;
-    const auto step = [&](__m256 x) noexcept
+    const auto step = [&](WideStage& lp, WideStage& hp, __m256 x) noexcept
     {
         const __m256 lh = _mm256_sub_ps(x, lp.s2);
         const __m256 lband = _mm256_add_ps(_mm256_mul_ps(lp.a1, lp.s1), _mm256_mul_ps(lp.a2, lh));
@@ -94,26 +104,49 @@ void FilterEightLanes(const PlayerJob* jobs, uint32_t count, uint32_t frames) no
     uint32_t i = 0;
     for (; i + 8 <= frames; i += 8)
     {
-        __m256 run[8];
-        lanes::LoadFrames(data, count, i, run);
-        for (__m256& frame : run)
-            frame = step(frame);
-        lanes::StoreFrames(data, count, i, run);
+        __m256 run[NV][8];
+        for (uint32_t n = 0; n < NV; ++n)
+            lanes::LoadFrames(data[n], lanesOf[n], i, run[n]);
+        for (uint32_t f = 0; f < 8; ++f)
+            for (uint32_t n = 0; n < NV; ++n)
+                run[n][f] = step(lp[n], hp[n], run[n][f]);
+        for (uint32_t n = 0; n < NV; ++n)
+            lanes::StoreFrames(data[n], lanesOf[n], i, run[n]);
     }
     for (; i < frames; ++i)
-        lanes::ScatterFrame(data, count, i, step(lanes::GatherFrame(data, count, i)));
-    StoreStage(jobs, count, &PlayerJob::low, lp.s1, lp.s2);
-    StoreStage(jobs, count, &PlayerJob::high, hp.s1, hp.s2);
+        for (uint32_t n = 0; n < NV; ++n)
+            lanes::ScatterFrame(data[n], lanesOf[n], i,
+                                step(lp[n], hp[n], lanes::GatherFrame(data[n], lanesOf[n], i)));
+    for (uint32_t n = 0; n < NV; ++n)
+    {
+        StoreStage(jobs + n * kPlayerLanes, lanesOf[n], &PlayerJob::low, lp[n].s1, lp[n].s2);
+        StoreStage(jobs + n * kPlayerLanes, lanesOf[n], &PlayerJob::high, hp[n].s1, hp[n].s2);
+    }
 }
 
 } // namespace
 
 void PlayerFilterLanes::FilterAvx2(const Job* jobs, uint32_t count, uint32_t frames) noexcept
 {
+    constexpr uint32_t kWidePass = 4 * kPlayerLanes;
     while (count > 0)
     {
-        const uint32_t pass = count < kPlayerLanes ? count : kPlayerLanes;
-        FilterEightLanes(jobs, pass, frames);
+        const uint32_t pass = count < kWidePass ? count : kWidePass;
+        switch ((pass + kPlayerLanes - 1) / kPlayerLanes)
+        {
+        case 1:
+            FilterEightLanes<1>(jobs, pass, frames);
+            break;
+        case 2:
+            FilterEightLanes<2>(jobs, pass, frames);
+            break;
+        case 3:
+            FilterEightLanes<3>(jobs, pass, frames);
+            break;
+        default:
+            FilterEightLanes<4>(jobs, pass, frames);
+            break;
+        }
         jobs += pass;
         count -= pass;
     }
