@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <xmmintrin.h>
+
 namespace Velkaro::dsp
 {
 
@@ -570,13 +572,10 @@ void ModulationsBase<S, D>::AccumulateSources(float* row, uint32_t destination,
             continue;
         const float gain = amount * SideChainFactor(entry, sourceRows);
         const float* x = sourceRows[s];
+        // Four samples at a time, each with the scalar multiply and add.
+        const __m128 g = _mm_set1_ps(gain);
         for (uint32_t i = 0; i < count; i += 4)
-        {
-            row[i] += x[i] * gain;
-            row[i + 1] += x[i + 1] * gain;
-            row[i + 2] += x[i + 2] * gain;
-            row[i + 3] += x[i + 3] * gain;
-        }
+            _mm_storeu_ps(row + i, _mm_add_ps(_mm_loadu_ps(row + i), _mm_mul_ps(_mm_loadu_ps(x + i), g)));
     }
 }
 
