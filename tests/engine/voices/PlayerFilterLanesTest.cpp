@@ -92,8 +92,9 @@ TEST(PlayerFilterLanes, WidePassEqualsTheScalarTwinBitForBit)
         float badValue;
         uint32_t badVoice; // beyond voices: none
     };
-    const Case cases[] = {{1, 64, 0.0f, 99}, {7, 64, 0.0f, 99}, {8, 128, 0.0f, 99},   {9, 64, kNaN, 8},
-                          {17, 36, kInf, 3}, {32, 96, kNaN, 0}, {32, 2000, 0.0f, 99}, {3, 4, -kInf, 1}};
+    const Case cases[] = {{1, 64, 0.0f, 99},  {7, 64, 0.0f, 99}, {8, 128, 0.0f, 99},   {9, 64, kNaN, 8},
+                          {17, 36, kInf, 3},  {32, 96, kNaN, 0}, {32, 2000, 0.0f, 99}, {3, 4, -kInf, 1},
+                          {26, 44, kInf, 12}, {41, 60, kNaN, 35}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message()

@@ -552,9 +552,10 @@ TEST(ZamVCFKernels, MultiVoicePassMatchesTheScalarTwinBitForBitInEveryLane)
         float stepRate;
     };
     // Counts below, at and above one pass, odd ones leaving a half-empty vector.
-    const Case cases[] = {{1, 4, 192000.0f}, {2, 4, 176400.0f},  {3, 2, 192000.0f},  {5, 1, 192000.0f},
-                          {8, 4, 192000.0f}, {9, 2, 176400.0f},  {17, 4, 176400.0f}, {7, 8, 176400.0f},
-                          {16, 1, 64000.0f}, {13, 4, 192000.0f}, {31, 2, 176400.0f}, {32, 4, 192000.0f}};
+    const Case cases[] = {{1, 4, 192000.0f},  {2, 4, 176400.0f},  {3, 2, 192000.0f},  {5, 1, 192000.0f},
+                          {8, 4, 192000.0f},  {9, 2, 176400.0f},  {17, 4, 176400.0f}, {7, 8, 176400.0f},
+                          {16, 1, 64000.0f},  {13, 4, 192000.0f}, {31, 2, 176400.0f}, {32, 4, 192000.0f},
+                          {23, 4, 192000.0f}, {27, 2, 176400.0f}, {45, 4, 176400.0f}};
     std::mt19937 random(11);
     std::uniform_real_distribution<float> noise(-3.0f, 3.0f);
     // Not a whole number of eight-frame runs: the frames after the last run
