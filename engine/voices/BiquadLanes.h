@@ -34,8 +34,9 @@ public:
 
     static void FilterScalar(const Job& job, uint32_t frames) noexcept;
 
-    // Every job over the same frames, kLanes at a time; false, filtering
-    // nothing, on a processor without AVX2.
+    // Every job over the same frames, kLanes to a vector and up to four
+    // vectors side by side; false, filtering nothing, on a processor
+    // without AVX2.
     static bool FilterWide(const Job* jobs, uint32_t count, uint32_t frames) noexcept;
 
     // The wide pass or, without it, the scalar one job by job.

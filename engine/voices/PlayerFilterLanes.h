@@ -43,8 +43,9 @@ public:
     // would otherwise silence the voice for good).
     static void FilterScalar(const Job& job, uint32_t frames) noexcept;
 
-    // Every job over the same frames, kLanes at a time; false, filtering
-    // nothing, on a processor without AVX2.
+    // Every job over the same frames, kLanes to a vector and up to four
+    // vectors side by side; false, filtering nothing, on a processor
+    // without AVX2.
     static bool FilterWide(const Job* jobs, uint32_t count, uint32_t frames) noexcept;
     static bool HasWidePath() noexcept;
 
