@@ -33,7 +33,9 @@ using ZamSynthProcessor = SynthProcessor<64, 64, true, VoiceParams, engine::Arpe
 // Per block: host records that changed reach the modules (ApplyHostParameters),
 // then the host's notes go through the sustain pedal and the arpeggiator to
 // the zones, the zones are summed (solo switches honoured), the global chain
-// runs on the sum and the master volume scales the result.
+// runs on the sum and the master volume scales the result. While every zone
+// and slot rests and nothing arrives, a block runs the arpeggiator's clock
+// and writes silence, skipping the rest (SetEngineRestAllowed).
 //
 // Threads: constructed and destroyed wherever the processor is; every other
 // call comes from the engine's audio thread. After SetSampleRate nothing on
