@@ -204,6 +204,8 @@ struct SkipRender
 {
     std::vector<float> out[2];
     uint32_t skippedInSilence = 0;
+    // Each zone's voice stamp at the end, which the next note's voice takes.
+    std::vector<uint64_t> stamps;
 };
 
 SkipRender RenderSkipScript(const SkipCase& c, bool skipAllowed)
@@ -289,6 +291,8 @@ SkipRender RenderSkipScript(const SkipCase& c, bool skipAllowed)
     play(0.5, false);
     for (uint32_t ch = 0; ch < 2; ++ch)
         r.out[ch] = engine.Captured(ch);
+    for (uint32_t z = 0; z < Zam::kZoneCount; ++z)
+        r.stamps.push_back(synth.GetZone(z).GetStamp());
     return r;
 }
 
@@ -317,6 +321,7 @@ TEST_P(EngineSkip, SkippedBlocksLeaveTheWakeBitForBitAsWalkedOnes)
         EXPECT_EQ(first, skipping.out[ch].size()) << "channel " << ch << " differs from sample " << first;
     }
     EXPECT_GT(loudest, 0.01f) << "nothing sounded";
+    EXPECT_EQ(skipping.stamps, walking.stamps);
 }
 
 INSTANTIATE_TEST_SUITE_P(
