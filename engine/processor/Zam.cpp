@@ -101,6 +101,7 @@ Zam::Zam()
     ForEachZone([this](KeyboardZone& zone) { zone.SetSharedVoiceParams(&GetMember<kGlobalParams>()); });
     ForEachZone([this](KeyboardZone& zone) { zone.SetOfflineWaitBudget(&mOfflineWaitBudget); });
     ForEachZone([this](KeyboardZone& zone) { zone.SetTuningClient(GetTuningClient()); });
+    ForEachZone([this](KeyboardZone& zone) { zone.SetOwnerStillFlag(&mStill); });
 
     std::vector<uint32_t> continuousUpdate;
     for (uint32_t zone = 1; zone <= kZoneCount; ++zone)
@@ -183,6 +184,8 @@ void Zam::OnSampleRate(float rate)
     const uint32_t frames =
         std::max<uint32_t>(4, 4 * static_cast<uint32_t>(std::lround(rate * 0.0002494331f)));
     mBlockSize = frames;
+    mZoneBlockSize = dsp::GetEngineBlockSize(rate);
+    mStill = false;
     const std::size_t size = static_cast<std::size_t>(kPoolBuffers) * frames;
     if (size < mPool.size())
         simd::AlignedFloatVector(size, 0.0f).swap(mPool); // hand the surplus back
@@ -206,6 +209,8 @@ void Zam::OnSampleRate(float rate)
 
 void Zam::OnReset() noexcept
 {
+    CatchUpSkippedBlocks();
+    mStill = false;
     mMasterGain.Jump(MasterGain());
     SeedRandomSources();
 }
@@ -221,6 +226,8 @@ void Zam::SeedRandomSources() noexcept
 
 void Zam::SetRestAllowed(bool allowed) noexcept
 {
+    mEngineRestAllowed = allowed;
+    mStill = false;
     ForEachZone([allowed](KeyboardZone& zone) { zone.SetRestAllowed(allowed); });
     for (uint32_t slot = 0; slot < engine::FXContainer::kNumSlots; ++slot)
         GetEffects().GetSlot(slot).SetRestAllowed(allowed);
@@ -243,8 +250,21 @@ void Zam::OnPanic() noexcept
     Reset(false);
 }
 
+bool Zam::SetParameter(uint32_t index, float normalized) noexcept
+{
+    mStill = false;
+    return ZamSynthProcessor::SetParameter(index, normalized);
+}
+
+bool Zam::SetParameterPlain(uint32_t index, float plain) noexcept
+{
+    mStill = false;
+    return ZamSynthProcessor::SetParameterPlain(index, plain);
+}
+
 void Zam::OnOwnParameterSet(uint32_t own, float normalized) noexcept
 {
+    mStill = false;
     if (own == kAllNotesOff && normalized >= 0.5f)
         mAllNotesOffPending = true;
 }
@@ -341,8 +361,12 @@ void Zam::ApplyControlAmount(uint32_t source) noexcept
 bool Zam::Render(dsp::ProcessBlock& block) noexcept
 {
     mReadbackUnchanged = false;
+    mSkippedLastBlock = false;
     if (OwnPlain(kPanic) > 0.0f)
+    {
+        mStill = false;
         return true;
+    }
 
     const uint32_t frames = std::min(block.mNumFrames, mBlockSize);
     mOfflineWaitBudget.BeginBlock();
@@ -363,6 +387,15 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
 
     FollowZoneNotes(zoneNotes);
     ApplyPolyPressure(in);
+
+    // The arpeggiator's clock runs in every block; what follows it may be
+    // skipped when it would change nothing.
+    if (MaySkip(block, in))
+    {
+        Skip(block, frames);
+        return true;
+    }
+    CatchUpSkippedBlocks();
 
     dsp::ProcessBlock controlBlock = WithoutChannels(block, frames);
     GetMember<kGlobalParams>().Process(controlBlock);
@@ -399,7 +432,59 @@ bool Zam::Render(dsp::ProcessBlock& block) noexcept
     bool zonesRested = true;
     ForEachZone([&](const KeyboardZone& zone) { zonesRested = zonesRested && zone.IsResting(); });
     mReadbackUnchanged = zonesRested && !effectsRan && !DidTuningRecordMove();
+    mStill = LeftAllStill(block);
     return true;
+}
+
+// A skipped block would have found what the last one left: each zone resting
+// again (no note, no set, no voice, nothing on its way), the shared voice
+// settings and the global matrix with nothing changed, the chain's slots
+// resting on the silent sum and the master gain settled, so every one of them
+// would have written silence and kept its state. Only the zones' voice stamps
+// would have moved.
+bool Zam::MaySkip(const dsp::ProcessBlock& block, const dsp::EngineEventQueue& in) noexcept
+{
+    return mStill && in.mCount == 0 && mArpIn.mCount == 0 && mZoneNotes.mCount == 0 &&
+           !IsAnyOwnParameterChanged() && !DidTuningRecordMove() && block.mNumFrames <= mZoneBlockSize &&
+           block.mOutputs != nullptr && block.mNumOutputs >= 2 && block.mOutputs[0] != nullptr &&
+           block.mOutputs[1] != nullptr;
+}
+
+void Zam::Skip(dsp::ProcessBlock& block, uint32_t frames) noexcept
+{
+    std::fill_n(block.mOutputs[0], frames, 0.0f);
+    std::fill_n(block.mOutputs[1], frames, 0.0f);
+    ++mSkippedBlocks;
+    mSkippedLastBlock = true;
+    mReadbackUnchanged = true;
+}
+
+void Zam::CatchUpSkippedBlocks() noexcept
+{
+    if (mSkippedBlocks == 0)
+        return;
+    const uint64_t blocks = mSkippedBlocks;
+    ForEachZone([blocks](KeyboardZone& zone) { zone.AdvanceStampBy(blocks); });
+    mSkippedBlocks = 0;
+}
+
+bool Zam::LeftAllStill(const dsp::ProcessBlock& block) noexcept
+{
+    if (!mEngineRestAllowed || block.mOutputs == nullptr || block.mNumOutputs < 2 ||
+        block.mNumFrames > mZoneBlockSize)
+        return false;
+    bool rested = true;
+    ForEachZone([&](const KeyboardZone& zone) { rested = rested && zone.IsResting(); });
+    if (!rested)
+        return false;
+    engine::FXContainer& effects = GetEffects();
+    if (effects.RanAnEffectLastBlock())
+        return false;
+    if (effects.GetOwnParameterRecord(engine::FXContainer::kEnable).GetNormalizedValue() >= 0.5f)
+        for (uint32_t slot = 0; slot < engine::FXContainer::kNumSlots; ++slot)
+            if (!effects.GetSlot(slot).IsAtRest())
+                return false;
+    return mMasterGain.IsSettled() && mMasterGain.GetTarget() == MasterGain();
 }
 
 // Note-offs are never lost: a note-on enters the block's list only while
@@ -617,6 +702,7 @@ void Zam::ApplyMasterVolume(dsp::ProcessBlock& block) noexcept
 
 bool Zam::SetParameterData(uint32_t index, const void* data, uint32_t* size) noexcept
 {
+    mStill = false;
     for (uint32_t zone = 1; zone <= kZoneCount; ++zone)
         if (index == ZoneTables::ZoneFlatIndex(zone, ZoneTables::kSamplePathLocalIndex))
             return GetZone(zone - 1).SetSamplePathData(data, size);

@@ -33,7 +33,9 @@ using ZamSynthProcessor = SynthProcessor<64, 64, true, VoiceParams, engine::Arpe
 // Per block: host records that changed reach the modules (ApplyHostParameters),
 // then the host's notes go through the sustain pedal and the arpeggiator to
 // the zones, the zones are summed (solo switches honoured), the global chain
-// runs on the sum and the master volume scales the result.
+// runs on the sum and the master volume scales the result. While every zone
+// and slot rests and nothing arrives, a block runs the arpeggiator's clock
+// and writes silence, skipping the rest (SetEngineRestAllowed).
 //
 // Threads: constructed and destroyed wherever the processor is; every other
 // call comes from the engine's audio thread. After SetSampleRate nothing on
@@ -80,6 +82,25 @@ public:
     // off every block runs everything, which is what a test compares a
     // resting synth with. Audio thread.
     void SetRestAllowed(bool allowed) noexcept;
+    // The synth's own rest on (the product) or off, the zones and slots
+    // keeping theirs: a block that finds every zone and slot resting and
+    // brings nothing skips them whole (see Render). Off, every block walks
+    // them, which is what a test compares the skipping synth with. Audio
+    // thread.
+    void SetEngineRestAllowed(bool allowed) noexcept
+    {
+        mEngineRestAllowed = allowed;
+        mStill = false;
+    }
+    // True when the last block skipped the zones and the chain whole.
+    bool SkippedLastBlock() const noexcept { return mSkippedLastBlock; }
+
+    // The container's sets; each one ends the synth's rest until a block
+    // has run whole again. A member set directly through an accessor below
+    // reaches the synth only for the zones (which tell it); sets on the
+    // other members go through these.
+    bool SetParameter(uint32_t index, float normalized) noexcept override;
+    bool SetParameterPlain(uint32_t index, float plain) noexcept override;
 
     // True when the last block changed nothing a read-back of the synth's
     // values sees: every zone rested, no effect type of the global chain
@@ -179,6 +200,18 @@ private:
     void ApplyPolyPressure(const dsp::EngineEventQueue& in) noexcept;
     void PushHeldNote(uint8_t note) noexcept;
     void RemoveHeldNote(uint8_t note) noexcept;
+    // Whether this block may skip the zones, the global modulations and
+    // the chain whole: the last block left all of them still and nothing
+    // reached the synth since, nor comes with this block.
+    bool MaySkip(const dsp::ProcessBlock& block, const dsp::EngineEventQueue& in) noexcept;
+    // What the skipped block leaves: silence on the two outputs; the
+    // zones' voice stamps are moved on as the block would have moved them,
+    // all at once before the zones next run (CatchUpSkippedBlocks).
+    void Skip(dsp::ProcessBlock& block, uint32_t frames) noexcept;
+    void CatchUpSkippedBlocks() noexcept;
+    // After a block that ran whole: whether it left every zone resting, the
+    // chain resting or off and the master gain settled.
+    bool LeftAllStill(const dsp::ProcessBlock& block) noexcept;
     void SumZones(uint32_t frames) noexcept;
     void ApplyMasterVolume(dsp::ProcessBlock& block) noexcept;
     float MasterGain() noexcept;
@@ -212,6 +245,15 @@ private:
     dsp::SmootherLPF mMasterGain{0.01};
     uint32_t mRandomSeed = kDefaultRandomSeed;
     bool mReadbackUnchanged = false;
+    bool mEngineRestAllowed = true;
+    // The last block left the synth still and nothing was set since (every
+    // set and reset clears it, the zones' own sets included).
+    bool mStill = false;
+    bool mSkippedLastBlock = false;
+    // Blocks skipped since the zones last ran.
+    uint64_t mSkippedBlocks = 0;
+    // The longest block a resting zone takes (the zones' own block size).
+    uint32_t mZoneBlockSize = 0;
 
     // The tooltips' view of the synth, a small object of its own rather than
     // a second base: as a base it would sit megabytes (the zones) away from

@@ -451,6 +451,8 @@ public:
         mVoicesPerNote = (count >= 1 && count <= NumVoices) ? count : 1;
     }
     void AdvanceStamp() noexcept { ++mStampCounter; }
+    // As many advances at once as blocks went by without the zone.
+    void AdvanceStampBy(std::uint64_t blocks) noexcept { mStampCounter += blocks; }
 
     std::uint32_t GetPolyphony() const noexcept { return mPolyphony; }
     std::uint32_t GetMono() const noexcept { return mMono; }

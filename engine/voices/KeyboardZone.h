@@ -202,14 +202,18 @@ public:
     // none may rest (see Prepare).
     bool SetParameter(uint32_t index, float normalized) noexcept override
     {
-        mTouched = true;
+        Touch();
         return Container::SetParameter(index, normalized);
     }
     bool SetParameterPlain(uint32_t index, float plain) noexcept override
     {
-        mTouched = true;
+        Touch();
         return Container::SetParameterPlain(index, plain);
     }
+    // The owner's mark that its blocks may be skipped whole (not owned;
+    // null: none): every outside set clears it, as it marks the zone, so a
+    // set made on the zone directly is never skipped over.
+    void SetOwnerStillFlag(bool* still) noexcept { mOwnerStill = still; }
     // True when the last block rested: nothing in the zone ran.
     bool IsResting() const noexcept { return mResting; }
     // Resting on (the product) or off for the zone and its effect slot
@@ -233,6 +237,13 @@ protected:
     bool ProcessImpl(dsp::ProcessBlock& block) noexcept override;
 
 private:
+    void Touch() noexcept
+    {
+        mTouched = true;
+        if (mOwnerStill != nullptr)
+            *mOwnerStill = false;
+    }
+
     // Own record state, read by the block steps.
     bool Changed(uint32_t own) const noexcept { return this->IsOwnParameterChanged(own); }
     float Plain(uint32_t own) noexcept { return this->GetOwnParameterRecord(own).GetPlainValue(); }
@@ -353,6 +364,7 @@ private:
     bool mSilent = true;
     // Set by every outside parameter set, cleared after each block that ran.
     bool mTouched = true;
+    bool* mOwnerStill = nullptr;
     bool mResting = false;
     bool mRestAllowed = true;
     // Whether some route read the LFOs' wave at the last block; while none

@@ -14,7 +14,7 @@ namespace Velkaro::Processor
 template <class TZoneFX>
 bool KeyboardZoneT<TZoneFX>::SetSamplePathData(const void* data, uint32_t* length) noexcept
 {
-    mTouched = true;
+    Touch();
     if (length == nullptr)
         return false;
     if (*length > KeyboardZoneTables::kMaxPathBytes)

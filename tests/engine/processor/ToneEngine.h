@@ -105,20 +105,33 @@ public:
         mEvents.push_back(MakeMidiPacket(status, data1, data2));
     }
 
-    void Block()
+    // What the host's block says besides its samples; 0 frames is the
+    // engine's own block.
+    struct HostBlock
+    {
+        uint32_t frames = 0;
+        float tempo = 120.0f;
+        bool playing = true;
+        float songPosition = 0.0f;
+    };
+
+    void Block() { Block(HostBlock{}); }
+    void Block(const HostBlock& host)
     {
         FeedBlockInputs(*mEngine, mChanges, mEvents);
+        const uint32_t frames = host.frames != 0 ? std::min(host.frames, mFrames) : mFrames;
         float* outputs[2] = {mLeft.data(), mRight.data()};
         VelkaroProcessData data{};
         data.mOutputs = outputs;
         data.mOutputChannelCount = 2;
-        data.mFrameCount = mFrames;
+        data.mFrameCount = frames;
         data.mSampleRate = kToneRate;
-        data.mTempo = 120.0f;
-        data.mPlaying = 1;
+        data.mTempo = host.tempo;
+        data.mPlaying = host.playing ? 1 : 0;
+        data.mSongPosition = host.songPosition;
         mEngine->Process(&data);
         mLastBlockPeak = 0.0f;
-        for (uint32_t i = 0; i < mFrames; ++i)
+        for (uint32_t i = 0; i < frames; ++i)
         {
             const float level = std::max(std::fabs(mLeft[i]), std::fabs(mRight[i]));
             // NaN counts as the loudest sample there is.
@@ -128,8 +141,8 @@ public:
         mPeak = std::max(mPeak, mLastBlockPeak);
         if (mCapture)
         {
-            mCaptured[0].insert(mCaptured[0].end(), mLeft.begin(), mLeft.end());
-            mCaptured[1].insert(mCaptured[1].end(), mRight.begin(), mRight.end());
+            mCaptured[0].insert(mCaptured[0].end(), mLeft.begin(), mLeft.begin() + frames);
+            mCaptured[1].insert(mCaptured[1].end(), mRight.begin(), mRight.begin() + frames);
         }
         const std::size_t keep = static_cast<std::size_t>(kToneRate / 100.0f);
         if (mRecent.size() > keep)
