@@ -1147,10 +1147,26 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
     if (slot >= slots.GetSlotCount() || slot >= kStorageSlotCount)
         return false;
     SlotStorage& storage = mStorage[slot];
+    PlugInHandler* handler = slots.GetHandler(slot);
+    QueueEngineNotifications(slot, storage, record);
+    OutputMidiManager* hardware = mOutputMidi.load(std::memory_order_acquire);
+    QueueEngineValues(slot, storage, record, handler, hardware);
+    ReleaseDataChanges(slot, record);
+    if (handler != nullptr)
+        NoteHandlerRefusals(storage, *handler);
+    PushFeedbackStreams(slot, record);
+    if (host.outputEvents != nullptr && IsMidiOutputEnabled() && record.mOutputEvents != nullptr)
+        SendOutputNotes(*host.outputEvents, record);
+    PushKeyboardDisplay(slot, record);
+    if (hardware != nullptr)
+        hardware->WakeUpIfPending();
+    return true;
+}
 
-    // Notifications: only as many as the queue has room for are taken. A
-    // payload the ring cannot hold goes into a block of the large-payload
-    // pool, unless its parameter may lose it; nothing is allocated here.
+// Notifications: only as many as the queue has room for are taken.
+void ProcessDataManager::QueueEngineNotifications(uint32_t slot, SlotStorage& storage,
+                                                  VelkaroProcessData& record) noexcept
+{
     if (record.mOutputNotifications != nullptr && mParams != nullptr)
     {
         const uint32_t count = record.mOutputNotificationCount;
@@ -1159,45 +1175,54 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
         if (taken < count)
             mOverflows.mNotifications.fetch_add(count - taken, std::memory_order_relaxed);
         for (uint32_t i = 0; i < taken; ++i)
-        {
-            const ParamDataChange& notification = record.mOutputNotifications[i];
-            uint32_t id = 0;
-            if (!mParams->GetParamIdFromProcessorParamId(slot, notification.mId, id))
-            {
-                NoteUnknownEngineId(notification.mId);
-                continue;
-            }
-            const std::size_t size = static_cast<std::size_t>(notification.mSize);
-            bool fromRing = true;
-            void* payload = storage.mPayloads.Allocate(size);
-            if (payload == nullptr)
-            {
-                HostingParamInfo info;
-                if (mParams->Describe(id, info) && info.canLoseMessageFromProcessor)
-                {
-                    mOverflows.mNotificationPayloads.fetch_add(1, std::memory_order_relaxed);
-                    continue;
-                }
-                payload = storage.mLargePayloads.Take(size);
-                fromRing = false;
-                if (payload == nullptr)
-                {
-                    mOverflows.mLargePayloads.fetch_add(1, std::memory_order_relaxed);
-                    continue;
-                }
-            }
-            if (size > 0 && notification.mData != nullptr)
-                std::memcpy(payload, notification.mData, size);
-            storage.mMessageOutputQueue->push(OutputMessage{id, fromRing, !fromRing, size, payload});
-        }
+            QueueEngineNotification(slot, storage, record.mOutputNotifications[i]);
     }
     record.mOutputNotificationCount = 0;
+}
 
-    OutputMidiManager* hardware = mOutputMidi.load(std::memory_order_acquire);
+// A payload the ring cannot hold goes into a block of the large-payload
+// pool, unless its parameter may lose it; nothing is allocated here.
+void ProcessDataManager::QueueEngineNotification(uint32_t slot, SlotStorage& storage,
+                                                 const ParamDataChange& notification) noexcept
+{
+    uint32_t id = 0;
+    if (!mParams->GetParamIdFromProcessorParamId(slot, notification.mId, id))
+    {
+        NoteUnknownEngineId(notification.mId);
+        return;
+    }
+    const std::size_t size = static_cast<std::size_t>(notification.mSize);
+    bool fromRing = true;
+    void* payload = storage.mPayloads.Allocate(size);
+    if (payload == nullptr)
+    {
+        HostingParamInfo info;
+        if (mParams->Describe(id, info) && info.canLoseMessageFromProcessor)
+        {
+            mOverflows.mNotificationPayloads.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        payload = storage.mLargePayloads.Take(size);
+        fromRing = false;
+        if (payload == nullptr)
+        {
+            mOverflows.mLargePayloads.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+    }
+    if (size > 0 && notification.mData != nullptr)
+        std::memcpy(payload, notification.mData, size);
+    storage.mMessageOutputQueue->push(OutputMessage{id, fromRing, !fromRing, size, payload});
+}
+
+// The engine's values, as plug-in parameter values, until the output queue
+// is full; the timer lets the queue take values again once it has read it.
+void ProcessDataManager::QueueEngineValues(uint32_t slot, SlotStorage& storage, VelkaroProcessData& record,
+                                           const PlugInHandler* handler, OutputMidiManager* hardware) noexcept
+{
     if (storage.mParamOutputFull.load(std::memory_order_acquire) == 0 &&
         record.mOutputParamChanges != nullptr && mParams != nullptr)
     {
-        PlugInHandler* handler = slots.GetHandler(slot);
         for (uint32_t i = 0; i < record.mOutputParamChangeCount; ++i)
         {
             const ParamValueChange& change = record.mOutputParamChanges[i];
@@ -1233,39 +1258,40 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
         }
     }
     record.mOutputParamChangeCount = 0;
+}
 
-    ReleaseDataChanges(slot, record);
-
-    // A block the slot's rebufferizer refused reaches the log through the
-    // timer, with the counts it compared.
-    if (const PlugInHandler* handler = slots.GetHandler(slot))
+// A block the slot's rebufferizer refused, or the handler refused for want
+// of output channels, reaches the log through the timer, with the counts it
+// compared.
+void ProcessDataManager::NoteHandlerRefusals(SlotStorage& storage, const PlugInHandler& handler) noexcept
+{
+    const Rebufferizer& rebufferizer = handler.GetRebufferizer();
+    const uint64_t rejections = rebufferizer.GetRejectionCount();
+    if (rejections != storage.mSeenRebufferRejections)
     {
-        const Rebufferizer& rebufferizer = handler->GetRebufferizer();
-        const uint64_t rejections = rebufferizer.GetRejectionCount();
-        if (rejections != storage.mSeenRebufferRejections)
-        {
-            mOverflows.mLastRebufferRejection.store(static_cast<int>(rebufferizer.GetLastRejection()),
-                                                    std::memory_order_relaxed);
-            mOverflows.mLastRebufferGiven.store(rebufferizer.GetLastRejectedCount(),
+        mOverflows.mLastRebufferRejection.store(static_cast<int>(rebufferizer.GetLastRejection()),
                                                 std::memory_order_relaxed);
-            mOverflows.mLastRebufferConfigured.store(rebufferizer.GetLastConfiguredCount(),
-                                                     std::memory_order_relaxed);
-            mOverflows.mRebufferRejections.fetch_add(rejections - storage.mSeenRebufferRejections,
-                                                     std::memory_order_relaxed);
-            storage.mSeenRebufferRejections = rejections;
-        }
-        // Likewise a block the handler refused for want of output channels.
-        const PlugInHandler::MissingOutputs missing = handler->GetMissingOutputs();
-        if (missing.mBlocks != storage.mSeenMissingOutputBlocks)
-        {
-            mOverflows.mLastMissingOutputChannel.store(missing.mChannel, std::memory_order_relaxed);
-            mOverflows.mLastMissingOutputChannelCount.store(missing.mChannelCount, std::memory_order_relaxed);
-            mOverflows.mMissingOutputBlocks.fetch_add(missing.mBlocks - storage.mSeenMissingOutputBlocks,
-                                                      std::memory_order_relaxed);
-            storage.mSeenMissingOutputBlocks = missing.mBlocks;
-        }
+        mOverflows.mLastRebufferGiven.store(rebufferizer.GetLastRejectedCount(), std::memory_order_relaxed);
+        mOverflows.mLastRebufferConfigured.store(rebufferizer.GetLastConfiguredCount(),
+                                                 std::memory_order_relaxed);
+        mOverflows.mRebufferRejections.fetch_add(rejections - storage.mSeenRebufferRejections,
+                                                 std::memory_order_relaxed);
+        storage.mSeenRebufferRejections = rejections;
     }
+    const PlugInHandler::MissingOutputs missing = handler.GetMissingOutputs();
+    if (missing.mBlocks != storage.mSeenMissingOutputBlocks)
+    {
+        mOverflows.mLastMissingOutputChannel.store(missing.mChannel, std::memory_order_relaxed);
+        mOverflows.mLastMissingOutputChannelCount.store(missing.mChannelCount, std::memory_order_relaxed);
+        mOverflows.mMissingOutputBlocks.fetch_add(missing.mBlocks - storage.mSeenMissingOutputBlocks,
+                                                  std::memory_order_relaxed);
+        storage.mSeenMissingOutputBlocks = missing.mBlocks;
+    }
+}
 
+// Each feedback stream's block goes into its ring.
+void ProcessDataManager::PushFeedbackStreams(uint32_t slot, const VelkaroProcessData& record) noexcept
+{
     const auto& rings = mFeedbackBuffers[slot];
     if (record.mAuxOutputChannelCount > rings.size())
         mOverflows.mFeedbackStreams.fetch_add(1, std::memory_order_relaxed);
@@ -1273,46 +1299,55 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
         for (uint32_t i = 0; i < record.mAuxOutputChannelCount; ++i)
             if (record.mAuxOutputs[i] != nullptr)
                 rings[i]->Push(record.mAuxOutputs[i], record.mFrameCount);
+}
 
-    if (host.outputEvents != nullptr && IsMidiOutputEnabled() && record.mOutputEvents != nullptr)
+namespace
+{
+
+// An engine note as the host's note event, inside the block.
+Steinberg::Vst::Event ProcessDataHostNoteEvent(const VelkaroMIDIPacket& packet, int32_t lastFrame) noexcept
+{
+    Steinberg::Vst::Event event{};
+    event.busIndex = 0;
+    event.sampleOffset = std::clamp<int32_t>(packet.mSampleOffset, 0, lastFrame);
+    const bool noteOn = Midi::IsNoteOn(packet.mData[0], packet.mData[2]);
+    const auto channel = static_cast<Steinberg::int16>(Midi::ChannelOf(packet.mData[0]));
+    const auto pitch = static_cast<Steinberg::int16>(Midi::DataOf(packet.mData[1]));
+    const float velocity = static_cast<float>(Midi::DataOf(packet.mData[2])) / 127.0f;
+    if (noteOn)
     {
-        const int32_t lastFrame = std::max<int32_t>(0, static_cast<int32_t>(record.mFrameCount) - 1);
-        for (uint32_t i = 0; i < record.mOutputEventCount; ++i)
-        {
-            const VelkaroMIDIPacket& packet = record.mOutputEvents[i];
-            if (!Midi::IsNote(packet.mData[0]))
-                continue;
-            Steinberg::Vst::Event event{};
-            event.busIndex = 0;
-            event.sampleOffset = std::clamp<int32_t>(packet.mSampleOffset, 0, lastFrame);
-            const bool noteOn = Midi::IsNoteOn(packet.mData[0], packet.mData[2]);
-            const auto channel = static_cast<Steinberg::int16>(Midi::ChannelOf(packet.mData[0]));
-            const auto pitch = static_cast<Steinberg::int16>(Midi::DataOf(packet.mData[1]));
-            const float velocity = static_cast<float>(Midi::DataOf(packet.mData[2])) / 127.0f;
-            if (noteOn)
-            {
-                event.type = Steinberg::Vst::Event::kNoteOnEvent;
-                event.noteOn.channel = channel;
-                event.noteOn.pitch = pitch;
-                event.noteOn.velocity = velocity;
-                event.noteOn.noteId = -1;
-            }
-            else
-            {
-                event.type = Steinberg::Vst::Event::kNoteOffEvent;
-                event.noteOff.channel = channel;
-                event.noteOff.pitch = pitch;
-                event.noteOff.velocity = velocity;
-                event.noteOff.noteId = -1;
-            }
-            host.outputEvents->addEvent(event);
-        }
+        event.type = Steinberg::Vst::Event::kNoteOnEvent;
+        event.noteOn.channel = channel;
+        event.noteOn.pitch = pitch;
+        event.noteOn.velocity = velocity;
+        event.noteOn.noteId = -1;
     }
+    else
+    {
+        event.type = Steinberg::Vst::Event::kNoteOffEvent;
+        event.noteOff.channel = channel;
+        event.noteOff.pitch = pitch;
+        event.noteOff.velocity = velocity;
+        event.noteOff.noteId = -1;
+    }
+    return event;
+}
 
-    PushKeyboardDisplay(slot, record);
-    if (hardware != nullptr)
-        hardware->WakeUpIfPending();
-    return true;
+} // namespace
+
+// The engine's notes go out to the host; other MIDI messages stay inside.
+void ProcessDataManager::SendOutputNotes(Steinberg::Vst::IEventList& events,
+                                         const VelkaroProcessData& record) noexcept
+{
+    const int32_t lastFrame = std::max<int32_t>(0, static_cast<int32_t>(record.mFrameCount) - 1);
+    for (uint32_t i = 0; i < record.mOutputEventCount; ++i)
+    {
+        const VelkaroMIDIPacket& packet = record.mOutputEvents[i];
+        if (!Midi::IsNote(packet.mData[0]))
+            continue;
+        Steinberg::Vst::Event event = ProcessDataHostNoteEvent(packet, lastFrame);
+        events.addEvent(event);
+    }
 }
 
 // The notes sounding on a slot light its on-screen keyboard (and, for slots

@@ -296,6 +296,17 @@ private:
                                               float value) noexcept;
     bool AppendValueChange(Processor::VelkaroProcessData& record,
                            const Processor::ParamValueChange& change) noexcept;
+    // TearDownVelkaroProcessData's steps.
+    void QueueEngineNotifications(uint32_t slot, SlotStorage& storage,
+                                  Processor::VelkaroProcessData& record) noexcept;
+    void QueueEngineNotification(uint32_t slot, SlotStorage& storage,
+                                 const Processor::ParamDataChange& notification) noexcept;
+    void QueueEngineValues(uint32_t slot, SlotStorage& storage, Processor::VelkaroProcessData& record,
+                           const PlugInHandler* handler, OutputMidiManager* hardware) noexcept;
+    void NoteHandlerRefusals(SlotStorage& storage, const PlugInHandler& handler) noexcept;
+    void PushFeedbackStreams(uint32_t slot, const Processor::VelkaroProcessData& record) noexcept;
+    void SendOutputNotes(Steinberg::Vst::IEventList& events,
+                         const Processor::VelkaroProcessData& record) noexcept;
     void PushKeyboardDisplay(uint32_t slot, const Processor::VelkaroProcessData& record) noexcept;
     void MirrorSingleMappingTarget(uint32_t id, const HostingParamInfo& info, float value) noexcept;
     // The pairs of a macro value that reach this slot's engine, in mKeptValues.
