@@ -11,6 +11,11 @@
 // Queues towards the engine are filled on the message thread and drained on
 // the audio thread; queues back are filled on the audio thread and drained
 // by the timer. Each has exactly one producer and one consumer thread.
+//
+// The host's parameter changes and their fan-out are in
+// ProcessDataManagerHostChanges.cpp, the host's notes in
+// ProcessDataManagerHostEvents.cpp, a block's engine output and the timer in
+// ProcessDataManagerEngineOutput.cpp.
 
 #include "engine/processor/ProcessorRecords.h"
 #include "platform/toolkit/ToolkitScope.h"
