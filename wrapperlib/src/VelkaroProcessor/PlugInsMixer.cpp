@@ -10,70 +10,21 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <exception>
 #include <iomanip>
 #include <sstream>
 #include <string>
-#include <system_error>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace Velkaro::WrapperLib
 {
 
-using Processor::VelkaroProcessData;
-
-namespace
-{
-
-void MixerCpuRelax() noexcept
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#endif
-}
-
-void MixerSetTransportDefaults(VelkaroProcessData& data) noexcept
-{
-    data.mLegacySampleRate = kDefaultSampleRate;
-    data.mLegacyTempo = 120.0f;
-    data.mSampleRate = kDefaultSampleRate;
-    data.mTempo = 120.0f;
-}
-
-// The slot-2 worker asks for real-time scheduling; a refusal leaves it at
-// normal priority.
-void MixerRaiseWorkerPriority() noexcept
-{
-    const int lowest = sched_get_priority_min(SCHED_RR);
-    const int highest = sched_get_priority_max(SCHED_RR);
-    if (lowest < 0 || highest < 0)
-        return;
-    sched_param parameters{};
-    parameters.sched_priority = lowest + (highest - lowest) * 9 / 10;
-    pthread_setschedparam(pthread_self(), SCHED_RR, &parameters);
-}
-
-} // namespace
+static_assert(kProcessorSlotCount == 3, "the mixer runs a main slot and two part slots");
 
 PlugInsMixer::PlugInsMixer(ProcessDataManager& processData, PlugInsManager& slots)
-    : mProcessData(processData), mSlots(slots)
+    : mProcessData(processData),
+      mSlots(slots), mRuns{{{0, processData, slots}, {1, processData, slots}, {2, processData, slots}}}
 {
-    for (uint32_t slot = 0; slot < kProcessorSlotCount; ++slot)
-    {
-        for (std::vector<float>& buffer : mSlotBuffers[slot])
-            buffer.assign(kChannelBufferFrames, 0.0f);
-        MixerSetTransportDefaults(mContexts[slot].mData);
-        mStop[slot].store(0);
-    }
     try
     {
         mPerf = PerfLogger::AddCounter({"process", "slot0", "slot1", "slot2", "audio wait", "callback",
@@ -84,13 +35,15 @@ PlugInsMixer::PlugInsMixer(ProcessDataManager& processData, PlugInsManager& slot
         GetLogger().Log("process", CLog::Error,
                         "PlugInsMixer : performance counter not set up : ", error.what());
     }
+    for (uint32_t slot = 0; slot < kProcessorSlotCount; ++slot)
+        mRuns[slot].SetPerfCounter(mPerf.get(), PerfSlotColumn(slot));
 }
 
 PlugInsMixer::~PlugInsMixer()
 {
     SetProcessing(false);
-    for (uint32_t slot = 0; slot < kProcessorSlotCount; ++slot)
-        StopSlotWorker(slot);
+    for (SlotRun& run : mRuns)
+        run.StopWorker();
 }
 
 float PlugInsMixer::SetUpProcessing(float requestedRate)
@@ -140,23 +93,21 @@ void PlugInsMixer::SetProcessing(bool on)
     {
         if (threeSlots)
         {
-            StopSlotWorker(2);
-            for (uint32_t slot = 1; slot < kProcessorSlotCount; ++slot)
-                if (mContexts[slot].mLockHeld)
-                {
-                    mContexts[slot].mLockHeld = false;
-                    mSlots.GetSlotFlags(slot).ReleaseFromAudio();
-                }
+            mRuns[2].StopWorker();
+            mRuns[1].Release();
+            mRuns[2].Release();
         }
-        if (mContexts[0].mLockHeld)
-        {
-            mContexts[0].mLockHeld = false;
-            mSlots.GetSlotFlags(0).ReleaseFromAudio();
-        }
-        mContexts[0].mData.mFrameCount = 0;
+        mRuns[0].Release();
+        mRuns[0].ForgetFrameCount();
         StopCallbackInterval();
     }
     mProcessing = on;
+}
+
+// Slot 2 runs on its worker while the audio thread runs slot 1.
+void PlugInsMixer::StartSlotWorker(uint32_t slot)
+{
+    mRuns[slot].StartWorker();
 }
 
 // The load columns measure against the block's duration at the current rate.
@@ -189,115 +140,43 @@ uint32_t PlugInsMixer::GetLatencySamples() const noexcept
     return handler != nullptr && handler->IsInitialized() ? handler->GetLatency() : 0;
 }
 
-void PlugInsMixer::PrepareSlot(uint32_t slot, Steinberg::Vst::ProcessData& host) noexcept
-{
-    SlotContext& context = mContexts[slot];
-    VelkaroProcessData& data = context.mData;
-    PlugInHandler* handler = context.mHandler;
-    const Processor::ProcessorInfo& info = handler->GetInfo();
-    data.mOutputs = mOutputPointers[slot].data();
-    data.mOutputChannelCount = 2;
-    data.mInputs = mInputPointers[slot].data();
-    data.mInputChannelCount = info.mInputChannels;
-    if (info.mVersion >= 4)
-    {
-        data.mSideChainInputs = mSideChainPointers[slot].data();
-        data.mSideChainInputChannelCount = std::min<uint32_t>(info.mAuxInputChannels, 2);
-    }
-    else
-    {
-        data.mSideChainInputs = nullptr;
-        data.mSideChainInputChannelCount = 0;
-    }
-    data.mFrameCount = static_cast<uint32_t>(std::max(0, host.numSamples));
-
-    float rate = mSampleRate;
-    float tempo = 120.0f;
-    uint8_t playing = 0;
-    float position = 0.0f;
-    if (const Steinberg::Vst::ProcessContext* transport = host.processContext)
-    {
-        using Steinberg::Vst::ProcessContext;
-        rate = SanitizeSampleRate(static_cast<float>(transport->sampleRate));
-        const bool tempoValid = (transport->state & ProcessContext::kTempoValid) != 0;
-        const bool musicValid = (transport->state & ProcessContext::kProjectTimeMusicValid) != 0;
-        tempo = tempoValid && transport->tempo > 0.0 ? static_cast<float>(transport->tempo) : 120.0f;
-        playing = (transport->state & ProcessContext::kPlaying) != 0 ? 1 : 0;
-        if (playing && (!tempoValid || !musicValid))
-            position = static_cast<float>(static_cast<double>(transport->projectTimeSamples) * tempo /
-                                          (rate * 60.0));
-        else
-            position = static_cast<float>(transport->projectTimeMusic);
-    }
-    // Only a host rendering offline lets the engine wait for its loaders: a
-    // prefetching host still plays what it fetched in real time.
-    const int32_t offline = host.processMode == Steinberg::Vst::kOffline ? 1 : 0;
-    data.mOffline = offline;
-    data.mSampleRate = rate;
-    data.mTempo = tempo;
-    data.mPlaying = playing;
-    data.mSongPosition = info.mVersion >= 3 ? position : 0.0f;
-    data.mLegacyOffline = offline;
-    data.mLegacySampleRate = rate;
-    data.mLegacyTempo = tempo;
-    data.mLegacyPlaying = playing;
-
-    mProcessData.SetUpVelkaroProcessData(host, data, slot, mSlots);
-    // The engine cannot take more inputs than it declares.
-    data.mInputChannelCount = std::min(data.mInputChannelCount, info.mInputChannels);
-
-    if (slot != 0)
-    {
-        mOutputPointers[slot][0] = mSlotBuffers[slot][0].data();
-        mOutputPointers[slot][1] = mSlotBuffers[slot][1].data();
-        data.mOutputChannelCount = 2;
-    }
-    else if (mSlots.GetSlotCount() == kProcessorSlotCount)
-    {
-        mInputPointers[0][0] = mSlotBuffers[1][0].data();
-        mInputPointers[0][1] = mSlotBuffers[1][1].data();
-        mInputPointers[0][2] = mSlotBuffers[2][0].data();
-        mInputPointers[0][3] = mSlotBuffers[2][1].data();
-        data.mInputs = mInputPointers[0].data();
-        data.mInputChannelCount = std::min<uint32_t>(4, info.mInputChannels);
-    }
-}
-
-void PlugInsMixer::RunAndTearDown(uint32_t slot, Steinberg::Vst::ProcessData& host) noexcept
-{
-    SlotContext& context = mContexts[slot];
-    if (mPerf)
-        mPerf->Start(PerfSlotColumn(slot));
-    context.mHandler->Process(&context.mData);
-    if (mPerf)
-        mPerf->Stop(PerfSlotColumn(slot));
-    mProcessData.TearDownVelkaroProcessData(slot, context.mData, host, mSlots);
-}
-
-void PlugInsMixer::Wake(uint32_t slot)
-{
-    mContexts[slot].mWake.notify_one();
-}
-
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) noexcept
 {
     const auto started = std::chrono::steady_clock::now();
-    if (mPerf)
-    {
-        const auto hostFrames = static_cast<uint32_t>(std::max(0, host.numSamples));
-        if (hostFrames != mContexts[0].mData.mFrameCount)
-            SetBlockBudgets(hostFrames);
-        StopCallbackInterval();
-        mPerf->Start(kPerfCallback);
-        mCallbackStarted = true;
-        mPerf->Start(kPerfProcess);
-    }
+    StartMeasuring(host);
     if (host.numSamples < 0 || host.numSamples > static_cast<int32_t>(kMaxHostBlockFrames))
     {
         mProcessData.NoteLongHostBlock(host.numSamples);
         return false;
     }
     const uint32_t frames = static_cast<uint32_t>(host.numSamples);
+    FollowTransport(host);
+    CountReadoutPeriod(frames);
+    for (uint32_t slot = 1; slot < mSlots.GetSlotCount(); ++slot)
+        mRuns[slot].ClearOutputs(frames);
+    const bool result = RunSlots(host, frames, multiCore);
+    FinishMeasuring(started, frames);
+    return result;
+}
+
+void PlugInsMixer::StartMeasuring(const Steinberg::Vst::ProcessData& host) noexcept
+{
+    if (!mPerf)
+        return;
+    const auto hostFrames = static_cast<uint32_t>(std::max(0, host.numSamples));
+    if (hostFrames != mRuns[0].GetData().mFrameCount)
+        SetBlockBudgets(hostFrames);
+    StopCallbackInterval();
+    mPerf->Start(kPerfCallback);
+    mCallbackStarted = true;
+    mPerf->Start(kPerfProcess);
+}
+
+// When the host starts playing (or rendering offline), the engines' blocks
+// are aligned with the next block and the controllers' takeover starts
+// again.
+void PlugInsMixer::FollowTransport(const Steinberg::Vst::ProcessData& host) noexcept
+{
     const bool offline = host.processMode == Steinberg::Vst::kOffline;
     const bool playing = host.processContext != nullptr &&
                          (host.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0;
@@ -318,11 +197,13 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
             mTakeoverResetDone = false;
         }
     }
+}
 
-    // The engine's values are read back offline too: a host rendering
-    // offline reads the parameters as well, and would otherwise show
-    // (and write back) values the engine does not play. Reading changes no
-    // sound.
+// The engine's values are read back offline too: a host rendering offline
+// reads the parameters as well, and would otherwise show (and write back)
+// values the engine does not play. Reading changes no sound.
+void PlugInsMixer::CountReadoutPeriod(uint32_t frames) noexcept
+{
     mReadoutCounter += frames;
     if (mReadoutCounter > mReadoutPeriod)
     {
@@ -330,132 +211,124 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) no
         while (mReadoutCounter > mReadoutPeriod)
             mReadoutCounter -= mReadoutPeriod;
     }
+}
 
+// The main slot and the parts it can take run the block; nothing runs when
+// the main slot is busy or not ready.
+bool PlugInsMixer::RunSlots(Steinberg::Vst::ProcessData& host, uint32_t frames, bool multiCore) noexcept
+{
     const uint32_t slotCount = mSlots.GetSlotCount();
-    for (uint32_t slot = 1; slot < slotCount; ++slot)
-        for (std::vector<float>& buffer : mSlotBuffers[slot])
-            std::fill_n(buffer.begin(), frames, 0.0f);
+    if (slotCount == 0 || !mRuns[0].Take())
+        return false;
+    TakePartSlots(slotCount);
+    AlignSlotsWhenPending();
+    SetUpMainSlot(host);
+    if (CanRunPartsInParallel(multiCore))
+        RunPartsInParallel(host, frames);
+    else
+        RunPartsInTurn(host);
+    const bool result = RunMainSlot(host);
+    RefreshDueReadouts();
+    ReleaseSlots();
+    return result;
+}
 
-    bool result = false;
-    ProcessorSlotFlags& slot0 = mSlots.GetSlotFlags(0);
-    if (slotCount > 0 && slot0.TryTakeForAudio())
-    {
-        mContexts[0].mLockHeld = true;
-        PlugInHandler* handler0 = mSlots.GetHandler(0);
-        if (handler0 != nullptr && handler0->IsInitialized())
-        {
-            mContexts[0].mHandler = handler0;
-            std::array<bool, kProcessorSlotCount> joined{};
-            for (uint32_t slot = slotCount; slot-- > 1;)
-            {
-                ProcessorSlotFlags& flags = mSlots.GetSlotFlags(slot);
-                if (!flags.TryTakeForAudio())
-                    continue;
-                PlugInHandler* handler = mSlots.GetHandler(slot);
-                if (handler != nullptr && handler->IsInitialized())
-                {
-                    mContexts[slot].mHandler = handler;
-                    mContexts[slot].mLockHeld = true;
-                    joined[slot] = true;
-                }
-                else
-                {
-                    flags.ReleaseFromAudio();
-                }
-            }
-            if (mAlignPending)
-            {
-                mAlignPending = false;
-                handler0->AlignNextBlock();
-                for (uint32_t slot = 1; slot < slotCount; ++slot)
-                    if (joined[slot])
-                        mContexts[slot].mHandler->AlignNextBlock();
-            }
-            PrepareSlot(0, host);
+// A part another thread holds, or whose engine is not ready, sits the block
+// out.
+void PlugInsMixer::TakePartSlots(uint32_t slotCount) noexcept
+{
+    for (uint32_t slot = slotCount; slot-- > 1;)
+        mRuns[slot].Take();
+}
 
-            const bool parallel = multiCore && slotCount == kProcessorSlotCount && joined[1] && joined[2] &&
-                                  mContexts[2].mWorkerRunning.load(std::memory_order_acquire) != 0;
-            if (!parallel)
-            {
-                for (uint32_t slot = slotCount; slot-- > 1;)
-                    if (joined[slot])
-                    {
-                        PrepareSlot(slot, host);
-                        RunAndTearDown(slot, host);
-                    }
-            }
-            else
-            {
-                SlotContext& worker = mContexts[2];
-                PrepareSlot(2, host);
-                worker.mState.store(0, std::memory_order_release);
-                Wake(2);
-                PrepareSlot(1, host);
-                RunAndTearDown(1, host);
-                // The worker gets half a block's time; a worker that has not
-                // even started by then gives the job back and the audio thread
-                // runs slot 2 itself. A worker already inside the engine block
-                // is let finish it.
-                const auto budget = std::chrono::nanoseconds(
-                    std::max<int64_t>(200000, static_cast<int64_t>(5e8 * frames / mSampleRate)));
-                if (mPerf)
-                    mPerf->Start(kPerfAudioWait);
-                const auto waitStart = std::chrono::steady_clock::now();
-                while (worker.mState.load(std::memory_order_acquire) != 1 &&
-                       std::chrono::steady_clock::now() - waitStart < budget)
-                    MixerCpuRelax();
-                uint8_t pending = 0;
-                if (worker.mState.compare_exchange_strong(pending, 1, std::memory_order_acq_rel))
-                {
-                    mWorkerFallbacks.fetch_add(1, std::memory_order_relaxed);
-                    if (mPerf)
-                        mPerf->Start(kPerfSlot2);
-                    worker.mHandler->Process(&worker.mData);
-                    if (mPerf)
-                        mPerf->Stop(kPerfSlot2);
-                }
-                while (worker.mState.load(std::memory_order_acquire) != 1)
-                    MixerCpuRelax();
-                if (mPerf)
-                    mPerf->Stop(kPerfAudioWait);
-                mProcessData.TearDownVelkaroProcessData(2, worker.mData, host, mSlots);
-            }
-            // Slot 0's answer is the block's: a refused block leaves the host
-            // outputs to be cleared by the caller.
-            if (mPerf)
-                mPerf->Start(kPerfSlot0);
-            result = mContexts[0].mHandler->Process(&mContexts[0].mData);
-            if (mPerf)
-                mPerf->Stop(kPerfSlot0);
-            mProcessData.TearDownVelkaroProcessData(0, mContexts[0].mData, host, mSlots);
-            // Every slot has taken the notes carried from blocks without audio.
-            mProcessData.DropCarriedHostEvents();
+void PlugInsMixer::AlignSlotsWhenPending() noexcept
+{
+    if (!mAlignPending)
+        return;
+    mAlignPending = false;
+    for (SlotRun& run : mRuns)
+        run.AlignNextBlock();
+}
 
-            for (uint32_t slot = 0; slot < slotCount; ++slot)
-                if (mReadoutDue[slot] != 0 && mContexts[slot].mLockHeld && mSlots.RefreshSlotReadout(slot))
-                    mReadoutDue[slot] = 0;
-        }
-        ReleaseSlots();
-    }
+void PlugInsMixer::SetUpMainSlot(Steinberg::Vst::ProcessData& host) noexcept
+{
+    mRuns[0].SetUp(host, mSampleRate);
+    if (mSlots.GetSlotCount() == kProcessorSlotCount)
+        mRuns[0].TakeInputsFrom(mRuns[1], mRuns[2]);
+}
 
+bool PlugInsMixer::CanRunPartsInParallel(bool multiCore) const noexcept
+{
+    return multiCore && mSlots.GetSlotCount() == kProcessorSlotCount && mRuns[1].IsHeld() &&
+           mRuns[2].IsHeld() && mRuns[2].IsWorkerRunning();
+}
+
+void PlugInsMixer::RunSlot(SlotRun& run, Steinberg::Vst::ProcessData& host) noexcept
+{
+    run.SetUp(host, mSampleRate);
+    run.Run();
+    run.TearDown(host);
+}
+
+void PlugInsMixer::RunPartsInTurn(Steinberg::Vst::ProcessData& host) noexcept
+{
+    for (uint32_t slot = kProcessorSlotCount; slot-- > 1;)
+        if (mRuns[slot].IsHeld())
+            RunSlot(mRuns[slot], host);
+}
+
+// Slot 2 on its worker while this thread runs slot 1. The worker gets half
+// a block's time; a worker that has not even started by then gives the job
+// back and this thread runs slot 2 itself.
+void PlugInsMixer::RunPartsInParallel(Steinberg::Vst::ProcessData& host, uint32_t frames) noexcept
+{
+    SlotRun& worker = mRuns[2];
+    worker.SetUp(host, mSampleRate);
+    worker.HandToWorker();
+    RunSlot(mRuns[1], host);
+    const auto budget =
+        std::chrono::nanoseconds(std::max<int64_t>(200000, static_cast<int64_t>(5e8 * frames / mSampleRate)));
+    if (mPerf)
+        mPerf->Start(kPerfAudioWait);
+    if (worker.AwaitWorker(budget))
+        mWorkerFallbacks.fetch_add(1, std::memory_order_relaxed);
+    if (mPerf)
+        mPerf->Stop(kPerfAudioWait);
+    worker.TearDown(host);
+}
+
+// Slot 0's answer is the block's: a refused block leaves the host outputs to
+// be cleared by the caller.
+bool PlugInsMixer::RunMainSlot(Steinberg::Vst::ProcessData& host) noexcept
+{
+    const bool result = mRuns[0].Run();
+    mRuns[0].TearDown(host);
+    // Every slot has taken the notes carried from blocks without audio.
+    mProcessData.DropCarriedHostEvents();
+    return result;
+}
+
+void PlugInsMixer::RefreshDueReadouts() noexcept
+{
+    for (uint32_t slot = 0; slot < kProcessorSlotCount; ++slot)
+        if (mReadoutDue[slot] != 0 && mRuns[slot].IsHeld() && mSlots.RefreshSlotReadout(slot))
+            mReadoutDue[slot] = 0;
+}
+
+void PlugInsMixer::ReleaseSlots() noexcept
+{
+    for (uint32_t slot = kProcessorSlotCount; slot-- > 0;)
+        mRuns[slot].Release();
+}
+
+void PlugInsMixer::FinishMeasuring(std::chrono::steady_clock::time_point started, uint32_t frames) noexcept
+{
     if (mPerf)
         mPerf->Stop(kPerfProcess);
     const int64_t elapsed =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
             .count();
     PublishLoad(elapsed, frames);
-    return result;
-}
-
-void PlugInsMixer::ReleaseSlots() noexcept
-{
-    for (uint32_t slot = mSlots.GetSlotCount(); slot-- > 0;)
-        if (mContexts[slot].mLockHeld)
-        {
-            mContexts[slot].mLockHeld = false;
-            mContexts[slot].mHandler = nullptr;
-            mSlots.GetSlotFlags(slot).ReleaseFromAudio();
-        }
 }
 
 void PlugInsMixer::PublishLoad(int64_t nanoseconds, uint32_t frames) noexcept
@@ -482,27 +355,7 @@ void PlugInsMixer::CarryHostEvents(Steinberg::Vst::IEventList* events) noexcept
 void PlugInsMixer::ProcessParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept
 {
     for (uint32_t slot = 0; slot < mSlots.GetSlotCount(); ++slot)
-    {
-        ProcessorSlotFlags& flags = mSlots.GetSlotFlags(slot);
-        if (!flags.TryTakeForAudio())
-            continue;
-        PlugInHandler* handler = mSlots.GetHandler(slot);
-        if (handler != nullptr && handler->IsInitialized())
-        {
-            VelkaroProcessData& data = mContexts[slot].mData;
-            mProcessData.SetUpParams(changes, data, slot, mSlots);
-            for (uint32_t i = 0; i < data.mParamChangeCount; ++i)
-                handler->SetParameter(data.mParamChanges[i].mId, data.mParamChanges[i].mValue);
-            for (uint32_t i = 0; i < data.mDataChangeCount; ++i)
-            {
-                uint32_t size = static_cast<uint32_t>(data.mDataChanges[i].mSize);
-                handler->SetParameterData(data.mDataChanges[i].mId, data.mDataChanges[i].mData, size);
-            }
-            data.mParamChangeCount = 0;
-            mProcessData.ReleaseDataChanges(slot, data);
-        }
-        flags.ReleaseFromAudio();
-    }
+        mRuns[slot].ApplyParameterChanges(changes);
 }
 
 void PlugInsMixer::LockSlot(bool lock, uint32_t slot)
@@ -517,7 +370,7 @@ void PlugInsMixer::LockSlot(bool lock, uint32_t slot)
     {
         flags.LockForControl();
         if (slot == 2 && mProcessing)
-            StopSlotWorker(2);
+            mRuns[2].StopWorker();
         return;
     }
     if (slot == 2 && mProcessing)
@@ -529,86 +382,9 @@ void PlugInsMixer::LockSlot(bool lock, uint32_t slot)
                 StartSlotWorker(2);
         }
         else
-        {
             GetLogger().Log("process", CLog::Error, "invalid processor slot id");
-        }
     }
     flags.UnlockFromControl();
-}
-
-void PlugInsMixer::StartSlotWorker(uint32_t slot)
-{
-    if (mWorkers[slot].joinable())
-        StopSlotWorker(slot);
-    SlotContext& context = mContexts[slot];
-    mStop[slot].store(0, std::memory_order_release);
-    context.mState.store(1, std::memory_order_release);
-    try
-    {
-        mWorkers[slot] = std::thread([this, slot] { WorkerLoop(slot); });
-    }
-    catch (const std::system_error& error)
-    {
-        GetLogger().Log("process", CLog::Error, "slot worker not started: ", error.what());
-        return;
-    }
-    // Until the worker runs, blocks keep running slot 2 on the audio thread.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (context.mWorkerRunning.load(std::memory_order_acquire) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-}
-
-void PlugInsMixer::StopSlotWorker(uint32_t slot)
-{
-    SlotContext& context = mContexts[slot];
-    mStop[slot].store(1, std::memory_order_release);
-    if (mWorkers[slot].joinable())
-    {
-        {
-            std::lock_guard<std::mutex> lock(context.mMutex);
-        }
-        context.mWake.notify_all();
-        mWorkers[slot].join();
-    }
-    context.mWorkerRunning.store(0, std::memory_order_release);
-    context.mState.store(1, std::memory_order_release);
-}
-
-void PlugInsMixer::WorkerLoop(uint32_t slot)
-{
-    MixerRaiseWorkerPriority();
-    SlotContext& context = mContexts[slot];
-    context.mWorkerRunning.store(1, std::memory_order_release);
-    while (mStop[slot].load(std::memory_order_acquire) == 0)
-    {
-        {
-            // The audio thread wakes without taking the mutex, so a wake-up
-            // can slip past; the short timeout bounds what that costs.
-            std::unique_lock<std::mutex> lock(context.mMutex);
-            context.mWake.wait_for(lock, std::chrono::milliseconds(1),
-                                   [&]
-                                   {
-                                       return mStop[slot].load(std::memory_order_acquire) != 0 ||
-                                              context.mState.load(std::memory_order_acquire) == 0;
-                                   });
-        }
-        if (mStop[slot].load(std::memory_order_acquire) != 0)
-            break;
-        uint8_t pending = 0;
-        if (!context.mState.compare_exchange_strong(pending, 2, std::memory_order_acq_rel))
-            continue;
-        if (context.mLockHeld && context.mHandler != nullptr)
-        {
-            if (mPerf)
-                mPerf->Start(PerfSlotColumn(slot));
-            context.mHandler->Process(&context.mData);
-            if (mPerf)
-                mPerf->Stop(PerfSlotColumn(slot));
-        }
-        context.mState.store(1, std::memory_order_release);
-    }
-    context.mWorkerRunning.store(0, std::memory_order_release);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -2,7 +2,8 @@
 
 // Runs the processor slots of one plug-in instance for the host: each host
 // block becomes one engine run per active slot, slots 2 and 1 first (their
-// outputs are slot 0's inputs) and slot 0 last. It also measures its own
+// outputs are slot 0's inputs) and slot 0 last; each slot's set-up, run and
+// tear-down is its SlotRun's. It also measures its own
 // processing time and publishes a CPU-load value, refreshes the engine
 // readout every 30 ms of audio, can run slot 2 on a worker thread while the
 // audio thread runs slot 1, and provides the per-slot lock by which other
@@ -11,15 +12,13 @@
 #include "basictools/perf/PerfLogger.h"
 #include "engine/processor/ProcessorRecords.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
+#include "wrapperlib/src/VelkaroProcessor/SlotRun.h"
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace Steinberg::Vst
 {
@@ -31,7 +30,6 @@ class IParameterChanges;
 namespace Velkaro::WrapperLib
 {
 
-class PlugInHandler;
 class PlugInsManager;
 class ProcessDataManager;
 
@@ -69,7 +67,7 @@ public:
     // The record a slot's last block was set up in, for inspection.
     const Processor::VelkaroProcessData& GetSlotData(uint32_t slot) const noexcept
     {
-        return mContexts[slot < kProcessorSlotCount ? slot : 0].mData;
+        return mRuns[slot < kProcessorSlotCount ? slot : 0].GetData();
     }
     // The latency the host is told: slot 0's engine block.
     uint32_t GetLatencySamples() const noexcept;
@@ -81,25 +79,24 @@ public:
     }
 
 private:
-    struct SlotContext
-    {
-        // 1 idle or done, 0 work pending, 2 the worker runs it.
-        std::atomic<uint8_t> mState{1};
-        std::atomic<uint8_t> mWorkerRunning{0};
-        std::mutex mMutex;
-        std::condition_variable mWake;
-        bool mLockHeld = false;
-        Processor::VelkaroProcessData mData{};
-        PlugInHandler* mHandler = nullptr;
-    };
-
-    void PrepareSlot(uint32_t slot, Steinberg::Vst::ProcessData& host) noexcept;
-    void RunAndTearDown(uint32_t slot, Steinberg::Vst::ProcessData& host) noexcept;
-    void StartSlotWorker(uint32_t slot);
-    void StopSlotWorker(uint32_t slot);
-    void WorkerLoop(uint32_t slot);
-    void Wake(uint32_t slot);
+    // Process's steps, in their order.
+    void StartMeasuring(const Steinberg::Vst::ProcessData& host) noexcept;
+    void FollowTransport(const Steinberg::Vst::ProcessData& host) noexcept;
+    void CountReadoutPeriod(uint32_t frames) noexcept;
+    bool RunSlots(Steinberg::Vst::ProcessData& host, uint32_t frames, bool multiCore) noexcept;
+    void TakePartSlots(uint32_t slotCount) noexcept;
+    void AlignSlotsWhenPending() noexcept;
+    void SetUpMainSlot(Steinberg::Vst::ProcessData& host) noexcept;
+    bool CanRunPartsInParallel(bool multiCore) const noexcept;
+    void RunPartsInTurn(Steinberg::Vst::ProcessData& host) noexcept;
+    void RunPartsInParallel(Steinberg::Vst::ProcessData& host, uint32_t frames) noexcept;
+    bool RunMainSlot(Steinberg::Vst::ProcessData& host) noexcept;
+    void RefreshDueReadouts() noexcept;
     void ReleaseSlots() noexcept;
+    void FinishMeasuring(std::chrono::steady_clock::time_point started, uint32_t frames) noexcept;
+
+    void RunSlot(SlotRun& run, Steinberg::Vst::ProcessData& host) noexcept;
+    void StartSlotWorker(uint32_t slot);
     void PublishLoad(int64_t nanoseconds, uint32_t frames) noexcept;
     void SetBlockBudgets(uint32_t frames) noexcept;
     void StopCallbackInterval() noexcept;
@@ -123,10 +120,9 @@ private:
 
     ProcessDataManager& mProcessData;
     PlugInsManager& mSlots;
-    std::array<std::array<std::vector<float>, 2>, kProcessorSlotCount> mSlotBuffers;
-    std::array<std::array<float*, 2>, kProcessorSlotCount> mOutputPointers{};
-    std::array<std::array<float*, 4>, kProcessorSlotCount> mInputPointers{};
-    std::array<std::array<float*, 2>, kProcessorSlotCount> mSideChainPointers{};
+    // Slot 0 is the main slot; slots 1 and 2 are its parts, whose outputs
+    // are its inputs. Slot 2 can run on its own worker thread.
+    std::array<SlotRun, kProcessorSlotCount> mRuns;
     float mLoad = 0.0f;
     float mLoadFrames = 0.0f;
     float mSampleRate = kDefaultSampleRate;
@@ -141,9 +137,6 @@ private:
     // after the start always sounds at the same frame.
     bool mRunning = false;
     bool mAlignPending = false;
-    std::array<std::atomic<uint8_t>, kProcessorSlotCount> mStop{};
-    std::array<std::thread, kProcessorSlotCount> mWorkers;
-    std::array<SlotContext, kProcessorSlotCount> mContexts;
     std::atomic<uint64_t> mWorkerFallbacks{0};
     // Null only when the performance logger could not be set up; measuring
     // is then skipped.

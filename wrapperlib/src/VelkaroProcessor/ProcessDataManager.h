@@ -11,6 +11,11 @@
 // Queues towards the engine are filled on the message thread and drained on
 // the audio thread; queues back are filled on the audio thread and drained
 // by the timer. Each has exactly one producer and one consumer thread.
+//
+// The host's parameter changes and their fan-out are in
+// ProcessDataManagerHostChanges.cpp, the host's notes in
+// ProcessDataManagerHostEvents.cpp, a block's engine output and the timer in
+// ProcessDataManagerEngineOutput.cpp.
 
 #include "engine/processor/ProcessorRecords.h"
 #include "platform/toolkit/ToolkitScope.h"
@@ -19,6 +24,7 @@
 #include "wrapperlib/src/VelkaroProcessor/LargePayloadPool.h"
 #include "wrapperlib/src/VelkaroProcessor/PayloadRing.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessOverflows.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
 #include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 
@@ -160,60 +166,11 @@ public:
 
     // Counters of what overflowed, for the message thread's log (the audio
     // thread does not log).
-    struct Overflows
-    {
-        std::atomic<uint64_t> mHostMidi{0};
-        std::atomic<uint64_t> mValueList{0};
-        std::atomic<uint64_t> mNotifications{0};
-        // Notifications of parameters that may lose them, whose payload the
-        // ring could not take.
-        std::atomic<uint64_t> mNotificationPayloads{0};
-        // Notifications that may not be lost and found no free block either.
-        std::atomic<uint64_t> mLargePayloads{0};
-        // Engine ids with no plug-in parameter, and the last one seen.
-        std::atomic<uint64_t> mUnknownEngineIds{0};
-        std::atomic<uint32_t> mLastUnknownEngineId{0};
-        // Output values of a slot without a handler, passed on unscaled.
-        std::atomic<uint64_t> mMissingHandlers{0};
-        // Blocks a slot's rebufferizer refused, and the last refusal.
-        std::atomic<uint64_t> mRebufferRejections{0};
-        std::atomic<int> mLastRebufferRejection{0};
-        std::atomic<uint32_t> mLastRebufferGiven{0};
-        std::atomic<uint32_t> mLastRebufferConfigured{0};
-        // Blocks a slot's handler refused for want of output channels, and
-        // what the last one lacked (PlugInHandler::MissingOutputs).
-        std::atomic<uint64_t> mMissingOutputBlocks{0};
-        std::atomic<int32_t> mLastMissingOutputChannel{-1};
-        std::atomic<uint32_t> mLastMissingOutputChannelCount{0};
-        // Host blocks the mixer refused as too long, and the last length.
-        std::atomic<uint64_t> mLongHostBlocks{0};
-        std::atomic<int32_t> mLastLongHostBlockFrames{0};
-        std::atomic<uint64_t> mParamOutput{0};
-        std::atomic<uint64_t> mDataRelease{0};
-        std::atomic<uint64_t> mUnboundParams{0};
-        // Blocks whose engine reported more feedback streams than rings.
-        std::atomic<uint64_t> mFeedbackStreams{0};
-        // Values that mapped to no engine value, or engine values that
-        // mapped to no item, and what the last one compared (the fields of
-        // PlugInHandler::MappingFault and the plug-in parameter's id).
-        std::atomic<uint64_t> mMappingFaults{0};
-        std::atomic<uint32_t> mLastMappingParam{0};
-        std::atomic<uint8_t> mLastMappingKind{0};
-        std::atomic<uint32_t> mLastMappingKey{0};
-        std::atomic<int64_t> mLastMappingItem{0};
-        std::atomic<int64_t> mLastMappingItems{0};
-        std::atomic<int64_t> mLastMappingValue{0};
-        std::atomic<int64_t> mLastMappingValuesNb{0};
-        std::atomic<int64_t> mLastMappingValueCount{0};
-    };
+    using Overflows = ProcessOverflows;
     const Overflows& GetOverflows() const noexcept { return mOverflows; }
     // Audio thread: the mixer refused a host block of this many frames; the
     // timer logs it.
-    void NoteLongHostBlock(int32_t frames) noexcept
-    {
-        mOverflows.mLastLongHostBlockFrames.store(frames, std::memory_order_relaxed);
-        mOverflows.mLongHostBlocks.fetch_add(1, std::memory_order_relaxed);
-    }
+    void NoteLongHostBlock(int32_t frames) noexcept { mOverflows.NoteLongHostBlock(frames); }
 
     void timerCallback() override;
 
@@ -296,6 +253,17 @@ private:
                                               float value) noexcept;
     bool AppendValueChange(Processor::VelkaroProcessData& record,
                            const Processor::ParamValueChange& change) noexcept;
+    // TearDownVelkaroProcessData's steps.
+    void QueueEngineNotifications(uint32_t slot, SlotStorage& storage,
+                                  Processor::VelkaroProcessData& record) noexcept;
+    void QueueEngineNotification(uint32_t slot, SlotStorage& storage,
+                                 const Processor::ParamDataChange& notification) noexcept;
+    void QueueEngineValues(uint32_t slot, SlotStorage& storage, Processor::VelkaroProcessData& record,
+                           const PlugInHandler* handler, OutputMidiManager* hardware) noexcept;
+    void NoteHandlerRefusals(SlotStorage& storage, const PlugInHandler& handler) noexcept;
+    void PushFeedbackStreams(uint32_t slot, const Processor::VelkaroProcessData& record) noexcept;
+    void SendOutputNotes(Steinberg::Vst::IEventList& events,
+                         const Processor::VelkaroProcessData& record) noexcept;
     void PushKeyboardDisplay(uint32_t slot, const Processor::VelkaroProcessData& record) noexcept;
     void MirrorSingleMappingTarget(uint32_t id, const HostingParamInfo& info, float value) noexcept;
     // The pairs of a macro value that reach this slot's engine, in mKeptValues.
@@ -303,16 +271,18 @@ private:
                                 uint32_t slot) noexcept;
     void FanOutToMappedParams(ParamMappingMgr& mapping, Processor::VelkaroProcessData& record,
                               PlugInsManager& slots, uint32_t source, uint32_t slot) noexcept;
-    void ReportOverflows();
     // One slot's share of a timer tick: released payloads freed, engine
     // notifications and values handed to the plug-in object.
     void DeliverEngineOutput(SlotStorage& storage);
-    void NoteMappingFault(uint32_t id, const PlugInHandler::MappingFault& fault) noexcept;
-    void NoteUnknownEngineId(uint32_t engineId) noexcept
+    void NoteMappingFault(uint32_t id, const PlugInHandler::MappingFault& fault) noexcept
     {
-        mOverflows.mLastUnknownEngineId.store(engineId, std::memory_order_relaxed);
-        mOverflows.mUnknownEngineIds.fetch_add(1, std::memory_order_relaxed);
+        mOverflows.NoteMappingFault(id, fault);
     }
+    void NoteUnknownEngineId(uint32_t engineId) noexcept { mOverflows.NoteUnknownEngineId(engineId); }
+    // Frees a payload the message thread copied for the engine.
+    static void FreePayload(void* payload) noexcept;
+    // Slot's reserved parameter of its on-screen keyboard's first key.
+    static constexpr uint32_t kReservedKeyboardNote1 = 0;
 
     std::atomic<bool> mSetUp{false};
     IProcessDataOwner* mOwner = nullptr;
