@@ -41,15 +41,15 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
                                                  std::vector<std::string> instrumentNames)
     : mDatabasePath(std::move(databasePath)), mPresetManager(presetManager),
       mInstrumentNames(std::move(instrumentNames)),
-      mFilterColumns(std::make_unique<PresetBrowserFilterColumns>())
+      mFilterColumns(std::make_unique<PresetBrowserFilterColumns>()),
+      mColumnViews(std::make_unique<FilterColumnViews>(*mFilterColumns))
 {
-    mQueryToken = std::make_shared<QueryToken>();
-    mQueryToken->mOwner = this;
     if (!mDatabasePath.empty())
     {
         try
         {
             mModel = std::make_unique<PresetBrowserModel>(mDatabasePath, mInstrumentNames);
+            mLookups = std::make_unique<PresetIndexLookups>(*mModel);
             ConfigureFilterColumns();
             PresetBrowserController::BuildNavigationTree();
             return;
@@ -65,6 +65,7 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
     try
     {
         mModel = std::make_unique<PresetBrowserModel>(mScratchFolder + "/db.db3", mInstrumentNames);
+        mLookups = std::make_unique<PresetIndexLookups>(*mModel);
     }
     catch (...)
     {
@@ -89,10 +90,7 @@ PresetBrowserController::~PresetBrowserController()
     StopScan();
     // A query reply posted and not yet delivered finds nobody; the query
     // running is cancelled at its next row.
-    {
-        const std::lock_guard<std::mutex> replies(mQueryToken->mMutex);
-        mQueryToken->mOwner = nullptr;
-    }
+    mReplies.Close();
     if (mQueryWorker)
         mQueryWorker->Close();
     if (mColumnWorker)
@@ -100,6 +98,7 @@ PresetBrowserController::~PresetBrowserController()
     // The playlists' own connection goes before the file may.
     mPlaylistController.reset();
     mProjectController.reset();
+    mLookups.reset();
     mModel.reset();
     RemoveScratchFolder();
 }
@@ -127,7 +126,7 @@ void PresetBrowserController::SetViewsAttached(bool attached)
         // The hooks call into the window that goes.
         mResultListRefresher = nullptr;
         mResultCountRefresher = nullptr;
-        DetachColumnViews();
+        mColumnViews->Detach();
         // The nodes' elements went with the views.
         BuildNavigationTree();
     }

@@ -25,13 +25,19 @@
 
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
+#include "jucevelkarolib/src/PresetBrowser/BrowserReplyChannel.h"
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseReadWorker.h"
+#include "jucevelkarolib/src/PresetBrowser/FilterColumnViews.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
 #include "jucevelkarolib/src/PresetBrowser/NavigationNode.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetIndexLookups.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetIndexRepairs.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetIndexWriter.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetInfoFields.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetResultRow.h"
+#include "jucevelkarolib/src/PresetBrowser/SearchNarrowing.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -109,11 +115,7 @@ public:
     // pack, when given) of instrument (0: any of the browser's), and the
     // names that begin with prefix (LIKE: "%" and "_" are wildcards, case of
     // A-Z ignored). An instrument that is not the browser's finds nothing.
-    struct PresetFileMatch
-    {
-        std::string mPath;
-        int32_t mInstrumentId = 0;
-    };
+    using PresetFileMatch = PresetIndexLookups::PresetFileMatch;
     std::vector<PresetFileMatch> FindPresetFiles(const std::string& name, const std::string& pack,
                                                  uint32_t instrument) const;
     std::vector<std::string> FindPresetNamesByPrefix(const std::string& prefix, const std::string& pack,
@@ -140,7 +142,7 @@ public:
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
     IPresetManager* GetPresetManager() const { return mPresetManager; }
     // Whether presets of the instrument may enter this browser.
-    bool IsAllowedInstrument(uint32_t instrument) const { return IsBrowserInstrument(instrument); }
+    bool IsAllowedInstrument(uint32_t instrument) const { return mLookups->IsBrowserInstrument(instrument); }
 
     // Whether the database file was there before this controller opened it.
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
@@ -405,11 +407,7 @@ public:
     // the query; prefixes match at the start ignoring ASCII case, taken
     // literally ("%" and "_" are no wildcards). An empty pack or preset name
     // and instrument 0 mean any; only the browser's instruments count.
-    struct NamedPreset
-    {
-        std::string mPath;
-        uint32_t mInstrument = 0;
-    };
+    using NamedPreset = PresetIndexLookups::NamedPreset;
     void FindPresetsByName(std::vector<NamedPreset>& out, const std::string& name, const std::string& pack,
                            uint32_t instrument) const;
     void CompletePresetNames(std::vector<std::string>& out, const std::string& prefix,
@@ -469,14 +467,7 @@ public:
     static constexpr int32_t kSortByPack = 5;
     static constexpr int32_t kSortByFeatured = 6;
     // One row of the result list.
-    struct PresetResultRow
-    {
-        PresetDataId mId;
-        int64_t mKey = 0;
-        std::string mPath;
-        bool mFeatured = false;
-        bool mPlayerFactory = false;
-    };
+    using PresetResultRow = JuceVelkaroLib::PresetResultRow;
     // Runs the result query with these options (which are kept) and
     // replaces the result rows; the pending index becomes -1. While an
     // update pass of this controller runs (its writes make every read on
@@ -544,7 +535,6 @@ public:
     static std::vector<Database::Value> BuildSearchValues(const std::string& searchText);
     // distinct: the rows are folded (needed while a join can repeat a preset).
     static std::string BuildResultSelect(const std::string& searchText, bool distinct = true);
-    std::string GetResultJoins() const;
     // A uniform permutation of [first, last).
     static void ShuffleResultRows(std::vector<PresetResultRow>::iterator first,
                                   std::vector<PresetResultRow>::iterator last, std::mt19937& engine);
@@ -565,28 +555,17 @@ public:
     void ConfigureFilterColumns();
     // A column's selection changed: the results are run again.
     void OnFilterColumnChanged(SmartFilledController& column);
-    // Rebuilds the active-filter list from the selections of the columns
-    // whose views are bound, in this order: types, each subtypes group,
-    // variations (while active), each characteristics group, packs,
-    // designers; one entry per selected name, whose action drops it from its
-    // column. The "Active Filters" view, when bound, shows the labels.
-    // Nothing while no browser view was attached.
+    // The active-filter list and the columns' highlight state (see
+    // FilterColumnViews); the list is rebuilt only once a browser view was
+    // attached.
     virtual void RebuildFilterViews();
-    struct ActiveFilterEntry
+    using ActiveFilterEntry = FilterColumnViews::ActiveFilterEntry;
+    const std::vector<ActiveFilterEntry>& GetActiveFilters() const
     {
-        std::string mLabel;
-        // The column that holds the name; the entry's action deselects it.
-        SmartFilledController* mColumn = nullptr;
-        void Remove() const;
-    };
-    const std::vector<ActiveFilterEntry>& GetActiveFilters() const { return mActiveFilters; }
-    // Empties the active-filter list: each entry's name leaves its column's
-    // selection (no column notifies; the caller runs the results).
+        return mColumnViews->GetActiveFilters();
+    }
     void ClearActiveFilters();
-    IFilterColumnView* GetActiveFiltersView() const { return mActiveFiltersView; }
-    // Applies each column's highlight-matching flag to its views again
-    // (characteristics, types, subtypes, variations, designers, packs, the
-    // bank list; not the tags).
+    IFilterColumnView* GetActiveFiltersView() const { return mColumnViews->GetActiveFiltersView(); }
     virtual void ApplyColumnStates();
     // Tells the open column which of its names still lead to presets under
     // the other columns' conditions (run after every result query).
@@ -643,19 +622,6 @@ public:
                                                       const std::string& conditions,
                                                       const std::atomic<bool>* cancelled);
     static constexpr std::size_t kMostRepresentativePresets = 4000;
-    // The constant join fragments of the result and item queries.
-    enum class JoinFragment
-    {
-        kTypes,
-        kSubtypes,
-        kInstruments,
-        kPacks,
-        kVariations,
-        kDesigners,
-        kTags,
-        kFeatured
-    };
-    std::string GetJoinFragment(JoinFragment fragment) const;
 
     // The loaded preset's name, against which browse results are starred.
     void SetLoadedPresetName(const std::string& name) { mLoadedPresetName = name; }
@@ -837,8 +803,6 @@ private:
     // in a list of count entries: past either end it goes round to the
     // other. -1 for an empty list.
     static int32_t StepWithinList(int32_t from, int32_t move, int32_t count);
-    // Distinct names in the index's order of names (lower-case first).
-    static std::vector<std::string> SortedDistinctNames(std::vector<std::string> names);
     // Moves the highlighted preset of results by move (see BrowsePresets);
     // false when nothing is highlighted afterwards.
     bool MoveHighlightedPreset(const std::vector<PresetDataId>& results, int32_t move);
@@ -857,13 +821,8 @@ private:
     void ToggleSelectionTimer();
     // After the filter narrowed: the highlighted preset is one of the results.
     void KeepHighlightInResults();
-    // One indexed preset: its identity as stored and its file.
-    struct IndexedPreset
-    {
-        PresetDataId mId;
-        std::string mPath;
-    };
-    using Index = std::vector<IndexedPreset>;
+    using IndexedPreset = PresetIndexLookups::IndexedPreset;
+    using Index = PresetIndexLookups::Index;
     // The rows a query passes, ordered by lower-case name (ties by file).
     // With browserFilters, also the variation filter (when a variation key
     // is known) and the metadata condition.
@@ -879,17 +838,6 @@ private:
     void RemoveScratchFolder();
     // The pass on the background thread, bracketed by its claim.
     void RunUpdatePass(std::vector<PresetFolderRoot> roots, std::vector<uint32_t> instruments);
-    // " AND column = ?" for one instrument, else " AND column IN (...)" over
-    // the browser's instruments, with the values appended.
-    std::string InstrumentKeyCondition(const char* column, uint32_t instrument,
-                                       std::vector<Database::Value>& values) const;
-    bool IsBrowserInstrument(uint32_t instrument) const;
-    // Distinct values of `column` ("pi.name" or "p.name") starting with `prefix`, where
-    // `otherColumn` equals `otherName` when that is not empty, within the browsed instruments.
-    std::vector<std::string> FindDistinctNamesByPrefix(const char* column, const char* otherColumn,
-                                                       const std::string& prefix,
-                                                       const std::string& otherName,
-                                                       uint32_t instrument) const;
     // Raises the shared "UpdateCounter" by one under a write lock.
     void IncrementUpdateCounter(Database& database);
     std::vector<uint32_t> GetInstrumentIds() const;
@@ -901,24 +849,8 @@ private:
     // Loads through the preset manager; false (logged) when it could not.
     bool LoadBrowsedPreset(const PresetDataId& id);
 
-    // --- the pass's steps after the scans, on the pass's connection ------
-    void InsertAllVariations(Database& database);
+    // The pass's steps after the scans, on the pass's connection.
     void UpdatePresetsVariations(Database& database);
-    void UpdatePresetVariation(Database& database, const std::string& path);
-    void RepairUntypedPresets(Database& database);
-    // False when the root has no featured file.
-    bool LoadFeaturedPresets(Database& database, const std::string& presetsRoot);
-    void LoadDescriptions(Database& database, const std::string& resourcesFolder);
-    void RunPassRepairs(Database& database, const std::vector<PresetFolderRoot>& roots);
-    // The filter columns' side of attaching and detaching the views: the
-    // browser's descendants named after a column ("Types Filter", "Home
-    // Types Filter", "Characteristics Styles Filter" ...) that are column
-    // views are bound to it; a missing one is skipped. Detaching forgets
-    // every view pointer without calling the views.
-    void BindColumnViews(DeclarativeUI::SmartComponent& view);
-    void DetachColumnViews();
-    std::vector<ActiveFilterEntry> mActiveFilters;
-    IFilterColumnView* mActiveFiltersView = nullptr;
     DeclarativeUI::SmartComponent* mPresetBrowserView = nullptr;
     IPresetBrowserView* mBrowserWindow = nullptr;
     DeclarativeUI::SmartComponent* mPlaylistView = nullptr;
@@ -942,33 +874,8 @@ private:
     std::string mVariationKeyId;
     std::string mMetadataCondition;
     std::string mLastFilterConditions;
-    // What the last result query leaves for the next keystroke of a search:
-    // a text that extends the last one (ASCII, no wildcard) is matched
-    // against the rows already listed instead of the whole library, as long
-    // as nothing else of the query and no row of the file changed.
-    struct SearchNarrowing
-    {
-        bool mValid = false;
-        // The statement without its search, and the file's change stamp.
-        std::string mSignature;
-        std::string mStamp;
-        // The search as matched: blanks dropped, A-Z lowered.
-        std::string mPattern;
-        // Per result row: what matched (1 name, 2 comment, 3 tag; 0
-        // without search).
-        std::vector<int8_t> mCategories;
-        // Comments and tag names, read once per change stamp when a row's
-        // name does not match.
-        std::string mSideStamp;
-        bool mCommentsRead = false;
-        bool mTagsRead = false;
-        std::unordered_map<int64_t, std::string> mComments;
-        std::unordered_map<int64_t, std::vector<std::string>> mTags;
-    };
+    // The next keystroke of a search narrows the rows listed.
     SearchNarrowing mNarrowing;
-    // Narrows the rows for the options; false (nothing changed) when the
-    // whole query must run.
-    bool NarrowSearchResults(const std::string& signature, const std::string& stamp);
     // The result query of mResultOptions on the message thread's connection.
     void RunResultQueryNow();
     // Whether the next result query goes to the worker: on the message
@@ -998,19 +905,9 @@ private:
     static void InstallColumnLoads(ColumnReload& reload);
     // A worker's reload: installed only while it is the last one asked for.
     void InstallColumnReload(ColumnReload& reload);
-    // The worker's message reaches the controller through this: the
-    // destructor clears mOwner under mMutex, so a message that comes late
-    // finds nobody, and one being installed holds the destructor back.
-    struct QueryToken
-    {
-        std::mutex mMutex;
-        PresetBrowserController* mOwner = nullptr;
-    };
-    std::shared_ptr<QueryToken> mQueryToken;
-    // Runs install on the message thread with the token's controller, if it
-    // is still there; what install throws is logged under what.
-    static void PostToOwner(const std::weak_ptr<QueryToken>& token, const char* what,
-                            std::function<void(PresetBrowserController&)> install);
+    // The workers' replies reach the controller through this; the
+    // destructor closes it.
+    BrowserReplyChannel mReplies{*this};
     std::unique_ptr<DatabaseReadWorker> mQueryWorker;
     // The columns' reload reads apart from the result queries: a result
     // query asked for meanwhile does not cancel it.
@@ -1050,15 +947,21 @@ private:
     // scratch folder that goes with the controller.
     std::string mScratchFolder;
     std::unique_ptr<PresetBrowserModel> mModel;
+    // The read-only look-ups over mModel's index; made and dropped with it.
+    std::unique_ptr<PresetIndexLookups> mLookups;
 
     // Held by every write transaction of this controller, the pass's batches
     // included: a save waits for one batch at most instead of polling
     // SQLite's lock while the pass takes it again and again.
     std::mutex mWriteMutex;
     mutable std::mutex mIndexMutex;
+    // The pass's repairs: they write with mVariationTable under mWriteMutex.
+    PresetIndexRepairs mRepairs{mVariationTable, mWriteMutex};
     // Its rename writes the rows under the lock of every write.
     friend class PacksController;
     std::unique_ptr<PresetBrowserFilterColumns> mFilterColumns;
+    // The columns' views and the active-filter list over them.
+    std::unique_ptr<FilterColumnViews> mColumnViews;
     bool mUserBanksOnly = false;
     mutable std::condition_variable mScanEnded;
     // Files saved while a pass runs: the pass never removes their rows, even

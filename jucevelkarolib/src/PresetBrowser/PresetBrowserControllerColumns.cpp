@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetQueryJoins.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -140,6 +141,22 @@ PacksController& PresetBrowserController::GetBankListController()
     return mFilterColumns->mBankList;
 }
 
+void PresetBrowserController::RebuildFilterViews()
+{
+    if (mPresetBrowserView != nullptr)
+        mColumnViews->Rebuild();
+}
+
+void PresetBrowserController::ClearActiveFilters()
+{
+    mColumnViews->ClearActiveFilters();
+}
+
+void PresetBrowserController::ApplyColumnStates()
+{
+    mColumnViews->ApplyColumnStates();
+}
+
 void PresetBrowserController::ConfigureFilterColumns()
 {
     PresetBrowserFilterColumns& c = *mFilterColumns;
@@ -194,7 +211,7 @@ PresetBrowserController::BuildMatchingNamesQueries(const std::string& resultCond
     FilterConditionTexts t;
     BuildFilterConditions(search, baseStream, t, false);
     const std::string base = baseStream.str();
-    const std::string joins = GetResultJoins() + t.mJoins;
+    const std::string joins = PresetQueryJoins::ResultJoins() + t.mJoins;
     const std::string searchColumn = BuildSearchFoundColumn(search);
     const std::vector<Database::Value> searchValues = BuildSearchValues(search);
 
@@ -280,8 +297,8 @@ PresetBrowserController::ColumnReload PresetBrowserController::BuildColumnReload
     BuildFilterConditions({}, baseStream, t, true);
     const std::string base = baseStream.str();
     const std::string withInstruments = JoinConditions(base, {&t.mInstruments});
-    const std::string packsJoin = GetJoinFragment(JoinFragment::kPacks);
-    const std::string typesJoin = GetJoinFragment(JoinFragment::kTypes);
+    const std::string packsJoin = PresetQueryJoins::Get(PresetQueryJoins::Fragment::kPacks);
+    const std::string typesJoin = PresetQueryJoins::Get(PresetQueryJoins::Fragment::kTypes);
     PresetBrowserFilterColumns& c = *mFilterColumns;
 
     ColumnReload reload;
@@ -299,13 +316,16 @@ PresetBrowserController::ColumnReload PresetBrowserController::BuildColumnReload
     };
     // The types first: the subtypes group their names under the types'.
     add(c.mTypes, typesJoin + packsJoin, representative, "t");
-    add(c.mSubtypes, typesJoin + GetJoinFragment(JoinFragment::kSubtypes) + packsJoin, base, "st");
+    add(c.mSubtypes, typesJoin + PresetQueryJoins::Get(PresetQueryJoins::Fragment::kSubtypes) + packsJoin,
+        base, "st");
     add(c.mCharacteristics, packsJoin, withInstruments, "c");
     // The tags column joins the link rows itself: joined here too, they
     // would only repeat each preset once per tag.
     add(c.mTags, packsJoin, withInstruments, "Tags");
-    add(c.mVariations, GetJoinFragment(JoinFragment::kVariations) + packsJoin, representative, "v");
-    add(c.mDesigners, GetJoinFragment(JoinFragment::kDesigners) + packsJoin, representative, "sd");
+    add(c.mVariations, PresetQueryJoins::Get(PresetQueryJoins::Fragment::kVariations) + packsJoin,
+        representative, "v");
+    add(c.mDesigners, PresetQueryJoins::Get(PresetQueryJoins::Fragment::kDesigners) + packsJoin,
+        representative, "sd");
     add(c.mPacks, packsJoin, representative, "p");
     add(c.mBankList, packsJoin, representative, "p", mUserBanksOnly ? "(p.factory=0)" : "");
     return reload;
@@ -373,10 +393,9 @@ void PresetBrowserController::UpdateSmartFilledControllersOnWorker()
     if (!mColumnWorker)
         mColumnWorker = std::make_unique<DatabaseReadWorker>(mModel->GetDatabasePath());
     // As the result query's job: no pointer to the controller, the rows go
-    // back through the token.
+    // back through the reply channel.
     mColumnWorker->Submit(
-        [reload, token = std::weak_ptr<QueryToken>(mQueryToken)](Database* database,
-                                                                 const std::atomic<bool>& cancelled)
+        [reload, replies = mReplies.GetHandle()](Database* database, const std::atomic<bool>& cancelled)
         {
             if (database == nullptr)
                 reload->mFailed = true;
@@ -398,8 +417,9 @@ void PresetBrowserController::UpdateSmartFilledControllersOnWorker()
             // A newer reload or the close: nothing to deliver.
             if (cancelled.load())
                 return;
-            PostToOwner(token, "[InstallColumnReload]",
-                        [reload](PresetBrowserController& owner) { owner.InstallColumnReload(*reload); });
+            BrowserReplyChannel::Post(replies, "[InstallColumnReload]",
+                                      [reload](PresetBrowserController& owner)
+                                      { owner.InstallColumnReload(*reload); });
         });
 }
 

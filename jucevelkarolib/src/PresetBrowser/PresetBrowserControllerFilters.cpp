@@ -58,7 +58,7 @@ void PresetBrowserController::ClearAllFilters(bool refresh)
         GetBankListController().SetSelectedItems({}, false);
     if (mBrowserWindow != nullptr)
         mBrowserWindow->ClearSearchBox();
-    mActiveFilters.clear();
+    mColumnViews->ForgetActiveFilters();
     RebuildFilterViews();
     if (mBrowserWindow != nullptr)
         mBrowserWindow->EmitShowHideBanksPanel(0);

@@ -20,6 +20,8 @@
 #include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetIndexLookups.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetQueryJoins.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -41,29 +43,6 @@ constexpr uint64_t kClaimHeartbeatSeconds = 30;
 constexpr std::size_t kRowsPerBatch = 31;
 // Timer 0 watches this controller's own pass closely.
 constexpr int kOwnPassTimerMs = 100;
-
-std::string LowerCaseIndexName(const std::string& text)
-{
-    std::string lower = text;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-// Lower-case order, ties broken by the exact text.
-bool IndexNameBefore(const std::string& a, const std::string& b)
-{
-    const std::string lowerA = LowerCaseIndexName(a);
-    const std::string lowerB = LowerCaseIndexName(b);
-    return lowerA != lowerB ? lowerA < lowerB : a < b;
-}
-
-std::vector<std::string> SortedDistinctIndexNames(std::vector<std::string> names)
-{
-    std::sort(names.begin(), names.end(), IndexNameBefore);
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
-}
 
 // Whether the real place of path (links resolved) lies inside root, which
 // is already canonical. A path leading out is logged and not followed.
@@ -362,7 +341,7 @@ void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
             PresetIndexWriter writer(database, mVariationTable);
             {
                 std::lock_guard<std::mutex> writing(mWriteMutex);
-                InsertAllVariations(database);
+                mRepairs.InsertAllVariations(database);
             }
             uint64_t lastBeat = mModel->Now();
             auto heartbeat = [&]
@@ -492,7 +471,7 @@ void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
             }
             // A stop during the walk ends the walk, not the pass: the repairs,
             // featured presets, variations and descriptions still run.
-            RunPassRepairs(database, roots);
+            mRepairs.RunPassRepairs(database, roots);
             if (!work.empty() || !gone.empty())
             {
                 std::lock_guard<std::mutex> writing(mWriteMutex);
@@ -565,55 +544,6 @@ void PresetBrowserController::RecordPresetFile(const PresetDataId& id, const std
         transaction.Commit();
 }
 
-PresetBrowserController::Index PresetBrowserController::QueryRows(const std::string& condition,
-                                                                  const std::vector<Database::Value>& values,
-                                                                  bool withMetadata) const
-{
-    Index rows;
-    const std::string metadataJoin =
-        withMetadata ? " LEFT OUTER JOIN Preset_Metadata metadata ON metadata.preset_key = pi.key_id " : "";
-    mModel->GetDatabase().execute(
-        "SELECT pi.name, p.name, p.factory, pi.instrument_key, sd.name, t2.name, st.name, ty.name, pi.mode, "
-        "pi.favorite, pi.comment, pi.instrument_key_part1, pi.instrument_key_part2, pi.file_path FROM "
-        "Preset_Id pi "
-        "LEFT JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Sound_Designers sd ON sd.key_id = "
-        "pi.sound_designer "
-        "LEFT JOIN Types_V2 t2 ON t2.key_id = pi.type_v2 LEFT JOIN Subtypes_V2 st ON st.key_id = "
-        "pi.subtype_v2 "
-        "LEFT JOIN Types ty ON ty.key_id = pi.type" +
-            metadataJoin + " WHERE pi.hide_in_browser = 0" + condition +
-            " ORDER BY lower(pi.name), pi.name, pi.file_path",
-        values,
-        [](void* context, int count, char** v, char**)
-        {
-            if (count != 14 || v[0] == nullptr || v[13] == nullptr)
-                return 0;
-            auto text = [&](int i) { return v[i] != nullptr ? std::string(v[i]) : std::string(); };
-            auto number = [&](int i) { return v[i] != nullptr ? std::strtoll(v[i], nullptr, 10) : 0LL; };
-            IndexedPreset row;
-            PresetDataId& id = row.mId;
-            id.mName = text(0);
-            id.mPackName = text(1);
-            id.mIsFactory = number(2) != 0;
-            id.mInstrumentId = static_cast<uint32_t>(number(3));
-            id.mSoundDesigner = text(4);
-            id.mType = text(5);
-            id.mSubtype = text(6);
-            if (v[7] != nullptr)
-                id.mLegacyType = text(7);
-            id.mMode = static_cast<int32_t>(number(8));
-            id.mIsFavorite = number(9) != 0;
-            id.mComment = text(10);
-            id.mInstrumentPart1 = static_cast<uint32_t>(number(11));
-            id.mInstrumentPart2 = static_cast<uint32_t>(number(12));
-            row.mPath = text(13);
-            static_cast<Index*>(context)->push_back(std::move(row));
-            return 0;
-        },
-        &rows);
-    return rows;
-}
-
 PresetBrowserController::Index PresetBrowserController::SelectRows(int32_t factoryKind, int32_t mode,
                                                                    uint32_t instrument,
                                                                    const std::string& pack,
@@ -657,11 +587,6 @@ PresetBrowserController::Index PresetBrowserController::SelectRows(int32_t facto
     return QueryRows(condition, values, !mMetadataCondition.empty());
 }
 
-std::vector<std::string> PresetBrowserController::SortedDistinctNames(std::vector<std::string> names)
-{
-    return SortedDistinctIndexNames(std::move(names));
-}
-
 bool PresetBrowserController::PresetNameExists(const std::string& name) const
 {
     uint64_t count = 0;
@@ -680,95 +605,64 @@ bool PresetBrowserController::PackExists(const std::string& name) const
     return count != 0;
 }
 
-namespace
+PresetBrowserController::Index PresetBrowserController::QueryRows(const std::string& condition,
+                                                                  const std::vector<Database::Value>& values,
+                                                                  bool withMetadata) const
 {
-
-bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
+    return mLookups->QueryRows(condition, values, withMetadata);
 }
 
-} // namespace
+std::vector<PresetBrowserController::PresetFileMatch>
+PresetBrowserController::FindPresetFiles(const std::string& name, const std::string& pack,
+                                         uint32_t instrument) const
+{
+    return mLookups->FindPresetFiles(name, pack, instrument);
+}
+
+std::vector<std::string> PresetBrowserController::FindPresetNamesByPrefix(const std::string& prefix,
+                                                                          const std::string& pack,
+                                                                          uint32_t instrument) const
+{
+    return mLookups->FindPresetNamesByPrefix(prefix, pack, instrument);
+}
+
+std::vector<std::string> PresetBrowserController::FindPackNamesByPrefix(const std::string& prefix,
+                                                                        const std::string& presetName,
+                                                                        uint32_t instrument) const
+{
+    return mLookups->FindPackNamesByPrefix(prefix, presetName, instrument);
+}
+
+std::vector<std::string> PresetBrowserController::FindInstrumentNamesByPrefix(const std::string& prefix,
+                                                                              const std::string& presetName,
+                                                                              const std::string& pack) const
+{
+    return mLookups->FindInstrumentNamesByPrefix(prefix, presetName, pack);
+}
 
 void PresetBrowserController::FindPresetsByName(std::vector<NamedPreset>& out, const std::string& name,
                                                 const std::string& pack, uint32_t instrument) const
 {
-    std::string condition = " AND pi.name = ?";
-    std::vector<Database::Value> values{name};
-    if (!pack.empty())
-    {
-        condition += " AND p.name = ?";
-        values.emplace_back(pack);
-    }
-    for (const IndexedPreset& row : QueryRows(condition, values))
-        if (IsAllowedInstrument(row.mId.mInstrumentId) &&
-            (instrument == 0 || row.mId.mInstrumentId == instrument))
-            out.push_back({row.mPath, row.mId.mInstrumentId});
+    mLookups->FindPresetsByName(out, name, pack, instrument);
 }
 
 void PresetBrowserController::CompletePresetNames(std::vector<std::string>& out, const std::string& prefix,
                                                   const std::string& pack, uint32_t instrument) const
 {
-    std::vector<std::string> names;
-    for (const IndexedPreset& row :
-         QueryRows(pack.empty() ? "" : " AND p.name = ?",
-                   pack.empty() ? std::vector<Database::Value>{} : std::vector<Database::Value>{pack}))
-        if (IsAllowedInstrument(row.mId.mInstrumentId) &&
-            (instrument == 0 || row.mId.mInstrumentId == instrument) &&
-            StartsWithIgnoringCase(row.mId.mName, prefix))
-            names.push_back(row.mId.mName);
-    for (std::string& name : SortedDistinctIndexNames(std::move(names)))
-        out.push_back(std::move(name));
+    mLookups->CompletePresetNames(out, prefix, pack, instrument);
 }
 
 void PresetBrowserController::CompletePackNames(std::vector<std::string>& out, const std::string& prefix,
                                                 const std::string& preset, uint32_t instrument) const
 {
-    std::vector<std::string> packs;
-    for (const IndexedPreset& row :
-         QueryRows(preset.empty() ? "" : " AND pi.name = ?",
-                   preset.empty() ? std::vector<Database::Value>{} : std::vector<Database::Value>{preset}))
-        if (IsAllowedInstrument(row.mId.mInstrumentId) &&
-            (instrument == 0 || row.mId.mInstrumentId == instrument) &&
-            StartsWithIgnoringCase(row.mId.mPackName, prefix))
-            packs.push_back(row.mId.mPackName);
-    for (std::string& pack : SortedDistinctIndexNames(std::move(packs)))
-        out.push_back(std::move(pack));
+    mLookups->CompletePackNames(out, prefix, preset, instrument);
 }
 
 void PresetBrowserController::CompleteInstrumentNames(std::vector<std::string>& out,
                                                       const std::string& prefix, const std::string& preset,
                                                       const std::string& pack) const
 {
-    std::string condition;
-    std::vector<Database::Value> values;
-    if (!preset.empty())
-    {
-        condition += " AND pi.name = ?";
-        values.emplace_back(preset);
-    }
-    if (!pack.empty())
-    {
-        condition += " AND p.name = ?";
-        values.emplace_back(pack);
-    }
-    std::vector<std::string> names;
-    for (const IndexedPreset& row : QueryRows(condition, values))
-    {
-        if (!IsAllowedInstrument(row.mId.mInstrumentId) || row.mId.mInstrumentId >= InstrumentIds::kCount)
-            continue;
-        const std::string& name = InstrumentTable()[row.mId.mInstrumentId].mName;
-        if (StartsWithIgnoringCase(name, prefix))
-            names.push_back(name);
-    }
-    for (std::string& name : SortedDistinctIndexNames(std::move(names)))
-        out.push_back(std::move(name));
+    mLookups->CompleteInstrumentNames(out, prefix, preset, pack);
 }
 
 std::vector<std::string> PresetBrowserController::QueryPackNames(int32_t factoryKind, int32_t mode,
@@ -777,7 +671,7 @@ std::vector<std::string> PresetBrowserController::QueryPackNames(int32_t factory
     std::vector<std::string> packs;
     for (const IndexedPreset& row : SelectRows(factoryKind, mode, instrument, {}, {}))
         packs.push_back(row.mId.mPackName);
-    return SortedDistinctIndexNames(std::move(packs));
+    return PresetIndexLookups::SortedDistinctNames(std::move(packs));
 }
 
 std::vector<std::string> PresetBrowserController::QueryTypesOfPack(int32_t mode, const std::string& pack,
@@ -790,7 +684,7 @@ std::vector<std::string> PresetBrowserController::QueryTypesOfPack(int32_t mode,
     for (const IndexedPreset& row : SelectRows(factoryKind, mode, instrument, pack, {}, true))
         if (!row.mId.mType.empty())
             types.push_back(row.mId.mType);
-    return SortedDistinctIndexNames(std::move(types));
+    return PresetIndexLookups::SortedDistinctNames(std::move(types));
 }
 
 std::vector<PresetDataId> PresetBrowserController::QueryPresetsOfPack(int32_t mode, const std::string& pack,
@@ -862,8 +756,8 @@ std::vector<PresetDataId> PresetBrowserController::GetOfferedPresets(bool recent
     mFilterColumns->mVariations.GetSqlCondition(" OR ", variations, variationJoins);
     if (!variations.empty())
         condition += " AND pi.key_id IN (SELECT pi.key_id FROM Preset_Id pi " +
-                     GetJoinFragment(JoinFragment::kVariations) + variationJoins + " WHERE " + variations +
-                     ")";
+                     PresetQueryJoins::Get(PresetQueryJoins::Fragment::kVariations) + variationJoins +
+                     " WHERE " + variations + ")";
     // The list shows the hundred presets opened last.
     if (recentlyOpenedOnly)
         condition += " AND pi.key_id IN (SELECT pi.key_id FROM Preset_Id pi WHERE pi.hide_in_browser = 0" +

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <sstream>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetQueryJoins.h"
 #include "jucevelkarolib/src/PresetBrowser/SmartFilledController.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -89,58 +89,6 @@ int AddResultRow(void* context, int count, char** values, char**)
     rows.push_back(std::move(row));
     return 0;
 }
-// The search as LIKE matches it: blanks and NUL dropped, A-Z lowered.
-std::string SearchPattern(const std::string& searchText)
-{
-    std::string pattern;
-    for (const char c : searchText)
-        if (c != ' ' && c != '\0')
-            pattern += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return pattern;
-}
-
-// A pattern whose LIKE '%...%' is a plain substring test, A-Z folded: ASCII
-// without wildcards. No byte of a longer UTF-8 character equals an ASCII
-// one, so the test may run on the bytes.
-bool IsPlainPattern(const std::string& pattern)
-{
-    for (const char c : pattern)
-        if (static_cast<unsigned char>(c) >= 0x80 || c == '%' || c == '_')
-            return false;
-    return !pattern.empty();
-}
-
-// REPLACE(text, ' ', '') LIKE '%' + pattern + '%' for a plain pattern.
-bool ContainsPattern(const std::string& text, const std::string& pattern)
-{
-    std::string folded;
-    folded.reserve(text.size());
-    for (const char c : text)
-    {
-        if (c == '\0')
-            break;
-        if (c != ' ')
-            folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return folded.find(pattern) != std::string::npos;
-}
-
-int CollectKeyedText(void* context, int count, char** values, char**)
-{
-    if (count >= 2 && values[0] != nullptr && values[1] != nullptr)
-        static_cast<std::unordered_map<int64_t, std::string>*>(context)->emplace(ReadNumber(values[0]),
-                                                                                 values[1]);
-    return 0;
-}
-
-int CollectKeyedTexts(void* context, int count, char** values, char**)
-{
-    if (count >= 2 && values[0] != nullptr && values[1] != nullptr)
-        (*static_cast<std::unordered_map<int64_t, std::vector<std::string>>*>(context))[ReadNumber(values[0])]
-            .emplace_back(values[1]);
-    return 0;
-}
-
 } // namespace
 
 std::string PresetBrowserController::GetSortExpression(int32_t sortKey)
@@ -245,47 +193,6 @@ std::string PresetBrowserController::BuildResultSelect(const std::string& search
            BuildSearchFoundColumn(searchText) + " FROM Preset_Id pi ";
 }
 
-std::string PresetBrowserController::GetJoinFragment(JoinFragment fragment) const
-{
-    // A preset without a type, a variation or a designer row is still a
-    // preset of the list: those joins keep it.
-    switch (fragment)
-    {
-    case JoinFragment::kTypes:
-        return "LEFT OUTER JOIN Types_V2 t ON t.key_id = pi.type_v2 ";
-    case JoinFragment::kSubtypes:
-        return "LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 ";
-    case JoinFragment::kInstruments:
-        return "INNER JOIN Instruments i ON i.key_id = pi.instrument_key ";
-    case JoinFragment::kPacks:
-        return "INNER JOIN Packs p ON p.key_id = pi.pack ";
-    case JoinFragment::kVariations:
-        return "LEFT OUTER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id "
-               "LEFT OUTER JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id "
-               "LEFT OUTER JOIN Variations v2 ON v2.key_id = pi.instrument_variation_part2_key_id ";
-    case JoinFragment::kDesigners:
-        return "LEFT OUTER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ";
-    case JoinFragment::kTags:
-        return "LEFT OUTER JOIN  Preset_Tags pt ON pt.preset_key = pi.key_id LEFT OUTER JOIN Tags ta ON "
-               "ta.key_id = pt.tag_key ";
-    case JoinFragment::kFeatured:
-        return "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = " +
-               std::to_string(InstrumentIds::kThisProduct) + " ";
-    }
-    return {};
-}
-
-std::string PresetBrowserController::GetResultJoins() const
-{
-    std::string joins;
-    // No tags: the search column looks them up itself.
-    for (const JoinFragment fragment :
-         {JoinFragment::kTypes, JoinFragment::kSubtypes, JoinFragment::kInstruments, JoinFragment::kPacks,
-          JoinFragment::kVariations, JoinFragment::kDesigners, JoinFragment::kFeatured})
-        joins += GetJoinFragment(fragment);
-    return joins;
-}
-
 void PresetBrowserController::BuildFilterConditions(const std::string& searchText, std::ostringstream& stream,
                                                     FilterConditionTexts& texts, bool columnsOff) const
 {
@@ -365,8 +272,8 @@ std::string PresetBrowserController::BuildResultQuery(const ResultOptions& optio
     }
     // Every join left is on a unique key (a preset's featured rows differ in
     // their index): only a filter's link-table joins repeat a preset.
-    return BuildResultSelect(options.mSearchText, !texts.mJoins.empty()) + GetResultJoins() + texts.mJoins +
-           conditions.str() + ordering + (options.mRecentlyOpenedOnly ? " LIMIT 100 " : "");
+    return BuildResultSelect(options.mSearchText, !texts.mJoins.empty()) + PresetQueryJoins::ResultJoins() +
+           texts.mJoins + conditions.str() + ordering + (options.mRecentlyOpenedOnly ? " LIMIT 100 " : "");
 }
 
 void PresetBrowserController::filterPresetList(const std::string& searchText, bool favoritesOnly,
@@ -398,21 +305,22 @@ void PresetBrowserController::RunResultQueryNow()
     std::string signature = BuildResultQuery(unsearched);
     Database& database = mModel->GetDatabase();
     std::string stamp = database.GetChangeStamp();
-    if (!NarrowSearchResults(signature, stamp))
+    // A shuffled or limited list holds no order a longer text could keep.
+    if (mRandomOrder || mResultOptions.mRecentlyOpenedOnly ||
+        !mNarrowing.Narrow(mResultOptions.mSearchText, signature, stamp, database, mResultRows))
     {
         GetLogger().Log("database", CLog::Debug, "[Filter Query] ", statement);
         mResultRows.clear();
-        mNarrowing.mCategories.clear();
-        ResultRowSink sink{mResultRows, mNarrowing.mCategories};
+        std::vector<int8_t>& categories = mNarrowing.Categories();
+        categories.clear();
+        ResultRowSink sink{mResultRows, categories};
         const int code =
             database.execute(statement, BuildSearchValues(mResultOptions.mSearchText), AddResultRow, &sink);
         if (mRandomOrder)
             ShuffleResultRows(mResultRows.begin(), mResultRows.end(), mRandomEngine);
-        mNarrowing.mValid = code == 0 && !mRandomOrder && !mResultOptions.mRecentlyOpenedOnly &&
-                            mNarrowing.mCategories.size() == mResultRows.size();
-        mNarrowing.mSignature = std::move(signature);
-        mNarrowing.mStamp = std::move(stamp);
-        mNarrowing.mPattern = SearchPattern(mResultOptions.mSearchText);
+        mNarrowing.Remember(code == 0 && !mRandomOrder && !mResultOptions.mRecentlyOpenedOnly &&
+                                categories.size() == mResultRows.size(),
+                            std::move(signature), std::move(stamp), mResultOptions.mSearchText);
     }
     mLastFilterConditions = std::move(conditions);
     UpdateSmartFilledMatchingNames();
@@ -449,8 +357,8 @@ void PresetBrowserController::SubmitResultQuery()
     // through the token, and only to a controller still there.
     mQueryWorker->Submit(
         [reply, statement = std::move(statement), values = std::move(values),
-         columnStatements = std::move(columnStatements), token = std::weak_ptr<QueryToken>(mQueryToken)](
-            Database* database, const std::atomic<bool>& cancelled)
+         columnStatements = std::move(columnStatements),
+         replies = mReplies.GetHandle()](Database* database, const std::atomic<bool>& cancelled)
         {
             if (database == nullptr)
                 reply->mFailed = true;
@@ -476,35 +384,9 @@ void PresetBrowserController::SubmitResultQuery()
             // A newer query or the close: nothing to deliver.
             if (cancelled.load())
                 return;
-            PostToOwner(token, "[InstallQueryReply]",
-                        [reply](PresetBrowserController& owner) { owner.InstallQueryReply(*reply); });
-        });
-}
-
-void PresetBrowserController::PostToOwner(const std::weak_ptr<QueryToken>& token, const char* what,
-                                          std::function<void(PresetBrowserController&)> install)
-{
-    juce::MessageManager::callAsync(
-        [token, what, install = std::move(install)]
-        {
-            const std::shared_ptr<QueryToken> alive = token.lock();
-            if (alive == nullptr)
-                return;
-            const std::lock_guard<std::mutex> lock(alive->mMutex);
-            if (alive->mOwner == nullptr)
-                return;
-            try
-            {
-                install(*alive->mOwner);
-            }
-            catch (const std::exception& error)
-            {
-                LogError("database", std::string(what) + " " + error.what());
-            }
-            catch (...)
-            {
-                LogError("database", std::string(what) + " failed");
-            }
+            BrowserReplyChannel::Post(replies, "[InstallQueryReply]",
+                                      [reply](PresetBrowserController& owner)
+                                      { owner.InstallQueryReply(*reply); });
         });
 }
 
@@ -525,8 +407,7 @@ void PresetBrowserController::InstallQueryReply(QueryReply& reply)
         if (mRandomOrder)
             ShuffleResultRows(mResultRows.begin(), mResultRows.end(), mRandomEngine);
         // The narrowing of the next keystroke starts from a full query.
-        mNarrowing.mValid = false;
-        mNarrowing.mCategories = std::move(reply.mCategories);
+        mNarrowing.Forget(std::move(reply.mCategories));
         mLastFilterConditions = std::move(reply.mConditions);
         for (std::size_t i = 0; i < reply.mColumns.size() && i < reply.mNames.size(); ++i)
             reply.mColumns[i]->SetMatchingNames(reply.mNames[i]);
@@ -534,85 +415,6 @@ void PresetBrowserController::InstallQueryReply(QueryReply& reply)
     mPendingIndex = -1;
     if (mBrowserWindow != nullptr)
         mBrowserWindow->RefreshResultList(true);
-}
-
-bool PresetBrowserController::NarrowSearchResults(const std::string& signature, const std::string& stamp)
-{
-    SearchNarrowing& n = mNarrowing;
-    const std::string pattern = SearchPattern(mResultOptions.mSearchText);
-    // The rows listed hold every row the longer text can match, in the
-    // order of the query (search column first) as long as what each row
-    // matched stays the same.
-    if (!n.mValid || mRandomOrder || mResultOptions.mRecentlyOpenedOnly || stamp.empty() ||
-        stamp != n.mStamp || signature != n.mSignature || !IsPlainPattern(pattern) ||
-        pattern.size() < n.mPattern.size() || pattern.compare(0, n.mPattern.size(), n.mPattern) != 0 ||
-        n.mCategories.size() != mResultRows.size())
-        return false;
-    Database& database = mModel->GetDatabase();
-    if (n.mSideStamp != stamp)
-    {
-        n.mSideStamp = stamp;
-        n.mCommentsRead = n.mTagsRead = false;
-        n.mComments.clear();
-        n.mTags.clear();
-    }
-    std::vector<int8_t> categories;
-    categories.reserve(mResultRows.size());
-    std::vector<size_t> kept;
-    kept.reserve(mResultRows.size());
-    for (size_t i = 0; i < mResultRows.size(); ++i)
-    {
-        const PresetResultRow& row = mResultRows[i];
-        int8_t category = 0;
-        if (ContainsPattern(row.mId.mName, pattern))
-            category = 1;
-        else
-        {
-            if (!n.mCommentsRead)
-            {
-                n.mCommentsRead = true;
-                if (database.execute("SELECT key_id, comment FROM Preset_Id", CollectKeyedText,
-                                     &n.mComments) != 0)
-                    return false;
-            }
-            const auto comment = n.mComments.find(row.mKey);
-            if (comment != n.mComments.end() && ContainsPattern(comment->second, pattern))
-                category = 2;
-            else
-            {
-                if (!n.mTagsRead)
-                {
-                    n.mTagsRead = true;
-                    if (database.execute("SELECT pt.preset_key, ta.name FROM Preset_Tags pt JOIN Tags ta ON "
-                                         "ta.key_id = pt.tag_key",
-                                         CollectKeyedTexts, &n.mTags) != 0)
-                        return false;
-                }
-                const auto tags = n.mTags.find(row.mKey);
-                if (tags != n.mTags.end())
-                    for (const std::string& tag : tags->second)
-                        if (ContainsPattern(tag, pattern))
-                            category = 3;
-            }
-        }
-        if (category == 0)
-            continue;
-        // From an unsearched list the order holds while all rows matched
-        // alike; from a search, while each row matched as before.
-        const int8_t before = n.mCategories[i];
-        if (before == 0 ? !categories.empty() && categories.front() != category : before != category)
-            return false;
-        categories.push_back(category);
-        kept.push_back(i);
-    }
-    std::vector<PresetResultRow> rows;
-    rows.reserve(kept.size());
-    for (const size_t i : kept)
-        rows.push_back(std::move(mResultRows[i]));
-    mResultRows = std::move(rows);
-    n.mCategories = std::move(categories);
-    n.mPattern = pattern;
-    return true;
 }
 
 void PresetBrowserController::ShuffleResultRows(std::vector<PresetResultRow>::iterator first,

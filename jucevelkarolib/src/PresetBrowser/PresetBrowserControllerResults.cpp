@@ -45,7 +45,8 @@ void PresetBrowserController::SetPresetBrowser(DeclarativeUI::SmartComponent* vi
     mPresetBrowserView = view;
     mBrowserWindow = dynamic_cast<IPresetBrowserView*>(view);
     mPlaylistView = view->FindChild("Playlist Filter", true, 0);
-    BindColumnViews(*view);
+    mColumnViews->Bind(*view);
+    RebuildFilterViews();
     BuildNavigationTree();
 }
 

@@ -2,13 +2,15 @@
 // in the browser, forgetting them when the views detach, the active-filter
 // list and the columns' highlight state. Message thread only.
 
+#include "jucevelkarolib/src/PresetBrowser/FilterColumnViews.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
 
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
+#include "jucevelkarolib/src/PresetBrowser/SmartFilledController.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -23,9 +25,9 @@ IFilterColumnView* FindColumnView(DeclarativeUI::SmartComponent& browser, const 
 
 } // namespace
 
-void PresetBrowserController::BindColumnViews(DeclarativeUI::SmartComponent& view)
+void FilterColumnViews::Bind(DeclarativeUI::SmartComponent& view)
 {
-    PresetBrowserFilterColumns& c = *mFilterColumns;
+    PresetBrowserFilterColumns& c = mColumns;
     struct Binding
     {
         const char* mName;
@@ -59,12 +61,11 @@ void PresetBrowserController::BindColumnViews(DeclarativeUI::SmartComponent& vie
             c.mCharacteristics.AttachGroupView(group, groupView);
     if (IFilterColumnView* active = FindColumnView(view, "Active Filters"))
         mActiveFiltersView = active;
-    RebuildFilterViews();
 }
 
-void PresetBrowserController::DetachColumnViews()
+void FilterColumnViews::Detach()
 {
-    PresetBrowserFilterColumns& c = *mFilterColumns;
+    PresetBrowserFilterColumns& c = mColumns;
     for (SmartFilledController* column : std::initializer_list<SmartFilledController*>{
              &c.mPacks, &c.mTypes, &c.mSubtypes, &c.mVariations, &c.mDesigners, &c.mTags, &c.mBankList,
              &c.mCharacteristics})
@@ -74,7 +75,7 @@ void PresetBrowserController::DetachColumnViews()
     mActiveFiltersView = nullptr;
 }
 
-void PresetBrowserController::ActiveFilterEntry::Remove() const
+void FilterColumnViews::ActiveFilterEntry::Remove() const
 {
     // The click rebuilds the list this entry is in: nothing of it is read
     // after.
@@ -84,7 +85,7 @@ void PresetBrowserController::ActiveFilterEntry::Remove() const
         column->SelectItem(name, true, true);
 }
 
-void PresetBrowserController::ClearActiveFilters()
+void FilterColumnViews::ClearActiveFilters()
 {
     std::map<SmartFilledController*, std::set<std::string>> kept;
     for (const ActiveFilterEntry& entry : mActiveFilters)
@@ -95,11 +96,9 @@ void PresetBrowserController::ClearActiveFilters()
         column->SetSelectedItems({names.begin(), names.end()}, false);
 }
 
-void PresetBrowserController::RebuildFilterViews()
+void FilterColumnViews::Rebuild()
 {
-    if (mPresetBrowserView == nullptr)
-        return;
-    PresetBrowserFilterColumns& c = *mFilterColumns;
+    PresetBrowserFilterColumns& c = mColumns;
     std::vector<ActiveFilterEntry> entries;
     const auto add = [&](SmartFilledController& column, const std::vector<std::string>* within)
     {
@@ -137,9 +136,9 @@ void PresetBrowserController::RebuildFilterViews()
     }
 }
 
-void PresetBrowserController::ApplyColumnStates()
+void FilterColumnViews::ApplyColumnStates()
 {
-    PresetBrowserFilterColumns& c = *mFilterColumns;
+    PresetBrowserFilterColumns& c = mColumns;
     for (SmartFilledController* column : std::initializer_list<SmartFilledController*>{
              &c.mCharacteristics, &c.mTypes, &c.mSubtypes, &c.mVariations, &c.mDesigners, &c.mPacks,
              &c.mBankList})
