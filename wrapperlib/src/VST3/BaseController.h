@@ -19,6 +19,7 @@
 #include "wrapperlib/src/VST3/ControllerState.h"
 #include "wrapperlib/src/VST3/FactoryPrograms.h"
 #include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/VST3/HostValueQueue.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
 #include "wrapperlib/src/VST3/ParamLink.h"
@@ -1083,36 +1084,21 @@ private:
     }
     std::vector<VstParam*> mHostParams;
 
-    // A host value set from a thread that does not hold the message thread
-    // is published at once (getParamNormalized and the engine read it) and
-    // waits here, the latest per parameter, for the message thread: the
-    // host's call then never waits for the message lock. The process-data
-    // timer applies the waiting values, and so does every host call that
-    // reads or replaces the parameters (state, a later host value) first.
-    struct SQueuedHostValue
-    {
-        std::atomic<double> mValue{0.0};
-        std::atomic<bool> mQueued{false};
-    };
-    void QueueHostValue(VstParam& param, std::uint32_t id, double value);
+    // Host values set from a thread that does not hold the message thread.
+    // The process-data timer applies the waiting values (and a waiting
+    // program change), and so does every host call that reads or replaces
+    // the parameters (state, a later host value) first.
     void ApplyQueuedHostValues();
     // Forgets the queued values unapplied (the instance is going away).
     void DropQueuedHostValues();
     // What a host value does on the message thread.
     void ApplyHostValue(std::uint32_t id, double value);
-    std::unique_ptr<SQueuedHostValue[]> mQueuedHostValues;
-    std::mutex mQueuedHostLock;
-    // Ids waiting, at most once each; both lists hold room for every id.
-    std::vector<std::uint32_t> mQueuedHostIds;
-    std::vector<std::uint32_t> mQueuedHostDrain;
-    std::atomic<bool> mQueuedHostPending{false};
+    HostValueQueue mQueuedHostValues;
     // A program change a host sent off the message thread (-1: none).
     std::atomic<float> mPendingHostProgram{-1.0f};
     // A bank select came after the last program change: the next one loads
     // even when it names the same program.
     std::atomic<bool> mBankSelectedSinceProgram{false};
-    // Message thread only.
-    bool mApplyingQueuedHostValues{false};
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
 };
