@@ -165,6 +165,48 @@ BaseController::BasicToolsUser::~BasicToolsUser()
 }
 
 BaseController::BaseController()
+    : mState(mDescProxy, mSlots[0], mHostParams, mSlotActions[0].mSamplesManager, mPresetManager,
+             mParamMappingMgr, mOutputHWDisplay, mApplyingState, mPendingHostProgram, mHostApplicationName,
+             {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
+              .applyQueuedHostValues = [this] { ApplyQueuedHostValues(); },
+              .applyEngineReadouts = [this] { ApplyEngineReadouts(); },
+              .applyValue = [this](std::uint32_t id, ParamValue value) { StateApplyValue(id, value); },
+              .prefetchValue = [this](std::uint32_t id) { StatePrefetchValue(id); },
+              .pulsePresetLoading = [this] { StatePulsePresetLoading(); },
+              .restored = [this](const JuceVelkaroLib::PresetData& preset)
+              { OnStateRestoredForPresets(preset); },
+              .restartHost = [this] { StateRestartHost(); },
+              .written = [this](JuceVelkaroLib::PresetData& data) { OnGetState(data); },
+              .sentTwice = [this] { return IsAAXWrapper(); },
+              .apply = [this](JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)
+              { return StateApply(preset, applyModifiedFlag); },
+              .restoreController = [this] { RestoreControllerFromState(); },
+              .hostKind = [this] { return GetHostKind(); }}),
+      mSlotGuis(
+          mPresetManager, mViewComp, mUIBuilders, mSlots,
+          [this](std::uint32_t slot, const std::string& instrumentName,
+                 JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
+          { CreateUIBuilder(slot, instrumentName, hostComponent); },
+          [this](std::uint32_t slot) { return SlotGuiSamplesManager(slot); },
+          [this](std::uint32_t slot) { RefreshSlotParameters(slot, 2); },
+          [this](std::uint32_t slot, bool shown) { SlotGuiShown(slot, shown); },
+          [this](std::uint32_t slot, const std::string& instrumentName, bool check)
+          { return BuildGui(slot, instrumentName, check); },
+          [this](std::uint32_t slot) { CloseSlotGui(slot); }),
+      mHardwareBrowsing(
+          mOutputMidiManager, mPresetManager, *this, mDescProxy, mParamMappingMgr, mOutputHWDisplay,
+          SlotZeroReservedRows(), [this](std::uint32_t id) { return FindParameter(id); },
+          [this](std::int32_t id) { return ReadReservedValue(id); },
+          [this](std::int32_t id) { return ReservedItemIndex(id); }, [this] { return GetHostKind(); }),
+      mMidiMapping(
+          *this, *this, mDescProxy, mParamMappingMgr, SlotZeroReservedRows(),
+          [this](std::uint32_t id) { return FindParameter(id); },
+          [this]
+          {
+              // The host reads the controller routing again.
+              if (componentHandler != nullptr)
+                  componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
+          })
 {
     for (auto& row : mReservedParamIds)
         row.fill(-1);
@@ -299,9 +341,10 @@ void BaseController::PrepareUserFolders()
     // The per-user folder of temporary settings. It lives under the user's
     // configuration folder, never inside the (possibly shared) bundle, and is
     // private to the user: other users must not plant or read its files.
-    mUserTmpFolder = GetUserConfigFolder() + "Tavorin/tmp";
-    if (!EnsurePrivateFolder(mUserTmpFolder))
-        GetLogger().Log("init", CLog::Warning, "Cannot create the private folder ", mUserTmpFolder);
+    const std::string folder = GetUserConfigFolder() + "Tavorin/tmp";
+    if (!EnsurePrivateFolder(folder))
+        GetLogger().Log("init", CLog::Warning, "Cannot create the private folder ", folder);
+    mMidiMapping.SetPrivateFolder(folder);
 }
 
 HostKind BaseController::DetectHostApplication()

@@ -19,6 +19,7 @@
 #include "wrapperlib/src/VST3/ControllerState.h"
 #include "wrapperlib/src/VST3/FactoryPrograms.h"
 #include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/VST3/HostValueQueue.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
 #include "wrapperlib/src/VST3/ParamLink.h"
@@ -114,11 +115,7 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceVelkaroLib::StandaloneHostNotifier,
                        public JuceVelkaroLib::IStandaloneHostListener,
                        public IStandaloneHostLink,
-                       public JuceVelkaroLib::IPresetManager::IListener,
-                       private ControllerHardwareBrowsing::IHost,
-                       private ControllerMidiMapping::IHost,
-                       private ControllerSlotGuis::IHost,
-                       private ControllerState::IHost
+                       public JuceVelkaroLib::IPresetManager::IListener
 {
 public:
     // The product's instrument id in the instrument table.
@@ -779,27 +776,11 @@ private:
     };
 
     bool SetParamValueOnMessageThread(std::uint32_t controllerId, std::uint32_t paramId, ParamValue& value);
-    // ControllerSlotGuis::IHost (BaseControllerSlotGui.cpp).
-    PresetManager* SlotGuiPresets() const override { return mPresetManager.get(); }
-    JucedViewComp* SlotGuiViewComp() const override { return mViewComp.get(); }
-    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>& SlotGuiBuilder(std::uint32_t slot) override
-    {
-        return mUIBuilders[slot];
-    }
-    void SlotGuiCreateBuilder(std::uint32_t slot, const std::string& instrumentName,
-                              JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent) override
-    {
-        CreateUIBuilder(slot, instrumentName, hostComponent);
-    }
-    ControllerSlot& SlotGuiSlot(std::uint32_t slot) override { return mSlots[slot]; }
-    JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot) override;
-    void SlotGuiRefreshParameters(std::uint32_t slot) override { RefreshSlotParameters(slot, 2); }
-    void SlotGuiShown(std::uint32_t slot, bool shown) override;
-    bool SlotGuiBuild(std::uint32_t slot, const std::string& instrumentName, bool check) override
-    {
-        return BuildGui(slot, instrumentName, check);
-    }
-    void SlotGuiClose(std::uint32_t slot) override { CloseSlotGui(slot); }
+    // What the part GUIs ask of the object (BaseControllerSlotGui.cpp): a
+    // slot's samples manager, and its GUI-visible state and "GuiVisible"
+    // parameter (left alone when hidden while the object terminates).
+    JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot);
+    void SlotGuiShown(std::uint32_t slot, bool shown);
     // Puts a ring's address (null: none) into a stream parameter's value.
     void BindStreamParam(std::uint32_t id, IFeedbackStream* stream);
     // Takes a slot's samples manager out of the editor's popup and destroys it.
@@ -809,21 +790,6 @@ private:
     void ReactToKeyboardNote(std::uint32_t note, float value);
     void ReactToControllerSelection(const ParamValue& value, std::int32_t origin);
     using HardwareReaction = ControllerHardwareBrowsing::HardwareReaction;
-    // ControllerHardwareBrowsing::IHost (BaseControllerHardwareBrowsing.cpp).
-    OutputMidiManager* BrowsingOutput() const override { return mOutputMidiManager.get(); }
-    PresetManager* BrowsingPresets() const override { return mPresetManager.get(); }
-    std::int32_t BrowsingReservedId(std::size_t row) const override;
-    std::int32_t BrowsingReservedVstId(std::size_t row) const override;
-    std::int32_t BrowsingReservedInternalId(std::size_t row) const override;
-    const ParamDescriptor& BrowsingDescriptor(std::uint32_t id) const override;
-    float BrowsingReservedValue(std::int32_t id) override { return ReadReservedValue(id); }
-    std::int32_t BrowsingItemIndex(std::int32_t id) override { return ReservedItemIndex(id); }
-    void BrowsingSetValue(std::uint32_t id, float value) override;
-    BaseParameter* BrowsingFindParameter(std::uint32_t id) override { return FindParameter(id); }
-    bool BrowsingTabHeld(std::uint32_t part) override;
-    void BrowsingConsumeTabGesture() override;
-    void BrowsingShowText(const std::string& text) override { ShowHardwareDisplayText(text); }
-    HostKind BrowsingHostKind() const override { return GetHostKind(); }
 
     void ShowKeyLights(std::uint32_t paramId, float value);
     void ResetSplitLearn();
@@ -927,45 +893,15 @@ public:
 
 private:
     void ReleaseProcessing();
-    // ControllerState::IHost (BaseControllerState.cpp).
-    bool StateOnMessageThread(const std::function<void()>& fn) override { return RunOnMessageThread(fn); }
-    void StateApplyQueuedHostValues() override { ApplyQueuedHostValues(); }
-    void StateDropPendingProgram() override { mPendingHostProgram.store(-1.0f, std::memory_order_release); }
-    void StateApplyEngineReadouts() override { ApplyEngineReadouts(); }
-    const InstrumentParamDescProxy& StateDescriptors() const override { return mDescProxy; }
-    const ControllerSlot& StateMainSlot() const override { return mSlots[0]; }
-    VstParam* StateHostParam(std::uint32_t id) override { return FindHostParam(id); }
-    SamplesManager* StateSamples() override;
-    PresetManager* StatePresets() const override { return mPresetManager.get(); }
-    void StateSetApplying(bool applying) override
-    {
-        mApplyingState.store(applying, std::memory_order_release);
-    }
-    void StateApplyValue(std::uint32_t id, ParamValue value) override;
-    void StatePrefetchValue(std::uint32_t id) const noexcept override;
-    void StatePulsePresetLoading() override;
-    void StateRestored(const JuceVelkaroLib::PresetData& preset) override
-    {
-        OnStateRestoredForPresets(preset);
-    }
-    void StateRestartHost() override;
-    void StateShowText(const std::string& text) override { ShowHardwareDisplayText(text); }
-    void StateWritten(JuceVelkaroLib::PresetData& data) override { OnGetState(data); }
-    bool StateSentTwice() const override { return IsAAXWrapper(); }
-    std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) override
-    {
-        mInHostSetState = true;
-        const std::int32_t result = setStateFromPresetData(preset, applyModifiedFlag);
-        mInHostSetState = false;
-        if (result == 0)
-            ShowProgramOfRestoredPreset(preset.mId);
-        return result;
-    }
-    void StateRestoreController() override { RestoreControllerFromState(); }
-    void StateHoldMacros(bool hold) override { mParamMappingMgr.SetUpdateHold(hold); }
-    void StateRefreshMacros() override { mParamMappingMgr.UpdateMacrosFromParameters(0); }
-    const std::string& StateHostName() const override { return mHostApplicationName; }
-    HostKind StateHostKind() const override { return GetHostKind(); }
+    // What the state asks of the object (BaseControllerState.cpp): a state's
+    // value given to a slot-0 parameter saved in states or presets, a hint
+    // that one will be soon, the engine's preset-loading marker, the host's
+    // re-reading of every value, and a host's state applied to slot 0.
+    void StateApplyValue(std::uint32_t id, ParamValue value);
+    void StatePrefetchValue(std::uint32_t id) const noexcept;
+    void StatePulsePresetLoading();
+    void StateRestartHost();
+    std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag);
     void SetUpEngineRate(double sampleRate);
     // Silent engine blocks outside the host's processing (no host block
     // runs meanwhile); a non-realtime block waits for the engine's loaders.
@@ -1000,21 +936,14 @@ private:
     void ShowProgramOfRestoredPreset(const JuceVelkaroLib::PresetDataId& id);
     // A completed RPN or NRPN message to its assigned parameter.
     Steinberg::tresult ApplyRpnFromHost();
-    void LoadMidiPreferenceFiles() { mMidiMapping.LoadMidiPreferenceFiles(); }
-    void SaveMidiPreferenceFile() { mMidiMapping.SaveMidiPreferenceFile(); }
-    // ControllerMidiMapping::IHost (BaseControllerMidiMapping.cpp).
-    JuceVelkaroLib::MidiConfigManager& MappingConfigs() override { return *this; }
-    const JuceVelkaroLib::MidiConfigManager& MappingConfigs() const override { return *this; }
-    std::int32_t MappingReservedId(std::size_t row) const override;
-    std::int32_t MappingReservedInternalId(std::size_t row) const override;
-    const InstrumentParamDescProxy& MappingDescriptors() const override { return mDescProxy; }
-    ParamMappingMgr& MappingMacros() override { return mParamMappingMgr; }
-    BaseParameter* MappingFindParameter(std::uint32_t id) override { return FindParameter(id); }
-    void MappingSetValue(std::uint32_t id, ParamValue& value) override;
-    void MappingRestartHost() override;
-    std::string MappingResourcesFolder() const override;
-    std::string MappingPrivateFolder() const override { return mUserTmpFolder; }
-    bool MappingInitialized() const override { return IsInitialized(); }
+    // The configurations beside the resources, then the instance's last
+    // ones; written back only by an initialised instance.
+    void LoadMidiPreferenceFiles();
+    void SaveMidiPreferenceFile()
+    {
+        if (IsInitialized())
+            mMidiMapping.SaveMidiPreferenceFile();
+    }
 
     BasicToolsUser mBasicToolsUser;
 
@@ -1028,6 +957,10 @@ private:
         mReservedVstParamIds{};
     std::array<std::array<std::int32_t, ReservedParamNames::kReservedInternalCount>, kSlotCount>
         mReservedInternalParamIds{};
+    ReservedParamNames::ReservedRows SlotZeroReservedRows() const
+    {
+        return {mReservedParamIds[0], mReservedVstParamIds[0], mReservedInternalParamIds[0]};
+    }
 
     // Read by the audio thread, written by the message thread.
     std::atomic<bool> mApplyingState{false};
@@ -1076,14 +1009,13 @@ private:
     std::vector<std::string> mActionsIncludes;
     std::string mHostApplicationName;
     std::string mResourcesVersion;
-    std::string mUserTmpFolder;
     bool mPendingStateApplied{true};
     bool mLoadedOnce{false};
 
     JuceVelkaroLib::PresetData mInitPresetData;
     // The host's states with the identity and modified mark of the preset
     // in force.
-    ControllerState mState{*this};
+    ControllerState mState;
 
     // Index = helper id - first helper: set while the helper's controller
     // is assigned elsewhere. The host never sees this mark as a value.
@@ -1111,7 +1043,7 @@ private:
     std::unique_ptr<JucedViewComp> mViewComp;
     // The part GUIs, with where the main GUI's toolbar background stands for
     // each; posted part builds that arrive after the object went do nothing.
-    ControllerSlotGuis mSlotGuis{*this};
+    ControllerSlotGuis mSlotGuis;
     JucedBaseView* mPlugView{nullptr};
     // Under an NKS host: re-sends the parameter state after an editor opened.
     std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdaterTimer;
@@ -1131,9 +1063,10 @@ private:
     bool mLatencyUpdatedLatch{false};
     // The controller keyboard's controls beside its keys, with their
     // gesture state.
-    ControllerHardwareBrowsing mHardwareBrowsing{*this};
-    // MIDI learn and assignment over this object's configuration store.
-    ControllerMidiMapping mMidiMapping{*this};
+    ControllerHardwareBrowsing mHardwareBrowsing;
+    // MIDI learn and assignment over this object's configuration store, with
+    // the instance's private folder.
+    ControllerMidiMapping mMidiMapping;
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
@@ -1151,36 +1084,21 @@ private:
     }
     std::vector<VstParam*> mHostParams;
 
-    // A host value set from a thread that does not hold the message thread
-    // is published at once (getParamNormalized and the engine read it) and
-    // waits here, the latest per parameter, for the message thread: the
-    // host's call then never waits for the message lock. The process-data
-    // timer applies the waiting values, and so does every host call that
-    // reads or replaces the parameters (state, a later host value) first.
-    struct SQueuedHostValue
-    {
-        std::atomic<double> mValue{0.0};
-        std::atomic<bool> mQueued{false};
-    };
-    void QueueHostValue(VstParam& param, std::uint32_t id, double value);
+    // Host values set from a thread that does not hold the message thread.
+    // The process-data timer applies the waiting values (and a waiting
+    // program change), and so does every host call that reads or replaces
+    // the parameters (state, a later host value) first.
     void ApplyQueuedHostValues();
     // Forgets the queued values unapplied (the instance is going away).
     void DropQueuedHostValues();
     // What a host value does on the message thread.
     void ApplyHostValue(std::uint32_t id, double value);
-    std::unique_ptr<SQueuedHostValue[]> mQueuedHostValues;
-    std::mutex mQueuedHostLock;
-    // Ids waiting, at most once each; both lists hold room for every id.
-    std::vector<std::uint32_t> mQueuedHostIds;
-    std::vector<std::uint32_t> mQueuedHostDrain;
-    std::atomic<bool> mQueuedHostPending{false};
+    HostValueQueue mQueuedHostValues;
     // A program change a host sent off the message thread (-1: none).
     std::atomic<float> mPendingHostProgram{-1.0f};
     // A bank select came after the last program change: the next one loads
     // even when it names the same program.
     std::atomic<bool> mBankSelectedSinceProgram{false};
-    // Message thread only.
-    bool mApplyingQueuedHostValues{false};
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
 };

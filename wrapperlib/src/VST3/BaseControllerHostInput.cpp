@@ -118,7 +118,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
         return kResultFalse;
     if (!HoldsMessageThread())
     {
-        QueueHostValue(*param, tag, value);
+        mQueuedHostValues.Queue(*param, tag, value);
         return kResultOk;
     }
     ApplyQueuedHostValues();
@@ -151,22 +151,9 @@ void BaseController::ApplyHostValue(std::uint32_t tag, double value)
     SetParamValue(HostOrigin, tag, number);
 }
 
-void BaseController::QueueHostValue(VstParam& param, std::uint32_t tag, double value)
-{
-    SQueuedHostValue& queued = mQueuedHostValues[tag];
-    queued.mValue.store(value, std::memory_order_release);
-    param.PublishHostValue(value);
-    if (queued.mQueued.exchange(true, std::memory_order_acq_rel))
-        return;
-    const std::lock_guard<std::mutex> guard(mQueuedHostLock);
-    mQueuedHostIds.push_back(tag);
-    mQueuedHostPending.store(true, std::memory_order_release);
-}
-
 void BaseController::ApplyQueuedHostValues()
 {
-    if (!mQueuedHostPending.load(std::memory_order_acquire) &&
-        mPendingHostProgram.load(std::memory_order_acquire) < 0.0f)
+    if (!mQueuedHostValues.HasPending() && mPendingHostProgram.load(std::memory_order_acquire) < 0.0f)
         return;
     RunOnMessageThread(
         [this]
@@ -174,37 +161,13 @@ void BaseController::ApplyQueuedHostValues()
             const float program = mPendingHostProgram.exchange(-1.0f, std::memory_order_acq_rel);
             if (program >= 0.0f)
                 SelectProgramFromHost(program);
-            // A value applied here may lead back here: the outer call
-            // applies what arrives meanwhile.
-            if (mApplyingQueuedHostValues)
-                return;
-            mApplyingQueuedHostValues = true;
-            while (mQueuedHostPending.load(std::memory_order_acquire))
-            {
-                {
-                    const std::lock_guard<std::mutex> guard(mQueuedHostLock);
-                    std::swap(mQueuedHostIds, mQueuedHostDrain);
-                    mQueuedHostPending.store(false, std::memory_order_release);
-                }
-                for (const std::uint32_t tag : mQueuedHostDrain)
-                {
-                    SQueuedHostValue& queued = mQueuedHostValues[tag];
-                    queued.mQueued.store(false, std::memory_order_release);
-                    ApplyHostValue(tag, queued.mValue.load(std::memory_order_acquire));
-                }
-                mQueuedHostDrain.clear();
-            }
-            mApplyingQueuedHostValues = false;
+            mQueuedHostValues.Drain([this](std::uint32_t tag, double value) { ApplyHostValue(tag, value); });
         });
 }
 
 void BaseController::DropQueuedHostValues()
 {
-    const std::lock_guard<std::mutex> guard(mQueuedHostLock);
-    for (const std::uint32_t tag : mQueuedHostIds)
-        mQueuedHostValues[tag].mQueued.store(false, std::memory_order_release);
-    mQueuedHostIds.clear();
-    mQueuedHostPending.store(false, std::memory_order_release);
+    mQueuedHostValues.Drop();
     mPendingHostProgram.store(-1.0f, std::memory_order_release);
 }
 

@@ -1,6 +1,6 @@
 // MIDI controller assignment: which parameter a host sends a controller to
-// (IMidiMapping), the reserved parameters read by role, and the plug-in
-// object as the host of its MIDI learn and assignment (ControllerMidiMapping).
+// (IMidiMapping), the reserved parameters read by role, and the files of the
+// MIDI configurations (ControllerMidiMapping).
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/Params/BaseParameter.h"
@@ -209,30 +209,9 @@ std::int32_t BaseController::GetMidiLearnParam()
     return MIDICCAssignmentParamChanged();
 }
 
-std::int32_t BaseController::MappingReservedId(std::size_t row) const
+void BaseController::LoadMidiPreferenceFiles()
 {
-    return mReservedParamIds[0].at(row);
-}
-
-std::int32_t BaseController::MappingReservedInternalId(std::size_t row) const
-{
-    return mReservedInternalParamIds[0].at(row);
-}
-
-void BaseController::MappingSetValue(std::uint32_t id, ParamValue& value)
-{
-    SetParamValue(InternalOrigin, id, value);
-}
-
-void BaseController::MappingRestartHost()
-{
-    if (componentHandler != nullptr)
-        componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
-}
-
-std::string BaseController::MappingResourcesFolder() const
-{
-    return GetParentFolder(mParamXML);
+    mMidiMapping.LoadMidiPreferenceFiles(GetParentFolder(mParamXML));
 }
 
 } // namespace Velkaro::WrapperLib

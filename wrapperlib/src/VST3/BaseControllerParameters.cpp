@@ -160,13 +160,7 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     }
     if (slot == 0)
     {
-        const std::lock_guard<std::mutex> guard(mQueuedHostLock);
-        mQueuedHostValues = std::make_unique<SQueuedHostValue[]>(mHostParams.size());
-        mQueuedHostIds.clear();
-        mQueuedHostIds.reserve(mHostParams.size());
-        mQueuedHostDrain.clear();
-        mQueuedHostDrain.reserve(mHostParams.size());
-        mQueuedHostPending.store(false, std::memory_order_release);
+        mQueuedHostValues.Resize(mHostParams.size());
     }
     if (slot == 0)
     {

@@ -1,5 +1,5 @@
-// The plug-in object as the host of its part GUIs: the few things of it that
-// ControllerSlotGuis reaches.
+// What the part GUIs (ControllerSlotGuis) ask of the plug-in object: a slot's
+// samples manager and its GUI-visible state.
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/actions/SamplesManager.h"

@@ -1,4 +1,4 @@
-// The plug-in object as the host of its state (ControllerState): the
+// What the state (ControllerState) asks of the plug-in object: the
 // parameters a state sets, the engine's preset-loading marker, and the
 // hardware controller a restored state names.
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -19,9 +19,14 @@ namespace Velkaro::WrapperLib
 
 using namespace Steinberg;
 
-SamplesManager* BaseController::StateSamples()
+std::int32_t BaseController::StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)
 {
-    return mSlotActions[0].mSamplesManager.get();
+    mInHostSetState = true;
+    const std::int32_t result = setStateFromPresetData(preset, applyModifiedFlag);
+    mInHostSetState = false;
+    if (result == 0)
+        ShowProgramOfRestoredPreset(preset.mId);
+    return result;
 }
 
 void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)

@@ -8,8 +8,12 @@
 // texts its display shows.
 #include "wrapperlib/src/VST3/ControllerHardwareBrowsing.h"
 
+#include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Midi/OutputHWDisplay.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/VST3/CenterText.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
@@ -104,9 +108,15 @@ ControllerHardwareBrowsing::FormatHardwareDisplayName(const JuceVelkaroLib::Hard
     return first + "\n" + CenterText(name, static_cast<std::int32_t>(kDisplayWidth));
 }
 
+void ControllerHardwareBrowsing::SetInternalValue(std::uint32_t id, float value)
+{
+    ParamValue changed(value);
+    mParams.SetParamValue(InternalOrigin, id, changed);
+}
+
 std::int32_t ControllerHardwareBrowsing::GetEncoderSteps(std::int32_t delta)
 {
-    OutputMidiManager* const output = mHost.BrowsingOutput();
+    OutputMidiManager* const output = mOutput.get();
     const std::int32_t step = std::clamp(delta, -1, 1);
     if (output == nullptr || !output->HasSlowBrowseEncoder())
         return step;
@@ -125,7 +135,7 @@ std::int32_t ControllerHardwareBrowsing::GetEncoderSteps(std::int32_t delta)
 
 std::int32_t ControllerHardwareBrowsing::DecodeRelativeEncoder(std::uint32_t paramId, float value)
 {
-    OutputMidiManager* const output = mHost.BrowsingOutput();
+    OutputMidiManager* const output = mOutput.get();
     const bool generic = output != nullptr && output->GetCurrentControllerName() == kGenericController;
     if (generic)
     {
@@ -145,14 +155,14 @@ std::int32_t ControllerHardwareBrowsing::DecodeRelativeEncoder(std::uint32_t par
     if (value == kEncoderCentre || value == 0.0f)
         return 0;
     // The encoder's parameter goes back to rest for the next turn.
-    mHost.BrowsingSetValue(paramId, kEncoderCentre);
+    SetInternalValue(paramId, kEncoderCentre);
     return GetEncoderSteps(static_cast<std::int32_t>(std::lround(value * 127.0f)) - 64);
 }
 
 std::uint32_t ControllerHardwareBrowsing::EffectiveBrowsingId(std::uint32_t id) const
 {
-    PresetManager* const presets = mHost.BrowsingPresets();
-    OutputMidiManager* const output = mHost.BrowsingOutput();
+    PresetManager* const presets = mPresets.get();
+    OutputMidiManager* const output = mOutput.get();
     if (output == nullptr || !output->HasFixBrowsingParams())
         return id;
     const bool filterBrowsing = presets != nullptr && presets->HasPresetBrowserController() &&
@@ -163,8 +173,8 @@ std::uint32_t ControllerHardwareBrowsing::EffectiveBrowsingId(std::uint32_t id) 
         {ReservedParamNames::kValidatePreset, ReservedParamNames::kValidateFilter}};
     for (const auto& [presetRow, filterRow] : pairs)
     {
-        const std::int32_t preset = mHost.BrowsingReservedVstId(presetRow);
-        const std::int32_t filter = mHost.BrowsingReservedVstId(filterRow);
+        const std::int32_t preset = mReserved.mVstIds.at(presetRow);
+        const std::int32_t filter = mReserved.mVstIds.at(filterRow);
         if (preset == -1 || filter == -1)
             continue;
         if (filterBrowsing && id == static_cast<std::uint32_t>(preset))
@@ -177,7 +187,7 @@ std::uint32_t ControllerHardwareBrowsing::EffectiveBrowsingId(std::uint32_t id) 
 
 void ControllerHardwareBrowsing::ShowBrowserSelection()
 {
-    PresetManager* const presets = mHost.BrowsingPresets();
+    PresetManager* const presets = mPresets.get();
     auto& browser = RequireBrowser(*presets);
     // Bracketed unless a playlist plays outside filter browsing.
     const bool bracketed = !browser.IsPlaylistModeActive() || browser.mFilterBrowsing;
@@ -185,14 +195,14 @@ void ControllerHardwareBrowsing::ShowBrowserSelection()
     if (shown.name.empty())
         return;
     browser.GetBrowsingSummary(shown);
-    mHost.BrowsingShowText(FormatHardwareDisplayName(shown, false, bracketed));
+    mDisplay.SendDisplayText(FormatHardwareDisplayName(shown, false, bracketed));
 }
 
 ControllerHardwareBrowsing::HardwareReaction
 ControllerHardwareBrowsing::ReactToBrowsingControl(std::uint32_t row, std::uint32_t id, float value)
 {
-    PresetManager* const presets = mHost.BrowsingPresets();
-    OutputMidiManager* const output = mHost.BrowsingOutput();
+    PresetManager* const presets = mPresets.get();
+    OutputMidiManager* const output = mOutput.get();
     using namespace ReservedParamNames;
     auto& browser = RequireBrowser(*presets);
     switch (row)
@@ -203,7 +213,7 @@ ControllerHardwareBrowsing::ReactToBrowsingControl(std::uint32_t row, std::uint3
             const std::int32_t step =
                 std::clamp(static_cast<std::int32_t>(std::lround(value * 127.0f)) - 64, -1, 1);
             browser.SelectPresetWithTimeout(step, false);
-            mHost.BrowsingSetValue(id, kEncoderCentre);
+            SetInternalValue(id, kEncoderCentre);
         }
         return HardwareReaction::kHandled;
     case kBrowsePreset:
@@ -223,7 +233,8 @@ ControllerHardwareBrowsing::ReactToBrowsingControl(std::uint32_t row, std::uint3
         presets->IncrementUsageStatistic("HW", browsingPresets ? "Browse Preset" : "Browse Filter");
         if (!browsingPresets)
         {
-            mHost.BrowsingShowText(FormatHardwareDisplayName(browser.BrowseFilters(step, 0.0f), false, true));
+            mDisplay.SendDisplayText(
+                FormatHardwareDisplayName(browser.BrowseFilters(step, 0.0f), false, true));
             return HardwareReaction::kHandled;
         }
         const JuceVelkaroLib::HardwareDisplayName found = browser.BrowsePresets(step, 0.0f);
@@ -231,10 +242,10 @@ ControllerHardwareBrowsing::ReactToBrowsingControl(std::uint32_t row, std::uint3
             return HardwareReaction::kHandled;
         if (browser.IsPlaylistModeActive())
         {
-            mHost.BrowsingShowText(FormatHardwareDisplayName(found, false, false));
+            mDisplay.SendDisplayText(FormatHardwareDisplayName(found, false, false));
             return HardwareReaction::kHandled;
         }
-        mHost.BrowsingShowText(browser.GetBrowseDisplayText(found, found.name));
+        mDisplay.SendDisplayText(browser.GetBrowseDisplayText(found, found.name));
         static constexpr const char* kPresetPrefix = "Browsing presets, ";
         if (browser.mSpokenPrefix != kPresetPrefix)
         {
@@ -253,7 +264,7 @@ ControllerHardwareBrowsing::ReactToBrowsingControl(std::uint32_t row, std::uint3
     case kSelectMultiFilter:
         // A switch the browser refuses springs back.
         if (!browser.SelectMultiFilter(value >= 0.5f, value) && value >= 0.5f)
-            mHost.BrowsingSetValue(id, 0.0f);
+            SetInternalValue(id, 0.0f);
         return HardwareReaction::kHandled;
     case kSelectMyrvanMk2Filter:
         ReactToFilterSnapshot(value);
@@ -267,7 +278,7 @@ ControllerHardwareBrowsing::ReactToBrowsingControl(std::uint32_t row, std::uint3
         {
             const JuceVelkaroLib::HardwareDisplayName found = browser.BrowseBack(value);
             if (!found.name.empty())
-                mHost.BrowsingShowText(FormatHardwareDisplayName(found, false, true));
+                mDisplay.SendDisplayText(FormatHardwareDisplayName(found, false, true));
         }
         return HardwareReaction::kHandled;
     case kPreviousPreset:
@@ -283,7 +294,7 @@ ControllerHardwareBrowsing::ReactToBrowsingControl(std::uint32_t row, std::uint3
     presets->IncrementUsageStatistic("HW", previous ? "Previous" : "Next");
     const bool selectsFilteringMode = output != nullptr && output->CanSelectFilteringMode();
     if (selectsFilteringMode && browser.mFilterBrowsing)
-        if (BaseParameter* param = mHost.BrowsingFindParameter(id))
+        if (BaseParameter* param = mFindParameter(id))
         {
             // A button that switches the filtering mode on this controller
             // springs back at once.
@@ -302,13 +313,13 @@ ControllerHardwareBrowsing::ReactToBrowsingControl(std::uint32_t row, std::uint3
 ControllerHardwareBrowsing::HardwareReaction
 ControllerHardwareBrowsing::ReactToHardwareControl(std::uint32_t id, float value)
 {
-    PresetManager* const presets = mHost.BrowsingPresets();
-    OutputMidiManager* const output = mHost.BrowsingOutput();
+    PresetManager* const presets = mPresets.get();
+    OutputMidiManager* const output = mOutput.get();
     using namespace ReservedParamNames;
     std::optional<std::size_t> vstRow;
     for (std::size_t row = 0; row < kReservedVstCount && !vstRow; ++row)
     {
-        const std::int32_t entry = mHost.BrowsingReservedVstId(row);
+        const std::int32_t entry = mReserved.mVstIds.at(row);
         if (entry != -1 && id == static_cast<std::uint32_t>(entry))
             vstRow = row;
     }
@@ -324,7 +335,7 @@ ControllerHardwareBrowsing::ReactToHardwareControl(std::uint32_t id, float value
             return HardwareReaction::kNotHandled;
         return ReactToBrowsingControl(static_cast<std::uint32_t>(*vstRow), id, value);
     }
-    const std::int32_t firstTab = mHost.BrowsingReservedId(kControllerTabSelect1);
+    const std::int32_t firstTab = mReserved.mIds.at(kControllerTabSelect1);
     if (firstTab != -1 && id >= static_cast<std::uint32_t>(firstTab) &&
         id - static_cast<std::uint32_t>(firstTab) < kTabLabels.size())
     {
@@ -354,7 +365,7 @@ ControllerHardwareBrowsing::ReactToHardwareControl(std::uint32_t id, float value
         if (presets != nullptr)
             presets->IncrementUsageStatistic("HW", up ? "Oct Plus" : "Oct Minus");
         for (std::int32_t part = 1; part <= 2; ++part)
-            if (mHost.BrowsingTabHeld(static_cast<std::uint32_t>(part)))
+            if (mMacros.IsTabHeld(static_cast<std::uint32_t>(part)))
                 ShiftPartOctave(part, up ? 1 : -1);
         return HardwareReaction::kHandled;
     }
@@ -378,7 +389,7 @@ ControllerHardwareBrowsing::ReactToHardwareControl(std::uint32_t id, float value
 
 void ControllerHardwareBrowsing::SpeakOnHardware(const std::string& text)
 {
-    PresetManager* const presets = mHost.BrowsingPresets();
+    PresetManager* const presets = mPresets.get();
     // Without a browser there is no voice: the text is only not spoken.
     if (presets != nullptr && presets->HasPresetBrowserController())
         presets->GetPresetBrowserController().GetTextToSpeechManager().Speak(text);
@@ -388,28 +399,28 @@ void ControllerHardwareBrowsing::ShiftPartOctave(std::int32_t part, std::int32_t
 {
     // The octave button was part of a tab gesture: releasing the tab must not
     // switch the edited part.
-    mHost.BrowsingConsumeTabGesture();
-    const std::int32_t id = mHost.BrowsingReservedId(part == 1 ? ReservedParamNames::kSlot1TransposeOctave
-                                                               : ReservedParamNames::kSlot2TransposeOctave);
+    mMacros.SetTabGestureConsumed(true);
+    const std::int32_t id = mReserved.mIds.at(part == 1 ? ReservedParamNames::kSlot1TransposeOctave
+                                                        : ReservedParamNames::kSlot2TransposeOctave);
     if (id == -1)
         return;
-    const auto& items = mHost.BrowsingDescriptor(static_cast<std::uint32_t>(id)).GetItemNames();
+    const auto& items = mDescriptors.GetDescriptor(static_cast<std::uint32_t>(id)).GetItemNames();
     const auto count = static_cast<std::int32_t>(items.size());
     if (count == 0)
         return;
-    const std::int32_t current = std::max(mHost.BrowsingItemIndex(id), 0);
+    const std::int32_t current = std::max(mReservedItemIndex(id), 0);
     const std::int32_t item = std::clamp(current + delta, 0, count - 1);
-    mHost.BrowsingSetValue(static_cast<std::uint32_t>(id),
-                           count > 1 ? static_cast<float>(item) / static_cast<float>(count - 1) : 0.0f);
+    SetInternalValue(static_cast<std::uint32_t>(id),
+                     count > 1 ? static_cast<float>(item) / static_cast<float>(count - 1) : 0.0f);
     const std::string& shown = items[static_cast<std::size_t>(item)];
-    mHost.BrowsingShowText("Part " + std::to_string(part) + " Oct:\n" + shown);
+    mDisplay.SendDisplayText("Part " + std::to_string(part) + " Oct:\n" + shown);
     SpeakOnHardware("Octave Part " + std::to_string(part) + " " + shown);
 }
 
 float ControllerHardwareBrowsing::EmulateToggleButton(std::uint32_t paramId, float value)
 {
-    OutputMidiManager* const output = mHost.BrowsingOutput();
-    if (output == nullptr || !output->EmulatesToggleButtons() || mHost.BrowsingHostKind() != HostKind::Bitwig)
+    OutputMidiManager* const output = mOutput.get();
+    if (output == nullptr || !output->EmulatesToggleButtons() || mHostKind() != HostKind::Bitwig)
         return value;
     auto& states = EmulatedButtonStates();
     const auto found = states.find(paramId);
@@ -420,7 +431,7 @@ float ControllerHardwareBrowsing::EmulateToggleButton(std::uint32_t paramId, flo
 
 void ControllerHardwareBrowsing::ReactToValidateControl(bool filter, std::uint32_t id, float value)
 {
-    PresetManager* const presets = mHost.BrowsingPresets();
+    PresetManager* const presets = mPresets.get();
     auto& browser = presets->GetPresetBrowserController();
     const float button = EmulateToggleButton(id, value);
     if (!filter)
@@ -437,10 +448,10 @@ void ControllerHardwareBrowsing::ReactToValidateControl(bool filter, std::uint32
             browser.ValidateHighlighted();
         }
         else if (browser.IsPlaylistModeActive())
-            mHost.BrowsingShowText(FormatHardwareDisplayName(
+            mDisplay.SendDisplayText(FormatHardwareDisplayName(
                 {browser.GetPlaylistEntrySection(), browser.GetPlaylistEntryLabel(true)}, false, false));
         else
-            mHost.BrowsingShowText(browser.GetLoadedPresetDisplayText());
+            mDisplay.SendDisplayText(browser.GetLoadedPresetDisplayText());
         return;
     }
     JuceVelkaroLib::HardwareDisplayName shown;
@@ -452,12 +463,12 @@ void ControllerHardwareBrowsing::ReactToValidateControl(bool filter, std::uint32
     }
     else
         shown = browser.GetHighlightedDisplayName();
-    mHost.BrowsingShowText(FormatHardwareDisplayName(shown, false, true));
+    mDisplay.SendDisplayText(FormatHardwareDisplayName(shown, false, true));
 }
 
 void ControllerHardwareBrowsing::OnValidateButton(float value)
 {
-    PresetManager* const presets = mHost.BrowsingPresets();
+    PresetManager* const presets = mPresets.get();
     const auto now = std::chrono::steady_clock::now();
     if (value > 0.5f)
     {
@@ -485,23 +496,23 @@ void ControllerHardwareBrowsing::OnValidateButton(float value)
     }
     // The waiting menu starts editing and tells the present setting.
     mSpeechMenuArmed = true;
-    const std::int32_t speech = mHost.BrowsingReservedId(ReservedParamNames::kTextToSpeech);
+    const std::int32_t speech = mReserved.mIds.at(ReservedParamNames::kTextToSpeech);
     if (speech == -1)
         return;
-    const char* text = mHost.BrowsingReservedValue(speech) > 0.0f ? kSpeechMenuOn : kSpeechMenuOff;
-    mHost.BrowsingShowText(text);
+    const char* text = mReservedValue(speech) > 0.0f ? kSpeechMenuOn : kSpeechMenuOff;
+    mDisplay.SendDisplayText(text);
     SpeakOnHardware(text);
 }
 
 void ControllerHardwareBrowsing::OpenSpeechMenu()
 {
-    PresetManager* const presets = mHost.BrowsingPresets();
-    if (mHost.BrowsingReservedId(ReservedParamNames::kTextToSpeech) == -1)
+    PresetManager* const presets = mPresets.get();
+    if (mReserved.mIds.at(ReservedParamNames::kTextToSpeech) == -1)
         return;
     if (presets != nullptr)
         presets->GetPresetBrowserController().mOpenSpeechMenuSignal();
     mSpeechMenuOpen = true;
-    mHost.BrowsingShowText(kSpeechMenuTitle);
+    mDisplay.SendDisplayText(kSpeechMenuTitle);
     if (presets == nullptr)
         return;
     // The menu's own texts are spoken without a browsing context.
@@ -516,7 +527,7 @@ void ControllerHardwareBrowsing::OpenSpeechMenu()
 
 void ControllerHardwareBrowsing::CloseSpeechMenu()
 {
-    PresetManager* const presets = mHost.BrowsingPresets();
+    PresetManager* const presets = mPresets.get();
     if (presets != nullptr)
         presets->GetPresetBrowserController().mCloseSpeechMenuSignal();
     mSpeechMenuOpen = false;
@@ -525,25 +536,25 @@ void ControllerHardwareBrowsing::CloseSpeechMenu()
 
 void ControllerHardwareBrowsing::StepSpeechSetting(std::int32_t step)
 {
-    const std::int32_t speech = mHost.BrowsingReservedId(ReservedParamNames::kTextToSpeech);
+    const std::int32_t speech = mReserved.mIds.at(ReservedParamNames::kTextToSpeech);
     if (step == 0 || !mSpeechMenuArmed || speech == -1)
         return;
     if (step < 0)
     {
         // Said while speech is still on.
         SpeakOnHardware(kSpeechMenuOff);
-        mHost.BrowsingSetValue(static_cast<std::uint32_t>(speech), 0.0f);
-        mHost.BrowsingShowText(kSpeechMenuOff);
+        SetInternalValue(static_cast<std::uint32_t>(speech), 0.0f);
+        mDisplay.SendDisplayText(kSpeechMenuOff);
         return;
     }
-    mHost.BrowsingSetValue(static_cast<std::uint32_t>(speech), 1.0f);
-    mHost.BrowsingShowText(kSpeechMenuOn);
+    SetInternalValue(static_cast<std::uint32_t>(speech), 1.0f);
+    mDisplay.SendDisplayText(kSpeechMenuOn);
     SpeakOnHardware(kSpeechMenuOn);
 }
 
 void ControllerHardwareBrowsing::ReactToActiveFilterControl(bool category, float value)
 {
-    PresetManager* const presets = mHost.BrowsingPresets();
+    PresetManager* const presets = mPresets.get();
     const bool pressed = value >= 0.5f;
     (category ? mFilterCategoryHeld : mFilterPresetHeld) = pressed;
     auto& browser = presets->GetPresetBrowserController();
@@ -560,7 +571,7 @@ void ControllerHardwareBrowsing::ReactToActiveFilterControl(bool category, float
         presets->IncrementUsageStatistic("HW", "Active Filter Category");
         const JuceVelkaroLib::HardwareDisplayName found = browser.ActivateFilterCategory();
         if (!found.name.empty())
-            mHost.BrowsingShowText(FormatHardwareDisplayName(found, false, true));
+            mDisplay.SendDisplayText(FormatHardwareDisplayName(found, false, true));
     }
     else
     {
@@ -571,7 +582,7 @@ void ControllerHardwareBrowsing::ReactToActiveFilterControl(bool category, float
             const std::string label = browser.GetDisplayLabel(found);
             const std::string first = label.size() > 14 ? label.substr(0, 16) : label + ":";
             const std::string title = found.title.size() > 14 ? found.title.substr(0, 15) : found.title;
-            mHost.BrowsingShowText(first + "\n " + title);
+            mDisplay.SendDisplayText(first + "\n " + title);
         }
     }
     // Both buttons together open the speech menu; one alone leaves it
@@ -584,7 +595,7 @@ void ControllerHardwareBrowsing::ReactToActiveFilterControl(bool category, float
 
 void ControllerHardwareBrowsing::ReactToFilterSnapshot(float value)
 {
-    PresetManager* const presets = mHost.BrowsingPresets();
+    PresetManager* const presets = mPresets.get();
     // Odd steps of the control are the snapshots' presses.
     const std::int32_t step = std::clamp(static_cast<std::int32_t>(value * 128.0f), 0, 127);
     if (step % 2 == 0)
@@ -592,16 +603,15 @@ void ControllerHardwareBrowsing::ReactToFilterSnapshot(float value)
     const std::int32_t snapshot = step / 2 + 1;
     presets->IncrementUsageStatistic("HW", "Snapshot_" + std::to_string(snapshot));
     const std::int32_t display =
-        mHost.BrowsingReservedInternalId(ReservedParamNames::kHardwareMyrvanMk2FilterDisplay);
+        mReserved.mInternalIds.at(ReservedParamNames::kHardwareMyrvanMk2FilterDisplay);
     std::int32_t item = 0;
     if (display != -1)
     {
         const auto count = static_cast<std::int32_t>(
-            mHost.BrowsingDescriptor(static_cast<std::uint32_t>(display)).GetItemCount());
+            mDescriptors.GetDescriptor(static_cast<std::uint32_t>(display)).GetItemCount());
         if (count > 0)
-            item = std::clamp(
-                static_cast<std::int32_t>(mHost.BrowsingReservedValue(display) * static_cast<float>(count)),
-                0, count - 1);
+            item = std::clamp(static_cast<std::int32_t>(mReservedValue(display) * static_cast<float>(count)),
+                              0, count - 1);
     }
     presets->GetPresetBrowserController().SelectHardwareFilter(item, snapshot);
 }

@@ -1,61 +1,38 @@
 #pragma once
 
 #include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Velkaro::WrapperLib
 {
 
 class BaseParameter;
+class IParamManager;
+class InstrumentParamDescProxy;
+class OutputHWDisplay;
 class OutputMidiManager;
+class ParamMappingMgr;
 class PresetManager;
-class ParamDescriptor;
 
 // What a controller keyboard does beside its keys: the browse encoders and
 // the previous, next, back and validate buttons, the tab and octave buttons,
 // the active-filter buttons with the small speech settings menu they open,
 // the filter snapshots, and the two-line texts its display shows. It holds
-// the keyboard's own gesture state; everything else it reaches through its
-// host, the plug-in object that owns it. Message thread.
+// the keyboard's own gesture state and works on the parameters, presets,
+// hardware output and display it is given. Message thread.
 class ControllerHardwareBrowsing
 {
 public:
-    // The few things of the plug-in object the keyboard's controls reach.
-    class IHost
-    {
-    public:
-        // Null before initialize and after terminate.
-        virtual OutputMidiManager* BrowsingOutput() const = 0;
-        virtual PresetManager* BrowsingPresets() const = 0;
-        // Slot 0's reserved rows; -1 for a parameter the instrument lacks.
-        virtual std::int32_t BrowsingReservedId(std::size_t row) const = 0;
-        virtual std::int32_t BrowsingReservedVstId(std::size_t row) const = 0;
-        virtual std::int32_t BrowsingReservedInternalId(std::size_t row) const = 0;
-        virtual const ParamDescriptor& BrowsingDescriptor(std::uint32_t id) const = 0;
-        // A reserved parameter's value, and its list item (-1 without a list).
-        virtual float BrowsingReservedValue(std::int32_t id) = 0;
-        virtual std::int32_t BrowsingItemIndex(std::int32_t id) = 0;
-        // Sets a parameter as the object's own (internal) change.
-        virtual void BrowsingSetValue(std::uint32_t id, float value) = 0;
-        // Null, silently, for an id without a parameter object.
-        virtual BaseParameter* BrowsingFindParameter(std::uint32_t id) = 0;
-        virtual bool BrowsingTabHeld(std::uint32_t part) = 0;
-        // An octave button was part of a tab gesture: releasing the tab
-        // must not switch the edited part.
-        virtual void BrowsingConsumeTabGesture() = 0;
-        virtual void BrowsingShowText(const std::string& text) = 0;
-        virtual HostKind BrowsingHostKind() const = 0;
-
-    protected:
-        ~IHost() = default;
-    };
-
     // A control of the keyboard: not one (the change goes on), handled, or
     // handled with nothing more to do (not even the key lights).
     enum class HardwareReaction
@@ -65,7 +42,27 @@ public:
         kStop,
     };
 
-    explicit ControllerHardwareBrowsing(IHost& host) : mHost(host) {}
+    // output and presets are the owners of the hardware output and the
+    // preset manager (empty before initialize and after terminate); params
+    // sets values as internal changes; macros holds the tab gestures;
+    // reserved holds slot 0's reserved rows. findParameter answers null,
+    // silently, for an id without a parameter object; reservedValue and
+    // reservedItemIndex read a reserved parameter (-1 without one, or
+    // without a list); hostKind names the host behaviour is keyed on.
+    ControllerHardwareBrowsing(const std::unique_ptr<OutputMidiManager>& output,
+                               const std::unique_ptr<PresetManager>& presets, IParamManager& params,
+                               const InstrumentParamDescProxy& descriptors, ParamMappingMgr& macros,
+                               OutputHWDisplay& display, ReservedParamNames::ReservedRows reserved,
+                               std::function<BaseParameter*(std::uint32_t)> findParameter,
+                               std::function<float(std::int32_t)> reservedValue,
+                               std::function<std::int32_t(std::int32_t)> reservedItemIndex,
+                               std::function<HostKind()> hostKind)
+        : mOutput(output), mPresets(presets), mParams(params), mDescriptors(descriptors), mMacros(macros),
+          mDisplay(display), mReserved(reserved), mFindParameter(std::move(findParameter)),
+          mReservedValue(std::move(reservedValue)), mReservedItemIndex(std::move(reservedItemIndex)),
+          mHostKind(std::move(hostKind))
+    {
+    }
 
     ControllerHardwareBrowsing(const ControllerHardwareBrowsing&) = delete;
     ControllerHardwareBrowsing& operator=(const ControllerHardwareBrowsing&) = delete;
@@ -120,7 +117,20 @@ private:
     // Spoken through the browser; nothing without one.
     void SpeakOnHardware(const std::string& text);
 
-    IHost& mHost;
+    // Sets a parameter as the object's own (internal) change.
+    void SetInternalValue(std::uint32_t id, float value);
+
+    const std::unique_ptr<OutputMidiManager>& mOutput;
+    const std::unique_ptr<PresetManager>& mPresets;
+    IParamManager& mParams;
+    const InstrumentParamDescProxy& mDescriptors;
+    ParamMappingMgr& mMacros;
+    OutputHWDisplay& mDisplay;
+    ReservedParamNames::ReservedRows mReserved;
+    std::function<BaseParameter*(std::uint32_t)> mFindParameter;
+    std::function<float(std::int32_t)> mReservedValue;
+    std::function<std::int32_t(std::int32_t)> mReservedItemIndex;
+    std::function<HostKind()> mHostKind;
     // The last validate press not yet released, the active-filter buttons
     // held, and the speech settings menu (closed; its next opening starts
     // in editing).

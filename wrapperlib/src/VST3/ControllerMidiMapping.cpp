@@ -3,12 +3,14 @@
 // files.
 #include "wrapperlib/src/VST3/ControllerMidiMapping.h"
 
+#include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/interfaces/MidiAssignmentChange.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
@@ -23,13 +25,13 @@ namespace Velkaro::WrapperLib
 
 std::string ControllerMidiMapping::GetParamNameForId(std::uint32_t paramId)
 {
-    BaseParameter* param = mHost.MappingFindParameter(paramId);
+    BaseParameter* param = mFindParameter(paramId);
     return param != nullptr ? param->GetName() : std::string();
 }
 
 std::vector<std::uint32_t> ControllerMidiMapping::GetMidiAssignableParamIds(std::int32_t part)
 {
-    const InstrumentParamDescProxy& proxy = mHost.MappingDescriptors();
+    const InstrumentParamDescProxy& proxy = mDescriptors;
     std::vector<std::uint32_t> ids;
     for (std::uint32_t slot = 0; slot < ParameterIds::kSlotCount; ++slot)
     {
@@ -47,31 +49,28 @@ std::vector<std::uint32_t> ControllerMidiMapping::GetMidiAssignableParamIds(std:
 
 std::int32_t ControllerMidiMapping::DeleteConfig(const std::string& name)
 {
-    JuceVelkaroLib::MidiConfigManager& configs = mHost.MappingConfigs();
     ClearMidiLearnSelection();
-    return configs.MidiConfigManager::DeleteConfig(name);
+    return mConfigs.MidiConfigManager::DeleteConfig(name);
 }
 
 std::int32_t ControllerMidiMapping::GetParamAssignedToController(std::int32_t controller,
                                                                  std::int32_t channel,
                                                                  bool otherConfiguration) const
 {
-    const JuceVelkaroLib::MidiConfigManager& configs = mHost.MappingConfigs();
     if (!JuceVelkaroLib::MidiAssignmentConfig::IsValidKey(controller, channel))
         return -1;
-    return configs.GetConfig(otherConfiguration)
+    return mConfigs.GetConfig(otherConfiguration)
         .mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)]
         .mParamId;
 }
 
 std::int32_t ControllerMidiMapping::MIDICCAssignmentParamChanged()
 {
-    JuceVelkaroLib::MidiConfigManager& configs = mHost.MappingConfigs();
     const std::int32_t selection =
-        mHost.MappingReservedInternalId(ReservedParamNames::kCurrentParamIdSelectedForMidiCCAssignment);
+        mReserved.mInternalIds[ReservedParamNames::kCurrentParamIdSelectedForMidiCCAssignment];
     if (selection == -1)
-        return configs.GetLearnTarget();
-    BaseParameter* param = mHost.MappingFindParameter(static_cast<std::uint32_t>(selection));
+        return mConfigs.GetLearnTarget();
+    BaseParameter* param = mFindParameter(static_cast<std::uint32_t>(selection));
     if (param == nullptr)
         return -1;
     const ParamValue& value = param->GetValue();
@@ -84,15 +83,14 @@ std::int32_t ControllerMidiMapping::MIDICCAssignmentParamChanged()
 
 void ControllerMidiMapping::SelectParamForMidiLearn(std::int32_t paramId)
 {
-    JuceVelkaroLib::MidiConfigManager& configs = mHost.MappingConfigs();
     const std::int32_t selection =
-        mHost.MappingReservedInternalId(ReservedParamNames::kCurrentParamIdSelectedForMidiCCAssignment);
+        mReserved.mInternalIds[ReservedParamNames::kCurrentParamIdSelectedForMidiCCAssignment];
     if (selection != -1)
     {
         ParamValue value(static_cast<float>(paramId));
-        mHost.MappingSetValue(static_cast<std::uint32_t>(selection), value);
+        mParams.SetParamValue(InternalOrigin, static_cast<std::uint32_t>(selection), value);
     }
-    configs.SetLearnTarget(paramId);
+    mConfigs.SetLearnTarget(paramId);
 }
 
 void ControllerMidiMapping::ClearMidiLearnSelection()
@@ -102,10 +100,10 @@ void ControllerMidiMapping::ClearMidiLearnSelection()
 
 bool ControllerMidiMapping::IsMidiLearnOn()
 {
-    const std::int32_t learn = mHost.MappingReservedInternalId(ReservedParamNames::kMidiAssign);
+    const std::int32_t learn = mReserved.mInternalIds[ReservedParamNames::kMidiAssign];
     if (learn == -1)
         return false;
-    BaseParameter* param = mHost.MappingFindParameter(static_cast<std::uint32_t>(learn));
+    BaseParameter* param = mFindParameter(static_cast<std::uint32_t>(learn));
     if (param == nullptr)
         return false;
     if (!param->GetValue().IsFloat())
@@ -118,18 +116,18 @@ bool ControllerMidiMapping::IsMidiLearnOn()
 
 void ControllerMidiMapping::SetMidiLearnOn(bool on)
 {
-    const std::int32_t learn = mHost.MappingReservedInternalId(ReservedParamNames::kMidiAssign);
+    const std::int32_t learn = mReserved.mInternalIds[ReservedParamNames::kMidiAssign];
     if (learn == -1)
         return;
     ParamValue value(on ? 1.0f : 0.0f);
-    mHost.MappingSetValue(static_cast<std::uint32_t>(learn), value);
+    mParams.SetParamValue(InternalOrigin, static_cast<std::uint32_t>(learn), value);
 }
 
 void ControllerMidiMapping::SetLastSelectedParameterId(std::uint32_t paramId, bool remove, bool toggleLearn)
 {
-    const InstrumentParamDescProxy& proxy = mHost.MappingDescriptors();
-    ParamMappingMgr& macros = mHost.MappingMacros();
-    const std::int32_t learn = mHost.MappingReservedInternalId(ReservedParamNames::kMidiAssign);
+    const InstrumentParamDescProxy& proxy = mDescriptors;
+    ParamMappingMgr& macros = mMacros;
+    const std::int32_t learn = mReserved.mInternalIds[ReservedParamNames::kMidiAssign];
     if (learn != -1 && paramId == static_cast<std::uint32_t>(learn) && IsMidiLearnOn())
     {
         ClearMidiLearnSelection();
@@ -142,7 +140,7 @@ void ControllerMidiMapping::SetLastSelectedParameterId(std::uint32_t paramId, bo
     if (macros.IsMappingMode())
     {
         // The mode switch itself is not a target.
-        const std::int32_t modeId = mHost.MappingReservedId(ReservedParamNames::kMapAssignModeOn);
+        const std::int32_t modeId = mReserved.mIds[ReservedParamNames::kMapAssignModeOn];
         if (modeId != -1 && paramId == static_cast<std::uint32_t>(modeId))
             return;
         if (!ParameterIds::IsInternal(paramId) && descriptor.CanAutomate())
@@ -195,10 +193,9 @@ bool ControllerMidiMapping::SetMIDICCAssigned(std::uint32_t paramId, std::int32_
                                               std::int32_t channel, bool controllerConfiguration,
                                               bool notifyHost)
 {
-    JuceVelkaroLib::MidiConfigManager& configs = mHost.MappingConfigs();
-    configs.OnCurrentConfigEdited(controllerConfiguration);
-    if (!configs.MidiConfigManager::SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration,
-                                                      true))
+    mConfigs.OnCurrentConfigEdited(controllerConfiguration);
+    if (!mConfigs.MidiConfigManager::SetMIDICCAssigned(paramId, controller, channel, controllerConfiguration,
+                                                       true))
         return false;
     MidiAssignmentChange change;
     change.mControllerConfiguration = controllerConfiguration ? 1 : 0;
@@ -210,7 +207,7 @@ bool ControllerMidiMapping::SetMIDICCAssigned(std::uint32_t paramId, std::int32_
         change.mChannel = channel;
         if (JuceVelkaroLib::MidiAssignmentConfig::IsValidKey(controller, channel))
         {
-            const auto config = configs.GetConfig(controllerConfiguration);
+            const auto config = mConfigs.GetConfig(controllerConfiguration);
             const auto& assignment =
                 config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, channel)];
             change.mParamId = assignment.mParamId;
@@ -222,40 +219,36 @@ bool ControllerMidiMapping::SetMIDICCAssigned(std::uint32_t paramId, std::int32_
             }
         }
     }
-    const std::int32_t published =
-        mHost.MappingReservedInternalId(ReservedParamNames::kParamIdMidiAssignmentChanged);
+    const std::int32_t published = mReserved.mInternalIds[ReservedParamNames::kParamIdMidiAssignmentChanged];
     if (published != -1)
     {
         ParamValue value(&change, sizeof change);
-        mHost.MappingSetValue(static_cast<std::uint32_t>(published), value);
+        mParams.SetParamValue(InternalOrigin, static_cast<std::uint32_t>(published), value);
     }
     if (notifyHost)
-        mHost.MappingRestartHost();
+        mRestartHost();
     return true;
 }
 
-void ControllerMidiMapping::LoadMidiPreferenceFiles()
+void ControllerMidiMapping::LoadMidiPreferenceFiles(const std::string& resourcesFolder)
 {
-    JuceVelkaroLib::MidiConfigManager& configs = mHost.MappingConfigs();
     // The user's own file comes with the resources; the instance's last
     // configurations, read after it, replace those of the same names.
-    for (const std::string& folder : {mHost.MappingResourcesFolder(), mHost.MappingPrivateFolder()})
+    for (const std::string& folder : {resourcesFolder, mPrivateFolder})
     {
         if (folder.empty())
             continue;
         const std::string path = folder + "/plugin.prefmidi.xml";
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error))
-            configs.LoadMIDIConfigs(path);
+            mConfigs.LoadMIDIConfigs(path);
     }
 }
 
 void ControllerMidiMapping::SaveMidiPreferenceFile()
 {
-    JuceVelkaroLib::MidiConfigManager& configs = mHost.MappingConfigs();
-    const std::string folder = mHost.MappingPrivateFolder();
-    if (!folder.empty() && mHost.MappingInitialized())
-        configs.SaveMIDIConfigs(folder + "/plugin.prefmidi.xml");
+    if (!mPrivateFolder.empty())
+        mConfigs.SaveMIDIConfigs(mPrivateFolder + "/plugin.prefmidi.xml");
 }
 
 } // namespace Velkaro::WrapperLib

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "wrapperlib/src/VST3/ReservedParamNames.h"
+
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velkaro::JuceVelkaroLib
@@ -13,49 +17,33 @@ namespace Velkaro::WrapperLib
 {
 
 class BaseParameter;
+class IParamManager;
 class InstrumentParamDescProxy;
 class ParamMappingMgr;
-class ParamValue;
 
 // MIDI controller assignment as the user drives it: the MIDI-learn switch
 // and target, assigning and unassigning a controller (published through
 // "ParamIdMidiAssignmentChanged"), the parameters a part offers for
 // assignment, and the instance's configuration files. The configurations
-// themselves are kept by the host's configuration store; everything else it
-// reaches through its host, the plug-in object that owns it. Message thread.
+// themselves are kept by the configuration store it is given; it keeps the
+// instance's private folder their file is written to. Message thread.
 class ControllerMidiMapping
 {
 public:
-    // The few things of the plug-in object MIDI assignment reaches.
-    class IHost
+    // configs: the store of the configurations (its own, unforwarded calls
+    // are used); params sets the learn and publishing parameters as internal
+    // changes; reserved holds slot 0's reserved rows; findParameter answers
+    // null, silently, for an id without a parameter object; restartHost asks
+    // the host to read the controller routing again.
+    ControllerMidiMapping(JuceVelkaroLib::MidiConfigManager& configs, IParamManager& params,
+                          const InstrumentParamDescProxy& descriptors, ParamMappingMgr& macros,
+                          ReservedParamNames::ReservedRows reserved,
+                          std::function<BaseParameter*(std::uint32_t)> findParameter,
+                          std::function<void()> restartHost)
+        : mConfigs(configs), mParams(params), mDescriptors(descriptors), mMacros(macros), mReserved(reserved),
+          mFindParameter(std::move(findParameter)), mRestartHost(std::move(restartHost))
     {
-    public:
-        // The store of the configurations; its own (unforwarded) calls.
-        virtual JuceVelkaroLib::MidiConfigManager& MappingConfigs() = 0;
-        virtual const JuceVelkaroLib::MidiConfigManager& MappingConfigs() const = 0;
-        // Slot 0's reserved rows; -1 for a parameter the instrument lacks.
-        virtual std::int32_t MappingReservedId(std::size_t row) const = 0;
-        virtual std::int32_t MappingReservedInternalId(std::size_t row) const = 0;
-        virtual const InstrumentParamDescProxy& MappingDescriptors() const = 0;
-        virtual ParamMappingMgr& MappingMacros() = 0;
-        // Null, silently, for an id without a parameter object.
-        virtual BaseParameter* MappingFindParameter(std::uint32_t id) = 0;
-        // Sets a parameter as the object's own (internal) change.
-        virtual void MappingSetValue(std::uint32_t id, ParamValue& value) = 0;
-        // Asks the host to read the controller routing again (nothing
-        // without a host).
-        virtual void MappingRestartHost() = 0;
-        // The folder of the resources, and the instance's private folder
-        // (empty before initialize).
-        virtual std::string MappingResourcesFolder() const = 0;
-        virtual std::string MappingPrivateFolder() const = 0;
-        virtual bool MappingInitialized() const = 0;
-
-    protected:
-        ~IHost() = default;
-    };
-
-    explicit ControllerMidiMapping(IHost& host) : mHost(host) {}
+    }
 
     ControllerMidiMapping(const ControllerMidiMapping&) = delete;
     ControllerMidiMapping& operator=(const ControllerMidiMapping&) = delete;
@@ -85,13 +73,24 @@ public:
     // read the controller routing again.
     bool SetMIDICCAssigned(std::uint32_t paramId, std::int32_t controller, std::int32_t channel,
                            bool controllerConfiguration, bool notifyHost);
-    // The user's MIDI configurations beside the resources, then the
-    // instance's last ones from the private folder; written back there.
-    void LoadMidiPreferenceFiles();
+    // The user's MIDI configurations in the resources folder, then the
+    // instance's last ones from the private folder; written back there
+    // (nothing without a private folder).
+    void LoadMidiPreferenceFiles(const std::string& resourcesFolder);
     void SaveMidiPreferenceFile();
+    // The instance's private folder, set by initialize.
+    void SetPrivateFolder(std::string folder) { mPrivateFolder = std::move(folder); }
+    const std::string& GetPrivateFolder() const { return mPrivateFolder; }
 
 private:
-    IHost& mHost;
+    JuceVelkaroLib::MidiConfigManager& mConfigs;
+    IParamManager& mParams;
+    const InstrumentParamDescProxy& mDescriptors;
+    ParamMappingMgr& mMacros;
+    ReservedParamNames::ReservedRows mReserved;
+    std::function<BaseParameter*(std::uint32_t)> mFindParameter;
+    std::function<void()> mRestartHost;
+    std::string mPrivateFolder;
 };
 
 } // namespace Velkaro::WrapperLib

@@ -164,14 +164,14 @@ std::optional<int> ControllerSlotGuis::GetSlotViewOffset(std::uint32_t slot) con
 
 void ControllerSlotGuis::BuildSlotGui(std::uint32_t slot)
 {
-    PresetManager* const presets = mHost.SlotGuiPresets();
+    PresetManager* const presets = mPresets.get();
     if ((slot != 1 && slot != 2) || presets == nullptr)
         return;
     const auto& parts = presets->GetCurrentPreset().mSlots;
     if (parts.size() < slot)
         return;
     const std::string name = JuceVelkaroLib::GetInstrumentName(parts[slot - 1].mInstrumentId);
-    JucedViewComp* const view = mHost.SlotGuiViewComp();
+    JucedViewComp* const view = mViewComp.get();
     if (view == nullptr)
     {
         ShowSlotView(slot);
@@ -195,33 +195,33 @@ void ControllerSlotGuis::BuildSlotGui(std::uint32_t slot)
     std::weak_ptr<int> token = mSlotGuiToken;
     auto build = [this, token, slot, name]
     {
-        if (token.expired() || mHost.SlotGuiViewComp() == nullptr)
+        if (token.expired() || mViewComp.get() == nullptr)
             return;
         JuceVelkaroLib::DeclarativeUI::GuardGuiCallback(
             "BuildSlotGui", name,
             [&]
             {
                 bool built = true;
-                if (name == mHost.SlotGuiSlot(slot).mGuiInstrumentName)
+                if (name == mSlots[slot].mGuiInstrumentName)
                     ShowSlotView(slot);
                 else
                 {
-                    mHost.SlotGuiClose(slot);
-                    built = mHost.SlotGuiBuild(slot, name, false);
+                    mCloseGui(slot);
+                    built = mBuildGui(slot, name, false);
                     if (built)
-                        mHost.SlotGuiSlot(slot).mGuiInstrumentName = name;
+                        mSlots[slot].mGuiInstrumentName = name;
                     else
                     {
                         GetLogger().Log("gui", CLog::Error, "Building gui failed for " + name);
-                        mHost.SlotGuiClose(slot);
+                        mCloseGui(slot);
                     }
                 }
-                if (mHost.SlotGuiViewComp() == nullptr)
+                if (mViewComp.get() == nullptr)
                     return;
-                mHost.SlotGuiViewComp()->EmitSlotLoaded();
-                mHost.SlotGuiViewComp()->SetInstrumentSplash(std::string());
+                mViewComp.get()->EmitSlotLoaded();
+                mViewComp.get()->SetInstrumentSplash(std::string());
                 if (!built)
-                    mHost.SlotGuiViewComp()->EmitCurrentGuiBuildInvalid();
+                    mViewComp.get()->EmitCurrentGuiBuildInvalid();
             });
     };
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
@@ -234,11 +234,11 @@ bool ControllerSlotGuis::BuildGui(std::uint32_t slot, const std::string& instrum
 {
     if (slot != 1 && slot != 2)
         return false;
-    PresetManager* const presets = mHost.SlotGuiPresets();
-    JucedViewComp* const view = mHost.SlotGuiViewComp();
+    PresetManager* const presets = mPresets.get();
+    JucedViewComp* const view = mViewComp.get();
     if (presets != nullptr)
         presets->IncrementUsageStatistic("GUI", "Edit Slot View");
-    SlotGuiBuildScope building(mHost.SlotGuiSlot(slot).mBuildingGui);
+    SlotGuiBuildScope building(mSlots[slot].mBuildingGui);
     std::string path;
     if (view == nullptr ||
         !CSingleton<Resources>::GetInstance()->FindFile(instrumentName + "_gui.xml", path, true))
@@ -251,20 +251,20 @@ bool ControllerSlotGuis::BuildGui(std::uint32_t slot, const std::string& instrum
         GetLogger().Log("gui", CLog::Error, "The GUI file does not contain any instrument View");
         return false;
     }
-    UIBuilder* mainBuilder = mHost.SlotGuiBuilder(0).get();
+    UIBuilder* mainBuilder = mBuilders[0].get();
 
     slotView->RemoveAllAttachedComponents();
     auto adapterOwned = std::make_unique<JuceVelkaroLib::BaseViewOpenGLAdapter>(SlotAdapterName(slot));
     auto* adapter = adapterOwned.get();
     adapter->SetRenderContext(slotView->GetRenderContext());
     const std::string mainResolution = mainBuilder != nullptr ? mainBuilder->GetCurrentResolution() : "";
-    mHost.SlotGuiBuilder(slot).reset();
+    mBuilders[slot].reset();
 
     bool ok = false;
     {
         SlotGuiRenderScale scale(slotView->GetRenderContext());
-        mHost.SlotGuiCreateBuilder(slot, instrumentName, adapter);
-        UIBuilder* builder = mHost.SlotGuiBuilder(slot).get();
+        mCreateBuilder(slot, instrumentName, adapter);
+        UIBuilder* builder = mBuilders[slot].get();
         if (builder != nullptr)
         {
             SShared& shared = builder->GetShared();
@@ -274,7 +274,7 @@ bool ControllerSlotGuis::BuildGui(std::uint32_t slot, const std::string& instrum
                 shared.mNumericConstants.emplace("BRIMSEL_BOTTOM_PADDING", kBottomPadding);
             builder->SetHosted(true);
             builder->SetResourcesFolder(GetParentFolder(path));
-            builder->SetSamplesManager(mHost.SlotGuiSamplesManager(slot));
+            builder->SetSamplesManager(mSamplesManager(slot));
             shared.mDebugToolbar = false;
             builder->SetBuildFlags(builder->GetBuildFlags() & ~std::uint64_t{4});
 
@@ -288,7 +288,7 @@ bool ControllerSlotGuis::BuildGui(std::uint32_t slot, const std::string& instrum
     bool result = ok;
     if (ok)
     {
-        UIBuilder& builder = *mHost.SlotGuiBuilder(slot);
+        UIBuilder& builder = *mBuilders[slot];
         if (!mainResolution.empty())
             builder.SetResolution(mainResolution);
         slotView->SetSize(adapter->getWidth(), adapter->getHeight());
@@ -302,16 +302,16 @@ bool ControllerSlotGuis::BuildGui(std::uint32_t slot, const std::string& instrum
     adapter->setVisible(true);
     slotView->addAndMakeVisible(adapter);
     slotView->AttachComponent(std::move(adapterOwned));
-    mHost.SlotGuiRefreshParameters(slot);
+    mRefreshParameters(slot);
     slotView->UpdateDisplayScale();
 
-    mHost.SlotGuiShown(slot, true);
+    mShown(slot, true);
     return result;
 }
 
 bool ControllerSlotGuis::PlaceSpecificToolbar(std::uint32_t slot, UIBuilder& builder)
 {
-    UIBuilder* mainBuilder = mHost.SlotGuiBuilder(0).get();
+    UIBuilder* mainBuilder = mBuilders[0].get();
     SmartComponent* toolbarFile = builder.FindComponent("toolbarfile");
     SmartComponent* section = builder.FindComponent("Toolbar_Right_Section");
     if (section == nullptr)
@@ -382,7 +382,7 @@ bool ControllerSlotGuis::PlaceSpecificToolbar(std::uint32_t slot, UIBuilder& bui
 
 void ControllerSlotGuis::PlaceSpecificBottomToolbar(std::uint32_t slot, UIBuilder& builder)
 {
-    UIBuilder* mainBuilder = mHost.SlotGuiBuilder(0).get();
+    UIBuilder* mainBuilder = mBuilders[0].get();
     SmartComponent* bottomFile = builder.FindComponent("bottomtoolbarfile");
     SmartComponent* bottomBack = builder.FindComponent("Toolbar_bottom_BG");
     SmartComponent* holder =
@@ -410,7 +410,7 @@ void ControllerSlotGuis::PlaceSpecificBottomToolbar(std::uint32_t slot, UIBuilde
 
 void ControllerSlotGuis::PlaceSettingsPanel(std::uint32_t slot, UIBuilder& builder)
 {
-    UIBuilder* mainBuilder = mHost.SlotGuiBuilder(0).get();
+    UIBuilder* mainBuilder = mBuilders[0].get();
     SmartComponent* content = builder.FindComponent("Settings_Content");
     SmartComponent* fixed =
         content != nullptr ? content->FindChild("Settings_Content_Fixed", false, 0) : nullptr;
@@ -439,12 +439,12 @@ void ControllerSlotGuis::CloseSlotGui(std::uint32_t slot)
 {
     if (slot != 1 && slot != 2)
         return;
-    mHost.SlotGuiSlot(slot).mGuiInstrumentName.clear();
-    JucedViewComp* const view = mHost.SlotGuiViewComp();
+    mSlots[slot].mGuiInstrumentName.clear();
+    JucedViewComp* const view = mViewComp.get();
     if (view == nullptr)
         return;
-    UIBuilder* mainBuilder = mHost.SlotGuiBuilder(0).get();
-    if (UIBuilder* builder = mHost.SlotGuiBuilder(slot).get())
+    UIBuilder* mainBuilder = mBuilders[0].get();
+    if (UIBuilder* builder = mBuilders[slot].get())
     {
         // What the build moved goes home before the part's GUI is destroyed.
         const auto moveBack = [&](const char* fileName, const std::string& holderName, const char* pieceName)
@@ -483,7 +483,7 @@ void ControllerSlotGuis::CloseSlotGui(std::uint32_t slot)
                 view->Disconnect(key);
     }
 
-    bool removed = mHost.SlotGuiBuilder(slot) != nullptr;
+    bool removed = mBuilders[slot] != nullptr;
     if (SmartComponent* slotView = view->FindChild(SlotViewName(slot), true, 0))
     {
         removed = removed || slotView->GetAttachedComponentCount() > 0;
@@ -492,7 +492,7 @@ void ControllerSlotGuis::CloseSlotGui(std::uint32_t slot)
             view->isShowing())
             context->glContext->executeOnGLThread(
                 [slotView](juce::OpenGLContext&) { ReleaseSlotGuiTextures(*slotView); }, true);
-        std::unique_ptr<UIBuilder> builder = std::move(mHost.SlotGuiBuilder(slot));
+        std::unique_ptr<UIBuilder> builder = std::move(mBuilders[slot]);
         builder.reset();
         slotView->RemoveAllAttachedComponents();
     }
@@ -500,7 +500,7 @@ void ControllerSlotGuis::CloseSlotGui(std::uint32_t slot)
     if (removed)
         CSingleton<JuceVelkaroLib::VelkaroImageManager>::GetInstance()->ClearCache();
 
-    mHost.SlotGuiShown(slot, false);
+    mShown(slot, false);
 }
 
 } // namespace Velkaro::WrapperLib

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -28,46 +31,42 @@ struct ControllerSlot;
 // is built by a builder of its own into the main GUI's slot view, and its
 // specific toolbars and settings panel move into the main GUI's holders.
 // It keeps where the main GUI's toolbar background stands for each part;
-// the builders, the view and the slots stay with its host, the plug-in
+// the builders, the view and the slots it is given stay with the plug-in
 // object that owns it. Message thread.
 class ControllerSlotGuis
 {
 public:
-    // The few things of the plug-in object the part GUIs reach.
-    class IHost
-    {
-    public:
-        // Null before initialize and after terminate.
-        virtual PresetManager* SlotGuiPresets() const = 0;
-        // The main GUI's view component; null without a built GUI.
-        virtual JucedViewComp* SlotGuiViewComp() const = 0;
-        // The owner of a slot's builder (slot 0: the main GUI's).
-        virtual std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>&
-        SlotGuiBuilder(std::uint32_t slot) = 0;
-        // Makes a slot's builder (the product makes its own).
-        virtual void SlotGuiCreateBuilder(std::uint32_t slot, const std::string& instrumentName,
-                                          JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent) = 0;
-        virtual ControllerSlot& SlotGuiSlot(std::uint32_t slot) = 0;
-        virtual JuceVelkaroLib::ISamplesManager* SlotGuiSamplesManager(std::uint32_t slot) = 0;
-        // The slot's parameters tell the new GUI their values.
-        virtual void SlotGuiRefreshParameters(std::uint32_t slot) = 0;
-        // The slot's GUI-visible state and its "GuiVisible" parameter (left
-        // alone when hidden while the object terminates).
-        virtual void SlotGuiShown(std::uint32_t slot, bool shown) = 0;
-        // The object's own (overridable) build and close, which a posted
-        // build goes through.
-        virtual bool SlotGuiBuild(std::uint32_t slot, const std::string& instrumentName, bool check) = 0;
-        virtual void SlotGuiClose(std::uint32_t slot) = 0;
-
-    protected:
-        ~IHost() = default;
-    };
-
     // The extra constant a fixed other instrument's GUI needs at the bottom.
     static constexpr std::uint32_t kBottomPaddingInstrumentId = 13;
     static constexpr double kBottomPadding = 30.0;
 
-    explicit ControllerSlotGuis(IHost& host) : mHost(host) {}
+    using CreateBuilderFn = std::function<void(std::uint32_t slot, const std::string& instrumentName,
+                                               JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)>;
+    using BuildGuiFn = std::function<bool(std::uint32_t slot, const std::string& instrumentName, bool check)>;
+
+    // presets and viewComp are the owners of the preset manager and the
+    // main GUI's view component (empty before they are made); builders holds
+    // each slot's builder (slot 0: the main GUI's) and slots the part slots.
+    // createBuilder makes a slot's builder (the product makes its own);
+    // samplesManager answers a slot's samples manager; refreshParameters has
+    // the slot's parameters tell the new GUI their values; shown records the
+    // slot's GUI-visible state; buildGui and closeGui are the plug-in
+    // object's own (overridable) build and close, which a posted build goes
+    // through.
+    ControllerSlotGuis(const std::unique_ptr<PresetManager>& presets,
+                       const std::unique_ptr<JucedViewComp>& viewComp,
+                       std::span<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>> builders,
+                       std::span<ControllerSlot> slots, CreateBuilderFn createBuilder,
+                       std::function<JuceVelkaroLib::ISamplesManager*(std::uint32_t)> samplesManager,
+                       std::function<void(std::uint32_t)> refreshParameters,
+                       std::function<void(std::uint32_t, bool)> shown, BuildGuiFn buildGui,
+                       std::function<void(std::uint32_t)> closeGui)
+        : mPresets(presets), mViewComp(viewComp), mBuilders(builders), mSlots(slots),
+          mCreateBuilder(std::move(createBuilder)), mSamplesManager(std::move(samplesManager)),
+          mRefreshParameters(std::move(refreshParameters)), mShown(std::move(shown)),
+          mBuildGui(std::move(buildGui)), mCloseGui(std::move(closeGui))
+    {
+    }
 
     ControllerSlotGuis(const ControllerSlotGuis&) = delete;
     ControllerSlotGuis& operator=(const ControllerSlotGuis&) = delete;
@@ -100,7 +99,16 @@ private:
     void PlaceSpecificBottomToolbar(std::uint32_t slot, JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
     void PlaceSettingsPanel(std::uint32_t slot, JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
 
-    IHost& mHost;
+    const std::unique_ptr<PresetManager>& mPresets;
+    const std::unique_ptr<JucedViewComp>& mViewComp;
+    std::span<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>> mBuilders;
+    std::span<ControllerSlot> mSlots;
+    CreateBuilderFn mCreateBuilder;
+    std::function<JuceVelkaroLib::ISamplesManager*(std::uint32_t)> mSamplesManager;
+    std::function<void(std::uint32_t)> mRefreshParameters;
+    std::function<void(std::uint32_t, bool)> mShown;
+    BuildGuiFn mBuildGui;
+    std::function<void(std::uint32_t)> mCloseGui;
     // Where the main GUI's toolbar background stands for each shown part
     // slot, and that background (null until a part's specific toolbar was
     // placed; forgotten with the main GUI).

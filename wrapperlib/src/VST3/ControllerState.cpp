@@ -2,6 +2,8 @@
 // archive, read back into a scratch record and applied only when whole.
 #include "wrapperlib/src/VST3/ControllerState.h"
 
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Midi/OutputHWDisplay.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/InternalParam.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
@@ -112,7 +114,7 @@ void ControllerState::DumpStreamForDebug(IBStream* state, std::int32_t count)
 
 const ControllerState::NameIds& ControllerState::StateWriteOrder()
 {
-    const auto& tables = mHost.StateDescriptors().GetInstrumentParamDesc(0);
+    const auto& tables = mDescriptors.GetInstrumentParamDesc(0);
     const auto& visibles = tables.GetVstDescriptors();
     const auto& internals = tables.GetInternalDescriptors();
     const std::size_t count = visibles.size() + internals.size();
@@ -159,15 +161,15 @@ template <typename Map, typename Value> void WriteInOrder(Map& map, std::string_
 JuceVelkaroLib::PresetData ControllerState::MakeStatePresetData()
 {
     JuceVelkaroLib::PresetData data;
-    if (mHost.StateDescriptors().IsSlotMapped(0))
+    if (mDescriptors.IsSlotMapped(0))
     {
-        const auto& internals = mHost.StateMainSlot().mInternalParameters;
-        SamplesManager* samples = mHost.StateSamples();
+        const auto& internals = mMainSlot.mInternalParameters;
+        SamplesManager* samples = mSamples.get();
         for (const auto& [name, id] : StateWriteOrder())
         {
             if (!ParameterIds::IsInternal(id))
             {
-                if (VstParam* param = mHost.StateHostParam(id))
+                if (VstParam* param = HostParam(id))
                     WriteInOrder(data.mParameterValues, name, static_cast<float>(param->getNormalized()));
                 continue;
             }
@@ -195,7 +197,7 @@ JuceVelkaroLib::PresetData ControllerState::MakeStatePresetData()
         data.mId.mPackName = "STATE";
     }
     // The parts of a multi travel with the session.
-    if (PresetManager* presets = mHost.StatePresets(); presets != nullptr)
+    if (PresetManager* presets = mPresets.get(); presets != nullptr)
     {
         const JuceVelkaroLib::PresetData& current = presets->GetCurrentPresetRef();
         data.mSlots = current.mSlots;
@@ -216,11 +218,11 @@ tresult ControllerState::getState(IBStream* state)
         JuceVelkaroLib::PresetData data;
         // Parameter objects are read where they are written: the message
         // thread, or under its lock.
-        if (!mHost.StateOnMessageThread(
+        if (!mCalls.onMessageThread(
                 [&]
                 {
-                    mHost.StateApplyQueuedHostValues();
-                    mHost.StateApplyEngineReadouts();
+                    mCalls.applyQueuedHostValues();
+                    mCalls.applyEngineReadouts();
                     data = MakeStatePresetData();
                     text = JuceVelkaroLib::WritePresetDataToString(data);
                 }))
@@ -229,7 +231,7 @@ tresult ControllerState::getState(IBStream* state)
         state->write(text.data(), static_cast<int32>(text.size()), &written);
         if (written != static_cast<int32>(text.size()))
             GetLogger().Log("preset", CLog::Error, "error while writing in IBstream");
-        mHost.StateWritten(data);
+        mCalls.written(data);
         DumpStateForDebug(data, "debug_getStateController.bin");
         return kResultOk;
     }
@@ -315,7 +317,7 @@ tresult ControllerState::setState(IBStream* state)
         DumpStreamForDebug(state, mSetStateCount);
         // The AAX wrapper sends every state twice: only the second of each
         // pair is applied.
-        if (mHost.StateSentTwice() && (mSetStateCount % 2) == 1)
+        if (mCalls.sentTwice() && (mSetStateCount % 2) == 1)
         {
             GetLogger().Log("state", CLog::Notice,
                             "[PROTOOLS] Do not process this state (aax send states in double)");
@@ -329,11 +331,11 @@ tresult ControllerState::setState(IBStream* state)
             return kResultFalse;
         DumpStateForDebug(parsed, "debug_setStateController" + std::to_string(mSetStateCount) + ".bin");
         std::int32_t applied = 1;
-        if (!mHost.StateOnMessageThread(
+        if (!mCalls.onMessageThread(
                 [&]
                 {
-                    mHost.StateDropPendingProgram();
-                    mHost.StateApplyQueuedHostValues();
+                    mPendingProgram.store(-1.0f, std::memory_order_release);
+                    mCalls.applyQueuedHostValues();
                     std::swap(mStatePresetData, parsed);
                     if (mComponentStatePresetData.mId.mFromHostState)
                     {
@@ -342,7 +344,7 @@ tresult ControllerState::setState(IBStream* state)
                         mComponentStatePresetData = JuceVelkaroLib::PresetData();
                     }
                     mStateReceived = true;
-                    if (PresetManager* presets = mHost.StatePresets(); presets != nullptr)
+                    if (PresetManager* presets = mPresets.get(); presets != nullptr)
                         presets->IncrementUsageStatistic("Session", "SetState");
                     applied = ApplyReceivedState();
                 }))
@@ -364,12 +366,12 @@ std::int32_t ControllerState::ApplyReceivedState()
     // The macros are not recomputed value by value while the state's values
     // arrive, and are rebuilt from the restored parameters once they all
     // have: a restored macro line drives its target from the base it kept.
-    mHost.StateHoldMacros(true);
-    const std::int32_t applied = mHost.StateApply(mStatePresetData, true);
-    if (mHost.StateHostName() != kStandaloneHostName)
-        mHost.StateRestoreController();
-    mHost.StateHoldMacros(false);
-    mHost.StateRefreshMacros();
+    mMacros.SetUpdateHold(true);
+    const std::int32_t applied = mCalls.apply(mStatePresetData, true);
+    if (mHostName != kStandaloneHostName)
+        mCalls.restoreController();
+    mMacros.SetUpdateHold(false);
+    mMacros.UpdateMacrosFromParameters(0);
     return applied;
 }
 
@@ -378,18 +380,18 @@ tresult ControllerState::setComponentState(IBStream* state)
     // Processor and controller are one object with one state: setState
     // applies it. Only the audio-unit wrapper under one host sends a
     // component state of its own, merged into the next setState.
-    if (mHost.StateHostKind() != HostKind::FL || mHost.StateHostName() != kAudioUnitWrapperHostName)
+    if (mCalls.hostKind() != HostKind::FL || mHostName != kAudioUnitWrapperHostName)
         return kResultOk;
     JuceVelkaroLib::PresetData parsed;
     const std::int32_t result = readState(state, parsed);
     if (result == 0)
-        mHost.StateOnMessageThread([&] { mComponentStatePresetData = std::move(parsed); });
+        mCalls.onMessageThread([&] { mComponentStatePresetData = std::move(parsed); });
     return result;
 }
 
 const ControllerState::NameIds& ControllerState::StateNameIndex()
 {
-    const InstrumentParamDescProxy& proxy = mHost.StateDescriptors();
+    const InstrumentParamDescProxy& proxy = mDescriptors;
     const auto& tables = proxy.GetInstrumentParamDesc(0);
     const auto& visibles = tables.GetVstDescriptors();
     const auto& internals = tables.GetInternalDescriptors();
@@ -440,7 +442,7 @@ const ControllerState::NameIds& ControllerState::StateNameIndex()
 
 void ControllerState::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
 {
-    if (!mHost.StateDescriptors().IsSlotMapped(0))
+    if (!mDescriptors.IsSlotMapped(0))
         return;
     // Both sides are in byte order of their names: one merged walk.
     const auto& index = StateNameIndex();
@@ -474,18 +476,18 @@ void ControllerState::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
     constexpr std::size_t kAhead = 8;
     const std::size_t count = mStateFloatMatches.size();
     for (std::size_t i = 0; i < std::min(kAhead, count); ++i)
-        mHost.StatePrefetchValue(mStateFloatMatches[i].first);
+        mCalls.prefetchValue(mStateFloatMatches[i].first);
     for (std::size_t i = 0; i < count; ++i)
     {
         if (i + kAhead < count)
-            mHost.StatePrefetchValue(mStateFloatMatches[i + kAhead].first);
-        mHost.StateApplyValue(mStateFloatMatches[i].first, ParamValue(mStateFloatMatches[i].second));
+            mCalls.prefetchValue(mStateFloatMatches[i + kAhead].first);
+        mCalls.applyValue(mStateFloatMatches[i].first, ParamValue(mStateFloatMatches[i].second));
     }
     walk(preset.mStringValues,
          [&](std::uint32_t id, const std::string& name, const std::string& text)
          {
              if (name != kStateModifiedKey)
-                 mHost.StateApplyValue(id, ParamValue(text.data(), text.size()));
+                 mCalls.applyValue(id, ParamValue(text.data(), text.size()));
          });
 }
 
@@ -494,20 +496,20 @@ std::int32_t ControllerState::setStateFromPresetData(JuceVelkaroLib::PresetData&
 {
     GetLogger().Log("state", CLog::Info, "In : ", "BaseController", ":", __LINE__, " [ ",
                     "setStateFromPresetData", " ] ");
-    mHost.StateSetApplying(true);
+    mApplying.store(true, std::memory_order_release);
     std::int32_t result = 0;
     try
     {
         ApplyStateValues(preset);
         mCurrentPresetId = preset.mId;
-        PresetManager* presets = mHost.StatePresets();
+        PresetManager* presets = mPresets.get();
         if (presets != nullptr && &presets->GetCurrentPresetRef() != &preset)
         {
             JuceVelkaroLib::PresetData& current = presets->GetCurrentPresetRef();
             current.mSlots = preset.mSlots;
             current.mSlotPresetLists = preset.mSlotPresetLists;
         }
-        mHost.StateShowText("Preset:\n" + preset.mId.mName);
+        mDisplay.SendDisplayText("Preset:\n" + preset.mId.mName);
         mPresetModified = false;
         if (applyModifiedFlag)
         {
@@ -530,11 +532,11 @@ std::int32_t ControllerState::setStateFromPresetData(JuceVelkaroLib::PresetData&
     // values, in the same queue: the engine resets fully in the block that
     // takes them, so a restored state renders from the same start in every
     // instance.
-    mHost.StatePulsePresetLoading();
-    mHost.StateSetApplying(false);
+    mCalls.pulsePresetLoading();
+    mApplying.store(false, std::memory_order_release);
     if (result == 0)
-        mHost.StateRestored(preset);
-    mHost.StateRestartHost();
+        mCalls.restored(preset);
+    mCalls.restartHost();
     GetLogger().Log("state", CLog::Info, "Out : ", "BaseController", ":", __LINE__, " [ ",
                     "setStateFromPresetData", " ] ");
     return result;

@@ -7,9 +7,11 @@
 
 #include "pluginterfaces/base/funknown.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -25,6 +27,8 @@ namespace Velkaro::WrapperLib
 {
 
 class InstrumentParamDescProxy;
+class OutputHWDisplay;
+class ParamMappingMgr;
 class PresetManager;
 class SamplesManager;
 class VstParam;
@@ -34,8 +38,9 @@ struct ControllerSlot;
 // archive, a host's state read back into a scratch record and applied only
 // when whole, and preset data applied to slot 0 by name. It keeps the last
 // state received, the identity of the preset in force and its modified
-// mark; the parameters it reaches through its host, the plug-in object that
-// owns it. Host threads, with parameter work on the message thread.
+// mark; it works on slot 0's parameters and the preset manager it is given,
+// and asks the plug-in object that owns it for the calls only that object
+// can make. Host threads, with parameter work on the message thread.
 class ControllerState
 {
 public:
@@ -45,64 +50,58 @@ public:
     // hundred kilobytes, and a host handing gigabytes is broken.
     static constexpr std::size_t kMaxStateBytes = 64u * 1024u * 1024u;
 
-    // The few things of the plug-in object the state reaches.
-    class IHost
+    // The calls only the plug-in object can make.
+    struct Calls
     {
-    public:
         // Runs fn where parameter work may run; false when it failed (logged).
-        virtual bool StateOnMessageThread(const std::function<void()>& fn) = 0;
+        std::function<bool(const std::function<void()>&)> onMessageThread;
         // Host values still waiting for the message thread are applied first.
-        virtual void StateApplyQueuedHostValues() = 0;
-        // A state being set replaces whatever a program change not yet
-        // applied would load: that change is dropped.
-        virtual void StateDropPendingProgram() = 0;
+        std::function<void()> applyQueuedHostValues;
         // The values the engine sets itself, as it last read them back: a
         // state holds what its instance shows.
-        virtual void StateApplyEngineReadouts() = 0;
-        virtual const InstrumentParamDescProxy& StateDescriptors() const = 0;
-        virtual const ControllerSlot& StateMainSlot() const = 0;
-        // Slot 0's host parameter of an id, null without one.
-        virtual VstParam* StateHostParam(std::uint32_t id) = 0;
-        // Slot 0's samples manager, null without one.
-        virtual SamplesManager* StateSamples() = 0;
-        // Null before initialize and after terminate.
-        virtual PresetManager* StatePresets() const = 0;
-        // The mark the audio thread reads while a state is applied.
-        virtual void StateSetApplying(bool applying) = 0;
+        std::function<void()> applyEngineReadouts;
         // Gives a slot-0 parameter saved in states or presets a value of a
         // state: validated, stored, told to its listeners and to the engine.
-        virtual void StateApplyValue(std::uint32_t id, ParamValue value) = 0;
-        // A hint that StateApplyValue will soon be called for id: what it
-        // reads may be fetched ahead. Changes nothing.
-        virtual void StatePrefetchValue(std::uint32_t id) const noexcept = 0;
+        std::function<void(std::uint32_t id, ParamValue value)> applyValue;
+        // A hint that applyValue will soon be called for id: what it reads
+        // may be fetched ahead. Changes nothing.
+        std::function<void(std::uint32_t id)> prefetchValue;
         // Raises and lowers the engine's preset-loading marker behind the
         // values (nothing without the marker).
-        virtual void StatePulsePresetLoading() = 0;
+        std::function<void()> pulsePresetLoading;
         // The preset history starts anew from a restored state.
-        virtual void StateRestored(const JuceVelkaroLib::PresetData& preset) = 0;
+        std::function<void(const JuceVelkaroLib::PresetData& preset)> restored;
         // The host re-reads every value (nothing before initialize or
         // without a host).
-        virtual void StateRestartHost() = 0;
-        virtual void StateShowText(const std::string& text) = 0;
+        std::function<void()> restartHost;
         // The object's own (overridable) calls: the product's look at a
         // written state, whether the host sends each state twice, applying
-        // preset data, and the hardware controller a state names.
-        virtual void StateWritten(JuceVelkaroLib::PresetData& data) = 0;
-        virtual bool StateSentTwice() const = 0;
-        virtual std::int32_t StateApply(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag) = 0;
-        virtual void StateRestoreController() = 0;
-        // The macro mapping's hold on recomputing while a state is applied,
-        // and its rebuild from slot 0's parameters afterwards.
-        virtual void StateHoldMacros(bool hold) = 0;
-        virtual void StateRefreshMacros() = 0;
-        virtual const std::string& StateHostName() const = 0;
-        virtual HostKind StateHostKind() const = 0;
-
-    protected:
-        ~IHost() = default;
+        // a host's state, and the hardware controller a state names.
+        std::function<void(JuceVelkaroLib::PresetData& data)> written;
+        std::function<bool()> sentTwice;
+        std::function<std::int32_t(JuceVelkaroLib::PresetData& preset, bool applyModifiedFlag)> apply;
+        std::function<void()> restoreController;
+        std::function<HostKind()> hostKind;
     };
 
-    explicit ControllerState(IHost& host) : mHost(host) {}
+    // descriptors, mainSlot and hostParams are slot 0's (hostParams by id,
+    // null where an id has none); samples and presets own slot 0's samples
+    // manager and the preset manager (empty without one); macros is held
+    // while a state is applied and rebuilt afterwards; display shows the
+    // restored preset's name; applying is the mark the audio thread reads
+    // while a state is applied; pendingProgram holds a program change not
+    // yet applied, which a state being set drops (-1); hostName is the
+    // host application's name.
+    ControllerState(const InstrumentParamDescProxy& descriptors, const ControllerSlot& mainSlot,
+                    const std::vector<VstParam*>& hostParams, const std::unique_ptr<SamplesManager>& samples,
+                    const std::unique_ptr<PresetManager>& presets, ParamMappingMgr& macros,
+                    OutputHWDisplay& display, std::atomic<bool>& applying, std::atomic<float>& pendingProgram,
+                    const std::string& hostName, Calls calls)
+        : mDescriptors(descriptors), mMainSlot(mainSlot), mHostParams(hostParams), mSamples(samples),
+          mPresets(presets), mMacros(macros), mDisplay(display), mApplying(applying),
+          mPendingProgram(pendingProgram), mHostName(hostName), mCalls(std::move(calls))
+    {
+    }
 
     ControllerState(const ControllerState&) = delete;
     ControllerState& operator=(const ControllerState&) = delete;
@@ -160,7 +159,22 @@ private:
     JuceVelkaroLib::PresetData TakeSpareState();
     void KeepSpareState(JuceVelkaroLib::PresetData&& replaced);
 
-    IHost& mHost;
+    VstParam* HostParam(std::uint32_t id) const noexcept
+    {
+        return id < mHostParams.size() ? mHostParams[id] : nullptr;
+    }
+
+    const InstrumentParamDescProxy& mDescriptors;
+    const ControllerSlot& mMainSlot;
+    const std::vector<VstParam*>& mHostParams;
+    const std::unique_ptr<SamplesManager>& mSamples;
+    const std::unique_ptr<PresetManager>& mPresets;
+    ParamMappingMgr& mMacros;
+    OutputHWDisplay& mDisplay;
+    std::atomic<bool>& mApplying;
+    std::atomic<float>& mPendingProgram;
+    const std::string& mHostName;
+    Calls mCalls;
     std::mutex mSpareStateLock;
     JuceVelkaroLib::PresetData mSpareState;
     // A state's float values matched to their parameters, in the state's

@@ -16,6 +16,18 @@ inline constexpr std::size_t kReservedCount = 47;
 inline constexpr std::size_t kReservedVstCount = 21;
 inline constexpr std::size_t kReservedInternalCount = 16;
 
+// One slot's ids of each table's entries (-1: none).
+using ReservedIds = std::array<std::int32_t, kReservedCount>;
+using ReservedVstIds = std::array<std::int32_t, kReservedVstCount>;
+using ReservedInternalIds = std::array<std::int32_t, kReservedInternalCount>;
+// One slot's three rows, as a collaborator of the plug-in object reads them.
+struct ReservedRows
+{
+    const ReservedIds& mIds;
+    const ReservedVstIds& mVstIds;
+    const ReservedInternalIds& mInternalIds;
+};
+
 // Internal parameters, mReservedParamIds.
 extern const std::array<const char*, kReservedCount> kReserved;
 // Host-visible parameters, mReservedVstParamIds.

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace Velkaro::WrapperLib
+{
+
+class VstParam;
+
+// Host values set from a thread that does not hold the message thread: each
+// is published at once (getParamNormalized and the engine read it) and waits
+// here, the latest per parameter, for the message thread, so the host's call
+// never waits for the message lock. Any thread queues; the message thread
+// drains and drops.
+class HostValueQueue
+{
+public:
+    // Room for ids 0 .. count - 1, nothing queued; the ids queued before are
+    // forgotten.
+    void Resize(std::size_t count);
+    // Publishes value on param and keeps it as id's latest; id is queued
+    // once however often it comes before the next drain. id must be below
+    // the size given to Resize.
+    void Queue(VstParam& param, std::uint32_t id, double value);
+    bool HasPending() const { return mPending.load(std::memory_order_acquire); }
+    // Message thread: hands apply(id, value) every queued id's latest value,
+    // in the order the ids were first queued, until none is left (what is
+    // queued meanwhile included). A drain reached from inside apply returns
+    // at once: the outer one applies what arrives.
+    template <typename Apply> void Drain(Apply&& apply)
+    {
+        if (mDraining)
+            return;
+        mDraining = true;
+        while (mPending.load(std::memory_order_acquire))
+        {
+            {
+                const std::lock_guard<std::mutex> guard(mLock);
+                std::swap(mIds, mDrain);
+                mPending.store(false, std::memory_order_release);
+            }
+            for (const std::uint32_t id : mDrain)
+            {
+                Entry& entry = mEntries[id];
+                entry.mQueued.store(false, std::memory_order_release);
+                apply(id, entry.mValue.load(std::memory_order_acquire));
+            }
+            mDrain.clear();
+        }
+        mDraining = false;
+    }
+    // Forgets the queued values unapplied.
+    void Drop();
+
+private:
+    struct Entry
+    {
+        std::atomic<double> mValue{0.0};
+        std::atomic<bool> mQueued{false};
+    };
+
+    std::unique_ptr<Entry[]> mEntries;
+    std::mutex mLock;
+    // Ids waiting, at most once each; both lists hold room for every id.
+    std::vector<std::uint32_t> mIds;
+    std::vector<std::uint32_t> mDrain;
+    std::atomic<bool> mPending{false};
+    // Message thread only.
+    bool mDraining{false};
+};
+
+} // namespace Velkaro::WrapperLib
