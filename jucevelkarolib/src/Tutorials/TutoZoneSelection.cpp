@@ -54,8 +54,8 @@ std::unique_ptr<SmartComponent> TutoZoneSelection::Create(const Node* node, cons
                                      [self](int) { self->repaint(); });
     if (node == nullptr)
         return overlay;
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const Node* style = element.GetStyle();
     overlay->mViewport = ConnectTutorialViewport(node, style, name, shared, *overlay, kViewportScrolledSlot,
                                                  kZoneSelectionSource);
     return overlay;
