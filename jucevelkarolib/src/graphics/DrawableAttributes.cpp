@@ -11,10 +11,13 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
+#include "jucevelkarolib/src/graphics/DrawableAttributeNames.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
+
+namespace DrawableNames = DrawableAttributeNames;
 
 namespace
 {
@@ -96,11 +99,11 @@ void ReadGradientDirection(VDrawable::Gradient& gradient, const std::string& tex
 void ReadFont(const UIBuilderUtils::ElementReader& element, VDrawable& drawable,
               const DeclarativeUI::SShared& context, const std::string& elementName)
 {
-    const Attribute* fontAttribute = element.Find("font");
-    const Attribute* sizeAttribute = element.Find("fontsize");
-    const Attribute* boldAttribute = element.Find("bold");
-    const Attribute* italicAttribute = element.Find("italic");
-    const Attribute* underlineAttribute = element.Find("underline");
+    const Attribute* fontAttribute = element.Find(DrawableNames::kFont);
+    const Attribute* sizeAttribute = element.Find(DrawableNames::kFontsize);
+    const Attribute* boldAttribute = element.Find(DrawableNames::kBold);
+    const Attribute* italicAttribute = element.Find(DrawableNames::kItalic);
+    const Attribute* underlineAttribute = element.Find(DrawableNames::kUnderline);
     if (fontAttribute == nullptr && sizeAttribute == nullptr && boldAttribute == nullptr &&
         italicAttribute == nullptr && underlineAttribute == nullptr)
         return;
@@ -111,7 +114,7 @@ void ReadFont(const UIBuilderUtils::ElementReader& element, VDrawable& drawable,
             UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*fontAttribute), context.mTextConstants));
     if (sizeAttribute != nullptr)
     {
-        const auto points = element.OptionalDouble("fontsize");
+        const auto points = element.OptionalDouble(DrawableNames::kFontsize);
         // The toolkit keeps the height within 0.1 .. 10000 itself.
         font = font.withPointHeight(static_cast<float>(points.second));
     }
@@ -136,7 +139,7 @@ void ReadFont(const UIBuilderUtils::ElementReader& element, VDrawable& drawable,
         font.setItalic(xml_tools::GetBool(italicAttribute, elementName));
     if (underlineAttribute != nullptr)
         font.setUnderline(xml_tools::GetBool(underlineAttribute, elementName));
-    if (const Attribute* resize = element.Find("resize-font"))
+    if (const Attribute* resize = element.Find(DrawableNames::kResizeFont))
         drawable.SetResizeFont(xml_tools::GetBool(resize, elementName));
     drawable.SetFont(font);
 }
@@ -145,33 +148,33 @@ void ReadTextLayout(const UIBuilderUtils::ElementReader& element, VDrawable& dra
                     const DeclarativeUI::SShared& context, const std::string& elementName)
 {
     const int noDefault = 0;
-    if (element.Has("text-x"))
-        drawable.SetTextX(element.Int("text-x", noDefault));
-    if (element.Has("text-y"))
-        drawable.SetTextY(element.Int("text-y", noDefault));
-    if (element.Has("text-w"))
-        drawable.SetTextWidth(element.Int("text-w", noDefault));
-    if (element.Has("text-h"))
-        drawable.SetTextHeight(element.Int("text-h", noDefault));
+    if (element.Has(DrawableNames::kTextX))
+        drawable.SetTextX(element.Int(DrawableNames::kTextX, noDefault));
+    if (element.Has(DrawableNames::kTextY))
+        drawable.SetTextY(element.Int(DrawableNames::kTextY, noDefault));
+    if (element.Has(DrawableNames::kTextW))
+        drawable.SetTextWidth(element.Int(DrawableNames::kTextW, noDefault));
+    if (element.Has(DrawableNames::kTextH))
+        drawable.SetTextHeight(element.Int(DrawableNames::kTextH, noDefault));
 
     ReadFont(element, drawable, context, elementName);
 
-    if (const Attribute* colour = element.Find("text-color"))
+    if (const Attribute* colour = element.Find(DrawableNames::kTextColor))
         drawable.SetTextColour(VColour::GetColourFromAttribute(colour, context));
-    if (const Attribute* colourStyle = element.Find("text-color-style"))
+    if (const Attribute* colourStyle = element.Find(DrawableNames::kTextColorStyle))
     {
         drawable.SetTextColourStyle(xml_tools::ValueOf(*colourStyle));
         // The drawable's own skin step: a component's override would also
         // switch the image manager's skin.
         drawable.VDrawable::SetSkin(context.mSkin);
     }
-    if (const Attribute* display = element.Find("text-display"))
+    if (const Attribute* display = element.Find(DrawableNames::kTextDisplay))
         drawable.SetTextDisplay(xml_tools::GetBool(display, elementName));
 
-    if (const Attribute* rotate = element.Find("text-rotate"))
+    if (const Attribute* rotate = element.Find(DrawableNames::kTextRotate))
     {
         VDrawable::ERotationStyle rotationStyle = VDrawable::kRotateAroundCentre;
-        if (const Attribute* rotateStyle = element.Find("text-rotate-style"))
+        if (const Attribute* rotateStyle = element.Find(DrawableNames::kTextRotateStyle))
         {
             if (xml_tools::ValueOf(*rotateStyle) != "left")
                 ThrowCException("Component: " + drawable.GetTitle() + ", " + "text-rotate-style" +
@@ -184,8 +187,8 @@ void ReadTextLayout(const UIBuilderUtils::ElementReader& element, VDrawable& dra
                                  rotationStyle);
     }
 
-    const Attribute* multiline = element.Find("text-multiline");
-    const Attribute* fitted = element.Find("text-fitted");
+    const Attribute* multiline = element.Find(DrawableNames::kTextMultiline);
+    const Attribute* fitted = element.Find(DrawableNames::kTextFitted);
     if (multiline != nullptr && fitted != nullptr && xml_tools::GetBool(multiline, elementName) &&
         xml_tools::GetBool(fitted, elementName))
         ThrowCException("Component: " + drawable.GetTitle() + ", " + "text-multiline" + " and " +
@@ -198,15 +201,15 @@ void ReadTextLayout(const UIBuilderUtils::ElementReader& element, VDrawable& dra
     else if (fitted != nullptr)
     {
         int maxLines = -1; // keeps the current maximum
-        if (element.Has("fitted-max-lines"))
-            maxLines = element.Int("fitted-max-lines", -1);
+        if (element.Has(DrawableNames::kFittedMaxLines))
+            maxLines = element.Int(DrawableNames::kFittedMaxLines, -1);
         drawable.SetTextFitted(xml_tools::GetBool(fitted, elementName), maxLines < 0 ? -1 : maxLines);
-        if (element.Has("fitted-horizontal-squeeze"))
+        if (element.Has(DrawableNames::kFittedHorizontalSqueeze))
             drawable.SetFittedHorizontalSqueeze(
-                static_cast<float>(element.OptionalDouble("fitted-horizontal-squeeze").second));
+                static_cast<float>(element.OptionalDouble(DrawableNames::kFittedHorizontalSqueeze).second));
     }
 
-    if (const Attribute* glow = element.Find("text-glow"))
+    if (const Attribute* glow = element.Find(DrawableNames::kTextGlow))
         drawable.SetTextGlow(xml_tools::GetBool(glow, elementName));
 }
 
@@ -214,9 +217,9 @@ void ReadBorder(const UIBuilderUtils::ElementReader& element, VDrawable& drawabl
                 const DeclarativeUI::SShared& context, const std::string& elementName)
 {
     const auto& numbers = context.mNumericConstants;
-    if (const Attribute* border = element.Find("border"))
+    if (const Attribute* border = element.Find(DrawableNames::kBorder))
         drawable.SetBorder(xml_tools::GetBool(border, elementName));
-    if (const Attribute* colour = element.Find("border-color"))
+    if (const Attribute* colour = element.Find(DrawableNames::kBorderColor))
     {
         drawable.SetBorder(true);
         drawable.SetBorderColour(VColour::GetColourFromAttribute(colour, context));
@@ -237,9 +240,9 @@ void ReadBorder(const UIBuilderUtils::ElementReader& element, VDrawable& drawabl
         drawable.SetBorderThickness(pixels);
     }
 
-    if (element.Has("border-thickness"))
+    if (element.Has(DrawableNames::kBorderThickness))
     {
-        const double thickness = element.OptionalDouble("border-thickness").second;
+        const double thickness = element.OptionalDouble(DrawableNames::kBorderThickness).second;
         drawable.SetBorder(true);
         drawable.SetBorderThickness(static_cast<float>(thickness));
     }
@@ -248,17 +251,19 @@ void ReadBorder(const UIBuilderUtils::ElementReader& element, VDrawable& drawabl
         drawable.SetBorderThickness(1.0f);
     }
 
-    if (element.Has("border-dash-length"))
-        drawable.SetBorderDashLength(static_cast<float>(element.OptionalDouble("border-dash-length").second));
-    if (element.Has("border-offset"))
-        drawable.SetBorderOffset(static_cast<float>(element.OptionalDouble("border-offset").second));
+    if (element.Has(DrawableNames::kBorderDashLength))
+        drawable.SetBorderDashLength(
+            static_cast<float>(element.OptionalDouble(DrawableNames::kBorderDashLength).second));
+    if (element.Has(DrawableNames::kBorderOffset))
+        drawable.SetBorderOffset(
+            static_cast<float>(element.OptionalDouble(DrawableNames::kBorderOffset).second));
     const Attribute* borderGradient = element.Find("border-gradient");
     drawable.SetBorderUsesGradient(borderGradient != nullptr &&
                                    xml_tools::GetBoolWithConstants(borderGradient, elementName, numbers));
-    if (element.Has("inner-shadow-radius"))
+    if (element.Has(DrawableNames::kInnerShadowRadius))
         drawable.SetInnerShadowRadius(
-            static_cast<float>(element.OptionalDouble("inner-shadow-radius").second));
-    if (const Attribute* shadow = element.Find("inner-shadow"))
+            static_cast<float>(element.OptionalDouble(DrawableNames::kInnerShadowRadius).second));
+    if (const Attribute* shadow = element.Find(DrawableNames::kInnerShadow))
     {
         const std::string word = xml_tools::ValueOf(*shadow);
         drawable.SetInnerShadowType(word == "backlight"          ? VDrawable::kShadowBackground
@@ -266,19 +271,20 @@ void ReadBorder(const UIBuilderUtils::ElementReader& element, VDrawable& drawabl
                                                                  : VDrawable::kShadowDark);
     }
 
-    const Attribute* corners = element.Find("rounded-corners");
+    const Attribute* corners = element.Find(DrawableNames::kRoundedCorners);
     if (corners != nullptr)
         drawable.SetRoundedCorners(static_cast<std::uint32_t>(GetSidesFromAttribute(
             UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*corners), context.mTextConstants),
             elementName)));
-    if (element.Has("rounded-corners-size"))
+    if (element.Has(DrawableNames::kRoundedCornersSize))
     {
         if (corners == nullptr)
             drawable.SetRoundedCorners(VDrawable::kAllSides);
-        drawable.SetCornerSize(static_cast<float>(element.OptionalDouble("rounded-corners-size").second));
+        drawable.SetCornerSize(
+            static_cast<float>(element.OptionalDouble(DrawableNames::kRoundedCornersSize).second));
     }
 
-    const Attribute* bottom = element.Find("border-bottom");
+    const Attribute* bottom = element.Find(DrawableNames::kBorderBottom);
     drawable.SetBorderBottom(bottom == nullptr || xml_tools::GetBool(bottom, elementName));
 }
 
@@ -344,17 +350,17 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
         drawable.SetRelBounds(element.Int("x", 0), element.Int("y", 0), element.Int("w", W),
                               element.Int("h", H));
 
-    if (const Attribute* colour = element.Find("bg-color"))
+    if (const Attribute* colour = element.Find(DrawableNames::kBgColor))
         drawable.SetBackgroundColour(VColour::GetColourFromAttribute(colour, context));
 
     GetGradientAttribute(drawable.GetBackgroundGradient(), node, style, context, drawable.GetTitle(), "");
     GetGradientAttribute(drawable.GetBorderGradient(), node, style, context, drawable.GetTitle(), "border-");
 
-    const Attribute* gradientDown = element.Find("grad-down");
-    const Attribute* outlineColour = element.Find("grad-outline-color");
-    const Attribute* verticalOutline = element.Find("grad-vertical-outline");
+    const Attribute* gradientDown = element.Find(DrawableNames::kGradDown);
+    const Attribute* outlineColour = element.Find(DrawableNames::kGradOutlineColor);
+    const Attribute* verticalOutline = element.Find(DrawableNames::kGradVerticalOutline);
     if (outlineColour != nullptr && context.mRecordUsedComponents)
-        context.mUsedComponents.insert("grad-outline-color");
+        context.mUsedComponents.insert(DrawableNames::kGradOutlineColor);
     drawable.SetGradientDown(gradientDown != nullptr && xml_tools::GetBool(gradientDown, elementName));
     drawable.SetGradientOutlineColour(outlineColour != nullptr
                                           ? VColour::GetColourFromAttribute(outlineColour, context)
@@ -362,16 +368,16 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
     drawable.SetGradientVerticalOutline(verticalOutline != nullptr &&
                                         xml_tools::GetBool(verticalOutline, elementName));
 
-    if (const Attribute* text = element.Find("text"))
+    if (const Attribute* text = element.Find(DrawableNames::kText))
     {
         drawable.SetText(UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*text), context.mTextConstants));
         drawable.SetJustification(juce::Justification(kCentredJustification));
     }
     // A presence flag: whatever its value, the attribute switches upper case
     // on, as the GUI files have always used it.
-    if (element.Has("uppercase"))
+    if (element.Has(DrawableNames::kUppercase))
         drawable.SetUpperCase(true);
-    if (const Attribute* justify = element.Find("text-justify"))
+    if (const Attribute* justify = element.Find(DrawableNames::kTextJustify))
         drawable.SetJustification(juce::Justification(
             GetJustificationFromAttribute(xml_tools::ValueOf(*justify), drawable.GetTitle())));
     else
