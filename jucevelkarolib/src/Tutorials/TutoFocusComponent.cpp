@@ -91,11 +91,10 @@ std::unique_ptr<SmartComponent> TutoFocusComponent::Create(const Node* node, con
         return frame;
 
     const UIBuilderUtils::ElementReader element(node, shared);
-    const Node* style = element.GetStyle();
     if (!element.String("focus-color").empty())
         frame->mFocusColour = VColour::GetColourFromAttribute(element.Find("focus-color"), shared);
     frame->mViewport =
-        ConnectTutorialViewport(node, style, name, shared, *frame, kViewportScrolledSlot, kTutoFocusSource);
+        ConnectTutorialViewport(element, name, shared, *frame, kViewportScrolledSlot, kTutoFocusSource);
     return frame;
 }
 

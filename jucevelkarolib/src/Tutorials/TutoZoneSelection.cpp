@@ -55,9 +55,8 @@ std::unique_ptr<SmartComponent> TutoZoneSelection::Create(const Node* node, cons
     if (node == nullptr)
         return overlay;
     const UIBuilderUtils::ElementReader element(node, shared);
-    const Node* style = element.GetStyle();
-    overlay->mViewport = ConnectTutorialViewport(node, style, name, shared, *overlay, kViewportScrolledSlot,
-                                                 kZoneSelectionSource);
+    overlay->mViewport =
+        ConnectTutorialViewport(element, name, shared, *overlay, kViewportScrolledSlot, kZoneSelectionSource);
     return overlay;
 }
 
