@@ -7,7 +7,7 @@
 #include "basictools/Logger.h"
 
 CTiming::CTiming(std::string name, int level, bool milliseconds)
-    : mName(std::move(name)), mLevel(level), mStart(NowMicroseconds()), mMilliseconds(milliseconds)
+    : mName(std::move(name)), mLevel(level), mStart(MonotonicMicroseconds()), mMilliseconds(milliseconds)
 {
 }
 
@@ -28,7 +28,7 @@ CTiming::~CTiming()
 
 int64_t CTiming::Stop()
 {
-    mEnd = NowMicroseconds();
+    mEnd = MonotonicMicroseconds();
     const int64_t micros = mEnd - mStart;
     return mMilliseconds ? micros / 1000 : micros;
 }
@@ -38,7 +38,7 @@ std::string CTiming::GetUnit() const
     return mMilliseconds ? "ms" : "micros";
 }
 
-int64_t CTiming::NowMicroseconds() noexcept
+int64_t MonotonicMicroseconds() noexcept
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+// Microseconds of a monotonic clock (steady across wall-clock changes), for
+// measuring how long something took; the origin has no meaning of its own.
+int64_t MonotonicMicroseconds() noexcept;
+
 // Scope timer: measures from construction to destruction and then logs
 // name + " : " + duration + " " + unit on category "timing" at its level
 // (1 info, 2 notice, 3 warning; any other level writes nothing). Belongs to
@@ -23,8 +27,6 @@ public:
     virtual std::string GetUnit() const;
 
 private:
-    static int64_t NowMicroseconds() noexcept;
-
     std::string mName;
     int mLevel;
     int64_t mStart; // microseconds of a monotonic clock, so a clock change cannot give negative times

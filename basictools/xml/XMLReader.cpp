@@ -74,7 +74,7 @@ void XMLReader::ReadFile(const std::string& path)
                  node = node->next_sibling())
             {
                 if (node->type() == rapidxml::node_element &&
-                    std::string_view(node->name(), node->name_size()) == xml_tools::kRootNodeName)
+                    xml_tools::NameOf(*node) == xml_tools::kRootNodeName)
                 {
                     mRoot = node;
                     mOk = true;

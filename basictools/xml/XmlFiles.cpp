@@ -174,8 +174,7 @@ Node* LoadRootNode(const std::string& path, const std::unique_ptr<Document>& doc
     if (!LoadFile(path, document, text, fullParse))
         return nullptr;
     for (Node* node = document->first_node(); node != nullptr; node = node->next_sibling())
-        if (node->type() == rapidxml::node_element &&
-            std::string_view(node->name(), node->name_size()) == kRootNodeName)
+        if (node->type() == rapidxml::node_element && xml_tools::NameOf(*node) == kRootNodeName)
             return node;
     return nullptr;
 }

@@ -185,7 +185,7 @@ Node* CopyNode(Document* document, const std::string& name, Node* destinationPar
     // element would become a nameless element, which no XML file can hold.
     for (const Node* child = source->first_node(); child != nullptr; child = child->next_sibling())
         if (child->type() == rapidxml::node_element)
-            CopyNode(document, std::string(child->name(), child->name_size()), copy, child, variables);
+            CopyNode(document, NameOf(*child), copy, child, variables);
     return copy;
 }
 

@@ -227,7 +227,7 @@ ComponentPositionSaver::Node* ComponentPositionSaver::FindComponentNode(const Sm
         if (child->type() != rapidxml::node_element)
             continue;
         if (const Attribute* title = FindAttribute(*child, "title");
-            title != nullptr && std::string_view(title->value(), title->value_size()) == name)
+            title != nullptr && xml_tools::ValueOf(*title) == name)
             return child;
         if (Node* inside = FindComponentNode(component, *child))
             return inside;
@@ -248,7 +248,7 @@ void ComponentPositionSaver::GetXMLFileComponentPaths(const Node& node, std::vec
         }
         const Attribute* fileName = FindAttribute(*child, "filename");
         UIBuilderUtils::CheckRequiredAttribute(fileName, UIBuilder::kSource, __LINE__, "filename", "");
-        const std::string name(fileName->value(), fileName->value_size());
+        const std::string name = xml_tools::ValueOf(*fileName);
         std::string found;
         if (CSingleton<Resources>::GetInstance()->FindFile(name, found, true))
             paths.push_back(found);

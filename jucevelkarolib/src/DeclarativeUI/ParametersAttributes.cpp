@@ -49,12 +49,6 @@ std::optional<std::int32_t> LeadingInt(const std::string& text)
     return static_cast<std::int32_t>(value);
 }
 
-const Node* StyleOf(const Node& node, const SShared& context)
-{
-    return UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"), context.mStyles,
-                                              context.mTextConstants);
-}
-
 std::int32_t Resolve(SShared& context, const std::string& name, const std::string& text, bool& internal)
 {
     return context.mGetParamId ? context.mGetParamId(name, text, internal) : -1;
@@ -126,12 +120,12 @@ ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& n
     else if (!ids.empty())
         result.currentParamId = static_cast<std::int32_t>(ids.front());
 
-    const Node* style = StyleOf(node, context);
-    if (const Attribute* tooltip = UIBuilderUtils::FindAttribute("param-tooltip", &node, style))
+    const UIBuilderUtils::ElementReader element(&node, context);
+    if (const Attribute* tooltip = element.Find("param-tooltip"))
         result.paramTooltip =
             LeadingInt(UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*tooltip), context.mTextConstants))
                 .value_or(0) > 0;
-    if (const Attribute* popup = UIBuilderUtils::FindAttribute("param-tooltip-popup", &node, style))
+    if (const Attribute* popup = element.Find("param-tooltip-popup"))
         result.tooltipPopup =
             xml_tools::GetBoolWithVariables(popup, name, context.mNumericConstants, context.mTextConstants)
                 ? 1
@@ -181,7 +175,7 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
                             {kViewControlledSource, kDefaultParameterLine});
     }
 
-    const Node* style = StyleOf(node, context);
+    const UIBuilderUtils::ElementReader element(&node, context);
     if (const Attribute* macro = node.first_attribute("macro-param-id"))
     {
         bool internal = false;
@@ -194,7 +188,7 @@ void ParametersAttributes::InitViewControlled(const Node& node, const std::strin
                                                                 controlled.GetOwner(), &controlled)
                 : nullptr;
     }
-    if (const Attribute* tooltipName = UIBuilderUtils::FindAttribute("param-tooltip-name", &node, style))
+    if (const Attribute* tooltipName = element.Find("param-tooltip-name"))
         extras.paramTooltipName =
             UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*tooltipName), context.mTextConstants);
 }

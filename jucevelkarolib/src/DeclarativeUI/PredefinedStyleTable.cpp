@@ -43,8 +43,7 @@ bool PredefinedStyleTable::InsertDerived(const std::string& name, const Node& ba
         const std::string attributeName = xml_tools::NameOf(*attribute);
         if (auto* previous = copy->first_attribute(attributeName.c_str(), attributeName.size()))
             copy->remove_attribute(previous);
-        xml_tools::AppendAttribute(mDocument.get(), copy, attributeName,
-                                   std::string(attribute->value(), attribute->value_size()));
+        xml_tools::AppendAttribute(mDocument.get(), copy, attributeName, xml_tools::ValueOf(*attribute));
     }
     if (auto* title = copy->first_attribute("title"))
         copy->remove_attribute(title);

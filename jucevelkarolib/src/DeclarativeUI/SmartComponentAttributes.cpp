@@ -32,19 +32,17 @@ namespace L = LayoutConstants;
 
 constexpr const char* kScale = "scale";
 
-// Reads the attributes of one element: its own first, then its style's.
-class ElementReader
+// The element reader with the conversions a component's own attributes
+// have always had: its own first, then its style's.
+class ComponentElementReader
 {
 public:
-    ElementReader(const Node* node, const Node* style, SShared& context)
-        : mNode(node), mStyle(style), mContext(context), mElementName(node->name(), node->name_size())
+    ComponentElementReader(const Node* node, SShared& context)
+        : mElement(node, context), mContext(context), mElementName(mElement.GetElementName())
     {
     }
 
-    const Attribute* Find(const char* name) const
-    {
-        return UIBuilderUtils::FindAttribute(name, mNode, mStyle);
-    }
+    const Attribute* Find(const char* name) const { return mElement.Find(name); }
 
     double Evaluate(const Attribute* attribute) const
     {
@@ -75,13 +73,12 @@ public:
         return UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*attribute), mContext.mTextConstants);
     }
 
-    const Node* GetNode() const noexcept { return mNode; }
-    const Node* GetStyle() const noexcept { return mStyle; }
+    const Node* GetNode() const noexcept { return mElement.GetNode(); }
+    const Node* GetStyle() const noexcept { return mElement.GetStyle(); }
     const std::string& ElementName() const noexcept { return mElementName; }
 
 private:
-    const Node* mNode;
-    const Node* mStyle;
+    UIBuilderUtils::ElementReader mElement;
     SShared& mContext;
     std::string mElementName;
 };
@@ -199,7 +196,7 @@ struct Placement
 
 // Position and size from the image, the offsets, the centres, "x", "y",
 // "w" and "h", with the FILL constant set before each size is read.
-Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, SShared& context,
+Placement ReadPlacement(const ComponentElementReader& reader, SmartComponent& component, SShared& context,
                         const std::string& name)
 {
     auto& constants = context.mNumericConstants;
@@ -332,7 +329,7 @@ Placement ReadPlacement(const ElementReader& reader, SmartComponent& component, 
     return p;
 }
 
-void ReadResizeMode(const ElementReader& reader, SmartComponent& component, const std::string& name)
+void ReadResizeMode(const ComponentElementReader& reader, SmartComponent& component, const std::string& name)
 {
     const Attribute* resizing = reader.Find("is-resizing");
     const Attribute* scale = reader.Find("using-scale");
@@ -380,7 +377,7 @@ void CheckBounds(const Placement& p, const SmartComponent& component, const SSha
                         {kSmartComponentSource});
 }
 
-void ReadExcludedRegion(const ElementReader& reader, SmartComponent& component, const Placement& p,
+void ReadExcludedRegion(const ComponentElementReader& reader, SmartComponent& component, const Placement& p,
                         const std::string& name)
 {
     const Attribute* region = reader.Find("excluded-region");
@@ -398,7 +395,7 @@ void ReadExcludedRegion(const ElementReader& reader, SmartComponent& component, 
                                  static_cast<float>(rw / p.width), static_cast<float>(rh / p.height)});
 }
 
-void ReadColoursAndStates(const ElementReader& reader, SmartComponent& component, SShared& context)
+void ReadColoursAndStates(const ComponentElementReader& reader, SmartComponent& component, SShared& context)
 {
     if (const Attribute* colour = reader.Find("fg-color"))
         component.SetForegroundColour(reader.Colour(colour));
@@ -433,7 +430,7 @@ void ReadColoursAndStates(const ElementReader& reader, SmartComponent& component
         component.SetURL(reader.Text(url));
 }
 
-void ReadRotationTooltipAndVisibility(const ElementReader& reader, SmartComponent& component,
+void ReadRotationTooltipAndVisibility(const ComponentElementReader& reader, SmartComponent& component,
                                       SShared& context)
 {
     const auto& numbers = context.mNumericConstants;
@@ -474,7 +471,7 @@ void ReadRotationTooltipAndVisibility(const ElementReader& reader, SmartComponen
         component.SetEllipsize(reader.Bool(ellipsize));
 }
 
-void ReadTextFitting(const ElementReader& reader, SmartComponent& component, const std::string& name)
+void ReadTextFitting(const ComponentElementReader& reader, SmartComponent& component, const std::string& name)
 {
     const bool fitHeight = reader.BoolWithConstants("fit-height-to-text", false);
     const bool fitWidth = reader.BoolWithConstants("fit-width-to-text", false);
@@ -503,7 +500,7 @@ void ReadTextFitting(const ElementReader& reader, SmartComponent& component, con
     }
 }
 
-void ReadPopupPosition(const ElementReader& reader, SmartComponent& component, SShared& context,
+void ReadPopupPosition(const ComponentElementReader& reader, SmartComponent& component, SShared& context,
                        const std::string& name)
 {
     const std::string text = UIBuilderUtils::GetAttributeString(
@@ -537,7 +534,7 @@ void ReadGraphics(const Node& graphics, SmartComponent& component, SShared& cont
                                                std::string());
         const std::string title =
             UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*titleAttribute), context.mTextConstants);
-        const std::string kind(child->name(), child->name_size());
+        const std::string kind = xml_tools::NameOf(*child);
         std::unique_ptr<IDrawable> drawable;
         if (kind == "drawable")
         {
@@ -577,9 +574,7 @@ void GetSmartComponentAttribute(const Node* node, SmartComponent& component, SSh
     if (node == nullptr)
         ThrowCException("Node null when reading component " + name, {kSmartComponentSource});
 
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           context.mStyles, context.mTextConstants);
-    const ElementReader reader(node, style, context);
+    const ComponentElementReader reader(node, context);
 
     SetPreviousSiblingConstants(component, context, name);
     const Placement p = ReadPlacement(reader, component, context, name);

@@ -1,13 +1,13 @@
 // The actions sections of UIBuilder: action elements made by name, and the
 // "connect" and "multi_connect" wiring between named signals and slots.
 
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/Timing.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/ConverterWiring.h"
@@ -29,13 +29,6 @@ namespace
 
 using Node = rapidxml::xml_node<char>;
 using Attribute = rapidxml::xml_attribute<char>;
-
-std::int64_t UIBuilderActionsNowMicroseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 bool Contains(const std::string& text, const std::string& part)
 {
@@ -69,12 +62,12 @@ void UIBuilder::HandleActionElement(const Node& element)
     }
     if (mShared.mRecordUsedComponents)
         mShared.mUsedComponents.insert(elementName);
-    const std::int64_t start = UIBuilderActionsNowMicroseconds();
+    const std::int64_t start = MonotonicMicroseconds();
 
     const Attribute* titleAttribute = element.first_attribute("title");
     UIBuilderUtils::CheckRequiredAttribute(titleAttribute, kSource, __LINE__, "title", "");
-    const std::string title = UIBuilderUtils::ResolveConstants(
-        std::string(titleAttribute->value(), titleAttribute->value_size()), mShared.mTextConstants);
+    const std::string title =
+        UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*titleAttribute), mShared.mTextConstants);
     GetLogger().Log("gui", CLog::Notice, "[XML] Add actions ", elementName, " (", title, ")");
 
     std::unique_ptr<ISmartComponentListener> action;
@@ -104,7 +97,7 @@ void UIBuilder::HandleActionElement(const Node& element)
                 (*completion)(*action, element, title, *this);
     }
 
-    mActionLoadTimes[elementName] += static_cast<std::uint32_t>(UIBuilderActionsNowMicroseconds() - start);
+    mActionLoadTimes[elementName] += static_cast<std::uint32_t>(MonotonicMicroseconds() - start);
     if (mShared.mComponents.count(title) != 0)
         ThrowCException("Name already used for component " + title + ".", {kSource});
     if (mShared.mActions.count(title) != 0)
@@ -170,10 +163,7 @@ void UIBuilder::BuildDiscreteConverter(const Node& node, const std::string& titl
     if (wiring == nullptr)
         ThrowCException("[discrete converter] " + title + " cannot be wired.", {kSource});
     const auto text = [&](const Attribute* attribute)
-    {
-        return UIBuilderUtils::ResolveConstants(std::string(attribute->value(), attribute->value_size()),
-                                                mShared.mTextConstants);
-    };
+    { return UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*attribute), mShared.mTextConstants); };
 
     const Attribute* srcAttribute = node.first_attribute("src");
     const Attribute* signalAttribute = node.first_attribute("signal");
@@ -263,8 +253,7 @@ void UIBuilder::Connect(const Node& element)
     {
         const Attribute* attribute = element.first_attribute(name);
         UIBuilderUtils::CheckRequiredAttribute(attribute, kSource, __LINE__, name, "");
-        return UIBuilderUtils::ResolveConstants(std::string(attribute->value(), attribute->value_size()),
-                                                mShared.mTextConstants);
+        return UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*attribute), mShared.mTextConstants);
     };
 
     const std::string src = required("src");
@@ -279,8 +268,7 @@ void UIBuilder::Connect(const Node& element)
 
     bool substring = false;
     if (const Attribute* subname = element.first_attribute("subname"))
-        substring =
-            std::strtol(std::string(subname->value(), subname->value_size()).c_str(), nullptr, 10) > 0;
+        substring = std::strtol(xml_tools::ValueOf(*subname).c_str(), nullptr, 10) > 0;
 
     const auto refuse = [&](const std::string& target)
     {
@@ -325,8 +313,7 @@ void UIBuilder::MultiConnect(const Node& element)
     {
         const Attribute* attribute = element.first_attribute(name);
         UIBuilderUtils::CheckRequiredAttribute(attribute, kSource, __LINE__, name, "");
-        return UIBuilderUtils::ResolveConstants(std::string(attribute->value(), attribute->value_size()),
-                                                mShared.mTextConstants);
+        return UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*attribute), mShared.mTextConstants);
     };
     const std::string signal = required("signal");
     const std::string slot = required("slot");
@@ -346,8 +333,8 @@ void UIBuilder::MultiConnect(const Node& element)
         if ((childName != "src" && childName != "dest") || name == nullptr)
             ThrowCException("[multi_connect] Unknown node " + childName + ", or missing name attribute",
                             {kSource});
-        const std::string resolved = UIBuilderUtils::ResolveConstants(
-            std::string(name->value(), name->value_size()), mShared.mTextConstants);
+        const std::string resolved =
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*name), mShared.mTextConstants);
         (childName == "src" ? sources : destinations).push_back(resolved);
     }
     if (sources.empty() || destinations.empty())

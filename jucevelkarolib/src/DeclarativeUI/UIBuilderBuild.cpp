@@ -248,8 +248,7 @@ void UIBuilder::BuildRootSections(const Node& root)
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        const auto* factory =
-            mComponentFactories->FindTopLevel(std::string(child->name(), child->name_size()));
+        const auto* factory = mComponentFactories->FindTopLevel(xml_tools::NameOf(*child));
         if (factory == nullptr)
             continue;
         if (auto object = (*factory)(*child, mShared))
@@ -361,7 +360,7 @@ void UIBuilder::BuildSharedComponentsNode(const Node* sharedComponents)
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        const std::string element(child->name(), child->name_size());
+        const std::string element = xml_tools::NameOf(*child);
         if (mShared.mRecordUsedComponents)
             mShared.mUsedComponents.insert(element);
         if (element == "debugtoolbar")

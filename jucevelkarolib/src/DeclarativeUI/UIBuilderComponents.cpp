@@ -3,7 +3,6 @@
 // further GUI files.
 
 #include <array>
-#include <chrono>
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -69,18 +68,11 @@ bool HasChildElement(const Node& node)
     return false;
 }
 
-std::int64_t UIBuilderComponentsNowMicroseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Element times are 32-bit microsecond sums that wrap, as the statistics
 // expect.
 void AddElapsed(std::map<std::string, std::uint32_t>& times, const std::string& element, std::int64_t start)
 {
-    times[element] += static_cast<std::uint32_t>(UIBuilderComponentsNowMicroseconds() - start);
+    times[element] += static_cast<std::uint32_t>(MonotonicMicroseconds() - start);
 }
 
 } // namespace
@@ -126,7 +118,7 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
         return;
     }
 
-    const std::int64_t start = UIBuilderComponentsNowMicroseconds();
+    const std::int64_t start = MonotonicMicroseconds();
     const Attribute* title = node.first_attribute("title");
     if (title == nullptr)
         ThrowCException(elementName + ": Attribute (" + "title" + ") required not defined." +
@@ -153,7 +145,7 @@ void UIBuilder::BuildComponentNode(const Node& node, SmartComponent& parent, int
         ThrowCException("[XML] Error to build children of node " + elementName + " title = " + name,
                         {kBuildComponentNode, kChildrenFailedLine});
 
-    const std::int64_t hookStart = UIBuilderComponentsNowMicroseconds();
+    const std::int64_t hookStart = MonotonicMicroseconds();
     component.UpdateAfterChildrenLoading();
     RegisterTextTooltip(component);
     AddElapsed(mComponentLoadTimes, elementName, hookStart);

@@ -4,6 +4,7 @@
 // themselves are made through the hooks the widget layer installs.
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/BuilderTooltipHooks.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -79,8 +80,8 @@ void UIBuilder::BuildMessageManagerNode(const Node& node, SmartComponent&)
 
     mMessageManagerParent.clear();
     if (const auto* parentName = node.first_attribute("parent"))
-        mMessageManagerParent = UIBuilderUtils::ResolveConstants(
-            std::string(parentName->value(), parentName->value_size()), mShared.mTextConstants);
+        mMessageManagerParent =
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*parentName), mShared.mTextConstants);
     if (mMessageManagerParent.empty())
     {
         if (mShared.mRootView == nullptr)

@@ -219,8 +219,7 @@ bool GetAttributeBool(const std::string& name, const Node* node, const Node* sty
     const Attribute* attribute = FindAttribute(name, node, style);
     if (attribute == nullptr)
         return defaultValue;
-    return xml_tools::GetBoolWithConstants(attribute, std::string(node->name(), node->name_size()),
-                                           numericConstants);
+    return xml_tools::GetBoolWithConstants(attribute, xml_tools::NameOf(*node), numericConstants);
 }
 
 template <typename T>

@@ -150,6 +150,56 @@ std::pair<bool, double> GetOptionalAttributeDouble(const std::string& name, cons
                                                    const Node* style,
                                                    const NumericConstants& numericConstants);
 
+// ---- One element ----
+
+// An element of the GUI XML with the predefined style it names, read against
+// one build context's constants: what every widget's and action's Create
+// reads its attributes through. The readers are the ones above, with the
+// element, its style and the constants filled in.
+class ElementReader
+{
+public:
+    // Resolves the element's own "predefined-style" (an unknown style throws
+    // as GetPredefinedStyle does). A null element throws "No element for " +
+    // what.
+    ElementReader(const Node* node, const SShared& shared, const std::string& what = "element");
+    // An element whose style the caller has already resolved (or has none).
+    ElementReader(const Node* node, const Node* style, const SShared& shared);
+
+    const Node* GetNode() const noexcept { return mNode; }
+    const Node* GetStyle() const noexcept { return mStyle; }
+    const SShared& GetShared() const noexcept { return mShared; }
+    // The element's own name ("slider", "button"...).
+    std::string GetElementName() const;
+
+    // The element's attribute of that name, else the style's; null when neither has one.
+    const Attribute* Find(const std::string& name) const;
+    bool Has(const std::string& name) const { return Find(name) != nullptr; }
+
+    std::string String(const std::string& name, const std::string& defaultValue = std::string()) const;
+    std::string RequiredString(const std::string& name, const std::string& context) const;
+    bool Bool(const std::string& name, bool defaultValue) const;
+    int Int(const std::string& name, int defaultValue, int maximum = std::numeric_limits<int>::max()) const;
+    std::uint64_t UInt(const std::string& name, std::uint64_t defaultValue,
+                       std::uint64_t maximum = std::numeric_limits<std::uint64_t>::max()) const;
+    float Float(const std::string& name, float defaultValue,
+                float maximum = std::numeric_limits<float>::max()) const;
+    double Double(const std::string& name, double defaultValue,
+                  double maximum = std::numeric_limits<double>::max()) const;
+    int RequiredInt(const std::string& name, int maximum, const std::string& context) const;
+    std::uint64_t RequiredUInt(const std::string& name, std::uint64_t maximum,
+                               const std::string& context) const;
+    float BoundedFloat(const std::string& name, float maximum, const std::string& context) const;
+    double RequiredDouble(const std::string& name, double maximum, const std::string& context) const;
+    // (found, value); (false, 0) when absent.
+    std::pair<bool, double> OptionalDouble(const std::string& name) const;
+
+private:
+    const Node* mNode;
+    const Node* mStyle;
+    const SShared& mShared;
+};
+
 // ---- The for directive ----
 
 // One counter of a "for" element: while the loop runs, placeholder is a text

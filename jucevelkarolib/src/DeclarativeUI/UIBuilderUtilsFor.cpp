@@ -36,12 +36,11 @@ bool IsLetter(const std::string& text)
 // (a division by zero, say) is refused rather than converted undefinedly.
 int EvaluateInt(const Attribute& attribute, const NumericConstants& numericConstants)
 {
-    const std::string text(attribute.value(), attribute.value_size());
+    const std::string text = xml_tools::ValueOf(attribute);
     const double value = std::trunc(EvaluateExpression(text, numericConstants));
     if (!std::isfinite(value) || value > std::numeric_limits<int>::max() ||
         value < std::numeric_limits<int>::min())
-        ThrowCException("<for>: " + std::string(attribute.name(), attribute.name_size()) +
-                            " is not an integer in range: " + text,
+        ThrowCException("<for>: " + xml_tools::NameOf(attribute) + " is not an integer in range: " + text,
                         {kUIBuilderUtilsSource});
     return static_cast<int>(value);
 }
@@ -93,7 +92,7 @@ std::vector<ForSource> ParseForNode(const Node& forNode, const NumericConstants&
             break;
 
         ForSource source;
-        source.placeholder.assign(src->value(), src->value_size());
+        source.placeholder = xml_tools::ValueOf(*src);
         const std::string fromName = NumberedName("from", k);
         const std::string toName = NumberedName("to", k);
         const Attribute* from = forNode.first_attribute(fromName.c_str(), fromName.size());
@@ -106,14 +105,13 @@ std::vector<ForSource> ParseForNode(const Node& forNode, const NumericConstants&
         source.inclusive =
             inclusive == nullptr
                 ? true
-                : xml_tools::GetBoolWithConstants(inclusive, std::string(forNode.name(), forNode.name_size()),
-                                                  numericConstants);
+                : xml_tools::GetBoolWithConstants(inclusive, xml_tools::NameOf(forNode), numericConstants);
         const std::string incName = NumberedName("inc", k);
         source.step =
             GetAttributeInt(incName, &forNode, nullptr, 1, numericConstants, std::numeric_limits<int>::max());
 
-        const std::string fromText(from->value(), from->value_size());
-        const std::string toText(to->value(), to->value_size());
+        const std::string fromText = xml_tools::ValueOf(*from);
+        const std::string toText = xml_tools::ValueOf(*to);
         long long span = 0;
         if (IsLetter(fromText) && IsLetter(toText))
         {

@@ -207,7 +207,7 @@ RangeBound ReadBound(const Attribute* attribute, const NumericConstants& numeric
         return bound;
     }
     bound.value = TruncateToInt(EvaluateExpression(text, numericConstants),
-                                "<replace>: " + std::string(attribute->name(), attribute->name_size()), text);
+                                "<replace>: " + xml_tools::NameOf(*attribute), text);
     return bound;
 }
 

@@ -140,24 +140,19 @@ MidiAssignmentSliderAttributes MidiAssignmentResultList::ReadSliderAttributes(co
                                                                               const std::string& name,
                                                                               DeclarativeUI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto colour = [&](const char* attribute)
     {
-        const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style);
+        const auto* found = element.Find(attribute);
         if (found == nullptr)
             ThrowCException(name + ": Attribute (" + attribute + ") required not defined",
                             {kLearnListSource});
         return VColour::GetColourFromAttribute(found, shared);
     };
     const auto number = [&](const char* attribute)
-    {
-        return UIBuilderUtils::GetBoundedFloatAttribute(attribute, node, style, shared.mNumericConstants,
-                                                        std::numeric_limits<float>::max(), name);
-    };
+    { return element.BoundedFloat(attribute, std::numeric_limits<float>::max(), name); };
     MidiAssignmentSliderAttributes a;
-    a.mMargin = static_cast<std::uint32_t>(UIBuilderUtils::GetRequiredAttributeUInt(
-        "slider-margin", node, style, shared.mNumericConstants, 2147483647u, name));
+    a.mMargin = static_cast<std::uint32_t>(element.RequiredUInt("slider-margin", 2147483647u, name));
     a.mEmptyColour = colour("slider-empty-color");
     a.mFillColour = colour("slider-fill-color");
     a.mBorderColour = colour("slider-border-color");

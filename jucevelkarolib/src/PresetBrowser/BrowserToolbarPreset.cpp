@@ -195,12 +195,9 @@ void BrowserToolbarPreset::ReadToolbarAttributes(const Node* node, DeclarativeUI
         mInlineDelete = UIBuilderUtils::GetAttributeBool("inline-delete", node, nullptr, false, {});
     mShowPlaylistIO =
         UIBuilderUtils::GetAttributeBool("show-playlist-io", node, nullptr, true, shared.mNumericConstants);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    mEnableSave =
-        UIBuilderUtils::GetAttributeBool("enable-save", node, style, true, shared.mNumericConstants);
-    mSelectAfterImport =
-        UIBuilderUtils::GetAttributeBool("select-after-import", node, style, true, shared.mNumericConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    mEnableSave = element.Bool("enable-save", true);
+    mSelectAfterImport = element.Bool("select-after-import", true);
 }
 
 void BrowserToolbarPreset::UpdateAfterChildrenLoading()

@@ -36,7 +36,7 @@ enum class NameValidity : int32_t
 // The longest name a file system here can hold as one path component.
 inline constexpr size_t kMaxItemNameBytes = 255;
 
-namespace ItemNameDetail
+namespace detail
 {
 inline constexpr std::array<std::string_view, 22> kReservedNames = {
     "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
@@ -46,7 +46,7 @@ inline char ToUpperAscii(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
-} // namespace ItemNameDetail
+} // namespace detail
 
 // Names become file and folder names: a separator or a NUL would name
 // another place, so they are refused, as are names too long for one path
@@ -58,8 +58,8 @@ inline NameValidity ValidateItemName(std::string_view name)
         return NameValidity::Empty;
     std::string upper(name);
     for (char& c : upper)
-        c = ItemNameDetail::ToUpperAscii(c);
-    for (std::string_view reserved : ItemNameDetail::kReservedNames)
+        c = detail::ToUpperAscii(c);
+    for (std::string_view reserved : detail::kReservedNames)
         if (upper == reserved)
             return NameValidity::Reserved;
     if (name.front() == ' ' || name.back() == ' ')

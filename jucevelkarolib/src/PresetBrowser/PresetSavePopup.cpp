@@ -117,11 +117,9 @@ void PresetSavePopup::SetSpecificAttributes(const Node* node, DeclarativeUI::SSh
     VTopLevelComponent::SetSpecificAttributes(node, shared);
     if (node == nullptr)
         return;
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (UIBuilderUtils::FindAttribute("editable-characteristics", node, style) != nullptr)
-        mEditableCharacteristics = UIBuilderUtils::GetAttributeBool(
-            "editable-characteristics", node, style, mEditableCharacteristics, shared.mNumericConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (element.Has("editable-characteristics"))
+        mEditableCharacteristics = element.Bool("editable-characteristics", mEditableCharacteristics);
 }
 
 void PresetSavePopup::UpdateAfterChildrenLoading()

@@ -54,7 +54,7 @@ std::string AttributeOf(const xml_tools::Node* node, const char* name)
     if (node == nullptr)
         return {};
     const xml_tools::Attribute* attribute = node->first_attribute(name);
-    return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
+    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
 }
 
 // A private folder made by mkdtemp under parent (made when missing; a link
@@ -272,8 +272,7 @@ void ProjectController::ReadProjectInfo()
             NotifyName();
         }
         const xml_tools::Attribute* changed = current->first_attribute("set-as-changed");
-        const bool modified =
-            changed == nullptr || std::string(changed->value(), changed->value_size()) != "0";
+        const bool modified = changed == nullptr || xml_tools::ValueOf(*changed) != "0";
         SetProjectModified(modified);
     }
     catch (const std::exception&)

@@ -127,11 +127,10 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ProjectList::Create(const Node* n
 
 void ProjectList::ReadColours(DeclarativeUI::SShared& shared, const Node* node)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto read = [&](const char* name, juce::Colour& into)
     {
-        if (const auto* attribute = UIBuilderUtils::FindAttribute(name, node, style))
+        if (const auto* attribute = element.Find(name))
         {
             into = VColour::GetColourFromAttribute(attribute, shared);
             return true;

@@ -100,11 +100,10 @@ void SampleBrowserList::SetSelectedItem(const std::string& name)
 
 void SampleBrowserList::ReadSelectionColours(const Node* node, DeclarativeUI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (const auto* text = UIBuilderUtils::FindAttribute("text-color-selected", node, style))
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (const auto* text = element.Find("text-color-selected"))
         mItemStyle.mSelectedTextColour = VColour::GetColourFromAttribute(text, shared);
-    if (const auto* border = UIBuilderUtils::FindAttribute("border-color-selected", node, style))
+    if (const auto* border = element.Find("border-color-selected"))
         mItemStyle.mSelectedBorderColour = VColour::GetColourFromAttribute(border, shared);
 }
 

@@ -90,13 +90,11 @@ std::unique_ptr<SmartComponent> TutoFocusComponent::Create(const Node* node, con
     if (node == nullptr)
         return frame;
 
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (!UIBuilderUtils::GetAttributeString("focus-color", node, style, shared.mTextConstants, "").empty())
-        frame->mFocusColour = VColour::GetColourFromAttribute(
-            UIBuilderUtils::FindAttribute("focus-color", node, style), shared);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (!element.String("focus-color").empty())
+        frame->mFocusColour = VColour::GetColourFromAttribute(element.Find("focus-color"), shared);
     frame->mViewport =
-        ConnectTutorialViewport(node, style, name, shared, *frame, kViewportScrolledSlot, kTutoFocusSource);
+        ConnectTutorialViewport(element, name, shared, *frame, kViewportScrolledSlot, kTutoFocusSource);
     return frame;
 }
 

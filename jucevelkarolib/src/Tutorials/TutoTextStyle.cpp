@@ -20,20 +20,18 @@ using Attribute = rapidxml::xml_attribute<char>;
 
 constexpr const char* kTutoTextStyleSource = "jucevelkarolib/src/Tutorials/TutoTextStyle";
 
-const Attribute* RequiredStyleAttribute(const char* name, const Node* node, const Node* style)
+const Attribute* RequiredStyleAttribute(const char* name, const UIBuilderUtils::ElementReader& element)
 {
-    const Attribute* attribute = UIBuilderUtils::FindAttribute(name, node, style);
+    const Attribute* attribute = element.Find(name);
     if (attribute == nullptr)
         ThrowCException(std::string("Attribute (") + name + ") required not defined", {kTutoTextStyleSource});
     return attribute;
 }
 
-float RequiredStyleNumber(const char* name, const Node* node, const Node* style,
-                          const DeclarativeUI::SShared& shared)
+float RequiredStyleNumber(const char* name, const UIBuilderUtils::ElementReader& element)
 {
-    RequiredStyleAttribute(name, node, style);
-    return static_cast<float>(UIBuilderUtils::GetAttributeUInt(name, node, style, 0, shared.mNumericConstants,
-                                                               std::numeric_limits<std::uint32_t>::max()));
+    RequiredStyleAttribute(name, element);
+    return static_cast<float>(element.UInt(name, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
 } // namespace
@@ -47,20 +45,17 @@ void ReadTextStyles(const Node& element, TutoTextStyles& styles, bool withTextX,
         const Node* child = element.first_node(styleName);
         if (child == nullptr)
             continue;
-        const Node* predefined = UIBuilderUtils::GetPredefinedStyle(
-            child->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
+        const UIBuilderUtils::ElementReader reader(child, shared);
         // Read into a copy: a style element that fails leaves the style as it was.
         TutoTextStyle read = styles[k];
-        RequiredStyleAttribute("font", child, predefined);
-        const std::string font =
-            UIBuilderUtils::GetAttributeString("font", child, predefined, shared.mTextConstants, "");
+        RequiredStyleAttribute("font", reader);
+        const std::string font = reader.String("font");
         read.mFont = CSingleton<VFont>::GetInstance()->GetFont(font);
-        read.mSize = RequiredStyleNumber("fontsize", child, predefined, shared);
-        read.mColour =
-            VColour::GetColourFromAttribute(RequiredStyleAttribute("text-color", child, predefined), shared);
-        read.mTextY = RequiredStyleNumber("text-y", child, predefined, shared);
+        read.mSize = RequiredStyleNumber("fontsize", reader);
+        read.mColour = VColour::GetColourFromAttribute(RequiredStyleAttribute("text-color", reader), shared);
+        read.mTextY = RequiredStyleNumber("text-y", reader);
         if (withTextX)
-            read.mTextX = RequiredStyleNumber("text-x", child, predefined, shared);
+            read.mTextX = RequiredStyleNumber("text-x", reader);
         styles[k] = read;
     }
 }

@@ -11,14 +11,12 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
-ZoomableComponent* ConnectTutorialViewport(const DeclarativeUI::SmartComponent::Node* node,
-                                           const DeclarativeUI::SmartComponent::Node* style,
+ZoomableComponent* ConnectTutorialViewport(const UIBuilderUtils::ElementReader& element,
                                            const std::string& name, DeclarativeUI::SShared& shared,
                                            DeclarativeUI::SmartComponent& overlay, const char* slot,
                                            const char* source)
 {
-    const std::string viewportName =
-        UIBuilderUtils::GetAttributeString("viewport", node, style, shared.mTextConstants, "");
+    const std::string viewportName = element.String("viewport");
     if (viewportName.empty())
         return nullptr;
     DeclarativeUI::SmartComponent* found = UIBuilderUtils::FindComponent(shared, viewportName);

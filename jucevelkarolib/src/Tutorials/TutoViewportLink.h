@@ -4,6 +4,11 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
+namespace UIBuilderUtils
+{
+class ElementReader;
+}
+
 namespace Velkaro::JuceVelkaroLib
 {
 
@@ -18,8 +23,7 @@ struct SShared;
 // Null without the attribute, or (logged) when the component named is no
 // zoomable view; a name no component has, or a signal that cannot be
 // reached, throws CException with source as its origin.
-ZoomableComponent* ConnectTutorialViewport(const DeclarativeUI::SmartComponent::Node* node,
-                                           const DeclarativeUI::SmartComponent::Node* style,
+ZoomableComponent* ConnectTutorialViewport(const UIBuilderUtils::ElementReader& element,
                                            const std::string& name, DeclarativeUI::SShared& shared,
                                            DeclarativeUI::SmartComponent& overlay, const char* slot,
                                            const char* source);

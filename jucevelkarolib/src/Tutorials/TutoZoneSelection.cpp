@@ -54,10 +54,9 @@ std::unique_ptr<SmartComponent> TutoZoneSelection::Create(const Node* node, cons
                                      [self](int) { self->repaint(); });
     if (node == nullptr)
         return overlay;
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    overlay->mViewport = ConnectTutorialViewport(node, style, name, shared, *overlay, kViewportScrolledSlot,
-                                                 kZoneSelectionSource);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    overlay->mViewport =
+        ConnectTutorialViewport(element, name, shared, *overlay, kViewportScrolledSlot, kZoneSelectionSource);
     return overlay;
 }
 

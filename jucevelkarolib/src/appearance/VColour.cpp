@@ -8,6 +8,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -104,7 +105,7 @@ void VColour::LoadSkin(const Node* skinNode, const Constants& constants)
         return;
     const Attribute* skinName = skinNode->first_attribute("name");
     UIBuilderUtils::CheckRequiredAttribute(skinName, kVColourSource, __LINE__, "name", "skin");
-    const std::string skin(skinName->value(), skinName->value_size());
+    const std::string skin = xml_tools::ValueOf(*skinName);
 
     // From the first "style" child on, every following sibling element is an
     // entry whatever its element name.
@@ -117,7 +118,7 @@ void VColour::LoadSkin(const Node* skinNode, const Constants& constants)
         // name and silently shadow nothing: it is refused.
         const Attribute* entryName = entry->first_attribute("name");
         UIBuilderUtils::CheckRequiredAttribute(entryName, kVColourSource, __LINE__, "name", "skin " + skin);
-        mSkins[skin][std::string(entryName->value(), entryName->value_size())] = colour;
+        mSkins[skin][xml_tools::ValueOf(*entryName)] = colour;
     }
 }
 
@@ -176,7 +177,7 @@ juce::Colour VColour::GetColourFromAttribute(const Attribute* attribute, const C
     if (attribute == nullptr)
         ThrowCException("Attribute color empty - should be tested before calling function",
                         {kVColourSource, kEmptyAttributeLine});
-    return ResolveColour(constants, std::string(attribute->value(), attribute->value_size()));
+    return ResolveColour(constants, xml_tools::ValueOf(*attribute));
 }
 
 namespace

@@ -7,6 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -85,12 +86,12 @@ const ColourAssignment kColourAssignments[] = {
 
 std::string NodeName(const rapidxml::xml_node<char>* node)
 {
-    return std::string(node->name(), node->name_size());
+    return xml_tools::NameOf(*node);
 }
 
 std::string AttributeText(const rapidxml::xml_attribute<char>* attribute)
 {
-    return std::string(attribute->value(), attribute->value_size());
+    return xml_tools::ValueOf(*attribute);
 }
 
 // A decimal number from the leading characters; anything that does not begin

@@ -6,6 +6,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
@@ -57,7 +58,7 @@ std::unique_ptr<SmartComponent> OkCancelDialog::Create(const Node* node, const s
         label != nullptr ? juce::String::fromUTF8(label->value(), static_cast<int>(label->value_size())) : "";
     auto dialog = std::make_unique<OkCancelDialog>(name, message, &DefaultCallback, "", "", false,
                                                    &DefaultCallback, "");
-    dialog->SetTitle(std::string(title->value(), title->value_size()));
+    dialog->SetTitle(xml_tools::ValueOf(*title));
     return dialog;
 }
 

@@ -68,25 +68,22 @@ std::unique_ptr<SampleMissingPopup> SampleMissingPopup::Create(const Node* node,
     if (Utils::GetAttributeString("title", node, nullptr, shared.mTextConstants, "") != kTitle)
         ThrowCException("sample-missing-popup must have title=\"SampleMissingPopup\".",
                         {kSampleMissingSource, kBadTitleLine});
-    const Node* style = Utils::GetPredefinedStyle(node->first_attribute("predefined-style"), shared.mStyles,
-                                                  shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto colour = [&](const char* attribute)
     {
-        const auto* found = Utils::FindAttribute(attribute, node, style);
+        const auto* found = element.Find(attribute);
         return found != nullptr ? VColour::GetColourFromAttribute(found, shared) : juce::Colour(0x00000000u);
     };
     const juce::Colour background = colour("sample-bg-color");
     juce::Font textBoxFont;
     juce::Font buttonFont;
-    if (const auto* font = Utils::FindAttribute("sample-font", node, style))
+    if (const auto* font = element.Find("sample-font"))
     {
         const std::string fontName = Utils::ResolveConstants(font->value(), shared.mTextConstants);
         const juce::Font base = CSingleton<VFont>::GetInstance()->GetFont(fontName);
         const double max = std::numeric_limits<double>::max();
-        const double textSize = Utils::GetRequiredAttributeDouble("sample-textbox-fontsize", node, style,
-                                                                  shared.mNumericConstants, max, name);
-        const double buttonSize = Utils::GetRequiredAttributeDouble("sample-button-fontsize", node, style,
-                                                                    shared.mNumericConstants, max, name);
+        const double textSize = element.RequiredDouble("sample-textbox-fontsize", max, name);
+        const double buttonSize = element.RequiredDouble("sample-button-fontsize", max, name);
         textBoxFont = base.withPointHeight(static_cast<float>(textSize));
         buttonFont = base.withPointHeight(static_cast<float>(buttonSize));
     }

@@ -101,28 +101,27 @@ std::unique_ptr<SmartComponent> VelkaroDialog::Create(const Node* node, const st
     if (node == nullptr)
         ThrowCException("VelkaroDialog::Create without an element",
                         {kSource, kVelkaroDialogMissingTitleLine});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto* title = UIBuilderUtils::FindAttribute("window-title", node, style);
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const auto* title = reader.Find("window-title");
     UIBuilderUtils::CheckRequiredAttribute(title, kSource, kVelkaroDialogMissingTitleLine, "window-title",
                                            "");
 
     auto dialog = std::make_unique<VelkaroDialog>(name, 0, 0, shared.mRootView, !shared.mStandalone);
-    dialog->mTitle = std::string(title->value(), title->value_size());
+    dialog->mTitle = xml_tools::ValueOf(*title);
     // These three have always been read as leading decimal digits, not as
     // expressions.
-    if (const auto* padding = UIBuilderUtils::FindAttribute("padding-w", node, style))
+    if (const auto* padding = reader.Find("padding-w"))
         dialog->mPaddingW = std::atoi(padding->value());
-    if (const auto* compH = UIBuilderUtils::FindAttribute("comp-h", node, style))
+    if (const auto* compH = reader.Find("comp-h"))
         dialog->mCompH = static_cast<float>(std::atof(compH->value()));
-    if (const auto* editLength = UIBuilderUtils::FindAttribute("edit-length", node, style))
+    if (const auto* editLength = reader.Find("edit-length"))
         dialog->mEditLength = std::atoi(editLength->value());
-    if (const auto* darkening = UIBuilderUtils::FindAttribute("darkening-parent", node, style))
+    if (const auto* darkening = reader.Find("darkening-parent"))
     {
         const bool dark = xml_tools::GetBoolWithConstants(darkening, name, shared.mNumericConstants);
         dialog->mTransparentPanel->SetBackgroundColour(juce::Colour(dark ? kDarkeningPanel : kClearPanel));
     }
-    if (const auto* modal = UIBuilderUtils::FindAttribute("modal", node, style))
+    if (const auto* modal = reader.Find("modal"))
         dialog->mModal = xml_tools::GetBoolWithConstants(modal, name, shared.mNumericConstants);
     return dialog;
 }

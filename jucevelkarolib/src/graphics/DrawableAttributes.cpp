@@ -11,10 +11,13 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
+#include "jucevelkarolib/src/graphics/DrawableAttributeNames.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
+
+namespace DrawableNames = DrawableAttributeNames;
 
 namespace
 {
@@ -93,14 +96,14 @@ void ReadGradientDirection(VDrawable::Gradient& gradient, const std::string& tex
 
 // The font group: starts from the named font or the toolkit's default, never
 // from the drawable's current font.
-void ReadFont(const Node* node, const Node* style, VDrawable& drawable, const DeclarativeUI::SShared& context,
-              const std::string& elementName)
+void ReadFont(const UIBuilderUtils::ElementReader& element, VDrawable& drawable,
+              const DeclarativeUI::SShared& context, const std::string& elementName)
 {
-    const Attribute* fontAttribute = UIBuilderUtils::FindAttribute("font", node, style);
-    const Attribute* sizeAttribute = UIBuilderUtils::FindAttribute("fontsize", node, style);
-    const Attribute* boldAttribute = UIBuilderUtils::FindAttribute("bold", node, style);
-    const Attribute* italicAttribute = UIBuilderUtils::FindAttribute("italic", node, style);
-    const Attribute* underlineAttribute = UIBuilderUtils::FindAttribute("underline", node, style);
+    const Attribute* fontAttribute = element.Find(DrawableNames::kFont);
+    const Attribute* sizeAttribute = element.Find(DrawableNames::kFontsize);
+    const Attribute* boldAttribute = element.Find(DrawableNames::kBold);
+    const Attribute* italicAttribute = element.Find(DrawableNames::kItalic);
+    const Attribute* underlineAttribute = element.Find(DrawableNames::kUnderline);
     if (fontAttribute == nullptr && sizeAttribute == nullptr && boldAttribute == nullptr &&
         italicAttribute == nullptr && underlineAttribute == nullptr)
         return;
@@ -111,8 +114,7 @@ void ReadFont(const Node* node, const Node* style, VDrawable& drawable, const De
             UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*fontAttribute), context.mTextConstants));
     if (sizeAttribute != nullptr)
     {
-        const auto points =
-            UIBuilderUtils::GetOptionalAttributeDouble("fontsize", node, style, context.mNumericConstants);
+        const auto points = element.OptionalDouble(DrawableNames::kFontsize);
         // The toolkit keeps the height within 0.1 .. 10000 itself.
         font = font.withPointHeight(static_cast<float>(points.second));
     }
@@ -137,43 +139,42 @@ void ReadFont(const Node* node, const Node* style, VDrawable& drawable, const De
         font.setItalic(xml_tools::GetBool(italicAttribute, elementName));
     if (underlineAttribute != nullptr)
         font.setUnderline(xml_tools::GetBool(underlineAttribute, elementName));
-    if (const Attribute* resize = UIBuilderUtils::FindAttribute("resize-font", node, style))
+    if (const Attribute* resize = element.Find(DrawableNames::kResizeFont))
         drawable.SetResizeFont(xml_tools::GetBool(resize, elementName));
     drawable.SetFont(font);
 }
 
-void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable,
+void ReadTextLayout(const UIBuilderUtils::ElementReader& element, VDrawable& drawable,
                     const DeclarativeUI::SShared& context, const std::string& elementName)
 {
-    const auto& numbers = context.mNumericConstants;
     const int noDefault = 0;
-    if (UIBuilderUtils::FindAttribute("text-x", node, style) != nullptr)
-        drawable.SetTextX(UIBuilderUtils::GetAttributeInt("text-x", node, style, noDefault, numbers));
-    if (UIBuilderUtils::FindAttribute("text-y", node, style) != nullptr)
-        drawable.SetTextY(UIBuilderUtils::GetAttributeInt("text-y", node, style, noDefault, numbers));
-    if (UIBuilderUtils::FindAttribute("text-w", node, style) != nullptr)
-        drawable.SetTextWidth(UIBuilderUtils::GetAttributeInt("text-w", node, style, noDefault, numbers));
-    if (UIBuilderUtils::FindAttribute("text-h", node, style) != nullptr)
-        drawable.SetTextHeight(UIBuilderUtils::GetAttributeInt("text-h", node, style, noDefault, numbers));
+    if (element.Has(DrawableNames::kTextX))
+        drawable.SetTextX(element.Int(DrawableNames::kTextX, noDefault));
+    if (element.Has(DrawableNames::kTextY))
+        drawable.SetTextY(element.Int(DrawableNames::kTextY, noDefault));
+    if (element.Has(DrawableNames::kTextW))
+        drawable.SetTextWidth(element.Int(DrawableNames::kTextW, noDefault));
+    if (element.Has(DrawableNames::kTextH))
+        drawable.SetTextHeight(element.Int(DrawableNames::kTextH, noDefault));
 
-    ReadFont(node, style, drawable, context, elementName);
+    ReadFont(element, drawable, context, elementName);
 
-    if (const Attribute* colour = UIBuilderUtils::FindAttribute("text-color", node, style))
+    if (const Attribute* colour = element.Find(DrawableNames::kTextColor))
         drawable.SetTextColour(VColour::GetColourFromAttribute(colour, context));
-    if (const Attribute* colourStyle = UIBuilderUtils::FindAttribute("text-color-style", node, style))
+    if (const Attribute* colourStyle = element.Find(DrawableNames::kTextColorStyle))
     {
         drawable.SetTextColourStyle(xml_tools::ValueOf(*colourStyle));
         // The drawable's own skin step: a component's override would also
         // switch the image manager's skin.
         drawable.VDrawable::SetSkin(context.mSkin);
     }
-    if (const Attribute* display = UIBuilderUtils::FindAttribute("text-display", node, style))
+    if (const Attribute* display = element.Find(DrawableNames::kTextDisplay))
         drawable.SetTextDisplay(xml_tools::GetBool(display, elementName));
 
-    if (const Attribute* rotate = UIBuilderUtils::FindAttribute("text-rotate", node, style))
+    if (const Attribute* rotate = element.Find(DrawableNames::kTextRotate))
     {
         VDrawable::ERotationStyle rotationStyle = VDrawable::kRotateAroundCentre;
-        if (const Attribute* rotateStyle = UIBuilderUtils::FindAttribute("text-rotate-style", node, style))
+        if (const Attribute* rotateStyle = element.Find(DrawableNames::kTextRotateStyle))
         {
             if (xml_tools::ValueOf(*rotateStyle) != "left")
                 ThrowCException("Component: " + drawable.GetTitle() + ", " + "text-rotate-style" +
@@ -186,8 +187,8 @@ void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable,
                                  rotationStyle);
     }
 
-    const Attribute* multiline = UIBuilderUtils::FindAttribute("text-multiline", node, style);
-    const Attribute* fitted = UIBuilderUtils::FindAttribute("text-fitted", node, style);
+    const Attribute* multiline = element.Find(DrawableNames::kTextMultiline);
+    const Attribute* fitted = element.Find(DrawableNames::kTextFitted);
     if (multiline != nullptr && fitted != nullptr && xml_tools::GetBool(multiline, elementName) &&
         xml_tools::GetBool(fitted, elementName))
         ThrowCException("Component: " + drawable.GetTitle() + ", " + "text-multiline" + " and " +
@@ -200,36 +201,35 @@ void ReadTextLayout(const Node* node, const Node* style, VDrawable& drawable,
     else if (fitted != nullptr)
     {
         int maxLines = -1; // keeps the current maximum
-        if (UIBuilderUtils::FindAttribute("fitted-max-lines", node, style) != nullptr)
-            maxLines = UIBuilderUtils::GetAttributeInt("fitted-max-lines", node, style, -1, numbers);
+        if (element.Has(DrawableNames::kFittedMaxLines))
+            maxLines = element.Int(DrawableNames::kFittedMaxLines, -1);
         drawable.SetTextFitted(xml_tools::GetBool(fitted, elementName), maxLines < 0 ? -1 : maxLines);
-        if (UIBuilderUtils::FindAttribute("fitted-horizontal-squeeze", node, style) != nullptr)
-            drawable.SetFittedHorizontalSqueeze(static_cast<float>(
-                UIBuilderUtils::GetOptionalAttributeDouble("fitted-horizontal-squeeze", node, style, numbers)
-                    .second));
+        if (element.Has(DrawableNames::kFittedHorizontalSqueeze))
+            drawable.SetFittedHorizontalSqueeze(
+                static_cast<float>(element.OptionalDouble(DrawableNames::kFittedHorizontalSqueeze).second));
     }
 
-    if (const Attribute* glow = UIBuilderUtils::FindAttribute("text-glow", node, style))
+    if (const Attribute* glow = element.Find(DrawableNames::kTextGlow))
         drawable.SetTextGlow(xml_tools::GetBool(glow, elementName));
 }
 
-void ReadBorder(const Node* node, const Node* style, VDrawable& drawable,
+void ReadBorder(const UIBuilderUtils::ElementReader& element, VDrawable& drawable,
                 const DeclarativeUI::SShared& context, const std::string& elementName)
 {
     const auto& numbers = context.mNumericConstants;
-    if (const Attribute* border = UIBuilderUtils::FindAttribute("border", node, style))
+    if (const Attribute* border = element.Find(DrawableNames::kBorder))
         drawable.SetBorder(xml_tools::GetBool(border, elementName));
-    if (const Attribute* colour = UIBuilderUtils::FindAttribute("border-color", node, style))
+    if (const Attribute* colour = element.Find(DrawableNames::kBorderColor))
     {
         drawable.SetBorder(true);
         drawable.SetBorderColour(VColour::GetColourFromAttribute(colour, context));
     }
-    if (const Attribute* sides = UIBuilderUtils::FindAttribute("border-style", node, style))
+    if (const Attribute* sides = element.Find("border-style"))
         drawable.SetBorderSides(static_cast<std::uint32_t>(GetSidesFromAttribute(
             UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*sides), context.mTextConstants),
             elementName)));
 
-    const Attribute* resizeAttribute = UIBuilderUtils::FindAttribute("border-resize", node, style);
+    const Attribute* resizeAttribute = element.Find("border-resize");
     const bool resize =
         resizeAttribute == nullptr || xml_tools::GetBoolWithConstants(resizeAttribute, elementName, numbers);
     if (resize != drawable.GetBorderResize())
@@ -240,10 +240,9 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable,
         drawable.SetBorderThickness(pixels);
     }
 
-    if (UIBuilderUtils::FindAttribute("border-thickness", node, style) != nullptr)
+    if (element.Has(DrawableNames::kBorderThickness))
     {
-        const double thickness =
-            UIBuilderUtils::GetOptionalAttributeDouble("border-thickness", node, style, numbers).second;
+        const double thickness = element.OptionalDouble(DrawableNames::kBorderThickness).second;
         drawable.SetBorder(true);
         drawable.SetBorderThickness(static_cast<float>(thickness));
     }
@@ -252,19 +251,19 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable,
         drawable.SetBorderThickness(1.0f);
     }
 
-    if (UIBuilderUtils::FindAttribute("border-dash-length", node, style) != nullptr)
-        drawable.SetBorderDashLength(static_cast<float>(
-            UIBuilderUtils::GetOptionalAttributeDouble("border-dash-length", node, style, numbers).second));
-    if (UIBuilderUtils::FindAttribute("border-offset", node, style) != nullptr)
-        drawable.SetBorderOffset(static_cast<float>(
-            UIBuilderUtils::GetOptionalAttributeDouble("border-offset", node, style, numbers).second));
-    const Attribute* borderGradient = UIBuilderUtils::FindAttribute("border-gradient", node, style);
+    if (element.Has(DrawableNames::kBorderDashLength))
+        drawable.SetBorderDashLength(
+            static_cast<float>(element.OptionalDouble(DrawableNames::kBorderDashLength).second));
+    if (element.Has(DrawableNames::kBorderOffset))
+        drawable.SetBorderOffset(
+            static_cast<float>(element.OptionalDouble(DrawableNames::kBorderOffset).second));
+    const Attribute* borderGradient = element.Find("border-gradient");
     drawable.SetBorderUsesGradient(borderGradient != nullptr &&
                                    xml_tools::GetBoolWithConstants(borderGradient, elementName, numbers));
-    if (UIBuilderUtils::FindAttribute("inner-shadow-radius", node, style) != nullptr)
-        drawable.SetInnerShadowRadius(static_cast<float>(
-            UIBuilderUtils::GetOptionalAttributeDouble("inner-shadow-radius", node, style, numbers).second));
-    if (const Attribute* shadow = UIBuilderUtils::FindAttribute("inner-shadow", node, style))
+    if (element.Has(DrawableNames::kInnerShadowRadius))
+        drawable.SetInnerShadowRadius(
+            static_cast<float>(element.OptionalDouble(DrawableNames::kInnerShadowRadius).second));
+    if (const Attribute* shadow = element.Find(DrawableNames::kInnerShadow))
     {
         const std::string word = xml_tools::ValueOf(*shadow);
         drawable.SetInnerShadowType(word == "backlight"          ? VDrawable::kShadowBackground
@@ -272,20 +271,20 @@ void ReadBorder(const Node* node, const Node* style, VDrawable& drawable,
                                                                  : VDrawable::kShadowDark);
     }
 
-    const Attribute* corners = UIBuilderUtils::FindAttribute("rounded-corners", node, style);
+    const Attribute* corners = element.Find(DrawableNames::kRoundedCorners);
     if (corners != nullptr)
         drawable.SetRoundedCorners(static_cast<std::uint32_t>(GetSidesFromAttribute(
             UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*corners), context.mTextConstants),
             elementName)));
-    if (UIBuilderUtils::FindAttribute("rounded-corners-size", node, style) != nullptr)
+    if (element.Has(DrawableNames::kRoundedCornersSize))
     {
         if (corners == nullptr)
             drawable.SetRoundedCorners(VDrawable::kAllSides);
-        drawable.SetCornerSize(static_cast<float>(
-            UIBuilderUtils::GetOptionalAttributeDouble("rounded-corners-size", node, style, numbers).second));
+        drawable.SetCornerSize(
+            static_cast<float>(element.OptionalDouble(DrawableNames::kRoundedCornersSize).second));
     }
 
-    const Attribute* bottom = UIBuilderUtils::FindAttribute("border-bottom", node, style);
+    const Attribute* bottom = element.Find(DrawableNames::kBorderBottom);
     drawable.SetBorderBottom(bottom == nullptr || xml_tools::GetBool(bottom, elementName));
 }
 
@@ -339,32 +338,29 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
     if (node == nullptr)
         ThrowCException("Node null when reading drawable " + drawable.GetTitle(),
                         {kDrawableAttributesReaderLocation});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           context.mStyles, context.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, context);
+    const Node* style = element.GetStyle();
     const std::string elementName = xml_tools::NameOf(*node);
-    const auto& numbers = context.mNumericConstants;
     const int W = drawable.GetHostBounds().getWidth();
     const int H = drawable.GetHostBounds().getHeight();
 
     if (componentDrawable)
         drawable.SetRelBounds(0, 0, W, H);
     else
-        drawable.SetRelBounds(UIBuilderUtils::GetAttributeInt("x", node, style, 0, numbers),
-                              UIBuilderUtils::GetAttributeInt("y", node, style, 0, numbers),
-                              UIBuilderUtils::GetAttributeInt("w", node, style, W, numbers),
-                              UIBuilderUtils::GetAttributeInt("h", node, style, H, numbers));
+        drawable.SetRelBounds(element.Int("x", 0), element.Int("y", 0), element.Int("w", W),
+                              element.Int("h", H));
 
-    if (const Attribute* colour = UIBuilderUtils::FindAttribute("bg-color", node, style))
+    if (const Attribute* colour = element.Find(DrawableNames::kBgColor))
         drawable.SetBackgroundColour(VColour::GetColourFromAttribute(colour, context));
 
     GetGradientAttribute(drawable.GetBackgroundGradient(), node, style, context, drawable.GetTitle(), "");
     GetGradientAttribute(drawable.GetBorderGradient(), node, style, context, drawable.GetTitle(), "border-");
 
-    const Attribute* gradientDown = UIBuilderUtils::FindAttribute("grad-down", node, style);
-    const Attribute* outlineColour = UIBuilderUtils::FindAttribute("grad-outline-color", node, style);
-    const Attribute* verticalOutline = UIBuilderUtils::FindAttribute("grad-vertical-outline", node, style);
+    const Attribute* gradientDown = element.Find(DrawableNames::kGradDown);
+    const Attribute* outlineColour = element.Find(DrawableNames::kGradOutlineColor);
+    const Attribute* verticalOutline = element.Find(DrawableNames::kGradVerticalOutline);
     if (outlineColour != nullptr && context.mRecordUsedComponents)
-        context.mUsedComponents.insert("grad-outline-color");
+        context.mUsedComponents.insert(DrawableNames::kGradOutlineColor);
     drawable.SetGradientDown(gradientDown != nullptr && xml_tools::GetBool(gradientDown, elementName));
     drawable.SetGradientOutlineColour(outlineColour != nullptr
                                           ? VColour::GetColourFromAttribute(outlineColour, context)
@@ -372,24 +368,24 @@ void GetDrawableAttribute(const Node* node, VDrawable& drawable, DeclarativeUI::
     drawable.SetGradientVerticalOutline(verticalOutline != nullptr &&
                                         xml_tools::GetBool(verticalOutline, elementName));
 
-    if (const Attribute* text = UIBuilderUtils::FindAttribute("text", node, style))
+    if (const Attribute* text = element.Find(DrawableNames::kText))
     {
         drawable.SetText(UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*text), context.mTextConstants));
         drawable.SetJustification(juce::Justification(kCentredJustification));
     }
     // A presence flag: whatever its value, the attribute switches upper case
     // on, as the GUI files have always used it.
-    if (UIBuilderUtils::FindAttribute("uppercase", node, style) != nullptr)
+    if (element.Has(DrawableNames::kUppercase))
         drawable.SetUpperCase(true);
-    if (const Attribute* justify = UIBuilderUtils::FindAttribute("text-justify", node, style))
+    if (const Attribute* justify = element.Find(DrawableNames::kTextJustify))
         drawable.SetJustification(juce::Justification(
             GetJustificationFromAttribute(xml_tools::ValueOf(*justify), drawable.GetTitle())));
     else
         drawable.SetJustification(juce::Justification(kCentredJustification));
 
-    ReadTextLayout(node, style, drawable, context, elementName);
+    ReadTextLayout(element, drawable, context, elementName);
 
-    ReadBorder(node, style, drawable, context, elementName);
+    ReadBorder(element, drawable, context, elementName);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -1,6 +1,7 @@
 #include "jucevelkarolib/src/graphics/DrawableImage.h"
 
 #include "basictools/Singleton.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
@@ -88,11 +89,11 @@ void GetDrawableImageAttribute(const rapidxml::xml_node<char>* node, DrawableIma
     static const UIBuilderUtils::TextConstants kNoTextConstants;
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            context.mStyles, kNoTextConstants);
-    if (const auto* image = UIBuilderUtils::FindAttribute("bg-image", node, style))
-        drawable.SetImage(UIBuilderUtils::ResolveConstants(std::string(image->value(), image->value_size()),
-                                                           context.mTextConstants),
-                          true);
-    if (const auto* colour = UIBuilderUtils::FindAttribute("fg-color", node, style))
+    const UIBuilderUtils::ElementReader element(node, style, context);
+    if (const auto* image = element.Find("bg-image"))
+        drawable.SetImage(
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*image), context.mTextConstants), true);
+    if (const auto* colour = element.Find("fg-color"))
         drawable.SetForegroundColour(VColour::GetColourFromAttribute(colour, context));
 }
 

@@ -115,26 +115,25 @@ void GetDrawableLineAttribute(const rapidxml::xml_node<char>* node, DrawableLine
     static const UIBuilderUtils::TextConstants kNoTextConstants;
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                            context.mStyles, kNoTextConstants);
-    const auto& numbers = context.mNumericConstants;
+    const UIBuilderUtils::ElementReader element(node, style, context);
 
     int points[4] = {};
     const char* const names[4] = {"x1", "x2", "y1", "y2"};
     for (int i = 0; i < 4; ++i)
     {
-        UIBuilderUtils::CheckRequiredAttribute(UIBuilderUtils::FindAttribute(names[i], node, style),
-                                               kDrawableLineReaderLocation, __LINE__, names[i],
-                                               std::string());
-        points[i] = UIBuilderUtils::GetAttributeInt(names[i], node, style, 0, numbers);
+        UIBuilderUtils::CheckRequiredAttribute(element.Find(names[i]), kDrawableLineReaderLocation, __LINE__,
+                                               names[i], std::string());
+        points[i] = element.Int(names[i], 0);
     }
     line.SetRelPoints(points[0], points[1], points[2], points[3]);
 
-    if (const auto* colour = UIBuilderUtils::FindAttribute("line-color", node, style))
+    if (const auto* colour = element.Find("line-color"))
         line.SetColour(VColour::GetColourFromAttribute(colour, context));
-    if (const auto* thickness = UIBuilderUtils::FindAttribute("line-thickness", node, style))
+    if (const auto* thickness = element.Find("line-thickness"))
         line.SetThickness(static_cast<float>(LeadingNumber<double>(xml_tools::ValueOf(*thickness))));
 
-    const auto* arrowWidth = UIBuilderUtils::FindAttribute("arrow-width", node, style);
-    const auto* arrowLength = UIBuilderUtils::FindAttribute("arrow-length", node, style);
+    const auto* arrowWidth = element.Find("arrow-width");
+    const auto* arrowLength = element.Find("arrow-length");
     if (arrowWidth != nullptr && arrowLength != nullptr)
     {
         const float W = static_cast<float>(line.GetHostBounds().getWidth());
@@ -143,10 +142,10 @@ void GetDrawableLineAttribute(const rapidxml::xml_node<char>* node, DrawableLine
                       static_cast<float>(LeadingNumber<int>(xml_tools::ValueOf(*arrowLength))) / H);
     }
 
-    const auto* straight = UIBuilderUtils::FindAttribute("straight-line", node, style);
+    const auto* straight = element.Find("straight-line");
     line.SetStraightLine(
         straight != nullptr &&
-        xml_tools::GetBoolWithConstants(straight, std::string(node->name(), node->name_size()), numbers));
+        xml_tools::GetBoolWithConstants(straight, xml_tools::NameOf(*node), context.mNumericConstants));
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -9,11 +9,14 @@
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
+#include "jucevelkarolib/src/graphics/DrawableAttributeNames.h"
 #include "jucevelkarolib/src/graphics/DrawableAttributeParsers.h"
 #include "jucevelkarolib/src/graphics/TextCase.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
+
+namespace DrawableNames = DrawableAttributeNames;
 
 using DeclarativeUI::AttributesMap;
 using DeclarativeUI::AttributeValue;
@@ -841,20 +844,20 @@ const AttributesMap& VDrawable::GetDrawableAttributesMap()
         const auto justificationParser = [](const std::string& text, const std::string& owner)
         { return GetJustificationFromAttribute(text, owner); };
         map.DefNonCopyable("title", &VDrawable::mTitle, std::string())
-            .DefReadWrite("bg-color", &VDrawable::mBackgroundColour, UnsetColour())
-            .DefReadWrite("grad-down", &VDrawable::mGradientDown, false)
-            .DefReadWrite("grad-outline-color", &VDrawable::mGradientOutlineColour, UnsetColour())
-            .DefReadWrite("grad-vertical-outline", &VDrawable::mGradientVerticalOutline, false)
-            .DefReadWrite("border", &VDrawable::mBorder, false)
-            .DefReadWrite("border-color", &VDrawable::mBorderColour, UnsetColour())
-            .DefAccessors("border-thickness", &VDrawable::GetEffectiveBorderThickness,
+            .DefReadWrite(DrawableNames::kBgColor, &VDrawable::mBackgroundColour, UnsetColour())
+            .DefReadWrite(DrawableNames::kGradDown, &VDrawable::mGradientDown, false)
+            .DefReadWrite(DrawableNames::kGradOutlineColor, &VDrawable::mGradientOutlineColour, UnsetColour())
+            .DefReadWrite(DrawableNames::kGradVerticalOutline, &VDrawable::mGradientVerticalOutline, false)
+            .DefReadWrite(DrawableNames::kBorder, &VDrawable::mBorder, false)
+            .DefReadWrite(DrawableNames::kBorderColor, &VDrawable::mBorderColour, UnsetColour())
+            .DefAccessors(DrawableNames::kBorderThickness, &VDrawable::GetEffectiveBorderThickness,
                           &VDrawable::SetBorderThickness, 0.0)
-            .DefAccessors("border-dash-length", &VDrawable::GetBorderDashLength,
+            .DefAccessors(DrawableNames::kBorderDashLength, &VDrawable::GetBorderDashLength,
                           &VDrawable::SetBorderDashLength, -1.0)
             // Only the four side bits mean something: a wider value is refused
             // rather than stored as a mask no drawing code expects.
             .DefAccessors(
-                "rounded-corners", &VDrawable::GetRoundedCorners,
+                DrawableNames::kRoundedCorners, &VDrawable::GetRoundedCorners,
                 [](VDrawable& drawable, unsigned sides)
                 {
                     if (sides > kAllSides)
@@ -863,37 +866,43 @@ const AttributesMap& VDrawable::GetDrawableAttributesMap()
                     drawable.SetRoundedCorners(sides);
                 },
                 0u, sidesParser)
-            .DefAccessors("rounded-corners-size", &VDrawable::GetCornerSize, &VDrawable::SetCornerSize, 0.0)
-            .DefAccessors("border-bottom", &VDrawable::GetBorderBottom, &VDrawable::SetBorderBottom, false)
-            .DefAccessors("border-offset", &VDrawable::GetBorderOffset, &VDrawable::SetBorderOffset, 0.0)
-            .DefReadWrite("inner-shadow-radius", &VDrawable::mInnerShadowRadius, 0.0)
-            .DefReadWrite("inner-shadow", &VDrawable::mInnerShadowType, 0u)
+            .DefAccessors(DrawableNames::kRoundedCornersSize, &VDrawable::GetCornerSize,
+                          &VDrawable::SetCornerSize, 0.0)
+            .DefAccessors(DrawableNames::kBorderBottom, &VDrawable::GetBorderBottom,
+                          &VDrawable::SetBorderBottom, false)
+            .DefAccessors(DrawableNames::kBorderOffset, &VDrawable::GetBorderOffset,
+                          &VDrawable::SetBorderOffset, 0.0)
+            .DefReadWrite(DrawableNames::kInnerShadowRadius, &VDrawable::mInnerShadowRadius, 0.0)
+            .DefReadWrite(DrawableNames::kInnerShadow, &VDrawable::mInnerShadowType, 0u)
             .DefAccessors(
-                "text", [](const VDrawable& drawable) -> const std::string& { return drawable.GetText(); },
+                DrawableNames::kText,
+                [](const VDrawable& drawable) -> const std::string& { return drawable.GetText(); },
                 [](VDrawable& drawable, std::string_view text) { drawable.SetText(text); }, std::string())
-            .DefAccessors("text-x", &VDrawable::GetTextX, &VDrawable::SetTextX, 0)
-            .DefAccessors("text-y", &VDrawable::GetTextY, &VDrawable::SetTextY, 0)
-            .DefAccessors("text-w", &VDrawable::GetTextWidth, &VDrawable::SetTextWidth, 0)
-            .DefAccessors("text-h", &VDrawable::GetTextHeight, &VDrawable::SetTextHeight, 0)
-            .DefReadWrite("text-color", &VDrawable::mTextColour, juce::Colour(0xFF000000u))
-            .DefReadWrite("text-color-style", &VDrawable::mTextColourStyle, std::string())
+            .DefAccessors(DrawableNames::kTextX, &VDrawable::GetTextX, &VDrawable::SetTextX, 0)
+            .DefAccessors(DrawableNames::kTextY, &VDrawable::GetTextY, &VDrawable::SetTextY, 0)
+            .DefAccessors(DrawableNames::kTextW, &VDrawable::GetTextWidth, &VDrawable::SetTextWidth, 0)
+            .DefAccessors(DrawableNames::kTextH, &VDrawable::GetTextHeight, &VDrawable::SetTextHeight, 0)
+            .DefReadWrite(DrawableNames::kTextColor, &VDrawable::mTextColour, juce::Colour(0xFF000000u))
+            .DefReadWrite(DrawableNames::kTextColorStyle, &VDrawable::mTextColourStyle, std::string())
             .DefAccessors(
-                "text-justify", [](const VDrawable& drawable) { return drawable.mJustification.getFlags(); },
+                DrawableNames::kTextJustify,
+                [](const VDrawable& drawable) { return drawable.mJustification.getFlags(); },
                 [](VDrawable& drawable, int flags) { drawable.mJustification = juce::Justification(flags); },
                 36, justificationParser)
-            .DefReadWrite("text-display", &VDrawable::mTextDisplay, true)
-            .DefReadWrite("text-rotate", &VDrawable::mTextRotation, 0.0)
-            .DefReadWrite("text-rotate-style", &VDrawable::mTextRotationStyle, 0u)
-            .DefAccessors("text-multiline", &VDrawable::IsTextMultiline, &VDrawable::SetTextMultiline, false)
+            .DefReadWrite(DrawableNames::kTextDisplay, &VDrawable::mTextDisplay, true)
+            .DefReadWrite(DrawableNames::kTextRotate, &VDrawable::mTextRotation, 0.0)
+            .DefReadWrite(DrawableNames::kTextRotateStyle, &VDrawable::mTextRotationStyle, 0u)
+            .DefAccessors(DrawableNames::kTextMultiline, &VDrawable::IsTextMultiline,
+                          &VDrawable::SetTextMultiline, false)
             .DefAccessors(
-                "text-fitted", &VDrawable::IsTextFitted,
+                DrawableNames::kTextFitted, &VDrawable::IsTextFitted,
                 [](VDrawable& drawable, bool fitted) { drawable.SetTextFitted(fitted, -1); }, false)
-            .DefReadWrite("fitted-max-lines", &VDrawable::mFittedMaxLines, 1000)
-            .DefReadWrite("fitted-horizontal-squeeze", &VDrawable::mFittedHorizontalSqueeze, 0.0)
-            .DefReadWrite("text-glow", &VDrawable::mTextGlow, false)
-            .DefAccessors("fontsize", &VDrawable::GetFontSize, &VDrawable::SetFontSize, 14.0)
+            .DefReadWrite(DrawableNames::kFittedMaxLines, &VDrawable::mFittedMaxLines, 1000)
+            .DefReadWrite(DrawableNames::kFittedHorizontalSqueeze, &VDrawable::mFittedHorizontalSqueeze, 0.0)
+            .DefReadWrite(DrawableNames::kTextGlow, &VDrawable::mTextGlow, false)
+            .DefAccessors(DrawableNames::kFontsize, &VDrawable::GetFontSize, &VDrawable::SetFontSize, 14.0)
             .DefAccessors(
-                "font",
+                DrawableNames::kFont,
                 [](const VDrawable& drawable)
                 {
                     return CSingleton<VFont>::GetInstance()->GetRequestedName(
@@ -907,12 +916,12 @@ const AttributesMap& VDrawable::GetDrawableAttributesMap()
                 },
                 juce::Font::getDefaultSansSerifFontName().toStdString())
             .DefAccessors(
-                "bold",
+                DrawableNames::kBold,
                 [](const VDrawable& drawable)
                 { return drawable.GetScaledFont().getTypefaceStyle().contains("Bold"); },
                 &VDrawable::SetBold, false)
             .DefAccessors(
-                "italic",
+                DrawableNames::kItalic,
                 [](const VDrawable& drawable)
                 {
                     const juce::String style = drawable.GetScaledFont().getTypefaceStyle();
@@ -920,11 +929,12 @@ const AttributesMap& VDrawable::GetDrawableAttributesMap()
                 },
                 &VDrawable::SetItalic, false)
             .DefAccessors(
-                "underline",
+                DrawableNames::kUnderline,
                 [](const VDrawable& drawable) { return drawable.GetScaledFont().isUnderlined(); },
                 &VDrawable::SetUnderline, false)
-            .DefReadWrite("resize-font", &VDrawable::mResizeFont, true)
-            .DefAccessors("uppercase", &VDrawable::IsUpperCase, &VDrawable::SetUpperCase, false);
+            .DefReadWrite(DrawableNames::kResizeFont, &VDrawable::mResizeFont, true)
+            .DefAccessors(DrawableNames::kUppercase, &VDrawable::IsUpperCase, &VDrawable::SetUpperCase,
+                          false);
         return map;
     }();
     return table;

@@ -41,18 +41,15 @@ private:
     void Expand(const Node& element, Node* parent)
     {
         auto& shared = mBuilder.GetShared();
-        const Node* style = UIBuilderUtils::GetPredefinedStyle(element.first_attribute("predefined-style"),
-                                                               shared.mStyles, shared.mTextConstants);
-        Node* out = xml_tools::AppendNode(&mOutput, std::string(element.name(), element.name_size()), parent);
+        const UIBuilderUtils::ElementReader reader(&element, shared);
+        const Node* style = reader.GetStyle();
+        Node* out = xml_tools::AppendNode(&mOutput, xml_tools::NameOf(element), parent);
         for (const char* name : {"title", "text", "image"})
-            if (UIBuilderUtils::FindAttribute(name, &element, style) != nullptr)
-                xml_tools::AppendAttribute(&mOutput, out, name,
-                                           UIBuilderUtils::GetRequiredAttributeString(
-                                               name, &element, style, shared.mTextConstants, ""));
+            if (reader.Has(name))
+                xml_tools::AppendAttribute(&mOutput, out, name, reader.RequiredString(name, ""));
         for (const char* name : {"x", "y", "w", "h"})
             xml_tools::AppendAttribute(&mOutput, out, name,
-                                       std::to_string(UIBuilderUtils::GetRequiredAttributeInt(
-                                           name, &element, style, shared.mNumericConstants, 100000, "")));
+                                       std::to_string(reader.RequiredInt(name, 100000, "")));
         const juce::Colour none(0x00FFFFFFu);
         const juce::Colour colour =
             Velkaro::JuceVelkaroLib::VColour::GetColourAttribute("colour", &element, style, none, shared);

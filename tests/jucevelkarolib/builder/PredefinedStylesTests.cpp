@@ -156,5 +156,27 @@ TEST_F(Styles, ElementsReadMissingAttributesFromTheirStyle)
         "Style nothing not existing", kUtilsSource);
 }
 
+TEST_F(Styles, AnElementReaderReadsTheElementBeforeItsStyleThroughTheContextsConstants)
+{
+    mBuilder.GetShared().mNumericConstants["PW"] = 200.0;
+    mBuilder.GetShared().mTextConstants["LABEL"] = "resolved";
+    Read("<predefined-style title='base' w='PW/4' label='LABEL' on='1'/>");
+    Xml xml("<knob predefined-style='base' w='PW/2'/>");
+    const UIBuilderUtils::ElementReader reader(xml.Root(), mBuilder.GetShared(), "knob k");
+    ASSERT_NE(reader.GetStyle(), nullptr);
+    EXPECT_EQ(reader.GetElementName(), "knob");
+    EXPECT_EQ(reader.Int("w", 0), 100);
+    EXPECT_EQ(reader.String("label"), "resolved");
+    EXPECT_TRUE(reader.Bool("on", false));
+    EXPECT_FALSE(reader.Has("h"));
+    EXPECT_EQ(reader.Float("h", 3.5f), 3.5f);
+
+    Xml unknown("<knob predefined-style='nothing'/>");
+    ExpectFailure([&] { UIBuilderUtils::ElementReader(unknown.Root(), mBuilder.GetShared()); },
+                  "Style nothing not existing", kUtilsSource);
+    ExpectFailure([&] { UIBuilderUtils::ElementReader(nullptr, mBuilder.GetShared(), "knob k"); },
+                  "No element for knob k", kUtilsSource);
+}
+
 } // namespace
 } // namespace BuilderTest

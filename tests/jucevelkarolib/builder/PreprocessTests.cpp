@@ -1,5 +1,6 @@
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
 namespace BuilderTest
@@ -23,7 +24,7 @@ protected:
             *mXml->Root(), mBuilder.GetShared(), elementName,
             [&](const Node& node)
             {
-                std::string entry(node.name(), node.name_size());
+                std::string entry = xml_tools::NameOf(node);
                 if (const auto* v = node.first_attribute("v"))
                     entry += "=" + UIBuilderUtils::ResolveConstants(v->value(),
                                                                     mBuilder.GetShared().mTextConstants);

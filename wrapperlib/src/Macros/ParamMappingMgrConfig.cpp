@@ -34,8 +34,7 @@ constexpr const char* kMappingFileName = "mapping.pref.xml";
 
 bool IsElementNamed(const xml_tools::Node* node, std::string_view name)
 {
-    return node->type() == rapidxml::node_element &&
-           std::string_view(node->name(), node->name_size()) == name;
+    return node->type() == rapidxml::node_element && xml_tools::NameOf(*node) == name;
 }
 
 const xml_tools::Attribute* FindMappingAttribute(const xml_tools::Node* node, const std::string& name)
@@ -47,14 +46,13 @@ std::string MappingAttributeOr(const xml_tools::Node* node, const std::string& n
                                const std::string& fallback)
 {
     const xml_tools::Attribute* attribute = FindMappingAttribute(node, name);
-    return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : fallback;
+    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : fallback;
 }
 
 bool MappingBoolOr(const xml_tools::Node* node, const std::string& name, bool fallback)
 {
     const xml_tools::Attribute* attribute = FindMappingAttribute(node, name);
-    return attribute != nullptr ? xml_tools::GetBool(attribute, std::string(node->name(), node->name_size()))
-                                : fallback;
+    return attribute != nullptr ? xml_tools::GetBool(attribute, xml_tools::NameOf(*node)) : fallback;
 }
 
 // The loop indexes a condition inside a "for" is read with; -1 when none.
@@ -79,7 +77,7 @@ std::string SubstituteLoopIndexes(std::string text, const LoopIndexes& loop)
 
 std::string AttributeText(const xml_tools::Attribute* attribute)
 {
-    return std::string(attribute->value(), attribute->value_size());
+    return xml_tools::ValueOf(*attribute);
 }
 
 float MappingFloat(const xml_tools::Attribute* attribute)
@@ -504,8 +502,8 @@ bool ParamMappingMgr::LoadMappedParams(const Node* parent, const std::string& pr
         // Every child of a section is named; a nameless one is reported by
         // its element's name.
         const xml_tools::Attribute* nameAttribute = FindMappingAttribute(child, "name");
-        UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__,
-                                               std::string(child->name(), child->name_size()), "");
+        UIBuilderUtils::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, xml_tools::NameOf(*child),
+                                               "");
         const std::string name = AttributeText(nameAttribute);
         const std::string fullName = prefix.empty() ? name : (name.empty() ? prefix : prefix + "_" + name);
         if (IsElementNamed(child, "block"))

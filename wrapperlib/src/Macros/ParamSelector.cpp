@@ -43,8 +43,8 @@ std::unique_ptr<DUI::SmartComponent> ParamSelector::Create(const Node* node, con
 {
     if (node == nullptr)
         ThrowCException("[ParamSelector] no element for " + name, {kSource});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const Node* style = reader.GetStyle();
     const DUI::ParametersAttributes parameters =
         DUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const std::string paramName =
@@ -56,19 +56,16 @@ std::unique_ptr<DUI::SmartComponent> ParamSelector::Create(const Node* node, con
 
     SAttributes attributes;
     attributes.rootComponent = root;
-    attributes.showPopup =
-        UIBuilderUtils::GetAttributeBool("show-popup", node, style, true, shared.mNumericConstants);
-    attributes.showPrefix =
-        UIBuilderUtils::GetAttributeBool("show-prefix", node, style, false, shared.mNumericConstants);
+    attributes.showPopup = reader.Bool("show-popup", true);
+    attributes.showPrefix = reader.Bool("show-prefix", false);
     const auto expression = [&](const char* attribute) -> int32_t
     {
-        const auto [found, value] =
-            UIBuilderUtils::GetOptionalAttributeDouble(attribute, node, style, shared.mNumericConstants);
+        const auto [found, value] = reader.OptionalDouble(attribute);
         // Truncated toward zero; a number beyond 32 bits keeps the nearest end.
         return found ? static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0)) : -1;
     };
     attributes.mappingIndex = expression("mapping-index");
-    if (UIBuilderUtils::FindAttribute("indirection", node, style) != nullptr)
+    if (reader.Has("indirection"))
         attributes.indirection = expression("indirection");
     attributes.arrowColour = JuceVelkaroLib::VColour::GetColourAttribute(
         "arrow-color", node, style, juce::Colour(kTransparentWhite), shared);

@@ -31,7 +31,7 @@ const XmlAttribute* FileAttribute(const XmlNode* node, const char* name)
 
 std::string FileAttributeText(const XmlAttribute* attribute)
 {
-    return attribute == nullptr ? std::string() : std::string(attribute->value(), attribute->value_size());
+    return attribute == nullptr ? std::string() : xml_tools::ValueOf(*attribute);
 }
 
 const XmlAttribute* RequireFileAttribute(const XmlNode* node, const char* name, const std::string& context)

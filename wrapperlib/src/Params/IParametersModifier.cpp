@@ -8,6 +8,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/XMLReader.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
@@ -95,8 +96,7 @@ std::string IParametersModifier::FindDefaultPresetPath(const std::string& preset
          item = item->next_sibling(itemName.c_str()))
     {
         const rapidxml::xml_attribute<char>* attribute = item->first_attribute(pathName.c_str());
-        const std::string path =
-            attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
+        const std::string path = attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
         const std::vector<std::string> pieces = SplitDefaultPresetPath(path);
         // The featured file is the user's: an entry cannot point outside the
         // presets folder.

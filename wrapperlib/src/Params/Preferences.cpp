@@ -18,6 +18,7 @@
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/xml/XmlPrinter.h"
+#include "basictools/xml/XmlTools.h"
 
 namespace Velkaro::WrapperLib
 {
@@ -244,7 +245,7 @@ bool Preferences::Load()
             const char* value = PrefAttribute(node, "value");
             if (value == nullptr)
                 throw std::runtime_error("Attribute (value) required not defined");
-            const std::string element(node->name(), node->name_size());
+            const std::string element = xml_tools::NameOf(*node);
             if (element == "guiStr")
             {
                 mGuiTexts[key] = value;

@@ -7,6 +7,7 @@
 #include "basictools/Timing.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlNodeIterator.h"
+#include "basictools/xml/XmlTools.h"
 #include "wrapperlib/src/Params/CheckLog.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/VST3/BaseController.h"
@@ -29,7 +30,7 @@ template <typename... Args> void LogContent(int level, const Args&... args)
 std::string ContentAttributeText(const xml_tools::Node& node, const char* name)
 {
     const xml_tools::Attribute* attribute = node.first_attribute(name);
-    return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
+    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
 }
 
 } // namespace
@@ -288,9 +289,8 @@ void ContentLoader::ReadProcessorDescriptors(const xml_tools::Node& root)
         const xml_tools::Attribute* libPath = element.first_attribute("libpath");
         UIBuilderUtils::CheckRequiredAttribute(libPath, ContentLoader::kSource, __LINE__, "libpath", "");
 
-        const std::string name(instance->value(), instance->value_size());
-        const std::string type = std::string(libPath->value(), libPath->value_size()) + "/lib" +
-                                 std::string(libName->value(), libName->value_size()) +
+        const std::string name = xml_tools::ValueOf(*instance);
+        const std::string type = xml_tools::ValueOf(*libPath) + "/lib" + xml_tools::ValueOf(*libName) +
                                  ProcessorDescriptors::kLibraryExtension;
         bool isMain = defaultMain;
         if (const xml_tools::Attribute* main = element.first_attribute("is_main"))
@@ -336,7 +336,7 @@ const xml_tools::Node& ContentLoader::GetIncludedDocument(const xml_tools::Node&
 {
     const xml_tools::Attribute* fileName = includingElement.first_attribute("filename");
     UIBuilderUtils::CheckRequiredAttribute(fileName, ContentLoader::kSource, __LINE__, "filename", "");
-    const std::string name(fileName->value(), fileName->value_size());
+    const std::string name = xml_tools::ValueOf(*fileName);
     std::string found;
     if (!CSingleton<Resources>::GetInstance()->FindFile(name, found))
         ThrowCException("xml file '" + name + "' not found.", {ContentLoader::kSource});

@@ -7,6 +7,7 @@
 #include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlNodeIterator.h"
+#include "basictools/xml/XmlTools.h"
 #include "wrapperlib/src/VelkaroProcessor/ContentValueReaders.h"
 
 #include <cmath>
@@ -20,12 +21,12 @@ namespace
 
 std::string BlockText(const xml_tools::Attribute* attribute)
 {
-    return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
+    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
 }
 
 std::string BlockElementName(const xml_tools::Node& node)
 {
-    return std::string(node.name(), node.name_size());
+    return xml_tools::NameOf(node);
 }
 
 bool IsBlockDigit(char c)

@@ -10,6 +10,7 @@
 #include "basictools/math/mapping/TablePotardMapping.h"
 #include "basictools/xml/UIBuilderUtils.h"
 #include "basictools/xml/XmlNodeIterator.h"
+#include "basictools/xml/XmlTools.h"
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
 #include "wrapperlib/src/Params/CheckLog.h"
 #include "wrapperlib/src/VelkaroProcessor/ContentValueReaders.h"
@@ -26,12 +27,12 @@ namespace
 
 std::string DeclarationText(const xml_tools::Attribute* attribute)
 {
-    return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
+    return attribute != nullptr ? xml_tools::ValueOf(*attribute) : std::string();
 }
 
 std::string DeclarationName(const xml_tools::Node& node)
 {
-    return std::string(node.name(), node.name_size());
+    return xml_tools::NameOf(node);
 }
 
 // More items than any list a musician can browse: a range beyond it is a

@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 
 #include <cerrno>
@@ -18,7 +19,7 @@ std::uint32_t ResolveParam(const rapidxml::xml_attribute<char>* attribute, const
 {
     if (attribute == nullptr || !nameToId)
         return kUnknownParamId;
-    const std::string text(attribute->value(), attribute->value_size());
+    const std::string text = xml_tools::ValueOf(*attribute);
     return nameToId(UIBuilderUtils::ResolveConstants(text, shared.mTextConstants));
 }
 

@@ -4,6 +4,7 @@
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -22,12 +23,11 @@ int MatrixCount(const rapidxml::xml_node<char>& node, const char* attribute)
     const auto* found = node.first_attribute(attribute);
     if (found == nullptr)
         ThrowCException(std::string("[ModMatrixManager] attribute ") + attribute + " missing", {"Create"});
-    const long long count =
-        ActionUtils::ParseLeadingInteger(std::string(found->value(), found->value_size()));
+    const long long count = ActionUtils::ParseLeadingInteger(xml_tools::ValueOf(*found));
     // A negative count would wrap into a huge id range.
     if (count < 0 || count > ModMatrixManager::kMaxCount)
         ThrowCException(std::string("[ModMatrixManager] attribute ") + attribute +
-                            " out of range: " + std::string(found->value(), found->value_size()),
+                            " out of range: " + xml_tools::ValueOf(*found),
                         {"Create"});
     return static_cast<int>(count);
 }
@@ -42,7 +42,7 @@ std::uint32_t MatrixFirstParam(const rapidxml::xml_node<char>& node, const char*
     if (param == nullptr)
         ThrowCException(std::string("[ModMatrixManager] attribute param missing in node ") + child,
                         {"Create"});
-    return nameToId ? nameToId(std::string(param->value(), param->value_size())) : kUnknownParamId;
+    return nameToId ? nameToId(xml_tools::ValueOf(*param)) : kUnknownParamId;
 }
 
 } // namespace

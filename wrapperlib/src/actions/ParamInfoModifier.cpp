@@ -6,6 +6,7 @@
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
@@ -22,12 +23,12 @@ using InfoNode = rapidxml::xml_node<char>;
 
 std::string InfoText(const rapidxml::xml_attribute<char>& attribute)
 {
-    return std::string(attribute.value(), attribute.value_size());
+    return xml_tools::ValueOf(attribute);
 }
 
 ParamInfoChild ReadInfoChild(const InfoNode& child, const JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
-    const std::string element(child.name(), child.name_size());
+    const std::string element = xml_tools::NameOf(child);
     if (element != "child")
         ThrowCException("[DISCRETE PARAM CONVERTER] Unknown node " + element, {"Create"});
     const auto* name = child.first_attribute("name");

@@ -20,7 +20,7 @@ namespace
 bool LinkedFlag(const rapidxml::xml_node<char>& node, const char* attribute)
 {
     const auto* found = node.first_attribute(attribute);
-    return found != nullptr && xml_tools::GetBool(found, std::string(node.name(), node.name_size()));
+    return found != nullptr && xml_tools::GetBool(found, xml_tools::NameOf(node));
 }
 
 } // namespace
@@ -46,7 +46,7 @@ ParamLinked* ParamLinked::Create(const void* nodePointer, const std::string&, Pa
     }
     for (const auto* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
-        const std::string childName(child->name(), child->name_size());
+        const std::string childName = xml_tools::NameOf(*child);
         if (childName != "param")
             ThrowCException("[ParamLinked] Unknown node " + childName, {"Create"});
         const auto* name = child->first_attribute("name");

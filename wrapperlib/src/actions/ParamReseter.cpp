@@ -76,11 +76,10 @@ std::vector<std::uint8_t> ReseterDataBlock(const ReseterNode& param, const Param
         ThrowCException("[ParamReseter] When using data, you must provide a data reset value.",
                         {ParamReseter::kSource});
     std::vector<std::uint8_t> block(descriptor.mDefaultValue.GetSize(), 0);
-    const std::string text(initValue->value(), initValue->value_size());
+    const std::string text = xml_tools::ValueOf(*initValue);
     const auto* typeAttribute = param.first_attribute("datainitype");
-    const std::string type = typeAttribute != nullptr
-                                 ? std::string(typeAttribute->value(), typeAttribute->value_size())
-                                 : std::string("float");
+    const std::string type =
+        typeAttribute != nullptr ? xml_tools::ValueOf(*typeAttribute) : std::string("float");
     if (type == "float")
     {
         if (block.size() % 4 != 0)
@@ -118,7 +117,7 @@ void ReseterReadParam(const ReseterNode& param, ParamReseter::ValueResets& value
     else
     {
         const std::uint32_t firstId = ActionUtils::ResolveParam(first, nameToId, shared);
-        const long long count = ActionUtils::ParseInteger(std::string(nb->value(), nb->value_size()), "nb");
+        const long long count = ActionUtils::ParseInteger(xml_tools::ValueOf(*nb), "nb");
         // A range never runs past the id space of its slot.
         for (long long k = 0; k < count && k < 1000000; ++k)
             ids.push_back(firstId + static_cast<std::uint32_t>(k));
@@ -163,13 +162,13 @@ ParamReseter* ParamReseter::Create(const void* nodePointer, const std::string& n
         *node, shared,
         [&](const ReseterNode& child)
         {
-            const std::string childName(child.name(), child.name_size());
+            const std::string childName = xml_tools::NameOf(child);
             if (childName == "child")
             {
                 const auto* itemName = child.first_attribute("name");
                 UIBuilderUtils::CheckRequiredAttribute(itemName, kSource, __LINE__, "name", "");
                 ChildEntry entry;
-                entry.mName.assign(itemName->value(), itemName->value_size());
+                entry.mName = xml_tools::ValueOf(*itemName);
                 bool known = false;
                 for (const auto& item : itemNames)
                     known = known || item == entry.mName;
@@ -203,8 +202,8 @@ ParamReseter* ParamReseter::Create(const void* nodePointer, const std::string& n
                             " != Numbers of param values: " + std::to_string(itemNames.size()),
                         {"Create"});
     if (const auto* bypass = node->first_attribute("bypass-on-undo-redo"))
-        reseter->mBypassOnUndoRedo = xml_tools::GetBoolWithConstants(
-            bypass, std::string(node->name(), node->name_size()), shared.mNumericConstants);
+        reseter->mBypassOnUndoRedo =
+            xml_tools::GetBoolWithConstants(bypass, xml_tools::NameOf(*node), shared.mNumericConstants);
     controller->GetParamInterface(sourceId).AddListener(reseter.get());
     return reseter.release();
 }

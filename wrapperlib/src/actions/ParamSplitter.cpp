@@ -5,6 +5,7 @@
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
@@ -76,7 +77,7 @@ ParamSplitter* ParamSplitter::Create(const rapidxml::xml_node<char>* node, Param
         *node, shared,
         [&](const rapidxml::xml_node<char>& child)
         {
-            const std::string name(child.name(), child.name_size());
+            const std::string name = xml_tools::NameOf(child);
             if (name != "case")
                 ThrowCException("[param_splitter] unknown node '" + name + "'", {"operator()"});
             SplitCase splitCase;

@@ -6,6 +6,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
@@ -51,7 +52,7 @@ PolyLimiter* PolyLimiter::Create(const void* nodePointer, std::uint32_t slot, Ba
     std::unique_ptr<PolyLimiter> limiter(new PolyLimiter(controller, static_cast<std::uint32_t>(slotId)));
     for (const auto* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
-        if (std::string(child->name(), child->name_size()) != "instrument")
+        if (xml_tools::NameOf(*child) != "instrument")
             continue;
         const std::string name =
             UIBuilderUtils::GetRequiredAttributeString("name", child, nullptr, shared.mTextConstants, "");

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/actions/SampleExportHelper.h"
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/samples/ISamplesManager.h"
 
@@ -21,7 +22,7 @@ namespace
 
 std::string ExportAttributeText(const rapidxml::xml_attribute<char>* attribute)
 {
-    return attribute == nullptr ? std::string() : std::string(attribute->value(), attribute->value_size());
+    return attribute == nullptr ? std::string() : xml_tools::ValueOf(*attribute);
 }
 
 } // namespace
@@ -86,7 +87,7 @@ void ReadSamplesManagerElement(ParamActionSpec& spec, const rapidxml::xml_node<c
     for (const auto* attribute = node.first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
     {
-        const std::string name(attribute->name(), attribute->name_size());
+        const std::string name = xml_tools::NameOf(*attribute);
         const std::string value = ExportAttributeText(attribute);
         if (name == "ignore-export-ext")
             AppendListFields(spec.mIgnoredExportExtensions, value);
@@ -98,7 +99,7 @@ void ReadSamplesManagerElement(ParamActionSpec& spec, const rapidxml::xml_node<c
     std::vector<std::string> extensions;
     for (const auto* child = node.first_node(); child != nullptr; child = child->next_sibling())
     {
-        const std::string tag(child->name(), child->name_size());
+        const std::string tag = xml_tools::NameOf(*child);
         if (tag == "indexer")
         {
             AppendListFields(extensions, ExportAttributeText(child->first_attribute("extension")));

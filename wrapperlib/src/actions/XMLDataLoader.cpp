@@ -27,10 +27,9 @@ bool LoaderId(const rapidxml::xml_node<char>& node, long long& out)
     const auto* id = node.first_attribute("id");
     if (id == nullptr)
         return false;
-    out = ActionUtils::ParseInteger(std::string(id->value(), id->value_size()), "id");
+    out = ActionUtils::ParseInteger(xml_tools::ValueOf(*id), "id");
     if (out < -2147483648LL || out > 2147483647LL)
-        ThrowCException("id out of range: " + std::string(id->value(), id->value_size()),
-                        {"ParamChangedNotification"});
+        ThrowCException("id out of range: " + xml_tools::ValueOf(*id), {"ParamChangedNotification"});
     return true;
 }
 
@@ -59,14 +58,13 @@ XMLDataLoader* XMLDataLoader::Create(const void* nodePointer, const std::string&
         *node, shared,
         [&](const rapidxml::xml_node<char>& child)
         {
-            const std::string name(child.name(), child.name_size());
+            const std::string name = xml_tools::NameOf(child);
             if (name != "child")
                 ThrowCException("[XMLDataLoader] Unknown node " + name, {"operator()"});
             const auto* path = child.first_attribute("path");
             UIBuilderUtils::CheckRequiredAttribute(path, kSource, __LINE__, "path", "");
             std::string found;
-            if (CSingleton<Resources>::GetInstance()->FindFile(std::string(path->value(), path->value_size()),
-                                                               found, true))
+            if (CSingleton<Resources>::GetInstance()->FindFile(xml_tools::ValueOf(*path), found, true))
                 loader->mFiles.push_back(found);
         },
         UIBuilderUtils::kPublishNumbers);

@@ -7,6 +7,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
@@ -44,7 +45,7 @@ SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& nod
         if (id == WrapperLib::kUnknownParamId ||
             !controller->GetDescriptorProxy().GetDescriptor(id).mDefaultValue.IsFloat())
             ThrowCException("[SampleSlotReseter] root-note must be a float parameter: " +
-                                std::string(root->value(), root->value_size()),
+                                xml_tools::ValueOf(*root),
                             {"Create"});
         reseter->mRootNoteId = id;
     }
@@ -58,7 +59,7 @@ SampleSlotReseter* SampleSlotReseter::Create(const rapidxml::xml_node<char>& nod
             const ParamDescriptor& descriptor = controller->GetDescriptorProxy().GetDescriptor(id);
             if (id == WrapperLib::kUnknownParamId || !descriptor.mDefaultValue.IsFloat())
                 ThrowCException("[SampleSlotReseter] param must be a float parameter: " +
-                                    std::string(paramName->value(), paramName->value_size()),
+                                    xml_tools::ValueOf(*paramName),
                                 {"operator()"});
             float reset = descriptor.mDefaultValue.GetFloat();
             if (const auto* norm = param.first_attribute("defaultvalnorm"))

@@ -8,6 +8,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/xml/XmlTools.h"
 
 namespace Velkaro::Zam
 {
@@ -34,7 +35,7 @@ ZamController::CreateParamAction(std::uint32_t slot, const rapidxml::xml_node<ch
                                  JuceVelkaroLib::DeclarativeUI::SShared& shared,
                                  const WrapperLib::ParamNameToId& nameToId)
 {
-    const std::string name(node.name(), node.name_size());
+    const std::string name = xml_tools::NameOf(node);
     if (name == "sample_slot_reseter")
         return std::unique_ptr<WrapperLib::IParamAction>(
             SampleSlotReseter::Create(node, name, nameToId, this, shared));

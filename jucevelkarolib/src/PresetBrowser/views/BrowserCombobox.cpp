@@ -87,15 +87,12 @@ std::unique_ptr<UI::SmartComponent> BrowserCombobox::Create(const Node* node, co
                                                             IPresetManager& presetManager,
                                                             UI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const bool fixedButtonWidth =
-        UIBuilderUtils::GetAttributeBool("fixed-button-w", node, style, false, shared.mNumericConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const bool fixedButtonWidth = element.Bool("fixed-button-w", false);
     auto combobox = std::make_unique<BrowserCombobox>(name, presetManager, fixedButtonWidth);
-    const auto* itemType = UIBuilderUtils::FindAttribute("item-type", node, style);
+    const auto* itemType = element.Find("item-type");
     UIBuilderUtils::CheckRequiredAttribute(itemType, kComboboxSource, 299, "item-type", "");
-    const std::string value =
-        UIBuilderUtils::GetAttributeString("item-type", node, style, shared.mTextConstants, "");
+    const std::string value = element.String("item-type");
     if (value == Names::kComboItemTypes)
         combobox->mItemType = kTypes;
     else if (value == Names::kComboItemPacks)

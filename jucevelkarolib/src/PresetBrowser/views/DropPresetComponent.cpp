@@ -4,6 +4,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/DropComponentMouseGroup.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -41,8 +42,7 @@ DropPresetComponent::~DropPresetComponent()
 std::unique_ptr<UI::SmartComponent> DropPresetComponent::Create(const Node* node, const std::string& name,
                                                                 UI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader reader(node, shared);
     unsigned int slot = 0;
     // The slot is the element's own: a style shared by several targets
     // cannot give them one number.
@@ -50,11 +50,10 @@ std::unique_ptr<UI::SmartComponent> DropPresetComponent::Create(const Node* node
         slot = static_cast<unsigned int>(std::strtoul(
             UIBuilderUtils::GetAttributeString("slot", node, nullptr, shared.mTextConstants, "").c_str(),
             nullptr, 10));
-    const bool dragOnly = UIBuilderUtils::FindAttribute("drag_only", node, style) != nullptr;
+    const bool dragOnly = reader.Has("drag_only");
     auto component = std::make_unique<DropPresetComponent>(name, slot, dragOnly);
-    if (const auto* colour = UIBuilderUtils::FindAttribute("fg_drag_color", node, style))
-        component->mDragColour =
-            VColour::ResolveColour(shared, std::string(colour->value(), colour->value_size()));
+    if (const auto* colour = reader.Find("fg_drag_color"))
+        component->mDragColour = VColour::ResolveColour(shared, xml_tools::ValueOf(*colour));
     return component;
 }
 

@@ -48,15 +48,12 @@ std::unique_ptr<DeclarativeUI::SmartComponent> FilterItem::Create(const Node* no
                                                                   DeclarativeUI::SShared& shared)
 {
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const bool editable =
-        UIBuilderUtils::GetAttributeBool("editable", node, style, false, shared.mNumericConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const bool editable = element.Bool("editable", false);
     auto item = std::make_unique<FilterItem>(name, editable);
     item->SetToggleAttributes(toggle);
-    if (UIBuilderUtils::FindAttribute("respect-text-display", node, style) != nullptr)
-        item->SetRespectTextDisplay(UIBuilderUtils::GetAttributeBool("respect-text-display", node, style,
-                                                                     false, shared.mNumericConstants));
+    if (element.Has("respect-text-display"))
+        item->SetRespectTextDisplay(element.Bool("respect-text-display", false));
     return item;
 }
 

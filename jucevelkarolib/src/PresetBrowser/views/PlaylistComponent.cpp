@@ -234,9 +234,8 @@ std::unique_ptr<UI::SmartComponent> PlaylistComponent::Create(const Node* node, 
     panel->ReadPlaylistViewAttributes(node, shared);
     if (node != nullptr)
     {
-        const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                               shared.mStyles, shared.mTextConstants);
-        if (const auto* colour = UIBuilderUtils::FindAttribute("dragging-line-color", node, style))
+        const UIBuilderUtils::ElementReader element(node, shared);
+        if (const auto* colour = element.Find("dragging-line-color"))
             panel->mDraggingLine.SetBackgroundColour(VColour::GetColourFromAttribute(colour, shared));
     }
     return panel;

@@ -20,21 +20,18 @@ void PlaylistLiveItemAttributes::ApplyXmlAttributes(const UI::SmartComponent::No
 {
     if (node == nullptr)
         return;
-    const UI::SmartComponent::Node* style = UIBuilderUtils::GetPredefinedStyle(
-        node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto colour = [&](const char* name, juce::Colour& target)
     {
-        if (const auto* attribute = UIBuilderUtils::FindAttribute(name, node, style))
+        if (const auto* attribute = element.Find(name))
             target = VColour::GetColourFromAttribute(attribute, shared);
     };
     colour("item-text-color-active", mItemTextColourActive);
     colour("item-text-color-inactive", mItemTextColourInactive);
     colour("item-bg-color-active", mItemBgColourActive);
     colour("item-hover-color", mItemHoverColour);
-    mItemHeight =
-        UIBuilderUtils::GetAttributeInt("item-height", node, style, mItemHeight, shared.mNumericConstants);
-    mItemTextX =
-        UIBuilderUtils::GetAttributeInt("item-text-x-pos", node, style, mItemTextX, shared.mNumericConstants);
+    mItemHeight = element.Int("item-height", mItemHeight);
+    mItemTextX = element.Int("item-text-x-pos", mItemTextX);
 }
 
 int PlaylistLiveItemAttributes::ScaledItemHeight(float scale) const

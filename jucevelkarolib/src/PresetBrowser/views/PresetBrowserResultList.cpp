@@ -80,17 +80,12 @@ PresetBrowserResultList::~PresetBrowserResultList() = default;
 PresetBrowserResultList::ColumnsToDisplay PresetBrowserResultList::ReadColumnsToDisplay(const Node* node,
                                                                                         UI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (UIBuilderUtils::FindAttribute("display-only-preset-name", node, style) != nullptr &&
-        UIBuilderUtils::GetAttributeBool("display-only-preset-name", node, style, false,
-                                         shared.mNumericConstants))
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (element.Has("display-only-preset-name") && element.Bool("display-only-preset-name", false))
         return ColumnsToDisplay::PresetNameOnly;
-    if (UIBuilderUtils::FindAttribute("display-only-two-columns", node, style) != nullptr)
-        return UIBuilderUtils::GetAttributeBool("display-only-two-columns", node, style, false,
-                                                shared.mNumericConstants)
-                   ? ColumnsToDisplay::TwoColumns
-                   : ColumnsToDisplay::ThreeColumns;
+    if (element.Has("display-only-two-columns"))
+        return element.Bool("display-only-two-columns", false) ? ColumnsToDisplay::TwoColumns
+                                                               : ColumnsToDisplay::ThreeColumns;
     return ColumnsToDisplay::ThreeColumns;
 }
 

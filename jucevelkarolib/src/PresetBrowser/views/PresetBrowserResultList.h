@@ -54,7 +54,7 @@ private:
     std::function<void()> mOnRowsChanged;
 };
 
-namespace ResultListDetail
+namespace detail
 {
 // Holds the row store ahead of the list that reads it.
 struct RowStoreHolder
@@ -62,7 +62,7 @@ struct RowStoreHolder
     explicit RowStoreHolder(std::function<void()> onRowsChanged) : mStore(std::move(onRowsChanged)) {}
     SBrowserRows mStore;
 };
-} // namespace ResultListDetail
+} // namespace detail
 
 // The presets the browser's filters and search leave, one row per result
 // of the browser controller, in one to three columns. A click in the space
@@ -71,7 +71,7 @@ struct RowStoreHolder
 // keys) has the controller load the row. The selected rows (up to 128) can
 // be dragged to playlists and drop targets; Tab hands the keyboard to the
 // search bar. GUI message thread only.
-class PresetBrowserResultList : private ResultListDetail::RowStoreHolder,
+class PresetBrowserResultList : private detail::RowStoreHolder,
                                 public ResultList,
                                 public juce::DragAndDropTarget,
                                 public IPresetDragSource

@@ -75,10 +75,8 @@ std::unique_ptr<UI::SmartComponent>
 PresetBrowserResultListHeader::Create(const Node* node, const std::string& name, UI::SShared& shared)
 {
     const SResultListInfos infos = GetResultListInfos(node, name, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const bool twoColumns = UIBuilderUtils::GetAttributeBool("display-only-two-columns", node, style, false,
-                                                             shared.mNumericConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const bool twoColumns = element.Bool("display-only-two-columns", false);
     if (shared.mPresetManager == nullptr || !shared.mPresetManager->HasPresetBrowserController())
         throw std::runtime_error(Names::kNoController);
     return std::make_unique<PresetBrowserResultListHeader>(

@@ -175,10 +175,8 @@ std::unique_ptr<UI::SmartComponent> PresetInfoViewer::Create(const Node* node, c
     if (shared.mPresetManager == nullptr)
         throw std::runtime_error(Names::kNoController);
     auto viewer = std::make_unique<PresetInfoViewer>(name, *shared.mPresetManager);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    viewer->mEditableCharacteristics = UIBuilderUtils::GetAttributeBool(
-        Names::kEditableCharacteristics, node, style, true, shared.mNumericConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    viewer->mEditableCharacteristics = element.Bool(Names::kEditableCharacteristics, true);
     return viewer;
 }
 

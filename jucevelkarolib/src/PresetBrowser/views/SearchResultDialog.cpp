@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -45,17 +46,16 @@ void SearchResultDialog::SetSpecificAttributes(const Node* node, UI::SShared& sh
 {
     if (node == nullptr)
         return;
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const std::pair<const char*, juce::Colour*> colours[] = {{"item-bg-color", &mItemBackground},
                                                              {"item-text-color", &mItemText},
                                                              {"item-text-color-active", &mItemActiveText}};
     for (const auto& [attribute, target] : colours)
-        if (const auto* a = UIBuilderUtils::FindAttribute(attribute, node, style))
+        if (const auto* a = element.Find(attribute))
             *target = VColour::GetColourFromAttribute(a, shared);
-    if (const auto* a = UIBuilderUtils::FindAttribute("search-result-width", node, style))
+    if (const auto* a = element.Find("search-result-width"))
         mSearchResultWidth = static_cast<int>(UIBuilderUtils::EvaluateExpression(
-            UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants),
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants),
             shared.mNumericConstants));
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -94,27 +95,23 @@ SimpleFilledComponent::SFilledComponentData
 SimpleFilledComponent::ReadFilledComponentData(const Node* node, UI::SShared& shared)
 {
     SFilledComponentData d;
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader xmlElement(node, shared);
     const auto& numbers = shared.mNumericConstants;
-    const auto integer = [&](const char* name, int fallback)
-    { return UIBuilderUtils::GetAttributeInt(name, node, style, fallback, numbers); };
-    const auto boolean = [&](const char* name, bool fallback)
-    { return UIBuilderUtils::GetAttributeBool(name, node, style, fallback, numbers); };
+    const auto integer = [&](const char* name, int fallback) { return xmlElement.Int(name, fallback); };
+    const auto boolean = [&](const char* name, bool fallback) { return xmlElement.Bool(name, fallback); };
     const auto text = [&](const char* name, const std::string& fallback)
-    { return UIBuilderUtils::GetAttributeString(name, node, style, shared.mTextConstants, fallback); };
+    { return xmlElement.String(name, fallback); };
     const auto colour = [&](const char* name, juce::Colour& out)
     {
-        if (const auto* attribute = UIBuilderUtils::FindAttribute(name, node, style))
+        if (const auto* attribute = xmlElement.Find(name))
             out = VColour::GetColourFromAttribute(attribute, shared);
     };
     const auto positive = [&](const char* name)
     {
-        const auto* attribute = UIBuilderUtils::FindAttribute(name, node, style);
+        const auto* attribute = xmlElement.Find(name);
         if (attribute == nullptr)
             return false;
-        const std::string value =
-            UIBuilderUtils::GetAttributeString(name, node, style, shared.mTextConstants, "");
+        const std::string value = xmlElement.String(name);
         return UIBuilderUtils::EvaluateExpression(value, numbers) > 0.0;
     };
 
@@ -131,16 +128,15 @@ SimpleFilledComponent::ReadFilledComponentData(const Node* node, UI::SShared& sh
     d.mDefaultSelected = text("default-selected", "");
     // A column without an item height is refused at the place its settings
     // are read, before any other reader names its own.
-    UIBuilderUtils::CheckRequiredAttribute(UIBuilderUtils::FindAttribute("item-h", node, style),
-                                           kFilledColumnSource, kFilledColumnItemHeightLine, "item-h", "");
-    d.mItemHeight = UIBuilderUtils::GetRequiredAttributeInt("item-h", node, style, numbers,
-                                                            std::numeric_limits<int>::max(), "");
+    UIBuilderUtils::CheckRequiredAttribute(xmlElement.Find("item-h"), kFilledColumnSource,
+                                           kFilledColumnItemHeightLine, "item-h", "");
+    d.mItemHeight = xmlElement.RequiredInt("item-h", std::numeric_limits<int>::max(), "");
     colour("item-bg-color", d.mItemBgColour);
     colour("title-text-color", d.mTitleTextColour);
     colour("title-text-selected-color", d.mTitleTextSelectedColour);
-    if (const auto* mode = UIBuilderUtils::FindAttribute("not-matching", node, style))
+    if (const auto* mode = xmlElement.Find("not-matching"))
     {
-        const std::string value(mode->value(), mode->value_size());
+        const std::string value = xml_tools::ValueOf(*mode);
         if (value == "hide")
             d.mNotMatching = NotMatching::kHide;
         else if (value == "obscure")
@@ -151,24 +147,23 @@ SimpleFilledComponent::ReadFilledComponentData(const Node* node, UI::SShared& sh
     d.mMultipleSelection = boolean("multiple-selection", true);
     d.mMultipleSelectionUsingCommand = boolean("multiple-selection-using-command", true);
     d.mEnableIcon = boolean("enable-icon", false);
-    if (const auto* chars = UIBuilderUtils::FindAttribute("nb-char-before-ellipsize", node, style))
-        d.mCharsBeforeEllipsis = std::atoi(std::string(chars->value(), chars->value_size()).c_str());
+    if (const auto* chars = xmlElement.Find("nb-char-before-ellipsize"))
+        d.mCharsBeforeEllipsis = std::atoi(xml_tools::ValueOf(*chars).c_str());
     d.mItemBgImgOn = text("item-bg-img-on", "");
     d.mItemBgImgOff = text("item-bg-img-off", "");
     d.mItemBgImgOnHover = text("item-bg-img-on-hover", "");
     d.mItemBgImgOffHover = text("item-bg-img-off-hover", "");
     d.mItemBgImgDisable = text("item-bg-img-disable", "");
     d.mLastElement = positive("last-element");
-    if (UIBuilderUtils::FindAttribute("last-element", node, style) != nullptr)
+    if (xmlElement.Has("last-element"))
         d.mLastElementName = text("last-element-name", "");
     d.mDynamicWidth = boolean("dynamic-width", false);
     d.mTitleOutOfElement = boolean("display-title-out-of-element", false);
     d.mTitleBounds = text("title-bounds", "");
-    d.mTitleFontSizeRatio =
-        UIBuilderUtils::GetAttributeFloat("title-fontsize-ratio", node, style, 1.0f, numbers);
-    if (const auto* justification = UIBuilderUtils::FindAttribute("title-justification", node, style))
-        d.mTitleJustification = GetJustificationFromAttribute(
-            std::string(justification->value(), justification->value_size()), std::string(node->name()));
+    d.mTitleFontSizeRatio = xmlElement.Float("title-fontsize-ratio", 1.0f);
+    if (const auto* justification = xmlElement.Find("title-justification"))
+        d.mTitleJustification =
+            GetJustificationFromAttribute(xml_tools::ValueOf(*justification), std::string(node->name()));
     d.mElementResize = boolean("element-resize", false);
     d.mElementBounds = text("element-bounds", "");
     d.mImagePath = text("image-path", "");
@@ -176,7 +171,7 @@ SimpleFilledComponent::ReadFilledComponentData(const Node* node, UI::SShared& sh
     d.mSeparator = positive("separator");
     colour("separator-color", d.mSeparatorColour);
     d.mCross = positive("cross");
-    d.mHighlightAlpha = UIBuilderUtils::GetAttributeFloat("highlight-alpha", node, style, 0.6f, numbers);
+    d.mHighlightAlpha = xmlElement.Float("highlight-alpha", 0.6f);
     d.mHoverPanel = boolean("hover-panel", false);
     d.mIcon = GetIconAttribute(node, shared);
     return d;

@@ -61,11 +61,8 @@ std::unique_ptr<UI::SmartComponent>
 EditableSmartFilledComponent::Create(const Node* node, const std::string& name, UI::SShared& shared)
 {
     const SFilledComponentData data = ReadFilledComponentData(node, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    return std::make_unique<EditableSmartFilledComponent>(
-        name, data,
-        UIBuilderUtils::GetAttributeInt("edit-width", node, style, 100, shared.mNumericConstants));
+    const UIBuilderUtils::ElementReader element(node, shared);
+    return std::make_unique<EditableSmartFilledComponent>(name, data, element.Int("edit-width", 100));
 }
 
 void EditableSmartFilledComponent::ComponentActivated(UI::SmartComponent* component)
@@ -99,10 +96,9 @@ void EditableSmartFilledComponent::ComponentActivated(UI::SmartComponent* compon
 
 SmartFilledWithImage::ImageLayout SmartFilledWithImage::ReadImageLayout(const Node* node, UI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto integer = [&](const char* attribute, int fallback)
-    { return UIBuilderUtils::GetAttributeInt(attribute, node, style, fallback, shared.mNumericConstants); };
+    { return element.Int(attribute, fallback); };
     const ImageLayout defaults;
     ImageLayout layout;
     layout.mHorizontalPadding = integer("image-horizontal-padding", defaults.mHorizontalPadding);

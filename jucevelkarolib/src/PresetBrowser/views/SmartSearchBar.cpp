@@ -7,6 +7,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
@@ -60,7 +61,7 @@ void SmartSearchBar::ReadRefreshDelay(const Node* node, SmartSearchBar& bar)
     const auto* attribute = node != nullptr ? node->first_attribute("refresh-delay") : nullptr;
     if (attribute == nullptr)
         return;
-    const std::string text(attribute->value(), attribute->value_size());
+    const std::string text = xml_tools::ValueOf(*attribute);
     const long value = std::strtol(text.c_str(), nullptr, 10);
     bar.SetRefreshDelay(static_cast<int>(value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : value)));
 }

@@ -67,9 +67,8 @@ ExclusiveComboboxValue::Create(const Node* node, const std::string& name, SShare
         if (auto* combobox = dynamic_cast<Combobox*>(found->second))
             action->AddTarget(combobox);
     }
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (const auto* values = UIBuilderUtils::FindAttribute("non-excl-values", node, style))
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (const auto* values = element.Find("non-excl-values"))
     {
         const std::string text = xml_tools::ValueOf(*values);
         std::size_t start = 0;

@@ -93,10 +93,9 @@ void ViewLinked::CreateVL(const Node* node, const std::string& name, SShared& sh
         ids.push_back(single);
     }
     const SynchronousMode mode = GetSynchronousModeFromXml(*node);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     bool startUnlinked = false;
-    if (const auto* start = UIBuilderUtils::FindAttribute("start-as-unlinked", node, style))
+    if (const auto* start = element.Find("start-as-unlinked"))
         startUnlinked = xml_tools::GetBool(start, name);
 
     IPresetManager* presetManager = PresetManagerOf(shared);
@@ -127,7 +126,7 @@ void ViewLinked::CreateVL(const Node* node, const std::string& name, SShared& sh
                 ThrowCException("Trying to use the discrete inscreasing mode with non discrete parameters",
                                 {"CreateVL"});
         }
-    if (const auto* reset = UIBuilderUtils::FindAttribute("rst-on-unlink", node, style))
+    if (const auto* reset = element.Find("rst-on-unlink"))
     {
         std::vector<bool> flags(ids.size(), false);
         const std::string text = xml_tools::ValueOf(*reset);
@@ -145,9 +144,9 @@ void ViewLinked::CreateVL(const Node* node, const std::string& name, SShared& sh
         }
         view.mResetFlags = std::move(flags);
     }
-    if (const auto* condition = UIBuilderUtils::FindAttribute("ignore-updates-condition", node, style))
+    if (const auto* condition = element.Find("ignore-updates-condition"))
     {
-        const auto* idx = UIBuilderUtils::FindAttribute("idx", node, style);
+        const auto* idx = element.Find("idx");
         if (idx == nullptr)
             ThrowCException("[ViewLinked] " + name +
                                 " have ignore-updates-condition attribute set to 1 but no idx is set. ",

@@ -49,8 +49,8 @@ ViewLinkedGroup::Create(const Node* node, const std::string& name, DeclarativeUI
         ThrowCException(std::string("Rapid xml node must not be null : ") + kSource, {kSource});
     const auto attributes = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto action = std::make_unique<ViewLinkedGroup>(name, shared.mGenerator, attributes.paramIds);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const Node* style = element.GetStyle();
     const std::string mode = UIBuilderUtils::GetAttributeString("mode", node, style, {}, "");
     if (mode == "offset")
         action->SetMode(Mode::kOffset);

@@ -21,7 +21,7 @@ namespace
 // A leading decimal integer; a text without digits gives 0.
 int AnimatedLayoutLeadingInt(const rapidxml::xml_attribute<char>& attribute)
 {
-    const std::string text(attribute.value(), attribute.value_size());
+    const std::string text = xml_tools::ValueOf(attribute);
     return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
 
@@ -53,7 +53,7 @@ AnimatedLayout::Create(const Node* node, const std::string& name, DeclarativeUI:
         const auto* steps = child->first_attribute("nb-step");
         if (title == nullptr || time == nullptr || steps == nullptr)
             continue;
-        const std::string written(title->value(), title->value_size());
+        const std::string written = xml_tools::ValueOf(*title);
         for (const LayoutItem& item : layout->mItems)
             if (item.mComponent->getName().toStdString() == written)
             {

@@ -34,12 +34,6 @@ const rapidxml::xml_attribute<char>* AnimationRequired(const rapidxml::xml_node<
     return attribute;
 }
 
-bool AnimationBool(const rapidxml::xml_node<char>& node, const char* name, bool fallback)
-{
-    const auto* attribute = node.first_attribute(name);
-    return attribute == nullptr ? fallback : xml_tools::GetBool(attribute, xml_tools::NameOf(node));
-}
-
 } // namespace
 
 Animation::Animation(const std::string& name, SmartComponent* component,
@@ -116,9 +110,12 @@ AnimationAttributes Animation::GetAnimationAttributes(const Node& node, const st
         }
     }
 
-    attributes.mReverse = AnimationBool(node, "reverse", false);
-    const bool fading = AnimationBool(node, "alpha-fading", false);
-    attributes.mDrawAsImage = AnimationBool(node, "draw-as-image", false);
+    // Its flags are "0" or "1" as written: no numeric constant stands for one.
+    const UIBuilderUtils::NumericConstants literalsOnly;
+    attributes.mReverse = UIBuilderUtils::GetAttributeBool("reverse", &node, nullptr, false, literalsOnly);
+    const bool fading = UIBuilderUtils::GetAttributeBool("alpha-fading", &node, nullptr, false, literalsOnly);
+    attributes.mDrawAsImage =
+        UIBuilderUtils::GetAttributeBool("draw-as-image", &node, nullptr, false, literalsOnly);
     if (fading)
     {
         attributes.mAlphaBegin = attributes.mType == "show" ? 0.0f : 1.0f;
@@ -130,10 +127,12 @@ AnimationAttributes Animation::GetAnimationAttributes(const Node& node, const st
         attributes.mAlphaEnd = static_cast<float>(std::atof(xml_tools::ValueOf(*end).c_str()));
     if (const auto* easing = node.first_attribute("easing"))
         attributes.mEasing = EasingTypeFromName(xml_tools::ValueOf(*easing));
-    attributes.mTrigOnSignal = AnimationBool(node, "trig-on-signal", false);
-    attributes.mTrigEvenOnFirstTime = AnimationBool(node, "trig-even-on-first-time", false);
-    attributes.mLoop = AnimationBool(node, "loop", false);
-    attributes.mRealTime = AnimationBool(node, "real-time", false);
+    attributes.mTrigOnSignal =
+        UIBuilderUtils::GetAttributeBool("trig-on-signal", &node, nullptr, false, literalsOnly);
+    attributes.mTrigEvenOnFirstTime =
+        UIBuilderUtils::GetAttributeBool("trig-even-on-first-time", &node, nullptr, false, literalsOnly);
+    attributes.mLoop = UIBuilderUtils::GetAttributeBool("loop", &node, nullptr, false, literalsOnly);
+    attributes.mRealTime = UIBuilderUtils::GetAttributeBool("real-time", &node, nullptr, false, literalsOnly);
     return attributes;
 }
 

@@ -33,7 +33,7 @@ float AnimatorPosition(const rapidxml::xml_node<char>& child, const char* name,
 
 int AnimatorLeadingInt(const rapidxml::xml_attribute<char>& attribute)
 {
-    const std::string text(attribute.value(), attribute.value_size());
+    const std::string text = xml_tools::ValueOf(attribute);
     return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
 
@@ -71,7 +71,7 @@ ComponentAnimator::Create(const Node* node, const std::string& name, Declarative
         const auto* steps = child->first_attribute("nb-step");
         if (title == nullptr || time == nullptr || steps == nullptr)
             continue;
-        const std::string written(title->value(), title->value_size());
+        const std::string written = xml_tools::ValueOf(*title);
         for (const LayoutItem& item : animator->mItems)
             if (item.mComponent->getName().toStdString() == written)
             {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -30,8 +31,8 @@ std::uint32_t FlasherNumber(const rapidxml::xml_node<char>* node, const char* na
     const auto* attribute = node->first_attribute(name);
     if (attribute == nullptr)
         return fallback;
-    const double value = UIBuilderUtils::EvaluateExpression(
-        std::string(attribute->value(), attribute->value_size()), shared.mNumericConstants);
+    const double value =
+        UIBuilderUtils::EvaluateExpression(xml_tools::ValueOf(*attribute), shared.mNumericConstants);
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(std::trunc(value)));
 }
 
@@ -82,7 +83,7 @@ ComponentFlasher::Create(const Node* node, const std::string& name, DeclarativeU
     auto flasher = std::make_unique<ComponentFlasher>(name, attributes);
     for (const Node* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
-        if (std::string(child->name(), child->name_size()) != "smartcomponent")
+        if (xml_tools::NameOf(*child) != "smartcomponent")
             continue;
         const std::string title =
             UIBuilderUtils::GetRequiredAttributeString("title", child, nullptr, shared.mTextConstants, name);
@@ -91,7 +92,7 @@ ComponentFlasher::Create(const Node* node, const std::string& name, DeclarativeU
             ThrowCException("[ComponentFlasher] Unknown component " + title, {"Create"});
         UIBuilderUtils::GetRequiredAttributeString("flash-type", child, nullptr, shared.mTextConstants, name);
         const auto* typeAttribute = child->first_attribute("flash-type");
-        const std::string type(typeAttribute->value(), typeAttribute->value_size());
+        const std::string type = xml_tools::ValueOf(*typeAttribute);
         FlashType kind = kBackground;
         if (type == "bg-color")
             kind = kBackground;

@@ -24,23 +24,6 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
-bool LayoutHasAttribute(const rapidxml::xml_node<char>& node, const char* name)
-{
-    return node.first_attribute(name) != nullptr;
-}
-
-bool LayoutBool(const rapidxml::xml_node<char>& node, const char* name, bool fallback,
-                const DeclarativeUI::SShared& shared)
-{
-    return UIBuilderUtils::GetAttributeBool(name, &node, nullptr, fallback, shared.mNumericConstants);
-}
-
-int LayoutLength(const rapidxml::xml_node<char>& node, const char* name, int fallback,
-                 const DeclarativeUI::SShared& shared)
-{
-    return UIBuilderUtils::GetAttributeInt(name, &node, nullptr, fallback, shared.mNumericConstants);
-}
-
 void ReadLayoutItem(const rapidxml::xml_node<char>& child, Layout::LayoutAttribute& attribute,
                     DeclarativeUI::SShared& shared)
 {
@@ -49,8 +32,8 @@ void ReadLayoutItem(const rapidxml::xml_node<char>& child, Layout::LayoutAttribu
         return;
     if (element != "smartcomponent")
         ThrowCException("[LAYOUT] Unknown node " + element, {Layout::kSource});
-    const std::string title =
-        UIBuilderUtils::GetRequiredAttributeString("title", &child, nullptr, shared.mTextConstants, "");
+    const UIBuilderUtils::ElementReader reader(&child, nullptr, shared);
+    const std::string title = reader.RequiredString("title", "");
     SmartComponent* component = attribute.mLayoutComponent->FindChild(title, false, 0);
     if (component == nullptr)
         ThrowCException("The layout child component " + title +
@@ -60,51 +43,51 @@ void ReadLayoutItem(const rapidxml::xml_node<char>& child, Layout::LayoutAttribu
     const bool horizontal = attribute.mHorizontal;
     Layout::LayoutItem item;
     item.mComponent = component;
-    if (LayoutHasAttribute(child, "fixed-length"))
-        item.mFixed = LayoutBool(child, "fixed-length", false, shared);
-    else if (LayoutHasAttribute(child, "fixed-width"))
+    if (reader.Has("fixed-length"))
+        item.mFixed = reader.Bool("fixed-length", false);
+    else if (reader.Has("fixed-width"))
     {
         if (!horizontal)
             ThrowCException(
                 "Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length "
                 "instead of fixed-width or fixed-height.",
                 {Layout::kSource});
-        item.mFixed = LayoutBool(child, "fixed-width", false, shared);
+        item.mFixed = reader.Bool("fixed-width", false);
     }
-    else if (LayoutHasAttribute(child, "fixed-height"))
+    else if (reader.Has("fixed-height"))
     {
         if (horizontal)
             ThrowCException("Can't have items with fixed-height in an horizontal layout. Prefer to use "
                             "fixed-length instead of fixed-width or fixed-height.",
                             {Layout::kSource});
-        item.mFixed = LayoutBool(child, "fixed-height", false, shared);
+        item.mFixed = reader.Bool("fixed-height", false);
     }
     if (item.mFixed)
     {
-        item.mForceUpdate = LayoutBool(child, "force-update", false, shared);
-        item.mNeverResize = LayoutBool(child, "never-resize", false, shared);
+        item.mForceUpdate = reader.Bool("force-update", false);
+        item.mNeverResize = reader.Bool("never-resize", false);
     }
-    item.mMinLength = LayoutLength(child, "min-length", 0, shared);
-    if (LayoutHasAttribute(child, "max-length"))
-        item.mMaxLength = LayoutLength(child, "max-length", INT_MAX, shared);
-    else if (LayoutHasAttribute(child, "min-width"))
+    item.mMinLength = reader.Int("min-length", 0);
+    if (reader.Has("max-length"))
+        item.mMaxLength = reader.Int("max-length", INT_MAX);
+    else if (reader.Has("min-width"))
     {
         if (!horizontal)
             ThrowCException("Can't have items with min-width in a vertical layout. Prefer to use min-length "
                             "instead of min-width or min-height.",
                             {Layout::kSource});
-        item.mMinLength = LayoutLength(child, "min-width", 0, shared);
+        item.mMinLength = reader.Int("min-width", 0);
     }
-    else if (LayoutHasAttribute(child, "min-height"))
+    else if (reader.Has("min-height"))
     {
         if (horizontal)
             ThrowCException(
                 "Can't have items with min-height in an horizontal layout. Prefer to use min-length "
                 "instead of min-width or min-height.",
                 {Layout::kSource});
-        item.mMinLength = LayoutLength(child, "min-height", 0, shared);
+        item.mMinLength = reader.Int("min-height", 0);
     }
-    if (LayoutBool(child, "keep-ratio", false, shared))
+    if (reader.Bool("keep-ratio", false))
     {
         if (item.mFixed || item.mMinLength > 0)
             ThrowCException("Layout item  " + title +
@@ -157,35 +140,34 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const Node* node, const std::
     LayoutAttribute attribute;
     if (node == nullptr)
         ThrowCException("No element for layout " + name, {kSource});
-    if (shared.mHosted && LayoutBool(*node, "ignore-if-hosted", false, shared))
+    const UIBuilderUtils::ElementReader reader(node, nullptr, shared);
+    if (shared.mHosted && reader.Bool("ignore-if-hosted", false))
         return attribute;
     attribute.mLayoutComponent = shared.mRootView;
-    if (LayoutHasAttribute(*node, "component"))
+    if (reader.Has("component"))
     {
-        const std::string component =
-            UIBuilderUtils::GetAttributeString("component", node, nullptr, shared.mTextConstants, "");
+        const std::string component = reader.String("component");
         attribute.mLayoutComponent = UIBuilderUtils::FindComponent(shared, component);
         if (attribute.mLayoutComponent == nullptr)
             ThrowCException("The layout component " + component + " has not been found.", {kSource});
     }
     if (attribute.mLayoutComponent == nullptr)
         ThrowCException("No layout component for layout " + name, {kSource});
-    if (LayoutHasAttribute(*node, "tabbed-group"))
+    if (reader.Has("tabbed-group"))
     {
-        const std::string group =
-            UIBuilderUtils::GetAttributeString("tabbed-group", node, nullptr, shared.mTextConstants, "");
+        const std::string group = reader.String("tabbed-group");
         attribute.mTabbedGroup = dynamic_cast<TabbedGroup*>(UIBuilderUtils::FindAction(shared, group));
         if (attribute.mTabbedGroup == nullptr)
             ThrowCException("The layout component " + group + " has not been found.", {kSource});
     }
-    attribute.mHorizontal = LayoutBool(*node, "horizontal", false, shared);
+    attribute.mHorizontal = reader.Bool("horizontal", false);
     attribute.mListenComps = UIBuilderUtils::GetAttributeBool("listen-comps", node, nullptr, true,
                                                               UIBuilderUtils::NumericConstants{});
-    if (LayoutBool(*node, "fixed-height", false, shared))
+    if (reader.Bool("fixed-height", false))
         attribute.mFixedHeight = attribute.mLayoutComponent->getHeight();
-    if (LayoutBool(*node, "fixed-width", false, shared))
+    if (reader.Bool("fixed-width", false))
         attribute.mFixedWidth = attribute.mLayoutComponent->getWidth();
-    attribute.mFitToScreen = LayoutBool(*node, "fit-to-screen", false, shared);
+    attribute.mFitToScreen = reader.Bool("fit-to-screen", false);
     UIBuilderUtils::PreprocessXmlNodeWith(
         *node, shared, [&](const Node& child) { ReadLayoutItem(child, attribute, shared); }, 0u);
     return attribute;

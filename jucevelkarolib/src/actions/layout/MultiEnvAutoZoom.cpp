@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ActionFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -32,13 +33,13 @@ MultiEnvAutoZoom::Create(const Node* node, const std::string& name, DeclarativeU
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        const std::string element(child->name(), child->name_size());
+        const std::string element = xml_tools::NameOf(*child);
         const auto* nameAttribute = child->first_attribute("name");
         if (element != "comp" || nameAttribute == nullptr)
             ThrowCException("[MultiEnvAutoZoom] Unknown node " + element + ", or missing name attribute",
                             {kSource});
         // Looked up as written: no constants are substituted.
-        const std::string componentName(nameAttribute->value(), nameAttribute->value_size());
+        const std::string componentName = xml_tools::ValueOf(*nameAttribute);
         const auto found = shared.mComponents.find(componentName);
         if (found == shared.mComponents.end() || found->second == nullptr)
             ThrowCException("The component " + componentName + " has not been found.", {kSource});

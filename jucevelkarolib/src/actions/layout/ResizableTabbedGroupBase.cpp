@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -40,8 +41,7 @@ void ResizableTabbedGroupBase::SetBaseComponent(DeclarativeUI::SmartComponent* c
 void ResizableTabbedGroupBase::Init(const Node& node, DeclarativeUI::SShared& context)
 {
     if (const auto* attribute = node.first_attribute("base-component"))
-        Attach(
-            UIBuilderUtils::FindComponent(context, std::string(attribute->value(), attribute->value_size())));
+        Attach(UIBuilderUtils::FindComponent(context, xml_tools::ValueOf(*attribute)));
     const auto& constants = context.mNumericConstants;
     mBaseWidth = UIBuilderUtils::GetAttributeInt("base-w", &node, nullptr, 0, constants);
     mBaseHeight = UIBuilderUtils::GetAttributeInt("base-h", &node, nullptr, 0, constants);

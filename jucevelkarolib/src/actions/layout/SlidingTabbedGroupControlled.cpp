@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -55,29 +56,27 @@ void SlidingTabbedGroupControlled::ReadAttributes(const Node& node, const std::s
                                                   DeclarativeUI::SShared& context)
 {
     TabbedGroupControlled::ReadAttributes(node, name, context);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"),
-                                                           context.mStyles, context.mTextConstants);
+    const UIBuilderUtils::ElementReader element(&node, context);
     const auto& constants = context.mNumericConstants;
     const auto flag = [&](const char* attributeName, bool defaultValue)
     {
-        const auto* attribute = UIBuilderUtils::FindAttribute(attributeName, &node, style);
+        const auto* attribute = element.Find(attributeName);
         if (attribute == nullptr)
             return defaultValue;
-        return UIBuilderUtils::EvaluateExpression(std::string(attribute->value(), attribute->value_size()),
-                                                  constants) != 0.0;
+        return UIBuilderUtils::EvaluateExpression(xml_tools::ValueOf(*attribute), constants) != 0.0;
     };
     mCircularOrder = flag("circular-order", false);
     mHorizontal = flag("horizontal-sliding", true);
-    if (UIBuilderUtils::FindAttribute("time-ms", &node, style) != nullptr)
+    if (element.Has("time-ms"))
     {
-        mTimeMs = UIBuilderUtils::GetAttributeInt("time-ms", &node, style, 0, constants);
+        mTimeMs = element.Int("time-ms", 0);
         const float steps = static_cast<float>(mTimeMs) / static_cast<float>(kTimerIntervalMs);
         // Shorter than one timer step: no step at all, a change snaps at once.
         mStepCount = std::max(0, static_cast<int>(steps));
     }
-    if (const auto* attribute = UIBuilderUtils::FindAttribute("easing", &node, style))
+    if (const auto* attribute = element.Find("easing"))
     {
-        mEasingName = std::string(attribute->value(), attribute->value_size());
+        mEasingName = xml_tools::ValueOf(*attribute);
         mEasing = EasingTypeFromName(mEasingName);
     }
 }

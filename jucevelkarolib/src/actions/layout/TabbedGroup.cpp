@@ -128,7 +128,7 @@ void TabbedGroup::ReadAttributes(const Node& node, const std::string& name, Decl
     if (const auto* attribute = node.first_attribute("set-active-on-show"))
         mSetActiveOnShow = xml_tools::GetBool(attribute, name);
     if (const auto* attribute = node.first_attribute("all-off-idx"))
-        mAllOffIndex = std::atoi(std::string(attribute->value(), attribute->value_size()).c_str());
+        mAllOffIndex = std::atoi(xml_tools::ValueOf(*attribute).c_str());
 }
 
 void TabbedGroup::Watch(SmartComponent* component)

@@ -74,8 +74,7 @@ void CompleteTabbedGroup(DeclarativeUI::ISmartComponentListener& action, const N
         {
             int index = -1;
             if (const Attribute* idx = initial->first_attribute("idx"))
-                index = static_cast<int>(
-                    std::strtol(std::string(idx->value(), idx->value_size()).c_str(), nullptr, 10));
+                index = static_cast<int>(std::strtol(xml_tools::ValueOf(*idx).c_str(), nullptr, 10));
             // An index the group lacks (-1 when "idx" is absent, any index on
             // an empty group) fails the build with the group's own message; a
             // single toggle reads any index as off or on.

@@ -308,12 +308,12 @@ ModulationManager::Create(const Node* node, const std::string& name, Declarative
     if (node == nullptr)
         ThrowCException(std::string("Rapid xml node must not be null : ") + kSource, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const Node* style = element.GetStyle();
     ModulationManagerAttributes attributes;
     const auto readColour = [&](const char* attributeName, juce::Colour& colour)
     {
-        const Attribute* attribute = UIBuilderUtils::FindAttribute(attributeName, node, style);
+        const Attribute* attribute = element.Find(attributeName);
         if (attribute == nullptr)
             return;
         colour = VColour::GetColourFromAttribute(attribute, shared);
@@ -332,7 +332,7 @@ ModulationManager::Create(const Node* node, const std::string& name, Declarative
                         {kSource});
     const auto readBool = [&](const char* attributeName, bool& value)
     {
-        if (const Attribute* attribute = UIBuilderUtils::FindAttribute(attributeName, node, style))
+        if (const Attribute* attribute = element.Find(attributeName))
             value = xml_tools::GetBoolWithConstants(attribute, "modulationmanager", shared.mNumericConstants);
     };
     readBool("hover-on-src", attributes.mHoverOnSrc);

@@ -53,15 +53,12 @@ CopySelector::Create(const Node* node, const std::string& name, DeclarativeUI::S
 {
     if (node == nullptr)
         ThrowCException(std::string("Rapid xml node must not be null : ") + kSource, {kSource});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto attributes = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const int count =
-        UIBuilderUtils::GetAttributeInt("nb-components", node, style, 6, shared.mNumericConstants);
+    const int count = element.Int("nb-components", 6);
     if (count < 0)
         ThrowCException("[Copy Selector] " + name + ": nb-components must not be negative.", {kSource});
-    const bool showOnCopy =
-        UIBuilderUtils::GetAttributeInt("show-on-copy", node, style, 0, shared.mNumericConstants) == 1;
+    const bool showOnCopy = element.Int("show-on-copy", 0) == 1;
 
     std::vector<CopyIcon*> icons;
     for (const Node* child = node->first_node("component"); child != nullptr;
@@ -88,16 +85,15 @@ CopySelector::Create(const Node* node, const std::string& name, DeclarativeUI::S
 
     auto action = std::make_unique<CopySelector>(name, shared.mGenerator, attributes.paramIds,
                                                  static_cast<std::uint32_t>(count), showOnCopy);
-    action->SetTransactionName(
-        UIBuilderUtils::GetAttributeString("transaction_name", node, style, shared.mTextConstants, ""));
-    const auto* copy = UIBuilderUtils::FindAttribute("copy-text", node, style);
-    const auto* copied = UIBuilderUtils::FindAttribute("copied-text", node, style);
-    const auto* paste = UIBuilderUtils::FindAttribute("paste-text", node, style);
+    action->SetTransactionName(element.String("transaction_name"));
+    const auto* copy = element.Find("copy-text");
+    const auto* copied = element.Find("copied-text");
+    const auto* paste = element.Find("paste-text");
     if (copy != nullptr && copied != nullptr && paste != nullptr)
         action->SetTexts(xml_tools::ValueOf(*copy), xml_tools::ValueOf(*copied), xml_tools::ValueOf(*paste));
     for (CopyIcon* icon : icons)
         action->AddIcon(icon);
-    if (const auto* reset = UIBuilderUtils::FindAttribute("reset-to-first-index", node, style))
+    if (const auto* reset = element.Find("reset-to-first-index"))
         action->SetResetToFirstIndex(
             xml_tools::GetBoolWithConstants(reset, "copyselector", shared.mNumericConstants));
     return action;

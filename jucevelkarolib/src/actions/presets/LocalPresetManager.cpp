@@ -201,10 +201,10 @@ std::string LocalPresetUserDataRoot()
     return CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder() + "/Velkaro/Tavorin/";
 }
 
-bool LocalPresetReadBool(const Node& node, const Node* style, const char* attributeName,
+bool LocalPresetReadBool(const UIBuilderUtils::ElementReader& element, const char* attributeName,
                          const std::string& name, const DeclarativeUI::SShared& context)
 {
-    const Attribute* attribute = UIBuilderUtils::FindAttribute(attributeName, &node, style);
+    const Attribute* attribute = element.Find(attributeName);
     if (attribute == nullptr)
         return false;
     return xml_tools::GetBoolWithConstants(attribute, name, context.mNumericConstants);
@@ -305,8 +305,7 @@ LocalPresetManager::Create(const Node* node, const std::string& name, Declarativ
 {
     if (node == nullptr)
         ThrowCException("Local Preset Manager : no element for " + name, {kSource});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           context.mStyles, context.mTextConstants);
+    const UIBuilderUtils::ElementReader reader(node, context);
 
     std::vector<std::vector<TargetEntry>> targets;
     std::vector<std::int32_t> nameParamIds;
@@ -384,19 +383,15 @@ LocalPresetManager::Create(const Node* node, const std::string& name, Declarativ
     manager->mTargets = std::move(targets);
     manager->mPresetNameParamIds = std::move(nameParamIds);
 
-    manager->mExtension =
-        UIBuilderUtils::GetRequiredAttributeString("extension", node, style, context.mTextConstants, name);
-    const std::string path =
-        UIBuilderUtils::GetRequiredAttributeString("path", node, style, context.mTextConstants, name);
+    manager->mExtension = reader.RequiredString("extension", name);
+    const std::string path = reader.RequiredString("path", name);
     if (path.empty())
         ThrowCException("Local Preset Manager : The preset path is empty.", {kSource});
-    manager->mShowSubfolders = LocalPresetReadBool(*node, style, "show-subfolders", name, context);
-    manager->mSaveOnlyShownTargets =
-        LocalPresetReadBool(*node, style, "save-only-shown-targets", name, context);
-    manager->mSaveAllTargets = LocalPresetReadBool(*node, style, "save-all-targets", name, context);
-    manager->mHistoryDescription =
-        UIBuilderUtils::GetAttributeString("history-description", node, style, context.mTextConstants, "");
-    manager->mReverseUndo = LocalPresetReadBool(*node, style, "reverse-undo", name, context);
+    manager->mShowSubfolders = LocalPresetReadBool(reader, "show-subfolders", name, context);
+    manager->mSaveOnlyShownTargets = LocalPresetReadBool(reader, "save-only-shown-targets", name, context);
+    manager->mSaveAllTargets = LocalPresetReadBool(reader, "save-all-targets", name, context);
+    manager->mHistoryDescription = reader.String("history-description");
+    manager->mReverseUndo = LocalPresetReadBool(reader, "reverse-undo", name, context);
 
     // The bundle's folders are read only; the user's presets are written
     // under the per-user data root.

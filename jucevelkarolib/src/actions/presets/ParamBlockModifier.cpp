@@ -96,7 +96,7 @@ ParamBlockModifier::Create(const Node* node, const std::string& name, Declarativ
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        const std::string element(child->name(), child->name_size());
+        const std::string element = xml_tools::NameOf(*child);
         if (element != "copy_ignore" && element != "swap_ignore")
             continue;
         const std::string pattern = UIBuilderUtils::GetRequiredAttributeString(

@@ -85,12 +85,6 @@ void LogTextBoxNumber(const char* operation, int line, bool hex, const std::stri
                         "the text entered in textbox is non ", hex ? "hexa" : "", "decimal : ", text);
 }
 
-bool TextBoxBool(const rapidxml::xml_attribute<char>* a, const std::string& node,
-                 const DeclarativeUI::SShared& shared)
-{
-    return xml_tools::GetBoolWithConstants(a, node, shared.mNumericConstants);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- numbers
@@ -184,22 +178,23 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
                             {"TextBox", 870});
         r.passwordChar = text[0];
     }
-    if (const auto* a = find("editable"))
-        r.editable = TextBoxBool(a, nodeName, shared);
-    if (const auto* a = find("show-scrollbar"))
-        r.showScrollbar = TextBoxBool(a, nodeName, shared);
+    r.editable =
+        UIBuilderUtils::GetAttributeBool("editable", node, style, r.editable, shared.mNumericConstants);
+    r.showScrollbar = UIBuilderUtils::GetAttributeBool("show-scrollbar", node, style, r.showScrollbar,
+                                                       shared.mNumericConstants);
     if (const auto* a = find("max-length"))
         r.maxLength = static_cast<int>(UIBuilderUtils::EvaluateExpression(
             UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants),
             shared.mNumericConstants));
-    if (const auto* a = find("multiline"))
+    if (UIBuilderUtils::FindAttribute("multiline", node, style) != nullptr)
     {
-        r.multiline = TextBoxBool(a, nodeName, shared);
-        if (const auto* b = find("return-starts-new-line"))
-            r.returnStartsNewLine = TextBoxBool(b, nodeName, shared);
+        r.multiline =
+            UIBuilderUtils::GetAttributeBool("multiline", node, style, r.multiline, shared.mNumericConstants);
+        r.returnStartsNewLine = UIBuilderUtils::GetAttributeBool(
+            "return-starts-new-line", node, style, r.returnStartsNewLine, shared.mNumericConstants);
     }
-    if (const auto* a = find("immediate-text-update"))
-        r.immediateTextUpdate = TextBoxBool(a, nodeName, shared);
+    r.immediateTextUpdate = UIBuilderUtils::GetAttributeBool("immediate-text-update", node, style,
+                                                             r.immediateTextUpdate, shared.mNumericConstants);
     const std::pair<const char*, juce::Colour*> colours[] = {
         {"highlight-color", &r.highlightColour},
         {"highlighted-text-color", &r.highlightedTextColour},
@@ -220,14 +215,14 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
     if (const auto* a = find("empty-text"))
         r.emptyText =
             UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants);
-    if (const auto* a = find("dont-edit-on-simple-click"))
-        r.dontEditOnSimpleClick = TextBoxBool(a, nodeName, shared);
+    r.dontEditOnSimpleClick = UIBuilderUtils::GetAttributeBool(
+        "dont-edit-on-simple-click", node, style, r.dontEditOnSimpleClick, shared.mNumericConstants);
     r.discreteOffset =
         UIBuilderUtils::GetAttributeInt("discrete-offset", node, style, 0, shared.mNumericConstants);
-    if (const auto* a = find("ellipsize"))
-        r.ellipsize = TextBoxBool(a, nodeName, shared);
-    if (const auto* a = find("hide-editor-if-not-focused"))
-        r.hideEditorIfNotFocused = TextBoxBool(a, nodeName, shared);
+    r.ellipsize =
+        UIBuilderUtils::GetAttributeBool("ellipsize", node, style, r.ellipsize, shared.mNumericConstants);
+    r.hideEditorIfNotFocused = UIBuilderUtils::GetAttributeBool(
+        "hide-editor-if-not-focused", node, style, r.hideEditorIfNotFocused, shared.mNumericConstants);
     return r;
 }
 

@@ -15,10 +15,8 @@ ZamEnvelope::Create(const rapidxml::xml_node<char>* node, const std::string& nam
 {
     if (node == nullptr)
         ThrowCException("No element for envelope " + name, {kSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const std::string which =
-        UIBuilderUtils::GetAttributeString(kEnvelopeAttribute, node, style, shared.mTextConstants, "amp");
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const std::string which = reader.String(kEnvelopeAttribute, "amp");
     if (which != "amp" && which != "filter")
         ThrowCException(name + ": envelope must be amp or filter, not " + which, {kSource});
     const std::string prefix = which == "amp" ? "VCA_ADSR_" : "Filter_ADSR_";

@@ -24,16 +24,12 @@ ZamKeyboardZonesBackground::Create(const Node* node, const std::string& name,
 {
     if (node == nullptr)
         ThrowCException("No element for keyboard zones background " + name, {kSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const int first =
-        UIBuilderUtils::GetAttributeInt("first-key", node, style, 0, shared.mNumericConstants, 127);
-    const int count =
-        UIBuilderUtils::GetAttributeInt("nb-keys", node, style, 128, shared.mNumericConstants, 128);
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const int first = reader.Int("first-key", 0, 127);
+    const int count = reader.Int("nb-keys", 128, 128);
     if (first < 0 || count < 1 || first + count > 128)
         ThrowCException(name + ": keys must be in [0,127]", {kSource});
-    const bool names =
-        UIBuilderUtils::GetAttributeBool("note-names", node, style, false, shared.mNumericConstants);
+    const bool names = reader.Bool("note-names", false);
     return std::make_unique<ZamKeyboardZonesBackground>(name, first, count, names);
 }
 

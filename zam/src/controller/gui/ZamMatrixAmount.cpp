@@ -96,12 +96,10 @@ ConstructZamMatrixAmount(const std::string& name, const JuceVelkaroLib::ISliderA
     return std::make_unique<ZamMatrixAmount>(name, attributes, generator, paramIds);
 }
 
-int ReadMatrixAmountCount(const char* attribute, const UIBuilderUtils::Node* node,
-                          const UIBuilderUtils::Node* style, JuceVelkaroLib::DeclarativeUI::SShared& shared,
-                          int minimum, const std::string& name)
+int ReadMatrixAmountCount(const char* attribute, const UIBuilderUtils::ElementReader& element, int minimum,
+                          const std::string& name)
 {
-    const double value = UIBuilderUtils::GetRequiredAttributeDouble(attribute, node, style,
-                                                                    shared.mNumericConstants, 1.0e6, name);
+    const double value = element.RequiredDouble(attribute, 1.0e6, name);
     if (!(value >= minimum) || value != std::floor(value))
         ThrowCException(name + ": " + attribute + " must be a whole number from " + std::to_string(minimum),
                         {ZamMatrixAmount::kSource});
@@ -259,11 +257,10 @@ void ZamMatrixAmount::OnParamValueChanged(int paramId)
 void ZamMatrixAmount::SetSpecificAttributes(const Node* node, JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     SoftKnob::SetSpecificAttributes(node, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const std::string name = getName().toStdString();
-    mSources = ReadMatrixAmountCount(kSourcesAttribute, node, style, shared, 1, name);
-    mFirstDestItem = ReadMatrixAmountCount(kFirstDestItemAttribute, node, style, shared, 0, name);
+    mSources = ReadMatrixAmountCount(kSourcesAttribute, element, 1, name);
+    mFirstDestItem = ReadMatrixAmountCount(kFirstDestItemAttribute, element, 0, name);
     mConfigured = true;
 }
 

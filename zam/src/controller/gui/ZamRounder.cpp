@@ -20,12 +20,10 @@ ZamRounder::Create(const Node* node, const std::string& name, JuceVelkaroLib::De
 {
     if (node == nullptr)
         ThrowCException("No element for rounder " + name, {kSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader reader(node, shared);
     std::string suffix;
     if (ZamZoneBinding::ReadZone(*node, name, shared) != 0)
-        suffix = UIBuilderUtils::GetRequiredAttributeString(kZoneParamAttribute, node, style,
-                                                            shared.mTextConstants, name);
+        suffix = reader.RequiredString(kZoneParamAttribute, name);
     const ZamZoneBinding binding(*node, name, shared, {{suffix, ""}});
     const std::uint32_t id = binding.GetSingleParamId(name, shared, kSource);
     auto rounder = std::make_unique<ZamRounder>(name, shared.mGenerator, id);

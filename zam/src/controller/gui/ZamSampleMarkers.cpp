@@ -78,13 +78,9 @@ ZamSampleMarkers::Create(const Node* node, const std::string& name,
 
     // The memory the waveform comes from: the one "memory-index" names, else
     // the product's own.
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const bool named = UIBuilderUtils::FindAttribute("memory-index", node, style) != nullptr;
-    const std::uint64_t index =
-        named ? UIBuilderUtils::GetRequiredAttributeUInt("memory-index", node, style,
-                                                         shared.mNumericConstants, 0x7fffffff, name)
-              : 0;
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const bool named = reader.Has("memory-index");
+    const std::uint64_t index = named ? reader.RequiredUInt("memory-index", 0x7fffffff, name) : 0;
     JuceVelkaroLib::MultiSampleMemory* memory = nullptr;
     for (const auto& object : shared.mBuilderObjects)
     {

@@ -34,10 +34,8 @@ ZamSampleMemoryGauge::Create(const Node* node, const std::string& name,
 {
     if (node == nullptr)
         ThrowCException("No element for sample memory gauge " + name, {kSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const std::uint64_t index = UIBuilderUtils::GetRequiredAttributeUInt(
-        "memory-index", node, style, shared.mNumericConstants, 0x7fffffff, name);
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const std::uint64_t index = reader.RequiredUInt("memory-index", 0x7fffffff, name);
     JuceVelkaroLib::MultiSampleMemory* memory = nullptr;
     for (const auto& object : shared.mBuilderObjects)
         if (auto* candidate = dynamic_cast<JuceVelkaroLib::MultiSampleMemory*>(object.get()))
@@ -49,8 +47,7 @@ ZamSampleMemoryGauge::Create(const Node* node, const std::string& name,
     const double fallbackMs = memory != nullptr ? static_cast<double>(memory->GetMaxDurationMs()) *
                                                       static_cast<double>(memory->GetSlotCount())
                                                 : 0.0;
-    const double capacityMs = UIBuilderUtils::GetAttributeDouble(
-        "capacity-ms", node, style, shared.mNumericConstants, fallbackMs, 1.0e12);
+    const double capacityMs = reader.Double("capacity-ms", fallbackMs, 1.0e12);
     if (capacityMs <= 0.0)
         ThrowCException(name + ": the sample memory has no capacity (give capacity-ms)", {kSource});
     return std::make_unique<ZamSampleMemoryGauge>(name, memory, capacityMs / 1000.0);

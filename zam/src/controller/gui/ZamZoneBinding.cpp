@@ -84,12 +84,10 @@ std::string ZamZoneBinding::ParamName(int zone, const std::string& suffix)
 int ZamZoneBinding::ReadZone(const Node& node, const std::string& name,
                              JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (UIBuilderUtils::FindAttribute(ZamElementNames::kZoneAttribute, &node, style) == nullptr)
+    const UIBuilderUtils::ElementReader element(&node, shared);
+    if (!element.Has(ZamElementNames::kZoneAttribute))
         return 0;
-    const double zone = UIBuilderUtils::GetAttributeDouble(ZamElementNames::kZoneAttribute, &node, style,
-                                                           shared.mNumericConstants, 0.0, 1.0e9);
+    const double zone = element.Double(ZamElementNames::kZoneAttribute, 0.0, 1.0e9);
     if (!(zone >= 1.0 && zone <= kZoneCount) || zone != std::floor(zone))
         ThrowCException(name + ": zone must be a whole number from 1 to " + std::to_string(kZoneCount),
                         {kSource});
