@@ -52,10 +52,9 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
     if (node == nullptr)
         ThrowCException("No element for button", {"GetToggleAttribute"});
     ButtonToggleAttributes r;
-    const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                              shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const std::string nodeName = xml_tools::NameOf(*node);
-    auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
+    auto find = [&](const char* name) { return element.Find(name); };
     auto text = [&](const Attribute* a)
     { return UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants); };
     auto boolean = [&](const Attribute* a) { return xml_tools::GetBool(a, nodeName); };
@@ -126,12 +125,10 @@ ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShare
     if (node == nullptr)
         ThrowCException("No element for icon button", {"GetIconAttribute"});
     ButtonIconAttributes r;
-    const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                              shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const std::string nodeName = xml_tools::NameOf(*node);
-    auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
-    auto number = [&](const char* name, float fallback)
-    { return UIBuilderUtils::GetAttributeFloat(name, node, style, fallback, shared.mNumericConstants); };
+    auto find = [&](const char* name) { return element.Find(name); };
+    auto number = [&](const char* name, float fallback) { return element.Float(name, fallback); };
     if (const Attribute* a = find("icon-font"))
         r.mIconFontName = UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants);
     r.mIconFontSize = number("icon-fontsize", 0.0f);
@@ -183,9 +180,7 @@ ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShare
         if (const Attribute* a = find("text-before-icon"))
             r.mTextBeforeIcon = xml_tools::GetBool(a, nodeName);
     }
-    r.mIconRotation = UIBuilderUtils::GetAttributeFloat("icon-rotation", node, style, 0.0f,
-                                                        shared.mNumericConstants, 360.0f) *
-                      kButtonDegreesToRadians;
+    r.mIconRotation = element.Float("icon-rotation", 0.0f, 360.0f) * kButtonDegreesToRadians;
     if (r.mIconRotation < 0.0f)
         ThrowCException(nodeName + ": icon-rotation below 0", {"GetIconAttribute"});
     return r;

@@ -153,13 +153,12 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
                                                DeclarativeUI::SShared& shared)
 {
     TextBox::STextBoxAttribute r;
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const std::string nodeName(node->name(), node->name_size());
-    auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const std::string nodeName = xml_tools::NameOf(*node);
+    auto find = [&](const char* name) { return element.Find(name); };
     if (const auto* a = find("data-type"))
     {
-        const std::string value(a->value(), a->value_size());
+        const std::string value = xml_tools::ValueOf(*a);
         if (value == "dec")
             r.dataType = TextBox::DataType::Dec;
         else if (value == "string")
@@ -173,8 +172,7 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
         else
             ThrowCException(nodeName + ": unknown data type '" + value + "'", {"TextBox", 852});
     }
-    const std::string password =
-        UIBuilderUtils::GetAttributeString("password-char", node, style, shared.mTextConstants, "");
+    const std::string password = element.String("password-char", "");
     if (!password.empty())
     {
         const juce::String text = TextBoxJuceText(password);
@@ -190,7 +188,7 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
         r.showScrollbar = TextBoxBool(a, nodeName, shared);
     if (const auto* a = find("max-length"))
         r.maxLength = static_cast<int>(UIBuilderUtils::EvaluateExpression(
-            UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants),
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants),
             shared.mNumericConstants));
     if (const auto* a = find("multiline"))
     {
@@ -218,12 +216,10 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
         line += 9;
     }
     if (const auto* a = find("empty-text"))
-        r.emptyText =
-            UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants);
+        r.emptyText = UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants);
     if (const auto* a = find("dont-edit-on-simple-click"))
         r.dontEditOnSimpleClick = TextBoxBool(a, nodeName, shared);
-    r.discreteOffset =
-        UIBuilderUtils::GetAttributeInt("discrete-offset", node, style, 0, shared.mNumericConstants);
+    r.discreteOffset = element.Int("discrete-offset", 0);
     if (const auto* a = find("ellipsize"))
         r.ellipsize = TextBoxBool(a, nodeName, shared);
     if (const auto* a = find("hide-editor-if-not-focused"))
@@ -298,9 +294,8 @@ std::unique_ptr<SmartComponent> TextBox::Create(const Node* node, const std::str
     if (node == nullptr)
         ThrowCException("No element for textbox " + name, {kSource});
     const STextBoxAttribute record = GetTextBoxAttribute(node, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (UIBuilderUtils::FindAttribute("param", node, style) == nullptr)
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (element.Find("param") == nullptr)
         return std::make_unique<TextBox>(name, record);
     const auto parameters =
         DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param");
