@@ -85,9 +85,9 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
         if (!r.mIsToggle)
             r.mClickOnPress = true;
     }
-    if (const Attribute* a = find("right-click-only"))
+    if (const Attribute* a = find(ButtonAttribute::kRightClickOnly))
         r.mRightClickOnly = boolean(a);
-    if (const Attribute* a = find("left-click-only"))
+    if (const Attribute* a = find(ButtonAttribute::kLeftClickOnly))
         r.mLeftClickOnly = boolean(a);
     if (r.mLeftClickOnly && r.mRightClickOnly)
         ThrowCException("Does not support both left-click-only and right-click-only used together.",
@@ -96,7 +96,7 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
         r.mClickOnPress = boolean(a);
     if (const Attribute* a = find("text-active"))
         r.mTextActive = xml_tools::ValueOf(*a);
-    if (const Attribute* a = find("icon-text-active"))
+    if (const Attribute* a = find(ButtonAttribute::kIconTextActive))
         r.mIconTextActive = xml_tools::ValueOf(*a);
     if (const Attribute* a = find("text-glow-active"))
         r.mTextGlowActive = boolean(a);
@@ -104,9 +104,12 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
         r.mInnerShadowActive = InnerShadowCode(xml_tools::ValueOf(*a));
 
     const std::pair<const char*, juce::Colour*> colours[] = {
-        {"text-color-active", &r.mTextColourActive},   {"text-color-hover", &r.mTextColourHover},
-        {"bg-active-color", &r.mBgColourActive},       {"border-active-color", &r.mBorderColourActive},
-        {"border-hover-color", &r.mBorderColourHover}, {"hover-active-color", &r.mHoverColourActive},
+        {"text-color-active", &r.mTextColourActive},
+        {ButtonAttribute::kTextColorHover, &r.mTextColourHover},
+        {"bg-active-color", &r.mBgColourActive},
+        {"border-active-color", &r.mBorderColourActive},
+        {ButtonAttribute::kBorderHoverColor, &r.mBorderColourHover},
+        {ButtonAttribute::kHoverActiveColor, &r.mHoverColourActive},
     };
     for (const auto& [name, target] : colours)
         if (const Attribute* a = find(name))
@@ -200,7 +203,7 @@ std::unique_ptr<SmartComponent> Button::Create(const Node* node, const std::stri
     button->SetToggleAttributes(toggle);
     if (xml_tools::NameOf(*node) != "icon-button")
     {
-        const Attribute* isIcon = node->first_attribute("is-icon");
+        const Attribute* isIcon = node->first_attribute(ButtonAttribute::kIsIcon);
         if (isIcon == nullptr ||
             !xml_tools::GetBoolWithConstants(isIcon, xml_tools::NameOf(*node), shared.mNumericConstants))
             return button;

@@ -162,7 +162,7 @@ void ButtonControlled::Init(const Node* node, const std::string& name, Declarati
     const std::string element = xml_tools::NameOf(*node);
     bool icon = element == "icon-buttoncontrolled";
     if (!icon)
-        if (const auto* isIcon = node->first_attribute("is-icon"))
+        if (const auto* isIcon = node->first_attribute(ButtonAttribute::kIsIcon))
             icon = xml_tools::GetBoolWithConstants(isIcon, element, shared.mNumericConstants);
     if (icon)
         SetIconAttributes(GetIconAttribute(node, shared));

@@ -184,7 +184,7 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
     }
     if (const auto* a = find("editable"))
         r.editable = TextBoxBool(a, nodeName, shared);
-    if (const auto* a = find("show-scrollbar"))
+    if (const auto* a = find(TextBoxAttribute::kShowScrollbar))
         r.showScrollbar = TextBoxBool(a, nodeName, shared);
     if (const auto* a = find("max-length"))
         r.maxLength = static_cast<int>(UIBuilderUtils::EvaluateExpression(
@@ -196,12 +196,12 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
         if (const auto* b = find("return-starts-new-line"))
             r.returnStartsNewLine = TextBoxBool(b, nodeName, shared);
     }
-    if (const auto* a = find("immediate-text-update"))
+    if (const auto* a = find(TextBoxAttribute::kImmediateTextUpdate))
         r.immediateTextUpdate = TextBoxBool(a, nodeName, shared);
     const std::pair<const char*, juce::Colour*> colours[] = {
         {"highlight-color", &r.highlightColour},
         {"highlighted-text-color", &r.highlightedTextColour},
-        {"focused-border-color", &r.focusedBorderColour}};
+        {TextBoxAttribute::kFocusedBorderColor, &r.focusedBorderColour}};
     int line = 901;
     for (const auto& [name, target] : colours)
     {
@@ -219,8 +219,8 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
         r.emptyText = UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants);
     if (const auto* a = find("dont-edit-on-simple-click"))
         r.dontEditOnSimpleClick = TextBoxBool(a, nodeName, shared);
-    r.discreteOffset = element.Int("discrete-offset", 0);
-    if (const auto* a = find("ellipsize"))
+    r.discreteOffset = element.Int(TextBoxAttribute::kDiscreteOffset, 0);
+    if (const auto* a = find(TextBoxAttribute::kEllipsize))
         r.ellipsize = TextBoxBool(a, nodeName, shared);
     if (const auto* a = find("hide-editor-if-not-focused"))
         r.hideEditorIfNotFocused = TextBoxBool(a, nodeName, shared);
