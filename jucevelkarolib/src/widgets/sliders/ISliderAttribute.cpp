@@ -56,7 +56,7 @@ ISliderAttribute::DragReleasePos ParseDragReleasePos(const std::string& text, co
         return ISliderAttribute::Value;
     if (text == "clip-to-bounds")
         return ISliderAttribute::ClipToBounds;
-    ThrowCException(elementName + ": unknown " + "drag-release-pos" + " : '" + text + "'",
+    ThrowCException(elementName + ": unknown " + SliderAttribute::kDragReleasePos + " : '" + text + "'",
                     {kSliderAttributeSource});
 }
 
@@ -151,20 +151,21 @@ void GetISliderAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SS
     const auto& constants = shared.mNumericConstants;
 
     bool horizontal = false;
-    ReadSliderBool("horizontal", element, horizontal);
+    ReadSliderBool(SliderAttribute::kHorizontal, element, horizontal);
     attributes.mDragDirection = horizontal ? ISliderAttribute::Horizontal : ISliderAttribute::Vertical;
-    ReadSliderBool("reverse", element, attributes.mReverse);
-    ReadSliderBool("fine-tune", element, attributes.mFineTune);
-    ReadSliderBool("follow-mouse", element, attributes.mFollowMouse);
+    ReadSliderBool(SliderAttribute::kReverse, element, attributes.mReverse);
+    ReadSliderBool(SliderAttribute::kFineTune, element, attributes.mFineTune);
+    ReadSliderBool(SliderAttribute::kFollowMouse, element, attributes.mFollowMouse);
     attributes.mSensitivity = element.Float("sensitivity", 0.004f);
     attributes.mFineSensitivity = element.Float("fine-sensitivity", attributes.mSensitivity * 0.0625f);
-    ReadSliderBool("value-wrap", element, attributes.mValueWrap);
-    ReadSliderBool("use-wheel", element, attributes.mUseWheel);
-    ReadSliderBool("discrete-wheel", element, attributes.mDiscreteWheel);
-    attributes.mStandardTooltip = element.String("show-standard-tooltip", attributes.mStandardTooltip);
-    ReadSliderBool("unbounded-drag", element, attributes.mUnboundedDrag);
+    ReadSliderBool(SliderAttribute::kValueWrap, element, attributes.mValueWrap);
+    ReadSliderBool(SliderAttribute::kUseWheel, element, attributes.mUseWheel);
+    ReadSliderBool(SliderAttribute::kDiscreteWheel, element, attributes.mDiscreteWheel);
+    attributes.mStandardTooltip =
+        element.String(SliderAttribute::kShowStandardTooltip, attributes.mStandardTooltip);
+    ReadSliderBool(SliderAttribute::kUnboundedDrag, element, attributes.mUnboundedDrag);
     attributes.mDragReleasePos =
-        ParseDragReleasePos(element.String("drag-release-pos", "click"), elementName);
+        ParseDragReleasePos(element.String(SliderAttribute::kDragReleasePos, "click"), elementName);
     ReadSliderBool("move-in-parent", element, attributes.mMoveInParent);
 
     const SliderAttrAttribute* mapping = element.Find("mapping");
@@ -183,7 +184,7 @@ void GetISliderAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SS
     }
 
     const SliderAttrAttribute* precision = element.Find("mapping-precision");
-    const SliderAttrAttribute* finePrecision = element.Find("mapping-precision-finetune");
+    const SliderAttrAttribute* finePrecision = element.Find(SliderAttribute::kMappingPrecisionFinetune);
     attributes.mPrecision = precision != nullptr ? std::atoi(SliderAttrText(precision).c_str()) : -1;
     attributes.mFinePrecision =
         finePrecision != nullptr ? std::atoi(SliderAttrText(finePrecision).c_str()) : -1;
@@ -193,8 +194,9 @@ void GetISliderAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SS
     if (const SliderAttrAttribute* hover = element.Find("hover-animation"))
         attributes.mHoverAnimation =
             UIBuilderUtils::EvaluateExpression(SliderAttrText(hover), constants) != 0.0;
-    attributes.mDiscreteValueOffset = element.Int("discrete-value-offset", attributes.mDiscreteValueOffset);
-    ReadSliderBool("slider-tooltip", element, attributes.mSliderTooltip);
+    attributes.mDiscreteValueOffset =
+        element.Int(SliderAttribute::kDiscreteValueOffset, attributes.mDiscreteValueOffset);
+    ReadSliderBool(SliderAttribute::kSliderTooltip, element, attributes.mSliderTooltip);
 }
 
 } // namespace Velkaro::JuceVelkaroLib
