@@ -26,6 +26,11 @@ namespace Velkaro::JuceVelkaroLib
 class IDrawable;
 }
 
+namespace juce
+{
+class Colour;
+}
+
 // The attribute readers and the preprocessing directives of the GUI XML,
 // shared by the builder, every widget and action factory and the drawables.
 // Readers look on the element first and then on its predefined style, pass
@@ -193,6 +198,9 @@ public:
     double RequiredDouble(const std::string& name, double maximum, const std::string& context) const;
     // (found, value); (false, 0) when absent.
     std::pair<bool, double> OptionalDouble(const std::string& name) const;
+    // A colour as VColour reads it, against the context's colour and text constants.
+    juce::Colour Colour(const std::string& name, const juce::Colour& defaultColour) const;
+    juce::Colour RequiredColour(const std::string& name, const std::string& context) const;
 
 private:
     const Node* mNode;

@@ -6,6 +6,7 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelkarolib/src/appearance/VColour.h"
 
 namespace UIBuilderUtils
 {
@@ -105,6 +106,17 @@ double ElementReader::RequiredDouble(const std::string& name, double maximum,
 std::pair<bool, double> ElementReader::OptionalDouble(const std::string& name) const
 {
     return GetOptionalAttributeDouble(name, mNode, mStyle, mShared.mNumericConstants);
+}
+
+juce::Colour ElementReader::Colour(const std::string& name, const juce::Colour& defaultColour) const
+{
+    return Velkaro::JuceVelkaroLib::VColour::GetColourAttribute(name, mNode, mStyle, defaultColour, mShared);
+}
+
+juce::Colour ElementReader::RequiredColour(const std::string& name, const std::string& context) const
+{
+    return Velkaro::JuceVelkaroLib::VColour::GetRequiredColourAttribute(name, mNode, mStyle, mShared,
+                                                                        context);
 }
 
 } // namespace UIBuilderUtils

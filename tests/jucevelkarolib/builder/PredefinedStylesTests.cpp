@@ -1,5 +1,7 @@
 #include "tests/jucevelkarolib/builder/BuilderTestSupport.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
 namespace BuilderTest
@@ -176,6 +178,23 @@ TEST_F(Styles, AnElementReaderReadsTheElementBeforeItsStyleThroughTheContextsCon
                   "Style nothing not existing", kUtilsSource);
     ExpectFailure([&] { UIBuilderUtils::ElementReader(nullptr, mBuilder.GetShared(), "knob k"); },
                   "No element for knob k", kUtilsSource);
+}
+
+// Colours come from the element before its style, named through the skin's
+// colour constants; a required one that neither has fails with the context.
+TEST_F(Styles, AnElementReaderReadsColoursFromTheElementBeforeItsStyle)
+{
+    mBuilder.GetShared().mColourConstants["ACCENT"] = juce::Colour(0xFF102030u);
+    Read("<predefined-style title='base' fg='ACCENT' bg='ACCENT'/>");
+    Xml xml("<knob predefined-style='base' bg='FF405060'/>");
+    const UIBuilderUtils::ElementReader reader(xml.Root(), mBuilder.GetShared());
+    const juce::Colour fallback(0xFF000001u);
+    EXPECT_EQ(reader.Colour("fg", fallback), juce::Colour(0xFF102030u));
+    EXPECT_EQ(reader.RequiredColour("fg", "knob k"), juce::Colour(0xFF102030u));
+    EXPECT_EQ(reader.Colour("bg", fallback), juce::Colour(0xFF405060u));
+    EXPECT_EQ(reader.Colour("border", fallback), fallback);
+    ExpectFailure([&] { (void)reader.RequiredColour("border", "knob k"); },
+                  "knob k: Attribute (border) required not defined", "jucevelkarolib/src/VColour");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -46,8 +47,7 @@ ConfirmationButton::Create(const Node* node, const std::string& name, Declarativ
 {
     if (node == nullptr)
         ThrowCException("No element for confirmationbutton " + name, {kConfirmationSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
     std::vector<std::uint32_t> ids = parameters.paramIds;
@@ -58,8 +58,8 @@ ConfirmationButton::Create(const Node* node, const std::string& name, Declarativ
     // toggle back.
     toggle.mClickOnPress = true;
     button->Init(node, name, shared, toggle, parameters);
-    if (const auto* text = UIBuilderUtils::FindAttribute("info-text", node, style))
-        button->mInfoText.assign(text->value(), text->value_size());
+    if (const auto* text = element.Find("info-text"))
+        button->mInfoText = xml_tools::ValueOf(*text);
     return button;
 }
 

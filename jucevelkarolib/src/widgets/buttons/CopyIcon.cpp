@@ -44,17 +44,16 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CopyIcon::Create(const Node* node
 {
     if (node == nullptr)
         ThrowCException("No element for copyicon " + name, {kCopyIconSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     auto colour = [&](const char* attribute)
     {
-        const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style);
+        const auto* found = element.Find(attribute);
         return found != nullptr ? VColour::GetColourFromAttribute(found, shared) : juce::Colour(0u);
     };
     auto integer = [&](const char* attribute)
     {
-        const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style);
-        return found != nullptr ? std::atoi(std::string(found->value(), found->value_size()).c_str()) : 0;
+        const auto* found = element.Find(attribute);
+        return found != nullptr ? std::atoi(xml_tools::ValueOf(*found).c_str()) : 0;
     };
     std::array<juce::Colour, kColourCount> colours{};
     colours[kDefaultGlyph] = colour("default-color");
@@ -64,18 +63,16 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CopyIcon::Create(const Node* node
     colours[kSelectedCircle] = CopyIconDarker(colour("active-circle-color"));
     colours[kActiveCircle] = colours[kSelectedCircle];
     int index = 1;
-    if (const auto* found = UIBuilderUtils::FindAttribute("index", node, style))
-        index = static_cast<int>(UIBuilderUtils::EvaluateExpression(
-            std::string(found->value(), found->value_size()), shared.mNumericConstants));
+    if (const auto* found = element.Find("index"))
+        index = static_cast<int>(
+            UIBuilderUtils::EvaluateExpression(xml_tools::ValueOf(*found), shared.mNumericConstants));
     auto icon =
         std::make_unique<CopyIcon>(name, index, colours, integer("hover") != 0, integer("show-on-copy") != 0);
-    if (const auto* sc = UIBuilderUtils::FindAttribute("sc-style", node, style))
-        icon->mLibraryStyle = xml_tools::GetBoolWithConstants(
-            sc, std::string(node->name(), node->name_size()), shared.mNumericConstants);
-    const std::string copy =
-        UIBuilderUtils::GetAttributeString("tooltip-copy", node, style, shared.mTextConstants, "");
-    const std::string paste =
-        UIBuilderUtils::GetAttributeString("tooltip-paste", node, style, shared.mTextConstants, "");
+    if (const auto* sc = element.Find("sc-style"))
+        icon->mLibraryStyle =
+            xml_tools::GetBoolWithConstants(sc, xml_tools::NameOf(*node), shared.mNumericConstants);
+    const std::string copy = element.String("tooltip-copy", "");
+    const std::string paste = element.String("tooltip-paste", "");
     if (!copy.empty() && !paste.empty())
     {
         icon->mCopyTooltip = copy;

@@ -53,14 +53,11 @@ ModulableButton::Create(const Node* node, const std::string& name, DeclarativeUI
     }
     button->Init(node, name, shared, toggle, parameters);
     button->InitMidiAssignables(shared.mMidiAssignmentManager, button.get());
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    button->mModulationColour =
-        VColour::GetColourAttribute("mod-color", node, style, juce::Colour(kDefaultModulationArgb), shared);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    button->mModulationColour = element.Colour("mod-color", juce::Colour(kDefaultModulationArgb));
     for (const char* image : {"img-assigned-on", "img-assigned-off"})
     {
-        const std::string path =
-            UIBuilderUtils::GetAttributeString(image, node, style, shared.mTextConstants, "");
+        const std::string path = element.String(image, "");
         if (!path.empty())
             button->AddImage(image, path, true);
     }

@@ -80,15 +80,13 @@ std::unique_ptr<SmartComponent> PartialSelector::Create(const Node* node, const 
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId >= 0)
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const std::string element(node->name(), node->name_size());
-    const auto find = [&](const char* attribute)
-    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const std::string element = xml_tools::NameOf(*node);
+    const auto find = [&](const char* attribute) { return reader.Find(attribute); };
     const bool images = find("partial-img-path") != nullptr;
     int partials = kMaxPartials;
     if (const auto* a = find("nb-partial"))
-        partials = std::atoi(std::string(a->value(), a->value_size()).c_str());
+        partials = std::atoi(xml_tools::ValueOf(*a).c_str());
     // The blink counters and the saved colours exist for 12 items at most.
     if (partials < 1 || partials > kMaxPartials)
         ThrowCException("Partial Editor - nb-partial must be between 1 and 12", {kSource});
@@ -101,25 +99,19 @@ std::unique_ptr<SmartComponent> PartialSelector::Create(const Node* node, const 
     selector->mUsesImages = images;
     if (images)
     {
-        selector->mImageFolder =
-            UIBuilderUtils::GetAttributeString("partial-img-path", node, style, shared.mTextConstants, "");
+        selector->mImageFolder = reader.String("partial-img-path", "");
         if (find("partial-default-img") == nullptr)
             ThrowCException("Partial Editor - Missing default image suffix", {kSource});
-        selector->mDefaultSuffix =
-            UIBuilderUtils::GetAttributeString("partial-default-img", node, style, shared.mTextConstants, "");
+        selector->mDefaultSuffix = reader.String("partial-default-img", "");
         const auto suffix = [&](const char* attribute)
-        {
-            return UIBuilderUtils::GetAttributeString(attribute, node, style, shared.mTextConstants,
-                                                      selector->mDefaultSuffix);
-        };
+        { return reader.String(attribute, selector->mDefaultSuffix); };
         selector->mSelectedSuffix = suffix("partial-selected-img");
         selector->mDisabledSuffix = suffix("partial-disabled-img");
         selector->mActiveSuffix = suffix("partial-active-img");
     }
     else
     {
-        const auto colour = [&](const char* attribute)
-        { return VColour::GetColourAttribute(attribute, node, style, juce::Colour(0u), shared); };
+        const auto colour = [&](const char* attribute) { return reader.Colour(attribute, juce::Colour(0u)); };
         selector->mDefaultColour = colour("partial-default-color");
         selector->mHoverColour = colour("partial-hover-color");
         selector->mSelectedColour = colour("partial-selected-color");

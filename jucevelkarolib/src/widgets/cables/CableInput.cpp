@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -20,8 +21,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableInput::Create(const Node* no
 {
     if (node == nullptr)
         ThrowCException("No element for cableinput " + name, {"widgets/CableManager"});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::uint32_t id = 0;
     if (parameters.currentParamId != -1)
@@ -33,9 +33,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableInput::Create(const Node* no
     auto input = std::make_unique<CableInput>(name, id);
     auto index = [&](const char* attribute, int fallback)
     {
-        const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style);
-        return found != nullptr ? std::atoi(std::string(found->value(), found->value_size()).c_str())
-                                : fallback;
+        const auto* found = element.Find(attribute);
+        return found != nullptr ? std::atoi(xml_tools::ValueOf(*found).c_str()) : fallback;
     };
     input->mNoneIndex = index("none-index", -1);
     input->mBypassIndex = index("bypass-index", -1);

@@ -34,7 +34,7 @@ int CableRequiredInt(const rapidxml::xml_node<char>* node, const char* name)
     const auto* attribute = node->first_attribute(name);
     if (attribute == nullptr)
         ThrowCException(std::string("Attribute (") + name + ") required not defined", {kCableSource});
-    return std::atoi(std::string(attribute->value(), attribute->value_size()).c_str());
+    return std::atoi(xml_tools::ValueOf(*attribute).c_str());
 }
 
 } // namespace
@@ -133,7 +133,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableManager::Create(const Node* 
     auto number = [node](const char* attribute, double& field)
     {
         if (const auto* found = node->first_attribute(attribute))
-            field = static_cast<double>(std::stof(std::string(found->value(), found->value_size())));
+            field = static_cast<double>(std::stof(xml_tools::ValueOf(*found)));
     };
     try
     {
@@ -160,14 +160,13 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableManager::Create(const Node* 
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
     auto manager =
         std::make_unique<CableManager>(name, shared.mGenerator, ids, parameters.paramNames, layout, physics);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     for (const Node* child = node->first_node("input-submenu"); child != nullptr;
          child = child->next_sibling("input-submenu"))
-        manager->AddInputSubMenu(*child, style);
+        manager->AddInputSubMenu(UIBuilderUtils::ElementReader(child, element.GetStyle(), shared));
     for (const Node* child = node->first_node("output-submenu"); child != nullptr;
          child = child->next_sibling("output-submenu"))
-        manager->AddOutputSubMenu(*child, style);
+        manager->AddOutputSubMenu(UIBuilderUtils::ElementReader(child, element.GetStyle(), shared));
     return manager;
 }
 
@@ -193,15 +192,15 @@ std::vector<int> CableDisplayOrder(const std::string& text)
 
 std::string CableMenuText(const rapidxml::xml_attribute<char>& attribute)
 {
-    return std::string(attribute.value(), attribute.value_size());
+    return xml_tools::ValueOf(attribute);
 }
 
 } // namespace
 
-void CableManager::AddInputSubMenu(const Node& node, const Node* style)
+void CableManager::AddInputSubMenu(const UIBuilderUtils::ElementReader& item)
 {
-    const auto* title = UIBuilderUtils::FindAttribute("title", &node, style);
-    const auto* order = UIBuilderUtils::FindAttribute("display-order", &node, style);
+    const auto* title = item.Find("title");
+    const auto* order = item.Find("display-order");
     if (title == nullptr || order == nullptr)
         return;
     const std::string text = CableMenuText(*order);
@@ -223,10 +222,10 @@ void CableManager::AddInputSubMenu(const Node& node, const Node* style)
     mInputSubMenus.push_back(std::move(menu));
 }
 
-void CableManager::AddOutputSubMenu(const Node& node, const Node* style)
+void CableManager::AddOutputSubMenu(const UIBuilderUtils::ElementReader& item)
 {
-    const auto* title = UIBuilderUtils::FindAttribute("title", &node, style);
-    const auto* order = UIBuilderUtils::FindAttribute("display-order", &node, style);
+    const auto* title = item.Find("title");
+    const auto* order = item.Find("display-order");
     if (title == nullptr || order == nullptr)
         return;
     const std::string text = CableMenuText(*order);

@@ -14,6 +14,11 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/widgets/cables/Cable.h"
 
+namespace UIBuilderUtils
+{
+class ElementReader;
+}
+
 namespace Velkaro::JuceVelkaroLib
 {
 
@@ -110,8 +115,8 @@ public:
 
     // Connection menus, read from the "input-submenu" and "output-submenu"
     // children; throw Velkaro::CException for a malformed display order.
-    void AddInputSubMenu(const Node& node, const Node* style);
-    void AddOutputSubMenu(const Node& node, const Node* style);
+    void AddInputSubMenu(const UIBuilderUtils::ElementReader& item);
+    void AddOutputSubMenu(const UIBuilderUtils::ElementReader& item);
     const std::vector<CableSubMenu>& GetInputSubMenus() const noexcept { return mInputSubMenus; }
     const std::vector<CableSubMenu>& GetOutputSubMenus() const noexcept { return mOutputSubMenus; }
     // The menu of output item m and of input k, and what a choice does.

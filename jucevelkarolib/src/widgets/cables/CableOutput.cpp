@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
@@ -19,16 +20,14 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CableOutput::Create(const Node* n
 {
     if (node == nullptr)
         ThrowCException("No element for cableoutput " + name, {"widgets/CableManager"});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto* target = node->first_attribute("out-target");
     if (target == nullptr)
         ThrowCException("Attribute (out-target) required not defined for cable output " + name,
                         {"widgets/CableManager"});
     auto output = std::make_unique<CableOutput>(
-        name, UIBuilderUtils::ResolveConstants(std::string(target->value(), target->value_size()),
-                                               shared.mTextConstants));
-    if (const auto* colour = UIBuilderUtils::FindAttribute("cable-color", node, style))
+        name, UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*target), shared.mTextConstants));
+    if (const auto* colour = element.Find("cable-color"))
         output->mCableColour = VColour::GetColourFromAttribute(colour, shared);
     return output;
 }

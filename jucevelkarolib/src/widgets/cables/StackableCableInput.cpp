@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -47,16 +48,15 @@ StackableCableInput::Create(const Node* node, const std::string& name, Declarati
 {
     if (node == nullptr)
         ThrowCException("No element for stackable_cableinput " + name, {kStackableInputSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     if (parameters.paramIds.size() < 2)
         ThrowCException(name + ": stackable_cableinput needs two parameters", {kStackableInputSource});
     auto input = std::make_unique<StackableCableInput>(name, parameters.paramIds[0], parameters.paramIds[1]);
     auto index = [&](const char* attribute)
     {
-        const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style);
-        return found != nullptr ? std::atoi(std::string(found->value(), found->value_size()).c_str()) : -1;
+        const auto* found = element.Find(attribute);
+        return found != nullptr ? std::atoi(xml_tools::ValueOf(*found).c_str()) : -1;
     };
     input->mNoneIndex = index("none-index");
     input->mBypassIndex = index("bypass-index");

@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
@@ -24,19 +25,18 @@ StackableCableOutput::Create(const Node* node, const std::string& name, Declarat
 {
     if (node == nullptr)
         ThrowCException("No element for stackable_cableoutput " + name, {kStackableOutputSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto* target = node->first_attribute("out-target");
     if (target == nullptr)
         ThrowCException(name + ": stackable_cableoutput needs out-target", {kStackableOutputSource});
-    const std::string resolved = UIBuilderUtils::ResolveConstants(
-        std::string(target->value(), target->value_size()), shared.mTextConstants);
+    const std::string resolved =
+        UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*target), shared.mTextConstants);
     int stackMax = 1;
-    if (const auto* found = UIBuilderUtils::FindAttribute("stack-max", node, style))
-        stackMax = static_cast<int>(UIBuilderUtils::EvaluateExpression(
-            std::string(found->value(), found->value_size()), shared.mNumericConstants));
+    if (const auto* found = element.Find("stack-max"))
+        stackMax = static_cast<int>(
+            UIBuilderUtils::EvaluateExpression(xml_tools::ValueOf(*found), shared.mNumericConstants));
     auto output = std::make_unique<StackableCableOutput>(name, resolved, stackMax);
-    if (const auto* colour = UIBuilderUtils::FindAttribute("cable-color", node, style))
+    if (const auto* colour = element.Find("cable-color"))
         output->mCableColour = VColour::GetColourFromAttribute(colour, shared);
     return output;
 }

@@ -52,10 +52,9 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
     if (node == nullptr)
         ThrowCException("No element for button", {"GetToggleAttribute"});
     ButtonToggleAttributes r;
-    const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                              shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const std::string nodeName = xml_tools::NameOf(*node);
-    auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
+    auto find = [&](const char* name) { return element.Find(name); };
     auto text = [&](const Attribute* a)
     { return UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants); };
     auto boolean = [&](const Attribute* a) { return xml_tools::GetBool(a, nodeName); };
@@ -86,9 +85,9 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
         if (!r.mIsToggle)
             r.mClickOnPress = true;
     }
-    if (const Attribute* a = find("right-click-only"))
+    if (const Attribute* a = find(ButtonAttribute::kRightClickOnly))
         r.mRightClickOnly = boolean(a);
-    if (const Attribute* a = find("left-click-only"))
+    if (const Attribute* a = find(ButtonAttribute::kLeftClickOnly))
         r.mLeftClickOnly = boolean(a);
     if (r.mLeftClickOnly && r.mRightClickOnly)
         ThrowCException("Does not support both left-click-only and right-click-only used together.",
@@ -97,7 +96,7 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
         r.mClickOnPress = boolean(a);
     if (const Attribute* a = find("text-active"))
         r.mTextActive = xml_tools::ValueOf(*a);
-    if (const Attribute* a = find("icon-text-active"))
+    if (const Attribute* a = find(ButtonAttribute::kIconTextActive))
         r.mIconTextActive = xml_tools::ValueOf(*a);
     if (const Attribute* a = find("text-glow-active"))
         r.mTextGlowActive = boolean(a);
@@ -105,9 +104,12 @@ ButtonToggleAttributes GetToggleAttribute(const XmlNode* node, DeclarativeUI::SS
         r.mInnerShadowActive = InnerShadowCode(xml_tools::ValueOf(*a));
 
     const std::pair<const char*, juce::Colour*> colours[] = {
-        {"text-color-active", &r.mTextColourActive},   {"text-color-hover", &r.mTextColourHover},
-        {"bg-active-color", &r.mBgColourActive},       {"border-active-color", &r.mBorderColourActive},
-        {"border-hover-color", &r.mBorderColourHover}, {"hover-active-color", &r.mHoverColourActive},
+        {"text-color-active", &r.mTextColourActive},
+        {ButtonAttribute::kTextColorHover, &r.mTextColourHover},
+        {"bg-active-color", &r.mBgColourActive},
+        {"border-active-color", &r.mBorderColourActive},
+        {ButtonAttribute::kBorderHoverColor, &r.mBorderColourHover},
+        {ButtonAttribute::kHoverActiveColor, &r.mHoverColourActive},
     };
     for (const auto& [name, target] : colours)
         if (const Attribute* a = find(name))
@@ -126,12 +128,10 @@ ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShare
     if (node == nullptr)
         ThrowCException("No element for icon button", {"GetIconAttribute"});
     ButtonIconAttributes r;
-    const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                              shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const std::string nodeName = xml_tools::NameOf(*node);
-    auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
-    auto number = [&](const char* name, float fallback)
-    { return UIBuilderUtils::GetAttributeFloat(name, node, style, fallback, shared.mNumericConstants); };
+    auto find = [&](const char* name) { return element.Find(name); };
+    auto number = [&](const char* name, float fallback) { return element.Float(name, fallback); };
     if (const Attribute* a = find("icon-font"))
         r.mIconFontName = UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants);
     r.mIconFontSize = number("icon-fontsize", 0.0f);
@@ -183,9 +183,7 @@ ButtonIconAttributes GetIconAttribute(const XmlNode* node, DeclarativeUI::SShare
         if (const Attribute* a = find("text-before-icon"))
             r.mTextBeforeIcon = xml_tools::GetBool(a, nodeName);
     }
-    r.mIconRotation = UIBuilderUtils::GetAttributeFloat("icon-rotation", node, style, 0.0f,
-                                                        shared.mNumericConstants, 360.0f) *
-                      kButtonDegreesToRadians;
+    r.mIconRotation = element.Float("icon-rotation", 0.0f, 360.0f) * kButtonDegreesToRadians;
     if (r.mIconRotation < 0.0f)
         ThrowCException(nodeName + ": icon-rotation below 0", {"GetIconAttribute"});
     return r;
@@ -205,7 +203,7 @@ std::unique_ptr<SmartComponent> Button::Create(const Node* node, const std::stri
     button->SetToggleAttributes(toggle);
     if (xml_tools::NameOf(*node) != "icon-button")
     {
-        const Attribute* isIcon = node->first_attribute("is-icon");
+        const Attribute* isIcon = node->first_attribute(ButtonAttribute::kIsIcon);
         if (isIcon == nullptr ||
             !xml_tools::GetBoolWithConstants(isIcon, xml_tools::NameOf(*node), shared.mNumericConstants))
             return button;

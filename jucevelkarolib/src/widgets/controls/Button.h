@@ -206,4 +206,16 @@ private:
     std::unique_ptr<DeclarativeUI::SignalOf<DeclarativeUI::e_void_int>> mToggleStatusInverted;
 };
 
+// The attribute names read from the element and listed in its attribute map.
+namespace ButtonAttribute
+{
+inline constexpr const char* kRightClickOnly = "right-click-only";
+inline constexpr const char* kLeftClickOnly = "left-click-only";
+inline constexpr const char* kTextColorHover = "text-color-hover";
+inline constexpr const char* kBorderHoverColor = "border-hover-color";
+inline constexpr const char* kHoverActiveColor = "hover-active-color";
+inline constexpr const char* kIsIcon = "is-icon";
+inline constexpr const char* kIconTextActive = "icon-text-active";
+} // namespace ButtonAttribute
+
 } // namespace Velkaro::JuceVelkaroLib

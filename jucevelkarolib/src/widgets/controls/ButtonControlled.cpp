@@ -159,10 +159,10 @@ void ButtonControlled::Init(const Node* node, const std::string& name, Declarati
                             const DeclarativeUI::ParametersAttributes& parameters)
 {
     SetToggleAttributes(toggle);
-    const std::string element(node->name(), node->name_size());
+    const std::string element = xml_tools::NameOf(*node);
     bool icon = element == "icon-buttoncontrolled";
     if (!icon)
-        if (const auto* isIcon = node->first_attribute("is-icon"))
+        if (const auto* isIcon = node->first_attribute(ButtonAttribute::kIsIcon))
             icon = xml_tools::GetBoolWithConstants(isIcon, element, shared.mNumericConstants);
     if (icon)
         SetIconAttributes(GetIconAttribute(node, shared));
@@ -178,10 +178,9 @@ void ButtonControlled::SetButtonControlledAttributes(const Node* node, const std
                                                      DeclarativeUI::SShared& shared)
 {
     static constexpr const char* kWhere = "SetButtonControlledAttributes";
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const std::string element(node->name(), node->name_size());
-    auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const std::string element = xml_tools::NameOf(*node);
+    auto find = [&](const char* attribute) { return reader.Find(attribute); };
     if (const auto* a = find("invert"))
     {
         mInvert = xml_tools::GetBool(a, element);
@@ -189,7 +188,7 @@ void ButtonControlled::SetButtonControlledAttributes(const Node* node, const std
     }
     if (const auto* a = find("automatic-reset-ms"))
     {
-        mResetTimer.mResetMs = std::stoi(std::string(a->value(), a->value_size()));
+        mResetTimer.mResetMs = std::stoi(xml_tools::ValueOf(*a));
         if (shared.mRecordUsedComponents)
             shared.mUsedComponents.insert(element + "_automatic-reset-ms");
     }
@@ -214,8 +213,7 @@ void ButtonControlled::SetButtonControlledAttributes(const Node* node, const std
                                 " are exclusive.",
                             {kWhere});
         if (plain != nullptr)
-            *state.target =
-                UIBuilderUtils::GetAttributeFloat(state.plain, node, style, 0.0f, shared.mNumericConstants);
+            *state.target = reader.Float(state.plain, 0.0f);
         if (discrete != nullptr)
         {
             IParameterController* controller = GetParameterController(kNoParamId);
@@ -224,8 +222,7 @@ void ButtonControlled::SetButtonControlledAttributes(const Node* node, const std
                                     state.nonDiscreteTail + controller->GetParamName(),
                                 {kWhere});
             const int n = controller->GetItemCount();
-            const int index = static_cast<int>(UIBuilderUtils::GetAttributeDouble(
-                state.discrete, node, style, shared.mNumericConstants, 0.0, 1e9));
+            const int index = static_cast<int>(reader.Double(state.discrete, 0.0, 1e9));
             if (index < 0 || index >= n)
                 ThrowCException("buttoncontrolled " + name + ": using " + state.discrete + "=\"" +
                                     std::to_string(index) + "\" but param has " + std::to_string(n) +
@@ -403,13 +400,11 @@ std::unique_ptr<SmartComponent> CircularButton::Create(const Node* node, const s
         ThrowCException("No element for circularbutton " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const ButtonToggleAttributes toggle = GetToggleAttribute(node, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const int step = UIBuilderUtils::GetAttributeInt("step", node, style, 1, shared.mNumericConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const int step = element.Int("step", 1);
     bool wrap = true;
-    if (const auto* a = UIBuilderUtils::FindAttribute("wrap", node, style))
-        wrap = xml_tools::GetBoolWithConstants(a, std::string(node->name(), node->name_size()),
-                                               shared.mNumericConstants);
+    if (const auto* a = element.Find("wrap"))
+        wrap = xml_tools::GetBoolWithConstants(a, xml_tools::NameOf(*node), shared.mNumericConstants);
     auto button =
         std::make_unique<CircularButton>(name, shared.mGenerator, IdsOf(parameters).front(), step, wrap);
     button->SetToggleAttributes(toggle);

@@ -181,8 +181,8 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
             .DefAccessors(
                 "istrigonmousedown", [](const B& b) { return b.GetClickedOnPress(); },
                 [](B& b, bool on) { b.SetClickedOnPress(on); }, false)
-            .DefReadWrite("right-click-only", &B::mRightClickOnly, false)
-            .DefReadWrite("left-click-only", &B::mLeftClickOnly, false)
+            .DefReadWrite(ButtonAttribute::kRightClickOnly, &B::mRightClickOnly, false)
+            .DefReadWrite(ButtonAttribute::kLeftClickOnly, &B::mLeftClickOnly, false)
             .DefAccessors(
                 "text-color-active", [](const B& b) { return b.mTextColourActive; },
                 [](B& b, juce::Colour c)
@@ -201,7 +201,8 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
                         b.SetText(t);
                 },
                 std::string())
-            .DefReadWrite("text-color-hover", &B::mTextColourHover, juce::Colour(kButtonUnsetColour))
+            .DefReadWrite(ButtonAttribute::kTextColorHover, &B::mTextColourHover,
+                          juce::Colour(kButtonUnsetColour))
             .DefAccessors(
                 "bg-active-color", [](const B& b) { return b.mBgColourActive; },
                 [](B& b, juce::Colour c)
@@ -212,7 +213,8 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
                         b.SetBackgroundColour(c);
                 },
                 juce::Colour(kButtonUnsetColour))
-            .DefReadWrite("border-hover-color", &B::mBorderColourHover, juce::Colour(kButtonUnsetColour))
+            .DefReadWrite(ButtonAttribute::kBorderHoverColor, &B::mBorderColourHover,
+                          juce::Colour(kButtonUnsetColour))
             .DefAccessors(
                 "border-active-color", [](const B& b) { return b.mBorderColourActive; },
                 [](B& b, juce::Colour c)
@@ -223,12 +225,13 @@ const DeclarativeUI::AttributesMap& Button::GetAttributesMap() const
                         b.SetBorderColour(c);
                 },
                 juce::Colour(kButtonUnsetColour))
-            .DefReadWrite("hover-active-color", &B::mHoverColourActive, juce::Colour(kButtonUnsetColour))
-            .DefReadWrite("is-icon", &B::mHasIcon, false)
+            .DefReadWrite(ButtonAttribute::kHoverActiveColor, &B::mHoverColourActive,
+                          juce::Colour(kButtonUnsetColour))
+            .DefReadWrite(ButtonAttribute::kIsIcon, &B::mHasIcon, false)
             .DefAccessors(
                 "icon-text", [](const B& b) -> const std::string& { return b.mIconText; },
                 [](B& b, const std::string& t) { b.SetIconText(t); }, std::string())
-            .DefReadWrite("icon-text-active", &B::mIconTextActive, std::string())
+            .DefReadWrite(ButtonAttribute::kIconTextActive, &B::mIconTextActive, std::string())
             .DefAccessors(
                 "icon-font", [](const B& b) -> const std::string& { return b.mIconFontName; },
                 [](B& b, const std::string& font)

@@ -23,6 +23,22 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+namespace
+{
+// The attributes the element is read from and its attribute map lists.
+namespace ComboboxAttribute
+{
+constexpr const char* kNbCharMax = "nb-char-max";
+constexpr const char* kHeader = "header";
+constexpr const char* kHeaderName = "header-name";
+constexpr const char* kShowPopup = "show-popup";
+constexpr const char* kUsesIcon = "uses-icon";
+constexpr const char* kBgActiveColor = "bg-active-color";
+constexpr const char* kDefaultText = "default-text";
+constexpr const char* kItemHeight = "item-height";
+} // namespace ComboboxAttribute
+} // namespace
+
 using DeclarativeUI::IParameterController;
 using DeclarativeUI::SmartComponent;
 using XmlAttribute = rapidxml::xml_attribute<char>;
@@ -106,33 +122,29 @@ void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& s
                                                             parameters, *this, false, mExtras);
     InitMidiAssignables(shared.mMidiAssignmentManager, this);
     const std::string name = getName().toStdString();
-    const std::string element(node->name(), node->name_size());
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const std::string element = xml_tools::NameOf(*node);
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    auto find = [&](const char* attribute) { return reader.Find(attribute); };
     auto boolean = [&](const XmlAttribute* a)
     { return xml_tools::GetBoolWithConstants(a, element, shared.mNumericConstants); };
-    auto text = [&](const char* attribute)
-    { return UIBuilderUtils::GetAttributeString(attribute, node, style, shared.mTextConstants, ""); };
-    auto resolved = [&](const XmlAttribute* a) {
-        return UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()),
-                                                shared.mTextConstants);
-    };
+    auto text = [&](const char* attribute) { return reader.String(attribute, ""); };
+    auto resolved = [&](const XmlAttribute* a)
+    { return UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants); };
 
-    if (const auto* a = find("nb-char-max"))
-        mNbCharMax = std::atoi(std::string(a->value(), a->value_size()).c_str());
-    if (const auto* a = find("item-height"))
+    if (const auto* a = find(ComboboxAttribute::kNbCharMax))
+        mNbCharMax = std::atoi(xml_tools::ValueOf(*a).c_str());
+    if (const auto* a = find(ComboboxAttribute::kItemHeight))
         mItemHeight =
             static_cast<int>(UIBuilderUtils::EvaluateExpression(resolved(a), shared.mNumericConstants));
-    if (const auto* a = find("header"))
+    if (const auto* a = find(ComboboxAttribute::kHeader))
         mHeader = boolean(a);
-    mDefaultText = text("default-text");
-    if (const auto* a = find("uses-icon"))
+    mDefaultText = text(ComboboxAttribute::kDefaultText);
+    if (const auto* a = find(ComboboxAttribute::kUsesIcon))
         mUsesIcon = boolean(a);
     if (mUsesIcon)
-        if (const auto* a = find("bg-active-color"))
+        if (const auto* a = find(ComboboxAttribute::kBgActiveColor))
             mBgActiveColour = VColour::GetColourFromAttribute(a, shared);
-    if (const std::string header = text("header-name"); !header.empty())
+    if (const std::string header = text(ComboboxAttribute::kHeaderName); !header.empty())
         mHeaderName = header;
 
     const std::vector<std::string>& items = Controller().GetItemNames();
@@ -185,17 +197,15 @@ void Combobox::SetComboboxAttributes(const Node* node, DeclarativeUI::SShared& s
          child = child->next_sibling("submenu"))
         AddSubMenu(*child);
 
-    if (const auto* a = find("show-popup"))
+    if (const auto* a = find(ComboboxAttribute::kShowPopup))
         mShowPopup = boolean(a);
     if (const auto* a = find("display-drop-down"))
     {
         mDisplayDropDown = boolean(a);
-        mDropDownIcon = UIBuilderUtils::GetAttributeString("custom-dropdown-icon", node, style,
-                                                           shared.mTextConstants, "\xEE\xA4\x88");
-        mDropDownSize =
-            UIBuilderUtils::GetAttributeFloat("drop-down-size", node, style, -1.0f, shared.mNumericConstants);
-        mDropDownFont = CSingleton<VFont>::GetInstance()->GetFont(UIBuilderUtils::GetAttributeString(
-            "drop-down-font", node, style, shared.mTextConstants, "Velkaro.ttf"));
+        mDropDownIcon = reader.String("custom-dropdown-icon", "\xEE\xA4\x88");
+        mDropDownSize = reader.Float("drop-down-size", -1.0f);
+        mDropDownFont =
+            CSingleton<VFont>::GetInstance()->GetFont(reader.String("drop-down-font", "Velkaro.ttf"));
         if (const auto* r = find("responsive-drop-down"))
             mResponsiveDropDown = boolean(r);
         if (const auto* c = find("drop-down-color"))
@@ -229,7 +239,7 @@ void Combobox::AddSubMenu(const Node& child)
     const auto* order = child.first_attribute("display-order");
     if (title == nullptr || order == nullptr || title->value_size() == 0 || order->value_size() == 0)
         return;
-    const std::string value(order->value(), order->value_size());
+    const std::string value = xml_tools::ValueOf(*order);
     const std::vector<std::string> pieces = SplitComboboxText(value, '_', true);
     const int n = Controller().GetItemCount();
     if (pieces.size() > static_cast<std::size_t>(n))
@@ -237,7 +247,7 @@ void Combobox::AddSubMenu(const Node& child)
                             " not well formed (idxVstX_idxVstY_...)",
                         {kSource});
     SubMenu menu;
-    menu.title.assign(title->value(), title->value_size());
+    menu.title = xml_tools::ValueOf(*title);
     for (const std::string& piece : pieces)
     {
         const int t = std::stoi(piece);
@@ -729,14 +739,15 @@ const DeclarativeUI::AttributesMap& Combobox::GetAttributesMap() const
     {
         DeclarativeUI::AttributesMap map("combobox", SmartComponent::GetAttributesMap());
         using C = Combobox;
-        map.DefReadWrite("nb-char-max", &C::mNbCharMax, -1)
-            .DefReadWrite("header", &C::mHeader, true)
-            .DefReadWrite("header-name", &C::mHeaderName, std::string())
-            .DefReadWrite("show-popup", &C::mShowPopup, true)
-            .DefReadWrite("uses-icon", &C::mUsesIcon, false)
-            .DefReadWrite("bg-active-color", &C::mBgActiveColour, juce::Colour(kUnsetColourArgb))
-            .DefReadWrite("default-text", &C::mDefaultText, std::string())
-            .DefReadWrite("item-height", &C::mItemHeight, -1);
+        map.DefReadWrite(ComboboxAttribute::kNbCharMax, &C::mNbCharMax, -1)
+            .DefReadWrite(ComboboxAttribute::kHeader, &C::mHeader, true)
+            .DefReadWrite(ComboboxAttribute::kHeaderName, &C::mHeaderName, std::string())
+            .DefReadWrite(ComboboxAttribute::kShowPopup, &C::mShowPopup, true)
+            .DefReadWrite(ComboboxAttribute::kUsesIcon, &C::mUsesIcon, false)
+            .DefReadWrite(ComboboxAttribute::kBgActiveColor, &C::mBgActiveColour,
+                          juce::Colour(kUnsetColourArgb))
+            .DefReadWrite(ComboboxAttribute::kDefaultText, &C::mDefaultText, std::string())
+            .DefReadWrite(ComboboxAttribute::kItemHeight, &C::mItemHeight, -1);
         return map;
     }();
     return table;

@@ -146,13 +146,12 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(const Node* node, const s
 {
     if (node == nullptr)
         ThrowCException("No element for combobox-custom " + name, {kCustomSource});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader reader(node, shared);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const auto* custom = node->first_attribute("custom-comp");
     UIBuilderUtils::CheckRequiredAttribute(custom, kCustomSource, __LINE__, "custom-comp", name);
-    const std::string customName = UIBuilderUtils::ResolveConstants(
-        std::string(custom->value(), custom->value_size()), shared.mTextConstants);
+    const std::string customName =
+        UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*custom), shared.mTextConstants);
     if (shared.mRootView == nullptr || shared.mRootView->GetAttachedComponentCount() == 0)
         ThrowCException("The RootComponent has not yet loaded its children so the custom component " +
                             customName +
@@ -168,7 +167,7 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(const Node* node, const s
         const auto* a = node->first_attribute(attribute);
         present = a != nullptr;
         return a != nullptr ? static_cast<float>(static_cast<int>(UIBuilderUtils::EvaluateExpression(
-                                  std::string(a->value(), a->value_size()), shared.mNumericConstants)))
+                                  xml_tools::ValueOf(*a), shared.mNumericConstants)))
                             : -1.0f;
     };
     Placement placement;
@@ -183,15 +182,13 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(const Node* node, const s
     placement.y = present ? yAbs : yRel;
     if (node->first_attribute("custom-comp-placement") != nullptr)
     {
-        placement.code = ParsePlacement(UIBuilderUtils::GetRequiredAttributeString(
-            "custom-comp-placement", node, style, shared.mTextConstants, name));
+        placement.code = ParsePlacement(reader.RequiredString("custom-comp-placement", name));
         if (placement.code != kNoPlacement && (placement.x != -1.0f || placement.y != -1.0f))
             ThrowCException(name + " : custom-comp-placement is not compatible with custom-comp-{x|y}[-rel]",
                             {kCustomSource});
-        placement.margin =
-            UIBuilderUtils::GetAttributeInt("padding-around-comp", node, style, 0, shared.mNumericConstants);
+        placement.margin = reader.Int("padding-around-comp", 0);
     }
-    const std::string element(node->name(), node->name_size());
+    const std::string element = xml_tools::NameOf(*node);
     bool changePosition = true;
     if (const auto* a = node->first_attribute("change-comp-pos"))
         changePosition = xml_tools::GetBoolWithConstants(a, element, shared.mNumericConstants);
@@ -202,19 +199,15 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(const Node* node, const s
     combobox->mChangeCompPos = changePosition;
     combobox->SetComboboxAttributes(node, shared, parameters);
     if (const auto* a = node->first_attribute("close-on-click"))
-        combobox->mCloseOnClick =
-            static_cast<int>(UIBuilderUtils::EvaluateExpression(std::string(a->value(), a->value_size()),
-                                                                shared.mNumericConstants)) > 0;
+        combobox->mCloseOnClick = static_cast<int>(UIBuilderUtils::EvaluateExpression(
+                                      xml_tools::ValueOf(*a), shared.mNumericConstants)) > 0;
     if (const auto* a = node->first_attribute("set-item-text"))
         combobox->mSetItemText = xml_tools::GetBoolWithConstants(a, element, shared.mNumericConstants);
-    combobox->mCustomCompText =
-        UIBuilderUtils::GetAttributeString("custom-comp-text", node, style, shared.mTextConstants, "");
+    combobox->mCustomCompText = reader.String("custom-comp-text", "");
     if (const auto* a = node->first_attribute("close-on-double-click"))
-        combobox->mCloseOnDoubleClick =
-            static_cast<int>(UIBuilderUtils::EvaluateExpression(std::string(a->value(), a->value_size()),
-                                                                shared.mNumericConstants)) > 0;
-    const int closeTimer =
-        UIBuilderUtils::GetAttributeInt("close-timer", node, style, -1, shared.mNumericConstants);
+        combobox->mCloseOnDoubleClick = static_cast<int>(UIBuilderUtils::EvaluateExpression(
+                                            xml_tools::ValueOf(*a), shared.mNumericConstants)) > 0;
+    const int closeTimer = reader.Int("close-timer", -1);
     if (closeTimer >= 0)
         combobox->mCloseTimerMs = closeTimer;
     combobox->FindItemButtons();

@@ -6,6 +6,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
@@ -65,9 +66,9 @@ std::unique_ptr<SmartComponent> FileNavigator::Create(const Node* node, const st
             paramId = parameters.paramIds.front();
     }
     const auto* wildcard = node->first_attribute("wildcard");
-    auto navigator = std::make_unique<FileNavigator>(
-        name, shared.mGenerator, paramId, hasParam,
-        wildcard != nullptr ? std::string(wildcard->value(), wildcard->value_size()) : std::string("*"));
+    auto navigator = std::make_unique<FileNavigator>(name, shared.mGenerator, paramId, hasParam,
+                                                     wildcard != nullptr ? xml_tools::ValueOf(*wildcard)
+                                                                         : std::string("*"));
 
     std::string programData;
     if (GetSpecialFolder(SpecialFolder::ProgramData, programData))
@@ -75,10 +76,8 @@ std::unique_ptr<SmartComponent> FileNavigator::Create(const Node* node, const st
     for (const auto* path = node->first_attribute("default-path"); path != nullptr;
          path = path->next_attribute("default-path"))
     {
-        const juce::File candidate(
-            juce::String::fromUTF8(UIBuilderUtils::ResolveConstants(
-                                       std::string(path->value(), path->value_size()), shared.mTextConstants)
-                                       .c_str()));
+        const juce::File candidate(juce::String::fromUTF8(
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*path), shared.mTextConstants).c_str()));
         if (juce::File::isAbsolutePath(candidate.getFullPathName()) && candidate.exists())
         {
             navigator->mDefaultLocation = candidate;
@@ -88,8 +87,7 @@ std::unique_ptr<SmartComponent> FileNavigator::Create(const Node* node, const st
     const auto text = [&](const char* attribute, std::string& field)
     {
         if (const auto* a = node->first_attribute(attribute))
-            field = UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()),
-                                                     shared.mTextConstants);
+            field = UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants);
     };
     text("file-navigator-title", navigator->mFileTitle);
     text("multifile-navigator-title", navigator->mMultiFileTitle);

@@ -147,13 +147,12 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
                                                DeclarativeUI::SShared& shared)
 {
     TextBox::STextBoxAttribute r;
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const std::string nodeName(node->name(), node->name_size());
-    auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const std::string nodeName = xml_tools::NameOf(*node);
+    auto find = [&](const char* name) { return element.Find(name); };
     if (const auto* a = find("data-type"))
     {
-        const std::string value(a->value(), a->value_size());
+        const std::string value = xml_tools::ValueOf(*a);
         if (value == "dec")
             r.dataType = TextBox::DataType::Dec;
         else if (value == "string")
@@ -167,8 +166,7 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
         else
             ThrowCException(nodeName + ": unknown data type '" + value + "'", {"TextBox", 852});
     }
-    const std::string password =
-        UIBuilderUtils::GetAttributeString("password-char", node, style, shared.mTextConstants, "");
+    const std::string password = element.String("password-char", "");
     if (!password.empty())
     {
         const juce::String text = TextBoxJuceText(password);
@@ -178,27 +176,22 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
                             {"TextBox", 870});
         r.passwordChar = text[0];
     }
-    r.editable =
-        UIBuilderUtils::GetAttributeBool("editable", node, style, r.editable, shared.mNumericConstants);
-    r.showScrollbar = UIBuilderUtils::GetAttributeBool("show-scrollbar", node, style, r.showScrollbar,
-                                                       shared.mNumericConstants);
+    r.editable = element.Bool("editable", r.editable);
+    r.showScrollbar = element.Bool(TextBoxAttribute::kShowScrollbar, r.showScrollbar);
     if (const auto* a = find("max-length"))
         r.maxLength = static_cast<int>(UIBuilderUtils::EvaluateExpression(
-            UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants),
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants),
             shared.mNumericConstants));
-    if (UIBuilderUtils::FindAttribute("multiline", node, style) != nullptr)
+    if (element.Has("multiline"))
     {
-        r.multiline =
-            UIBuilderUtils::GetAttributeBool("multiline", node, style, r.multiline, shared.mNumericConstants);
-        r.returnStartsNewLine = UIBuilderUtils::GetAttributeBool(
-            "return-starts-new-line", node, style, r.returnStartsNewLine, shared.mNumericConstants);
+        r.multiline = element.Bool("multiline", r.multiline);
+        r.returnStartsNewLine = element.Bool("return-starts-new-line", r.returnStartsNewLine);
     }
-    r.immediateTextUpdate = UIBuilderUtils::GetAttributeBool("immediate-text-update", node, style,
-                                                             r.immediateTextUpdate, shared.mNumericConstants);
+    r.immediateTextUpdate = element.Bool(TextBoxAttribute::kImmediateTextUpdate, r.immediateTextUpdate);
     const std::pair<const char*, juce::Colour*> colours[] = {
         {"highlight-color", &r.highlightColour},
         {"highlighted-text-color", &r.highlightedTextColour},
-        {"focused-border-color", &r.focusedBorderColour}};
+        {TextBoxAttribute::kFocusedBorderColor, &r.focusedBorderColour}};
     int line = 901;
     for (const auto& [name, target] : colours)
     {
@@ -213,16 +206,11 @@ TextBox::STextBoxAttribute GetTextBoxAttribute(const rapidxml::xml_node<char>* n
         line += 9;
     }
     if (const auto* a = find("empty-text"))
-        r.emptyText =
-            UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants);
-    r.dontEditOnSimpleClick = UIBuilderUtils::GetAttributeBool(
-        "dont-edit-on-simple-click", node, style, r.dontEditOnSimpleClick, shared.mNumericConstants);
-    r.discreteOffset =
-        UIBuilderUtils::GetAttributeInt("discrete-offset", node, style, 0, shared.mNumericConstants);
-    r.ellipsize =
-        UIBuilderUtils::GetAttributeBool("ellipsize", node, style, r.ellipsize, shared.mNumericConstants);
-    r.hideEditorIfNotFocused = UIBuilderUtils::GetAttributeBool(
-        "hide-editor-if-not-focused", node, style, r.hideEditorIfNotFocused, shared.mNumericConstants);
+        r.emptyText = UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants);
+    r.dontEditOnSimpleClick = element.Bool("dont-edit-on-simple-click", r.dontEditOnSimpleClick);
+    r.discreteOffset = element.Int(TextBoxAttribute::kDiscreteOffset, 0);
+    r.ellipsize = element.Bool(TextBoxAttribute::kEllipsize, r.ellipsize);
+    r.hideEditorIfNotFocused = element.Bool("hide-editor-if-not-focused", r.hideEditorIfNotFocused);
     return r;
 }
 
@@ -293,9 +281,8 @@ std::unique_ptr<SmartComponent> TextBox::Create(const Node* node, const std::str
     if (node == nullptr)
         ThrowCException("No element for textbox " + name, {kSource});
     const STextBoxAttribute record = GetTextBoxAttribute(node, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (UIBuilderUtils::FindAttribute("param", node, style) == nullptr)
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (element.Find("param") == nullptr)
         return std::make_unique<TextBox>(name, record);
     const auto parameters =
         DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param");

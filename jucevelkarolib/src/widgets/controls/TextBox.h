@@ -202,4 +202,14 @@ private:
     bool mEditGestureOpen = false;
 };
 
+// The attribute names read from the element and listed in its attribute map.
+namespace TextBoxAttribute
+{
+inline constexpr const char* kShowScrollbar = "show-scrollbar";
+inline constexpr const char* kFocusedBorderColor = "focused-border-color";
+inline constexpr const char* kImmediateTextUpdate = "immediate-text-update";
+inline constexpr const char* kDiscreteOffset = "discrete-offset";
+inline constexpr const char* kEllipsize = "ellipsize";
+} // namespace TextBoxAttribute
+
 } // namespace Velkaro::JuceVelkaroLib

@@ -74,14 +74,15 @@ const DeclarativeUI::AttributesMap& TextBox::GetAttributesMap() const
         map.DefAccessors(
                "editable", [](const T& t) { return t.IsEditable(); },
                [](T& t, bool on) { t.SetEditable(on); }, false)
-            .DefReadWrite("show-scrollbar", &T::mShowScrollbar, false)
-            .DefReadWrite("focused-border-color", &T::mFocusedBorderColour, juce::Colour(kUnsetColourArgb))
-            .DefReadWrite("immediate-text-update", &T::mImmediateTextUpdate, true)
+            .DefReadWrite(TextBoxAttribute::kShowScrollbar, &T::mShowScrollbar, false)
+            .DefReadWrite(TextBoxAttribute::kFocusedBorderColor, &T::mFocusedBorderColour,
+                          juce::Colour(kUnsetColourArgb))
+            .DefReadWrite(TextBoxAttribute::kImmediateTextUpdate, &T::mImmediateTextUpdate, true)
             .DefAccessors(
                 "empty-text", [](const T& t) -> const std::string& { return t.mEmptyText; },
                 [](T& t, const std::string& text) { t.SetEmptyText(text); }, std::string())
-            .DefReadWrite("discrete-offset", &T::mDiscreteOffset, 0)
-            .DefReadWrite("ellipsize", &T::mEllipsize, false);
+            .DefReadWrite(TextBoxAttribute::kDiscreteOffset, &T::mDiscreteOffset, 0)
+            .DefReadWrite(TextBoxAttribute::kEllipsize, &T::mEllipsize, false);
         return map;
     }();
     return table;

@@ -48,11 +48,10 @@ void VTopLevelComponent::ApplyDarkening()
 
 void VTopLevelComponent::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto flag = [&](const char* attribute, std::uint32_t bit)
     {
-        if (const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style))
+        if (const auto* found = element.Find(attribute))
         {
             if (xml_tools::GetBoolWithConstants(found, getName().toStdString(), shared.mNumericConstants))
                 mFlags |= bit;
@@ -65,7 +64,7 @@ void VTopLevelComponent::SetSpecificAttributes(const Node* node, DeclarativeUI::
     flag("darkening-parent", kDarkenParent);
     flag("center-on-opening", kCentreOnOpening);
     if ((mFlags & kDarkenParent) != 0)
-        if (const auto* colour = UIBuilderUtils::FindAttribute("darkening-color", node, style))
+        if (const auto* colour = element.Find("darkening-color"))
             mDarkening = VColour::GetColourFromAttribute(colour, shared);
     ApplyDarkening();
 }

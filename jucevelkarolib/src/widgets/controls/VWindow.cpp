@@ -58,7 +58,7 @@ std::unique_ptr<SmartComponent> VWindow::Create(const Node* node, const std::str
 {
     if (node == nullptr)
         ThrowCException("No element for window " + name, {"jucevelkarolib/src/widgets/VTopLevelComponent"});
-    const std::string element(node->name(), node->name_size());
+    const std::string element = xml_tools::NameOf(*node);
     VWindowAttributes a = DefaultAttributes();
     a.mTitle = UIBuilderUtils::GetRequiredAttributeString("window-title", node, nullptr,
                                                           shared.mTextConstants, element);

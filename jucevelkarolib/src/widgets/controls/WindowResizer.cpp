@@ -14,13 +14,10 @@ namespace Velkaro::JuceVelkaroLib
 WindowResizer::Sizes WindowResizer::ReadResizerAttributes(const rapidxml::xml_node<char>* node,
                                                           DeclarativeUI::SShared& shared)
 {
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     Sizes sizes;
-    sizes.width = UIBuilderUtils::GetAttributeInt("width-resize", node, style, 0, shared.mNumericConstants,
-                                                  std::numeric_limits<std::int32_t>::max());
-    sizes.height = UIBuilderUtils::GetAttributeInt("height-resize", node, style, 0, shared.mNumericConstants,
-                                                   std::numeric_limits<std::int32_t>::max());
+    sizes.width = element.Int("width-resize", 0, std::numeric_limits<std::int32_t>::max());
+    sizes.height = element.Int("height-resize", 0, std::numeric_limits<std::int32_t>::max());
     return sizes;
 }
 

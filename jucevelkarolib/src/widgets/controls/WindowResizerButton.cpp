@@ -26,8 +26,7 @@ std::unique_ptr<SmartComponent> WindowResizerButton::Create(const Node* node, co
     auto button = std::make_unique<WindowResizerButton>(name, toggle.mIsToggle, sizes);
     button->SetToggleAttributes(toggle);
     if (const auto* isIcon = node->first_attribute("is-icon"))
-        if (xml_tools::GetBoolWithConstants(isIcon, std::string(node->name(), node->name_size()),
-                                            shared.mNumericConstants))
+        if (xml_tools::GetBoolWithConstants(isIcon, xml_tools::NameOf(*node), shared.mNumericConstants))
             button->SetIconAttributes(GetIconAttribute(node, shared));
     shared.mWindowResizers.emplace_back(button.get());
     return button;

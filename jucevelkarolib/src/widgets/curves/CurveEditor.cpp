@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -30,18 +31,16 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CurveEditor::Create(const Node* n
 {
     if (node == nullptr)
         ThrowCException("No element for curve-editor " + name, {"CurveEditor::Create"});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     SCurveEditorAttribute attributes;
-    if (const auto* colour = UIBuilderUtils::FindAttribute("color", node, style))
+    if (const auto* colour = element.Find("color"))
         attributes.colour = VColour::GetColourFromAttribute(colour, shared);
     auto number = [&](const char* attribute, float fallback)
     {
-        const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style);
-        return found != nullptr
-                   ? static_cast<float>(std::atof(std::string(found->value(), found->value_size()).c_str()))
-                   : fallback;
+        const auto* found = element.Find(attribute);
+        return found != nullptr ? static_cast<float>(std::atof(xml_tools::ValueOf(*found).c_str()))
+                                : fallback;
     };
     attributes.glowSize = number("glow-size", 1.0f);
     attributes.alphaValue = number("alpha-value", 1.0f);

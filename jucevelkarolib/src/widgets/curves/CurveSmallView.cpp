@@ -81,10 +81,9 @@ CurveSmallView::Create(const Node* node, const std::string& name, DeclarativeUI:
 {
     if (node == nullptr)
         ThrowCException("No element for curve-small-view " + name, {"CurveSmallView::Create"});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* colour = UIBuilderUtils::FindAttribute("color", node, style);
+    const auto* colour = element.Find("color");
     return std::make_unique<CurveSmallView>(
         name, BoundCurveParamIds(parameters), parameters.paramNames,
         colour != nullptr ? VColour::GetColourFromAttribute(colour, shared) : juce::Colour(0xFFFFFFFFu),

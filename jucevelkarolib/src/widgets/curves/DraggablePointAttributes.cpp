@@ -14,28 +14,26 @@ void GetDraggablePointAttribute(DraggablePointAttributes& attributes, const rapi
 {
     if (node == nullptr)
         ThrowCException("No element for the point attributes", {"GetDraggablePointAttribute"});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const std::string element(node->name(), node->name_size());
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const std::string element = xml_tools::NameOf(*node);
     auto flag = [&](const char* name)
     {
-        const auto* found = UIBuilderUtils::FindAttribute(name, node, style);
+        const auto* found = reader.Find(name);
         return found != nullptr && xml_tools::GetBoolWithConstants(found, element, shared.mNumericConstants);
     };
 
-    const std::string shape =
-        UIBuilderUtils::GetAttributeString("pt-shape", node, style, shared.mTextConstants, "circle");
+    const std::string shape = reader.String("pt-shape", "circle");
     if (shape == "circle")
         attributes.mShape = DraggablePointAttributes::Circle;
     else if (shape == "square")
         attributes.mShape = DraggablePointAttributes::Square;
 
-    if (const auto* colour = UIBuilderUtils::FindAttribute("pt-color", node, style))
+    if (const auto* colour = reader.Find("pt-color"))
         attributes.mColour = VColour::GetColourFromAttribute(colour, shared).getARGB();
-    if (const auto* colour = UIBuilderUtils::FindAttribute("pt-fill-color", node, style))
+    if (const auto* colour = reader.Find("pt-fill-color"))
         attributes.mFillColour = VColour::GetColourFromAttribute(colour, shared).getARGB();
     attributes.mFlatDesign = flag("flat-design");
-    attributes.mImage = UIBuilderUtils::GetAttributeString("pt-img", node, style, shared.mTextConstants, "");
+    attributes.mImage = reader.String("pt-img", "");
     attributes.mFill = flag("pt-fill");
     attributes.mCircled = flag("circled-pt");
     attributes.mDisplayImage = flag("diplay-pt-img");

@@ -7,6 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Singleton.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -55,11 +56,10 @@ std::unique_ptr<DeclarativeUI::SmartComponent> EffectPedals::Create(const Node* 
     if (node == nullptr)
         ThrowCException("No element for effect-pedals " + name, {"EffectPedals::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const UIBuilderUtils::ElementReader element(node, shared);
+    auto find = [&](const char* attribute) { return element.Find(attribute); };
     auto text = [&](const rapidxml::xml_attribute<char>* attribute)
-    { return std::string(attribute->value(), attribute->value_size()); };
+    { return xml_tools::ValueOf(*attribute); };
     auto path = [&](const char* attribute)
     {
         const auto* found = find(attribute);

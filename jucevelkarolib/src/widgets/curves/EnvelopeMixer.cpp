@@ -43,7 +43,7 @@ constexpr const char* kMixerCoordinateNames[] = {"X0", "Y0", "X1", "Y1", "X2", "
 
 std::string MixerTextOf(const rapidxml::xml_attribute<char>& attribute)
 {
-    return std::string(attribute.value(), attribute.value_size());
+    return xml_tools::ValueOf(attribute);
 }
 
 } // namespace
@@ -105,9 +105,8 @@ EnvelopeMixer::Create(const Node* node, const std::string& name, DeclarativeUI::
     if (node == nullptr)
         ThrowCException("No element for envelopemixer " + name, {"EnvelopeMixer::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const UIBuilderUtils::ElementReader element(node, shared);
+    auto find = [&](const char* attribute) { return element.Find(attribute); };
     SEnvelopeMixerAttribute attributes;
     if (const auto* path = find("img-path"))
     {
@@ -123,8 +122,7 @@ EnvelopeMixer::Create(const Node* node, const std::string& name, DeclarativeUI::
     if (const auto* precision = find("mouse-precision-finetune"))
         attributes.mousePrecisionFine = std::atoi(MixerTextOf(*precision).c_str());
     if (const auto* compute = find("compute-coeff"))
-        attributes.computeCoefficients =
-            xml_tools::GetBool(compute, std::string(node->name(), node->name_size()));
+        attributes.computeCoefficients = xml_tools::GetBool(compute, xml_tools::NameOf(*node));
     if (const auto* colour = find("line-color"))
         attributes.lineColour = VColour::GetColourFromAttribute(colour, shared).getARGB();
     if (const auto* colour = find("hl-line-color"))

@@ -8,6 +8,7 @@
 #include "basictools/StringUtils.h"
 #include "basictools/math/mapping/NamedPotardMapping.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -21,7 +22,7 @@ namespace
 
 std::string GraduationTextOf(const rapidxml::xml_attribute<char>& attribute)
 {
-    return std::string(attribute.value(), attribute.value_size());
+    return xml_tools::ValueOf(attribute);
 }
 
 float GraduationFontHeight(float height)
@@ -43,9 +44,8 @@ GraduationComponent::Create(const Node* node, const std::string& name, Declarati
 {
     if (node == nullptr)
         ThrowCException("No element for graduation " + name, {"GraduationComponent::Create"});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const UIBuilderUtils::ElementReader element(node, shared);
+    auto find = [&](const char* attribute) { return element.Find(attribute); };
     auto number = [&](const char* attribute, double fallback)
     {
         const auto* found = find(attribute);

@@ -23,6 +23,16 @@ namespace Velkaro::JuceVelkaroLib
 
 namespace
 {
+// The attributes the element is read from and its attribute map lists.
+namespace JoystickAttribute
+{
+constexpr const char* kImageNb = "image-nb";
+constexpr const char* kRotate = "rotate";
+} // namespace JoystickAttribute
+} // namespace
+
+namespace
+{
 
 constexpr float kJoystickAngle = 0.785379f;
 
@@ -75,11 +85,9 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Joystick::Create(const Node* node
     if (node == nullptr)
         ThrowCException("No element for joystick " + name, {"Joystick::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
-    auto text = [](const rapidxml::xml_attribute<char>* attribute)
-    { return std::string(attribute->value(), attribute->value_size()); };
+    const UIBuilderUtils::ElementReader element(node, shared);
+    auto find = [&](const char* attribute) { return element.Find(attribute); };
+    auto text = [](const rapidxml::xml_attribute<char>* attribute) { return xml_tools::ValueOf(*attribute); };
     Settings settings;
     if (const auto* image = find("image"))
     {
@@ -107,8 +115,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Joystick::Create(const Node* node
         settings.precision = std::atoi(text(precision).c_str());
         settings.hasPrecision = true;
     }
-    if (const auto* rotate = find("rotate"))
-        settings.rotate = xml_tools::GetBool(rotate, std::string(node->name(), node->name_size()));
+    if (const auto* rotate = find(JoystickAttribute::kRotate))
+        settings.rotate = xml_tools::GetBool(rotate, xml_tools::NameOf(*node));
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
@@ -322,8 +330,8 @@ const DeclarativeUI::AttributesMap& Joystick::GetAttributesMap() const
     static const DeclarativeUI::AttributesMap table = []
     {
         DeclarativeUI::AttributesMap map("joystick", SmartComponent::GetSmartComponentAttributesMap());
-        map.DefReadWrite("image-nb", &Joystick::mImageNb, 1)
-            .DefReadWrite("rotate", &Joystick::mRotate, false);
+        map.DefReadWrite(JoystickAttribute::kImageNb, &Joystick::mImageNb, 1)
+            .DefReadWrite(JoystickAttribute::kRotate, &Joystick::mRotate, false);
         return map;
     }();
     return table;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 
@@ -28,7 +29,7 @@ MatrixHighlight::Create(const Node* node, const std::string& name, DeclarativeUI
         ThrowCException("No element for matrixhighlight " + name, {"MatrixHighlight::Create"});
     MatrixHighlightAttributes attributes;
     if (const auto* columns = node->first_attribute("columns"))
-        attributes.columns = std::atoi(std::string(columns->value(), columns->value_size()).c_str());
+        attributes.columns = std::atoi(xml_tools::ValueOf(*columns).c_str());
     if (const auto* colour = node->first_attribute("color"))
         attributes.colour = VColour::GetColourFromAttribute(colour, shared);
     if (const auto* colour = node->first_attribute("hl-color"))

@@ -50,14 +50,10 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MatrixLine::Create(const Node* no
     if (node == nullptr)
         ThrowCException("No element for matrixline " + name, {"MatrixLine::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const UIBuilderUtils::ElementReader element(node, shared);
+    auto find = [&](const char* attribute) { return element.Find(attribute); };
     auto text = [&](const rapidxml::xml_attribute<char>* attribute)
-    {
-        return UIBuilderUtils::ResolveConstants(std::string(attribute->value(), attribute->value_size()),
-                                                shared.mTextConstants);
-    };
+    { return UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*attribute), shared.mTextConstants); };
     Settings settings;
     if (const auto* path = find("img-path"))
     {
@@ -69,11 +65,11 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MatrixLine::Create(const Node* no
     if (const auto* off = find("img-off"))
         settings.offImage = text(off);
     if (const auto* columns = node->first_attribute("nb-column"))
-        settings.columnCount = std::atoi(std::string(columns->value(), columns->value_size()).c_str());
+        settings.columnCount = std::atoi(xml_tools::ValueOf(*columns).c_str());
     if (const auto* mask = find("mask"))
-        settings.mask = MaskOf(std::string(mask->value(), mask->value_size()), settings.columnCount);
+        settings.mask = MaskOf(xml_tools::ValueOf(*mask), settings.columnCount);
     if (const auto* toParent = find("mouse-to-parent"))
-        settings.mouseToParent = xml_tools::GetBool(toParent, std::string(node->name(), node->name_size()));
+        settings.mouseToParent = xml_tools::GetBool(toParent, xml_tools::NameOf(*node));
     std::uint32_t paramId = 0;
     if (!parameters.paramIds.empty())
         paramId = parameters.paramIds.front();

@@ -43,12 +43,11 @@ ModulationCurve::Create(const Node* node, const std::string& name, DeclarativeUI
     if (node == nullptr)
         ThrowCException("No element for modulation-curve " + name, {"ModulationCurve::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     Colours colours;
     auto colour = [&](const char* attribute, std::uint32_t& field)
     {
-        if (const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style))
+        if (const auto* found = element.Find(attribute))
             field = VColour::GetColourFromAttribute(found, shared).getARGB();
     };
     colour("line-color", colours.line);

@@ -7,6 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Singleton.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 
@@ -35,7 +36,7 @@ ModuleManager::Create(const Node* node, const std::string& name, DeclarativeUI::
         ThrowCException("No element for modulemanager " + name, {"ModuleManager::Create"});
     int emptyIndex = 0;
     if (const auto* empty = node->first_attribute("empty-index"))
-        emptyIndex = std::atoi(std::string(empty->value(), empty->value_size()).c_str());
+        emptyIndex = std::atoi(xml_tools::ValueOf(*empty).c_str());
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)

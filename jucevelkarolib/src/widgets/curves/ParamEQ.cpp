@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -45,7 +46,7 @@ float EqGainEntry(std::size_t i)
 
 std::string EqText(const rapidxml::xml_attribute<char>& attribute)
 {
-    return std::string(attribute.value(), attribute.value_size());
+    return xml_tools::ValueOf(attribute);
 }
 
 // |H(e^jw)| of one section.
@@ -135,9 +136,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ParamEQ::Create(const Node* node,
     if (node == nullptr)
         ThrowCException("No element for param-eq " + name, {"ParamEQ::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const UIBuilderUtils::ElementReader element(node, shared);
+    auto find = [&](const char* attribute) { return element.Find(attribute); };
     auto integer = [&](const char* attribute, int fallback)
     {
         const auto* found = find(attribute);

@@ -7,6 +7,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
@@ -69,8 +70,8 @@ RangeSelector::Create(const Node* node, const std::string& name, DeclarativeUI::
     Settings settings;
     for (const char* attribute : {"selector-img-path1", "selector-img-path2"})
         if (const auto* path = node->first_attribute(attribute))
-            settings.handleImages.push_back(UIBuilderUtils::ResolveConstants(
-                std::string(path->value(), path->value_size()), shared.mTextConstants));
+            settings.handleImages.push_back(
+                UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*path), shared.mTextConstants));
     if (const std::int64_t split = id("split-param-stop", false); split >= 0)
     {
         settings.splitStopParamId = static_cast<std::uint32_t>(split);

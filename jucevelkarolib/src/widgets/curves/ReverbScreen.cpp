@@ -28,10 +28,9 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ReverbScreen::Create(const Node* 
     if (node == nullptr)
         ThrowCException("No element for reverb-screen " + name, {"ReverbScreen::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     std::uint32_t colour = kDefaultColour;
-    if (const auto* found = UIBuilderUtils::FindAttribute("color", node, style))
+    if (const auto* found = element.Find("color"))
         colour = VColour::GetColourFromAttribute(found, shared).getARGB();
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)

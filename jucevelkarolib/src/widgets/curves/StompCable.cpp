@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -17,7 +18,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> StompCable::Create(const Node* no
     {
         const auto* found = node->first_attribute(attribute);
         UIBuilderUtils::CheckRequiredAttribute(found, "widgets/Stomps", __LINE__, attribute, "");
-        return std::atoi(std::string(found->value(), found->value_size()).c_str());
+        return std::atoi(xml_tools::ValueOf(*found).c_str());
     };
     const int from = number("from-slot");
     const int to = number("to-slot");

@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
@@ -42,13 +43,12 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Stomps::Create(const Node* node, 
     UIBuilderUtils::CheckRequiredAttribute(slots, "widgets/Stomps", __LINE__, "nb-effects", "");
     int emptyIndex = -1;
     if (const auto* empty = node->first_attribute("empty-index"))
-        emptyIndex = std::atoi(std::string(empty->value(), empty->value_size()).c_str());
+        emptyIndex = std::atoi(xml_tools::ValueOf(*empty).c_str());
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
     return std::make_unique<Stomps>(name, shared.mGenerator, ids, parameters.paramNames,
-                                    std::atoi(std::string(slots->value(), slots->value_size()).c_str()),
-                                    emptyIndex);
+                                    std::atoi(xml_tools::ValueOf(*slots).c_str()), emptyIndex);
 }
 
 int Stomps::ItemOf(std::uint32_t paramId)

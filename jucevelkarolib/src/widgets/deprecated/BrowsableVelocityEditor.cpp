@@ -80,11 +80,10 @@ BrowsableVelocityEditor::Create(const Node* node, const std::string& name, Decla
 
 void BrowsableVelocityEditor::ReadColours(const Node& node, DeclarativeUI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (const Attribute* a = UIBuilderUtils::FindAttribute("browser-text-color", &node, style))
+    const UIBuilderUtils::ElementReader element(&node, shared);
+    if (const Attribute* a = element.Find("browser-text-color"))
         mCurrentTextColour = VColour::GetColourFromAttribute(a, shared);
-    if (const Attribute* a = UIBuilderUtils::FindAttribute("browser-hover-color", &node, style))
+    if (const Attribute* a = element.Find("browser-hover-color"))
         mHoverColour = VColour::GetColourFromAttribute(a, shared);
 }
 
@@ -251,8 +250,7 @@ void BrowsableVelocityEditor::LoadProfile(std::size_t index)
             const Attribute* y = point->first_attribute("y");
             if (x == nullptr || y == nullptr)
                 return;
-            points.emplace_back(std::stof(std::string(x->value(), x->value_size())),
-                                std::stof(std::string(y->value(), y->value_size())));
+            points.emplace_back(std::stof(xml_tools::ValueOf(*x)), std::stof(xml_tools::ValueOf(*y)));
         }
         if (static_cast<int>(points.size()) > mEditor->GetMaxPointCount())
             ThrowCException("Velocity curve editor - Trying to load too many points", {kSource});

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -56,8 +57,7 @@ float DeprecatedEqEntry(int index)
 
 int DeprecatedEqInt(const Attribute* attribute, int fallback)
 {
-    return attribute != nullptr ? std::atoi(std::string(attribute->value(), attribute->value_size()).c_str())
-                                : fallback;
+    return attribute != nullptr ? std::atoi(xml_tools::ValueOf(*attribute).c_str()) : fallback;
 }
 
 } // namespace
@@ -95,9 +95,8 @@ DeprecatedParamEQ::Create(const Node* node, const std::string& name, Declarative
         ThrowCException("param-eq " + name + " : needs " + std::to_string(kParamCount) + " parameters, has " +
                             std::to_string(ids.size()),
                         {kSource});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto find = [&](const char* key) { return UIBuilderUtils::FindAttribute(key, node, style); };
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const auto find = [&](const char* key) { return element.Find(key); };
 
     Settings settings;
     if (const Attribute* a = find("color"))
@@ -123,8 +122,7 @@ DeprecatedParamEQ::Create(const Node* node, const std::string& name, Declarative
         ThrowCException("param-eq " + name + " : dB-lines and freq-lines must be above 0", {kSource});
     if (const Attribute* a = find("pin-image"))
     {
-        settings.pinImage =
-            UIBuilderUtils::ResolveConstants(std::string(a->value(), a->value_size()), shared.mTextConstants);
+        settings.pinImage = UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*a), shared.mTextConstants);
         std::string path;
         if (!settings.pinImage.empty() && !CSingleton<VelkaroImageManager>::GetInstance()->FindImageFile(
                                               settings.pinImage, path, false, false))

@@ -20,6 +20,23 @@ namespace Velkaro::JuceVelkaroLib
 
 namespace
 {
+// The attributes the element is read from and its attribute map lists.
+namespace AdsrEnvelopeAttribute
+{
+constexpr const char* kIndex = "index";
+constexpr const char* kSustainStyle = "sustain-style";
+constexpr const char* kSustainSize = "sustain-size";
+constexpr const char* kUsingRates = "using-rates";
+constexpr const char* kLinearTime = "linear-time";
+constexpr const char* kDefaultColor = "default-color";
+constexpr const char* kHlColor = "hl-color";
+constexpr const char* kDrawGlow = "draw-glow";
+constexpr const char* kShiftDragEnable = "shift-drag-enable";
+} // namespace AdsrEnvelopeAttribute
+} // namespace
+
+namespace
+{
 
 constexpr float kUnsetValue = std::numeric_limits<float>::max();
 constexpr int kHandleDesignSize = 64;
@@ -121,10 +138,9 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ADSREnvelope::Create(const Node* 
 {
     if (node == nullptr)
         ThrowCException("No element for adsrenvelope " + name, {"ADSREnvelope::Create"});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const std::string element(node->name(), node->name_size());
-    auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const std::string element = xml_tools::NameOf(*node);
+    auto find = [&](const char* attribute) { return reader.Find(attribute); };
     auto flag = [&](const char* attribute, bool fallback)
     {
         const auto* found = find(attribute);
@@ -132,28 +148,26 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ADSREnvelope::Create(const Node* 
                                 : fallback;
     };
     Settings settings;
-    if (find("index") != nullptr)
-        settings.index = static_cast<int>(UIBuilderUtils::GetAttributeDouble(
-            "index", node, style, shared.mNumericConstants, -1.0, std::numeric_limits<double>::max()));
-    const std::string sustain =
-        UIBuilderUtils::GetAttributeString("sustain-style", node, style, shared.mTextConstants, "none");
+    if (find(AdsrEnvelopeAttribute::kIndex) != nullptr)
+        settings.index = static_cast<int>(
+            reader.Double(AdsrEnvelopeAttribute::kIndex, -1.0, std::numeric_limits<double>::max()));
+    const std::string sustain = reader.String(AdsrEnvelopeAttribute::kSustainStyle, "none");
     settings.sustainStyle = sustain == "img" ? Img : sustain == "line" ? Line : None;
     if (settings.sustainStyle == Line)
-        settings.sustainSize = static_cast<float>(UIBuilderUtils::GetAttributeDouble(
-            "sustain-size", node, style, shared.mNumericConstants, 1.0, std::numeric_limits<double>::max()));
-    settings.usingRates = flag("using-rates", false);
-    settings.linearTime = flag("linear-time", true);
-    settings.shiftDragEnable = flag("shift-drag-enable", false);
-    settings.drawGlow = flag("draw-glow", true);
+        settings.sustainSize = static_cast<float>(
+            reader.Double(AdsrEnvelopeAttribute::kSustainSize, 1.0, std::numeric_limits<double>::max()));
+    settings.usingRates = flag(AdsrEnvelopeAttribute::kUsingRates, false);
+    settings.linearTime = flag(AdsrEnvelopeAttribute::kLinearTime, true);
+    settings.shiftDragEnable = flag(AdsrEnvelopeAttribute::kShiftDragEnable, false);
+    settings.drawGlow = flag(AdsrEnvelopeAttribute::kDrawGlow, true);
     settings.fillBelow = flag("fill-below", true);
     settings.prettyAlpha = flag("pretty-alpha", false);
-    if (const auto* colour = find("default-color"))
+    if (const auto* colour = find(AdsrEnvelopeAttribute::kDefaultColor))
         settings.defaultColour = VColour::GetColourFromAttribute(colour, shared).getARGB();
-    if (const auto* colour = find("hl-color"))
+    if (const auto* colour = find(AdsrEnvelopeAttribute::kHlColor))
         settings.highlightColour = VColour::GetColourFromAttribute(colour, shared).getARGB();
     if (const auto* curve = find("fake-decay-release-curve"))
-        settings.fakeDecayReleaseCurve =
-            static_cast<float>(std::atof(std::string(curve->value(), curve->value_size()).c_str()));
+        settings.fakeDecayReleaseCurve = static_cast<float>(std::atof(xml_tools::ValueOf(*curve).c_str()));
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto editor = std::make_unique<ADSREnvelope>(name, shared.mGenerator, parameters.paramIds,
                                                  parameters.paramNames, settings);
@@ -327,15 +341,15 @@ const DeclarativeUI::AttributesMap& ADSREnvelope::GetAttributesMap() const
     {
         using C = ADSREnvelope;
         DeclarativeUI::AttributesMap map("adsrenvelope", SmartComponent::GetSmartComponentAttributesMap());
-        map.DefAccessors("index", &C::GetIndex, &C::SetIndex, 0)
-            .DefReadWrite("sustain-style", &C::mSustainStyle, None)
-            .DefReadWrite("sustain-size", &C::mSustainSize, 0.0f)
-            .DefReadWrite("using-rates", &C::mUsingRates, false)
-            .DefReadWrite("linear-time", &C::mLinearTime, true)
-            .DefReadWrite("default-color", &C::mDefaultColour, juce::Colour(0x4C6551D0u))
-            .DefReadWrite("hl-color", &C::mHighlightColour, juce::Colour(0x0000A8FFu))
-            .DefReadWrite("draw-glow", &C::mDrawGlow, true)
-            .DefReadWrite("shift-drag-enable", &C::mShiftDragEnable, false);
+        map.DefAccessors(AdsrEnvelopeAttribute::kIndex, &C::GetIndex, &C::SetIndex, 0)
+            .DefReadWrite(AdsrEnvelopeAttribute::kSustainStyle, &C::mSustainStyle, None)
+            .DefReadWrite(AdsrEnvelopeAttribute::kSustainSize, &C::mSustainSize, 0.0f)
+            .DefReadWrite(AdsrEnvelopeAttribute::kUsingRates, &C::mUsingRates, false)
+            .DefReadWrite(AdsrEnvelopeAttribute::kLinearTime, &C::mLinearTime, true)
+            .DefReadWrite(AdsrEnvelopeAttribute::kDefaultColor, &C::mDefaultColour, juce::Colour(0x4C6551D0u))
+            .DefReadWrite(AdsrEnvelopeAttribute::kHlColor, &C::mHighlightColour, juce::Colour(0x0000A8FFu))
+            .DefReadWrite(AdsrEnvelopeAttribute::kDrawGlow, &C::mDrawGlow, true)
+            .DefReadWrite(AdsrEnvelopeAttribute::kShiftDragEnable, &C::mShiftDragEnable, false);
         return map;
     }();
     return table;

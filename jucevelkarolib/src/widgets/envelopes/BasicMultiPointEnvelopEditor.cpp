@@ -120,10 +120,8 @@ void BasicMultiPointEnvelopEditor::SetSpecificAttributes(const std::vector<std::
 {
     IMultiPointEnvelopeEditor::SetSpecificAttributes(node, shared);
     const std::string name = getName().toStdString();
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto find = [&](const char* attribute)
-    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const auto find = [&](const char* attribute) { return reader.Find(attribute); };
     const auto& numbers = shared.mNumericConstants;
 
     mRandomRoles.assign(static_cast<std::size_t>(2 * std::max(mMaxPoints, 0)), kNoRole);
@@ -185,7 +183,7 @@ void BasicMultiPointEnvelopEditor::SetSpecificAttributes(const std::vector<std::
         ThrowCException(name + " : Missing required parameter EnvelopLastActivePointIndex.", {kSource});
 
     if (find("index") != nullptr)
-        mIndex = UIBuilderUtils::GetAttributeInt("index", node, style, mIndex, numbers);
+        mIndex = reader.Int("index", mIndex);
     if (const auto* attribute = find("has-tension"))
         mHasTension = xml_tools::GetBool(attribute, name);
     const auto colour = [&](const char* attribute)
@@ -220,8 +218,8 @@ void BasicMultiPointEnvelopEditor::SetSpecificAttributes(const std::vector<std::
     }
     else
     {
-        mGridSizeX = UIBuilderUtils::GetAttributeInt("grid-size", node, style, -1, numbers);
-        mGridSizeY = UIBuilderUtils::GetAttributeInt("grid-size-y", node, style, -1, numbers);
+        mGridSizeX = reader.Int("grid-size", -1);
+        mGridSizeY = reader.Int("grid-size-y", -1);
         // Snapping divides by the grid.
         if (mGridSizeX <= 0)
             ThrowCException(name + " : grid-size must be above 0", {kSource});

@@ -26,8 +26,7 @@ constexpr float kViewYSpan = 1.06f;
 
 int EnvelopePrecision(const rapidxml::xml_attribute<char>* attribute, int fallback)
 {
-    return attribute != nullptr ? std::atoi(std::string(attribute->value(), attribute->value_size()).c_str())
-                                : fallback;
+    return attribute != nullptr ? std::atoi(xml_tools::ValueOf(*attribute).c_str()) : fallback;
 }
 
 } // namespace
@@ -59,17 +58,15 @@ EnvelopeEditor::Create(const Node* node, const std::string& name, DeclarativeUI:
     if (node == nullptr)
         ThrowCException("No element for envelopeeditor " + name, {"EnvelopeEditor::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const std::string element(node->name(), node->name_size());
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const std::string element = xml_tools::NameOf(*node);
     Settings settings;
-    if (const auto* locked = UIBuilderUtils::FindAttribute("y5-locked", node, style))
+    if (const auto* locked = reader.Find("y5-locked"))
         settings.levelFiveLocked = xml_tools::GetBool(locked, element);
-    if (const auto* colour = UIBuilderUtils::FindAttribute("line-color", node, style))
+    if (const auto* colour = reader.Find("line-color"))
         settings.lineColour = VColour::GetColourFromAttribute(colour, shared).getARGB();
-    settings.precision = EnvelopePrecision(UIBuilderUtils::FindAttribute("mouse-precision", node, style), -1);
-    settings.finePrecision =
-        EnvelopePrecision(UIBuilderUtils::FindAttribute("mouse-precision-finetune", node, style), -5);
+    settings.precision = EnvelopePrecision(reader.Find("mouse-precision"), -1);
+    settings.finePrecision = EnvelopePrecision(reader.Find("mouse-precision-finetune"), -5);
     auto editor = std::make_unique<EnvelopeEditor>(name, shared.mGenerator, parameters.paramIds, settings);
     editor->InitMidiAssignables(shared.mMidiAssignmentManager, editor.get());
     if (shared.mParamTooltipManager != nullptr)

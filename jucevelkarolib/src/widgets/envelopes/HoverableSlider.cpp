@@ -39,14 +39,13 @@ HoverableSlider::Create(const Node* node, const std::string& name, DeclarativeUI
     if (!load(kImage, attributes.image))
         ThrowCException("Can't find image strip " + attributes.image + " for slider " + name, {kSource});
 
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto* hover = UIBuilderUtils::FindAttribute(kHoverImage, node, style);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const auto* hover = element.Find(kHoverImage);
     UIBuilderUtils::CheckRequiredAttribute(hover, kSource, __LINE__, kHoverImage, name);
     const std::string hoverPath = UIBuilderUtils::ResolveConstants(hover->value(), shared.mTextConstants);
     if (!load(kHoverImage, hoverPath))
         ThrowCException("Can't find image strip " + hoverPath + " for slider " + name, {kSource});
-    if (const auto* radius = UIBuilderUtils::FindAttribute("hit-radius", node, style))
+    if (const auto* radius = element.Find("hit-radius"))
     {
         const float value = std::strtof(radius->value(), nullptr);
         if (value > 0.0f)

@@ -24,13 +24,12 @@ constexpr float kMinimumBend = 0.0001f;
 // Text read leniently as a number: what does not parse is 0.
 float MultiPointLenientFloat(const rapidxml::xml_attribute<char>* attribute)
 {
-    return std::strtof(std::string(attribute->value(), attribute->value_size()).c_str(), nullptr);
+    return std::strtof(xml_tools::ValueOf(*attribute).c_str(), nullptr);
 }
 
 int MultiPointLenientInt(const rapidxml::xml_attribute<char>* attribute)
 {
-    return static_cast<int>(
-        std::strtol(std::string(attribute->value(), attribute->value_size()).c_str(), nullptr, 10));
+    return static_cast<int>(std::strtol(xml_tools::ValueOf(*attribute).c_str(), nullptr, 10));
 }
 
 } // namespace
@@ -57,10 +56,9 @@ void IMultiPointEnvelopeEditor::SetSpecificAttributes(const Node* node, Declarat
         ThrowCException("No element for the envelope editor " + getName().toStdString(),
                         {"SetSpecificAttributes"});
     GetDraggablePointAttribute(mPointAttributes, node, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const std::string element(node->name(), node->name_size());
-    auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const std::string element = xml_tools::NameOf(*node);
+    auto find = [&](const char* name) { return reader.Find(name); };
     auto required = [&](const char* name)
     {
         const auto* found = find(name);
@@ -76,11 +74,9 @@ void IMultiPointEnvelopeEditor::SetSpecificAttributes(const Node* node, Declarat
     };
 
     mSegmentColour = VColour::GetColourFromAttribute(required("segment-color"), shared).getARGB();
-    mSegmentThickness = UIBuilderUtils::GetAttributeFloat("segment-thickness", node, style, mSegmentThickness,
-                                                          shared.mNumericConstants);
+    mSegmentThickness = reader.Float("segment-thickness", mSegmentThickness);
     required("max-points");
-    const int maxPoints = static_cast<int>(
-        UIBuilderUtils::GetAttributeDouble("max-points", node, style, shared.mNumericConstants, 2.0, 1.0e6));
+    const int maxPoints = static_cast<int>(reader.Double("max-points", 2.0, 1.0e6));
     if (maxPoints < 1)
         ThrowCException("Attribute max-points of " + getName().toStdString() + " must be at least 1",
                         {"IMultiPointEnvelopeEditor"});

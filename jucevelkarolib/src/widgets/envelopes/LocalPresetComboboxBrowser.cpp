@@ -73,21 +73,19 @@ LocalPresetComboboxBrowser::Create(const Node* node, const std::string& name, De
 
 void LocalPresetComboboxBrowser::ReadAttributes(const Node& node, DeclarativeUI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto find = [&](const char* attribute)
-    { return UIBuilderUtils::FindAttribute(attribute, &node, style); };
+    const UIBuilderUtils::ElementReader element(&node, shared);
+    const auto find = [&](const char* attribute) { return element.Find(attribute); };
     const auto boolean = [&](const Attribute* attribute)
     { return xml_tools::GetBoolWithConstants(attribute, getName().toStdString(), shared.mNumericConstants); };
     const auto text = [&](const char* attribute, const std::string& fallback)
-    { return UIBuilderUtils::GetAttributeString(attribute, &node, style, shared.mTextConstants, fallback); };
+    { return element.String(attribute, fallback); };
 
     if (const auto* a = find("browser-text-color"))
         mBrowserTextColour = VColour::GetColourFromAttribute(a, shared);
     if (const auto* a = find("browser-hover-color"))
         mBrowserHoverColour = VColour::GetColourFromAttribute(a, shared);
     if (const auto* a = find("browser-header"))
-        mBrowserHeader = std::string(a->value(), a->value_size());
+        mBrowserHeader = xml_tools::ValueOf(*a);
     if (const auto* a = find("display-drop-down"))
     {
         mDisplayDropDown = boolean(a);
@@ -96,8 +94,7 @@ void LocalPresetComboboxBrowser::ReadAttributes(const Node& node, DeclarativeUI:
         mDropDownColour = GetTextColour();
         if (const auto* c = find("drop-down-color"))
             mDropDownColour = VColour::GetColourFromAttribute(c, shared);
-        mDropDownSize = UIBuilderUtils::GetAttributeFloat("drop-down-size", &node, style, -1.0f,
-                                                          shared.mNumericConstants);
+        mDropDownSize = element.Float("drop-down-size", -1.0f);
     }
     mNoneText = text("none-text", "None");
     if (const auto* a = find("show-preset-name"))
@@ -105,7 +102,7 @@ void LocalPresetComboboxBrowser::ReadAttributes(const Node& node, DeclarativeUI:
     if (const auto* a = find("show-save"))
         mShowSave = boolean(a);
     mCustomItemText = text("custom-item", "");
-    mTargetIndex = UIBuilderUtils::GetAttributeInt("target-id", &node, style, 0, shared.mNumericConstants);
+    mTargetIndex = element.Int("target-id", 0);
 }
 
 bool LocalPresetComboboxBrowser::RegisterSignalImpl(const std::string& name)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 
@@ -34,7 +35,7 @@ LocalPresetComboboxBrowserControlled::Create(const Node* node, const std::string
         ThrowCException("Local Preset Combo Browser Controlled: parameter must be discrete.", {kSource});
     browser->ReadAttributes(*node, shared);
     if (const auto* offset = node->first_attribute("target-id-offset"))
-        browser->mTargetIdOffset = std::atoi(std::string(offset->value(), offset->value_size()).c_str());
+        browser->mTargetIdOffset = std::atoi(xml_tools::ValueOf(*offset).c_str());
     return browser;
 }
 

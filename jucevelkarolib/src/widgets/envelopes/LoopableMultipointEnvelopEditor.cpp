@@ -100,10 +100,8 @@ void LoopableMultipointEnvelopEditor::SetSpecificAttributes(const std::vector<st
 {
     BasicMultiPointEnvelopEditor::SetSpecificAttributes(names, node, shared);
     const std::string name = getName().toStdString();
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto find = [&](const char* attribute)
-    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const auto find = [&](const char* attribute) { return element.Find(attribute); };
     if (const auto* found = find("pin-color"))
         mPinColour = VColour::GetColourFromAttribute(found, shared);
     if (const auto* found = find("pin-size"))

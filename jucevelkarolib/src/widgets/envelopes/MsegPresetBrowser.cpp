@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
@@ -39,8 +40,7 @@ MsegPresetBrowser::Create(const Node* node, const std::string& name, Declarative
     std::size_t step = 1;
     if (const auto* attribute = node->first_attribute("scroll-step"))
         // A negative step would scroll the other way round for ever.
-        step = static_cast<std::size_t>(
-            std::max(0, std::atoi(std::string(attribute->value(), attribute->value_size()).c_str())));
+        step = static_cast<std::size_t>(std::max(0, std::atoi(xml_tools::ValueOf(*attribute).c_str())));
     const std::uint32_t id = !attributes.paramIds.empty()
                                  ? attributes.paramIds.front()
                                  : static_cast<std::uint32_t>(attributes.currentParamId);

@@ -220,9 +220,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> MultiBandEQ::Create(const Node* n
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     auto eq =
         std::make_unique<MultiBandEQ>(name, shared.mGenerator, parameters.paramIds, parameters.paramNames);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (const auto* grid = UIBuilderUtils::FindAttribute("grid-color", node, style))
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (const auto* grid = element.Find("grid-color"))
         eq->mGridColour = VColour::GetColourFromAttribute(grid, shared);
     GetDraggablePointAttribute(eq->mPointAttributes, node, shared);
     std::size_t index = 0;

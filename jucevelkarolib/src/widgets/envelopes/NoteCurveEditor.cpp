@@ -43,11 +43,9 @@ NoteCurveEditor::Create(const Node* node, const std::string& name, DeclarativeUI
 void NoteCurveEditor::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
     IMultiPointEnvelopeEditor::SetSpecificAttributes(node, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (UIBuilderUtils::FindAttribute("send-to-processor", node, style) != nullptr)
-        mSendToProcessor = static_cast<int>(UIBuilderUtils::GetAttributeDouble(
-                               "send-to-processor", node, style, shared.mNumericConstants, 1.0, 1.0e9)) > 0;
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (element.Find("send-to-processor") != nullptr)
+        mSendToProcessor = static_cast<int>(element.Double("send-to-processor", 1.0, 1.0e9)) > 0;
     if (mParamIds.size() < kNotes + 1 + (mSendToProcessor ? 1 : 0))
         ThrowCException("Note curve editor - Wrong number of parameters", {"NoteCurveEditor"});
     mNoteParamIds.assign(mParamIds.begin(), mParamIds.begin() + static_cast<std::ptrdiff_t>(kNotes));

@@ -32,15 +32,14 @@ std::unique_ptr<DeclarativeUI::SmartComponent> ParamLabel::Create(const Node* no
     if (node == nullptr)
         ThrowCException("No element for param-label " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     std::string unit;
-    if (const auto* attribute = UIBuilderUtils::FindAttribute("unit", node, style))
+    if (const auto* attribute = element.Find("unit"))
         unit = UIBuilderUtils::ResolveConstants(attribute->value(), shared.mTextConstants);
     // A plain conversion: a text that is no number reads as 0.
     const auto readBound = [&](const char* attributeName)
     {
-        const auto* attribute = UIBuilderUtils::FindAttribute(attributeName, node, style);
+        const auto* attribute = element.Find(attributeName);
         UIBuilderUtils::CheckRequiredAttribute(attribute, kSource, __LINE__, attributeName, name);
         return std::atoi(attribute->value());
     };

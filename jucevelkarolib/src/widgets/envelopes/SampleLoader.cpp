@@ -118,16 +118,15 @@ std::unique_ptr<DeclarativeUI::SmartComponent> SampleLoader::Create(const Node* 
     loader->SetToggleAttributes(GetToggleAttribute(node, shared));
     loader->SetIconAttributes(GetIconAttribute(node, shared));
 
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (const auto* attribute = UIBuilderUtils::FindAttribute("show-message-popup", node, style))
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (const auto* attribute = element.Find("show-message-popup"))
         loader->SetShowMessagePopup(xml_tools::GetBool(attribute, name));
     // Plain conversions: a text that is no number reads as 0.
     std::uint64_t maximum = loader->GetMaxDuration();
     std::uint64_t minimum = loader->GetMinDuration();
-    if (const auto* attribute = UIBuilderUtils::FindAttribute("max-duration", node, style))
+    if (const auto* attribute = element.Find("max-duration"))
         maximum = std::strtoull(attribute->value(), nullptr, 10);
-    if (const auto* attribute = UIBuilderUtils::FindAttribute("min-duration", node, style))
+    if (const auto* attribute = element.Find("min-duration"))
         minimum = std::strtoull(attribute->value(), nullptr, 10);
     loader->SetDurationLimits(minimum, maximum);
     return loader;

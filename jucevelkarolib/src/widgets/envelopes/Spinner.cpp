@@ -33,12 +33,11 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Spinner::Create(const Node* node,
 {
     if (node == nullptr)
         ThrowCException("No element for spinner " + name, {kSource});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     bool spinning = true;
-    if (const auto* attribute = UIBuilderUtils::FindAttribute("spinning", node, style))
+    if (const auto* attribute = element.Find("spinning"))
         spinning = xml_tools::GetBool(attribute, name);
-    const auto* period = UIBuilderUtils::FindAttribute("period", node, style);
+    const auto* period = element.Find("period");
     UIBuilderUtils::CheckRequiredAttribute(period, kSource, __LINE__, "period", name);
     const double seconds = UIBuilderUtils::EvaluateExpression(period->value(), shared.mNumericConstants);
     auto spinner = std::make_unique<Spinner>(name, static_cast<float>(seconds));

@@ -30,7 +30,7 @@ long long StepSequencerInteger(const rapidxml::xml_attribute<char>* attribute)
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || end == nullptr || *end != '\0')
         ThrowCException("[StepSequencer] \"" + text + "\" is not an integer for attribute " +
-                            std::string(attribute->name(), attribute->name_size()),
+                            xml_tools::NameOf(*attribute),
                         {StepSequencer::kSource});
     return value;
 }
@@ -42,7 +42,7 @@ float StepSequencerFloat(const rapidxml::xml_attribute<char>* attribute)
     const float value = std::strtof(text.c_str(), &end);
     if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value))
         ThrowCException("[StepSequencer] \"" + text + "\" is not a number for attribute " +
-                            std::string(attribute->name(), attribute->name_size()),
+                            xml_tools::NameOf(*attribute),
                         {StepSequencer::kSource});
     return value;
 }
@@ -99,10 +99,9 @@ StepSequencer::Create(const Node* node, const std::string& name, DeclarativeUI::
     if (node == nullptr)
         ThrowCException("No element for step sequencer " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    auto find = [&](const char* attribute) { return UIBuilderUtils::FindAttribute(attribute, node, style); };
-    const std::string elementName(node->name(), node->name_size());
+    const UIBuilderUtils::ElementReader element(node, shared);
+    auto find = [&](const char* attribute) { return element.Find(attribute); };
+    const std::string elementName = xml_tools::NameOf(*node);
     auto flag = [&](const char* attribute, bool fallback)
     {
         const auto* found = find(attribute);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 
@@ -20,8 +21,7 @@ constexpr std::size_t kMinimumVelocityIds = VelocityCurveEditor::kMonitors + 1 +
 int VelocityAttributeInt(const rapidxml::xml_node<char>* node, const char* name)
 {
     const auto* attribute = node->first_attribute(name);
-    return attribute != nullptr ? std::atoi(std::string(attribute->value(), attribute->value_size()).c_str())
-                                : 0;
+    return attribute != nullptr ? std::atoi(xml_tools::ValueOf(*attribute).c_str()) : 0;
 }
 
 } // namespace

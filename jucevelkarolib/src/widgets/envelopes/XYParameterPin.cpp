@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -40,12 +41,11 @@ XYParameterPin::Create(const Node* node, const std::string& name, DeclarativeUI:
     if (node == nullptr)
         ThrowCException("No element for xyparameterpin " + name, {"XYParameterPin::Create"});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     int animationMs = 0;
-    if (const auto* time = UIBuilderUtils::FindAttribute("time-ms", node, style))
+    if (const auto* time = element.Find("time-ms"))
     {
-        const std::string text(time->value(), time->value_size());
+        const std::string text = xml_tools::ValueOf(*time);
         // The whole text is the number: "20ms" is refused, not read as 20.
         std::size_t used = 0;
         try

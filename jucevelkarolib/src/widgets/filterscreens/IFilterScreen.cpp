@@ -89,15 +89,11 @@ MappingTools::ParamMapping IFilterScreen::MappingOf(std::uint32_t control, std::
 
 void IFilterScreen::ReadDisplayAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    mDrawShadows =
-        UIBuilderUtils::GetAttributeBool("draw-shadows", node, style, true, shared.mNumericConstants);
-    mDrawGlow = UIBuilderUtils::GetAttributeBool("draw-glow", node, style, true, shared.mNumericConstants);
-    const float low =
-        UIBuilderUtils::GetAttributeFloat("dB-scale-min", node, style, -80.0f, shared.mNumericConstants);
-    const float high =
-        UIBuilderUtils::GetAttributeFloat("dB-scale-max", node, style, 60.0f, shared.mNumericConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    mDrawShadows = element.Bool("draw-shadows", true);
+    mDrawGlow = element.Bool("draw-glow", true);
+    const float low = element.Float("dB-scale-min", -80.0f);
+    const float high = element.Float("dB-scale-max", 60.0f);
     if (low < high)
     {
         mDecibels.mMin = low;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
@@ -46,7 +47,7 @@ MultiModeBiquadScreen::Create(const Node* node, const std::string& name, Declara
         std::make_unique<MultiModeBiquadScreen>(name, shared.mGenerator, parameters.paramIds, names, withQ);
     if (const auto* mode = node->first_attribute("mode"))
     {
-        const std::string text(mode->value(), mode->value_size());
+        const std::string text = xml_tools::ValueOf(*mode);
         const auto& modes = GetModes();
         int found = -1;
         for (std::size_t i = 0; i < modes.size(); ++i)

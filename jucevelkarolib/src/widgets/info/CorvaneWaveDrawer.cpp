@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
@@ -66,9 +67,9 @@ std::unique_ptr<SmartComponent> CorvaneWaveDrawer::Create(const Node* node, cons
     UIBuilderUtils::CheckRequiredAttribute(image, kSource, 204, "image", "");
     const auto* count = node->first_attribute("nb-sliders");
     UIBuilderUtils::CheckRequiredAttribute(count, kSource, 208, "nb-sliders", "");
-    const int sliderCount = std::atoi(std::string(count->value(), count->value_size()).c_str());
+    const int sliderCount = std::atoi(xml_tools::ValueOf(*count).c_str());
     return std::make_unique<CorvaneWaveDrawer>(name, shared.mGenerator, ids, sliderCount,
-                                               FolderOf(std::string(image->value(), image->value_size())));
+                                               FolderOf(xml_tools::ValueOf(*image)));
 }
 
 int CorvaneWaveDrawer::GetColumn(std::size_t index) const

@@ -21,11 +21,10 @@ using DeclarativeUI::SmartComponent;
 
 // A colour attribute that is present replaces target; an absent one leaves
 // it.
-void PlaylistReadColour(const char* name, const SmartComponent::Node* node, const SmartComponent::Node* style,
-                        DeclarativeUI::SShared& shared, juce::Colour& target)
+void PlaylistReadColour(const char* name, const UIBuilderUtils::ElementReader& element, juce::Colour& target)
 {
-    if (const auto* attribute = UIBuilderUtils::FindAttribute(name, node, style))
-        target = VColour::GetColourFromAttribute(attribute, shared);
+    if (const auto* attribute = element.Find(name))
+        target = VColour::GetColourFromAttribute(attribute, element.GetShared());
 }
 
 } // namespace
@@ -65,15 +64,12 @@ void PlaylistViewBase::ReadPlaylistViewAttributes(const Node* node, DeclarativeU
 {
     if (node == nullptr)
         return;
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    mMinimumHeightName = UIBuilderUtils::GetAttributeString("minimum-height-component", node, style,
-                                                            shared.mTextConstants, "");
-    PlaylistReadColour("item-hover-color", node, style, shared, mHoverColour);
-    PlaylistReadColour("text-color-active", node, style, shared, mActiveTextColour);
-    PlaylistReadColour("separator-color", node, style, shared, mSeparatorColour);
-    mChildrenOffsetX = UIBuilderUtils::GetAttributeInt("children-offset-x", node, style, mChildrenOffsetX,
-                                                       shared.mNumericConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    mMinimumHeightName = element.String("minimum-height-component", "");
+    PlaylistReadColour("item-hover-color", element, mHoverColour);
+    PlaylistReadColour("text-color-active", element, mActiveTextColour);
+    PlaylistReadColour("separator-color", element, mSeparatorColour);
+    mChildrenOffsetX = element.Int("children-offset-x", mChildrenOffsetX);
     mRowIcon = GetIconAttribute(node, shared);
     mHasRowIcon = true;
 }

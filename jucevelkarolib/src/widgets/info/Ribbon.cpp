@@ -9,6 +9,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Timing.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -56,8 +57,8 @@ std::unique_ptr<SmartComponent> Ribbon::Create(const Node* node, const std::stri
         DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared, "param");
     const auto* image = node->first_attribute("image");
     UIBuilderUtils::CheckRequiredAttribute(image, "jucevelkarolib/src/widgets/Ribbon", 97, "image", "");
-    const std::string path = UIBuilderUtils::ResolveConstants(
-        std::string(image->value(), image->value_size()), shared.mTextConstants);
+    const std::string path =
+        UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*image), shared.mTextConstants);
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty())
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
@@ -192,21 +193,20 @@ std::unique_ptr<SmartComponent> ResizableCornerComponent::Create(const Node* nod
         return corner;
     if (const auto* mode = node->first_attribute("mode"))
     {
-        const std::string text(mode->value(), mode->value_size());
+        const std::string text = xml_tools::ValueOf(*mode);
         corner->mKeepRatio = text == "uniform";
         corner->mVerticalOnly = text == "vertical";
         corner->mHorizontalOnly = text == "horizontal";
     }
     if (const auto* attached = node->first_attribute("attached_comp"))
-        corner->mAttachedComp.assign(attached->value(), attached->value_size());
+        corner->mAttachedComp = xml_tools::ValueOf(*attached);
     auto number = [&](const char* attribute, int fallback)
     {
         const auto* found = node->first_attribute(attribute);
         if (found == nullptr)
             return fallback;
         return static_cast<int>(UIBuilderUtils::EvaluateExpression(
-            UIBuilderUtils::ResolveConstants(std::string(found->value(), found->value_size()),
-                                             shared.mTextConstants),
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*found), shared.mTextConstants),
             shared.mNumericConstants));
     };
     // A negative size limit would invert the clamp below.

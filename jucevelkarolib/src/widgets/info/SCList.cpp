@@ -48,7 +48,7 @@ std::unique_ptr<SmartComponent> SCList::Create(const Node* node, const std::stri
     auto list = std::make_unique<SCList>(name, true);
     if (node == nullptr)
         return list;
-    const std::string element(node->name(), node->name_size());
+    const std::string element = xml_tools::NameOf(*node);
     if (const auto* a = node->first_attribute("fit-on-child-resize"))
         list->mFitOnChildResize = xml_tools::GetBool(a, element);
     if (const auto* a = node->first_attribute("allow-empty-selection"))

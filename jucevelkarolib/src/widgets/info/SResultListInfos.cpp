@@ -16,21 +16,18 @@ namespace
 
 constexpr const char* kResultListInfosSource = "jucevelkarolib/src/widgets/SResultListInfos";
 
-juce::Colour RequiredListColour(const char* attribute, const rapidxml::xml_node<char>* node,
-                                const rapidxml::xml_node<char>* style, const std::string& name,
-                                DeclarativeUI::SShared& shared)
+juce::Colour RequiredListColour(const char* attribute, const UIBuilderUtils::ElementReader& element,
+                                const std::string& name)
 {
-    const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style);
+    const auto* found = element.Find(attribute);
     UIBuilderUtils::CheckRequiredAttribute(found, kResultListInfosSource, __LINE__, attribute, name);
-    return VColour::GetColourFromAttribute(found, shared);
+    return VColour::GetColourFromAttribute(found, element.GetShared());
 }
 
-float RequiredListFloat(const char* attribute, const rapidxml::xml_node<char>* node,
-                        const rapidxml::xml_node<char>* style, const std::string& name,
-                        DeclarativeUI::SShared& shared)
+float RequiredListFloat(const char* attribute, const UIBuilderUtils::ElementReader& element,
+                        const std::string& name)
 {
-    return UIBuilderUtils::GetBoundedFloatAttribute(attribute, node, style, shared.mNumericConstants,
-                                                    std::numeric_limits<float>::max(), name);
+    return element.BoundedFloat(attribute, std::numeric_limits<float>::max(), name);
 }
 
 } // namespace
@@ -40,30 +37,26 @@ SResultListInfos GetResultListInfos(const rapidxml::xml_node<char>* node, const 
 {
     if (node == nullptr)
         ThrowCException("No element for result list " + name, {kResultListInfosSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     SResultListInfos infos;
-    infos.titleColour = RequiredListColour("title-color", node, style, name, shared);
-    infos.headerColour = RequiredListColour("header-color", node, style, name, shared);
-    infos.barColour = RequiredListColour("bar-color", node, style, name, shared);
-    infos.font = UIBuilderUtils::GetRequiredAttributeString("font", node, style, shared.mTextConstants, name);
-    infos.titleFont =
-        UIBuilderUtils::GetAttributeString("font-title", node, style, shared.mTextConstants, infos.font);
-    infos.titleFontSize = RequiredListFloat("fontsize-title", node, style, name, shared);
-    infos.fontSize = RequiredListFloat("fontsize", node, style, name, shared);
-    infos.scrollbarWidth = RequiredListFloat("scrollbar-width", node, style, name, shared);
-    infos.rowHeight = RequiredListFloat("row-height", node, style, name, shared);
-    infos.bgHoverColour = RequiredListColour("bg-hover-color", node, style, name, shared);
-    infos.bgActiveColour = RequiredListColour("bg-active-color", node, style, name, shared);
-    infos.textHoverColour = RequiredListColour("text-hover-color", node, style, name, shared);
-    infos.textActiveColour = RequiredListColour("text-active-color", node, style, name, shared);
-    infos.textGreyColour = RequiredListColour("text-color-grey", node, style, name, shared);
-    infos.padding =
-        UIBuilderUtils::GetAttributeFloat("padding-x", node, style, 0.0f, shared.mNumericConstants);
-    infos.nonClickableIcon =
-        UIBuilderUtils::GetAttributeString("non-clickable-icon", node, style, shared.mTextConstants, "");
+    infos.titleColour = RequiredListColour("title-color", element, name);
+    infos.headerColour = RequiredListColour("header-color", element, name);
+    infos.barColour = RequiredListColour("bar-color", element, name);
+    infos.font = element.RequiredString("font", name);
+    infos.titleFont = element.String("font-title", infos.font);
+    infos.titleFontSize = RequiredListFloat("fontsize-title", element, name);
+    infos.fontSize = RequiredListFloat("fontsize", element, name);
+    infos.scrollbarWidth = RequiredListFloat("scrollbar-width", element, name);
+    infos.rowHeight = RequiredListFloat("row-height", element, name);
+    infos.bgHoverColour = RequiredListColour("bg-hover-color", element, name);
+    infos.bgActiveColour = RequiredListColour("bg-active-color", element, name);
+    infos.textHoverColour = RequiredListColour("text-hover-color", element, name);
+    infos.textActiveColour = RequiredListColour("text-active-color", element, name);
+    infos.textGreyColour = RequiredListColour("text-color-grey", element, name);
+    infos.padding = element.Float("padding-x", 0.0f);
+    infos.nonClickableIcon = element.String("non-clickable-icon", "");
     if (const auto* display = node->first_attribute("display-title"))
-        infos.displayTitle = xml_tools::GetBool(display, std::string(node->name(), node->name_size()));
+        infos.displayTitle = xml_tools::GetBool(display, xml_tools::NameOf(*node));
     return infos;
 }
 

@@ -46,10 +46,8 @@ std::unique_ptr<SmartComponent> MakeStatusBar(const SmartComponent::Node* node, 
         configure(*bar);
         return bar;
     }
-    const SmartComponent::Node* style = UIBuilderUtils::GetPredefinedStyle(
-        node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
-    const int hide =
-        UIBuilderUtils::GetAttributeInt("time-to-hide", node, style, 1000, shared.mNumericConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const int hide = element.Int("time-to-hide", 1000);
     auto bar = std::make_unique<StatusBarControlled<T>>(name, shared.mGenerator, ids, hide);
     configure(*bar);
     DeclarativeUI::ParametersAttributes::InitViewControlled(*node, name, shared, parameters, *bar, false,
@@ -214,8 +212,7 @@ void IPollingStatusBar::timerCallback(int timerId)
 std::unique_ptr<SmartComponent> ProgressBar::Create(const Node* node, const std::string& name,
                                                     DeclarativeUI::SShared& shared)
 {
-    const std::string element =
-        node != nullptr ? std::string(node->name(), node->name_size()) : std::string();
+    const std::string element = node != nullptr ? xml_tools::NameOf(*node) : std::string();
     return MakeStatusBar<ProgressBar>(
         node, name, shared,
         [&](ProgressBar& bar)
@@ -280,12 +277,9 @@ std::unique_ptr<SmartComponent> CircularStatusBar::Create(const Node* node, cons
         node, name, shared,
         [&](CircularStatusBar& bar)
         {
-            const SmartComponent::Node* style = UIBuilderUtils::GetPredefinedStyle(
-                node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
-            bar.SetRadius(UIBuilderUtils::GetBoundedFloatAttribute(
-                "radius", node, style, shared.mNumericConstants, 3.4028235e38f, name));
-            bar.SetThickness(UIBuilderUtils::GetBoundedFloatAttribute(
-                "thickness", node, style, shared.mNumericConstants, 3.4028235e38f, name));
+            const UIBuilderUtils::ElementReader element(node, shared);
+            bar.SetRadius(element.BoundedFloat("radius", 3.4028235e38f, name));
+            bar.SetThickness(element.BoundedFloat("thickness", 3.4028235e38f, name));
         });
 }
 

@@ -29,7 +29,7 @@ bool ZoomableBool(const SmartComponent::Node& node, const char* attribute, bool 
     const auto* found = node.first_attribute(attribute);
     if (found == nullptr)
         return defaultValue;
-    return xml_tools::GetBool(found, std::string(node.name(), node.name_size()));
+    return xml_tools::GetBool(found, xml_tools::NameOf(node));
 }
 
 juce::Point<int> ScreenPositionOf(const juce::MouseEvent& event)
@@ -96,11 +96,11 @@ std::unique_ptr<SmartComponent> ZoomableComponent::Create(const Node* node, cons
         ThrowCException("No element for zoomable component " + name, {kZoomableSource});
     const auto* attached = node->first_attribute("attached_comp");
     UIBuilderUtils::CheckRequiredAttribute(attached, kZoomableSource, 454, "attached_comp", "");
-    const std::string attachedName = UIBuilderUtils::ResolveConstants(
-        std::string(attached->value(), attached->value_size()), shared.mTextConstants);
+    const std::string attachedName =
+        UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*attached), shared.mTextConstants);
     const auto* controller = node->first_attribute("controller_comp");
     const std::string controllerName =
-        controller != nullptr ? std::string(controller->value(), controller->value_size()) : std::string();
+        controller != nullptr ? xml_tools::ValueOf(*controller) : std::string();
 
     const bool zooming = ZoomableBool(*node, "zooming", true);
     const bool stretchWidth = ZoomableBool(*node, "stretch-width", false);
@@ -108,14 +108,13 @@ std::unique_ptr<SmartComponent> ZoomableComponent::Create(const Node* node, cons
     bool showHorizontal = true;
     if (const auto* shown = node->first_attribute("show-scrollbar"))
     {
-        const std::string value(shown->value(), shown->value_size());
+        const std::string value = xml_tools::ValueOf(*shown);
         if (value == "vertical")
             showHorizontal = false;
         else if (value == "horizontal")
             showVertical = false;
         else
-            showVertical = showHorizontal =
-                xml_tools::GetBool(shown, std::string(node->name(), node->name_size()));
+            showVertical = showHorizontal = xml_tools::GetBool(shown, xml_tools::NameOf(*node));
     }
     const bool scrollWithoutBar = ZoomableBool(*node, "scroll-without-bar", true);
     const int scrollBarWidth =

@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/widgets/keyboard/EightPositionsKeyboard.h"
 
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 #include <algorithm>
@@ -66,15 +67,13 @@ int KeyboardRequiredInt(const rapidxml::xml_node<char>* node, const char* name)
     if (attribute == nullptr)
         ThrowCException(std::string("Attribute (") + name + ") required not defined",
                         {"EightPositionsKeyboard"});
-    return KeyboardNameNumber(std::string(attribute->value(), attribute->value_size()), name);
+    return KeyboardNameNumber(xml_tools::ValueOf(*attribute), name);
 }
 
 int KeyboardOptionalInt(const rapidxml::xml_node<char>* node, const char* name, int fallback)
 {
     const auto* attribute = node->first_attribute(name);
-    return attribute != nullptr
-               ? KeyboardNameNumber(std::string(attribute->value(), attribute->value_size()), name)
-               : fallback;
+    return attribute != nullptr ? KeyboardNameNumber(xml_tools::ValueOf(*attribute), name) : fallback;
 }
 
 } // namespace
@@ -202,14 +201,14 @@ EightPositionsKeyboard::Create(const Node* node, const std::string& name, Declar
     const auto* path = node->first_attribute("img-path");
     if (path == nullptr)
         ThrowCException("Attribute (img-path) required not defined", {"EightPositionsKeyboard"});
-    const std::string folder = UIBuilderUtils::ResolveConstants(
-        std::string(path->value(), path->value_size()), shared.mTextConstants);
+    const std::string folder =
+        UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*path), shared.mTextConstants);
     const int midiFirst = KeyboardRequiredInt(node, "midi-first");
     const int keyCount = KeyboardRequiredInt(node, "nb-keys");
     const bool fit = KeyboardOptionalInt(node, "fit", 0) > 0;
     float scale = 1.0f;
     if (const auto* found = node->first_attribute("scale-keys-pos-x"))
-        scale = std::strtof(std::string(found->value(), found->value_size()).c_str(), nullptr);
+        scale = std::strtof(xml_tools::ValueOf(*found).c_str(), nullptr);
     const bool transparency = KeyboardOptionalInt(node, "transparency", 0) > 0;
     auto keyboard = std::make_unique<EightPositionsKeyboard>(name, folder, first, midiFirst, keyCount, scale,
                                                              shared.mGenerator, fit, transparency);

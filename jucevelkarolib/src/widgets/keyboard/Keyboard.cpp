@@ -9,6 +9,7 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "basictools/Resources.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
@@ -47,13 +48,13 @@ int KeyboardIntAttribute(const SmartComponent::Node& node, const char* attribute
 {
     const auto* found = node.first_attribute(attribute);
     UIBuilderUtils::CheckRequiredAttribute(found, Keyboard::kSource, line, attribute, name);
-    return std::atoi(std::string(found->value(), found->value_size()).c_str());
+    return std::atoi(xml_tools::ValueOf(*found).c_str());
 }
 
 int KeyboardOptionalInt(const SmartComponent::Node& node, const char* attribute)
 {
     const auto* found = node.first_attribute(attribute);
-    return found != nullptr ? std::atoi(std::string(found->value(), found->value_size()).c_str()) : 0;
+    return found != nullptr ? std::atoi(xml_tools::ValueOf(*found).c_str()) : 0;
 }
 
 // Distance from a white note down to the previous white note.
@@ -107,14 +108,14 @@ std::unique_ptr<SmartComponent> Keyboard::Create(const Node* node, const std::st
     settings.midiFirst = static_cast<std::uint32_t>(KeyboardIntAttribute(*node, "midi-first", 466, name));
     const int nbKeys = KeyboardIntAttribute(*node, "nb-keys", 469, name);
     if (const auto* scale = node->first_attribute("scale-keys-pos-x"))
-        settings.scaleKeysPosX = std::stof(std::string(scale->value(), scale->value_size()));
+        settings.scaleKeysPosX = std::stof(xml_tools::ValueOf(*scale));
     settings.transparency = KeyboardOptionalInt(*node, "transparency") > 0;
     settings.adjustSpacing = KeyboardOptionalInt(*node, "adjust-spacing") > 0;
     settings.minimalSpacing =
         UIBuilderUtils::GetAttributeInt("minimal-spacing", node, nullptr, 0, shared.mNumericConstants);
 
-    std::string folder = UIBuilderUtils::ResolveConstants(
-        std::string(imagePath->value(), imagePath->value_size()), shared.mTextConstants);
+    std::string folder =
+        UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*imagePath), shared.mTextConstants);
     folder = UIBuilderUtils::ResolveConstants(folder, {{"__SIZE__", shared.mSizeText}});
 
     auto keyboard = std::make_unique<Keyboard>(name, shared.mGenerator, settings);

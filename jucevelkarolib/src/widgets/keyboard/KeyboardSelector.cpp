@@ -62,15 +62,11 @@ KeyboardSelectorAttributes GetKeyboardSelectorAttributes(const rapidxml::xml_nod
 {
     if (node == nullptr)
         ThrowCException("No element for keyboard selector " + name, {KeyboardSelector::kSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto& numbers = shared.mNumericConstants;
+    const UIBuilderUtils::ElementReader element(node, shared);
     KeyboardSelectorAttributes a;
-    a.keyCount = static_cast<std::uint8_t>(
-        UIBuilderUtils::GetRequiredAttributeInt("nb-keys", node, style, numbers, 128, name) & 0xFF);
-    a.firstKey = static_cast<std::uint8_t>(
-        UIBuilderUtils::GetAttributeInt("first-key", node, style, 0, numbers, 127) & 0xFF);
-    a.blackKeyInset = UIBuilderUtils::GetAttributeInt("black-h-reduc", node, style, 1, numbers, 255) & 0xFF;
+    a.keyCount = static_cast<std::uint8_t>(element.RequiredInt("nb-keys", 128, name) & 0xFF);
+    a.firstKey = static_cast<std::uint8_t>(element.Int("first-key", 0, 127) & 0xFF);
+    a.blackKeyInset = element.Int("black-h-reduc", 1, 255) & 0xFF;
     if (!KeyboardSelector::IsWhite(a.firstKey))
         ThrowCException(name + ": first key must be white", {KeyboardSelector::kSource});
     const auto last = static_cast<std::uint8_t>(a.firstKey + a.keyCount - 1);
@@ -79,38 +75,34 @@ KeyboardSelectorAttributes GetKeyboardSelectorAttributes(const rapidxml::xml_nod
     if (a.firstKey + a.keyCount > 128)
         ThrowCException(name + ": keys must be in [0,127]", {KeyboardSelector::kSource});
 
-    a.whiteInactive = VColour::GetRequiredColourAttribute("white-inactive", node, style, shared, name);
-    a.whiteActive = VColour::GetRequiredColourAttribute("white-active", node, style, shared, name);
-    a.blackInactive = VColour::GetRequiredColourAttribute("black-inactive", node, style, shared, name);
-    a.blackActive = VColour::GetRequiredColourAttribute("black-active", node, style, shared, name);
-    a.cBorder = VColour::GetColourAttribute("c-border-color", node, style, juce::Colour(0u), shared);
-    a.whitePressedActive = VColour::GetColourAttribute(
-        "white-pressed-active", node, style, a.whiteInactive.interpolatedWith(a.whiteActive, 0.7f), shared);
-    a.whitePressedInactive = VColour::GetColourAttribute(
-        "white-pressed-inactive", node, style, a.whiteInactive.interpolatedWith(a.whiteActive, 0.3f), shared);
-    a.blackPressedActive = VColour::GetColourAttribute(
-        "black-pressed-active", node, style, a.blackInactive.interpolatedWith(a.blackActive, 0.7f), shared);
-    a.blackPressedInactive = VColour::GetColourAttribute(
-        "black-pressed-inactive", node, style, a.blackInactive.interpolatedWith(a.blackActive, 0.3f), shared);
-    a.fading = VColour::GetColourAttribute("fading-color", node, style, juce::Colour(0x00FFFFFFu), shared);
-    a.fadingBar = VColour::GetColourAttribute("fading-bar-color", node, style, a.fading, shared);
+    a.whiteInactive = element.RequiredColour("white-inactive", name);
+    a.whiteActive = element.RequiredColour("white-active", name);
+    a.blackInactive = element.RequiredColour("black-inactive", name);
+    a.blackActive = element.RequiredColour("black-active", name);
+    a.cBorder = element.Colour("c-border-color", juce::Colour(0u));
+    a.whitePressedActive =
+        element.Colour("white-pressed-active", a.whiteInactive.interpolatedWith(a.whiteActive, 0.7f));
+    a.whitePressedInactive =
+        element.Colour("white-pressed-inactive", a.whiteInactive.interpolatedWith(a.whiteActive, 0.3f));
+    a.blackPressedActive =
+        element.Colour("black-pressed-active", a.blackInactive.interpolatedWith(a.blackActive, 0.7f));
+    a.blackPressedInactive =
+        element.Colour("black-pressed-inactive", a.blackInactive.interpolatedWith(a.blackActive, 0.3f));
+    a.fading = element.Colour("fading-color", juce::Colour(0x00FFFFFFu));
+    a.fadingBar = element.Colour("fading-bar-color", a.fading);
     // Crossed on purpose: the marker stands out against the keys it sits on.
-    a.rootInactive = VColour::GetColourAttribute("root-inactive", node, style, a.whiteActive, shared);
-    a.rootActive = VColour::GetColourAttribute("root-active", node, style, a.whiteInactive, shared);
+    a.rootInactive = element.Colour("root-inactive", a.whiteActive);
+    a.rootActive = element.Colour("root-active", a.whiteInactive);
 
-    a.blackKeyHeight = UIBuilderUtils::GetAttributeFloat("black-height", node, style, 0.5f, numbers, 1.0f);
-    a.blackKeyWidth = UIBuilderUtils::GetAttributeFloat("black-width", node, style, 0.7f, numbers, 1.0f);
+    a.blackKeyHeight = element.Float("black-height", 0.5f, 1.0f);
+    a.blackKeyWidth = element.Float("black-width", 0.7f, 1.0f);
 
-    a.fillBlackNotes = UIBuilderUtils::GetAttributeBool("fill-black-notes", node, style, true, numbers);
-    a.blackActiveContour =
-        UIBuilderUtils::GetAttributeBool("black-active-contour", node, style, true, numbers);
-    a.realKeyboard = UIBuilderUtils::GetAttributeBool("is-real-kbd", node, style, false, numbers);
-    a.hideWhenWholeRange = UIBuilderUtils::GetAttributeBool("dontDisplayIfAllRangeAvailable", node, style,
-                                                            a.realKeyboard, numbers);
-    a.mouseInteraction =
-        UIBuilderUtils::GetAttributeBool("selector-mouse-interaction", node, style, true, numbers);
-    a.constantSpacedNotes =
-        UIBuilderUtils::GetAttributeBool("constant-spaced-notes", node, style, false, numbers);
+    a.fillBlackNotes = element.Bool("fill-black-notes", true);
+    a.blackActiveContour = element.Bool("black-active-contour", true);
+    a.realKeyboard = element.Bool("is-real-kbd", false);
+    a.hideWhenWholeRange = element.Bool("dontDisplayIfAllRangeAvailable", a.realKeyboard);
+    a.mouseInteraction = element.Bool("selector-mouse-interaction", true);
+    a.constantSpacedNotes = element.Bool("constant-spaced-notes", false);
     return a;
 }
 

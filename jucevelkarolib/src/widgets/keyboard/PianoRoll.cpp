@@ -142,10 +142,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> PianoRoll::Create(const Node* nod
     if (node == nullptr)
         ThrowCException("No element for pianoroll " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto find = [&](const char* attribute)
-    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const auto find = [&](const char* attribute) { return element.Find(attribute); };
     const int rows = PianoRollCountAttribute(find("rows-count"), 4, kMaxRows, name);
     const int steps = PianoRollCountAttribute(find("steps-count"), 32, kMaxSteps, name);
     SOptions options;
@@ -161,13 +159,11 @@ std::unique_ptr<DeclarativeUI::SmartComponent> PianoRoll::Create(const Node* nod
 
 void PianoRoll::ReadAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const std::string name = getName().toStdString();
-    const auto find = [&](const char* attribute)
-    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const auto find = [&](const char* attribute) { return element.Find(attribute); };
     const auto colour = [&](const char* attribute, juce::Colour& target)
-    { target = VColour::GetColourAttribute(attribute, node, style, target, shared); };
+    { target = element.Colour(attribute, target); };
     const auto flag = [&](const char* attribute, bool& target)
     {
         if (const auto* found = find(attribute))

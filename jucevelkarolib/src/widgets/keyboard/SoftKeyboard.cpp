@@ -7,6 +7,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -85,7 +86,7 @@ std::unique_ptr<SmartComponent> SoftKeyboard::Create(const Node* node, const std
     {
         const auto* found = node->first_attribute(attribute);
         UIBuilderUtils::CheckRequiredAttribute(found, kSource, 349, attribute, name);
-        return std::stoi(std::string(found->value(), found->value_size()));
+        return std::stoi(xml_tools::ValueOf(*found));
     };
     Layout layout;
     layout.nbKeys = integer("nb-keys");
@@ -96,8 +97,7 @@ std::unique_ptr<SmartComponent> SoftKeyboard::Create(const Node* node, const std
     layout.firstNote = integer("first-midi-note");
     layout.firstActiveNote = layout.firstNote;
     if (const auto* active = node->first_attribute("first-active-midi-note"))
-        layout.firstActiveNote =
-            std::max(std::stoi(std::string(active->value(), active->value_size())), layout.firstNote);
+        layout.firstActiveNote = std::max(std::stoi(xml_tools::ValueOf(*active)), layout.firstNote);
     layout.startOffset = static_cast<int>(UIBuilderUtils::GetAttributeDouble(
         "start-note-offset", node, nullptr, shared.mNumericConstants, 0.0, 1e6));
     layout.whiteMargin = integer("white-margin");
@@ -106,8 +106,8 @@ std::unique_ptr<SmartComponent> SoftKeyboard::Create(const Node* node, const std
     {
         const auto* found = node->first_attribute(image[0]);
         UIBuilderUtils::CheckRequiredAttribute(found, kSource, 338, image[0], name);
-        const std::string path = UIBuilderUtils::ResolveConstants(
-            std::string(found->value(), found->value_size()), shared.mTextConstants);
+        const std::string path =
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*found), shared.mTextConstants);
         std::string resolved;
         if (!CSingleton<VelkaroImageManager>::GetInstance()->FindImageFile(path, resolved, false, false))
             ThrowCException("Can't find image " + path + " for soft-keyboard " + name, {kSource, 342});

@@ -66,22 +66,19 @@ FileDropTarget::Create(const Node* node, const std::string& name, DeclarativeUI:
 {
     if (node == nullptr)
         ThrowCException("No element for filedroptarget " + name, {kSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     FileDropTargetAttributes a;
     auto flag = [&](const char* attribute, bool& target)
     {
-        if (const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style))
+        if (const auto* found = element.Find(attribute))
             target = xml_tools::GetBoolWithConstants(found, name, shared.mNumericConstants);
     };
     flag("accept-file", a.acceptFile);
     flag("accept-folder", a.acceptFolder);
     flag("accept-multiple", a.acceptMultiple);
     flag("use-bg-color", a.useFgColour);
-    const std::string wildcard =
-        UIBuilderUtils::GetAttributeString("wildcard", node, style, shared.mTextConstants, "");
-    const std::string regex =
-        UIBuilderUtils::GetAttributeString("regex", node, style, shared.mTextConstants, "");
+    const std::string wildcard = element.String("wildcard", "");
+    const std::string regex = element.String("regex", "");
     if (!wildcard.empty() && !regex.empty())
         ThrowCException("filedroptarget: pattern and regex are mutually exclusive.", {kSource});
     if (!regex.empty())
@@ -89,9 +86,9 @@ FileDropTarget::Create(const Node* node, const std::string& name, DeclarativeUI:
     else if (!wildcard.empty())
         a.filter = CompileDropFilter(WildcardToRegex(wildcard), "wildcard", wildcard);
     a.hasFilter = a.filter.has_value();
-    if (const auto* colour = UIBuilderUtils::FindAttribute("fg-color-drag", node, style))
+    if (const auto* colour = element.Find("fg-color-drag"))
         a.dragColour = VColour::GetColourFromAttribute(colour, shared);
-    a.dragText = UIBuilderUtils::GetAttributeString("drag-text", node, style, shared.mTextConstants, "");
+    a.dragText = element.String("drag-text", "");
     return std::make_unique<FileDropTarget>(name, std::move(a));
 }
 

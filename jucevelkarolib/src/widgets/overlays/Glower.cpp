@@ -28,11 +28,9 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Glower::Create(const Node* node, 
 {
     if (node == nullptr)
         ThrowCException("No element for glower " + name, {kGlowerSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const float thickness = UIBuilderUtils::GetBoundedFloatAttribute(
-        "glow-thickness", node, style, shared.mNumericConstants, std::numeric_limits<float>::max(), name);
-    const auto* colour = UIBuilderUtils::FindAttribute("glow-color", node, style);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const float thickness = element.BoundedFloat("glow-thickness", std::numeric_limits<float>::max(), name);
+    const auto* colour = element.Find("glow-color");
     UIBuilderUtils::CheckRequiredAttribute(colour, kGlowerSource, __LINE__, "glow-color", name);
     return std::make_unique<Glower>(name, thickness, VColour::GetColourFromAttribute(colour, shared));
 }

@@ -81,15 +81,12 @@ HighlightContainer::Create(const Node* node, const std::string& name, Declarativ
 {
     if (node == nullptr)
         ThrowCException("No element for highlightcontainer " + name, {kSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     (void)GetToggleAttribute(node, shared);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     const std::string control = HighlightReplaceAll(name, " bg");
-    const std::string controlName =
-        UIBuilderUtils::GetAttributeString("comp", node, style, shared.mTextConstants, control);
-    const std::string labelName =
-        UIBuilderUtils::GetAttributeString("label", node, style, shared.mTextConstants, control + " Text");
+    const std::string controlName = element.String("comp", control);
+    const std::string labelName = element.String("label", control + " Text");
     std::vector<std::string> names = parameters.paramNames;
     names.resize(parameters.paramIds.size());
     auto container = std::make_unique<HighlightContainer>(name, shared.mGenerator, parameters.paramIds, names,
@@ -106,7 +103,7 @@ HighlightContainer::Create(const Node* node, const std::string& name, Declarativ
     toggle.mTextColourHover = juce::Colours::white;
     edit.SetToggleAttributes(toggle);
     container->SetEditButtonColours();
-    container->SetSpecificAttributes(node, style, name, shared);
+    container->SetSpecificAttributes(element, name, shared);
     return container;
 }
 
@@ -115,16 +112,15 @@ void HighlightContainer::SetEditButtonColours()
     mEditButton->SetTextColours(HighlightHalfAlpha(mHighlightColour), mHighlightColour, juce::Colours::white);
 }
 
-void HighlightContainer::SetSpecificAttributes(const Node* node, const Node* style, const std::string& name,
-                                               DeclarativeUI::SShared& shared)
+void HighlightContainer::SetSpecificAttributes(const UIBuilderUtils::ElementReader& element,
+                                               const std::string& name, DeclarativeUI::SShared& shared)
 {
-    if (const auto* colour = UIBuilderUtils::FindAttribute("highlight-color", node, style))
+    if (const auto* colour = element.Find("highlight-color"))
     {
         mHighlightColour = VColour::GetColourFromAttribute(colour, shared);
         SetEditButtonColours();
     }
-    const std::string method =
-        UIBuilderUtils::GetAttributeString("highlight-method", node, style, shared.mTextConstants, "");
+    const std::string method = element.String("highlight-method", "");
     if (method == "border")
         mMethod = kBorder;
     else if (method == "knob" || method.empty())
@@ -133,8 +129,7 @@ void HighlightContainer::SetSpecificAttributes(const Node* node, const Node* sty
         mMethod = kNone;
     else
         ThrowCException(name + ": highlight-method unknown: " + method, {kSource});
-    const std::string label =
-        UIBuilderUtils::GetAttributeString("label-highlight-method", node, style, shared.mTextConstants, "");
+    const std::string label = element.String("label-highlight-method", "");
     if (label == "text-colour" || label.empty())
         mLabelMethod = kTextColour;
     else if (label == "toggle")
@@ -143,12 +138,11 @@ void HighlightContainer::SetSpecificAttributes(const Node* node, const Node* sty
         mLabelMethod = kOpenClose;
     else
         ThrowCException(name + ": highlight-method unknown: " + label, {kSource});
-    if (const auto* hover = UIBuilderUtils::FindAttribute("hover-only", node, style))
+    if (const auto* hover = element.Find("hover-only"))
         mHoverOnly = xml_tools::GetBoolWithConstants(hover, name, shared.mNumericConstants);
     const char* bounds[] = {"enable-x", "enable-y", "enable-w", "enable-h"};
     for (std::size_t i = 0; i < 4; ++i)
-        mEditBounds[i] =
-            UIBuilderUtils::GetAttributeInt(bounds[i], node, style, -1, shared.mNumericConstants);
+        mEditBounds[i] = element.Int(bounds[i], -1);
     LayoutEditButton(mEditBounds[0], mEditBounds[1], mEditBounds[2], mEditBounds[3]);
 
     auto found = shared.mComponents.find(HighlightOverlay::kName);

@@ -9,6 +9,11 @@
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 
+namespace UIBuilderUtils
+{
+class ElementReader;
+}
+
 namespace Velkaro::JuceVelkaroLib
 {
 
@@ -70,7 +75,7 @@ public:
     virtual void OnEditButtonClicked(DeclarativeUI::SmartComponent* component);
     virtual void SetHovered(bool hovered);
     virtual void UpdateEditButton();
-    virtual void SetSpecificAttributes(const Node* node, const Node* style, const std::string& name,
+    virtual void SetSpecificAttributes(const UIBuilderUtils::ElementReader& element, const std::string& name,
                                        DeclarativeUI::SShared& shared);
 
     void UpdateAfterChildrenLoading() override;

@@ -32,17 +32,16 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Shadower::Create(const Node* node
 {
     if (node == nullptr)
         ThrowCException("No element for shadower " + name, {kShadowerSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto& numbers = shared.mNumericConstants;
-    const float radius = UIBuilderUtils::GetAttributeFloat("radius", node, style, 4.0f, numbers);
-    const float offsetX = UIBuilderUtils::GetAttributeFloat("off-x", node, style, 2.0f, numbers);
-    const float offsetY = UIBuilderUtils::GetAttributeFloat("off-y", node, style, 2.0f, numbers);
-    const float alpha = UIBuilderUtils::GetAttributeFloat("alpha", node, style, 0.4f, numbers);
+    const float radius = element.Float("radius", 4.0f);
+    const float offsetX = element.Float("off-x", 2.0f);
+    const float offsetY = element.Float("off-y", 2.0f);
+    const float alpha = element.Float("alpha", 0.4f);
     bool clip = false;
-    if (const auto* found = UIBuilderUtils::FindAttribute("clip-shadow", node, style))
+    if (const auto* found = element.Find("clip-shadow"))
         clip = xml_tools::GetBoolWithConstants(found, name, numbers);
-    const int toggleMode = UIBuilderUtils::GetAttributeInt("toggle-mode", node, style, 1, numbers);
+    const int toggleMode = element.Int("toggle-mode", 1);
     return std::make_unique<Shadower>(name, radius, offsetX, offsetY, alpha, clip, toggleMode);
 }
 

@@ -56,16 +56,12 @@ DynaListAttributes DynaList::GetDynaListAttributes(const Node* node, const std::
 {
     if (node == nullptr)
         ThrowCException("No element for dynalist " + name, {kSource});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     DynaListAttributes attributes;
-    attributes.templateComponent =
-        UIBuilderUtils::GetRequiredAttributeString("template-comp", node, style, shared.mTextConstants, name);
-    attributes.padding = UIBuilderUtils::GetAttributeInt("padding", node, style, 0, shared.mNumericConstants);
-    attributes.initialCount =
-        UIBuilderUtils::GetAttributeUInt("initial-nb-elem", node, style, 0, shared.mNumericConstants);
-    const std::string display =
-        UIBuilderUtils::GetAttributeString("display", node, style, shared.mTextConstants, "vertical");
+    attributes.templateComponent = element.RequiredString("template-comp", name);
+    attributes.padding = element.Int("padding", 0);
+    attributes.initialCount = element.UInt("initial-nb-elem", 0);
+    const std::string display = element.String("display", "vertical");
     attributes.display = display == "grid" ? DynaListDisplay::Grid : DynaListDisplay::Vertical;
 
     const Node* signals = node->first_node("signals");

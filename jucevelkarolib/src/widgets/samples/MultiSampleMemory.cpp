@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
@@ -44,7 +45,7 @@ MultiSampleMemory::~MultiSampleMemory()
 MultiSampleMemory::Settings MultiSampleMemory::ReadSettings(const rapidxml::xml_node<char>& node,
                                                             DeclarativeUI::SShared& shared)
 {
-    const std::string element(node.name(), node.name_size());
+    const std::string element = xml_tools::NameOf(node);
     const std::string title =
         UIBuilderUtils::GetRequiredAttributeString("title", &node, nullptr, shared.mTextConstants, element);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(node, title, shared);

@@ -104,16 +104,11 @@ std::unique_ptr<SmartComponent> SampleMarker::Create(const Node* node, const std
 
 void SampleMarker::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto find = [&](const char* attribute)
-    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
-    const std::string element(node->name(), node->name_size());
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const auto find = [&](const char* attribute) { return reader.Find(attribute); };
+    const std::string element = xml_tools::NameOf(*node);
     const auto number = [&](const char* attribute, double fallback)
-    {
-        return UIBuilderUtils::GetAttributeDouble(attribute, node, style, shared.mNumericConstants, fallback,
-                                                  std::numeric_limits<double>::max());
-    };
+    { return reader.Double(attribute, fallback, std::numeric_limits<double>::max()); };
     const auto flag = [&](const char* attribute, bool fallback)
     {
         const auto* found = find(attribute);
@@ -142,10 +137,7 @@ void SampleMarker::SetSpecificAttributes(const Node* node, DeclarativeUI::SShare
     mPreserveLoopSize = flag("preserve-loop-size", false);
     mWithBottomLine = flag("with-bottom-line", false);
     mLoopFillColour = colour("loop-fill-color", juce::Colour(0x00ffffffu));
-    mLoopMarkersShape = UIBuilderUtils::GetAttributeString("loop-markers-shape", node, style,
-                                                           shared.mTextConstants, "half") == "full"
-                            ? 1
-                            : 0;
+    mLoopMarkersShape = reader.String("loop-markers-shape", "half") == "full" ? 1 : 0;
 }
 
 std::uint32_t SampleMarker::RoleId(int role) const

@@ -98,9 +98,8 @@ std::unique_ptr<SmartComponent> SampleViewer::Create(const Node* node, const std
         slot = static_cast<std::uint64_t>(
             static_cast<long long>(UIBuilderUtils::EvaluateExpression(listen, shared.mNumericConstants)));
     auto viewer = std::make_unique<SampleViewer>(name, memory, slot);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (const auto* curve = UIBuilderUtils::FindAttribute("curve-color", node, style))
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (const auto* curve = element.Find("curve-color"))
         viewer->mCurveColour = VColour::GetColourFromAttribute(curve, shared);
     return viewer;
 }

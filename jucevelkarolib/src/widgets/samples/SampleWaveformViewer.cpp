@@ -67,11 +67,10 @@ std::unique_ptr<SmartComponent> SampleWaveformViewer::Create(const Node* node, c
     else if (parameters.currentParamId != -1)
         id = static_cast<std::uint32_t>(parameters.currentParamId);
     auto viewer = std::make_unique<SampleWaveformViewer>(name, shared.mGenerator, id);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (const auto* curve = UIBuilderUtils::FindAttribute("curve-color", node, style))
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (const auto* curve = element.Find("curve-color"))
         viewer->mCurveColour = VColour::GetColourFromAttribute(curve, shared);
-    if (const auto* glow = UIBuilderUtils::FindAttribute("glow-color", node, style))
+    if (const auto* glow = element.Find("glow-color"))
         viewer->mGlowColour = VColour::GetColourFromAttribute(glow, shared);
     return viewer;
 }

@@ -39,16 +39,14 @@ std::unique_ptr<SmartComponent> ZoomRuler::Create(const Node* node, const std::s
 {
     if (node == nullptr)
         ThrowCException("No element for zoomruler " + name, {kSource});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     auto ruler = std::make_unique<ZoomRuler>(name);
-    ruler->mMaxValue = static_cast<float>(UIBuilderUtils::GetAttributeDouble(
-        "max-value", node, style, shared.mNumericConstants, 10.0, std::numeric_limits<double>::max()));
+    ruler->mMaxValue =
+        static_cast<float>(element.Double("max-value", 10.0, std::numeric_limits<double>::max()));
     double factor = kDefaultMaxZoomFactor;
-    if (const auto* attribute = UIBuilderUtils::FindAttribute("max-zoom-factor", node, style))
+    if (const auto* attribute = element.Find("max-zoom-factor"))
     {
-        factor = UIBuilderUtils::EvaluateExpression(std::string(attribute->value(), attribute->value_size()),
-                                                    shared.mNumericConstants);
+        factor = UIBuilderUtils::EvaluateExpression(xml_tools::ValueOf(*attribute), shared.mNumericConstants);
         if (factor > std::numeric_limits<double>::max())
         {
             char text[512];
@@ -59,9 +57,9 @@ std::unique_ptr<SmartComponent> ZoomRuler::Create(const Node* node, const std::s
         }
     }
     ruler->mMinZoomWidth = factor > 0.0 ? 1.0 / factor : 1.0;
-    if (const auto* attribute = UIBuilderUtils::FindAttribute("display-mouse", node, style))
-        ruler->mDisplayMouse = xml_tools::GetBoolWithConstants(
-            attribute, std::string(node->name(), node->name_size()), shared.mNumericConstants);
+    if (const auto* attribute = element.Find("display-mouse"))
+        ruler->mDisplayMouse =
+            xml_tools::GetBoolWithConstants(attribute, xml_tools::NameOf(*node), shared.mNumericConstants);
     return ruler;
 }
 

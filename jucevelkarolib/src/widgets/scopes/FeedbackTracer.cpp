@@ -58,8 +58,7 @@ FeedbackTracer::Create(const Node* node, const std::string& name, DeclarativeUI:
 {
     if (node == nullptr)
         ThrowCException("No element for feedbacktracer " + name, {kSource});
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
     std::vector<std::uint32_t> ids = parameters.paramIds;
     if (ids.empty() && parameters.currentParamId != -1)
@@ -67,31 +66,28 @@ FeedbackTracer::Create(const Node* node, const std::string& name, DeclarativeUI:
     auto tracer = std::make_unique<FeedbackTracer>(name, shared.mGenerator, ids);
     auto colour = [&](const char* attribute, juce::Colour& target)
     {
-        if (const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style))
+        if (const auto* found = element.Find(attribute))
             target = VColour::GetColourFromAttribute(found, shared);
     };
     colour("feedback-color", tracer->mFeedbackColour);
     colour("center-color", tracer->mCentreColour);
     colour("graduation-color", tracer->mGraduationColour);
-    tracer->mLineThickness =
-        UIBuilderUtils::GetAttributeFloat("line-thickness", node, style, 1.0f, shared.mNumericConstants);
+    tracer->mLineThickness = element.Float("line-thickness", 1.0f);
     auto flag = [&](const char* attribute, bool& target)
     {
-        if (const auto* found = UIBuilderUtils::FindAttribute(attribute, node, style))
+        if (const auto* found = element.Find(attribute))
             target = xml_tools::GetBoolWithConstants(found, name, shared.mNumericConstants);
     };
     flag("pretty", tracer->mPretty);
     flag("bipolar", tracer->mBipolar);
     flag("with-alpha", tracer->mWithAlpha);
     flag("graduation-gradient", tracer->mGradientGraduations);
-    const std::string type =
-        UIBuilderUtils::GetAttributeString("feedback-data-type", node, style, shared.mTextConstants, "float");
+    const std::string type = element.String("feedback-data-type", "float");
     if (type == "byte")
         tracer->mByteData = true;
     else if (type != "float")
         ThrowCException(name + ": feedback-data-type unknown: " + type, {kSource});
-    std::uint64_t size =
-        UIBuilderUtils::GetAttributeUInt("feedback-history-size", node, style, 0, shared.mNumericConstants);
+    std::uint64_t size = element.UInt("feedback-history-size", 0);
     if (size == 0 && !ids.empty())
         if (DeclarativeUI::IParameterController* controller = tracer->GetParameterController(ids.front());
             controller != nullptr && controller->IsData())

@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/widgets/scopes/Oscilloscope.h"
 
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ void ScopeDropMultiples(std::vector<float>& periods)
 void ReadScopeZoom(const rapidxml::xml_node<char>* node, Oscilloscope& scope)
 {
     if (const auto* zoom = node->first_attribute("zoom"))
-        scope.SetZoom(std::strtof(std::string(zoom->value(), zoom->value_size()).c_str(), nullptr));
+        scope.SetZoom(std::strtof(xml_tools::ValueOf(*zoom).c_str(), nullptr));
 }
 
 std::vector<std::uint32_t> ReadScopeIds(const rapidxml::xml_node<char>* node, const std::string& name,

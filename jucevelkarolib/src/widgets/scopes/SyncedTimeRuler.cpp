@@ -59,11 +59,9 @@ SyncedTimeRuler::Create(const Node* node, const std::string& name, DeclarativeUI
 {
     if (node == nullptr)
         ThrowCException("No element for syncedtimeruler " + name, {kSource});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto& numbers = shared.mNumericConstants;
-    const auto find = [&](const char* attribute)
-    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const auto find = [&](const char* attribute) { return element.Find(attribute); };
     const auto evaluate = [&](const UIBuilderUtils::Attribute* attribute)
     { return UIBuilderUtils::EvaluateExpression(attribute->value(), numbers); };
     const auto* rulerHeight = find("ruler_height");

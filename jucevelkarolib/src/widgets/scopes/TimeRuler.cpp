@@ -36,11 +36,9 @@ std::unique_ptr<DeclarativeUI::SmartComponent> TimeRuler::Create(const Node* nod
 {
     if (node == nullptr)
         ThrowCException("No element for timeruler " + name, {kSource});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto& numbers = shared.mNumericConstants;
-    const auto find = [&](const char* attribute)
-    { return UIBuilderUtils::FindAttribute(attribute, node, style); };
+    const auto find = [&](const char* attribute) { return element.Find(attribute); };
     const auto evaluate = [&](const UIBuilderUtils::Attribute* attribute)
     { return UIBuilderUtils::EvaluateExpression(attribute->value(), numbers); };
     const auto* maxTime = find("max_time");

@@ -76,10 +76,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Spectrum::Create(const Node* node
             ThrowCException(name + ": Stream parameter ID is mandatory.", {kSource});
         ids.push_back(static_cast<std::uint32_t>(parameters.currentParamId));
     }
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const float order =
-        UIBuilderUtils::GetAttributeFloat("alpha-mapping-order", node, style, 4.0f, shared.mNumericConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const float order = element.Float("alpha-mapping-order", 4.0f);
     if (order == 0.0f)
         ThrowCException(name + ": Exponential mapping can't have 0 order (not defined)", {kSource});
     auto spectrum = std::make_unique<Spectrum>(name, shared.mGenerator, ids, order);
@@ -134,30 +132,22 @@ std::unique_ptr<DeclarativeUI::SmartComponent> Spectrum::Create(const Node* node
 void Spectrum::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
     const std::string name = getName().toStdString();
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto& numbers = shared.mNumericConstants;
-    auto number = [&](const char* a, float fallback)
-    { return UIBuilderUtils::GetAttributeFloat(a, node, style, fallback, numbers); };
-    auto boolean = [&](const char* a, bool fallback)
-    { return UIBuilderUtils::GetAttributeBool(a, node, style, fallback, numbers); };
-    auto text = [&](const char* a, const char* fallback)
-    { return UIBuilderUtils::GetAttributeString(a, node, style, shared.mTextConstants, fallback); };
+    const UIBuilderUtils::ElementReader element(node, shared);
+    auto number = [&](const char* a, float fallback) { return element.Float(a, fallback); };
+    auto boolean = [&](const char* a, bool fallback) { return element.Bool(a, fallback); };
+    auto text = [&](const char* a, const char* fallback) { return element.String(a, fallback); };
     const std::size_t n = mParamIds.size();
     for (std::size_t i = 0; i < n; ++i)
     {
         const std::string suffix = n == 1 ? std::string() : "-" + std::to_string(i + 1);
-        mColours[i] = VColour::GetColourAttribute("spectrum-color" + suffix, node, style,
-                                                  juce::Colour(kSpectrumDefaultColour), shared);
-        mOutlineColours[i] = VColour::GetColourAttribute("spectrum-outline-color" + suffix, node, style,
-                                                         juce::Colour(kSpectrumDefaultColour), shared);
+        mColours[i] = element.Colour("spectrum-color" + suffix, juce::Colour(kSpectrumDefaultColour));
+        mOutlineColours[i] =
+            element.Colour("spectrum-outline-color" + suffix, juce::Colour(kSpectrumDefaultColour));
     }
-    mGridColour = VColour::GetColourAttribute("grid-color", node, style, juce::Colour(0xFF4F4F4Fu), shared);
-    mHighlightColour =
-        VColour::GetColourAttribute("grid-highlight-color", node, style, juce::Colour(0xFF717171u), shared);
+    mGridColour = element.Colour("grid-color", juce::Colour(0xFF4F4F4Fu));
+    mHighlightColour = element.Colour("grid-highlight-color", juce::Colour(0xFF717171u));
     SpectrumAnalysis::Settings settings;
-    settings.windowSize =
-        UIBuilderUtils::GetAttributeUInt("window-size-samples", node, style, 16384, numbers);
+    settings.windowSize = element.UInt("window-size-samples", 16384);
     if (settings.windowSize == 0 || (settings.windowSize & (settings.windowSize - 1)) != 0 ||
         settings.windowSize < 2)
         ThrowCException(name + ": Parameter " + "window-size-samples" + " must be a power of two.",
@@ -202,7 +192,7 @@ void Spectrum::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
     mLabelsOnTop = boolean("frequency-labels-on-top", true);
     mFlipCurve = boolean("flip-curve", false);
     settings.minFrequency = std::max(1.0f, number("min-frequency", 1.0f));
-    mDbInterval = UIBuilderUtils::GetAttributeInt("db-lines-interval", node, style, 12, numbers);
+    mDbInterval = element.Int("db-lines-interval", 12);
     if (mDbInterval <= 0)
         ThrowCException(name + ": Attribute " + "db-lines-interval" +
                             " has value: " + std::to_string(mDbInterval) + ". Should be > 0 ",

@@ -51,10 +51,8 @@ CircularBandsViewer::Create(const Node* node, const std::string& name, Declarati
     if (node == nullptr)
         ThrowCException("No element for circular-bands-view " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const float count =
-        UIBuilderUtils::GetAttributeFloat("nb-bands", node, style, 0.0f, shared.mNumericConstants, 4096.0f);
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const float count = reader.Float("nb-bands", 0.0f, 4096.0f);
     if (!(count >= 4.0f))
         ThrowCException(name + ": You must have at least 4 bands", {kSource});
     // The colour is the element's own; a style does not give it.

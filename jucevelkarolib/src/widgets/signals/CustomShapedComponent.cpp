@@ -17,10 +17,9 @@ CustomShapedComponent::Create(const Node* node, const std::string& name, Declara
 {
     if (node == nullptr)
         ThrowCException("No element for custom-shaped-component " + name, {kSource});
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto& numbers = shared.mNumericConstants;
-    const bool closed = UIBuilderUtils::GetAttributeBool("closed-shape", node, style, true, numbers);
+    const bool closed = element.Bool("closed-shape", true);
     std::vector<juce::Point<float>> points;
     for (const Node* point = node->first_node("point"); point != nullptr;
          point = point->next_sibling("point"))

@@ -75,27 +75,20 @@ std::uint32_t IVuMeter::BoundParamId(const Node* node, const std::string& name,
 
 void IVuMeter::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto& numbers = shared.mNumericConstants;
-    mVertical = !UIBuilderUtils::GetAttributeBool("horizontal", node, style, false, numbers);
-    mReleaseSteps =
-        MeterTicksOfMs(UIBuilderUtils::GetAttributeFloat("release-time", node, style, 400.0f, numbers));
+    const UIBuilderUtils::ElementReader element(node, shared);
+    mVertical = !element.Bool("horizontal", false);
+    mReleaseSteps = MeterTicksOfMs(element.Float("release-time", 400.0f));
     // Without its own time the peak falls as fast as the level, cut to
     // whole ticks.
     const float peakReleaseDefault = static_cast<float>(static_cast<double>(mReleaseSteps) * kTickMs);
-    mPeakReleaseSteps = MeterTicksOfMs(
-        UIBuilderUtils::GetAttributeFloat("peak-release-time", node, style, peakReleaseDefault, numbers));
-    mPeakHoldTicks =
-        MeterTicksOfMs(UIBuilderUtils::GetAttributeFloat("peak-hold-time", node, style, 400.0f, numbers));
-    mPeakCursorSize =
-        MeterPixelsOf(UIBuilderUtils::GetAttributeFloat("peak-cursor-size", node, style, 0.0f, numbers));
+    mPeakReleaseSteps = MeterTicksOfMs(element.Float("peak-release-time", peakReleaseDefault));
+    mPeakHoldTicks = MeterTicksOfMs(element.Float("peak-hold-time", 400.0f));
+    mPeakCursorSize = MeterPixelsOf(element.Float("peak-cursor-size", 0.0f));
     mPeakEnabled = mPeakHoldTicks > 0 && mPeakCursorSize > 0;
-    mInvert = UIBuilderUtils::GetAttributeBool("invert", node, style, false, numbers);
-    if (UIBuilderUtils::FindAttribute("vu-mapping", node, style) != nullptr)
+    mInvert = element.Bool("invert", false);
+    if (element.Find("vu-mapping") != nullptr)
     {
-        const std::string mapping =
-            UIBuilderUtils::GetAttributeString("vu-mapping", node, style, shared.mTextConstants, "");
+        const std::string mapping = element.String("vu-mapping", "");
         if (mapping == "ppm")
             mMapping = kPpmMapping;
         else if (mapping == "param")

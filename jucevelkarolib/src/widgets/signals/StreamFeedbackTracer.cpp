@@ -1,5 +1,6 @@
 #include "jucevelkarolib/src/widgets/signals/StreamFeedbackTracer.h"
 
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
 #include <algorithm>
@@ -86,14 +87,10 @@ StreamFeedbackTracer::Create(const Node* node, const std::string& name, Declarat
     if (node == nullptr)
         ThrowCException("No element for streamfeedbacktracer " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto& numbers = shared.mNumericConstants;
-    const float seconds = UIBuilderUtils::GetAttributeFloat("nb-seconds-shown", node, style, 3.0f, numbers);
-    const auto audio = static_cast<std::size_t>(
-        UIBuilderUtils::GetAttributeUInt("nb-audio-streams", node, style, 0, numbers, 4096));
-    const auto values = static_cast<std::size_t>(
-        UIBuilderUtils::GetAttributeUInt("nb-val-streams", node, style, 0, numbers, 4096));
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const float seconds = element.Float("nb-seconds-shown", 3.0f);
+    const auto audio = static_cast<std::size_t>(element.UInt("nb-audio-streams", 0, 4096));
+    const auto values = static_cast<std::size_t>(element.UInt("nb-val-streams", 0, 4096));
     if (audio + values == 0)
         ThrowCException(name + ": You must specify at least one stream", {kSource});
     std::vector<std::string> expected;
@@ -125,16 +122,13 @@ StreamFeedbackTracer::Create(const Node* node, const std::string& name, Declarat
 
 void StreamFeedbackTracer::ReadAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto& numbers = shared.mNumericConstants;
-    if (const auto* bipolar = UIBuilderUtils::FindAttribute("bipolar", node, style))
+    if (const auto* bipolar = element.Find("bipolar"))
         mBipolar = UIBuilderUtils::EvaluateExpression(
-                       UIBuilderUtils::ResolveConstants(std::string(bipolar->value(), bipolar->value_size()),
-                                                        shared.mTextConstants),
+                       UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*bipolar), shared.mTextConstants),
                        numbers) != 0.0;
-    const double margin = UIBuilderUtils::GetAttributeDouble("y-relative-padding", node, style, numbers, 0.05,
-                                                             std::numeric_limits<double>::max());
+    const double margin = element.Double("y-relative-padding", 0.05, std::numeric_limits<double>::max());
     if (!(margin >= 0.0 && margin < 0.5))
     {
         char text[64];
@@ -149,28 +143,20 @@ void StreamFeedbackTracer::ReadAttributes(const Node* node, DeclarativeUI::SShar
         const bool audio = i < mAudioCount;
         const std::string prefix =
             audio ? "AudioStream" + std::to_string(i) : "ValStream" + std::to_string(i - mAudioCount);
-        mColours[i] = VColour::GetColourAttribute(prefix + "-color", node, style,
-                                                  juce::Colour(audio ? 0xFFFFE4C4u : 0xFFFF0000u), shared);
+        mColours[i] = element.Colour(prefix + "-color", juce::Colour(audio ? 0xFFFFE4C4u : 0xFFFF0000u));
         if (audio)
-            mLineColours[i] = VColour::GetColourAttribute(prefix + "-line-color", node, style,
-                                                          juce::Colour(0x00FFFFFFu), shared);
-        mThickness[i] =
-            UIBuilderUtils::GetAttributeFloat(prefix + "-line-thickness", node, style, 2.0f, numbers);
-        mDefaults[i] = static_cast<float>(UIBuilderUtils::GetAttributeDouble(
-            prefix + "-default", node, style, numbers, 0.0, std::numeric_limits<double>::max()));
-        mInvert[i] = UIBuilderUtils::GetAttributeBool(prefix + "-invert", node, style, false, numbers);
+            mLineColours[i] = element.Colour(prefix + "-line-color", juce::Colour(0x00FFFFFFu));
+        mThickness[i] = element.Float(prefix + "-line-thickness", 2.0f);
+        mDefaults[i] =
+            static_cast<float>(element.Double(prefix + "-default", 0.0, std::numeric_limits<double>::max()));
+        mInvert[i] = element.Bool(prefix + "-invert", false);
     }
-    mGridColour =
-        VColour::GetColourAttribute("grid-lines-color", node, style, juce::Colour(0xFFFFE4C4u), shared);
-    mGridThickness = UIBuilderUtils::GetAttributeFloat("grid-lines-thickness", node, style, 1.0f, numbers);
-    if (UIBuilderUtils::FindAttribute("x-grid-lines", node, style) != nullptr)
-        mXGrid = TracerGridLines(
-            UIBuilderUtils::GetAttributeString("x-grid-lines", node, style, shared.mTextConstants, ""),
-            "x-grid-lines");
-    if (UIBuilderUtils::FindAttribute("y-grid-lines", node, style) != nullptr)
-        mYGrid = TracerGridLines(
-            UIBuilderUtils::GetAttributeString("y-grid-lines", node, style, shared.mTextConstants, ""),
-            "y-grid-lines");
+    mGridColour = element.Colour("grid-lines-color", juce::Colour(0xFFFFE4C4u));
+    mGridThickness = element.Float("grid-lines-thickness", 1.0f);
+    if (element.Find("x-grid-lines") != nullptr)
+        mXGrid = TracerGridLines(element.String("x-grid-lines", ""), "x-grid-lines");
+    if (element.Find("y-grid-lines") != nullptr)
+        mYGrid = TracerGridLines(element.String("y-grid-lines", ""), "y-grid-lines");
 }
 
 void StreamFeedbackTracer::UpdateAfterChildrenLoading()

@@ -135,23 +135,21 @@ std::unique_ptr<SmartComponent> VuMeter::Create(const Node* node, const std::str
     if (node == nullptr)
         ThrowCException("No element for vumeter " + name, {kSource});
     const auto parameters = DeclarativeUI::ParametersAttributes::ReadParameterAttributes(*node, name, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const std::string element(node->name(), node->name_size());
-    auto find = [&](const char* a) { return UIBuilderUtils::FindAttribute(a, node, style); };
+    const UIBuilderUtils::ElementReader reader(node, shared);
+    const std::string element = xml_tools::NameOf(*node);
+    auto find = [&](const char* a) { return reader.Find(a); };
     auto boolean = [&](const char* a, bool fallback)
     {
         const auto* found = find(a);
         return found != nullptr ? xml_tools::GetBool(found, element) : fallback;
     };
-    auto number = [&](const char* a, int fallback)
-    { return UIBuilderUtils::GetAttributeInt(a, node, style, fallback, shared.mNumericConstants); };
+    auto number = [&](const char* a, int fallback) { return reader.Int(a, fallback); };
     auto path = [&](const char* a)
     {
         const auto* found = find(a);
-        return found != nullptr ? UIBuilderUtils::ResolveConstants(
-                                      std::string(found->value(), found->value_size()), shared.mTextConstants)
-                                : std::string();
+        return found != nullptr
+                   ? UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*found), shared.mTextConstants)
+                   : std::string();
     };
     Settings s;
     s.vertical = !boolean("horizontal", false);
@@ -453,8 +451,8 @@ std::unique_ptr<SmartComponent> Led::Create(const Node* node, const std::string&
     auto led = std::make_unique<Led>(name, shared.mGenerator, SingleId(parameters));
     if (const auto* image = node->first_attribute("image"))
     {
-        const std::string path = UIBuilderUtils::ResolveConstants(
-            std::string(image->value(), image->value_size()), shared.mTextConstants);
+        const std::string path =
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*image), shared.mTextConstants);
         if (!path.empty() && !led->AddImage("image", path, true))
             ThrowCException("Can't find image " + path + " for Led " + name, {"Create", 77});
     }

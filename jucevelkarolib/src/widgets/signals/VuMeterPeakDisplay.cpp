@@ -60,10 +60,10 @@ VuMeterPeakDisplay::Create(const Node* node, const std::string& name, Declarativ
         ThrowCException(name + ": no level parameter", {kPeakDisplaySource});
     auto display = std::make_unique<VuMeterPeakDisplay>(name, shared.mGenerator, levels, mode);
     if (const auto* reset = node->first_attribute("reset-time"))
-        display->mHoldTime = std::atoi(std::string(reset->value(), reset->value_size()).c_str());
+        display->mHoldTime = std::atoi(xml_tools::ValueOf(*reset).c_str());
     if (const auto* unit = node->first_attribute("display-dB"))
-        display->SetShowUnit(xml_tools::GetBoolWithConstants(
-            unit, std::string(node->name(), node->name_size()), shared.mNumericConstants));
+        display->SetShowUnit(
+            xml_tools::GetBoolWithConstants(unit, xml_tools::NameOf(*node), shared.mNumericConstants));
     return display;
 }
 

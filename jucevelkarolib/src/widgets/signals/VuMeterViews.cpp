@@ -57,12 +57,11 @@ std::vector<const MeterXmlNode*> MeterZoneNodes(const MeterXmlNode* node, const 
 void SoftVuMeter::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
     IVuMeter::SetSpecificAttributes(node, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto& numbers = shared.mNumericConstants;
-    mBacklight = UIBuilderUtils::GetAttributeFloat("backlight", node, style, 0.0f, numbers);
-    mGlow = UIBuilderUtils::GetAttributeFloat("glow", node, style, 0.0f, numbers);
-    mSeparation = UIBuilderUtils::GetAttributeFloat("separation-thickness", node, style, 1.0f, numbers);
+    mBacklight = element.Float("backlight", 0.0f);
+    mGlow = element.Float("glow", 0.0f);
+    mSeparation = element.Float("separation-thickness", 1.0f);
     const std::string name = getName().toStdString();
     // A threshold in dB becomes a position through the meter's own mapping.
     auto position = [&](const Node* child)
@@ -70,12 +69,12 @@ void SoftVuMeter::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
         const float db = UIBuilderUtils::GetAttributeFloat("threshold", child, nullptr, 0.0f, numbers);
         return MapLevel(std::pow(10.0f, db * 0.05f));
     };
-    for (const Node* zone : MeterZoneNodes(node, style, "optionnalcolor", false))
+    for (const Node* zone : MeterZoneNodes(node, element.GetStyle(), "optionnalcolor", false))
     {
         const juce::Colour colour = VColour::GetRequiredColourAttribute("color", zone, nullptr, shared, name);
         mColourZones.push_back({position(zone), colour});
     }
-    const auto clipping = MeterZoneNodes(node, style, "optionnalclippingcolor", true);
+    const auto clipping = MeterZoneNodes(node, element.GetStyle(), "optionnalclippingcolor", true);
     if (clipping.empty())
     {
         mClipPosition = 1.0f;
@@ -254,17 +253,13 @@ std::string ImageVuMeter::NumberedPath(const std::string& path, int number)
 void ImageVuMeter::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
     IVuMeter::SetSpecificAttributes(node, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto& numbers = shared.mNumericConstants;
+    const UIBuilderUtils::ElementReader element(node, shared);
     const std::string name = getName().toStdString();
-    mFrameCount = UIBuilderUtils::GetAttributeInt("image-nb", node, style, 0, numbers);
+    mFrameCount = element.Int("image-nb", 0);
     const int n = mFrameCount;
-    const std::string fg =
-        UIBuilderUtils::GetAttributeString("fg-image", node, style, shared.mTextConstants, "");
-    const int overlap = UIBuilderUtils::GetAttributeInt("peak-image-overlap", node, style, 0, numbers);
-    std::string peak =
-        UIBuilderUtils::GetAttributeString("peak-image", node, style, shared.mTextConstants, "");
+    const std::string fg = element.String("fg-image", "");
+    const int overlap = element.Int("peak-image-overlap", 0);
+    std::string peak = element.String("peak-image", "");
     if (!fg.empty())
     {
         if (n > 1)
@@ -471,14 +466,10 @@ std::unique_ptr<DeclarativeUI::SmartComponent> VuMeterClip::Create(const Node* n
     light->mResetModeParamId = modeId;
     light->SetToggleAttributes(toggle);
     light->SetToggle(true);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto& numbers = shared.mNumericConstants;
-    light->SetResetDelay(UIBuilderUtils::GetAttributeInt("reset-time", node, style, 0, numbers));
-    light->mGlowMarginVertical =
-        UIBuilderUtils::GetAttributeFloat("glow-margin-vertical", node, style, 0.0f, numbers);
-    light->mGlowMarginHorizontal =
-        UIBuilderUtils::GetAttributeFloat("glow-margin-horizontal", node, style, 0.0f, numbers);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    light->SetResetDelay(element.Int("reset-time", 0));
+    light->mGlowMarginVertical = element.Float("glow-margin-vertical", 0.0f);
+    light->mGlowMarginHorizontal = element.Float("glow-margin-horizontal", 0.0f);
     return light;
 }
 

@@ -145,21 +145,21 @@ const DeclarativeUI::AttributesMap& ISlider::GetSliderAttributesMap()
     {
         using C = ISliderAttribute;
         DeclarativeUI::AttributesMap map("slider", SmartComponent::GetSmartComponentAttributesMap());
-        map.DefReadWrite("horizontal", &C::mDragDirection, 0)
-            .DefReadWrite("reverse", &C::mReverse, false)
-            .DefReadWrite("mapping-precision-finetune", &C::mFinePrecision, -1)
-            .DefReadWrite("fine-tune", &C::mFineTune, true)
-            .DefReadWrite("show-standard-tooltip", &C::mStandardTooltip, std::string())
-            .DefReadWrite("follow-mouse", &C::mFollowMouse, false)
-            .DefReadWrite("unbounded-drag", &C::mUnboundedDrag, true)
-            .DefReadWrite("drag-release-pos", &C::mDragReleasePos, 0,
+        map.DefReadWrite(SliderAttribute::kHorizontal, &C::mDragDirection, 0)
+            .DefReadWrite(SliderAttribute::kReverse, &C::mReverse, false)
+            .DefReadWrite(SliderAttribute::kMappingPrecisionFinetune, &C::mFinePrecision, -1)
+            .DefReadWrite(SliderAttribute::kFineTune, &C::mFineTune, true)
+            .DefReadWrite(SliderAttribute::kShowStandardTooltip, &C::mStandardTooltip, std::string())
+            .DefReadWrite(SliderAttribute::kFollowMouse, &C::mFollowMouse, false)
+            .DefReadWrite(SliderAttribute::kUnboundedDrag, &C::mUnboundedDrag, true)
+            .DefReadWrite(SliderAttribute::kDragReleasePos, &C::mDragReleasePos, 0,
                           [](const std::string& text, const std::string& owner)
                           { return ParseDragReleasePos(text, owner); })
-            .DefReadWrite("value-wrap", &C::mValueWrap, false)
-            .DefReadWrite("discrete-value-offset", &C::mDiscreteValueOffset, 0)
-            .DefReadWrite("use-wheel", &C::mUseWheel, false)
-            .DefReadWrite("discrete-wheel", &C::mDiscreteWheel, false)
-            .DefReadWrite("slider-tooltip", &C::mSliderTooltip, true);
+            .DefReadWrite(SliderAttribute::kValueWrap, &C::mValueWrap, false)
+            .DefReadWrite(SliderAttribute::kDiscreteValueOffset, &C::mDiscreteValueOffset, 0)
+            .DefReadWrite(SliderAttribute::kUseWheel, &C::mUseWheel, false)
+            .DefReadWrite(SliderAttribute::kDiscreteWheel, &C::mDiscreteWheel, false)
+            .DefReadWrite(SliderAttribute::kSliderTooltip, &C::mSliderTooltip, true);
         return map;
     }();
     return table;

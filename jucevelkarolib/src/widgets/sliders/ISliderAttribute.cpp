@@ -27,15 +27,14 @@ using SliderAttrAttribute = rapidxml::xml_attribute<char>;
 
 std::string SliderAttrText(const SliderAttrAttribute* attribute)
 {
-    return std::string(attribute->value(), attribute->value_size());
+    return xml_tools::ValueOf(*attribute);
 }
 
-void ReadSliderBool(const char* name, const SliderAttrNode* node, const SliderAttrNode* style,
-                    const DeclarativeUI::SShared& shared, bool& field)
+void ReadSliderBool(const char* name, const UIBuilderUtils::ElementReader& element, bool& field)
 {
-    if (const SliderAttrAttribute* attribute = UIBuilderUtils::FindAttribute(name, node, style))
-        field = xml_tools::GetBoolWithConstants(attribute, std::string(node->name(), node->name_size()),
-                                                shared.mNumericConstants);
+    if (const SliderAttrAttribute* attribute = element.Find(name))
+        field = xml_tools::GetBoolWithConstants(attribute, element.GetElementName(),
+                                                element.GetShared().mNumericConstants);
 }
 } // namespace
 
@@ -57,7 +56,7 @@ ISliderAttribute::DragReleasePos ParseDragReleasePos(const std::string& text, co
         return ISliderAttribute::Value;
     if (text == "clip-to-bounds")
         return ISliderAttribute::ClipToBounds;
-    ThrowCException(elementName + ": unknown " + "drag-release-pos" + " : '" + text + "'",
+    ThrowCException(elementName + ": unknown " + SliderAttribute::kDragReleasePos + " : '" + text + "'",
                     {kSliderAttributeSource});
 }
 
@@ -147,35 +146,31 @@ MappingTools::ParamMapping MapValue(const std::string& name, int decimals, float
 void GetISliderAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SShared& shared,
                          ISliderAttribute& attributes)
 {
-    const std::string elementName(node->name(), node->name_size());
-    const SliderAttrNode* style = UIBuilderUtils::GetPredefinedStyle(
-        node->first_attribute("predefined-style"), shared.mStyles, shared.mTextConstants);
+    const std::string elementName = xml_tools::NameOf(*node);
+    const UIBuilderUtils::ElementReader element(node, shared);
     const auto& constants = shared.mNumericConstants;
 
     bool horizontal = false;
-    ReadSliderBool("horizontal", node, style, shared, horizontal);
+    ReadSliderBool(SliderAttribute::kHorizontal, element, horizontal);
     attributes.mDragDirection = horizontal ? ISliderAttribute::Horizontal : ISliderAttribute::Vertical;
-    ReadSliderBool("reverse", node, style, shared, attributes.mReverse);
-    ReadSliderBool("fine-tune", node, style, shared, attributes.mFineTune);
-    ReadSliderBool("follow-mouse", node, style, shared, attributes.mFollowMouse);
-    attributes.mSensitivity =
-        UIBuilderUtils::GetAttributeFloat("sensitivity", node, style, 0.004f, constants);
-    attributes.mFineSensitivity = UIBuilderUtils::GetAttributeFloat(
-        "fine-sensitivity", node, style, attributes.mSensitivity * 0.0625f, constants);
-    ReadSliderBool("value-wrap", node, style, shared, attributes.mValueWrap);
-    ReadSliderBool("use-wheel", node, style, shared, attributes.mUseWheel);
-    ReadSliderBool("discrete-wheel", node, style, shared, attributes.mDiscreteWheel);
-    attributes.mStandardTooltip = UIBuilderUtils::GetAttributeString(
-        "show-standard-tooltip", node, style, shared.mTextConstants, attributes.mStandardTooltip);
-    ReadSliderBool("unbounded-drag", node, style, shared, attributes.mUnboundedDrag);
-    attributes.mDragReleasePos = ParseDragReleasePos(
-        UIBuilderUtils::GetAttributeString("drag-release-pos", node, style, shared.mTextConstants, "click"),
-        elementName);
-    ReadSliderBool("move-in-parent", node, style, shared, attributes.mMoveInParent);
+    ReadSliderBool(SliderAttribute::kReverse, element, attributes.mReverse);
+    ReadSliderBool(SliderAttribute::kFineTune, element, attributes.mFineTune);
+    ReadSliderBool(SliderAttribute::kFollowMouse, element, attributes.mFollowMouse);
+    attributes.mSensitivity = element.Float("sensitivity", 0.004f);
+    attributes.mFineSensitivity = element.Float("fine-sensitivity", attributes.mSensitivity * 0.0625f);
+    ReadSliderBool(SliderAttribute::kValueWrap, element, attributes.mValueWrap);
+    ReadSliderBool(SliderAttribute::kUseWheel, element, attributes.mUseWheel);
+    ReadSliderBool(SliderAttribute::kDiscreteWheel, element, attributes.mDiscreteWheel);
+    attributes.mStandardTooltip =
+        element.String(SliderAttribute::kShowStandardTooltip, attributes.mStandardTooltip);
+    ReadSliderBool(SliderAttribute::kUnboundedDrag, element, attributes.mUnboundedDrag);
+    attributes.mDragReleasePos =
+        ParseDragReleasePos(element.String(SliderAttribute::kDragReleasePos, "click"), elementName);
+    ReadSliderBool("move-in-parent", element, attributes.mMoveInParent);
 
-    const SliderAttrAttribute* mapping = UIBuilderUtils::FindAttribute("mapping", node, style);
-    const SliderAttrAttribute* minimum = UIBuilderUtils::FindAttribute("mapping-min", node, style);
-    const SliderAttrAttribute* maximum = UIBuilderUtils::FindAttribute("mapping-max", node, style);
+    const SliderAttrAttribute* mapping = element.Find("mapping");
+    const SliderAttrAttribute* minimum = element.Find("mapping-min");
+    const SliderAttrAttribute* maximum = element.Find("mapping-max");
     if (mapping != nullptr || minimum != nullptr || maximum != nullptr)
     {
         UIBuilderUtils::CheckRequiredAttribute(minimum, kSliderAttributeSource, __LINE__, "mapping-min", "");
@@ -188,22 +183,20 @@ void GetISliderAttribute(const rapidxml::xml_node<char>* node, DeclarativeUI::SS
         attributes.mMapping = PotardMappingUtils::MapValue(name, -1, low, high);
     }
 
-    const SliderAttrAttribute* precision = UIBuilderUtils::FindAttribute("mapping-precision", node, style);
-    const SliderAttrAttribute* finePrecision =
-        UIBuilderUtils::FindAttribute("mapping-precision-finetune", node, style);
+    const SliderAttrAttribute* precision = element.Find("mapping-precision");
+    const SliderAttrAttribute* finePrecision = element.Find(SliderAttribute::kMappingPrecisionFinetune);
     attributes.mPrecision = precision != nullptr ? std::atoi(SliderAttrText(precision).c_str()) : -1;
     attributes.mFinePrecision =
         finePrecision != nullptr ? std::atoi(SliderAttrText(finePrecision).c_str()) : -1;
     attributes.mHasPrecisionOverride = precision != nullptr || finePrecision != nullptr;
 
-    attributes.mAutomaticResetMs = UIBuilderUtils::GetAttributeInt("automatic-reset-ms", node, style,
-                                                                   attributes.mAutomaticResetMs, constants);
-    if (const SliderAttrAttribute* hover = UIBuilderUtils::FindAttribute("hover-animation", node, style))
+    attributes.mAutomaticResetMs = element.Int("automatic-reset-ms", attributes.mAutomaticResetMs);
+    if (const SliderAttrAttribute* hover = element.Find("hover-animation"))
         attributes.mHoverAnimation =
             UIBuilderUtils::EvaluateExpression(SliderAttrText(hover), constants) != 0.0;
-    attributes.mDiscreteValueOffset = UIBuilderUtils::GetAttributeInt(
-        "discrete-value-offset", node, style, attributes.mDiscreteValueOffset, constants);
-    ReadSliderBool("slider-tooltip", node, style, shared, attributes.mSliderTooltip);
+    attributes.mDiscreteValueOffset =
+        element.Int(SliderAttribute::kDiscreteValueOffset, attributes.mDiscreteValueOffset);
+    ReadSliderBool(SliderAttribute::kSliderTooltip, element, attributes.mSliderTooltip);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -95,4 +95,22 @@ namespace PotardMappingUtils
 MappingTools::ParamMapping MapValue(const std::string& name, int decimals, float minimum, float maximum);
 } // namespace PotardMappingUtils
 
+// The attribute names read from the element and listed in its attribute map.
+namespace SliderAttribute
+{
+inline constexpr const char* kHorizontal = "horizontal";
+inline constexpr const char* kReverse = "reverse";
+inline constexpr const char* kMappingPrecisionFinetune = "mapping-precision-finetune";
+inline constexpr const char* kFineTune = "fine-tune";
+inline constexpr const char* kShowStandardTooltip = "show-standard-tooltip";
+inline constexpr const char* kFollowMouse = "follow-mouse";
+inline constexpr const char* kUnboundedDrag = "unbounded-drag";
+inline constexpr const char* kDragReleasePos = "drag-release-pos";
+inline constexpr const char* kValueWrap = "value-wrap";
+inline constexpr const char* kDiscreteValueOffset = "discrete-value-offset";
+inline constexpr const char* kUseWheel = "use-wheel";
+inline constexpr const char* kDiscreteWheel = "discrete-wheel";
+inline constexpr const char* kSliderTooltip = "slider-tooltip";
+} // namespace SliderAttribute
+
 } // namespace Velkaro::JuceVelkaroLib

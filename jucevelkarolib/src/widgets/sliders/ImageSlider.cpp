@@ -14,6 +14,20 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+namespace
+{
+// The attributes the element is read from and its attribute map lists.
+namespace ImageSliderAttribute
+{
+constexpr const char* kImageNb = "image-nb";
+constexpr const char* kMarkerImageNb = "marker-image-nb";
+constexpr const char* kMarkerX = "marker-x";
+constexpr const char* kMarkerY = "marker-y";
+constexpr const char* kMarkerW = "marker-w";
+constexpr const char* kMarkerH = "marker-h";
+} // namespace ImageSliderAttribute
+} // namespace
+
 ImageSlider::~ImageSlider() = default;
 
 int ImageSlider::FrameCountFromPath(const std::string& path)
@@ -41,14 +55,15 @@ void ImageSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
     const SliderXmlReader read(node, shared);
     const std::string name = getName().toStdString();
     const std::string path = read.RequiredString("image", name);
-    const int count = read.Int("image-nb", -1);
+    const int count = read.Int(ImageSliderAttribute::kImageNb, -1);
     if (count != -1)
         mImageNb = count;
     else
     {
         const int fromPath = FrameCountFromPath(path);
         if (fromPath == -1)
-            UIBuilderUtils::CheckRequiredAttribute(nullptr, kViewsSource, __LINE__, "image-nb", name);
+            UIBuilderUtils::CheckRequiredAttribute(nullptr, kViewsSource, __LINE__,
+                                                   ImageSliderAttribute::kImageNb, name);
         mImageNb = fromPath;
     }
     if (!SetImageStrip("image", path))
@@ -61,22 +76,22 @@ void ImageSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
     const std::string marker = read.String("marker-image", "");
     if (!marker.empty())
     {
-        const int markerCount = read.Int("marker-image-nb", -1);
+        const int markerCount = read.Int(ImageSliderAttribute::kMarkerImageNb, -1);
         if (markerCount != -1)
             mMarkerImageNb = markerCount;
         else
         {
             const int fromPath = FrameCountFromPath(marker);
             if (fromPath == -1)
-                UIBuilderUtils::CheckRequiredAttribute(nullptr, kViewsSource, __LINE__, "marker-image-nb",
-                                                       name);
+                UIBuilderUtils::CheckRequiredAttribute(nullptr, kViewsSource, __LINE__,
+                                                       ImageSliderAttribute::kMarkerImageNb, name);
             mMarkerImageNb = fromPath;
         }
         if (!SetImageStrip("marker-image", marker))
             ThrowCException("Can't find marker image strip " + marker + " for slider " + name,
                             {kViewsSource});
-        mMarkerX = read.Int("marker-x", 0);
-        mMarkerY = read.Int("marker-y", 0);
+        mMarkerX = read.Int(ImageSliderAttribute::kMarkerX, 0);
+        mMarkerY = read.Int(ImageSliderAttribute::kMarkerY, 0);
         std::string first = marker;
         const std::size_t dot = marker.rfind('.');
         const std::size_t slash = marker.rfind('/');
@@ -92,8 +107,8 @@ void ImageSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
             mMarkerW = width;
             mMarkerH = height;
         }
-        mMarkerW = read.Int("marker-w", mMarkerW);
-        mMarkerH = read.Int("marker-h", mMarkerH);
+        mMarkerW = read.Int(ImageSliderAttribute::kMarkerW, mMarkerW);
+        mMarkerH = read.Int(ImageSliderAttribute::kMarkerH, mMarkerH);
     }
     const std::string table = read.String("image-mapping-table", "");
     if (!table.empty())
@@ -298,12 +313,12 @@ const DeclarativeUI::AttributesMap& ImageSlider::GetImageSliderAttributesMap()
     {
         using C = ImageSlider;
         DeclarativeUI::AttributesMap map("imageslider", ISlider::GetSliderAttributesMap());
-        map.DefReadWrite("image-nb", &C::mImageNb, 1)
-            .DefReadWrite("marker-image-nb", &C::mMarkerImageNb, 0)
-            .DefReadWrite("marker-x", &C::mMarkerX, 0)
-            .DefReadWrite("marker-y", &C::mMarkerY, 0)
-            .DefReadWrite("marker-w", &C::mMarkerW, 0)
-            .DefReadWrite("marker-h", &C::mMarkerH, 0);
+        map.DefReadWrite(ImageSliderAttribute::kImageNb, &C::mImageNb, 1)
+            .DefReadWrite(ImageSliderAttribute::kMarkerImageNb, &C::mMarkerImageNb, 0)
+            .DefReadWrite(ImageSliderAttribute::kMarkerX, &C::mMarkerX, 0)
+            .DefReadWrite(ImageSliderAttribute::kMarkerY, &C::mMarkerY, 0)
+            .DefReadWrite(ImageSliderAttribute::kMarkerW, &C::mMarkerW, 0)
+            .DefReadWrite(ImageSliderAttribute::kMarkerH, &C::mMarkerH, 0);
         return map;
     }();
     return table;

@@ -6,6 +6,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "basictools/Exception.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
@@ -54,14 +55,12 @@ std::unique_ptr<DeclarativeUI::SmartComponent> OpenGLSlider::Create(const Node* 
 void OpenGLSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
     ISlider::SetSpecificAttributes(node, shared);
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    if (const auto* disc = UIBuilderUtils::FindAttribute("disc_color", node, style))
+    const UIBuilderUtils::ElementReader element(node, shared);
+    if (const auto* disc = element.Find("disc_color"))
         mDiscColour = VColour::GetColourFromAttribute(disc, shared);
-    if (const auto* bipolar = UIBuilderUtils::FindAttribute("bipolar", node, style))
+    if (const auto* bipolar = element.Find("bipolar"))
         mBipolar = UIBuilderUtils::EvaluateExpression(
-                       UIBuilderUtils::ResolveConstants(std::string(bipolar->value(), bipolar->value_size()),
-                                                        shared.mTextConstants),
+                       UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*bipolar), shared.mTextConstants),
                        shared.mNumericConstants) != 0.0;
 }
 

@@ -33,11 +33,10 @@ constexpr const char* kSliderStyleNames[] = {
     "kRotaryKnob",    "kVerticalFader",         "kVerticalBar",   "kVerticalFaderAndBar", "kHorizontalFader",
     "kHorizontalBar", "kHorizontalFaderAndBar", "kDraggableText", "kDraggableIcon"};
 
-std::string SliderAttributeText(const SmartComponent::Node* node, const SmartComponent::Node* style,
-                                const char* name)
+std::string SliderAttributeText(const UIBuilderUtils::ElementReader& element, const char* name)
 {
-    const auto* found = UIBuilderUtils::FindAttribute(name, node, style);
-    return found != nullptr ? std::string(found->value(), found->value_size()) : std::string();
+    const auto* found = element.Find(name);
+    return found != nullptr ? xml_tools::ValueOf(*found) : std::string();
 }
 
 bool SliderIsWholeNumber(const std::string& text)
@@ -208,22 +207,20 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const Node* node, Declarativ
     SSliderAttribute a;
     if (node == nullptr)
         return a;
-    const std::string elementName(node->name(), node->name_size());
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto find = [&](const char* name) { return UIBuilderUtils::FindAttribute(name, node, style); };
+    const std::string elementName = xml_tools::NameOf(*node);
+    const UIBuilderUtils::ElementReader element(node, shared);
+    const auto find = [&](const char* name) { return element.Find(name); };
     const auto evaluate = [&](const char* name, double fallback)
     {
         const auto* found = find(name);
         return found != nullptr
-                   ? UIBuilderUtils::EvaluateExpression(std::string(found->value(), found->value_size()),
-                                                        shared.mNumericConstants)
+                   ? UIBuilderUtils::EvaluateExpression(xml_tools::ValueOf(*found), shared.mNumericConstants)
                    : fallback;
     };
 
     if (const auto* found = find("style"))
     {
-        const std::string text(found->value(), found->value_size());
+        const std::string text = xml_tools::ValueOf(*found);
         const auto* match = std::find(std::begin(kSliderStyleNames), std::end(kSliderStyleNames), text);
         if (match != std::end(kSliderStyleNames))
             a.style = static_cast<SliderStyle>(match - std::begin(kSliderStyleNames));
@@ -232,16 +229,15 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const Node* node, Declarativ
                             ", set it to default value kRotaryKnob");
     }
     if (const auto* found = find("inner-width"))
-        a.innerWidth =
-            static_cast<float>(std::atof(std::string(found->value(), found->value_size()).c_str()));
+        a.innerWidth = static_cast<float>(std::atof(xml_tools::ValueOf(*found).c_str()));
     if (const auto* found = find("shift-px"))
-        a.shiftPx = static_cast<int>(std::atof(std::string(found->value(), found->value_size()).c_str()));
+        a.shiftPx = static_cast<int>(std::atof(xml_tools::ValueOf(*found).c_str()));
     for (auto [name, field] :
          {std::pair{"mapping-precision", &a.mappingPrecision},
           std::pair{"mapping-precision-finetune", &a.mappingPrecisionFineTune},
           std::pair{"cropping-min", &a.croppingMin}, std::pair{"cropping-max", &a.croppingMax}})
         if (const auto* found = find(name))
-            *field = std::atoi(std::string(found->value(), found->value_size()).c_str());
+            *field = std::atoi(xml_tools::ValueOf(*found).c_str());
     for (auto [name, field] :
          {std::pair{"style-reverse", &a.styleReverse}, std::pair{"circular", &a.circular},
           std::pair{"fine-tune", &a.fineTune}, std::pair{"follow-mouse", &a.followMouse}})
@@ -256,11 +252,10 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const Node* node, Declarativ
     a.discreteValueOffset = static_cast<int>(evaluate("discrete-value-offset", 0.0));
     a.origin = static_cast<float>(evaluate("origin", 0.0));
 
-    a.image =
-        UIBuilderUtils::ResolveConstants(SliderAttributeText(node, style, "image"), shared.mTextConstants);
+    a.image = UIBuilderUtils::ResolveConstants(SliderAttributeText(element, "image"), shared.mTextConstants);
     if (const auto* found = find("image-nb"))
     {
-        std::string text(found->value(), found->value_size());
+        std::string text = xml_tools::ValueOf(*found);
         if (!SliderIsWholeNumber(text))
             text = UIBuilderUtils::ResolveConstants(text, shared.mTextConstants);
         a.imageNb = std::stoi(text);
@@ -279,8 +274,7 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const Node* node, Declarativ
     {
         UIBuilderUtils::CheckRequiredAttribute(minimum, kSource, 1259, "mapping-min", "");
         UIBuilderUtils::CheckRequiredAttribute(maximum, kSource, 1260, "mapping-max", "");
-        const std::string name =
-            mapping != nullptr ? std::string(mapping->value(), mapping->value_size()) : std::string("linear");
+        const std::string name = mapping != nullptr ? xml_tools::ValueOf(*mapping) : std::string("linear");
         a.mapping = PotardMappingUtils::MapValue(name, -1, static_cast<float>(evaluate("mapping-min", 0.0)),
                                                  static_cast<float>(evaluate("mapping-max", 1.0)));
         a.ownMapping = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/widgets/tooltips/ParamTooltipManager.h"
@@ -21,14 +22,13 @@ std::vector<std::string> CollectSliderParamTitles(const rapidxml::xml_node<char>
     UIBuilderUtils::ElementHandler handler;
     handler = [&](const rapidxml::xml_node<char>& element)
     {
-        const std::string name(element.name(), element.name_size());
+        const std::string name = xml_tools::NameOf(element);
         if (name == "multiple_params")
         {
             const auto* title = element.first_attribute("title");
             titles.push_back(title == nullptr ? std::string()
-                                              : UIBuilderUtils::ResolveConstants(
-                                                    std::string(title->value(), title->value_size()),
-                                                    shared.mTextConstants));
+                                              : UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*title),
+                                                                                 shared.mTextConstants));
         }
         else if (name == "params")
         {

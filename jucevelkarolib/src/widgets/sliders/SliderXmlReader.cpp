@@ -9,30 +9,28 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 SliderXmlReader::SliderXmlReader(const Node* node, DeclarativeUI::SShared& shared)
-    : mNode(node), mStyle(UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                             shared.mStyles, shared.mTextConstants)),
-      mShared(shared)
+    : mElement(node, shared), mShared(shared)
 {
 }
 
 const SliderXmlReader::Attribute* SliderXmlReader::Find(const char* name) const
 {
-    return UIBuilderUtils::FindAttribute(name, mNode, mStyle);
+    return mElement.Find(name);
 }
 
 float SliderXmlReader::Float(const char* name, float defaultValue) const
 {
-    return UIBuilderUtils::GetAttributeFloat(name, mNode, mStyle, defaultValue, mShared.mNumericConstants);
+    return mElement.Float(name, defaultValue);
 }
 
 int SliderXmlReader::Int(const char* name, int defaultValue) const
 {
-    return UIBuilderUtils::GetAttributeInt(name, mNode, mStyle, defaultValue, mShared.mNumericConstants);
+    return mElement.Int(name, defaultValue);
 }
 
 std::uint64_t SliderXmlReader::UInt(const char* name, std::uint64_t defaultValue) const
 {
-    return UIBuilderUtils::GetAttributeUInt(name, mNode, mStyle, defaultValue, mShared.mNumericConstants);
+    return mElement.UInt(name, defaultValue);
 }
 
 bool SliderXmlReader::Bool(const char* name, bool defaultValue) const
@@ -53,12 +51,12 @@ juce::Colour SliderXmlReader::Colour(const char* name, juce::Colour defaultValue
 
 std::string SliderXmlReader::String(const char* name, const std::string& defaultValue) const
 {
-    return UIBuilderUtils::GetAttributeString(name, mNode, mStyle, mShared.mTextConstants, defaultValue);
+    return mElement.String(name, defaultValue);
 }
 
 std::string SliderXmlReader::RequiredString(const char* name, const std::string& context) const
 {
-    return UIBuilderUtils::GetRequiredAttributeString(name, mNode, mStyle, mShared.mTextConstants, context);
+    return mElement.RequiredString(name, context);
 }
 
 double SliderXmlReader::Evaluate(const std::string& expression) const

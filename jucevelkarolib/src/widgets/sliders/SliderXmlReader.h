@@ -6,7 +6,9 @@
 #include <juce_graphics/juce_graphics.h>
 #include <rapidxml/rapidxml.hpp>
 
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -37,14 +39,13 @@ public:
     std::string RequiredString(const char* name, const std::string& context) const;
     double Evaluate(const std::string& expression) const;
 
-    const Node* GetNode() const noexcept { return mNode; }
-    const Node* GetStyle() const noexcept { return mStyle; }
+    const Node* GetNode() const noexcept { return mElement.GetNode(); }
+    const Node* GetStyle() const noexcept { return mElement.GetStyle(); }
     DeclarativeUI::SShared& GetShared() const noexcept { return mShared; }
-    std::string NodeName() const { return std::string(mNode->name(), mNode->name_size()); }
+    std::string NodeName() const { return mElement.GetElementName(); }
 
 private:
-    const Node* mNode;
-    const Node* mStyle;
+    UIBuilderUtils::ElementReader mElement;
     DeclarativeUI::SShared& mShared;
 };
 

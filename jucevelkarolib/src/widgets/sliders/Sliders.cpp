@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -61,18 +62,16 @@ std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<char>& node, cons
                                       IMidiAssignmentManager* midiAssignmentManager,
                                       DeclarativeUI::SShared& shared)
 {
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node.first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
-    const auto* typeAttribute = UIBuilderUtils::FindAttribute("type", &node, style);
-    std::string view(node.name(), node.name_size());
+    const UIBuilderUtils::ElementReader element(&node, shared);
+    const auto* typeAttribute = element.Find("type");
+    std::string view = xml_tools::NameOf(node);
     if (view == "slider")
-        if (const auto* viewAttribute = UIBuilderUtils::FindAttribute("view", &node, style))
-            view = UIBuilderUtils::ResolveConstants(
-                std::string(viewAttribute->value(), viewAttribute->value_size()), shared.mTextConstants);
+        if (const auto* viewAttribute = element.Find("view"))
+            view =
+                UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*viewAttribute), shared.mTextConstants);
     const std::string type =
         typeAttribute != nullptr
-            ? UIBuilderUtils::ResolveConstants(
-                  std::string(typeAttribute->value(), typeAttribute->value_size()), shared.mTextConstants)
+            ? UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*typeAttribute), shared.mTextConstants)
             : std::string();
     const SliderViewEntry* viewEntry = FindSliderView(view);
     int typeIndex = 0;

@@ -7,6 +7,16 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+namespace
+{
+// The attributes the element is read from and its attribute map lists.
+namespace SlidingKnobAttribute
+{
+constexpr const char* kThumbAngle = "thumb-angle";
+constexpr const char* kThumbPosition = "thumb-position";
+} // namespace SlidingKnobAttribute
+} // namespace
+
 SlidingKnob::~SlidingKnob() = default;
 
 SlidingKnob::ThumbPosition SlidingKnob::ParseThumbPosition(const std::string& text,
@@ -30,8 +40,8 @@ void SlidingKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared
     if (mBipolar)
         ThrowCException(name + ": SlidingKnob can't be bipolar.", {kViewsSource});
     const SliderXmlReader read(node, shared);
-    mThumbAngle = read.Float("thumb-angle", mThumbAngle);
-    mThumbPosition = ParseThumbPosition(read.String("thumb-position", "standard"), name);
+    mThumbAngle = read.Float(SlidingKnobAttribute::kThumbAngle, mThumbAngle);
+    mThumbPosition = ParseThumbPosition(read.String(SlidingKnobAttribute::kThumbPosition, "standard"), name);
 }
 
 float SlidingKnob::ThumbStart(float v) const noexcept
@@ -70,8 +80,8 @@ const DeclarativeUI::AttributesMap& SlidingKnob::GetSlidingKnobAttributesMap()
     {
         using C = SlidingKnob;
         DeclarativeUI::AttributesMap map("slidingknob", SoftKnob::GetSoftKnobAttributesMap());
-        map.DefReadWrite("thumb-angle", &C::mThumbAngle, 0.15707964f)
-            .DefReadWrite("thumb-position", &C::mThumbPosition, 0u,
+        map.DefReadWrite(SlidingKnobAttribute::kThumbAngle, &C::mThumbAngle, 0.15707964f)
+            .DefReadWrite(SlidingKnobAttribute::kThumbPosition, &C::mThumbPosition, 0u,
                           [](const std::string& text, const std::string& owner)
                           { return ParseThumbPosition(text, owner); });
         return map;

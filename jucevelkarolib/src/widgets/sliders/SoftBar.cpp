@@ -11,6 +11,25 @@ namespace Velkaro::JuceVelkaroLib
 
 namespace
 {
+// The attributes the element is read from and its attribute map lists.
+namespace SoftBarAttribute
+{
+constexpr const char* kInnerWidth = "inner-width";
+constexpr const char* kInnerHeight = "inner-height";
+constexpr const char* kBipolar = "bipolar";
+constexpr const char* kCenterColor = "center-color";
+constexpr const char* kInnerCenter = "inner-center";
+constexpr const char* kFullPosition = "full-position";
+constexpr const char* kSpanThickness = "span-thickness";
+constexpr const char* kBorderHoverColor = "border-hover-color";
+constexpr const char* kFeatureBarThickness = "feature-bar-thickness";
+constexpr const char* kFeatureBarMargin = "feature-bar-margin";
+constexpr const char* kIsFeatureBarFirst = "is-feature-bar-first";
+} // namespace SoftBarAttribute
+} // namespace
+
+namespace
+{
 bool BarIsSet(juce::Colour colour)
 {
     return colour.getARGB() != 0x00FFFFFFu;
@@ -38,7 +57,7 @@ void SoftBar::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& sh
                                            });
     const SliderXmlReader read(node, shared);
     const std::string name = getName().toStdString();
-    const int innerWidth = read.Int("inner-width", 0);
+    const int innerWidth = read.Int(SoftBarAttribute::kInnerWidth, 0);
     const int marginWidth = read.Int("margin-width", 0);
     if (innerWidth != 0 && marginWidth != 0)
         ThrowCException("Can't have both inner-width and margin-width for slider " + name, {kViewsSource});
@@ -46,7 +65,7 @@ void SoftBar::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& sh
         mInnerWidth = static_cast<float>(innerWidth);
     else if (marginWidth != 0)
         mInnerWidth = -static_cast<float>(marginWidth);
-    const int innerHeight = read.Int("inner-height", 0);
+    const int innerHeight = read.Int(SoftBarAttribute::kInnerHeight, 0);
     const int marginHeight = read.Int("margin-height", 0);
     if (innerHeight != 0 && marginHeight != 0)
         ThrowCException("Can't have both inner-height and margin-height for slider " + name, {kViewsSource});
@@ -54,20 +73,20 @@ void SoftBar::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& sh
         mInnerHeight = static_cast<float>(innerHeight);
     else if (marginHeight != 0)
         mInnerHeight = -static_cast<float>(marginHeight);
-    mSpanThickness = read.Float("span-thickness", mSpanThickness);
-    mBipolar = read.Bool("bipolar", false);
-    mFullPosition = read.Bool("full-position", true);
-    mInnerCenter = read.Bool("inner-center", false);
-    mCenterColor = read.Colour("center-color", mCenterColor);
-    mBorderHoverColor = read.Colour("border-hover-color", mBorderHoverColor);
-    mFeatureBarThickness = read.Float("feature-bar-thickness", mFeatureBarThickness);
-    mFeatureBarMargin = read.Float("feature-bar-margin", mFeatureBarMargin);
+    mSpanThickness = read.Float(SoftBarAttribute::kSpanThickness, mSpanThickness);
+    mBipolar = read.Bool(SoftBarAttribute::kBipolar, false);
+    mFullPosition = read.Bool(SoftBarAttribute::kFullPosition, true);
+    mInnerCenter = read.Bool(SoftBarAttribute::kInnerCenter, false);
+    mCenterColor = read.Colour(SoftBarAttribute::kCenterColor, mCenterColor);
+    mBorderHoverColor = read.Colour(SoftBarAttribute::kBorderHoverColor, mBorderHoverColor);
+    mFeatureBarThickness = read.Float(SoftBarAttribute::kFeatureBarThickness, mFeatureBarThickness);
+    mFeatureBarMargin = read.Float(SoftBarAttribute::kFeatureBarMargin, mFeatureBarMargin);
     if (mFeatureBarMargin != 0.0f && mFeatureBarThickness == 0.0f)
         ThrowCException(
             "Can't have feature-bar-margin if feature-bar-thickness is zero (no feature bar) for slider " +
                 name,
             {kViewsSource});
-    mFeatureBarFirst = read.Bool("is-feature-bar-first", mFeatureBarFirst);
+    mFeatureBarFirst = read.Bool(SoftBarAttribute::kIsFeatureBarFirst, mFeatureBarFirst);
     if (mFeatureBarFirst && mFeatureBarThickness == 0.0f)
         ThrowCException(
             "Can't have is-feature-bar-first if feature-bar-thickness is zero (no feature bar) for slider " +
@@ -387,17 +406,17 @@ const DeclarativeUI::AttributesMap& SoftBar::GetSoftBarAttributesMap()
         using C = SoftBar;
         DeclarativeUI::AttributesMap map("softbar", ISlider::GetSliderAttributesMap());
         const juce::Colour unset(0x00FFFFFFu);
-        map.DefReadWrite("inner-width", &C::mInnerWidth, 1.0f)
-            .DefReadWrite("inner-height", &C::mInnerHeight, 1.0f)
-            .DefReadWrite("bipolar", &C::mBipolar, false)
-            .DefReadWrite("center-color", &C::mCenterColor, unset)
-            .DefReadWrite("inner-center", &C::mInnerCenter, false)
-            .DefReadWrite("full-position", &C::mFullPosition, true)
-            .DefReadWrite("span-thickness", &C::mSpanThickness, 1.0f)
-            .DefReadWrite("border-hover-color", &C::mBorderHoverColor, unset)
-            .DefReadWrite("feature-bar-thickness", &C::mFeatureBarThickness, 0.0f)
-            .DefReadWrite("feature-bar-margin", &C::mFeatureBarMargin, 0.0f)
-            .DefReadWrite("is-feature-bar-first", &C::mFeatureBarFirst, false);
+        map.DefReadWrite(SoftBarAttribute::kInnerWidth, &C::mInnerWidth, 1.0f)
+            .DefReadWrite(SoftBarAttribute::kInnerHeight, &C::mInnerHeight, 1.0f)
+            .DefReadWrite(SoftBarAttribute::kBipolar, &C::mBipolar, false)
+            .DefReadWrite(SoftBarAttribute::kCenterColor, &C::mCenterColor, unset)
+            .DefReadWrite(SoftBarAttribute::kInnerCenter, &C::mInnerCenter, false)
+            .DefReadWrite(SoftBarAttribute::kFullPosition, &C::mFullPosition, true)
+            .DefReadWrite(SoftBarAttribute::kSpanThickness, &C::mSpanThickness, 1.0f)
+            .DefReadWrite(SoftBarAttribute::kBorderHoverColor, &C::mBorderHoverColor, unset)
+            .DefReadWrite(SoftBarAttribute::kFeatureBarThickness, &C::mFeatureBarThickness, 0.0f)
+            .DefReadWrite(SoftBarAttribute::kFeatureBarMargin, &C::mFeatureBarMargin, 0.0f)
+            .DefReadWrite(SoftBarAttribute::kIsFeatureBarFirst, &C::mFeatureBarFirst, false);
         return map;
     }();
     return table;

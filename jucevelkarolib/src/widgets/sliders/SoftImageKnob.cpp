@@ -9,6 +9,20 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+namespace
+{
+// The attributes the element is read from and its attribute map lists.
+namespace SoftImageKnobAttribute
+{
+constexpr const char* kBgImageColor = "bg-image-color";
+constexpr const char* kSpanHoverImageColor = "span-hover-image-color";
+constexpr const char* kCenterImageX = "center-image-x";
+constexpr const char* kCenterImageY = "center-image-y";
+constexpr const char* kCenterImageW = "center-image-w";
+constexpr const char* kCenterImageH = "center-image-h";
+} // namespace SoftImageKnobAttribute
+} // namespace
+
 SoftImageKnob::~SoftImageKnob() = default;
 
 void SoftImageKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
@@ -35,7 +49,7 @@ void SoftImageKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShar
                                            });
     const SliderXmlReader read(node, shared);
     const std::string name = getName().toStdString();
-    mBgImageColour = read.Colour("bg-image-color", mBgImageColour);
+    mBgImageColour = read.Colour(SoftImageKnobAttribute::kBgImageColor, mBgImageColour);
     const std::string centre = read.String("center-image", "");
     if (!centre.empty() && !AddImage("center-image", centre, true))
         ThrowCException("Can't find center-image " + centre + " for component " + name, {kViewsSource});
@@ -47,11 +61,11 @@ void SoftImageKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShar
     const std::string span = read.String("span-hover-image", "");
     if (!span.empty() && !AddImage("span-hover-image", span, true))
         ThrowCException("Can't find span-hover-image " + span + " for component " + name, {kViewsSource});
-    mCenterImageX = read.Int("center-image-x", 0);
-    mCenterImageY = read.Int("center-image-y", 0);
-    mCenterImageW = read.Int("center-image-w", -1);
-    mCenterImageH = read.Int("center-image-h", -1);
-    mSpanHoverImageColour = read.Colour("span-hover-image-color", mSpanHoverImageColour);
+    mCenterImageX = read.Int(SoftImageKnobAttribute::kCenterImageX, 0);
+    mCenterImageY = read.Int(SoftImageKnobAttribute::kCenterImageY, 0);
+    mCenterImageW = read.Int(SoftImageKnobAttribute::kCenterImageW, -1);
+    mCenterImageH = read.Int(SoftImageKnobAttribute::kCenterImageH, -1);
+    mSpanHoverImageColour = read.Colour(SoftImageKnobAttribute::kSpanHoverImageColor, mSpanHoverImageColour);
 }
 
 void SoftImageKnob::UpdateAfterChildrenLoading()
@@ -144,12 +158,12 @@ const DeclarativeUI::AttributesMap& SoftImageKnob::GetSoftImageKnobAttributesMap
         map.DefImage<C>("center-image")
             .DefImage<C>("center-hover-image")
             .DefImage<C>("span-hover-image")
-            .DefReadWrite("bg-image-color", &C::mBgImageColour, unset)
-            .DefReadWrite("span-hover-image-color", &C::mSpanHoverImageColour, unset)
-            .DefReadWrite("center-image-x", &C::mCenterImageX, 0)
-            .DefReadWrite("center-image-y", &C::mCenterImageY, 0)
-            .DefReadWrite("center-image-w", &C::mCenterImageW, -1)
-            .DefReadWrite("center-image-h", &C::mCenterImageH, -1);
+            .DefReadWrite(SoftImageKnobAttribute::kBgImageColor, &C::mBgImageColour, unset)
+            .DefReadWrite(SoftImageKnobAttribute::kSpanHoverImageColor, &C::mSpanHoverImageColour, unset)
+            .DefReadWrite(SoftImageKnobAttribute::kCenterImageX, &C::mCenterImageX, 0)
+            .DefReadWrite(SoftImageKnobAttribute::kCenterImageY, &C::mCenterImageY, 0)
+            .DefReadWrite(SoftImageKnobAttribute::kCenterImageW, &C::mCenterImageW, -1)
+            .DefReadWrite(SoftImageKnobAttribute::kCenterImageH, &C::mCenterImageH, -1);
         return map;
     }();
     return table;

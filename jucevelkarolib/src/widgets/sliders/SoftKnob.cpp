@@ -12,6 +12,38 @@ namespace Velkaro::JuceVelkaroLib
 
 namespace
 {
+// The attributes the element is read from and its attribute map lists.
+namespace SoftKnobAttribute
+{
+constexpr const char* kAngle = "angle";
+constexpr const char* kRadius = "radius";
+constexpr const char* kRingThickness = "ring-thickness";
+constexpr const char* kInnerRingThickness = "inner-ring-thickness";
+constexpr const char* kShowSpanOutline = "show-span-outline";
+constexpr const char* kSpanGlow = "span-glow";
+constexpr const char* kSpanHoverGlow = "span-hover-glow";
+constexpr const char* kBipolar = "bipolar";
+constexpr const char* kCenterSize = "center-size";
+constexpr const char* kCenterValueMinColor = "center-value-min-color";
+constexpr const char* kCenterValueMaxColor = "center-value-max-color";
+constexpr const char* kCenterValueThickness = "center-value-thickness";
+constexpr const char* kCenterValueWidth = "center-value-width";
+constexpr const char* kCenterValueStart = "center-value-start";
+constexpr const char* kRoundedCenterValue = "rounded-center-value";
+constexpr const char* kCenterShadow = "center-shadow";
+constexpr const char* kCenterHoverShadow = "center-hover-shadow";
+constexpr const char* kCenterOutline = "center-outline";
+constexpr const char* kCenterOutlineContrast = "center-outline-contrast";
+constexpr const char* kBorderHoverColor = "border-hover-color";
+constexpr const char* kHoverColorOnRing = "hover-color-on-ring";
+constexpr const char* kMaxAngleColor = "max-angle-color";
+constexpr const char* kShadowColor = "shadow-color";
+constexpr const char* kShadowHoverColor = "shadow-hover-color";
+} // namespace SoftKnobAttribute
+} // namespace
+
+namespace
+{
 constexpr float kKnobPi = 3.14159265358979f;
 const juce::Colour kKnobUnset(0x00FFFFFFu);
 
@@ -611,30 +643,30 @@ void SoftKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
                             });
 
     const SliderXmlReader read(node, shared);
-    mAngle = read.Float("angle", mAngle);
-    mRadius = read.Float("radius", mRadius);
+    mAngle = read.Float(SoftKnobAttribute::kAngle, mAngle);
+    mRadius = read.Float(SoftKnobAttribute::kRadius, mRadius);
     mHoverRadius = read.Float("hover-radius", mRadius);
-    mRingThickness = read.Float("ring-thickness", mRingThickness);
+    mRingThickness = read.Float(SoftKnobAttribute::kRingThickness, mRingThickness);
     mHoverRingThickness = read.Float("hover-ring-thickness", mRingThickness);
-    mInnerRingThickness = read.Float("inner-ring-thickness", mInnerRingThickness);
-    mBipolar = read.Bool("bipolar", false);
-    mShowSpanOutline = read.Bool("show-span-outline", false);
-    mSpanGlow = read.Float("span-glow", 0.0f);
-    mSpanHoverGlow = read.Float("span-hover-glow", mSpanGlow);
+    mInnerRingThickness = read.Float(SoftKnobAttribute::kInnerRingThickness, mInnerRingThickness);
+    mBipolar = read.Bool(SoftKnobAttribute::kBipolar, false);
+    mShowSpanOutline = read.Bool(SoftKnobAttribute::kShowSpanOutline, false);
+    mSpanGlow = read.Float(SoftKnobAttribute::kSpanGlow, 0.0f);
+    mSpanHoverGlow = read.Float(SoftKnobAttribute::kSpanHoverGlow, mSpanGlow);
     mCenterColour = read.Colour("center-color", mCenterColour);
     mCenterHoverColour = read.Colour("center-hover-color", mCenterHoverColour);
     if (KnobIsUnset(mCenterHoverColour))
         mCenterHoverColour = mCenterColour;
     mCenterValueColour = read.Colour("center-value-color", mCenterValueColour);
-    mCenterValueMinColour = read.Colour("center-value-min-color", mCenterValueColour);
-    mCenterValueMaxColour = read.Colour("center-value-max-color", mCenterValueColour);
-    mCenterValueThickness = read.Float("center-value-thickness", mCenterValueThickness);
-    mCenterValueWidth = read.Float("center-value-width", mCenterValueWidth);
-    mCenterValueStart = read.Float("center-value-start", mCenterValueStart);
-    mRoundedCenterValue = read.Bool("rounded-center-value", mRoundedCenterValue);
-    const bool ringGiven = read.Has("ring-thickness");
+    mCenterValueMinColour = read.Colour(SoftKnobAttribute::kCenterValueMinColor, mCenterValueColour);
+    mCenterValueMaxColour = read.Colour(SoftKnobAttribute::kCenterValueMaxColor, mCenterValueColour);
+    mCenterValueThickness = read.Float(SoftKnobAttribute::kCenterValueThickness, mCenterValueThickness);
+    mCenterValueWidth = read.Float(SoftKnobAttribute::kCenterValueWidth, mCenterValueWidth);
+    mCenterValueStart = read.Float(SoftKnobAttribute::kCenterValueStart, mCenterValueStart);
+    mRoundedCenterValue = read.Bool(SoftKnobAttribute::kRoundedCenterValue, mRoundedCenterValue);
+    const bool ringGiven = read.Has(SoftKnobAttribute::kRingThickness);
     const bool hoverRingGiven = read.Has("hover-ring-thickness") || ringGiven;
-    mCenterSize = read.Float("center-size", 0.0f);
+    mCenterSize = read.Float(SoftKnobAttribute::kCenterSize, 0.0f);
     mHoverCenterSize = read.Float("hover-center-size", mCenterSize);
 
     UpdateHasCenter();
@@ -659,15 +691,15 @@ void SoftKnob::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared& s
     else if (mHoverRingThickness == 0.0f)
         mHoverRingThickness = 0.94f - mHoverCenterSize;
 
-    mCenterOutline = read.Float("center-outline", mCenterOutline);
-    mCenterOutlineContrast = read.Float("center-outline-contrast", mCenterOutlineContrast);
-    mCenterShadow = read.Bool("center-shadow", false);
-    mCenterHoverShadow = read.Bool("center-hover-shadow", mCenterShadow);
-    mShadowColour = read.Colour("shadow-color", mShadowColour);
-    mShadowHoverColour = read.Colour("shadow-hover-color", mShadowColour);
-    mBorderHoverColour = read.Colour("border-hover-color", mBorderHoverColour);
-    mHoverColourOnRing = read.Bool("hover-color-on-ring", mHoverColourOnRing);
-    mMaxAngleColour = read.Colour("max-angle-color", mMaxAngleColour);
+    mCenterOutline = read.Float(SoftKnobAttribute::kCenterOutline, mCenterOutline);
+    mCenterOutlineContrast = read.Float(SoftKnobAttribute::kCenterOutlineContrast, mCenterOutlineContrast);
+    mCenterShadow = read.Bool(SoftKnobAttribute::kCenterShadow, false);
+    mCenterHoverShadow = read.Bool(SoftKnobAttribute::kCenterHoverShadow, mCenterShadow);
+    mShadowColour = read.Colour(SoftKnobAttribute::kShadowColor, mShadowColour);
+    mShadowHoverColour = read.Colour(SoftKnobAttribute::kShadowHoverColor, mShadowColour);
+    mBorderHoverColour = read.Colour(SoftKnobAttribute::kBorderHoverColor, mBorderHoverColour);
+    mHoverColourOnRing = read.Bool(SoftKnobAttribute::kHoverColorOnRing, mHoverColourOnRing);
+    mMaxAngleColour = read.Colour(SoftKnobAttribute::kMaxAngleColor, mMaxAngleColour);
     mFeaturesInterceptCenter = read.Bool("features-intercept-center", false);
 }
 
@@ -678,15 +710,15 @@ const DeclarativeUI::AttributesMap& SoftKnob::GetSoftKnobAttributesMap()
         using C = SoftKnob;
         DeclarativeUI::AttributesMap map("softknob", ISlider::GetSliderAttributesMap());
         const juce::Colour unset(0x00FFFFFFu);
-        map.DefReadWrite("angle", &C::mAngle, 2.6703539f)
-            .DefReadWrite("radius", &C::mRadius, 1.0f)
-            .DefReadWrite("ring-thickness", &C::mRingThickness, 0.4f)
-            .DefReadWrite("inner-ring-thickness", &C::mInnerRingThickness, 0.133f)
-            .DefReadWrite("show-span-outline", &C::mShowSpanOutline, false)
-            .DefReadWrite("span-glow", &C::mSpanGlow, 0.0f)
-            .DefReadWrite("span-hover-glow", &C::mSpanHoverGlow, 0.0f)
-            .DefReadWrite("bipolar", &C::mBipolar, false)
-            .DefReadWrite("center-size", &C::mCenterSize, 0.0f)
+        map.DefReadWrite(SoftKnobAttribute::kAngle, &C::mAngle, 2.6703539f)
+            .DefReadWrite(SoftKnobAttribute::kRadius, &C::mRadius, 1.0f)
+            .DefReadWrite(SoftKnobAttribute::kRingThickness, &C::mRingThickness, 0.4f)
+            .DefReadWrite(SoftKnobAttribute::kInnerRingThickness, &C::mInnerRingThickness, 0.133f)
+            .DefReadWrite(SoftKnobAttribute::kShowSpanOutline, &C::mShowSpanOutline, false)
+            .DefReadWrite(SoftKnobAttribute::kSpanGlow, &C::mSpanGlow, 0.0f)
+            .DefReadWrite(SoftKnobAttribute::kSpanHoverGlow, &C::mSpanHoverGlow, 0.0f)
+            .DefReadWrite(SoftKnobAttribute::kBipolar, &C::mBipolar, false)
+            .DefReadWrite(SoftKnobAttribute::kCenterSize, &C::mCenterSize, 0.0f)
             .DefAccessors(
                 "center-color", [](const C& c) { return c.mCenterColour; },
                 [](C& c, juce::Colour colour)
@@ -711,21 +743,22 @@ const DeclarativeUI::AttributesMap& SoftKnob::GetSoftKnobAttributesMap()
                     c.UpdateHasCenter();
                 },
                 unset)
-            .DefReadWrite("center-value-min-color", &C::mCenterValueMinColour, unset)
-            .DefReadWrite("center-value-max-color", &C::mCenterValueMaxColour, unset)
-            .DefReadWrite("center-value-thickness", &C::mCenterValueThickness, 0.2f)
-            .DefReadWrite("center-value-width", &C::mCenterValueWidth, 0.6f)
-            .DefReadWrite("center-value-start", &C::mCenterValueStart, 0.0f)
-            .DefReadWrite("rounded-center-value", &C::mRoundedCenterValue, false)
-            .DefReadWrite("center-shadow", &C::mCenterShadow, false)
-            .DefReadWrite("center-hover-shadow", &C::mCenterHoverShadow, false)
-            .DefReadWrite("center-outline", &C::mCenterOutline, 0.0f)
-            .DefReadWrite("center-outline-contrast", &C::mCenterOutlineContrast, 0.1f)
-            .DefReadWrite("border-hover-color", &C::mBorderHoverColour, unset)
-            .DefReadWrite("hover-color-on-ring", &C::mHoverColourOnRing, true)
-            .DefReadWrite("max-angle-color", &C::mMaxAngleColour, unset)
-            .DefReadWrite("shadow-color", &C::mShadowColour, juce::Colour(0x90000000u))
-            .DefReadWrite("shadow-hover-color", &C::mShadowHoverColour, juce::Colour(0x90000000u));
+            .DefReadWrite(SoftKnobAttribute::kCenterValueMinColor, &C::mCenterValueMinColour, unset)
+            .DefReadWrite(SoftKnobAttribute::kCenterValueMaxColor, &C::mCenterValueMaxColour, unset)
+            .DefReadWrite(SoftKnobAttribute::kCenterValueThickness, &C::mCenterValueThickness, 0.2f)
+            .DefReadWrite(SoftKnobAttribute::kCenterValueWidth, &C::mCenterValueWidth, 0.6f)
+            .DefReadWrite(SoftKnobAttribute::kCenterValueStart, &C::mCenterValueStart, 0.0f)
+            .DefReadWrite(SoftKnobAttribute::kRoundedCenterValue, &C::mRoundedCenterValue, false)
+            .DefReadWrite(SoftKnobAttribute::kCenterShadow, &C::mCenterShadow, false)
+            .DefReadWrite(SoftKnobAttribute::kCenterHoverShadow, &C::mCenterHoverShadow, false)
+            .DefReadWrite(SoftKnobAttribute::kCenterOutline, &C::mCenterOutline, 0.0f)
+            .DefReadWrite(SoftKnobAttribute::kCenterOutlineContrast, &C::mCenterOutlineContrast, 0.1f)
+            .DefReadWrite(SoftKnobAttribute::kBorderHoverColor, &C::mBorderHoverColour, unset)
+            .DefReadWrite(SoftKnobAttribute::kHoverColorOnRing, &C::mHoverColourOnRing, true)
+            .DefReadWrite(SoftKnobAttribute::kMaxAngleColor, &C::mMaxAngleColour, unset)
+            .DefReadWrite(SoftKnobAttribute::kShadowColor, &C::mShadowColour, juce::Colour(0x90000000u))
+            .DefReadWrite(SoftKnobAttribute::kShadowHoverColor, &C::mShadowHoverColour,
+                          juce::Colour(0x90000000u));
         return map;
     }();
     return table;

@@ -15,6 +15,20 @@ namespace Velkaro::JuceVelkaroLib
 
 namespace
 {
+// The attributes the element is read from and its attribute map lists.
+namespace TextSliderAttribute
+{
+constexpr const char* kDisplayMapping = "display-mapping";
+constexpr const char* kDisplayUnit = "display-unit";
+constexpr const char* kPrecisionDisplayed = "precision-displayed";
+constexpr const char* kAdaptPrecision = "adapt-precision";
+constexpr const char* kSpanHeight = "span-height";
+constexpr const char* kValueMarker = "value-marker";
+} // namespace TextSliderAttribute
+} // namespace
+
+namespace
+{
 std::string TextSliderFixed(float value, std::uint32_t decimals)
 {
     char buffer[64];
@@ -121,14 +135,14 @@ void TextSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared&
         if (const auto* found = read.Find(attribute))
             field = xml_tools::GetBool(found, read.NodeName());
     };
-    readPlainBool("display-mapping", mDisplayMapping);
+    readPlainBool(TextSliderAttribute::kDisplayMapping, mDisplayMapping);
     if (mDisplayMapping)
     {
-        readPlainBool("display-unit", mDisplayUnit);
-        readPlainBool("adapt-precision", mAdaptPrecision);
+        readPlainBool(TextSliderAttribute::kDisplayUnit, mDisplayUnit);
+        readPlainBool(TextSliderAttribute::kAdaptPrecision, mAdaptPrecision);
     }
     mDisplayTooltip = read.Bool("display-tooltip", false);
-    mPrecisionDisplayed = static_cast<std::uint32_t>(read.Int("precision-displayed", 3));
+    mPrecisionDisplayed = static_cast<std::uint32_t>(read.Int(TextSliderAttribute::kPrecisionDisplayed, 3));
     // Every "text-for-value" of the element (or, when the element has none,
     // of its style), in document order; a later key replaces an earlier one.
     const Node* holder = node->first_attribute("text-for-value") != nullptr ? node : read.GetStyle();
@@ -136,7 +150,7 @@ void TextSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared&
         for (auto* attribute = holder->first_attribute("text-for-value"); attribute != nullptr;
              attribute = attribute->next_attribute("text-for-value"))
         {
-            const std::string text(attribute->value(), attribute->value_size());
+            const std::string text = xml_tools::ValueOf(*attribute);
             const std::size_t semicolon = text.find(';');
             if (text.empty() || semicolon == std::string::npos)
                 ThrowCException("text-for-value attribute malformed in " + name +
@@ -145,8 +159,8 @@ void TextSlider::SetSpecificAttributes(const Node* node, DeclarativeUI::SShared&
             const float key = static_cast<float>(read.Evaluate(text.substr(0, semicolon)));
             mTextForValue[key] = text.substr(semicolon + 1);
         }
-    mSpanHeight = read.Float("span-height", mSpanHeight);
-    mValueMarker = read.Bool("value-marker", false);
+    mSpanHeight = read.Float(TextSliderAttribute::kSpanHeight, mSpanHeight);
+    mValueMarker = read.Bool(TextSliderAttribute::kValueMarker, false);
     if (read.Bool("display-arrows", false))
     {
         const auto* colour = read.Find("arrows-color");
@@ -286,12 +300,12 @@ const DeclarativeUI::AttributesMap& TextSlider::GetTextSliderAttributesMap()
     {
         using C = TextSlider;
         DeclarativeUI::AttributesMap map("textslider", ISlider::GetSliderAttributesMap());
-        map.DefReadWrite("display-mapping", &C::mDisplayMapping, true)
-            .DefReadWrite("display-unit", &C::mDisplayUnit, false)
-            .DefReadWrite("precision-displayed", &C::mPrecisionDisplayed, 3u)
-            .DefReadWrite("adapt-precision", &C::mAdaptPrecision, false)
-            .DefReadWrite("span-height", &C::mSpanHeight, 0.2f)
-            .DefReadWrite("value-marker", &C::mValueMarker, false);
+        map.DefReadWrite(TextSliderAttribute::kDisplayMapping, &C::mDisplayMapping, true)
+            .DefReadWrite(TextSliderAttribute::kDisplayUnit, &C::mDisplayUnit, false)
+            .DefReadWrite(TextSliderAttribute::kPrecisionDisplayed, &C::mPrecisionDisplayed, 3u)
+            .DefReadWrite(TextSliderAttribute::kAdaptPrecision, &C::mAdaptPrecision, false)
+            .DefReadWrite(TextSliderAttribute::kSpanHeight, &C::mSpanHeight, 0.2f)
+            .DefReadWrite(TextSliderAttribute::kValueMarker, &C::mValueMarker, false);
         return map;
     }();
     return table;

@@ -4,6 +4,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/xml/UIBuilderUtils.h"
+#include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderXmlReader.h"
 
@@ -17,7 +18,7 @@ void WithSwitch::SetAttributes(const Node* node, const std::string& name, Declar
     const SliderXmlReader read(node, shared);
     if (const auto* image = read.Find("switch-img"))
     {
-        const std::string text(image->value(), image->value_size());
+        const std::string text = xml_tools::ValueOf(*image);
         if (!slider.AddImage("switch-img", UIBuilderUtils::ResolveConstants(text, shared.mTextConstants),
                              true))
             ThrowCException("Can't find switch image " + text + " for component " + name, {kFeaturesSource});

@@ -48,8 +48,7 @@ bool ReadManagerBool(const rapidxml::xml_node<char>& node, const char* attribute
     const auto* found = UIBuilderUtils::FindAttribute(attribute, &node, nullptr);
     if (found == nullptr)
         return fallback;
-    return xml_tools::GetBoolWithConstants(found, std::string(node.name(), node.name_size()),
-                                           shared.mNumericConstants);
+    return xml_tools::GetBoolWithConstants(found, xml_tools::NameOf(node), shared.mNumericConstants);
 }
 
 } // namespace
@@ -108,15 +107,14 @@ std::unique_ptr<MessageManager> MessageManager::Create(const Node* node, const s
 
 void MessageManager::ReadSpecificAttributes(const Node* node, DeclarativeUI::SShared& shared)
 {
-    const Node* style = UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
-                                                           shared.mStyles, shared.mTextConstants);
+    const UIBuilderUtils::ElementReader element(node, shared);
     mDescriptionMode =
         UIBuilderUtils::GetAttributeInt("show-description", node, nullptr, 0, shared.mNumericConstants);
     mPopupActive = ReadManagerBool(*node, "popup-active", true, shared);
     mTextPopupActive = ReadManagerBool(*node, "text-popup-active", false, shared);
-    const auto* bg = UIBuilderUtils::FindAttribute("popup-bg-color", node, style);
+    const auto* bg = element.Find("popup-bg-color");
     mPopupBgColour = bg != nullptr ? VColour::GetColourFromAttribute(bg, shared) : juce::Colour(0xFF000000u);
-    const auto* text = UIBuilderUtils::FindAttribute("popup-text-color", node, style);
+    const auto* text = element.Find("popup-text-color");
     mPopupTextColour = text != nullptr ? VColour::GetColourFromAttribute(text, shared) : GetTextColour();
 }
 
