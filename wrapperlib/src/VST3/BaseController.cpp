@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -441,7 +442,24 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         OnInitializeDone();
         mReady.store(true, std::memory_order_release);
         mParamMappingMgr.SetEnabled(true);
-        mParamMappingMgr.UpdateMacrosFromParameters(0);
+        // The macro lines write their targets one parameter at a time, each
+        // under the message lock: one hold of the lock for all of them spares
+        // a round trip to the message thread per write.
+        std::exception_ptr macroFault;
+        RunOnMessageThread(
+            [&]
+            {
+                try
+                {
+                    mParamMappingMgr.UpdateMacrosFromParameters(0);
+                }
+                catch (...)
+                {
+                    macroFault = std::current_exception();
+                }
+            });
+        if (macroFault)
+            std::rethrow_exception(macroFault);
         // "SlotActive1" and the parameter after it stand for part slots 1
         // and 2; slot 0 always plays.
         for (std::uint32_t s = 1; s < kSlotCount; ++s)
