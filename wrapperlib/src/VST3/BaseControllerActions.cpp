@@ -282,7 +282,7 @@ void BaseController::BuildActionsNode(std::uint32_t slot, const void* nodePointe
         *node, shared,
         [&](const rapidxml::xml_node<char>& element)
         {
-            const std::string elementName(element.name(), element.name_size());
+            const std::string elementName = xml_tools::NameOf(element);
             const auto append = [&holders](IParamAction* action)
             {
                 if (action != nullptr)
@@ -325,7 +325,7 @@ void BaseController::BuildActionsNode(std::uint32_t slot, const void* nodePointe
                 const auto* fileName = element.first_attribute("filename");
                 UIBuilderUtils::CheckRequiredAttribute(fileName, kActionsReaderSource, __LINE__, "filename",
                                                        "");
-                const std::string included(fileName->value(), fileName->value_size());
+                const std::string included = xml_tools::ValueOf(*fileName);
                 std::string includedPath;
                 if (!CSingleton<Resources>::GetInstance()->FindFile(included, includedPath, true))
                 {

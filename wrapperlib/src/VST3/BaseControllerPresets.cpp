@@ -253,7 +253,7 @@ void BaseController::CreatePresetBrowser()
     {
         if (const xml_tools::Attribute* listed = database->first_attribute("instruments"))
         {
-            std::string list(listed->value(), listed->value_size());
+            std::string list = xml_tools::ValueOf(*listed);
             std::size_t start = 0;
             while (true)
             {
