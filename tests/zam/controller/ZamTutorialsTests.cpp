@@ -363,7 +363,11 @@ TEST_F(ZamTutorials, EveryShippedTourNamesOnlyComponentsOfTheProductGui)
 }
 
 // The list and a running tour's text box, as the user sees them over the
-// master panel.
+// master panel, with nothing hovered. The X server's pointer is not the
+// test's own: test programs run side by side on one server, and a drag in
+// another program puts the pointer back where it was pressed, over this
+// window too. So the pointer is taken off the window in the same call that
+// paints, where no later pointer event can come between.
 TEST_F(ZamTutorials, TheListAndARunningTourPaintAsTheStoredPictures)
 {
     const auto expectPicture = [&](const char* picture)
@@ -372,6 +376,14 @@ TEST_F(ZamTutorials, TheListAndARunningTourPaintAsTheStoredPictures)
         OnMessageThread(
             [&]
             {
+                juce::ComponentPeer* peer = mWindow->getPeer();
+                ASSERT_NE(peer, nullptr);
+                peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                       {static_cast<float>(mWindow->getWidth() + 8),
+                                        static_cast<float>(mWindow->getHeight() + 8)},
+                                       juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                       juce::MouseInputSource::defaultOrientation,
+                                       juce::Time::currentTimeMillis());
                 juce::Component* view = mController->GetViewComp();
                 image = juce::Image(juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
                 juce::Graphics g(image);
@@ -382,6 +394,28 @@ TEST_F(ZamTutorials, TheListAndARunningTourPaintAsTheStoredPictures)
             std::string("zam_") + picture, 12);
     };
     OnMessageThread([&] { ZamClick(*Find("ShowTutorials")); });
+    // As another program's drag may leave it: the pointer over a row of the
+    // list, which has seen it come in.
+    SmartComponent* row = nullptr;
+    OnMessageThread(
+        [&]
+        {
+            auto* tutoList = dynamic_cast<TutoListComponent*>(Find("Tuto_List"));
+            ASSERT_NE(tutoList, nullptr);
+            for (SmartComponent* candidate : tutoList->GetRows())
+                if (candidate->GetText() == "Shaping the Sound")
+                    row = candidate;
+            ASSERT_NE(row, nullptr);
+            juce::Desktop::setMousePosition(row->getScreenBounds().getCentre());
+        });
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            bool hovered = false;
+            OnMessageThread([&] { hovered = row->IsHovered(); });
+            return hovered;
+        }));
     expectPicture("ProductGui_TutorialList_100.png");
     OnMessageThread(
         [&]
