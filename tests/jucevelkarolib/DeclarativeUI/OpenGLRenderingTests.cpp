@@ -8,9 +8,6 @@ namespace opengl_test
 namespace
 {
 
-const juce::Colour kGreen(0xFF00FF00u);
-const juce::Colour kBlue(0xFF0000FFu);
-
 bool Near(juce::Colour a, juce::Colour b, int tolerance = 8)
 {
     return std::abs(a.getRed() - b.getRed()) <= tolerance &&

@@ -44,6 +44,11 @@ template <typename Done> bool PumpMessagesUntil(Done done)
 
 using Velkaro::Testing::IgnoreXErrors;
 
+// The pure colours the rendering tests draw and look for.
+inline const juce::Colour kRed(0xFFFF0000u);
+inline const juce::Colour kGreen(0xFF00FF00u);
+inline const juce::Colour kBlue(0xFF0000FFu);
+
 // A root view on the desktop with an OpenGL context attached, rendering
 // through a renderer whose frame body the test chooses. Start() is false when
 // no display or no context can be had, so tests skip instead of hanging.

@@ -13,10 +13,6 @@ namespace opengl_test
 namespace
 {
 
-const juce::Colour kRed(0xFFFF0000u);
-const juce::Colour kGreen(0xFF00FF00u);
-const juce::Colour kBlue(0xFF0000FFu);
-
 bool NearColour(juce::Colour a, juce::Colour b)
 {
     constexpr int kTolerance = 8;
