@@ -104,7 +104,8 @@ if [ -n "$fuzz_seconds" ]; then
 fi
 
 if [ $tsan -eq 1 ]; then
-  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+  # scripts/tsan.supp: reports inside uninstrumented system libraries only.
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
   # With the GUI libraries: the plug-in's threads (mixer, process data,
   # message thread) are tested in GUI suites. Without precompiled headers:
   # through one, g++ 12's std::string false positives (-Warray-bounds)

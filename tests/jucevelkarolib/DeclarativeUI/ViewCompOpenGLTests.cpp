@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The root view rendering a tree through a real OpenGL context: an
 // OpenGL-drawn widget shows through its opaque parent, what lies above it
 // still paints over it, and painting without the context is unchanged.

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include <cmath>
 #include <string>
 #include <vector>

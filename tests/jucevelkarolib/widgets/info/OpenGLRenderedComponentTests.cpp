@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include <memory>
 #include <vector>
 

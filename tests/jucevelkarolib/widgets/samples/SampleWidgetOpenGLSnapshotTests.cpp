@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The OpenGL passes of the sample widgets, each drawn once into a real
 // OpenGL context and checked against its stored picture.
 #include <cmath>
