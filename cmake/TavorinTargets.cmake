@@ -188,7 +188,11 @@ function(tavorin_test_suite name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  set(compiled ${sources})
+  if(TAVORIN_SANITIZE_THREAD)
+    tavorin_race_checked_sources(compiled ${sources})
+  endif()
+  add_executable(${name} ${compiled})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavorin_test_support GTest::gtest GTest::gmock tavorin_test_main
     tavorin_warnings)
   # GoogleTest's EXPECT macros expand to an if/else, so an EXPECT under a
@@ -244,6 +248,62 @@ function(tavorin_test_suite name)
   tavorin_labelled_test_files(${name} ${sources})
 endfunction()
 
+# tavorin_test_suite_names(<out> <source>): the test suite names the
+# source's TEST, TEST_F, TEST_P and typed-test heads open ("TEST (Suite, ...)"
+# too, in the SDK-style folders).
+function(tavorin_test_suite_names out source)
+  file(STRINGS "${source}" heads REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ ]*\\([ ]*[A-Za-z0-9_]+")
+  set(names)
+  foreach(head IN LISTS heads)
+    string(REGEX REPLACE "^[A-Z_]+[ ]*\\([ ]*([A-Za-z0-9_]+).*" "\\1" name "${head}")
+    list(APPEND names "${name}")
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+# tavorin_race_checked_sources(<out> <source>...)
+# What a test program compiles in the ThreadSanitizer build, which runs only
+# the tests of its files labelled "tsan": those files, every file that opens
+# no test (fixtures, helpers, parameter instantiations), and every other file
+# that adds cases to a test suite a labelled file opens (its cases run under
+# the labelled file's filter). A program without a labelled file keeps all
+# its sources; the pass does not build it.
+function(tavorin_race_checked_sources out)
+  set(labelled_names)
+  set(any_labelled FALSE)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS "${source}" declared REGEX "^// ctest-labels:.*[ :]tsan([ ]|$)")
+    if(declared)
+      set(any_labelled TRUE)
+      tavorin_test_suite_names(names "${source}")
+      list(APPEND labelled_names ${names})
+    endif()
+  endforeach()
+  if(NOT any_labelled)
+    set(${out} "${ARGN}" PARENT_SCOPE)
+    return()
+  endif()
+  set(kept)
+  foreach(source IN LISTS ARGN)
+    tavorin_test_suite_names(names "${source}")
+    set(keep FALSE)
+    if(NOT names)
+      set(keep TRUE)
+    endif()
+    foreach(n IN LISTS names)
+      if(n IN_LIST labelled_names)
+        set(keep TRUE)
+        break()
+      endif()
+    endforeach()
+    if(keep)
+      list(APPEND kept "${source}")
+    endif()
+  endforeach()
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
 # tavorin_labelled_test_files(<suite> <source>...)
 # A test file that runs threads declares it in a line of its own,
 #     // ctest-labels: tsan
@@ -267,11 +327,9 @@ function(tavorin_labelled_test_files suite)
     if(NOT TAVORIN_SANITIZE_THREAD)
       continue()
     endif()
-    # "TEST(Suite, ...)", or "TEST (Suite, ...)" in the SDK-style folders.
-    file(STRINGS "${source}" heads REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ ]*\\([ ]*[A-Za-z0-9_]+")
+    tavorin_test_suite_names(names "${source}")
     set(patterns)
-    foreach(head IN LISTS heads)
-      string(REGEX REPLACE "^[A-Z_]+[ ]*\\([ ]*([A-Za-z0-9_]+).*" "\\1" name "${head}")
+    foreach(name IN LISTS names)
       # Plain and fixture tests, parameterised ones (Prefix/Suite.Case/N) and
       # typed ones (Suite/N.Case).
       list(APPEND patterns "${name}.*" "*/${name}.*" "${name}/*")
