@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Velkaro::dsp
 {
@@ -9,7 +10,6 @@ namespace Velkaro::dsp
 namespace
 {
 
-constexpr float kPi = 3.1415927f;
 constexpr float kMaxCutoffRatio = 0.49f;
 // Below this a filter state is inaudible and only a step away from the
 // subnormal range once its input goes silent.
@@ -32,7 +32,7 @@ void StateVariableFilter::SetCoefficients(float cutoff, float damping, float sam
         fc = 0.0f;
     fc = std::min(fc, kMaxCutoffRatio * rate);
     const float k = std::isfinite(damping) && damping >= 0.0f ? damping : 1.0f;
-    const float g = std::tan(kPi * fc / rate);
+    const float g = std::tan(std::numbers::pi_v<float> * fc / rate);
     mA1 = 1.0f / (1.0f + g * (g + k));
     mA2 = g * mA1;
     mA3 = g * mA2;

@@ -2,6 +2,7 @@
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "dsplib/framework/EngineBlockSize.h"
+#include "engine/voices/ClampFinite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,17 +108,6 @@ inline void PrefetchNextBlock(const float* x, uint32_t last, double position, fl
     const uint32_t end = static_cast<uint32_t>(hi) + 2;
     for (uint32_t i = first, n = 0; i < end && n < kMaxPrefetchLines; i += kFloatsPerLine, ++n)
         __builtin_prefetch(x + i);
-}
-
-// NaN selects the low end.
-inline float ClampFinite(float x, float lo, float hi) noexcept
-{
-    return x > lo ? (x < hi ? x : hi) : lo;
-}
-
-inline double ClampFinite(double x, double lo, double hi) noexcept
-{
-    return x > lo ? (x < hi ? x : hi) : lo;
 }
 
 inline float Unit(float x) noexcept

@@ -1,5 +1,6 @@
 #include "engine/voices/ZamVCF.h"
 
+#include "engine/voices/ClampFinite.h"
 #include "engine/voices/ZamVCFLoop.h"
 
 #include "basictools/math/mapping/PotardMappingUtils.h"
@@ -71,12 +72,6 @@ constexpr float kInputTerm = -0.95f;
 constexpr float kDriveSlope = 0.0355f;
 constexpr float kDriveOffset = -0.615f;
 constexpr float kInverseGainCap = 10000.0f;
-
-// NaN counts as the low end.
-inline float ClampFinite(float x, float lo, float hi) noexcept
-{
-    return x > lo ? (x < hi ? x : hi) : lo;
-}
 
 // The scalar forms of minps / maxps (the second operand wins on NaN), so the
 // scalar twin clamps exactly as the vector path does.

@@ -14,7 +14,7 @@ namespace Velkaro::Testing
 namespace
 {
 
-constexpr uint32_t kFrames = 8;
+constexpr uint32_t kBypassBlockFrames = 8;
 
 struct CopyCase
 {
@@ -32,9 +32,9 @@ TEST_P(BypassedModuleCopy, WritesEveryOutputFromItsInputOrTheMonoSource)
     const CopyCase& c = GetParam();
     engine::BypassedModule module;
     module.SetSampleRate(44100.0f);
-    dsp::AudioBuffer inputs(3, kFrames);
-    dsp::AudioBuffer outputs(2, kFrames);
-    for (uint32_t i = 0; i < kFrames; ++i)
+    dsp::AudioBuffer inputs(3, kBypassBlockFrames);
+    dsp::AudioBuffer outputs(2, kBypassBlockFrames);
+    for (uint32_t i = 0; i < kBypassBlockFrames; ++i)
     {
         inputs.GetChannel(0)[i] = 0.1f * static_cast<float>(i + 1);
         inputs.GetChannel(1)[i] = -0.2f * static_cast<float>(i + 1);
@@ -49,9 +49,9 @@ TEST_P(BypassedModuleCopy, WritesEveryOutputFromItsInputOrTheMonoSource)
     block.mNumInputs = 3;
     block.mOutputs = outputs.GetChannels();
     block.mNumOutputs = c.outputs;
-    block.mNumFrames = kFrames;
+    block.mNumFrames = kBypassBlockFrames;
     ASSERT_TRUE(module.Process(block));
-    for (uint32_t i = 0; i < kFrames; ++i)
+    for (uint32_t i = 0; i < kBypassBlockFrames; ++i)
     {
         EXPECT_EQ(outputs.GetChannel(0)[i], inputs.GetChannel(0)[i]);
         if (c.outputs > 1)

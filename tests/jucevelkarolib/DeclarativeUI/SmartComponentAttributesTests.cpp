@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {0, 42, 10, 15}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct RefusalCase
+struct ComponentRefusalCase
 {
     const char* name;
     const char* xml;
@@ -142,7 +142,8 @@ struct RefusalCase
     const char* location = kSmartComponentSource;
 };
 
-class ComponentRefusals : public ComponentAttributesTest, public ::testing::WithParamInterface<RefusalCase>
+class ComponentRefusals : public ComponentAttributesTest,
+                          public ::testing::WithParamInterface<ComponentRefusalCase>
 {
 };
 
@@ -167,66 +168,74 @@ TEST_P(ComponentRefusals, NamesTheComponentAndTheFault)
 INSTANTIATE_TEST_SUITE_P(
     Messages, ComponentRefusals,
     ::testing::Values(
-        RefusalCase{"XIsRequired", "<smartcomponent y='0' w='1' h='1'/>",
-                    "c: Attribute (x) required not defined"},
-        RefusalCase{"WidthMustBePositive", "<smartcomponent x='0' y='0' h='5'/>",
-                    "Width is negative or null for component c (w=0.000000)"},
-        RefusalCase{"HeightMustBePositive", "<smartcomponent x='0' y='0' w='5' h='-1'/>",
-                    "Height is negative or null for component c (h=-1.000000)"},
-        RefusalCase{"ScaleOnBothSides",
-                    "<smartcomponent bg-image='wide.png' x='0' y='0' w='scale' h='scale'/>",
-                    "c: can't use 'scale' for both w and h."},
-        RefusalCase{"ScaleNeedsAnImage", "<smartcomponent x='0' y='0' w='10' h='scale'/>",
-                    "c: 'scale' is available only when using an image to deduce the size."},
-        RefusalCase{"ScaleModeNeedsIsResizing", "<smartcomponent x='0' y='0' w='1' h='1' using-scale='0'/>",
-                    "Attribute empty for node smartcomponent", nullptr},
-        RefusalCase{"TwoScaleModes",
-                    "<smartcomponent x='0' y='0' w='1' h='1' using-scale='1' using-desktop-scale='1'/>",
-                    "c: Can't use both 'using-scale' and 'using-desktop-scale'"},
-        RefusalCase{"NegativeX", "<smartcomponent x='-1' y='0' w='1' h='1'/>",
-                    "Position X is negative for component c (x=-1.000000)"},
-        RefusalCase{"RightEdgeBeyondTheParent", "<smartcomponent x='390' y='0' w='20' h='5'/>",
-                    "Horizontal Bounds Failure: c (x:390.000000,w:20.000000,right:410.000000) Parent : panel "
-                    "(w:400)\n"},
-        RefusalCase{
+        ComponentRefusalCase{"XIsRequired", "<smartcomponent y='0' w='1' h='1'/>",
+                             "c: Attribute (x) required not defined"},
+        ComponentRefusalCase{"WidthMustBePositive", "<smartcomponent x='0' y='0' h='5'/>",
+                             "Width is negative or null for component c (w=0.000000)"},
+        ComponentRefusalCase{"HeightMustBePositive", "<smartcomponent x='0' y='0' w='5' h='-1'/>",
+                             "Height is negative or null for component c (h=-1.000000)"},
+        ComponentRefusalCase{"ScaleOnBothSides",
+                             "<smartcomponent bg-image='wide.png' x='0' y='0' w='scale' h='scale'/>",
+                             "c: can't use 'scale' for both w and h."},
+        ComponentRefusalCase{"ScaleNeedsAnImage", "<smartcomponent x='0' y='0' w='10' h='scale'/>",
+                             "c: 'scale' is available only when using an image to deduce the size."},
+        ComponentRefusalCase{"ScaleModeNeedsIsResizing",
+                             "<smartcomponent x='0' y='0' w='1' h='1' using-scale='0'/>",
+                             "Attribute empty for node smartcomponent", nullptr},
+        ComponentRefusalCase{
+            "TwoScaleModes",
+            "<smartcomponent x='0' y='0' w='1' h='1' using-scale='1' using-desktop-scale='1'/>",
+            "c: Can't use both 'using-scale' and 'using-desktop-scale'"},
+        ComponentRefusalCase{"NegativeX", "<smartcomponent x='-1' y='0' w='1' h='1'/>",
+                             "Position X is negative for component c (x=-1.000000)"},
+        ComponentRefusalCase{
+            "RightEdgeBeyondTheParent", "<smartcomponent x='390' y='0' w='20' h='5'/>",
+            "Horizontal Bounds Failure: c (x:390.000000,w:20.000000,right:410.000000) Parent : panel "
+            "(w:400)\n"},
+        ComponentRefusalCase{
             "BottomBeyondTheParent", "<smartcomponent x='0' y='290' w='20' h='15'/>",
             "Vertical Bounds Failure: c (y:290.000000,h:15.000000,bot:305.000000) Parent : panel (h:300)\n"},
-        RefusalCase{"BoundsNoIntCanHold", "<smartcomponent check-bounds='0' x='1/0' y='0' w='1' h='1'/>",
-                    "Bounds out of range for component c (inf)"},
-        RefusalCase{"MissingBackground", "<smartcomponent bg-image='nothere.png' x='0' y='0' w='1' h='1'/>",
-                    "Can't find background image nothere.png for component c"},
-        RefusalCase{"MissingHoverImage",
-                    "<smartcomponent x='0' y='0' w='1' h='1' bg-image-hover='nohover.png'/>",
-                    "Can't find background image hover nohover.png for component c"},
-        RefusalCase{"ExcludedRegionNeedsFourParts",
-                    "<smartcomponent x='0' y='0' w='10' h='10' excluded-region='1,2,3'/>",
-                    "Excluded region must explicit x, y, w & h coordinates for component c"},
-        RefusalCase{
+        ComponentRefusalCase{"BoundsNoIntCanHold",
+                             "<smartcomponent check-bounds='0' x='1/0' y='0' w='1' h='1'/>",
+                             "Bounds out of range for component c (inf)"},
+        ComponentRefusalCase{"MissingBackground",
+                             "<smartcomponent bg-image='nothere.png' x='0' y='0' w='1' h='1'/>",
+                             "Can't find background image nothere.png for component c"},
+        ComponentRefusalCase{"MissingHoverImage",
+                             "<smartcomponent x='0' y='0' w='1' h='1' bg-image-hover='nohover.png'/>",
+                             "Can't find background image hover nohover.png for component c"},
+        ComponentRefusalCase{"ExcludedRegionNeedsFourParts",
+                             "<smartcomponent x='0' y='0' w='10' h='10' excluded-region='1,2,3'/>",
+                             "Excluded region must explicit x, y, w & h coordinates for component c"},
+        ComponentRefusalCase{
             "BothFits",
             "<smartcomponent x='0' y='0' w='10' h='10' fit-height-to-text='1' fit-width-to-text='1'/>",
             "c: fit-height-to-text and fit-width-to-text are incompatible"},
-        RefusalCase{"FitHeightWithEllipsis",
-                    "<smartcomponent x='0' y='0' w='10' h='10' ellipsize='1' fit-height-to-text='1'/>",
-                    "c: fit-height-to-text=\"1\" is not compatible with ellipsize=\"1\""},
-        RefusalCase{"FitWidthWithMultiline",
-                    "<smartcomponent x='0' y='0' w='10' h='10' text-multiline='1' fit-width-to-text='1'/>",
-                    "c: fit-width-to-text and text-multiline are incompatible"},
-        RefusalCase{"PopupOfThreeParts", "<smartcomponent x='0' y='0' w='1' h='1' popup-position='1,2,3'/>",
-                    "Poupup position must be defined as a string \"x,y\" for component c"},
-        RefusalCase{"PopupPartStartingWithABlank",
-                    "<smartcomponent x='0' y='0' w='1' h='1' popup-position=' 1,2'/>",
-                    "x and y position for popup must be integers for component c"},
-        RefusalCase{"PopupPartWithTrailingText",
-                    "<smartcomponent x='0' y='0' w='1' h='1' popup-position='1x,2'/>",
-                    "x and y position for popup must be integers for component c"},
-        RefusalCase{"PopupPartOfSignsOnly",
-                    "<smartcomponent x='0' y='0' w='1' h='1' popup-position='+-1,2'/>",
-                    "x and y position for popup must be integers for component c"},
-        RefusalCase{"UnknownDrawableKind",
-                    "<smartcomponent x='0' y='0' w='10' h='10'><graphics><circle "
-                    "title='o'/></graphics></smartcomponent>",
-                    "Unknown drawable type : circle for drawable o", "GetSmartComponentAttribute"},
-        RefusalCase{
+        ComponentRefusalCase{
+            "FitHeightWithEllipsis",
+            "<smartcomponent x='0' y='0' w='10' h='10' ellipsize='1' fit-height-to-text='1'/>",
+            "c: fit-height-to-text=\"1\" is not compatible with ellipsize=\"1\""},
+        ComponentRefusalCase{
+            "FitWidthWithMultiline",
+            "<smartcomponent x='0' y='0' w='10' h='10' text-multiline='1' fit-width-to-text='1'/>",
+            "c: fit-width-to-text and text-multiline are incompatible"},
+        ComponentRefusalCase{"PopupOfThreeParts",
+                             "<smartcomponent x='0' y='0' w='1' h='1' popup-position='1,2,3'/>",
+                             "Poupup position must be defined as a string \"x,y\" for component c"},
+        ComponentRefusalCase{"PopupPartStartingWithABlank",
+                             "<smartcomponent x='0' y='0' w='1' h='1' popup-position=' 1,2'/>",
+                             "x and y position for popup must be integers for component c"},
+        ComponentRefusalCase{"PopupPartWithTrailingText",
+                             "<smartcomponent x='0' y='0' w='1' h='1' popup-position='1x,2'/>",
+                             "x and y position for popup must be integers for component c"},
+        ComponentRefusalCase{"PopupPartOfSignsOnly",
+                             "<smartcomponent x='0' y='0' w='1' h='1' popup-position='+-1,2'/>",
+                             "x and y position for popup must be integers for component c"},
+        ComponentRefusalCase{"UnknownDrawableKind",
+                             "<smartcomponent x='0' y='0' w='10' h='10'><graphics><circle "
+                             "title='o'/></graphics></smartcomponent>",
+                             "Unknown drawable type : circle for drawable o", "GetSmartComponentAttribute"},
+        ComponentRefusalCase{
             "DrawableWithoutTitle",
             "<smartcomponent x='0' y='0' w='10' h='10'><graphics><drawable/></graphics></smartcomponent>",
             "Attribute (title) required not defined"}),
