@@ -26,6 +26,9 @@
 namespace Velkaro::JuceVelkaroLib
 {
 
+namespace Names = PresetBrowserViewNames;
+namespace UI = DeclarativeUI;
+
 // ---------------------------------------------------------------- clicks
 
 void SimpleFilledComponent::ComponentClicked(UI::SmartComponent* component, const juce::MouseEvent& event)
