@@ -166,7 +166,15 @@ BaseController::BasicToolsUser::~BasicToolsUser()
 }
 
 BaseController::BaseController()
-    : mState(mDescProxy, mSlots[0], mHostParams, mSlotActions[0].mSamplesManager, mPresetManager,
+    : mUndoRecording(
+          mUndoSystem, mPresetManager, *this, mDescProxy, mParamMappingMgr, mState, kThisInstrumentId,
+          {.isInitialized = [this] { return IsInitialized(); },
+           .isTerminating = [this] { return IsTerminating(); },
+           .isApplyingState = [this] { return IsApplyingState(); },
+           .findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
+           .recorded = [this](std::int32_t controllerId, std::uint32_t paramId, const ParamValue& value)
+           { OnParamChangeRecorded(controllerId, paramId, value); }}),
+      mState(mDescProxy, mSlots[0], mHostParams, mSlotActions[0].mSamplesManager, mPresetManager,
              mParamMappingMgr, mOutputHWDisplay, mApplyingState, mPendingHostProgram, mHostApplicationName,
              {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
               .applyQueuedHostValues = [this] { ApplyQueuedHostValues(); },

@@ -17,6 +17,7 @@
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerSlotGuis.h"
 #include "wrapperlib/src/VST3/ControllerState.h"
+#include "wrapperlib/src/VST3/ControllerUndoRecording.h"
 #include "wrapperlib/src/VST3/FactoryPrograms.h"
 #include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/HostValueQueue.h"
@@ -52,7 +53,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -414,25 +414,21 @@ public:
     {
         return nullptr;
     }
-    // Every parameter change passes here before it is applied; recordable
-    // ones (or any, with force) enter the undo history.
+    // The undo recording lives in its collaborator (ControllerUndoRecording,
+    // BaseControllerUndo.cpp); these are its calls as the rest of the
+    // program makes them.
     void ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,
                           bool force);
     virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
-    // Whether a change from this origin of this parameter is undoable.
     bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
-    void SetUndoEnabled(bool enabled) { mUndoEnabled = enabled; }
-    bool IsUndoEnabled() const { return mUndoEnabled; }
-    // The bracket around a preset load that records it as one change.
+    void SetUndoEnabled(bool enabled) { mUndoRecording.SetUndoEnabled(enabled); }
+    bool IsUndoEnabled() const { return mUndoRecording.IsUndoEnabled(); }
     void BeginPresetLoadRecord(std::int32_t part);
     void EndPresetLoadRecord();
-    // The file of the playlist entry now current, empty when none (or no
-    // browser).
     std::string CurrentPlaylistEntryPath() const;
     void CancelPresetLoadRecord();
-    // A host state replaced the preset: the history starts anew from it.
     void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
-    bool IsPresetLoadRecordPending() const { return mPresetRecordPending; }
+    bool IsPresetLoadRecordPending() const { return mUndoRecording.IsPresetLoadRecordPending(); }
     Preferences& GetPreferences(std::uint32_t slot);
     bool SavePreferences(std::uint32_t slot);
     // Reads a slot's preference file and gives its parameters the values
@@ -989,18 +985,8 @@ private:
     // the manager must be gone first (the history is cleared before).
     std::unique_ptr<PresetManager> mPresetManager;
     std::array<std::unique_ptr<Preferences>, kSlotCount> mPreferences;
-    // Undo recording: the last value of every "savedinpreset" parameter by
-    // name, the targets whose next change a host macro drove, and the
-    // preset-load record.
-    JuceVelkaroLib::PresetData mUndoCurrentPreset;
-    std::set<std::uint32_t> mHostDrivenTargets;
-    bool mUndoEnabled{true};
-    JuceVelkaroLib::PresetData mPresetRecordBefore;
-    bool mPresetRecordBeforeModified{false};
-    bool mPresetRecordPending{false};
-    bool mPresetRecordSavedEnabled{true};
-    std::int32_t mPresetRecordPart{0};
-    std::string mPresetRecordBeforePath;
+    // What enters the undo history, with the preset-load record.
+    ControllerUndoRecording mUndoRecording;
     std::array<ControllerSlot, kSlotCount> mSlots;
     // After the slots: destroyed before the parameters they listen to.
     std::array<SlotActions, kSlotCount> mSlotActions;
