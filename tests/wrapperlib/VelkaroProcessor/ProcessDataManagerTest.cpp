@@ -700,6 +700,56 @@ TEST(ProcessDataManager, HostAutomationFollowsLinksAtTheNextBlock)
     }
 }
 
+// A slot the mixer holds brings its own handler: its block is set up and
+// torn down with it, and the other slots' handlers are asked for only when a
+// value goes on to another slot. Here every value stays in slot 0, so the
+// lookup is never asked, yet host automation and its link reach the engine.
+TEST(ProcessDataManager, HeldSlotsBlockUsesTheHandlerItBrings)
+{
+    struct CountingLookup final : SlotHandlerLookup
+    {
+        explicit CountingLookup(PlugInsManager& slots) : mSlots(slots) {}
+        PlugInHandler* GetHandler(uint32_t slot) const noexcept override
+        {
+            ++mAsked;
+            return mSlots.GetHandler(slot);
+        }
+        PlugInsManager& mSlots;
+        mutable int mAsked = 0;
+    };
+    Queues q;
+    ParamMappingMgr mapping(nullptr, nullptr, nullptr);
+    q.store.mMappingMgr = &mapping;
+    const uint32_t mod = q.params.Add(0, false, "Mod", "");
+    q.store.mLinks[mod] = {q.gain};
+    CountingLookup others(q.slots);
+    PlugInHandler* handler = q.slots.GetHandler(0);
+    ASSERT_NE(handler, nullptr);
+    const HeldSlot held{0, handler, q.slots.GetProcessorIdOfSlot(0), &others};
+
+    HostParameterChanges changes;
+    changes.Add(q.gain, {{0, 0.5}});
+    changes.Add(mod, {{4, 0.25}});
+    HostAudio automated(64);
+    automated.data.inputParameterChanges = &changes;
+    ASSERT_TRUE(q.processData.SetUpVelkaroProcessData(automated.data, q.record, held));
+    ASSERT_EQ(q.record.mParamChangeCount, 1u);
+    EXPECT_FLOAT_EQ(q.record.mParamChanges[0].mValue, 0.5f);
+    EXPECT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, automated.data, *handler));
+
+    HostAudio next(64);
+    ASSERT_TRUE(q.processData.SetUpVelkaroProcessData(next.data, q.record, held));
+    ASSERT_EQ(q.record.mParamChangeCount, 1u);
+    EXPECT_EQ(q.record.mParamChanges[0].mSampleOffset, 4);
+    EXPECT_FLOAT_EQ(q.record.mParamChanges[0].mValue, 0.25f);
+    EXPECT_EQ(others.mAsked, 0);
+
+    // A slot without a handler sets up nothing.
+    const HeldSlot empty{0, nullptr, -1, &others};
+    EXPECT_FALSE(q.processData.SetUpVelkaroProcessData(next.data, q.record, empty));
+    EXPECT_EQ(q.record.mParamChangeCount, 0u);
+}
+
 // Engine values of parameters marked for realtime MIDI also go to the
 // hardware output's queue; others do not. The queue is filled up to one free
 // place first, so what the block adds shows as records dropped.

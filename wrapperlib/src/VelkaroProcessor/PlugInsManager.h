@@ -16,6 +16,7 @@
 #include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessorSlot.h"
+#include "wrapperlib/src/VelkaroProcessor/SlotHandlerLookup.h"
 
 #include <array>
 #include <atomic>
@@ -76,7 +77,7 @@ struct SlotReadout
 
 using ReadoutLists = std::vector<SlotReadout>;
 
-class PlugInsManager
+class PlugInsManager final : public SlotHandlerLookup
 {
 public:
     PlugInsManager();
@@ -106,7 +107,7 @@ public:
     // empty: no half-initialised handler and no stale processor id stay.
     bool InitPlugin(int32_t processorId, uint32_t slot, int32_t instrumentId);
 
-    PlugInHandler* GetHandler(uint32_t slot) const noexcept;
+    PlugInHandler* GetHandler(uint32_t slot) const noexcept override;
     uint32_t GetSlotCount() const noexcept { return static_cast<uint32_t>(mPluginSlots.size()); }
     int32_t GetProcessorIdOfSlot(uint32_t slot) const noexcept;
     const std::vector<ProcessorEntry>& GetProcessors() const noexcept { return mProcessors; }

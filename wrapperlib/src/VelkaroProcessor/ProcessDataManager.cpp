@@ -424,6 +424,29 @@ bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& ho
 {
     if (slot >= slots.GetSlotCount() || slot >= kStorageSlotCount)
         return false;
+    StartBlockLists(host, record, slot);
+    PlugInHandler* handler = slots.GetHandler(slot);
+    if (handler == nullptr)
+        return false;
+    return SetUpHeldSlot(host, record, HeldSlot{slot, handler, slots.GetProcessorIdOfSlot(slot), &slots});
+}
+
+bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& host,
+                                                 VelkaroProcessData& record, const HeldSlot& held) noexcept
+{
+    if (held.mSlot >= kStorageSlotCount)
+        return false;
+    StartBlockLists(host, record, held.mSlot);
+    if (held.mHandler == nullptr)
+        return false;
+    return SetUpHeldSlot(host, record, held);
+}
+
+// The record's lists start empty, on the slot's own storage, and its
+// channels are the host's.
+void ProcessDataManager::StartBlockLists(Steinberg::Vst::ProcessData& host, VelkaroProcessData& record,
+                                         uint32_t slot) noexcept
+{
     SlotStorage& storage = mStorage[slot];
     record.mEventCount = 0;
     record.mEvents = storage.mMidi.data();
@@ -434,14 +457,17 @@ bool ProcessDataManager::SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& ho
     record.mOutputNotificationCount = 0;
     record.mDataChangeCount = 0;
     BindAudioBuses(host, record);
+}
 
-    PlugInHandler* handler = slots.GetHandler(slot);
-    if (handler == nullptr)
-        return false;
-    record.mAuxOutputChannelCount = handler->GetFeedbackStreamCount();
-    record.mAuxOutputs = handler->GetFeedbackBuffers();
+bool ProcessDataManager::SetUpHeldSlot(Steinberg::Vst::ProcessData& host, VelkaroProcessData& record,
+                                       const HeldSlot& held) noexcept
+{
+    const uint32_t slot = held.mSlot;
+    SlotStorage& storage = mStorage[slot];
+    record.mAuxOutputChannelCount = held.mHandler->GetFeedbackStreamCount();
+    record.mAuxOutputs = held.mHandler->GetFeedbackBuffers();
 
-    const bool result = SetUpParams(host.inputParameterChanges, record, slot, slots);
+    const bool result = SetUpParams(host.inputParameterChanges, record, held);
 
     VelkaroMIDIPacket queued{};
     while (record.mEventCount < kBlockMidiCapacity && storage.mMidiInputQueue->pop(queued))

@@ -26,6 +26,7 @@
 #include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessOverflows.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
+#include "wrapperlib/src/VelkaroProcessor/SlotHandlerLookup.h"
 #include "wrapperlib/src/actions/FeedbackStreamBuffer.h"
 
 #include <juce_events/juce_events.h>
@@ -135,11 +136,18 @@ public:
     // Queues "all sounds off" and "all notes off" pulses for a slot.
     void SendAllNotesOff(uint32_t slot, PlugInsManager& slots);
 
-    // Audio thread, per block and slot.
+    // Audio thread, per block and slot. The held slot brings its own
+    // handler; the forms taking the plug-ins manager look it up there.
+    bool SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& host, Processor::VelkaroProcessData& record,
+                                 const HeldSlot& held) noexcept;
     bool SetUpVelkaroProcessData(Steinberg::Vst::ProcessData& host, Processor::VelkaroProcessData& record,
                                  uint32_t slot, PlugInsManager& slots) noexcept;
     bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::VelkaroProcessData& record,
+                     const HeldSlot& held) noexcept;
+    bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::VelkaroProcessData& record,
                      uint32_t slot, PlugInsManager& slots) noexcept;
+    bool TearDownVelkaroProcessData(uint32_t slot, Processor::VelkaroProcessData& record,
+                                    Steinberg::Vst::ProcessData& host, PlugInHandler& handler) noexcept;
     bool TearDownVelkaroProcessData(uint32_t slot, Processor::VelkaroProcessData& record,
                                     Steinberg::Vst::ProcessData& host, PlugInsManager& slots) noexcept;
     // Audio thread. The notes of a host block that brings no audio (no
@@ -226,19 +234,21 @@ private:
         kTake,
         kUnbound // this slot's parameter without an engine key
     };
-    HostRoute RouteOf(uint32_t id, const HostingParamInfo& info, uint32_t slot,
-                      PlugInsManager& slots) const noexcept;
-    void TakeQueuedChanges(Processor::VelkaroProcessData& record, uint32_t slot,
-                           PlugInsManager& slots) noexcept;
+    HostRoute RouteOf(uint32_t id, const HostingParamInfo& info, const HeldSlot& held) const noexcept;
+    void TakeQueuedChanges(Processor::VelkaroProcessData& record, const HeldSlot& held) noexcept;
     bool ResolveMidiAssignment(uint32_t& id, const HostChangeContext& context,
                                const Processor::VelkaroProcessData& record,
                                MidiAssignment& assignment) noexcept;
     bool AssignedValue(MidiAssignment& assignment, JuceVelkaroLib::MidiConfigManager* midi, uint32_t id,
                        float incoming, float& value) noexcept;
     bool TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, int32_t points,
-                       const HostChangeContext& context, Processor::VelkaroProcessData& record, uint32_t slot,
-                       PlugInsManager& slots) noexcept;
+                       const HostChangeContext& context, Processor::VelkaroProcessData& record,
+                       const HeldSlot& held) noexcept;
     // SetUpVelkaroProcessData's steps.
+    void StartBlockLists(Steinberg::Vst::ProcessData& host, Processor::VelkaroProcessData& record,
+                         uint32_t slot) noexcept;
+    bool SetUpHeldSlot(Steinberg::Vst::ProcessData& host, Processor::VelkaroProcessData& record,
+                       const HeldSlot& held) noexcept;
     void BindAudioBuses(const Steinberg::Vst::ProcessData& host,
                         Processor::VelkaroProcessData& record) noexcept;
     int32_t SelectedMidiChannel() noexcept;
@@ -248,12 +258,14 @@ private:
 
     bool DeliverQueuedValues(uint32_t slot, PlugInsManager& slots,
                              const std::function<bool(PlugInHandler&)>& last);
-    bool AddParameterPacketOnAudioEngineQueue(Processor::VelkaroProcessData& record, PlugInsManager& slots,
+    bool AddParameterPacketOnAudioEngineQueue(Processor::VelkaroProcessData& record, const HeldSlot& held,
                                               uint32_t id, int32_t offset, bool toLinkedQueue,
                                               float value) noexcept;
     bool AppendValueChange(Processor::VelkaroProcessData& record,
                            const Processor::ParamValueChange& change) noexcept;
     // TearDownVelkaroProcessData's steps.
+    bool TearDownSlot(uint32_t slot, Processor::VelkaroProcessData& record, Steinberg::Vst::ProcessData& host,
+                      PlugInHandler* handler) noexcept;
     void QueueEngineNotifications(uint32_t slot, SlotStorage& storage,
                                   Processor::VelkaroProcessData& record) noexcept;
     void QueueEngineNotification(uint32_t slot, SlotStorage& storage,
@@ -270,7 +282,7 @@ private:
     void KeepMappedValuesOfSlot(ParamMappingMgr& mapping, uint32_t source, float value,
                                 uint32_t slot) noexcept;
     void FanOutToMappedParams(ParamMappingMgr& mapping, Processor::VelkaroProcessData& record,
-                              PlugInsManager& slots, uint32_t source, uint32_t slot) noexcept;
+                              const HeldSlot& held, uint32_t source) noexcept;
     // One slot's share of a timer tick: released payloads freed, engine
     // notifications and values handed to the plug-in object.
     void DeliverEngineOutput(SlotStorage& storage);

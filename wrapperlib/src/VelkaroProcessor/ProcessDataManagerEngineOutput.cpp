@@ -39,10 +39,24 @@ bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProces
                                                     Steinberg::Vst::ProcessData& host,
                                                     PlugInsManager& slots) noexcept
 {
-    if (slot >= slots.GetSlotCount() || slot >= kStorageSlotCount)
+    if (slot >= slots.GetSlotCount())
+        return false;
+    return TearDownSlot(slot, record, host, slots.GetHandler(slot));
+}
+
+bool ProcessDataManager::TearDownVelkaroProcessData(uint32_t slot, VelkaroProcessData& record,
+                                                    Steinberg::Vst::ProcessData& host,
+                                                    PlugInHandler& handler) noexcept
+{
+    return TearDownSlot(slot, record, host, &handler);
+}
+
+bool ProcessDataManager::TearDownSlot(uint32_t slot, VelkaroProcessData& record,
+                                      Steinberg::Vst::ProcessData& host, PlugInHandler* handler) noexcept
+{
+    if (slot >= kStorageSlotCount)
         return false;
     SlotStorage& storage = mStorage[slot];
-    PlugInHandler* handler = slots.GetHandler(slot);
     QueueEngineNotifications(slot, storage, record);
     OutputMidiManager* hardware = mOutputMidi.load(std::memory_order_acquire);
     QueueEngineValues(slot, storage, record, handler, hardware);

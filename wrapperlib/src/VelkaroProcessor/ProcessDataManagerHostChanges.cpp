@@ -44,7 +44,7 @@ bool ProcessDataManager::AppendValueChange(VelkaroProcessData& record,
 }
 
 bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData& record,
-                                                              PlugInsManager& slots, uint32_t id,
+                                                              const HeldSlot& held, uint32_t id,
                                                               int32_t offset, bool toLinkedQueue,
                                                               float value) noexcept
 {
@@ -73,7 +73,7 @@ bool ProcessDataManager::AddParameterPacketOnAudioEngineQueue(VelkaroProcessData
             return false;
         }
         const uint32_t slot = HostingSlotOfParam(id);
-        PlugInHandler* handler = slots.GetHandler(slot);
+        PlugInHandler* handler = held.HandlerOf(slot);
         ParamValueChange packet{};
         PlugInHandler::MappingFault fault;
         const PlugInHandler::PacketStatus status =
@@ -134,8 +134,9 @@ void ProcessDataManager::KeepMappedValuesOfSlot(ParamMappingMgr& mapping, uint32
 }
 
 void ProcessDataManager::FanOutToMappedParams(ParamMappingMgr& mapping, VelkaroProcessData& record,
-                                              PlugInsManager& slots, uint32_t source, uint32_t slot) noexcept
+                                              const HeldSlot& held, uint32_t source) noexcept
 {
+    const uint32_t slot = held.mSlot;
     mBaseValues.clear();
     mapping.CopyBaseValues(mBaseValues);
     KeepMappedValuesOfSlot(mapping, source, mCollected.front().mValue, slot);
@@ -176,7 +177,7 @@ void ProcessDataManager::FanOutToMappedParams(ParamMappingMgr& mapping, VelkaroP
             }
             if (j + 1 == points)
                 SetCachedParamValue(target, value);
-            PlugInHandler* handler = slots.GetHandler(HostingSlotOfParam(target));
+            PlugInHandler* handler = held.HandlerOf(HostingSlotOfParam(target));
             ParamValueChange packet{};
             PlugInHandler::MappingFault fault;
             if (handler == nullptr)
@@ -203,9 +204,16 @@ void ProcessDataManager::FanOutToMappedParams(ParamMappingMgr& mapping, VelkaroP
 bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes, VelkaroProcessData& record,
                                      uint32_t slot, PlugInsManager& slots) noexcept
 {
-    if (slot >= kStorageSlotCount)
+    return SetUpParams(changes, record,
+                       HeldSlot{slot, slots.GetHandler(slot), slots.GetProcessorIdOfSlot(slot), &slots});
+}
+
+bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes, VelkaroProcessData& record,
+                                     const HeldSlot& held) noexcept
+{
+    if (held.mSlot >= kStorageSlotCount)
         return false;
-    TakeQueuedChanges(record, slot, slots);
+    TakeQueuedChanges(record, held);
     if (changes == nullptr || mParams == nullptr)
         return true;
 
@@ -223,16 +231,15 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
         if (queue == nullptr)
             continue;
         if (const int32_t points = queue->getPointCount(); points > 0)
-            result &= TakeHostQueue(*queue, points, context, record, slot, slots);
+            result &= TakeHostQueue(*queue, points, context, record, held);
     }
     return result;
 }
 
 // What the message thread queued for this slot.
-void ProcessDataManager::TakeQueuedChanges(VelkaroProcessData& record, uint32_t slot,
-                                           PlugInsManager& slots) noexcept
+void ProcessDataManager::TakeQueuedChanges(VelkaroProcessData& record, const HeldSlot& held) noexcept
 {
-    SlotStorage& storage = mStorage[slot];
+    SlotStorage& storage = mStorage[held.mSlot];
     record.mDataChanges = storage.mDataChanges.data();
     record.mDataChangeCount = 0;
     ParamDataChange data{};
@@ -248,7 +255,7 @@ void ProcessDataManager::TakeQueuedChanges(VelkaroProcessData& record, uint32_t 
     // in this host block, one later than the block holding its first
     // frames and notes: a state's reset would then end the notes struck
     // with it, and two values of one parameter would be read as a curve.
-    if (PlugInHandler* handler = slots.GetHandler(slot))
+    if (PlugInHandler* handler = held.mHandler)
         while (storage.mParamInputQueue->pop(value))
             handler->SetParameter(value.mId, value.mValue);
     while (record.mParamChangeCount < kBlockValueChangeCapacity && storage.mLinkedParamInputQueue->pop(value))
@@ -309,13 +316,14 @@ bool ProcessDataManager::AssignedValue(MidiAssignment& assignment, JuceVelkaroLi
 
 // Whether a host parameter's points reach this slot's engine.
 ProcessDataManager::HostRoute ProcessDataManager::RouteOf(uint32_t id, const HostingParamInfo& info,
-                                                          uint32_t slot, PlugInsManager& slots) const noexcept
+                                                          const HeldSlot& held) const noexcept
 {
+    const uint32_t slot = held.mSlot;
     if (info.transmittedToProcessor)
     {
         // Only this slot's own parameters reach this slot's engine: the
         // slots may run the same processor, whose keys would match.
-        if (HostingSlotOfParam(id) != slot || info.processorIndex != slots.GetProcessorIdOfSlot(slot))
+        if (HostingSlotOfParam(id) != slot || info.processorIndex != held.mProcessorId)
             return HostRoute::kSkip;
         if (info.engine.engineKey == kNoParamId)
             return HostRoute::kUnbound;
@@ -335,7 +343,7 @@ ProcessDataManager::HostRoute ProcessDataManager::RouteOf(uint32_t id, const Hos
 // and macros fan out from them. False when the parameter has no engine key.
 bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, int32_t points,
                                        const HostChangeContext& context, VelkaroProcessData& record,
-                                       uint32_t slot, PlugInsManager& slots) noexcept
+                                       const HeldSlot& held) noexcept
 {
     uint32_t id = queue.getParameterId();
     MidiAssignment assignment;
@@ -346,7 +354,7 @@ bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, 
     HostingParamInfo info;
     if (!mParams->Describe(id, info) || info.name.empty())
         return true;
-    switch (RouteOf(id, info, slot, slots))
+    switch (RouteOf(id, info, held))
     {
     case HostRoute::kSkip:
         return true;
@@ -381,12 +389,12 @@ bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, 
         {
             if (collect && mCollected.size() < mCollected.capacity())
                 mCollected.push_back(CollectedPoint{1.0f, at});
-            AddParameterPacketOnAudioEngineQueue(record, slots, id, at, false, 1.0f);
+            AddParameterPacketOnAudioEngineQueue(record, held, id, at, false, 1.0f);
             v = 0.0f;
         }
         if (collect && mCollected.size() < mCollected.capacity())
             mCollected.push_back(CollectedPoint{v, at});
-        AddParameterPacketOnAudioEngineQueue(record, slots, id, at, false, v);
+        AddParameterPacketOnAudioEngineQueue(record, held, id, at, false, v);
     }
     if (context.mMapping == nullptr)
         return true;
@@ -395,12 +403,11 @@ bool ProcessDataManager::TakeHostQueue(Steinberg::Vst::IParamValueQueue& queue, 
     if (context.mFanOut)
         for (const uint32_t linked : mLinkedIds)
             for (const CollectedPoint& point : mCollected)
-                AddParameterPacketOnAudioEngineQueue(record, slots, linked, point.mOffset, true,
-                                                     point.mValue);
+                AddParameterPacketOnAudioEngineQueue(record, held, linked, point.mOffset, true, point.mValue);
     if (!context.mFanOut || mCollected.empty() ||
         !(info.mappable || (assignment.mAssigned && info.mapAssignable)))
         return true;
-    FanOutToMappedParams(*context.mMapping, record, slots, id, slot);
+    FanOutToMappedParams(*context.mMapping, record, held, id);
     return true;
 }
 

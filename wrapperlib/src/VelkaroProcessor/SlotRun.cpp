@@ -78,6 +78,7 @@ bool SlotRun::Take() noexcept
         return false;
     }
     mContext.mHandler = handler;
+    mContext.mProcessorId = mSlots.GetProcessorIdOfSlot(mSlot);
     mContext.mLockHeld = true;
     return true;
 }
@@ -88,6 +89,7 @@ void SlotRun::Release() noexcept
         return;
     mContext.mLockHeld = false;
     mContext.mHandler = nullptr;
+    mContext.mProcessorId = -1;
     mSlots.GetSlotFlags(mSlot).ReleaseFromAudio();
 }
 
@@ -108,7 +110,7 @@ void SlotRun::SetUp(Steinberg::Vst::ProcessData& host, float sampleRate) noexcep
     BindChannelLists();
     mContext.mData.mFrameCount = static_cast<uint32_t>(std::max(0, host.numSamples));
     SetTransport(host, sampleRate);
-    mProcessData.SetUpVelkaroProcessData(host, mContext.mData, mSlot, mSlots);
+    mProcessData.SetUpVelkaroProcessData(host, mContext.mData, Held());
     // The engine cannot take more inputs than it declares.
     mContext.mData.mInputChannelCount =
         std::min(mContext.mData.mInputChannelCount, mContext.mHandler->GetInfo().mInputChannels);
@@ -199,7 +201,14 @@ bool SlotRun::Run() noexcept
 
 void SlotRun::TearDown(Steinberg::Vst::ProcessData& host) noexcept
 {
-    mProcessData.TearDownVelkaroProcessData(mSlot, mContext.mData, host, mSlots);
+    mProcessData.TearDownVelkaroProcessData(mSlot, mContext.mData, host, *mContext.mHandler);
+}
+
+// The held slot's handler and processor, and the other slots' handlers for
+// the values its block sends on to them.
+HeldSlot SlotRun::Held() const noexcept
+{
+    return HeldSlot{mSlot, mContext.mHandler, mContext.mProcessorId, &mSlots};
 }
 
 void SlotRun::ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept
@@ -210,7 +219,8 @@ void SlotRun::ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes) 
     PlugInHandler* handler = mSlots.GetHandler(mSlot);
     if (handler != nullptr && handler->IsInitialized())
     {
-        mProcessData.SetUpParams(changes, mContext.mData, mSlot, mSlots);
+        mProcessData.SetUpParams(changes, mContext.mData,
+                                 HeldSlot{mSlot, handler, mSlots.GetProcessorIdOfSlot(mSlot), &mSlots});
         for (uint32_t i = 0; i < mContext.mData.mParamChangeCount; ++i)
             handler->SetParameter(mContext.mData.mParamChanges[i].mId,
                                   mContext.mData.mParamChanges[i].mValue);

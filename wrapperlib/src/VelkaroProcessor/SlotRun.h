@@ -10,6 +10,7 @@
 #include "basictools/perf/PerfLogger.h"
 #include "engine/processor/ProcessorRecords.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
+#include "wrapperlib/src/VelkaroProcessor/SlotHandlerLookup.h"
 
 #include <array>
 #include <atomic>
@@ -100,6 +101,7 @@ private:
     void BindChannelLists() noexcept;
     void RenderIntoOwnOutputs() noexcept;
     void WorkerLoop();
+    HeldSlot Held() const noexcept;
 
     // What the audio thread and the slot's worker share of the block.
     struct SlotContext
@@ -112,6 +114,8 @@ private:
         bool mLockHeld = false;
         Processor::VelkaroProcessData mData{};
         PlugInHandler* mHandler = nullptr;
+        // The processor the held slot runs.
+        int32_t mProcessorId = -1;
     };
 
     const uint32_t mSlot;
