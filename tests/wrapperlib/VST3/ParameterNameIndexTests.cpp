@@ -63,7 +63,7 @@ TEST(ParameterNameIndex, OnlyTheSameTablesShareAnIndex)
     tables.AddVstDescriptor(NamedDescriptor("Pan"), false);
     tables.AddInternalDescriptor(NamedDescriptor("Mode"));
     const auto first = ParameterNameIndex::Share(tables);
-    EXPECT_EQ(ParameterNameIndex::Share(tables), first);
+    EXPECT_EQ(ParameterNameIndex::Share(tables).get(), first.get());
 
     ParameterDescriptors sameNames;
     sameNames.AddVstDescriptor(NamedDescriptor("Gain"), false);
@@ -101,12 +101,12 @@ TEST(ParameterNameIndex, OnlyTheSameTablesShareAnIndex)
         c.change();
         const auto index = ParameterNameIndex::Share(c.tables);
         for (const auto& before : held)
-            EXPECT_NE(index, before);
+            EXPECT_NE(index.get(), before.get());
         std::vector<std::string> names;
         for (const auto& [name, id] : index->GetEntries())
             names.emplace_back(name);
         EXPECT_EQ(names, c.names);
-        EXPECT_EQ(ParameterNameIndex::Share(c.tables), index);
+        EXPECT_EQ(ParameterNameIndex::Share(c.tables).get(), index.get());
         held.push_back(index);
     }
 }
