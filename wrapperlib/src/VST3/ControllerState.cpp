@@ -9,6 +9,7 @@
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/Params/VstParam.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
+#include "wrapperlib/src/VST3/ParameterNameIndex.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/actions/SamplesManager.h"
 
@@ -391,53 +392,15 @@ tresult ControllerState::setComponentState(IBStream* state)
 
 const ControllerState::NameIds& ControllerState::StateNameIndex()
 {
-    const InstrumentParamDescProxy& proxy = mDescriptors;
-    const auto& tables = proxy.GetInstrumentParamDesc(0);
-    const auto& visibles = tables.GetVstDescriptors();
-    const auto& internals = tables.GetInternalDescriptors();
-    const std::size_t count = visibles.size() + internals.size();
-    if (mStateNameIndexTables == &tables && mStateNameIndexCount == count)
-        return mStateNameIndex;
-    mStateNameIndex.clear();
-    mStateNameIndex.reserve(visibles.size() + internals.size());
-    for (std::size_t j = 0; j < visibles.size(); ++j)
-        if (!visibles[j].mName.empty())
-            mStateNameIndex.emplace_back(visibles[j].mName,
-                                         ParameterIds::Make(0, static_cast<std::uint32_t>(j), false));
-    for (std::size_t i = 0; i < internals.size(); ++i)
-        if (!internals[i].mName.empty())
-            mStateNameIndex.emplace_back(internals[i].mName,
-                                         ParameterIds::Make(0, static_cast<std::uint32_t>(i), true));
-    std::stable_sort(mStateNameIndex.begin(), mStateNameIndex.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    // A name given twice keeps the id the name look-up gives.
-    std::vector<std::pair<std::string_view, std::uint32_t>> unique;
-    unique.reserve(mStateNameIndex.size());
-    for (const auto& entry : mStateNameIndex)
+    const auto& tables = mDescriptors.GetInstrumentParamDesc(0);
+    const std::size_t count = tables.GetVstParamCount() + tables.GetInternalParamCount();
+    if (!mStateNameIndex || mStateNameIndexTables != &tables || mStateNameIndexCount != count)
     {
-        if (!unique.empty() && unique.back().first == entry.first)
-            continue;
-        std::uint32_t id = 0;
-        if (proxy.FindFullParamIdByName(0, entry.first, id))
-            unique.emplace_back(entry.first, id);
+        mStateNameIndex = ParameterNameIndex::Share(tables);
+        mStateNameIndexTables = &tables;
+        mStateNameIndexCount = count;
     }
-    // The names are copied side by side: the walk reads them in order, from
-    // one block instead of one descriptor each.
-    std::size_t textSize = 0;
-    for (const auto& entry : unique)
-        textSize += entry.first.size();
-    mStateNameText.clear();
-    mStateNameText.reserve(textSize);
-    for (auto& entry : unique)
-    {
-        const std::size_t at = mStateNameText.size();
-        mStateNameText.append(entry.first);
-        entry.first = std::string_view(mStateNameText).substr(at, entry.first.size());
-    }
-    mStateNameIndex = std::move(unique);
-    mStateNameIndexTables = &tables;
-    mStateNameIndexCount = count;
-    return mStateNameIndex;
+    return mStateNameIndex->GetEntries();
 }
 
 void ControllerState::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)

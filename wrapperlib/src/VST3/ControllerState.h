@@ -28,6 +28,7 @@ namespace Velkaro::WrapperLib
 
 class InstrumentParamDescProxy;
 class OutputHWDisplay;
+class ParameterNameIndex;
 class ParamMappingMgr;
 class PresetManager;
 class SamplesManager;
@@ -144,7 +145,8 @@ private:
     void DumpStreamForDebug(Steinberg::IBStream* state, std::int32_t count);
     // Slot 0's parameter names in byte order beside their full ids: a state's
     // names (a sorted map) are matched in one merged pass instead of one
-    // hashed look-up each. Built on first use for the present descriptors.
+    // hashed look-up each. Taken on first use for the present descriptors,
+    // shared with every instance that reads the same tables.
     const NameIds& StateNameIndex();
     // Slot 0's parameters saved in the state, host ones then internal ones,
     // stably sorted by name: the state's maps are filled in their own order,
@@ -180,9 +182,7 @@ private:
     // A state's float values matched to their parameters, in the state's
     // order: kept between states, so that a state allocates nothing here.
     std::vector<std::pair<std::uint32_t, float>> mStateFloatMatches;
-    NameIds mStateNameIndex;
-    // The names mStateNameIndex views, one after another.
-    std::string mStateNameText;
+    std::shared_ptr<const ParameterNameIndex> mStateNameIndex;
     const void* mStateNameIndexTables = nullptr;
     std::size_t mStateNameIndexCount = 0;
     NameIds mStateWriteOrder;
