@@ -6,6 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
+#include "tests/jucevelkarolib/support/ToolkitFixture.h"
+#include "tests/support/IgnoreXErrors.h"
 
 namespace
 {
@@ -30,16 +32,21 @@ void MovePointerTo(juce::ComponentPeer& peer, juce::Point<float> where)
                           juce::Time::currentTimeMillis());
 }
 
-TEST(PictureWithNothingHovered, AControlLeftUnderThePointerInAWindowOnScreenPaintsUnhovered)
+using PictureWithNothingHovered = ToolkitTest::Fixture;
+
+TEST_F(PictureWithNothingHovered, AControlLeftUnderThePointerInAWindowOnScreenPaintsUnhovered)
 {
+    // A bare X server without a window manager lacks atoms the toolkit sets
+    // on desktop windows.
+    Velkaro::Testing::IgnoreXErrors();
     juce::Component window("window");
     HoverPaintedControl control;
     control.setName("control");
     control.setBounds(10, 10, 20, 20);
     window.addAndMakeVisible(control);
     window.setBounds(0, 0, 40, 40);
-    window.addToDesktop(0);
     window.setVisible(true);
+    window.addToDesktop(0);
     juce::ComponentPeer* peer = window.getPeer();
     ASSERT_NE(peer, nullptr);
 
