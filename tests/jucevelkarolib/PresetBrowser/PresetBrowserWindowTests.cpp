@@ -714,12 +714,8 @@ TEST_F(PresetBrowserWindowTest, TheOpenBrowserPaintsAsTheStoredPicture)
     mRoot->setVisible(true);
     auto* window = Component("Browser");
     ASSERT_NE(window, nullptr);
-    juce::Image image(juce::Image::ARGB, window->getWidth(), window->getHeight(), true);
-    {
-        juce::Graphics g(image);
-        g.fillAll(juce::Colour(0xFF27272D));
-        window->paintEntireComponent(g, true);
-    }
+    const juce::Image image =
+        SnapshotComparison::PaintWithNothingHovered(*window, true, juce::Colour(0xFF27272D));
     SnapshotComparison::ExpectMatchesStoredPicture(
         image,
         juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/PresetBrowser/snapshots/PresetBrowserWindow.png"),

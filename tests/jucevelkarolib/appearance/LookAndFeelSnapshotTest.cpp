@@ -27,6 +27,7 @@ protected:
 
     static void Paint(juce::Graphics& g, juce::Component& component)
     {
+        SnapshotComparison::TakePointerOffWindow(component);
         g.saveState();
         g.setOrigin(component.getPosition());
         component.paintEntireComponent(g, true);

@@ -16,11 +16,7 @@ TEST_F(GuiSnapshotTest, FixtureGuiPaintsAsTheStoredPicture)
     ASSERT_TRUE(Build()) << mBuilder->GetLastError();
     mRoot->setVisible(true);
 
-    juce::Image image(juce::Image::ARGB, mRoot->getWidth(), mRoot->getHeight(), true);
-    {
-        juce::Graphics g(image);
-        mRoot->paintEntireComponent(g, true);
-    }
+    const juce::Image image = SnapshotComparison::PaintWithNothingHovered(*mRoot, true);
 
     SnapshotComparison::ExpectMatchesStoredPicture(
         image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/builder/fixtures/tree/tree_gui.png"),

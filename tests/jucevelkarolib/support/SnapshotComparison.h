@@ -47,6 +47,39 @@ inline void WritePngFile(const juce::Image& image, const juce::File& file)
     ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
 }
 
+// The X server's pointer is shared by every program on it: test programs run
+// side by side, and a drag in another one can leave the pointer over this
+// one's window, where a hovered control paints differently. For a component
+// on screen, its window is told the pointer has moved off it, so every
+// hovered component has had its mouse-exit. Call on the message thread in
+// the same call that paints, where no later pointer event can come between.
+inline void TakePointerOffWindow(juce::Component& component)
+{
+    juce::ComponentPeer* peer = component.getPeer();
+    if (peer == nullptr)
+        return;
+    const juce::Component& window = peer->getComponent();
+    peer->handleMouseEvent(
+        juce::MouseInputSource::InputSourceType::mouse,
+        {static_cast<float>(window.getWidth() + 8), static_cast<float>(window.getHeight() + 8)},
+        juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+        juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+}
+
+// The component and everything in it, with nothing hovered, painted over
+// background into a picture of its size. Call on the message thread.
+inline juce::Image PaintWithNothingHovered(juce::Component& component, bool ignoreAlphaLevel,
+                                           juce::Colour background = juce::Colours::transparentBlack)
+{
+    TakePointerOffWindow(component);
+    juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g(image);
+    if (!background.isTransparent())
+        g.fillAll(background);
+    component.paintEntireComponent(g, ignoreAlphaLevel);
+    return image;
+}
+
 // Call from a test body with ASSERT_NO_FATAL_FAILURE or as its last step.
 inline void ExpectMatchesStoredPicture(const juce::Image& image, const juce::File& stored,
                                        const std::string& actualName, int channelTolerance)

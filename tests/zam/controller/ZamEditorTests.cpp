@@ -56,9 +56,7 @@ protected:
             {
                 auto* view = mController->GetViewComp();
                 ASSERT_NE(view, nullptr);
-                image = juce::Image(juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
-                juce::Graphics g(image);
-                view->paintEntireComponent(g, true);
+                image = SnapshotComparison::PaintWithNothingHovered(*view, true);
             });
         return image;
     }

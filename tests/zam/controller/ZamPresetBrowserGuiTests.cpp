@@ -491,9 +491,7 @@ TEST_P(ZamPresetBrowserPicture, PaintsAsTheStoredPicture)
             GuiClick(*Find<SmartComponent>("ShowPresetBrowser"));
             auto* view = mController->GetViewComp();
             ASSERT_NE(view, nullptr);
-            image = juce::Image(juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
-            juce::Graphics g(image);
-            view->paintEntireComponent(g, true);
+            image = SnapshotComparison::PaintWithNothingHovered(*view, true);
         });
     const std::string picture = "ProductGui_Presets_" + size.substr(0, size.size() - 1) + ".png";
     SnapshotComparison::ExpectMatchesStoredPicture(

@@ -363,11 +363,8 @@ TEST_F(ZamTutorials, EveryShippedTourNamesOnlyComponentsOfTheProductGui)
 }
 
 // The list and a running tour's text box, as the user sees them over the
-// master panel, with nothing hovered. The X server's pointer is not the
-// test's own: test programs run side by side on one server, and a drag in
-// another program puts the pointer back where it was pressed, over this
-// window too. So the pointer is taken off the window in the same call that
-// paints, where no later pointer event can come between.
+// master panel, with nothing hovered even where the shared X pointer has
+// been left over the window.
 TEST_F(ZamTutorials, TheListAndARunningTourPaintAsTheStoredPictures)
 {
     const auto expectPicture = [&](const char* picture)
@@ -376,18 +373,9 @@ TEST_F(ZamTutorials, TheListAndARunningTourPaintAsTheStoredPictures)
         OnMessageThread(
             [&]
             {
-                juce::ComponentPeer* peer = mWindow->getPeer();
-                ASSERT_NE(peer, nullptr);
-                peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
-                                       {static_cast<float>(mWindow->getWidth() + 8),
-                                        static_cast<float>(mWindow->getHeight() + 8)},
-                                       juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
-                                       juce::MouseInputSource::defaultOrientation,
-                                       juce::Time::currentTimeMillis());
                 juce::Component* view = mController->GetViewComp();
-                image = juce::Image(juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
-                juce::Graphics g(image);
-                view->paintEntireComponent(g, true);
+                ASSERT_NE(view->getPeer(), nullptr);
+                image = SnapshotComparison::PaintWithNothingHovered(*view, true);
             });
         SnapshotComparison::ExpectMatchesStoredPicture(
             image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/controller/golden/" + picture),

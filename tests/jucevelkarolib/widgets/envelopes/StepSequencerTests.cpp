@@ -350,12 +350,8 @@ TEST_F(StepSequencerTest, DrawsStepsAccentsLinksTrailAndCoverAsStored)
     mBuilder->Change(kFirstLink + 4, 1.0f);     // step 4 reaches step 5
     mBuilder->Change(kPlay, 0.8f);              // step 6 plays
     mBuilder->Change(kLength, 0.75f);           // step 6 on is inactive
-    juce::Image image(juce::Image::ARGB, seq->getWidth(), seq->getHeight(), true);
-    {
-        juce::Graphics g(image);
-        g.fillAll(juce::Colour(0xff27272du));
-        seq->paintEntireComponent(g, false);
-    }
+    const juce::Image image =
+        SnapshotComparison::PaintWithNothingHovered(*seq, false, juce::Colour(0xff27272du));
     SnapshotComparison::ExpectMatchesStoredPicture(
         image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/widgets/StepSequencer.png"),
         "StepSequencer.actual.png", 2);

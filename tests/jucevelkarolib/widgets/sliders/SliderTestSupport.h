@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
+#include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/jucevelkarolib/support/ToolkitFixture.h"
 
 namespace SliderTest
@@ -222,10 +223,7 @@ protected:
 
     juce::Image Render(juce::Component& component)
     {
-        juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-        juce::Graphics g(image);
-        component.paintEntireComponent(g, false);
-        return image;
+        return SnapshotComparison::PaintWithNothingHovered(component, false);
     }
 
     void WritePng(const std::string& name, int width, int height, juce::Colour colour)
