@@ -12,6 +12,7 @@
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
@@ -712,6 +713,58 @@ TEST_F(BaseControllerTest, DestroyingWithoutTerminateLeavesNoLiveEntry)
     ASSERT_TRUE(Contains(controller));
     controller->release();
     EXPECT_FALSE(Contains(controller));
+}
+
+// The engine's output timer calls into the object: for an instance a host
+// releases without terminating it, it must have stopped before the first of
+// the object's destructors starts.
+class TimerWatchingController final : public BaseController
+{
+public:
+    using BaseController::RunOnMessageThread;
+
+    explicit TimerWatchingController(bool& timerRanAtDestruction) : mTimerRan(timerRanAtDestruction)
+    {
+        FillFixtureInstrument();
+    }
+    ~TimerWatchingController() override
+    {
+        RunOnMessageThread(
+            [this]
+            {
+                const auto* data = GetProcessDataManager();
+                mTimerRan = data != nullptr && data->isTimerRunning();
+            });
+    }
+
+protected:
+    bool LoadContents() override { return true; }
+
+private:
+    bool& mTimerRan;
+};
+
+TEST_F(BaseControllerTest, AnUnterminatedInstanceStopsItsEngineOutputBeforeItsDestructorsRun)
+{
+    bool timerRan = true;
+    auto* controller = new TimerWatchingController(timerRan);
+    ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+    bool runningBefore = false;
+    TimerWatchingController::RunOnMessageThread(
+        [&]
+        {
+            const auto* data = controller->GetProcessDataManager();
+            runningBefore = data != nullptr && data->isTimerRunning();
+        });
+    ASSERT_TRUE(runningBefore);
+    controller->addRef();
+    controller->release();
+    bool stillRunning = false;
+    TimerWatchingController::RunOnMessageThread(
+        [&] { stillRunning = controller->GetProcessDataManager()->isTimerRunning(); });
+    EXPECT_TRUE(stillRunning) << "a reference other than the last stopped the timer";
+    controller->release();
+    EXPECT_FALSE(timerRan);
 }
 
 TEST_F(BaseControllerTest, TemporaryFolderIsPrivateToTheUser)

@@ -238,6 +238,23 @@ BaseController::BaseController()
     BaseController::SetXMLDescriptionFiles(StripLibPrefix(module));
 }
 
+Steinberg::uint32 PLUGIN_API BaseController::release()
+{
+    if (getRefCount() == 1)
+    {
+        mEngineOutputOpen.store(false, std::memory_order_release);
+        // On the message thread, where the timer's ticks run: none is under
+        // way once this returns.
+        RunOnMessageThread(
+            [this]
+            {
+                if (mProcessDataManager)
+                    mProcessDataManager->stopTimer();
+            });
+    }
+    return SingleComponentEffect::release();
+}
+
 BaseController::~BaseController()
 {
     GetLogger().Log("exit", CLog::Debug, "In : ", "BaseController", ":", __LINE__, " [ ", "~BaseController",

@@ -183,7 +183,10 @@ public:
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
-    Steinberg::uint32 PLUGIN_API release() override { return SingleComponentEffect::release(); }
+    // The last release of an instance a host never terminated first stops
+    // the engine's output timer, which calls into the object, so no tick can
+    // run while its destructors do.
+    Steinberg::uint32 PLUGIN_API release() override;
 
     // --- description files ----------------------------------------------
     // Locates the contents, actions, controllers and GUI files of an
