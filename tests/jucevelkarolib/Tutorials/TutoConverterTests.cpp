@@ -23,6 +23,11 @@
 namespace
 {
 
+// A converter run starts a process: on a loaded machine under the sanitizers
+// that alone can take many seconds. The waits poll, so a generous bound costs
+// nothing when the run is quick.
+constexpr int kConverterRunMs = 120000;
+
 using namespace TutorialTest;
 using Velkaro::JuceVelkaroLib::TutoEditorController;
 using Velkaro::JuceVelkaroLib::VelkaroDialog;
@@ -216,7 +221,7 @@ protected:
                                         ended = true;
                                     }));
         EXPECT_TRUE(converter.IsRunning());
-        EXPECT_TRUE(dialog_test::PumpUntil([&] { return ended; }));
+        EXPECT_TRUE(dialog_test::PumpUntil([&] { return ended; }, kConverterRunMs));
         EXPECT_FALSE(converter.IsRunning());
         return result;
     }
@@ -372,7 +377,8 @@ TEST_F(ParseDialogFixture, TheDialogReportsEachRefusalAndClosesOnASuccessfulRun)
     EXPECT_EQ(Message(third), "Parsing the tutorials, please wait...");
     EXPECT_FALSE(mContent->GetToolbar().ParseTutorials(third));
     EXPECT_EQ(Message(third), "The tutorials are being parsed, please wait.");
-    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mContent->GetToolbar().GetConverter().IsRunning(); }));
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !mContent->GetToolbar().GetConverter().IsRunning(); },
+                                       kConverterRunMs));
     EXPECT_TRUE(PumpUntil([&] { return !third.IsShown(); })) << "a successful run closes the dialog";
     EXPECT_GE(mEngine->FindTutorialByName("fetched"), 0) << "the engine reads the new tutorials";
     EXPECT_TRUE(fs::exists(fs::path(mUserFolder) / "fetched.xml"));
