@@ -66,6 +66,7 @@
 #include "jucevelkarolib/src/widgets/info/InformationViewFactories.h"
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardFactories.h"
 #include "jucevelkarolib/src/widgets/overlays/OverlayFactories.h"
+#include "jucevelkarolib/src/widgets/presetpickers/PresetPickerFactories.h"
 #include "jucevelkarolib/src/widgets/samples/SampleWidgetFactories.h"
 #include "jucevelkarolib/src/widgets/scopes/ScopeFactories.h"
 #include "jucevelkarolib/src/widgets/signals/SignalViewFactories.h"
@@ -134,6 +135,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterCableComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterCurveEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterEnvelopeEditorComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterPresetPickerComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterFilterScreenComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterDeprecatedComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterScopeComponentFactories,

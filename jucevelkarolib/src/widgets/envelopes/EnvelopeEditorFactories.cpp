@@ -6,9 +6,7 @@
 #include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/Histogram.h"
 #include "jucevelkarolib/src/widgets/envelopes/HoverableSlider.h"
-#include "jucevelkarolib/src/widgets/envelopes/LocalPresetComboboxBrowser.h"
 #include "jucevelkarolib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
-#include "jucevelkarolib/src/widgets/envelopes/MsegPresetBrowser.h"
 #include "jucevelkarolib/src/widgets/envelopes/MultiBandEQ.h"
 #include "jucevelkarolib/src/widgets/envelopes/NoteCurveEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/ParamLabel.h"
@@ -46,8 +44,6 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("vocalfilter", &VocalFilterComponentXY::Create);
     registry.Add("xyparameterpin", &XYParameterPin::Create);
     registry.Add("step-sequencer", &StepSequencer::Create);
-    RegisterLocalPresetBrowserComponentFactories(registry);
-    registry.Add("msegpresetbrowser", &MsegPresetBrowser::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

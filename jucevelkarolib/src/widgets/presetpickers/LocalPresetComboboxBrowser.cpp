@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/LocalPresetComboboxBrowser.h"
+#include "jucevelkarolib/src/widgets/presetpickers/LocalPresetComboboxBrowser.h"
 
 #include <exception>
 
@@ -15,7 +15,7 @@
 #include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
-#include "jucevelkarolib/src/widgets/envelopes/LocalPresetComboboxBrowserControlled.h"
+#include "jucevelkarolib/src/widgets/presetpickers/LocalPresetComboboxBrowserControlled.h"
 
 using Velkaro::ThrowCException;
 

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/LocalPresetComboboxBrowser.h"
+#include "jucevelkarolib/src/widgets/presetpickers/LocalPresetComboboxBrowser.h"
 
 #include <filesystem>
 
@@ -10,7 +10,7 @@
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
-#include "jucevelkarolib/src/widgets/envelopes/LocalPresetComboboxBrowserControlled.h"
+#include "jucevelkarolib/src/widgets/presetpickers/LocalPresetComboboxBrowserControlled.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

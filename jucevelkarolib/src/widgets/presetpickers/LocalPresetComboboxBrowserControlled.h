@@ -5,7 +5,7 @@
 #include <string>
 
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelkarolib/src/widgets/envelopes/LocalPresetComboboxBrowser.h"
+#include "jucevelkarolib/src/widgets/presetpickers/LocalPresetComboboxBrowser.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/LocalPresetComboboxBrowserControlled.h"
+#include "jucevelkarolib/src/widgets/presetpickers/LocalPresetComboboxBrowserControlled.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/LocalPresetPopupItem.h"
+#include "jucevelkarolib/src/widgets/presetpickers/LocalPresetPopupItem.h"
 
 #include <algorithm>
 #include <cmath>

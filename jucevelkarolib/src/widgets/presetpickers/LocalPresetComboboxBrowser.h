@@ -9,7 +9,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/actions/presets/LocalPresetManager.h"
-#include "jucevelkarolib/src/widgets/envelopes/LocalPresetPopupItem.h"
+#include "jucevelkarolib/src/widgets/presetpickers/LocalPresetPopupItem.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

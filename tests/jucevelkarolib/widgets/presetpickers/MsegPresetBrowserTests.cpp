@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/MsegPresetBrowser.h"
+#include "jucevelkarolib/src/widgets/presetpickers/MsegPresetBrowser.h"
 #include "tests/support/NullUndoSystem.h"
 
 #include <filesystem>
