@@ -18,8 +18,8 @@
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
+#include "jucevelkarolib/src/widgets/effects/MultiBandEQ.h"
 #include "jucevelkarolib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
-#include "jucevelkarolib/src/widgets/envelopes/MultiBandEQ.h"
 
 namespace
 {

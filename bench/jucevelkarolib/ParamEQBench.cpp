@@ -11,7 +11,7 @@
 
 #include "bench/jucevelkarolib/BenchValueController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/widgets/curves/ParamEQ.h"
+#include "jucevelkarolib/src/widgets/effects/ParamEQ.h"
 
 namespace
 {

@@ -61,6 +61,7 @@
 #include "jucevelkarolib/src/widgets/controls/CoreControlFactories.h"
 #include "jucevelkarolib/src/widgets/curves/CurveEditorFactories.h"
 #include "jucevelkarolib/src/widgets/deprecated/DeprecatedFactories.h"
+#include "jucevelkarolib/src/widgets/effects/EffectFactories.h"
 #include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditorFactories.h"
 #include "jucevelkarolib/src/widgets/filterscreens/FilterScreenFactories.h"
 #include "jucevelkarolib/src/widgets/info/InformationViewFactories.h"
@@ -134,6 +135,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterSliderComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterCableComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterCurveEditorComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterEffectComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterEnvelopeEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterPresetPickerComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterFilterScreenComponentFactories,

@@ -88,6 +88,7 @@ LAYERS = [
     ("gui-info", "jucevelkarolib/src/widgets/info/"),
     ("gui-cables", "jucevelkarolib/src/widgets/cables/"),
     ("gui-curves", "jucevelkarolib/src/widgets/curves/"),
+    ("gui-effects", "jucevelkarolib/src/widgets/effects/"),
     ("gui-filter-screens", "jucevelkarolib/src/widgets/filterscreens/"),
     ("gui-deprecated", "jucevelkarolib/src/widgets/deprecated/"),
     ("gui-scopes", "jucevelkarolib/src/widgets/scopes/"),
@@ -126,10 +127,11 @@ _GUI_BASE = _PLATFORM | {"ziptool", "sndfile", "plugin-interfaces"}
 # today are listed in CYCLES.
 GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "gui-presets",
                 "gui-preset-browser", "gui-actions", "gui-debug", "gui-info", "gui-projects", "gui-cables",
-                "gui-curves", "gui-filter-screens", "gui-deprecated", "gui-scopes", "gui-preset-pickers",
-                "gui-envelopes", "gui-signals", "gui-buttons", "gui-overlays", "gui-keyboard", "gui-samples",
-                "gui-widget-actions", "gui-sample-browser", "gui-midi-learn", "gui-tutorials",
-                "gui-preset-browser-views", "gui-sounddesign-rules", "gui-sound-design", "gui-families"]
+                "gui-curves", "gui-effects", "gui-filter-screens", "gui-deprecated", "gui-scopes",
+                "gui-preset-pickers", "gui-envelopes", "gui-signals", "gui-buttons", "gui-overlays",
+                "gui-keyboard", "gui-samples", "gui-widget-actions", "gui-sample-browser", "gui-midi-learn",
+                "gui-tutorials", "gui-preset-browser-views", "gui-sounddesign-rules", "gui-sound-design",
+                "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
 
 ALLOWED = {

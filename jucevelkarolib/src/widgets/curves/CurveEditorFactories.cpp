@@ -4,20 +4,13 @@
 #include "jucevelkarolib/src/widgets/curves/BasicCurveEditor.h"
 #include "jucevelkarolib/src/widgets/curves/CurveEditor.h"
 #include "jucevelkarolib/src/widgets/curves/CurveSmallView.h"
-#include "jucevelkarolib/src/widgets/curves/DistortionScreen.h"
-#include "jucevelkarolib/src/widgets/curves/EffectPedals.h"
 #include "jucevelkarolib/src/widgets/curves/EnvelopeMixer.h"
 #include "jucevelkarolib/src/widgets/curves/GraduationComponent.h"
 #include "jucevelkarolib/src/widgets/curves/Joystick.h"
 #include "jucevelkarolib/src/widgets/curves/MatrixHighlight.h"
 #include "jucevelkarolib/src/widgets/curves/MatrixLine.h"
 #include "jucevelkarolib/src/widgets/curves/ModulationCurve.h"
-#include "jucevelkarolib/src/widgets/curves/ModuleManager.h"
-#include "jucevelkarolib/src/widgets/curves/ParamEQ.h"
 #include "jucevelkarolib/src/widgets/curves/RangeSelector.h"
-#include "jucevelkarolib/src/widgets/curves/ReverbScreen.h"
-#include "jucevelkarolib/src/widgets/curves/StompCable.h"
-#include "jucevelkarolib/src/widgets/curves/Stomps.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -31,17 +24,10 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("rangeselector", &RangeSelector::Create);
     registry.Add("joystick", &Joystick::Create);
-    registry.Add("distortion-screen", &DistortionScreen::Create);
-    registry.Add("reverb-screen", &ReverbScreen::Create);
     registry.Add("graduation", &GraduationComponent::Create);
-    registry.Add("param-eq", &ParamEQ::Create);
-    registry.Add("modulemanager", &ModuleManager::Create);
     registry.Add("envelopemixer", &EnvelopeMixer::Create);
     registry.Add("matrixhighlight", &MatrixHighlight::Create);
     registry.Add("matrixline", &MatrixLine::Create);
-    registry.Add("effect-pedals", &EffectPedals::Create);
-    registry.Add("stomps", &Stomps::Create);
-    registry.Add("stomp-cable", &StompCable::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

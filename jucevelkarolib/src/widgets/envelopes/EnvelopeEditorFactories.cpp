@@ -7,7 +7,6 @@
 #include "jucevelkarolib/src/widgets/envelopes/Histogram.h"
 #include "jucevelkarolib/src/widgets/envelopes/HoverableSlider.h"
 #include "jucevelkarolib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
-#include "jucevelkarolib/src/widgets/envelopes/MultiBandEQ.h"
 #include "jucevelkarolib/src/widgets/envelopes/NoteCurveEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/ParamLabel.h"
 #include "jucevelkarolib/src/widgets/envelopes/SampleLoader.h"
@@ -39,8 +38,6 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("histogram", &Histogram::Create);
     registry.Add("multisegment", &BasicMultiPointEnvelopEditor::Create);
     registry.Add("loopablemultisegment", &LoopableMultipointEnvelopEditor::Create);
-    registry.Add("multibandeq", &MultiBandEQ::Create,
-                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("vocalfilter", &VocalFilterComponentXY::Create);
     registry.Add("xyparameterpin", &XYParameterPin::Create);
     registry.Add("step-sequencer", &StepSequencer::Create);

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/curves/StompCable.h"
+#include "jucevelkarolib/src/widgets/effects/StompCable.h"
 
 #include <cstdlib>
 

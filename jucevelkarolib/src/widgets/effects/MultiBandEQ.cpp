@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/MultiBandEQ.h"
+#include "jucevelkarolib/src/widgets/effects/MultiBandEQ.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/curves/ParamEQ.h"
+#include "jucevelkarolib/src/widgets/effects/ParamEQ.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

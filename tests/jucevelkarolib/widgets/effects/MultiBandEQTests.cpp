@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/envelopes/MultiBandEQ.h"
+#include "jucevelkarolib/src/widgets/effects/MultiBandEQ.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/curves/ModuleManager.h"
+#include "jucevelkarolib/src/widgets/effects/ModuleManager.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/curves/ReverbScreen.h"
+#include "jucevelkarolib/src/widgets/effects/ReverbScreen.h"
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"

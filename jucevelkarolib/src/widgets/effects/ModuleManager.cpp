@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/curves/ModuleManager.h"
+#include "jucevelkarolib/src/widgets/effects/ModuleManager.h"
 
 #include <algorithm>
 #include <cstdlib>

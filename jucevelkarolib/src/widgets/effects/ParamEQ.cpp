@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/curves/ParamEQ.h"
+#include "jucevelkarolib/src/widgets/effects/ParamEQ.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/curves/StompCable.h"
-#include "jucevelkarolib/src/widgets/curves/Stomps.h"
+#include "jucevelkarolib/src/widgets/effects/StompCable.h"
+#include "jucevelkarolib/src/widgets/effects/Stomps.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

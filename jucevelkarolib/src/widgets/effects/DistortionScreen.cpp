@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/curves/DistortionScreen.h"
+#include "jucevelkarolib/src/widgets/effects/DistortionScreen.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/curves/Stomps.h"
+#include "jucevelkarolib/src/widgets/effects/Stomps.h"
 
 #include <cstdlib>
 

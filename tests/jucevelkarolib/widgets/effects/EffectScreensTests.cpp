@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
-#include "jucevelkarolib/src/widgets/curves/DistortionScreen.h"
-#include "jucevelkarolib/src/widgets/curves/ReverbScreen.h"
+#include "jucevelkarolib/src/widgets/effects/DistortionScreen.h"
+#include "jucevelkarolib/src/widgets/effects/ReverbScreen.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

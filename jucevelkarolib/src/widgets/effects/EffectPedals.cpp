@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/curves/EffectPedals.h"
+#include "jucevelkarolib/src/widgets/effects/EffectPedals.h"
 
 #include <algorithm>
 #include <cmath>
