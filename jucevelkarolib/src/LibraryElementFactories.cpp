@@ -73,6 +73,7 @@
 #include "jucevelkarolib/src/widgets/signals/SignalViewFactories.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderFactories.h"
 #include "jucevelkarolib/src/widgets/tooltips/TooltipFactories.h"
+#include "jucevelkarolib/src/widgets/xypads/XYPadFactories.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
 {
@@ -138,6 +139,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterEffectComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterEnvelopeEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterPresetPickerComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterXYPadComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterFilterScreenComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterDeprecatedComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterScopeComponentFactories,

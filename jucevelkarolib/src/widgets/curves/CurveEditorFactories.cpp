@@ -6,7 +6,6 @@
 #include "jucevelkarolib/src/widgets/curves/CurveSmallView.h"
 #include "jucevelkarolib/src/widgets/curves/EnvelopeMixer.h"
 #include "jucevelkarolib/src/widgets/curves/GraduationComponent.h"
-#include "jucevelkarolib/src/widgets/curves/Joystick.h"
 #include "jucevelkarolib/src/widgets/curves/MatrixHighlight.h"
 #include "jucevelkarolib/src/widgets/curves/MatrixLine.h"
 #include "jucevelkarolib/src/widgets/curves/ModulationCurve.h"
@@ -23,7 +22,6 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("modulation-curve", &ModulationCurve::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("rangeselector", &RangeSelector::Create);
-    registry.Add("joystick", &Joystick::Create);
     registry.Add("graduation", &GraduationComponent::Create);
     registry.Add("envelopemixer", &EnvelopeMixer::Create);
     registry.Add("matrixhighlight", &MatrixHighlight::Create);

@@ -13,10 +13,8 @@
 #include "jucevelkarolib/src/widgets/envelopes/Spinner.h"
 #include "jucevelkarolib/src/widgets/envelopes/StepSequencer.h"
 #include "jucevelkarolib/src/widgets/envelopes/VelocityCurveEditor.h"
-#include "jucevelkarolib/src/widgets/envelopes/VocalFilterComponentXY.h"
 #include "jucevelkarolib/src/widgets/envelopes/VoiceModulator.h"
 #include "jucevelkarolib/src/widgets/envelopes/WaveformDisplay.h"
-#include "jucevelkarolib/src/widgets/envelopes/XYParameterPin.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -38,8 +36,6 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("histogram", &Histogram::Create);
     registry.Add("multisegment", &BasicMultiPointEnvelopEditor::Create);
     registry.Add("loopablemultisegment", &LoopableMultipointEnvelopEditor::Create);
-    registry.Add("vocalfilter", &VocalFilterComponentXY::Create);
-    registry.Add("xyparameterpin", &XYParameterPin::Create);
     registry.Add("step-sequencer", &StepSequencer::Create);
 }
 

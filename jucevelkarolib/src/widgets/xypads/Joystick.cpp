@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/curves/Joystick.h"
+#include "jucevelkarolib/src/widgets/xypads/Joystick.h"
 
 #include <algorithm>
 #include <cmath>

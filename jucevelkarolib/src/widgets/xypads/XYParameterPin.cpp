@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/XYParameterPin.h"
+#include "jucevelkarolib/src/widgets/xypads/XYParameterPin.h"
 
 #include <algorithm>
 #include <cmath>

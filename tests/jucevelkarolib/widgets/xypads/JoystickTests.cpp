@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/AttributesMap.h"
-#include "jucevelkarolib/src/widgets/curves/Joystick.h"
+#include "jucevelkarolib/src/widgets/xypads/Joystick.h"
 #include "tests/jucevelkarolib/appearance/AppearanceFixture.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

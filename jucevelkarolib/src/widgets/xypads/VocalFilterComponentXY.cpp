@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/VocalFilterComponentXY.h"
+#include "jucevelkarolib/src/widgets/xypads/VocalFilterComponentXY.h"
 
 #include <cmath>
 

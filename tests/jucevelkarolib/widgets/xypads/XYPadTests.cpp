@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/envelopes/VocalFilterComponentXY.h"
-#include "jucevelkarolib/src/widgets/envelopes/XYParameterPin.h"
+#include "jucevelkarolib/src/widgets/xypads/VocalFilterComponentXY.h"
+#include "jucevelkarolib/src/widgets/xypads/XYParameterPin.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

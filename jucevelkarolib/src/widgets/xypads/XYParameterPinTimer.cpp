@@ -1,6 +1,6 @@
-#include "jucevelkarolib/src/widgets/envelopes/XYParameterPinTimer.h"
+#include "jucevelkarolib/src/widgets/xypads/XYParameterPinTimer.h"
 
-#include "jucevelkarolib/src/widgets/envelopes/XYParameterPin.h"
+#include "jucevelkarolib/src/widgets/xypads/XYParameterPin.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

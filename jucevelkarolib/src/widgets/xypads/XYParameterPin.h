@@ -8,7 +8,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/widgets/envelopes/XYParameterPinTimer.h"
+#include "jucevelkarolib/src/widgets/xypads/XYParameterPinTimer.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
