@@ -11,7 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
-#include "jucevelkarolib/src/widgets/envelopes/StepSequencer.h"
+#include "jucevelkarolib/src/widgets/bareditors/StepSequencer.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
 
 namespace

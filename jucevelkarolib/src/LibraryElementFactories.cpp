@@ -56,6 +56,7 @@
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelkarolib/src/dialogs/VelkaroDialog.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignerWindow.h"
+#include "jucevelkarolib/src/widgets/bareditors/BarEditorFactories.h"
 #include "jucevelkarolib/src/widgets/buttons/ButtonFactories.h"
 #include "jucevelkarolib/src/widgets/cables/CableFactories.h"
 #include "jucevelkarolib/src/widgets/controls/CoreControlFactories.h"
@@ -140,6 +141,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterEnvelopeEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterPresetPickerComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterXYPadComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterBarEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterFilterScreenComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterDeprecatedComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterScopeComponentFactories,

@@ -94,6 +94,7 @@ LAYERS = [
     ("gui-scopes", "jucevelkarolib/src/widgets/scopes/"),
     ("gui-preset-pickers", "jucevelkarolib/src/widgets/presetpickers/"),
     ("gui-xy-pads", "jucevelkarolib/src/widgets/xypads/"),
+    ("gui-bar-editors", "jucevelkarolib/src/widgets/bareditors/"),
     ("gui-envelopes", "jucevelkarolib/src/widgets/envelopes/"),
     ("gui-signals", "jucevelkarolib/src/widgets/signals/"),
     ("gui-buttons", "jucevelkarolib/src/widgets/buttons/"),
@@ -129,10 +130,10 @@ _GUI_BASE = _PLATFORM | {"ziptool", "sndfile", "plugin-interfaces"}
 GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "gui-presets",
                 "gui-preset-browser", "gui-actions", "gui-debug", "gui-info", "gui-projects", "gui-cables",
                 "gui-curves", "gui-effects", "gui-filter-screens", "gui-deprecated", "gui-scopes",
-                "gui-preset-pickers", "gui-xy-pads", "gui-envelopes", "gui-signals", "gui-buttons",
-                "gui-overlays", "gui-keyboard", "gui-samples", "gui-widget-actions", "gui-sample-browser",
-                "gui-midi-learn", "gui-tutorials", "gui-preset-browser-views", "gui-sounddesign-rules",
-                "gui-sound-design", "gui-families"]
+                "gui-preset-pickers", "gui-xy-pads", "gui-bar-editors", "gui-envelopes", "gui-signals",
+                "gui-buttons", "gui-overlays", "gui-keyboard", "gui-samples", "gui-widget-actions",
+                "gui-sample-browser", "gui-midi-learn", "gui-tutorials", "gui-preset-browser-views",
+                "gui-sounddesign-rules", "gui-sound-design", "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
 
 ALLOWED = {

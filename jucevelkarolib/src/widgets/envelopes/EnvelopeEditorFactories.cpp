@@ -4,14 +4,12 @@
 #include "jucevelkarolib/src/widgets/envelopes/ADSREnvelope.h"
 #include "jucevelkarolib/src/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditor.h"
-#include "jucevelkarolib/src/widgets/envelopes/Histogram.h"
 #include "jucevelkarolib/src/widgets/envelopes/HoverableSlider.h"
 #include "jucevelkarolib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/NoteCurveEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/ParamLabel.h"
 #include "jucevelkarolib/src/widgets/envelopes/SampleLoader.h"
 #include "jucevelkarolib/src/widgets/envelopes/Spinner.h"
-#include "jucevelkarolib/src/widgets/envelopes/StepSequencer.h"
 #include "jucevelkarolib/src/widgets/envelopes/VelocityCurveEditor.h"
 #include "jucevelkarolib/src/widgets/envelopes/VoiceModulator.h"
 #include "jucevelkarolib/src/widgets/envelopes/WaveformDisplay.h"
@@ -33,10 +31,8 @@ void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryReg
     registry.Add("spinner", &Spinner::Create);
     registry.Add("hoverable_knob", &HoverableSlider::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
-    registry.Add("histogram", &Histogram::Create);
     registry.Add("multisegment", &BasicMultiPointEnvelopEditor::Create);
     registry.Add("loopablemultisegment", &LoopableMultipointEnvelopEditor::Create);
-    registry.Add("step-sequencer", &StepSequencer::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -2,7 +2,6 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/info/AboutPanel.h"
-#include "jucevelkarolib/src/widgets/info/CorvaneWaveDrawer.h"
 #include "jucevelkarolib/src/widgets/info/LiveClock.h"
 #include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
 #include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
@@ -27,7 +26,6 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
     registry.Add("zoomablecomponent", &ZoomableComponent::Create);
     registry.Add("sclist", &SCList::Create);
-    registry.Add("corvane-wavedrawer", &CorvaneWaveDrawer::Create);
     registry.Add("webbrowser", &WebBrowser::Create);
     registry.Add("opengl-smartcomponent",
                  [](const DeclarativeUI::SmartComponent::Node*, const std::string& name,

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/envelopes/Histogram.h"
+#include "jucevelkarolib/src/widgets/bareditors/Histogram.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/StepSequencer.h"
+#include "jucevelkarolib/src/widgets/bareditors/StepSequencer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/envelopes/StepSequencer.h"
+#include "jucevelkarolib/src/widgets/bareditors/StepSequencer.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
 #include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/info/CorvaneWaveDrawer.h"
+#include "jucevelkarolib/src/widgets/bareditors/CorvaneWaveDrawer.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/info/CorvaneWaveDrawer.h"
+#include "jucevelkarolib/src/widgets/bareditors/CorvaneWaveDrawer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/Histogram.h"
+#include "jucevelkarolib/src/widgets/bareditors/Histogram.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 
