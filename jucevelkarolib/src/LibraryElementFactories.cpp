@@ -67,6 +67,7 @@
 #include "jucevelkarolib/src/widgets/filterscreens/FilterScreenFactories.h"
 #include "jucevelkarolib/src/widgets/info/InformationViewFactories.h"
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardFactories.h"
+#include "jucevelkarolib/src/widgets/matrix/MatrixFactories.h"
 #include "jucevelkarolib/src/widgets/overlays/OverlayFactories.h"
 #include "jucevelkarolib/src/widgets/presetpickers/PresetPickerFactories.h"
 #include "jucevelkarolib/src/widgets/samples/SampleWidgetFactories.h"
@@ -138,6 +139,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterCableComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterCurveEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterEffectComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterMatrixComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterEnvelopeEditorComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterPresetPickerComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterXYPadComponentFactories,

@@ -89,6 +89,7 @@ LAYERS = [
     ("gui-cables", "jucevelkarolib/src/widgets/cables/"),
     ("gui-curves", "jucevelkarolib/src/widgets/curves/"),
     ("gui-effects", "jucevelkarolib/src/widgets/effects/"),
+    ("gui-matrix", "jucevelkarolib/src/widgets/matrix/"),
     ("gui-filter-screens", "jucevelkarolib/src/widgets/filterscreens/"),
     ("gui-deprecated", "jucevelkarolib/src/widgets/deprecated/"),
     ("gui-scopes", "jucevelkarolib/src/widgets/scopes/"),
@@ -129,11 +130,11 @@ _GUI_BASE = _PLATFORM | {"ziptool", "sndfile", "plugin-interfaces"}
 # today are listed in CYCLES.
 GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "gui-presets",
                 "gui-preset-browser", "gui-actions", "gui-debug", "gui-info", "gui-projects", "gui-cables",
-                "gui-curves", "gui-effects", "gui-filter-screens", "gui-deprecated", "gui-scopes",
-                "gui-preset-pickers", "gui-xy-pads", "gui-bar-editors", "gui-envelopes", "gui-signals",
-                "gui-buttons", "gui-overlays", "gui-keyboard", "gui-samples", "gui-widget-actions",
-                "gui-sample-browser", "gui-midi-learn", "gui-tutorials", "gui-preset-browser-views",
-                "gui-sounddesign-rules", "gui-sound-design", "gui-families"]
+                "gui-curves", "gui-effects", "gui-matrix", "gui-filter-screens", "gui-deprecated",
+                "gui-scopes", "gui-preset-pickers", "gui-xy-pads", "gui-bar-editors", "gui-envelopes",
+                "gui-signals", "gui-buttons", "gui-overlays", "gui-keyboard", "gui-samples",
+                "gui-widget-actions", "gui-sample-browser", "gui-midi-learn", "gui-tutorials",
+                "gui-preset-browser-views", "gui-sounddesign-rules", "gui-sound-design", "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
 
 ALLOWED = {

@@ -6,8 +6,6 @@
 #include "jucevelkarolib/src/widgets/curves/CurveSmallView.h"
 #include "jucevelkarolib/src/widgets/curves/EnvelopeMixer.h"
 #include "jucevelkarolib/src/widgets/curves/GraduationComponent.h"
-#include "jucevelkarolib/src/widgets/curves/MatrixHighlight.h"
-#include "jucevelkarolib/src/widgets/curves/MatrixLine.h"
 #include "jucevelkarolib/src/widgets/curves/ModulationCurve.h"
 #include "jucevelkarolib/src/widgets/curves/RangeSelector.h"
 
@@ -24,8 +22,6 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("rangeselector", &RangeSelector::Create);
     registry.Add("graduation", &GraduationComponent::Create);
     registry.Add("envelopemixer", &EnvelopeMixer::Create);
-    registry.Add("matrixhighlight", &MatrixHighlight::Create);
-    registry.Add("matrixline", &MatrixLine::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

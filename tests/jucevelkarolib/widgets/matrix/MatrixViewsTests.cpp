@@ -7,8 +7,8 @@
 
 #include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
 
-#include "jucevelkarolib/src/widgets/curves/MatrixHighlight.h"
-#include "jucevelkarolib/src/widgets/curves/MatrixLine.h"
+#include "jucevelkarolib/src/widgets/matrix/MatrixHighlight.h"
+#include "jucevelkarolib/src/widgets/matrix/MatrixLine.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

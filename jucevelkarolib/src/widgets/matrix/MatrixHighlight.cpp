@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/curves/MatrixHighlight.h"
+#include "jucevelkarolib/src/widgets/matrix/MatrixHighlight.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/curves/MatrixLine.h"
+#include "jucevelkarolib/src/widgets/matrix/MatrixLine.h"
 
 #include <cmath>
 #include <cstdlib>
