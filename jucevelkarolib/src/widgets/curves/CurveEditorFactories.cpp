@@ -7,7 +7,6 @@
 #include "jucevelkarolib/src/widgets/curves/EnvelopeMixer.h"
 #include "jucevelkarolib/src/widgets/curves/GraduationComponent.h"
 #include "jucevelkarolib/src/widgets/curves/ModulationCurve.h"
-#include "jucevelkarolib/src/widgets/curves/RangeSelector.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -19,7 +18,6 @@ void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegist
     registry.Add("curve-editor", &CurveEditor::Create);
     registry.Add("modulation-curve", &ModulationCurve::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
-    registry.Add("rangeselector", &RangeSelector::Create);
     registry.Add("graduation", &GraduationComponent::Create);
     registry.Add("envelopemixer", &EnvelopeMixer::Create);
 }

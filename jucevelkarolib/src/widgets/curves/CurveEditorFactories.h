@@ -8,8 +8,8 @@ namespace DeclarativeUI
 class ComponentFactoryRegistry;
 }
 
-// The curve editors and modulation screens: their element names and
-// factories (composition root).
+// The curve editors and the pieces drawn with them: their element names
+// and factories (composition root).
 void RegisterCurveEditorComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib

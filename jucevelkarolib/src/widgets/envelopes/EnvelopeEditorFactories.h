@@ -8,7 +8,7 @@ namespace DeclarativeUI
 class ComponentFactoryRegistry;
 }
 
-// The envelope editors and sequencers: their element names and factories
+// The envelope editors: their element names and factories
 // (composition root).
 void RegisterEnvelopeEditorComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
 

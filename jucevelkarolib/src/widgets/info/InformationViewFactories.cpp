@@ -4,9 +4,11 @@
 #include "jucevelkarolib/src/widgets/info/AboutPanel.h"
 #include "jucevelkarolib/src/widgets/info/LiveClock.h"
 #include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
+#include "jucevelkarolib/src/widgets/info/ParamLabel.h"
 #include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/info/Ribbon.h"
 #include "jucevelkarolib/src/widgets/info/SCList.h"
+#include "jucevelkarolib/src/widgets/info/Spinner.h"
 #include "jucevelkarolib/src/widgets/info/StatusBar.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplay.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplayList.h"
@@ -35,6 +37,8 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("undosystemdisplaylist", &UndoSystemDisplayList::Create);
     registry.Add("liveclock", &LiveClock::Create);
     registry.Add("aboutpanel", &DeclarativeUI::AboutPanel::Create);
+    registry.Add("spinner", &Spinner::Create);
+    registry.Add("param-label", &ParamLabel::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

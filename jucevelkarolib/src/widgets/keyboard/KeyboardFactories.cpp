@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/widgets/keyboard/Keyboard.h"
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardSelector.h"
 #include "jucevelkarolib/src/widgets/keyboard/PianoRoll.h"
+#include "jucevelkarolib/src/widgets/keyboard/RangeSelector.h"
 #include "jucevelkarolib/src/widgets/keyboard/SoftKeyboard.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -17,6 +18,7 @@ void RegisterKeyboardComponentFactories(DeclarativeUI::ComponentFactoryRegistry&
     registry.Add("eight-positions-keyboard", &EightPositionsKeyboard::Create);
     registry.Add("keyboardselector", &KeyboardSelector::Create);
     registry.Add("pianoroll", &PianoRoll::Create);
+    registry.Add("rangeselector", &RangeSelector::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -15,7 +15,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/graphics/IDrawable.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
-#include "jucevelkarolib/src/widgets/envelopes/Spinner.h"
+#include "jucevelkarolib/src/widgets/info/Spinner.h"
 #include "jucevelkarolib/src/widgets/info/StatusBar.h"
 #include "jucevelkarolib/src/widgets/overlays/Shadower.h"
 

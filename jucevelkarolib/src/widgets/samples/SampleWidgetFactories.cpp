@@ -3,6 +3,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/samples/DynaList.h"
 #include "jucevelkarolib/src/widgets/samples/MultiSampleMemory.h"
+#include "jucevelkarolib/src/widgets/samples/SampleLoader.h"
 #include "jucevelkarolib/src/widgets/samples/SampleMarker.h"
 #include "jucevelkarolib/src/widgets/samples/SampleViewer.h"
 #include "jucevelkarolib/src/widgets/samples/SampleWaveformViewer.h"
@@ -19,6 +20,7 @@ void RegisterSampleWidgetComponentFactories(DeclarativeUI::ComponentFactoryRegis
     registry.Add("sampleviewer", &SampleViewer::Create);
     registry.Add("zoomruler", &ZoomRuler::Create);
     registry.Add("dynalist", &DynaList::Create);
+    registry.Add("sampleloader", &SampleLoader::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

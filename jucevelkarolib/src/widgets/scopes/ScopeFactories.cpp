@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/widgets/scopes/Oscilloscope.h"
 #include "jucevelkarolib/src/widgets/scopes/SyncedTimeRuler.h"
 #include "jucevelkarolib/src/widgets/scopes/TimeRuler.h"
+#include "jucevelkarolib/src/widgets/scopes/WaveformDisplay.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -16,6 +17,7 @@ void RegisterScopeComponentFactories(DeclarativeUI::ComponentFactoryRegistry& re
     registry.Add("oscilloscope", &Oscilloscope::Create);
     registry.Add("syncedtimeruler", &SyncedTimeRuler::Create);
     registry.Add("timeruler", &TimeRuler::Create);
+    registry.Add("waveformdisplay", &WaveformDisplay::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -9,7 +9,7 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 // The elements of the scopes family: the oscilloscopes, the feedback
-// tracer and the time rulers.
+// tracer, the time rulers and the waveform display.
 void RegisterScopeComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry);
 
 } // namespace Velkaro::JuceVelkaroLib

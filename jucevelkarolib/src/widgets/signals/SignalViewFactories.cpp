@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/widgets/signals/CircularBandsViewer.h"
 #include "jucevelkarolib/src/widgets/signals/CustomShapedComponent.h"
 #include "jucevelkarolib/src/widgets/signals/StreamFeedbackTracer.h"
+#include "jucevelkarolib/src/widgets/signals/VoiceModulator.h"
 #include "jucevelkarolib/src/widgets/signals/VuMeter.h"
 #include "jucevelkarolib/src/widgets/signals/VuMeterPeakDisplay.h"
 #include "jucevelkarolib/src/widgets/signals/VuMeterViews.h"
@@ -25,6 +26,7 @@ void RegisterSignalViewComponentFactories(DeclarativeUI::ComponentFactoryRegistr
     registry.Add("streamfeedbacktracer", &StreamFeedbackTracer::Create);
     registry.Add("vumeterclip", &VuMeterClip::Create);
     registry.Add("imagevumeter", &ImageVuMeter::Create);
+    registry.Add("voicemodulator", &VoiceModulator::Create);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/widgets/sliders/DoubleSlider.h"
+#include "jucevelkarolib/src/widgets/sliders/HoverableSlider.h"
 #include "jucevelkarolib/src/widgets/sliders/OpenGLSlider.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderViews.h"
@@ -40,6 +41,8 @@ void RegisterSliderComponentFactories(DeclarativeUI::ComponentFactoryRegistry& r
     registry.Add("double_fader", &DoubleSlider::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
     registry.Add("opengl_knob", &OpenGLSlider::Create,
+                 DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
+    registry.Add("hoverable_knob", &HoverableSlider::Create,
                  DeclarativeUI::ComponentFactoryRegistry::kChildrenNotWalked);
 }
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/envelopes/HoverableSlider.h"
+#include "jucevelkarolib/src/widgets/sliders/HoverableSlider.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/ISampleLoader.h"
+#include "jucevelkarolib/src/widgets/samples/ISampleLoader.h"
 
 #include <cstdio>
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/envelopes/ParamLabel.h"
+#include "jucevelkarolib/src/widgets/info/ParamLabel.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

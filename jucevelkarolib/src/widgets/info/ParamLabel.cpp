@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/ParamLabel.h"
+#include "jucevelkarolib/src/widgets/info/ParamLabel.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/SampleLoader.h"
+#include "jucevelkarolib/src/widgets/samples/SampleLoader.h"
 
 #include <algorithm>
 #include <cstdlib>

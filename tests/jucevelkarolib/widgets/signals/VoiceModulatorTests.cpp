@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/envelopes/VoiceModulator.h"
+#include "jucevelkarolib/src/widgets/signals/VoiceModulator.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/VoiceModulator.h"
+#include "jucevelkarolib/src/widgets/signals/VoiceModulator.h"
 
 #include "basictools/Exception.h"
 #include "jucevelkarolib/src/DeclarativeUI/ParametersAttributes.h"

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/WaveformDisplay.h"
+#include "jucevelkarolib/src/widgets/scopes/WaveformDisplay.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 

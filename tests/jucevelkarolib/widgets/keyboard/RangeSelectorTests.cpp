@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/IDrawableComponent.h"
-#include "jucevelkarolib/src/widgets/curves/RangeSelector.h"
+#include "jucevelkarolib/src/widgets/keyboard/RangeSelector.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlledWithParamList.h"
-#include "jucevelkarolib/src/widgets/envelopes/ISampleLoader.h"
+#include "jucevelkarolib/src/widgets/samples/ISampleLoader.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

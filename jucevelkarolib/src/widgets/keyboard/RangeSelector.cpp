@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/curves/RangeSelector.h"
+#include "jucevelkarolib/src/widgets/keyboard/RangeSelector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/Spinner.h"
+#include "jucevelkarolib/src/widgets/info/Spinner.h"
 
 #include <cmath>
 #include <functional>

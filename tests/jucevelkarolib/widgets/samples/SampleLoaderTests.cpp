@@ -9,7 +9,7 @@
 
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/samples/ISamplesManager.h"
-#include "jucevelkarolib/src/widgets/envelopes/SampleLoader.h"
+#include "jucevelkarolib/src/widgets/samples/SampleLoader.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

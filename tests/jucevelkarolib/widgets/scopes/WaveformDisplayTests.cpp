@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/envelopes/WaveformDisplay.h"
+#include "jucevelkarolib/src/widgets/scopes/WaveformDisplay.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/envelopes/Spinner.h"
+#include "jucevelkarolib/src/widgets/info/Spinner.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/envelopes/HoverableSlider.h"
+#include "jucevelkarolib/src/widgets/sliders/HoverableSlider.h"
 
 #include <cstdlib>
 
