@@ -75,6 +75,7 @@
 #include "jucevelkarolib/src/widgets/signals/SignalViewFactories.h"
 #include "jucevelkarolib/src/widgets/sliders/SliderFactories.h"
 #include "jucevelkarolib/src/widgets/tooltips/TooltipFactories.h"
+#include "jucevelkarolib/src/widgets/viewports/ViewportFactories.h"
 #include "jucevelkarolib/src/widgets/xypads/XYPadFactories.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -132,6 +133,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     // Widgets (jucevelkarolib/src/widgets/), one registrar per family.
     &Velkaro::JuceVelkaroLib::RegisterTooltipComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterCoreControlComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterViewportComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSignalViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSampleWidgetComponentFactories,

@@ -85,6 +85,7 @@ LAYERS = [
                                       r"layout/SlidingTabbedGroupControlled|layout/TabbedGroupFactories)\.(h|cpp)$")),
     ("gui-actions", "jucevelkarolib/src/actions/"),
     ("gui-debug", "jucevelkarolib/src/widgets/debug/"),
+    ("gui-viewports", "jucevelkarolib/src/widgets/viewports/"),
     ("gui-info", "jucevelkarolib/src/widgets/info/"),
     ("gui-cables", "jucevelkarolib/src/widgets/cables/"),
     ("gui-curves", "jucevelkarolib/src/widgets/curves/"),
@@ -129,10 +130,10 @@ _GUI_BASE = _PLATFORM | {"ziptool", "sndfile", "plugin-interfaces"}
 # against this order is a cycle between two families; the ones the tree has
 # today are listed in CYCLES.
 GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "gui-presets",
-                "gui-preset-browser", "gui-actions", "gui-debug", "gui-info", "gui-projects", "gui-cables",
-                "gui-curves", "gui-effects", "gui-matrix", "gui-filter-screens", "gui-deprecated",
-                "gui-scopes", "gui-preset-pickers", "gui-xy-pads", "gui-bar-editors", "gui-envelopes",
-                "gui-signals", "gui-buttons", "gui-overlays", "gui-keyboard", "gui-samples",
+                "gui-preset-browser", "gui-actions", "gui-debug", "gui-viewports", "gui-info", "gui-projects",
+                "gui-cables", "gui-curves", "gui-effects", "gui-matrix", "gui-filter-screens",
+                "gui-deprecated", "gui-scopes", "gui-preset-pickers", "gui-xy-pads", "gui-bar-editors",
+                "gui-envelopes", "gui-signals", "gui-buttons", "gui-overlays", "gui-keyboard", "gui-samples",
                 "gui-widget-actions", "gui-sample-browser", "gui-midi-learn", "gui-tutorials",
                 "gui-preset-browser-views", "gui-sounddesign-rules", "gui-sound-design", "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
@@ -156,7 +157,8 @@ ALLOWED = {
     "gui-composition": _GUI_BASE | {"gui-core"} | set(GUI_FAMILIES),
     # Only the families the views are made of, not every family before it.
     "gui-preset-browser-views": _GUI_BASE | {"gui-core", "gui-controls", "gui-dialogs", "gui-presets",
-                                             "gui-preset-browser", "gui-projects", "gui-info"},
+                                             "gui-preset-browser", "gui-projects", "gui-viewports",
+                                             "gui-info"},
     # Only the preset records, the instrument table and the taxonomy.
     "gui-sounddesign-rules": _GUI_BASE | {"gui-presets", "gui-preset-browser"},
     # The window, its pages and exports: presets, the browser, dialogs and

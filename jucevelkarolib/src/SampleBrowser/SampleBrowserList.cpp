@@ -9,7 +9,7 @@
 #include "jucevelkarolib/src/SampleBrowser/SampleFiles.h"
 #include "jucevelkarolib/src/appearance/VColour.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -9,7 +9,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/Tutorials/Tutorial.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -13,7 +13,7 @@
 #include "jucevelkarolib/src/Tutorials/TutoViewportLink.h"
 #include "jucevelkarolib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelkarolib/src/host/PopupMenuLaunch.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

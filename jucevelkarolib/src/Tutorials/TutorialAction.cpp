@@ -26,7 +26,7 @@
 #include "jucevelkarolib/src/Tutorials/TutoTextDisplay.h"
 #include "jucevelkarolib/src/actions/layout/ITutorialFollower.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

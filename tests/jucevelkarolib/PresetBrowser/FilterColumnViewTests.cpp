@@ -21,7 +21,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/SmartFilledVariants.h"
 #include "jucevelkarolib/src/graphics/DrawableLine.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace BuilderTest
 {

@@ -22,7 +22,7 @@
 #include "jucevelkarolib/src/Project/ProjectController.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 #include "tests/jucevelkarolib/Preset/BankParamWrapper.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetBrowserViewFixture.h"
 #include "tests/jucevelkarolib/PresetBrowser/SourcePreset.h"

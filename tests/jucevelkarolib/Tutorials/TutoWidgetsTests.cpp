@@ -17,7 +17,7 @@
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/actions/layout/AnimationClock.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 #include "tests/jucevelkarolib/Tutorials/TutorialTestSupport.h"
 
 namespace

@@ -20,7 +20,7 @@
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -12,7 +12,7 @@
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
 #include "jucevelkarolib/src/host/PopupMenuLaunch.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -7,7 +7,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserViewNames.h"
 #include "jucevelkarolib/src/graphics/VDrawable.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -13,7 +13,6 @@
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplay.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplayList.h"
 #include "jucevelkarolib/src/widgets/info/WebBrowser.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -26,7 +25,6 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("circularstatusbar", &CircularStatusBar::Create);
     registry.Add("ribbon", &Ribbon::Create);
     registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
-    registry.Add("zoomablecomponent", &ZoomableComponent::Create);
     registry.Add("sclist", &SCList::Create);
     registry.Add("webbrowser", &WebBrowser::Create);
     registry.Add("opengl-smartcomponent",

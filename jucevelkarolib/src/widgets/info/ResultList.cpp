@@ -6,8 +6,8 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
 #include "jucevelkarolib/src/appearance/VFont.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
 #include "jucevelkarolib/src/widgets/sliders/ISliderAttribute.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

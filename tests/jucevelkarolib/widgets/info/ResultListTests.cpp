@@ -9,7 +9,7 @@
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/info/ResultList.h"
 #include "jucevelkarolib/src/widgets/info/ResultListHeader.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

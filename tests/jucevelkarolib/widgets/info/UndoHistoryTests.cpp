@@ -11,7 +11,7 @@
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplay.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplayList.h"
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/info/VelkaroViewport.h"
+#include "jucevelkarolib/src/widgets/viewports/VelkaroViewport.h"
 
 #include <vector>
 

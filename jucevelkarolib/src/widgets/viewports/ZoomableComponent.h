@@ -7,7 +7,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/widgets/info/VelkaroViewport.h"
+#include "jucevelkarolib/src/widgets/viewports/VelkaroViewport.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/info/ZoomableComponent.h"
+#include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 
 #include <algorithm>
 #include <cmath>
