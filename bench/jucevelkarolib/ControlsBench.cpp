@@ -11,7 +11,7 @@
 
 #include "bench/jucevelkarolib/BenchValueController.h"
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/widgets/info/SCList.h"
+#include "jucevelkarolib/src/widgets/lists/SCList.h"
 #include "jucevelkarolib/src/widgets/sliders/Slider.h"
 
 namespace

@@ -13,8 +13,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "jucevelkarolib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelkarolib/src/widgets/info/ResultList.h"
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardSelector.h"
+#include "jucevelkarolib/src/widgets/lists/ResultList.h"
 #include "jucevelkarolib/src/widgets/overlays/HighlightContainer.h"
 #include "jucevelkarolib/src/widgets/overlays/HighlightOverlay.h"
 #include "jucevelkarolib/src/widgets/scopes/FeedbackTracer.h"

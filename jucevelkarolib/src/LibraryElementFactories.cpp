@@ -67,6 +67,7 @@
 #include "jucevelkarolib/src/widgets/filterscreens/FilterScreenFactories.h"
 #include "jucevelkarolib/src/widgets/info/InformationViewFactories.h"
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardFactories.h"
+#include "jucevelkarolib/src/widgets/lists/ListFactories.h"
 #include "jucevelkarolib/src/widgets/matrix/MatrixFactories.h"
 #include "jucevelkarolib/src/widgets/overlays/OverlayFactories.h"
 #include "jucevelkarolib/src/widgets/presetpickers/PresetPickerFactories.h"
@@ -134,6 +135,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterTooltipComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterCoreControlComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterViewportComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterListComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSignalViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSampleWidgetComponentFactories,

@@ -86,6 +86,7 @@ LAYERS = [
     ("gui-actions", "jucevelkarolib/src/actions/"),
     ("gui-debug", "jucevelkarolib/src/widgets/debug/"),
     ("gui-viewports", "jucevelkarolib/src/widgets/viewports/"),
+    ("gui-lists", "jucevelkarolib/src/widgets/lists/"),
     ("gui-info", "jucevelkarolib/src/widgets/info/"),
     ("gui-cables", "jucevelkarolib/src/widgets/cables/"),
     ("gui-curves", "jucevelkarolib/src/widgets/curves/"),
@@ -130,8 +131,8 @@ _GUI_BASE = _PLATFORM | {"ziptool", "sndfile", "plugin-interfaces"}
 # against this order is a cycle between two families; the ones the tree has
 # today are listed in CYCLES.
 GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "gui-presets",
-                "gui-preset-browser", "gui-actions", "gui-debug", "gui-viewports", "gui-info", "gui-projects",
-                "gui-cables", "gui-curves", "gui-effects", "gui-matrix", "gui-filter-screens",
+                "gui-preset-browser", "gui-actions", "gui-debug", "gui-viewports", "gui-lists", "gui-info",
+                "gui-projects", "gui-cables", "gui-curves", "gui-effects", "gui-matrix", "gui-filter-screens",
                 "gui-deprecated", "gui-scopes", "gui-preset-pickers", "gui-xy-pads", "gui-bar-editors",
                 "gui-envelopes", "gui-signals", "gui-buttons", "gui-overlays", "gui-keyboard", "gui-samples",
                 "gui-widget-actions", "gui-sample-browser", "gui-midi-learn", "gui-tutorials",
@@ -158,7 +159,7 @@ ALLOWED = {
     # Only the families the views are made of, not every family before it.
     "gui-preset-browser-views": _GUI_BASE | {"gui-core", "gui-controls", "gui-dialogs", "gui-presets",
                                              "gui-preset-browser", "gui-projects", "gui-viewports",
-                                             "gui-info"},
+                                             "gui-lists", "gui-info"},
     # Only the preset records, the instrument table and the taxonomy.
     "gui-sounddesign-rules": _GUI_BASE | {"gui-presets", "gui-preset-browser"},
     # The window, its pages and exports: presets, the browser, dialogs and

@@ -13,9 +13,9 @@
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/MidiLearn/MidiAssignmentRowWidgets.h"
-#include "jucevelkarolib/src/widgets/info/ISRows.h"
-#include "jucevelkarolib/src/widgets/info/ResultList.h"
-#include "jucevelkarolib/src/widgets/info/ResultListHeader.h"
+#include "jucevelkarolib/src/widgets/lists/ISRows.h"
+#include "jucevelkarolib/src/widgets/lists/ResultList.h"
+#include "jucevelkarolib/src/widgets/lists/ResultListHeader.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

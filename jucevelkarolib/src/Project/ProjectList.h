@@ -10,7 +10,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/MouseEnterGroup.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
-#include "jucevelkarolib/src/widgets/info/SCList.h"
+#include "jucevelkarolib/src/widgets/lists/SCList.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

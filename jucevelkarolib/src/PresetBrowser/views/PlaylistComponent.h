@@ -13,7 +13,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"
 #include "jucevelkarolib/src/Project/IPlaylistPresetEditor.h"
-#include "jucevelkarolib/src/widgets/info/PlaylistViewBase.h"
+#include "jucevelkarolib/src/widgets/lists/PlaylistViewBase.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -10,7 +10,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelkarolib/src/widgets/info/ResultList.h"
+#include "jucevelkarolib/src/widgets/lists/ResultList.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

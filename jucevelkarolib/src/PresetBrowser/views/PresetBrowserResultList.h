@@ -8,7 +8,7 @@
 
 #include "jucevelkarolib/src/PresetBrowser/IPresetDragSource.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelkarolib/src/widgets/info/ResultList.h"
+#include "jucevelkarolib/src/widgets/lists/ResultList.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "jucevelkarolib/src/widgets/info/ResultListHeader.h"
+#include "jucevelkarolib/src/widgets/lists/ResultListHeader.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

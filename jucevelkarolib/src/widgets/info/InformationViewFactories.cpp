@@ -7,7 +7,6 @@
 #include "jucevelkarolib/src/widgets/info/ParamLabel.h"
 #include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/info/Ribbon.h"
-#include "jucevelkarolib/src/widgets/info/SCList.h"
 #include "jucevelkarolib/src/widgets/info/Spinner.h"
 #include "jucevelkarolib/src/widgets/info/StatusBar.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplay.h"
@@ -25,7 +24,6 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("circularstatusbar", &CircularStatusBar::Create);
     registry.Add("ribbon", &Ribbon::Create);
     registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
-    registry.Add("sclist", &SCList::Create);
     registry.Add("webbrowser", &WebBrowser::Create);
     registry.Add("opengl-smartcomponent",
                  [](const DeclarativeUI::SmartComponent::Node*, const std::string& name,

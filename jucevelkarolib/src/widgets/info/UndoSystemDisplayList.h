@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/widgets/info/ResultList.h"
+#include "jucevelkarolib/src/widgets/lists/ResultList.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 
 namespace Velkaro::JuceVelkaroLib

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/info/SResultListInfos.h"
+#include "jucevelkarolib/src/widgets/lists/SResultListInfos.h"
 
 #include <limits>
 

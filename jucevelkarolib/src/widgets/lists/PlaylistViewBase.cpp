@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/info/PlaylistViewBase.h"
+#include "jucevelkarolib/src/widgets/lists/PlaylistViewBase.h"
 
 #include <algorithm>
 #include <cmath>

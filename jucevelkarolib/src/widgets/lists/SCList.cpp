@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/info/SCList.h"
+#include "jucevelkarolib/src/widgets/lists/SCList.h"
 
 #include <algorithm>
 #include <cmath>

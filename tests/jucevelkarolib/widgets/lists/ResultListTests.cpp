@@ -7,8 +7,8 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
-#include "jucevelkarolib/src/widgets/info/ResultList.h"
-#include "jucevelkarolib/src/widgets/info/ResultListHeader.h"
+#include "jucevelkarolib/src/widgets/lists/ResultList.h"
+#include "jucevelkarolib/src/widgets/lists/ResultListHeader.h"
 #include "jucevelkarolib/src/widgets/viewports/ZoomableComponent.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/info/ResultListHeader.h"
+#include "jucevelkarolib/src/widgets/lists/ResultListHeader.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/widgets/info/SResultListInfos.h"
+#include "jucevelkarolib/src/widgets/lists/SResultListInfos.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

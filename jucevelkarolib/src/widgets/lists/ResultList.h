@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/widgets/info/ISRows.h"
-#include "jucevelkarolib/src/widgets/info/SResultListInfos.h"
+#include "jucevelkarolib/src/widgets/lists/ISRows.h"
+#include "jucevelkarolib/src/widgets/lists/SResultListInfos.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

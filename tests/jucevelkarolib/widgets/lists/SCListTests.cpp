@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/info/SCList.h"
+#include "jucevelkarolib/src/widgets/lists/SCList.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/info/ResultList.h"
+#include "jucevelkarolib/src/widgets/lists/ResultList.h"
 
 #include <algorithm>
 #include <climits>

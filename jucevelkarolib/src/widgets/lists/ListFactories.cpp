@@ -1,0 +1,14 @@
+#include "jucevelkarolib/src/widgets/lists/ListFactories.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/lists/SCList.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void RegisterListComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.Add("sclist", &SCList::Create);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
