@@ -77,6 +77,7 @@
 #include "jucevelkarolib/src/widgets/sliders/SliderFactories.h"
 #include "jucevelkarolib/src/widgets/tooltips/TooltipFactories.h"
 #include "jucevelkarolib/src/widgets/viewports/ViewportFactories.h"
+#include "jucevelkarolib/src/widgets/web/WebFactories.h"
 #include "jucevelkarolib/src/widgets/xypads/XYPadFactories.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -137,6 +138,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     &Velkaro::JuceVelkaroLib::RegisterViewportComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterListComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterWebComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSignalViewComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSampleWidgetComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterSliderComponentFactories,

@@ -87,6 +87,7 @@ LAYERS = [
     ("gui-debug", "jucevelkarolib/src/widgets/debug/"),
     ("gui-viewports", "jucevelkarolib/src/widgets/viewports/"),
     ("gui-lists", "jucevelkarolib/src/widgets/lists/"),
+    ("gui-web", "jucevelkarolib/src/widgets/web/"),
     ("gui-info", "jucevelkarolib/src/widgets/info/"),
     ("gui-cables", "jucevelkarolib/src/widgets/cables/"),
     ("gui-curves", "jucevelkarolib/src/widgets/curves/"),
@@ -131,12 +132,13 @@ _GUI_BASE = _PLATFORM | {"ziptool", "sndfile", "plugin-interfaces"}
 # against this order is a cycle between two families; the ones the tree has
 # today are listed in CYCLES.
 GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "gui-presets",
-                "gui-preset-browser", "gui-actions", "gui-debug", "gui-viewports", "gui-lists", "gui-info",
-                "gui-projects", "gui-cables", "gui-curves", "gui-effects", "gui-matrix", "gui-filter-screens",
-                "gui-deprecated", "gui-scopes", "gui-preset-pickers", "gui-xy-pads", "gui-bar-editors",
-                "gui-envelopes", "gui-signals", "gui-buttons", "gui-overlays", "gui-keyboard", "gui-samples",
-                "gui-widget-actions", "gui-sample-browser", "gui-midi-learn", "gui-tutorials",
-                "gui-preset-browser-views", "gui-sounddesign-rules", "gui-sound-design", "gui-families"]
+                "gui-preset-browser", "gui-actions", "gui-debug", "gui-viewports", "gui-lists", "gui-web",
+                "gui-info", "gui-projects", "gui-cables", "gui-curves", "gui-effects", "gui-matrix",
+                "gui-filter-screens", "gui-deprecated", "gui-scopes", "gui-preset-pickers", "gui-xy-pads",
+                "gui-bar-editors", "gui-envelopes", "gui-signals", "gui-buttons", "gui-overlays",
+                "gui-keyboard", "gui-samples", "gui-widget-actions", "gui-sample-browser", "gui-midi-learn",
+                "gui-tutorials", "gui-preset-browser-views", "gui-sounddesign-rules", "gui-sound-design",
+                "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
 
 ALLOWED = {

@@ -11,7 +11,6 @@
 #include "jucevelkarolib/src/widgets/info/StatusBar.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplay.h"
 #include "jucevelkarolib/src/widgets/info/UndoSystemDisplayList.h"
-#include "jucevelkarolib/src/widgets/info/WebBrowser.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -24,7 +23,6 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("circularstatusbar", &CircularStatusBar::Create);
     registry.Add("ribbon", &Ribbon::Create);
     registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
-    registry.Add("webbrowser", &WebBrowser::Create);
     registry.Add("opengl-smartcomponent",
                  [](const DeclarativeUI::SmartComponent::Node*, const std::string& name,
                     DeclarativeUI::SShared&) -> std::unique_ptr<DeclarativeUI::SmartComponent>

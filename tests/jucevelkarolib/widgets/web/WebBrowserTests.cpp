@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jucevelkarolib/src/widgets/info/VelkaroWebBrowserComponent.h"
-#include "jucevelkarolib/src/widgets/info/WebBrowser.h"
+#include "jucevelkarolib/src/widgets/web/VelkaroWebBrowserComponent.h"
+#include "jucevelkarolib/src/widgets/web/WebBrowser.h"
 #include "tests/jucevelkarolib/DeclarativeUI/DeclarativeUITestSupport.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "jucevelkarolib/src/widgets/info/VelkaroWebBrowserComponent.h"
+#include "jucevelkarolib/src/widgets/web/VelkaroWebBrowserComponent.h"
 
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/widgets/info/WebBrowser.h"
+#include "jucevelkarolib/src/widgets/web/WebBrowser.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

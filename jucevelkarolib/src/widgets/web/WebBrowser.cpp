@@ -1,9 +1,9 @@
-#include "jucevelkarolib/src/widgets/info/WebBrowser.h"
+#include "jucevelkarolib/src/widgets/web/WebBrowser.h"
 
 #include <atomic>
 
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/widgets/info/VelkaroWebBrowserComponent.h"
+#include "jucevelkarolib/src/widgets/web/VelkaroWebBrowserComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,0 +1,14 @@
+#include "jucevelkarolib/src/widgets/web/WebFactories.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
+#include "jucevelkarolib/src/widgets/web/WebBrowser.h"
+
+namespace Velkaro::JuceVelkaroLib
+{
+
+void RegisterWebComponentFactories(DeclarativeUI::ComponentFactoryRegistry& registry)
+{
+    registry.Add("webbrowser", &WebBrowser::Create);
+}
+
+} // namespace Velkaro::JuceVelkaroLib
