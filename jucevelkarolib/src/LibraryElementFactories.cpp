@@ -69,6 +69,7 @@
 #include "jucevelkarolib/src/widgets/keyboard/KeyboardFactories.h"
 #include "jucevelkarolib/src/widgets/lists/ListFactories.h"
 #include "jucevelkarolib/src/widgets/matrix/MatrixFactories.h"
+#include "jucevelkarolib/src/widgets/opengl/OpenGLFactories.h"
 #include "jucevelkarolib/src/widgets/overlays/OverlayFactories.h"
 #include "jucevelkarolib/src/widgets/presetpickers/PresetPickerFactories.h"
 #include "jucevelkarolib/src/widgets/samples/SampleWidgetFactories.h"
@@ -135,6 +136,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     // Widgets (jucevelkarolib/src/widgets/), one registrar per family.
     &Velkaro::JuceVelkaroLib::RegisterTooltipComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterCoreControlComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterOpenGLComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterViewportComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterListComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterInformationViewComponentFactories,

@@ -85,6 +85,7 @@ LAYERS = [
                                       r"layout/SlidingTabbedGroupControlled|layout/TabbedGroupFactories)\.(h|cpp)$")),
     ("gui-actions", "jucevelkarolib/src/actions/"),
     ("gui-debug", "jucevelkarolib/src/widgets/debug/"),
+    ("gui-opengl", "jucevelkarolib/src/widgets/opengl/"),
     ("gui-viewports", "jucevelkarolib/src/widgets/viewports/"),
     ("gui-lists", "jucevelkarolib/src/widgets/lists/"),
     ("gui-web", "jucevelkarolib/src/widgets/web/"),
@@ -132,13 +133,13 @@ _GUI_BASE = _PLATFORM | {"ziptool", "sndfile", "plugin-interfaces"}
 # against this order is a cycle between two families; the ones the tree has
 # today are listed in CYCLES.
 GUI_FAMILIES = ["gui-tooltips", "gui-sliders", "gui-controls", "gui-dialogs", "gui-presets",
-                "gui-preset-browser", "gui-actions", "gui-debug", "gui-viewports", "gui-lists", "gui-web",
-                "gui-info", "gui-projects", "gui-cables", "gui-curves", "gui-effects", "gui-matrix",
-                "gui-filter-screens", "gui-deprecated", "gui-scopes", "gui-preset-pickers", "gui-xy-pads",
-                "gui-bar-editors", "gui-envelopes", "gui-signals", "gui-buttons", "gui-overlays",
-                "gui-keyboard", "gui-samples", "gui-widget-actions", "gui-sample-browser", "gui-midi-learn",
-                "gui-tutorials", "gui-preset-browser-views", "gui-sounddesign-rules", "gui-sound-design",
-                "gui-families"]
+                "gui-preset-browser", "gui-actions", "gui-debug", "gui-opengl", "gui-viewports", "gui-lists",
+                "gui-web", "gui-info", "gui-projects", "gui-cables", "gui-curves", "gui-effects",
+                "gui-matrix", "gui-filter-screens", "gui-deprecated", "gui-scopes", "gui-preset-pickers",
+                "gui-xy-pads", "gui-bar-editors", "gui-envelopes", "gui-signals", "gui-buttons",
+                "gui-overlays", "gui-keyboard", "gui-samples", "gui-widget-actions", "gui-sample-browser",
+                "gui-midi-learn", "gui-tutorials", "gui-preset-browser-views", "gui-sounddesign-rules",
+                "gui-sound-design", "gui-families"]
 _GUI_LIBRARY = {"gui-core", "gui-composition"} | set(GUI_FAMILIES)
 
 ALLOWED = {
@@ -200,8 +201,8 @@ CYCLES = {
     ("gui-sliders", "jucevelkarolib/src/actions/modulation/ModulationManagerDest.h"):
         "sliders -> actions -> controls -> sliders: a slider that shows modulation is a"
         " destination of the modulation manager, whose interface lives with the actions",
-    ("gui-controls", "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"):
-        "controls <-> info: the top-level component is an OpenGL-rendered view, which the info"
+    ("gui-controls", "jucevelkarolib/src/widgets/opengl/OpenGLRenderedSmartComponent.h"):
+        "controls <-> opengl: the top-level component is an OpenGL-rendered view, which the opengl"
         " family registers",
     ("gui-presets", "jucevelkarolib/src/PresetBrowser/PresetTaxonomy.h"):
         "presets <-> preset browser: presets are brought into the browser's type taxonomy",

@@ -37,7 +37,7 @@ CASES = [
      {"jucevelkarolib/src/widgets/controls/Button.cpp":
           '#include "jucevelkarolib/src/widgets/tooltips/Tooltip.h"\n'
           '#include "jucevelkarolib/src/widgets/overlays/Glower.h"\n'
-          '#include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"\n'},
+          '#include "jucevelkarolib/src/widgets/opengl/OpenGLRenderedSmartComponent.h"\n'},
      [("jucevelkarolib/src/widgets/controls/Button.cpp:2", "jucevelkarolib/src/widgets/overlays/Glower.h")]),
     ("the zones and the synth share the voice settings below both; the zones never see the synth",
      {"engine/voices/Zone.h":

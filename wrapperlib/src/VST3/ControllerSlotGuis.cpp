@@ -14,7 +14,7 @@
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
-#include "jucevelkarolib/src/widgets/info/BaseViewOpenGLAdapter.h"
+#include "jucevelkarolib/src/widgets/opengl/BaseViewOpenGLAdapter.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"

@@ -6,7 +6,7 @@
 
 #include "jucevelkarolib/src/DeclarativeUI/ISmartComponentListener.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
+#include "jucevelkarolib/src/widgets/opengl/OpenGLRenderedSmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -3,7 +3,6 @@
 #include "jucevelkarolib/src/DeclarativeUI/ComponentFactoryRegistry.h"
 #include "jucevelkarolib/src/widgets/info/AboutPanel.h"
 #include "jucevelkarolib/src/widgets/info/LiveClock.h"
-#include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
 #include "jucevelkarolib/src/widgets/info/ParamLabel.h"
 #include "jucevelkarolib/src/widgets/info/ParamTextDisplay.h"
 #include "jucevelkarolib/src/widgets/info/Ribbon.h"
@@ -23,10 +22,6 @@ void RegisterInformationViewComponentFactories(DeclarativeUI::ComponentFactoryRe
     registry.Add("circularstatusbar", &CircularStatusBar::Create);
     registry.Add("ribbon", &Ribbon::Create);
     registry.Add("resizablecornercomponent", &ResizableCornerComponent::Create);
-    registry.Add("opengl-smartcomponent",
-                 [](const DeclarativeUI::SmartComponent::Node*, const std::string& name,
-                    DeclarativeUI::SShared&) -> std::unique_ptr<DeclarativeUI::SmartComponent>
-                 { return std::make_unique<OpenGLRenderedSmartComponent>(name); });
     registry.Add("undosystemdisplay", &UndoSystemDisplay::Create);
     registry.Add("undosystemdisplaylist", &UndoSystemDisplayList::Create);
     registry.Add("liveclock", &LiveClock::Create);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
+#include "jucevelkarolib/src/widgets/opengl/OpenGLRenderedSmartComponent.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
-#include "jucevelkarolib/src/widgets/info/BaseViewOpenGLAdapter.h"
-#include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
+#include "jucevelkarolib/src/widgets/opengl/BaseViewOpenGLAdapter.h"
+#include "jucevelkarolib/src/widgets/opengl/OpenGLRenderedSmartComponent.h"
 #include "tests/jucevelkarolib/DeclarativeUI/OpenGLTestSupport.h"
 #include "tests/jucevelkarolib/support/ToolkitFixture.h"
 

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/info/BaseViewOpenGLAdapter.h"
+#include "jucevelkarolib/src/widgets/opengl/BaseViewOpenGLAdapter.h"
 
 namespace Velkaro::JuceVelkaroLib
 {

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/info/OpenGLRenderedSmartComponent.h"
+#include "jucevelkarolib/src/widgets/opengl/OpenGLRenderedSmartComponent.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/appearance/VCachedComponentImage.h"
