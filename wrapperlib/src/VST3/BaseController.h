@@ -18,8 +18,8 @@
 #include "wrapperlib/src/VST3/ControllerSlotGuis.h"
 #include "wrapperlib/src/VST3/ControllerState.h"
 #include "wrapperlib/src/VST3/ControllerUndoRecording.h"
-#include "wrapperlib/src/VST3/FactoryPrograms.h"
 #include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/VST3/HostProgramChanges.h"
 #include "wrapperlib/src/VST3/HostValueQueue.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
@@ -917,22 +917,6 @@ private:
     // The selected item of slot 0's "MIDI Channel": 0 every channel, n only
     // channel n - 1 (0 without the parameter or its items).
     std::int32_t MidiChannelFilterIndex();
-    // A program-change parameter of slot 0, and the MIDI channel it stands for.
-    bool IsProgramChangeParam(std::uint32_t tag, std::int32_t& channel) const;
-    // The id of the first channel's program-change parameter, -1 when none.
-    std::int32_t FirstProgramChangeParam() const;
-    // Every channel's program-change parameter reads as value.
-    void PublishProgramValue(double value);
-    // A host program change: counted for the usage statistics; with a
-    // playlist of entries it selects the entry of that program number,
-    // otherwise it loads the factory preset of that place in the host's
-    // program list. Message thread.
-    Steinberg::tresult SelectProgramFromHost(float value);
-    // A restored state whose preset is a factory program: the program-change
-    // parameters read as that program, so a host that chooses again the
-    // program it read when it saved (as it restores its session) loads
-    // nothing over the restored sound. Message thread.
-    void ShowProgramOfRestoredPreset(const JuceVelkaroLib::PresetDataId& id);
     // A completed RPN or NRPN message to its assigned parameter.
     Steinberg::tresult ApplyRpnFromHost();
     // The configurations beside the resources, then the instance's last
@@ -1002,6 +986,8 @@ private:
     bool mLoadedOnce{false};
 
     JuceVelkaroLib::PresetData mInitPresetData;
+    // The host's program list, and the program changes it sends.
+    HostProgramChanges mProgramChanges;
     // The host's states with the identity and modified mark of the preset
     // in force.
     ControllerState mState;
@@ -1011,8 +997,6 @@ private:
     std::vector<bool> mHelperUnassigned;
     // Assembles RPN and NRPN messages that arrive as controller helpers.
     MidiRPN mMidiRPN;
-    // The factory presets, in the order of the host's program list.
-    std::vector<FactoryProgram> mFactoryPrograms;
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
@@ -1083,11 +1067,6 @@ private:
     // What a host value does on the message thread.
     void ApplyHostValue(std::uint32_t id, double value);
     HostValueQueue mQueuedHostValues;
-    // A program change a host sent off the message thread (-1: none).
-    std::atomic<float> mPendingHostProgram{-1.0f};
-    // A bank select came after the last program change: the next one loads
-    // even when it names the same program.
-    std::atomic<bool> mBankSelectedSinceProgram{false};
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
 };

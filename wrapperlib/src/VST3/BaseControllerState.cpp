@@ -25,7 +25,7 @@ std::int32_t BaseController::StateApply(JuceVelkaroLib::PresetData& preset, bool
     const std::int32_t result = setStateFromPresetData(preset, applyModifiedFlag);
     mInHostSetState = false;
     if (result == 0)
-        ShowProgramOfRestoredPreset(preset.mId);
+        mProgramChanges.ShowProgramOfRestoredPreset(preset.mId);
     return result;
 }
 
