@@ -166,7 +166,8 @@ BaseController::BasicToolsUser::~BasicToolsUser()
 }
 
 BaseController::BaseController()
-    : mUndoRecording(
+    : mParamLinks(mDescProxy, [this](std::uint32_t id) { return FindParameter(id); }),
+      mUndoRecording(
           mUndoSystem, mPresetManager, *this, mDescProxy, mParamMappingMgr, mState, kThisInstrumentId,
           {.isInitialized = [this] { return IsInitialized(); },
            .isTerminating = [this] { return IsTerminating(); },

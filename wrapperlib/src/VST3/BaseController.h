@@ -14,6 +14,7 @@
 #include "wrapperlib/src/VST3/ControllerHardwareBrowsing.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerMidiMapping.h"
+#include "wrapperlib/src/VST3/ControllerParamLinks.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerSlotGuis.h"
 #include "wrapperlib/src/VST3/ControllerState.h"
@@ -23,7 +24,6 @@
 #include "wrapperlib/src/VST3/HostValueQueue.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
-#include "wrapperlib/src/VST3/ParamLink.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
@@ -211,8 +211,11 @@ public:
     // the same parameters of a part slot: the table is built on the first
     // call, then the slot's links are enabled for the parameters its
     // instrument has and disabled for an empty slot. Slot 0 does nothing.
-    void UpdateSlotParamLinks(std::uint32_t slot);
-    const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const { return mParamLinks; }
+    void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
+    const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const
+    {
+        return mParamLinks.GetParamLinks();
+    }
     // Null (with a log line) for an id without a parameter object.
     BaseParameter* GetParameterById(std::uint32_t id);
     bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
@@ -278,7 +281,10 @@ public:
     // Any thread, the audio thread included: no lock, no allocation beyond
     // the capacity of ids; the link switches are read from their published
     // values.
-    void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override;
+    void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override
+    {
+        mParamLinks.GetLinkedParamIds(id, ids);
+    }
     ParamMappingMgr* GetMappingManager() override { return &mParamMappingMgr; }
     // Presses (velocity 100) or releases one note of the on-screen keyboard
     // display; an unforced release of a key that is not sounding is skipped.
@@ -795,11 +801,6 @@ private:
     // After an editor opened: the stored GUI size, or one fitting the screen.
     void RestoreGuiSize();
     // What an edit sets off beyond its own value (BaseControllerLinks.cpp).
-    std::optional<std::uint32_t> FindSlotParamId(std::uint32_t slot, const std::string& name) const;
-    // A switch's value; -1 for a missing one or data that is not one float.
-    float ReadLinkSwitch(std::uint32_t id);
-    // After a stored value changed: a link switch publishes its new value.
-    void NoteLinkCondition(std::uint32_t id);
     void FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
                                  const ParamValue& v);
     void PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint32_t p);
@@ -957,13 +958,8 @@ private:
     std::atomic<bool> mEngineOutputOpen{false};
 
     std::uint32_t mNextParamListenerId{kFirstListenerId};
-    // Source parameter of slot 0 -> its links to the part slots. Edited and
-    // read on the message thread only.
-    std::unordered_multimap<std::uint32_t, ParamLink> mParamLinks;
-    // The present value of every link switch, keyed by its id; the keys are
-    // fixed when the links are first built, the values written on the
-    // message thread and read by the audio thread.
-    std::unordered_map<std::uint32_t, std::atomic<float>> mLinkConditions;
+    // Slot 0's host controller parameters linked to the part slots.
+    ControllerParamLinks mParamLinks;
     // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
     OutputHWDisplay mOutputHWDisplay{this};

@@ -516,7 +516,7 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
         param->SetChanged(true);
     param->StoreValue(v);
     param->SetValue(v, static_cast<std::int32_t>(c));
-    NoteLinkCondition(p);
+    mParamLinks.NoteLinkCondition(p);
     if (c != HostStateOrigin && c != PresetLoadOrigin)
         param->NotifyListeners(v, static_cast<std::int32_t>(c));
     if (slot == 0 && !ParameterIds::IsInternal(p))

@@ -55,7 +55,7 @@ bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool
         return true;
     param->StoreValue(value);
     param->SetValue(value, PresetLoadOrigin);
-    NoteLinkCondition(id);
+    mParamLinks.NoteLinkCondition(id);
     param->NotifyListeners(value, PresetLoadOrigin);
     PushParamToProcessor(id, value);
     return true;

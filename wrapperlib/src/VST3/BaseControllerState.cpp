@@ -46,7 +46,7 @@ void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)
     // takes it from here.
     if (IsShownOnly(id, descriptor))
         return;
-    NoteLinkCondition(id);
+    mParamLinks.NoteLinkCondition(id);
     param->NotifyListeners(value, PresetLoadOrigin);
     // A single-component plug-in has no host round trip for values it
     // sets itself: the engine gets them from here.
