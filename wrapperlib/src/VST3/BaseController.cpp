@@ -167,6 +167,10 @@ BaseController::BasicToolsUser::~BasicToolsUser()
 
 BaseController::BaseController()
     : mParamLinks(mDescProxy, [this](std::uint32_t id) { return FindParameter(id); }),
+      mPreferences(mDescProxy, *this, mSlots,
+                   {.findParameter = [this](std::uint32_t id) { return FindParameter(id); },
+                    .applyValue = [this](std::uint32_t id, ParamValue value)
+                    { return SetParamFromPreset(id, value, false); }}),
       mUndoRecording(
           mUndoSystem, mPresetManager, *this, mDescProxy, mParamMappingMgr, mState, kThisInstrumentId,
           {.isInitialized = [this] { return IsInitialized(); },

@@ -15,6 +15,7 @@
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerMidiMapping.h"
 #include "wrapperlib/src/VST3/ControllerParamLinks.h"
+#include "wrapperlib/src/VST3/ControllerPreferences.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerSlotGuis.h"
 #include "wrapperlib/src/VST3/ControllerState.h"
@@ -438,11 +439,10 @@ public:
     void CancelPresetLoadRecord();
     void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
     bool IsPresetLoadRecordPending() const { return mUndoRecording.IsPresetLoadRecordPending(); }
-    Preferences& GetPreferences(std::uint32_t slot);
-    bool SavePreferences(std::uint32_t slot);
-    // Reads a slot's preference file and gives its parameters the values
-    // kept there; false for a slot without an instrument or without a file.
-    bool LoadSlotPreferences(std::uint32_t slot);
+    // The preference stores live in their collaborator (ControllerPreferences).
+    Preferences& GetPreferences(std::uint32_t slot) { return mPreferences.GetPreferences(slot); }
+    bool SavePreferences(std::uint32_t slot) { return mPreferences.SavePreferences(slot); }
+    bool LoadSlotPreferences(std::uint32_t slot) { return mPreferences.LoadSlotPreferences(slot); }
     // The processing objects, null before initialize and after terminate.
     PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
     PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
@@ -474,10 +474,11 @@ public:
                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
     virtual void NotifyViewHook3(std::uint32_t paramId,
                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
-    // Writes a slot's preference-file parameters (id -1: all of them, else
-    // that one) and saves the file; true with nothing to do for an empty
-    // part slot, else what the save answers.
-    bool StoreParamInPreferences(std::uint32_t slot, std::int32_t id);
+    // A slot's preference-file parameters written and saved (ControllerPreferences).
+    bool StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
+    {
+        return mPreferences.StoreParamInPreferences(slot, id);
+    }
 
     // --- parameter actions (BaseControllerActions.cpp) ----------------------
     // Builds one slot's actions from its actions file (slot 0: the file found
@@ -827,9 +828,6 @@ private:
     // filled anew for the views the new GUI holds.
     void RefreshPresetBrowserAfterGuiLoad();
     void ReleasePresetSide();
-    // The parameters of a slot kept in the preference file, in and out.
-    void ApplyPreferenceParameters(std::uint32_t slot);
-    void StorePreferenceParameters(std::uint32_t slot);
     bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
     static bool AcceptsAnyDataLength(const ParamDescriptor& descriptor);
     // A value the engine sets itself and the plug-in only shows: a read-only
@@ -967,7 +965,7 @@ private:
     // After the undo system: its preset changes refer to the manager, so
     // the manager must be gone first (the history is cleared before).
     std::unique_ptr<PresetManager> mPresetManager;
-    std::array<std::unique_ptr<Preferences>, kSlotCount> mPreferences;
+    ControllerPreferences mPreferences;
     // What enters the undo history, with the preset-load record.
     ControllerUndoRecording mUndoRecording;
     std::array<ControllerSlot, kSlotCount> mSlots;

@@ -293,8 +293,9 @@ void BaseController::RestoreGuiSize()
     // The size is a float preference, a parameter entry. Files of earlier
     // versions kept it among the GUI entries: read there when the
     // parameter entry is missing.
-    bool hasStored = mPreferences[0] != nullptr && (mPreferences[0]->GetFloatPref(kGuiSizePref, stored) ||
-                                                    mPreferences[0]->GetGuiFloatPref(kGuiSizePref, stored));
+    const Preferences* preferences = mPreferences.FindPreferences(0);
+    bool hasStored = preferences != nullptr && (preferences->GetFloatPref(kGuiSizePref, stored) ||
+                                                preferences->GetGuiFloatPref(kGuiSizePref, stored));
     if (hasStored && !(stored >= 0.0f && stored <= 1.0f))
     {
         GetLogger().Log("gui", CLog::Error, "The stored \"", kGuiSizePref, "\" ", stored,

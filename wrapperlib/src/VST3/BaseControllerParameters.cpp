@@ -544,7 +544,7 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
     if (!sendOut)
         return true;
     // Kept in the slot's file at once, so a crash loses no setting.
-    if (fromInside && descriptor.mSavedInPrefFile && mPreferences[slot] != nullptr)
+    if (fromInside && descriptor.mSavedInPrefFile && mPreferences.FindPreferences(slot) != nullptr)
         StoreParamInPreferences(slot, static_cast<std::int32_t>(p));
     LimitVoices(slot, p, v);
     if (!ParameterIds::IsInternal(p) && slot == 0)

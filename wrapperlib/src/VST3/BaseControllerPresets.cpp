@@ -1,6 +1,7 @@
 // The plug-in object's side of presets and preferences: its preset manager,
-// values that a preset or the preference file gives to parameters, and the
-// per-slot preference stores in the user's configuration folder.
+// values that a preset or the preference file gives to parameters, and
+// where the per-slot preference stores (ControllerPreferences) lie in the
+// user's configuration folder.
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include <filesystem>
@@ -70,114 +71,6 @@ void BaseController::OnPresetLoaded(std::int32_t)
         componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
 }
 
-Preferences& BaseController::GetPreferences(std::uint32_t slot)
-{
-    auto& store = mPreferences.at(slot);
-    if (!store)
-        store = std::make_unique<Preferences>();
-    return *store;
-}
-
-bool BaseController::SavePreferences(std::uint32_t slot)
-{
-    return StoreParamInPreferences(slot, -1);
-}
-
-void BaseController::ApplyPreferenceParameters(std::uint32_t slot)
-{
-    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
-        return;
-    Preferences& prefs = GetPreferences(slot);
-    const auto apply = [&](const std::string& name, ParamValue value)
-    {
-        std::uint32_t id = 0;
-        if (!mDescProxy.FindFullParamIdByName(slot, name, id))
-            return;
-        const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
-        if (!descriptor.mSavedInPrefFile)
-            return;
-        if (value.IsData() && !descriptor.mVariableSize && !descriptor.mDefaultValue.IsFloat())
-        {
-            // A stored entry of another size is fitted to what the
-            // parameter holds.
-            const std::vector<std::uint8_t> bytes(value.GetData(), value.GetData() + value.GetSize());
-            const auto fitted = Preferences::FitToSize(bytes, descriptor.mDefaultValue.GetSize());
-            value = ParamValue(fitted.data(), fitted.size());
-        }
-        SetParamFromPreset(id, value, false);
-    };
-    for (const auto& [name, number] : prefs.mParamValues)
-        apply(name, ParamValue(number));
-    for (const auto& [name, bytes] : prefs.mParamData)
-        apply(name, ParamValue(bytes.data(), bytes.size()));
-}
-
-void BaseController::StorePreferenceParameters(std::uint32_t slot)
-{
-    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
-        return;
-    Preferences& prefs = GetPreferences(slot);
-    const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
-    const auto& internals = tables.GetInternalDescriptors();
-    for (std::uint32_t i = 0; i < internals.size(); ++i)
-    {
-        const ParamDescriptor& descriptor = internals[i];
-        if (!descriptor.mSavedInPrefFile || descriptor.mName.empty())
-            continue;
-        BaseParameter* param = FindParameter(ParameterIds::Make(slot, i, true));
-        if (param == nullptr)
-            continue;
-        const ParamValue& value = param->GetValue();
-        if (value.IsFloat())
-        {
-            // An optimised value at its default is not kept; an entry left
-            // from an earlier value would bring that value back.
-            if (descriptor.mOptimizeSave && descriptor.mDefaultValue.IsFloat() &&
-                value.GetFloat() == descriptor.mDefaultValue.GetFloat())
-                prefs.RemoveParamPref(descriptor.mName);
-            else
-                prefs.SetFloatPref(descriptor.mName, value.GetFloat());
-        }
-        else
-            prefs.SetDataPref(descriptor.mName, value.GetData(), value.GetSize());
-    }
-    const auto& visibles = tables.GetVstDescriptors();
-    for (std::uint32_t j = 0; j < visibles.size(); ++j)
-    {
-        const ParamDescriptor& descriptor = visibles[j];
-        if (!descriptor.mSavedInPrefFile || descriptor.mName.empty())
-            continue;
-        const std::uint32_t id = ParameterIds::Make(slot, j, false);
-        if (FindParameter(id) != nullptr)
-            prefs.SetFloatPref(descriptor.mName, GetParamValue(id));
-    }
-}
-
-bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
-{
-    if (slot >= kSlotCount)
-        return false;
-    if (slot != 0 && mSlots[slot].mInstrumentId == 0)
-        return true;
-    Preferences& prefs = GetPreferences(slot);
-    if (id == -1)
-        StorePreferenceParameters(slot);
-    else if (BaseParameter* param = FindParameter(static_cast<std::uint32_t>(id));
-             param != nullptr && mDescProxy.IsSlotMapped(slot))
-    {
-        const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id));
-        const ParamValue& value = param->GetValue();
-        if (!descriptor.mName.empty())
-        {
-            if (value.IsFloat())
-                prefs.SetFloatPref(descriptor.mName, value.GetFloat());
-            else
-                prefs.SetDataPref(descriptor.mName, value.GetData(), value.GetSize());
-        }
-    }
-    return prefs.Save();
-}
-
 void BaseController::CreatePresetSide()
 {
     mPresetManager = std::make_unique<PresetManager>(this);
@@ -200,9 +93,7 @@ void BaseController::CreatePresetSide()
             actions.mSamplesManager->SetPresetManager(mPresetManager.get());
     // Preferences live in the user's own configuration folder.
     const std::string base = GetUserConfigFolder() + "Tavorin/";
-    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-        GetPreferences(slot).SetPrefFilePath(
-            base + (slot == 0 ? std::string() : "Slot" + std::to_string(slot) + "/") + "resources");
+    mPreferences.PlaceFiles(base);
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
         LoadSlotPreferences(slot);
 }
@@ -288,17 +179,6 @@ void BaseController::CreatePresetBrowser()
     if (!mPresetManager->HasPresetBrowserController())
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     mPresetManager->GetPresetBrowserController().SetDatabaseExisted(existed);
-}
-
-bool BaseController::LoadSlotPreferences(std::uint32_t slot)
-{
-    // A part slot without an instrument has no parameters to give values to.
-    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
-        return false;
-    if (!GetPreferences(slot).Load())
-        return false;
-    ApplyPreferenceParameters(slot);
-    return true;
 }
 
 void BaseController::ReleasePresetSide()
