@@ -463,7 +463,10 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             PrimeEngine(2, Vst::kRealtime);
 
         CreatePresetSide();
-        CreatePresetBrowser();
+        mPresetSide.CreatePresetBrowser(
+            mGUIXML, kThisInstrumentId,
+            [this](const std::string& databasePath, std::vector<std::string> names)
+            { CreatePresetBrowserController(databasePath, std::move(names)); });
         // The main slot's parameters came before the preset manager.
         LoadSlotMappings(0);
         RegisterReservedListeners(true);

@@ -16,6 +16,7 @@
 #include "wrapperlib/src/VST3/ControllerMidiMapping.h"
 #include "wrapperlib/src/VST3/ControllerParamLinks.h"
 #include "wrapperlib/src/VST3/ControllerPreferences.h"
+#include "wrapperlib/src/VST3/ControllerPresetSide.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerSlotGuis.h"
 #include "wrapperlib/src/VST3/ControllerState.h"
@@ -815,18 +816,9 @@ private:
     // The preset manager and the preference stores: made by initialize once
     // the parameters exist, saved and released by terminate.
     void CreatePresetSide();
-    // The preset browser of the GUI XML's "database" element; without a
-    // readable GUI XML there is none and the instance goes on without it.
-    void CreatePresetBrowser();
-    // Hands the browser controller the dialogs of the builder's GUI that
-    // stop the keyboard's browsing (null builder: none).
-    void SetBrowserBlockingPopups(const JuceVelkaroLib::DeclarativeUI::UIBuilder* builder);
     // The preset loaders of the builder's GUI that follow the preset manager
     // only announce a choice: a choice announced is loaded here.
     void ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
-    // After the main GUI was built: the browser's filters and results are
-    // filled anew for the views the new GUI holds.
-    void RefreshPresetBrowserAfterGuiLoad();
     void ReleasePresetSide();
     bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
     static bool AcceptsAnyDataLength(const ParamDescriptor& descriptor);
@@ -964,7 +956,9 @@ private:
     UndoSystem mUndoSystem;
     // After the undo system: its preset changes refer to the manager, so
     // the manager must be gone first (the history is cleared before).
-    std::unique_ptr<PresetManager> mPresetManager;
+    ControllerPresetSide mPresetSide;
+    // The preset manager's owner, as every part of the object reaches it.
+    const std::unique_ptr<PresetManager>& mPresetManager{mPresetSide.Owner()};
     ControllerPreferences mPreferences;
     // What enters the undo history, with the preset-load record.
     ControllerUndoRecording mUndoRecording;

@@ -73,20 +73,8 @@ void BaseController::OnPresetLoaded(std::int32_t)
 
 void BaseController::CreatePresetSide()
 {
-    mPresetManager = std::make_unique<PresetManager>(this);
-    mPresetManager->AddListener(this);
-    try
-    {
-        mPresetManager->mPresetsRootFolder = JuceVelkaroLib::IPresetManager::GetPresetsFolder();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("preset", CLog::Error, "No presets folder: ", error.what());
-    }
-    mPresetManager->SetCurrentPresetId(mState.GetCurrentPresetId(), kThisInstrumentId);
-    mPresetManager->SetStatistic("Session", "AppName", "Tavorin");
-    mPresetManager->SetStatistic("Session", "HostName", mHostApplicationName);
-    mPresetManager->SetStatistic("Session", "Version_Id", kPluginVersion);
+    mPresetSide.Open(std::make_unique<PresetManager>(this), *this, mState.GetCurrentPresetId(),
+                     kThisInstrumentId, mHostApplicationName, kPluginVersion);
     // The samples managers follow the preset manager's loads.
     for (SlotActions& actions : mSlotActions)
         if (actions.mSamplesManager)
@@ -112,75 +100,6 @@ void BaseController::CreatePresetBrowserController(const std::string& databasePa
     mPresetManager->SetPresetBrowserController(std::move(browser));
 }
 
-void BaseController::CreatePresetBrowser()
-{
-    auto document = std::make_unique<xml_tools::Document>();
-    std::string text;
-    xml_tools::Node* root = nullptr;
-    try
-    {
-        if (!mGUIXML.empty())
-            root = xml_tools::LoadRootNode(mGUIXML, document, text, true);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("init", CLog::Error, "Error when parsing xml file: ", error.what());
-        root = nullptr;
-    }
-    if (root == nullptr)
-    {
-        GetLogger().Log("init", CLog::Error, "GUI XML file not found for database initialization ", mGUIXML);
-        return;
-    }
-
-    std::string databasePath = mPresetManager->mPresetsRootFolder;
-    if (!databasePath.empty() && databasePath.back() != '/')
-        databasePath += '/';
-    databasePath += "db.db3";
-    const std::string ownName =
-        JuceVelkaroLib::GetInstrumentRowName(static_cast<std::uint32_t>(kThisInstrumentId));
-    std::vector<std::string> names;
-    if (const xml_tools::Node* database = root->first_node("database"))
-    {
-        if (const xml_tools::Attribute* listed = database->first_attribute("instruments"))
-        {
-            std::string list = xml_tools::ValueOf(*listed);
-            std::size_t start = 0;
-            while (true)
-            {
-                const std::size_t comma = list.find(',', start);
-                const std::string name =
-                    list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                if (JuceVelkaroLib::GetInstrumentIdFromTableName(name) == 0 &&
-                    JuceVelkaroLib::GetInstrumentIdFromName(name) == 0)
-                    ThrowCException("Error: Unknown instrument name '" + name + "' in gui xml. ");
-                names.push_back(name);
-                if (comma == std::string::npos)
-                    break;
-                start = comma + 1;
-            }
-        }
-        else
-        {
-            if (JuceVelkaroLib::GetInstrumentIdFromTableName(ownName) == 0)
-                ThrowCException("Error: Unknown default instrument name '" + ownName +
-                                "' for browser config. ");
-            names.push_back(ownName);
-        }
-    }
-    else if (!ownName.empty())
-        names.push_back(ownName);
-    else
-        databasePath.clear();
-
-    std::error_code status;
-    const bool existed = !databasePath.empty() && std::filesystem::exists(databasePath, status);
-    CreatePresetBrowserController(databasePath, std::move(names));
-    if (!mPresetManager->HasPresetBrowserController())
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    mPresetManager->GetPresetBrowserController().SetDatabaseExisted(existed);
-}
-
 void BaseController::ReleasePresetSide()
 {
     // The history's preset changes refer to the manager. A walk resumed on
@@ -197,15 +116,13 @@ void BaseController::ReleasePresetSide()
     RunOnMessageThread(
         [this]
         {
-            if (mPresetManager)
-            {
-                mPresetManager->WriteUsageStatistics();
-                for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-                    if (mDescProxy.IsSlotMapped(slot))
-                        SavePreferences(slot);
-                mPresetManager->RemoveListener(this);
-            }
-            mPresetManager.reset();
+            mPresetSide.Close(*this,
+                              [this]
+                              {
+                                  for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+                                      if (mDescProxy.IsSlotMapped(slot))
+                                          SavePreferences(slot);
+                              });
         });
 }
 
