@@ -198,9 +198,6 @@ public:
     const std::string& GetActionsXML() const { return mActionsXML; }
     const std::string& GetGUIXML() const { return mGUIXML; }
     const std::string& GetControllersMidiXML() const { return mControllersMidiXML; }
-    // The folder the engine library is loaded from; beside the plug-in
-    // binary unless set before initialize (a program that links the plug-in
-    // object itself names the built engine's folder).
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
@@ -838,10 +835,9 @@ private:
     void AddEngineBuses();
     // Reads the hardware controller descriptions, adds the actions of the
     // hardware's MIDI configuration, follows the bound parameters and
-    // selects the connected (or remembered) controller. A faulty file is
-    // logged and leaves no controller.
-    // Loads the controllers file and chooses the controller to use; answers
-    // its name (empty when none was chosen).
+    // selects the connected (or remembered) controller; answers its name
+    // (empty when none was chosen). A faulty file is logged and leaves no
+    // controller.
     std::string LoadHardwareControllers();
     // The hardware output stops following the parameters; a failure is
     // logged and never stops the termination.
