@@ -570,8 +570,7 @@ tresult PLUGIN_API BaseController::terminate()
         DropQueuedHostValues();
         parameters.removeAll();
         mHostParams.clear();
-        mHelperUnassigned.clear();
-        mFirstMidiHelper = kNoHelpers;
+        mMidiCCHelpers.Reset(MidiCCHelpers::kNoHelpers);
         RemoveAllUnitsAndProgramLists();
         GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
                         " ] ");

@@ -26,6 +26,7 @@
 #include "wrapperlib/src/VST3/HostValueQueue.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
+#include "wrapperlib/src/VST3/MidiCCHelpers.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
@@ -374,10 +375,16 @@ public:
     // --- host input ---------------------------------------------------------
     // The helper of a MIDI controller, or -1 when the slot has no helpers
     // or the numbers are out of range.
-    std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const;
+    std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const
+    {
+        return mMidiCCHelpers.GetMidiCCHelperId(controller, channel);
+    }
     // A helper whose controller was taken over by an assigned parameter
     // reads as unassigned; its host value stays inside 0..1.
-    bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const;
+    bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const
+    {
+        return mMidiCCHelpers.IsMidiCCHelperUnassigned(helperId);
+    }
 
     // --- state flags --------------------------------------------------------
     bool IsInitialized() const { return mReady.load(std::memory_order_acquire); }
@@ -976,9 +983,8 @@ private:
     // in force.
     ControllerState mState;
 
-    // Index = helper id - first helper: set while the helper's controller
-    // is assigned elsewhere. The host never sees this mark as a value.
-    std::vector<bool> mHelperUnassigned;
+    // Slot 0's MIDI CC helpers, with their unassigned marks.
+    MidiCCHelpers mMidiCCHelpers;
     // Assembles RPN and NRPN messages that arrive as controller helpers.
     MidiRPN mMidiRPN;
     // Declared before the processing objects, which hand it engine values:
@@ -1027,10 +1033,6 @@ private:
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
-
-    // Id of the first MIDI CC helper of slot 0; kNoHelpers without helpers.
-    static constexpr std::uint32_t kNoHelpers = 0xFFFFFFFFu;
-    std::uint32_t mFirstMidiHelper{kNoHelpers};
 
     // Slot 0's host parameters by id (ids are their indices), filled with the
     // container and emptied with it: a look-up without the container's map or

@@ -19,24 +19,6 @@ namespace Velkaro::WrapperLib
 {
 using namespace Steinberg;
 
-std::int64_t BaseController::GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const
-{
-    if (controller < 0 || controller >= static_cast<std::int32_t>(ParameterIds::kMidiControllersPerChannel) ||
-        channel < 0 || channel >= static_cast<std::int32_t>(ParameterIds::kMidiChannelCount) ||
-        mFirstMidiHelper == kNoHelpers)
-        return -1;
-    return static_cast<std::int64_t>(mFirstMidiHelper) + channel * ParameterIds::kMidiControllersPerChannel +
-           controller;
-}
-
-bool BaseController::IsMidiCCHelperUnassigned(std::uint32_t helperId) const
-{
-    const std::int64_t first = GetMidiCCHelperId(0, 0);
-    if (first < 0 || helperId < first || helperId >= first + ParameterIds::kMidiCCHelperCount)
-        return false;
-    return mHelperUnassigned[helperId - static_cast<std::uint32_t>(first)];
-}
-
 Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID tag)
 {
     if (ParameterIds::IsInternal(tag))
@@ -63,9 +45,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
     if (value < 0.0 || value > 1.0)
         return kResultFalse;
 
-    const std::int64_t first = GetMidiCCHelperId(0, 0);
-    const bool isHelper = first >= 0 && tag >= first && tag < first + ParameterIds::kMidiCCHelperCount;
-    if (isHelper)
+    if (mMidiCCHelpers.IsHelper(tag))
         return SetHelperFromHost(tag, value);
     std::int32_t programChannel = -1;
     if (mProgramChanges.IsProgramChangeParam(tag, programChannel))
@@ -173,7 +153,7 @@ tresult BaseController::SetHelperFromHost(std::uint32_t helperId, double value)
             const bool repeated = helper->getNormalized() == value;
             const bool bankSelected = mProgramChanges.IsBankSelected();
             helper->setNormalized(value);
-            mHelperUnassigned[static_cast<std::size_t>(offset)] = false;
+            mMidiCCHelpers.SetUnassigned(helperId, false);
             GetLogger().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__,
                             "] MidiAssignment Parameter: midi cc ", controller, " chan ", channel, " val ",
                             value);
