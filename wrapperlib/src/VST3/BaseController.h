@@ -28,6 +28,7 @@
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
 #include "wrapperlib/src/VST3/MidiCCHelpers.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/VST3/SplitLearning.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/actions/SlotActions.h"
@@ -320,8 +321,8 @@ public:
     void ShowHardwareDisplayText(const std::string& text);
     // The key that last set or cleared a learned split (255: none) and
     // whether a learned split is in force.
-    bool IsSplitLearnSet() const { return mSplitLearnSet; }
-    std::uint8_t GetSplitLearnNote() const { return mSplitLearnNote; }
+    bool IsSplitLearnSet() const { return mSplitLearning.IsSet(); }
+    std::uint8_t GetSplitLearnNote() const { return mSplitLearning.GetNote(); }
     bool HasNKSColorUpdaterTimer() const { return mNKSColorUpdaterTimer != nullptr; }
 
     // --- controller keyboard (ControllerHardwareBrowsing) --------------------
@@ -803,7 +804,6 @@ private:
     using HardwareReaction = ControllerHardwareBrowsing::HardwareReaction;
 
     void ShowKeyLights(std::uint32_t paramId, float value);
-    void ResetSplitLearn();
     // After an editor opened: the stored GUI size, or one fitting the screen.
     void RestoreGuiSize();
     // What an edit sets off beyond its own value (BaseControllerLinks.cpp).
@@ -1018,9 +1018,7 @@ private:
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};
     // Split learning from a key while the Live tab is held.
-    bool mSplitLearnSet{false};
-    std::uint8_t mSplitLearnNote{255};
-    float mSplitLearnValue{0.0f};
+    SplitLearning mSplitLearning;
     // Last values told to the host.
     float mLastMpeEnabledValue{0.0f};
     bool mLatencyUpdatedLatch{false};
