@@ -166,7 +166,12 @@ BaseController::BasicToolsUser::~BasicToolsUser()
 }
 
 BaseController::BaseController()
-    : mUndoRecording(
+    : mParamLinks(mDescProxy, [this](std::uint32_t id) { return FindParameter(id); }),
+      mPreferences(mDescProxy, *this, mSlots,
+                   {.findParameter = [this](std::uint32_t id) { return FindParameter(id); },
+                    .applyValue = [this](std::uint32_t id, ParamValue value)
+                    { return SetParamFromPreset(id, value, false); }}),
+      mUndoRecording(
           mUndoSystem, mPresetManager, *this, mDescProxy, mParamMappingMgr, mState, kThisInstrumentId,
           {.isInitialized = [this] { return IsInitialized(); },
            .isTerminating = [this] { return IsTerminating(); },
@@ -174,8 +179,10 @@ BaseController::BaseController()
            .findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
            .recorded = [this](std::int32_t controllerId, std::uint32_t paramId, const ParamValue& value)
            { OnParamChangeRecorded(controllerId, paramId, value); }}),
+      mProgramChanges(mDescProxy, SlotZeroReservedRows(), mHostParams, mPresetManager),
       mState(mDescProxy, mSlots[0], mHostParams, mSlotActions[0].mSamplesManager, mPresetManager,
-             mParamMappingMgr, mOutputHWDisplay, mApplyingState, mPendingHostProgram, mHostApplicationName,
+             mParamMappingMgr, mOutputHWDisplay, mApplyingState, mProgramChanges.PendingProgram(),
+             mHostApplicationName,
              {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
               .applyQueuedHostValues = [this] { ApplyQueuedHostValues(); },
               .applyEngineReadouts = [this] { ApplyEngineReadouts(); },
@@ -456,7 +463,10 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             PrimeEngine(2, Vst::kRealtime);
 
         CreatePresetSide();
-        CreatePresetBrowser();
+        mPresetSide.CreatePresetBrowser(
+            mGUIXML, kThisInstrumentId,
+            [this](const std::string& databasePath, std::vector<std::string> names)
+            { CreatePresetBrowserController(databasePath, std::move(names)); });
         // The main slot's parameters came before the preset manager.
         LoadSlotMappings(0);
         RegisterReservedListeners(true);
@@ -560,8 +570,7 @@ tresult PLUGIN_API BaseController::terminate()
         DropQueuedHostValues();
         parameters.removeAll();
         mHostParams.clear();
-        mHelperUnassigned.clear();
-        mFirstMidiHelper = kNoHelpers;
+        mMidiCCHelpers.Reset(MidiCCHelpers::kNoHelpers);
         RemoveAllUnitsAndProgramLists();
         GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseController", ":", __LINE__, " [ ", "terminate",
                         " ] ");
@@ -603,12 +612,12 @@ void BaseController::CreateUnitsAndProgramList()
     addUnit(new Vst::Unit(STR16("Root"), Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
     addUnit(new Vst::Unit(STR16("Program"), 1, Vst::kRootUnitId, 0));
     // The host's preset menu lists the factory presets; choosing one (or a
-    // program change) loads it (SelectProgramFromHost).
+    // program change) loads it (HostProgramChanges::SelectProgram).
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-    mFactoryPrograms =
-        ListFactoryPrograms(resources.empty() ? std::string() : resources + "Presets/Tavorin/Factory");
+    const std::vector<FactoryProgram>& programs = mProgramChanges.ListPrograms(
+        resources.empty() ? std::string() : resources + "Presets/Tavorin/Factory");
     auto* list = new Vst::ProgramList(STR16("ProgramList"), 0, 1);
-    for (const FactoryProgram& program : mFactoryPrograms)
+    for (const FactoryProgram& program : programs)
     {
         const std::u16string title = ConvertUtf8ToUtf16(program.GetTitle());
         Vst::String128 wide{};
@@ -619,20 +628,16 @@ void BaseController::CreateUnitsAndProgramList()
     addProgramList(list);
     // The program-change parameters start at the program of the preset an
     // instance starts with.
-    const auto init = std::find_if(mFactoryPrograms.begin(), mFactoryPrograms.end(),
-                                   [](const FactoryProgram& program) { return program.mName == "Init"; });
-    if (init != mFactoryPrograms.end() && mFactoryPrograms.size() > 1)
+    if (const std::optional<double> value = mProgramChanges.InitProgramValue())
     {
-        const double value = static_cast<double>(init - mFactoryPrograms.begin()) /
-                             static_cast<double>(mFactoryPrograms.size() - 1);
         for (std::int32_t index = 0; index < parameters.getParameterCount(); ++index)
         {
             auto* param = dynamic_cast<VstParam*>(parameters.getParameterByIndex(index));
             std::int32_t channel = -1;
-            if (param != nullptr && IsProgramChangeParam(param->getInfo().id, channel))
+            if (param != nullptr && mProgramChanges.IsProgramChangeParam(param->getInfo().id, channel))
             {
-                param->getInfo().defaultNormalizedValue = value;
-                param->PublishHostValue(value);
+                param->getInfo().defaultNormalizedValue = *value;
+                param->PublishHostValue(*value);
             }
         }
     }

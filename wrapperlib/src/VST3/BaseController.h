@@ -14,17 +14,21 @@
 #include "wrapperlib/src/VST3/ControllerHardwareBrowsing.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerMidiMapping.h"
+#include "wrapperlib/src/VST3/ControllerParamLinks.h"
+#include "wrapperlib/src/VST3/ControllerPreferences.h"
+#include "wrapperlib/src/VST3/ControllerPresetSide.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerSlotGuis.h"
 #include "wrapperlib/src/VST3/ControllerState.h"
 #include "wrapperlib/src/VST3/ControllerUndoRecording.h"
-#include "wrapperlib/src/VST3/FactoryPrograms.h"
 #include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/VST3/HostProgramChanges.h"
 #include "wrapperlib/src/VST3/HostValueQueue.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
-#include "wrapperlib/src/VST3/ParamLink.h"
+#include "wrapperlib/src/VST3/MidiCCHelpers.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/VST3/SplitLearning.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/actions/SlotActions.h"
@@ -196,9 +200,6 @@ public:
     const std::string& GetActionsXML() const { return mActionsXML; }
     const std::string& GetGUIXML() const { return mGUIXML; }
     const std::string& GetControllersMidiXML() const { return mControllersMidiXML; }
-    // The folder the engine library is loaded from; beside the plug-in
-    // binary unless set before initialize (a program that links the plug-in
-    // object itself names the built engine's folder).
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
@@ -211,8 +212,11 @@ public:
     // the same parameters of a part slot: the table is built on the first
     // call, then the slot's links are enabled for the parameters its
     // instrument has and disabled for an empty slot. Slot 0 does nothing.
-    void UpdateSlotParamLinks(std::uint32_t slot);
-    const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const { return mParamLinks; }
+    void UpdateSlotParamLinks(std::uint32_t slot) { mParamLinks.UpdateSlotParamLinks(slot); }
+    const std::unordered_multimap<std::uint32_t, ParamLink>& GetParamLinks() const
+    {
+        return mParamLinks.GetParamLinks();
+    }
     // Null (with a log line) for an id without a parameter object.
     BaseParameter* GetParameterById(std::uint32_t id);
     bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
@@ -278,7 +282,10 @@ public:
     // Any thread, the audio thread included: no lock, no allocation beyond
     // the capacity of ids; the link switches are read from their published
     // values.
-    void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override;
+    void GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids) override
+    {
+        mParamLinks.GetLinkedParamIds(id, ids);
+    }
     ParamMappingMgr* GetMappingManager() override { return &mParamMappingMgr; }
     // Presses (velocity 100) or releases one note of the on-screen keyboard
     // display; an unforced release of a key that is not sounding is skipped.
@@ -314,8 +321,8 @@ public:
     void ShowHardwareDisplayText(const std::string& text);
     // The key that last set or cleared a learned split (255: none) and
     // whether a learned split is in force.
-    bool IsSplitLearnSet() const { return mSplitLearnSet; }
-    std::uint8_t GetSplitLearnNote() const { return mSplitLearnNote; }
+    bool IsSplitLearnSet() const { return mSplitLearning.IsSet(); }
+    std::uint8_t GetSplitLearnNote() const { return mSplitLearning.GetNote(); }
     bool HasNKSColorUpdaterTimer() const { return mNKSColorUpdaterTimer != nullptr; }
 
     // --- controller keyboard (ControllerHardwareBrowsing) --------------------
@@ -369,10 +376,16 @@ public:
     // --- host input ---------------------------------------------------------
     // The helper of a MIDI controller, or -1 when the slot has no helpers
     // or the numbers are out of range.
-    std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const;
+    std::int64_t GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const
+    {
+        return mMidiCCHelpers.GetMidiCCHelperId(controller, channel);
+    }
     // A helper whose controller was taken over by an assigned parameter
     // reads as unassigned; its host value stays inside 0..1.
-    bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const;
+    bool IsMidiCCHelperUnassigned(std::uint32_t helperId) const
+    {
+        return mMidiCCHelpers.IsMidiCCHelperUnassigned(helperId);
+    }
 
     // --- state flags --------------------------------------------------------
     bool IsInitialized() const { return mReady.load(std::memory_order_acquire); }
@@ -432,11 +445,10 @@ public:
     void CancelPresetLoadRecord();
     void OnStateRestoredForPresets(const JuceVelkaroLib::PresetData& preset);
     bool IsPresetLoadRecordPending() const { return mUndoRecording.IsPresetLoadRecordPending(); }
-    Preferences& GetPreferences(std::uint32_t slot);
-    bool SavePreferences(std::uint32_t slot);
-    // Reads a slot's preference file and gives its parameters the values
-    // kept there; false for a slot without an instrument or without a file.
-    bool LoadSlotPreferences(std::uint32_t slot);
+    // The preference stores live in their collaborator (ControllerPreferences).
+    Preferences& GetPreferences(std::uint32_t slot) { return mPreferences.GetPreferences(slot); }
+    bool SavePreferences(std::uint32_t slot) { return mPreferences.SavePreferences(slot); }
+    bool LoadSlotPreferences(std::uint32_t slot) { return mPreferences.LoadSlotPreferences(slot); }
     // The processing objects, null before initialize and after terminate.
     PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
     PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
@@ -468,10 +480,11 @@ public:
                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
     virtual void NotifyViewHook3(std::uint32_t paramId,
                                  JuceVelkaroLib::DeclarativeUI::SmartComponent* widget);
-    // Writes a slot's preference-file parameters (id -1: all of them, else
-    // that one) and saves the file; true with nothing to do for an empty
-    // part slot, else what the save answers.
-    bool StoreParamInPreferences(std::uint32_t slot, std::int32_t id);
+    // A slot's preference-file parameters written and saved (ControllerPreferences).
+    bool StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
+    {
+        return mPreferences.StoreParamInPreferences(slot, id);
+    }
 
     // --- parameter actions (BaseControllerActions.cpp) ----------------------
     // Builds one slot's actions from its actions file (slot 0: the file found
@@ -791,15 +804,9 @@ private:
     using HardwareReaction = ControllerHardwareBrowsing::HardwareReaction;
 
     void ShowKeyLights(std::uint32_t paramId, float value);
-    void ResetSplitLearn();
     // After an editor opened: the stored GUI size, or one fitting the screen.
     void RestoreGuiSize();
     // What an edit sets off beyond its own value (BaseControllerLinks.cpp).
-    std::optional<std::uint32_t> FindSlotParamId(std::uint32_t slot, const std::string& name) const;
-    // A switch's value; -1 for a missing one or data that is not one float.
-    float ReadLinkSwitch(std::uint32_t id);
-    // After a stored value changed: a link switch publishes its new value.
-    void NoteLinkCondition(std::uint32_t id);
     void FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p, const ParamDescriptor& descriptor,
                                  const ParamValue& v);
     void PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint32_t p);
@@ -813,22 +820,10 @@ private:
     // The preset manager and the preference stores: made by initialize once
     // the parameters exist, saved and released by terminate.
     void CreatePresetSide();
-    // The preset browser of the GUI XML's "database" element; without a
-    // readable GUI XML there is none and the instance goes on without it.
-    void CreatePresetBrowser();
-    // Hands the browser controller the dialogs of the builder's GUI that
-    // stop the keyboard's browsing (null builder: none).
-    void SetBrowserBlockingPopups(const JuceVelkaroLib::DeclarativeUI::UIBuilder* builder);
     // The preset loaders of the builder's GUI that follow the preset manager
     // only announce a choice: a choice announced is loaded here.
     void ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder);
-    // After the main GUI was built: the browser's filters and results are
-    // filled anew for the views the new GUI holds.
-    void RefreshPresetBrowserAfterGuiLoad();
     void ReleasePresetSide();
-    // The parameters of a slot kept in the preference file, in and out.
-    void ApplyPreferenceParameters(std::uint32_t slot);
-    void StorePreferenceParameters(std::uint32_t slot);
     bool ValidateValue(const ParamDescriptor& descriptor, std::uint32_t paramId, ParamValue& value) const;
     static bool AcceptsAnyDataLength(const ParamDescriptor& descriptor);
     // A value the engine sets itself and the plug-in only shows: a read-only
@@ -847,10 +842,9 @@ private:
     void AddEngineBuses();
     // Reads the hardware controller descriptions, adds the actions of the
     // hardware's MIDI configuration, follows the bound parameters and
-    // selects the connected (or remembered) controller. A faulty file is
-    // logged and leaves no controller.
-    // Loads the controllers file and chooses the controller to use; answers
-    // its name (empty when none was chosen).
+    // selects the connected (or remembered) controller; answers its name
+    // (empty when none was chosen). A faulty file is logged and leaves no
+    // controller.
     std::string LoadHardwareControllers();
     // The hardware output stops following the parameters; a failure is
     // logged and never stops the termination.
@@ -917,22 +911,6 @@ private:
     // The selected item of slot 0's "MIDI Channel": 0 every channel, n only
     // channel n - 1 (0 without the parameter or its items).
     std::int32_t MidiChannelFilterIndex();
-    // A program-change parameter of slot 0, and the MIDI channel it stands for.
-    bool IsProgramChangeParam(std::uint32_t tag, std::int32_t& channel) const;
-    // The id of the first channel's program-change parameter, -1 when none.
-    std::int32_t FirstProgramChangeParam() const;
-    // Every channel's program-change parameter reads as value.
-    void PublishProgramValue(double value);
-    // A host program change: counted for the usage statistics; with a
-    // playlist of entries it selects the entry of that program number,
-    // otherwise it loads the factory preset of that place in the host's
-    // program list. Message thread.
-    Steinberg::tresult SelectProgramFromHost(float value);
-    // A restored state whose preset is a factory program: the program-change
-    // parameters read as that program, so a host that chooses again the
-    // program it read when it saved (as it restores its session) loads
-    // nothing over the restored sound. Message thread.
-    void ShowProgramOfRestoredPreset(const JuceVelkaroLib::PresetDataId& id);
     // A completed RPN or NRPN message to its assigned parameter.
     Steinberg::tresult ApplyRpnFromHost();
     // The configurations beside the resources, then the instance's last
@@ -973,21 +951,18 @@ private:
     std::atomic<bool> mEngineOutputOpen{false};
 
     std::uint32_t mNextParamListenerId{kFirstListenerId};
-    // Source parameter of slot 0 -> its links to the part slots. Edited and
-    // read on the message thread only.
-    std::unordered_multimap<std::uint32_t, ParamLink> mParamLinks;
-    // The present value of every link switch, keyed by its id; the keys are
-    // fixed when the links are first built, the values written on the
-    // message thread and read by the audio thread.
-    std::unordered_map<std::uint32_t, std::atomic<float>> mLinkConditions;
+    // Slot 0's host controller parameters linked to the part slots.
+    ControllerParamLinks mParamLinks;
     // Embedded companions, built with the object and living as long as it.
     ParamMappingMgr mParamMappingMgr{this, this, &mDescProxy};
     OutputHWDisplay mOutputHWDisplay{this};
     UndoSystem mUndoSystem;
     // After the undo system: its preset changes refer to the manager, so
     // the manager must be gone first (the history is cleared before).
-    std::unique_ptr<PresetManager> mPresetManager;
-    std::array<std::unique_ptr<Preferences>, kSlotCount> mPreferences;
+    ControllerPresetSide mPresetSide;
+    // The preset manager's owner, as every part of the object reaches it.
+    const std::unique_ptr<PresetManager>& mPresetManager{mPresetSide.Owner()};
+    ControllerPreferences mPreferences;
     // What enters the undo history, with the preset-load record.
     ControllerUndoRecording mUndoRecording;
     std::array<ControllerSlot, kSlotCount> mSlots;
@@ -1002,17 +977,16 @@ private:
     bool mLoadedOnce{false};
 
     JuceVelkaroLib::PresetData mInitPresetData;
+    // The host's program list, and the program changes it sends.
+    HostProgramChanges mProgramChanges;
     // The host's states with the identity and modified mark of the preset
     // in force.
     ControllerState mState;
 
-    // Index = helper id - first helper: set while the helper's controller
-    // is assigned elsewhere. The host never sees this mark as a value.
-    std::vector<bool> mHelperUnassigned;
+    // Slot 0's MIDI CC helpers, with their unassigned marks.
+    MidiCCHelpers mMidiCCHelpers;
     // Assembles RPN and NRPN messages that arrive as controller helpers.
     MidiRPN mMidiRPN;
-    // The factory presets, in the order of the host's program list.
-    std::vector<FactoryProgram> mFactoryPrograms;
     // Declared before the processing objects, which hand it engine values:
     // it goes after them.
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
@@ -1044,9 +1018,7 @@ private:
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};
     // Split learning from a key while the Live tab is held.
-    bool mSplitLearnSet{false};
-    std::uint8_t mSplitLearnNote{255};
-    float mSplitLearnValue{0.0f};
+    SplitLearning mSplitLearning;
     // Last values told to the host.
     float mLastMpeEnabledValue{0.0f};
     bool mLatencyUpdatedLatch{false};
@@ -1059,10 +1031,6 @@ private:
     // Receives the object's messages on the message thread; from initialize
     // to terminate.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
-
-    // Id of the first MIDI CC helper of slot 0; kNoHelpers without helpers.
-    static constexpr std::uint32_t kNoHelpers = 0xFFFFFFFFu;
-    std::uint32_t mFirstMidiHelper{kNoHelpers};
 
     // Slot 0's host parameters by id (ids are their indices), filled with the
     // container and emptied with it: a look-up without the container's map or
@@ -1083,11 +1051,6 @@ private:
     // What a host value does on the message thread.
     void ApplyHostValue(std::uint32_t id, double value);
     HostValueQueue mQueuedHostValues;
-    // A program change a host sent off the message thread (-1: none).
-    std::atomic<float> mPendingHostProgram{-1.0f};
-    // A bank select came after the last program change: the next one loads
-    // even when it names the same program.
-    std::atomic<bool> mBankSelectedSinceProgram{false};
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
 };

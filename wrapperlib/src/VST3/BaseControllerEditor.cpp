@@ -158,7 +158,7 @@ void BaseController::CreateViewComp()
         if (mUIBuilders[part] != nullptr || IsGuiVisible(part))
             CloseSlotGui(part);
     mSlotGuis.ForgetSlotViewBack();
-    SetBrowserBlockingPopups(nullptr);
+    mPresetSide.SetBrowserBlockingPopups(nullptr);
     mViewComp.reset();
     auto view = std::make_unique<JucedViewComp>();
     JucedViewComp::Hooks hooks;
@@ -213,7 +213,7 @@ void BaseController::ReleaseGui()
         if (auto* content = mPlugView->GetContent(); content != nullptr && mViewComp != nullptr)
             content->removeChildComponent(mViewComp.get());
     mNKSColorUpdaterTimer.reset();
-    SetBrowserBlockingPopups(nullptr);
+    mPresetSide.SetBrowserBlockingPopups(nullptr);
     mViewComp.reset();
     for (std::uint32_t s = kSlotCount; s-- > 0;)
         mUIBuilders[s].reset();
@@ -293,8 +293,9 @@ void BaseController::RestoreGuiSize()
     // The size is a float preference, a parameter entry. Files of earlier
     // versions kept it among the GUI entries: read there when the
     // parameter entry is missing.
-    bool hasStored = mPreferences[0] != nullptr && (mPreferences[0]->GetFloatPref(kGuiSizePref, stored) ||
-                                                    mPreferences[0]->GetGuiFloatPref(kGuiSizePref, stored));
+    const Preferences* preferences = mPreferences.FindPreferences(0);
+    bool hasStored = preferences != nullptr && (preferences->GetFloatPref(kGuiSizePref, stored) ||
+                                                preferences->GetGuiFloatPref(kGuiSizePref, stored));
     if (hasStored && !(stored >= 0.0f && stored <= 1.0f))
     {
         GetLogger().Log("gui", CLog::Error, "The stored \"", kGuiSizePref, "\" ", stored,
@@ -344,51 +345,16 @@ bool BaseController::LoadGui(bool check)
     images->SetRecordUsedImages(false);
     // A checking load also fails on a tutorial that does not run through.
     const bool valid = ok && (!check || builder->CheckTutorialsAreValid());
-    RefreshPresetBrowserAfterGuiLoad();
+    mPresetSide.RefreshPresetBrowserAfterGuiLoad();
 
     if (mPlugView != nullptr)
         mPlugView->ReattachViewComponent();
     if (mViewComp != nullptr)
         mViewComp->EmitGuiLoaded();
     RegisterSamplesManagersWithGui();
-    SetBrowserBlockingPopups(builder);
+    mPresetSide.SetBrowserBlockingPopups(builder);
     ConnectPresetLoaders(*builder);
     return valid;
-}
-
-void BaseController::RefreshPresetBrowserAfterGuiLoad()
-{
-    // A browser still filling its index refreshes itself when it is done.
-    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowserController())
-        return;
-    JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
-    if (browser.IsInitialisingDatabase())
-        return;
-    // Favourites, recent presets or the user's own: the list shows what the
-    // musician asked for, which a refresh would replace.
-    const auto& options = browser.GetResultOptions();
-    if (options.mFavoritesOnly || options.mRecentlyOpenedOnly || options.mUserPresetsOnly)
-        return;
-    browser.UpdateSmartFilledControllers(false);
-    browser.UpdateResults(true, true);
-}
-
-void BaseController::SetBrowserBlockingPopups(const JuceVelkaroLib::DeclarativeUI::UIBuilder* builder)
-{
-    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowserController())
-        return;
-    // The save dialog and the message box are modal over the browser: while
-    // either shows, the keyboard must not load presets behind it.
-    juce::Component* saveDialog = nullptr;
-    juce::Component* messageBox = nullptr;
-    if (builder != nullptr)
-    {
-        saveDialog = dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(
-            builder->FindComponent(JuceVelkaroLib::PresetSavePopup::kName));
-        messageBox = dynamic_cast<JuceVelkaroLib::MessagePopup*>(
-            builder->FindComponent(JuceVelkaroLib::MessagePopup::kName));
-    }
-    mPresetManager->GetPresetBrowserController().SetBlockingPopups(saveDialog, messageBox);
 }
 
 void BaseController::ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::UIBuilder& builder)

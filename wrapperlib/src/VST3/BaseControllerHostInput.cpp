@@ -17,30 +17,7 @@
 
 namespace Velkaro::WrapperLib
 {
-namespace
-{
-
 using namespace Steinberg;
-
-} // namespace
-
-std::int64_t BaseController::GetMidiCCHelperId(std::int32_t controller, std::int32_t channel) const
-{
-    if (controller < 0 || controller >= static_cast<std::int32_t>(ParameterIds::kMidiControllersPerChannel) ||
-        channel < 0 || channel >= static_cast<std::int32_t>(ParameterIds::kMidiChannelCount) ||
-        mFirstMidiHelper == kNoHelpers)
-        return -1;
-    return static_cast<std::int64_t>(mFirstMidiHelper) + channel * ParameterIds::kMidiControllersPerChannel +
-           controller;
-}
-
-bool BaseController::IsMidiCCHelperUnassigned(std::uint32_t helperId) const
-{
-    const std::int64_t first = GetMidiCCHelperId(0, 0);
-    if (first < 0 || helperId < first || helperId >= first + ParameterIds::kMidiCCHelperCount)
-        return false;
-    return mHelperUnassigned[helperId - static_cast<std::uint32_t>(first)];
-}
 
 Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID tag)
 {
@@ -68,44 +45,29 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
     if (value < 0.0 || value > 1.0)
         return kResultFalse;
 
-    const std::int64_t first = GetMidiCCHelperId(0, 0);
-    const bool isHelper = first >= 0 && tag >= first && tag < first + ParameterIds::kMidiCCHelperCount;
-    if (isHelper)
+    if (mMidiCCHelpers.IsHelper(tag))
         return SetHelperFromHost(tag, value);
     std::int32_t programChannel = -1;
-    if (IsProgramChangeParam(tag, programChannel))
+    if (mProgramChanges.IsProgramChangeParam(tag, programChannel))
     {
         GetLogger().Log("midi", CLog::Notice, "Program Change message catch to select a preset chan ",
                         programChannel, " val ", value);
         const std::int32_t filter = MidiChannelFilterIndex();
         if (filter == 0 || filter == programChannel + 1)
         {
-            // The parameter shows the program last chosen. A host restoring
-            // the controls it saved sends back the program it read: that
-            // loads nothing, unless a bank select came in between.
-            if (VstParam* program = FindHostParam(tag))
-            {
-                const std::size_t count = mFactoryPrograms.size();
-                const bool same = ProgramNumberOfValue(program->GetPublishedNormalized(), count) ==
-                                  ProgramNumberOfValue(value, count);
-                // Every channel's parameter reads as the program chosen on
-                // any of them: a host writing back all of them after a
-                // change on one loads nothing.
-                PublishProgramValue(value);
-                if (same && !mBankSelectedSinceProgram.exchange(false, std::memory_order_acq_rel))
-                    return kResultOk;
-                mBankSelectedSinceProgram.store(false, std::memory_order_release);
-            }
+            // The parameter shows the program last chosen.
+            if (!mProgramChanges.TakeProgramValue(tag, value))
+                return kResultOk;
             // A host may send a program change from its audio thread (as
             // it plays a MIDI program change): the load waits for the
             // message thread, and for the queued host values before it.
             if (!HoldsMessageThread())
             {
-                mPendingHostProgram.store(static_cast<float>(value), std::memory_order_release);
+                mProgramChanges.Defer(static_cast<float>(value));
                 return kResultOk;
             }
             ApplyQueuedHostValues();
-            return SelectProgramFromHost(static_cast<float>(value));
+            return mProgramChanges.SelectProgram(static_cast<float>(value));
         }
     }
 
@@ -153,14 +115,14 @@ void BaseController::ApplyHostValue(std::uint32_t tag, double value)
 
 void BaseController::ApplyQueuedHostValues()
 {
-    if (!mQueuedHostValues.HasPending() && mPendingHostProgram.load(std::memory_order_acquire) < 0.0f)
+    if (!mQueuedHostValues.HasPending() && !mProgramChanges.HasPending())
         return;
     RunOnMessageThread(
         [this]
         {
-            const float program = mPendingHostProgram.exchange(-1.0f, std::memory_order_acq_rel);
+            const float program = mProgramChanges.TakePending();
             if (program >= 0.0f)
-                SelectProgramFromHost(program);
+                mProgramChanges.SelectProgram(program);
             mQueuedHostValues.Drain([this](std::uint32_t tag, double value) { ApplyHostValue(tag, value); });
         });
 }
@@ -168,7 +130,7 @@ void BaseController::ApplyQueuedHostValues()
 void BaseController::DropQueuedHostValues()
 {
     mQueuedHostValues.Drop();
-    mPendingHostProgram.store(-1.0f, std::memory_order_release);
+    mProgramChanges.DropPending();
 }
 
 tresult BaseController::SetHelperFromHost(std::uint32_t helperId, double value)
@@ -189,15 +151,15 @@ tresult BaseController::SetHelperFromHost(std::uint32_t helperId, double value)
             // writing back the controls it saved) does not let the program
             // written back after it load that program again.
             const bool repeated = helper->getNormalized() == value;
-            const bool bankSelected = mBankSelectedSinceProgram.load(std::memory_order_acquire);
+            const bool bankSelected = mProgramChanges.IsBankSelected();
             helper->setNormalized(value);
-            mHelperUnassigned[static_cast<std::size_t>(offset)] = false;
+            mMidiCCHelpers.SetUnassigned(helperId, false);
             GetLogger().Log("midi", CLog::Info, "setParamNormalized", "[", __LINE__,
                             "] MidiAssignment Parameter: midi cc ", controller, " chan ", channel, " val ",
                             value);
             result = ApplyControllerFromHost(controller, channel, static_cast<float>(value));
             if (controller == 0 && repeated)
-                mBankSelectedSinceProgram.store(bankSelected, std::memory_order_release);
+                mProgramChanges.SetBankSelected(bankSelected);
         });
     return result;
 }
@@ -229,7 +191,7 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
         if ((filter == 0 || filter == channel + 1) && mPresetManager != nullptr)
         {
             mPresetManager->IncrementUsageStatistic("Preset", "CC MSB");
-            mBankSelectedSinceProgram.store(true, std::memory_order_release);
+            mProgramChanges.SetBankSelected(true);
             if (!mPresetManager->HasPresetBrowserController())
                 throw std::runtime_error("The preset Browser Controller hasn't been created yet");
             // A bank is one of the playlists; one outside them changes nothing.
@@ -322,110 +284,6 @@ std::int32_t BaseController::MidiChannelFilterIndex()
 {
     // Index 0 lets every channel through, n only channel n - 1.
     return std::max(ReservedItemIndex(mReservedInternalParamIds[0][ReservedParamNames::kMidiChannel]), 0);
-}
-
-std::int32_t BaseController::FirstProgramChangeParam() const
-{
-    if (!mDescProxy.IsSlotMapped(0))
-        return -1;
-    std::int32_t first = mReservedVstParamIds[0][ReservedParamNames::kVstProgramChange0];
-    // The contents loader names the channels' parameters "VST_ProgramChange"
-    // + channel: the first one stands for the reserved entry when that name
-    // is not there.
-    std::uint32_t named = 0;
-    if (first == -1 && mDescProxy.FindFullParamIdByName(0, "VST_ProgramChange0", named))
-        first = static_cast<std::int32_t>(named);
-    return first;
-}
-
-void BaseController::PublishProgramValue(double value)
-{
-    const std::int32_t first = FirstProgramChangeParam();
-    std::int32_t channel = -1;
-    for (auto tag = static_cast<std::uint32_t>(first); first >= 0 && IsProgramChangeParam(tag, channel);
-         ++tag)
-        if (VstParam* param = FindHostParam(tag))
-            param->PublishHostValue(value);
-}
-
-bool BaseController::IsProgramChangeParam(std::uint32_t tag, std::int32_t& channel) const
-{
-    if (ParameterIds::IsInternal(tag) || !mDescProxy.IsSlotMapped(0) || tag >= mDescProxy.GetVstParamCount(0))
-        return false;
-    const std::int32_t first = FirstProgramChangeParam();
-    if (first == -1 || tag < static_cast<std::uint32_t>(first))
-        return false;
-    if ((mDescProxy.GetDescriptor(tag).mVstFlags & ParamDescriptor::kVstIsProgramChange) == 0)
-        return false;
-    channel = static_cast<std::int32_t>(tag) - first;
-    return true;
-}
-
-void BaseController::ShowProgramOfRestoredPreset(const JuceVelkaroLib::PresetDataId& id)
-{
-    if (mFactoryPrograms.size() < 2)
-        return;
-    const auto found = std::find_if(mFactoryPrograms.begin(), mFactoryPrograms.end(),
-                                    [&](const FactoryProgram& program)
-                                    { return program.mName == id.mName && program.mPack == id.mPackName; });
-    if (found == mFactoryPrograms.end())
-        return;
-    PublishProgramValue(static_cast<double>(found - mFactoryPrograms.begin()) /
-                        static_cast<double>(mFactoryPrograms.size() - 1));
-}
-
-tresult BaseController::SelectProgramFromHost(float value)
-{
-    if (mPresetManager == nullptr)
-        return kResultOk;
-    try
-    {
-        mPresetManager->IncrementUsageStatistic("Preset", "CC Program Change");
-        if (!mPresetManager->HasPresetBrowserController())
-            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-        // Hosts send program p of the program list they were shown as
-        // p / (count - 1).
-        const std::int32_t program = ProgramNumberOfValue(value, mFactoryPrograms.size());
-        // The program counts the presets of the current playlist (the bank
-        // a bank select chose) when it has entries.
-        JuceVelkaroLib::PresetBrowserController& browser = mPresetManager->GetPresetBrowserController();
-        if (browser.HasPlaylistController())
-        {
-            JuceVelkaroLib::PlaylistController& playlists = browser.GetPlaylistController();
-            const std::int32_t current = playlists.GetCurrentPlaylistIndex();
-            if (current >= 0 && static_cast<std::size_t>(current) < playlists.GetPlaylists().size() &&
-                !playlists.GetPlaylists()[static_cast<std::size_t>(current)].mEntries.empty())
-            {
-                playlists.SelectByProgramNumber(program);
-                return kResultOk;
-            }
-        }
-        // Otherwise it is the factory preset the host's program list shows
-        // at that place; one past the list changes nothing.
-        if (program < 0 || static_cast<std::size_t>(program) >= mFactoryPrograms.size())
-            return kResultOk;
-        const FactoryProgram& chosen = mFactoryPrograms[static_cast<std::size_t>(program)];
-        GetLogger().Log("preset", CLog::Notice, "Program ", program, " from the host: ", chosen.GetTitle());
-        JuceVelkaroLib::PresetLoader& loader = mPresetManager->GetPresetLoader();
-        if (loader.InitPresetToLoad(0, chosen.mPath, 0, 0) != JuceVelkaroLib::PresetLoader::kLoadable ||
-            !loader.LoadPendingPreset())
-        {
-            GetLogger().Log("preset", CLog::Error, "The factory preset ", chosen.mPath, " did not load");
-            return kResultFalse;
-        }
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("internal", CLog::Error, "assert fail  => ", error.what(), "\n",
-                        "at file : ", "BaseControllerHostInput", ":", __LINE__, "\n");
-        return kResultFalse;
-    }
-    catch (...)
-    {
-        GetLogger().Log("internal", CLog::Error, "program change from the host: unknown exception");
-        return kResultFalse;
-    }
-    return kResultOk;
 }
 
 void BaseController::LearnControllerIfLearning(std::int32_t controller, std::int32_t channel)

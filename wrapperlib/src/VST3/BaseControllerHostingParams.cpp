@@ -111,17 +111,17 @@ bool BaseController::FindParamIdByName(std::uint32_t slot, std::string_view name
 std::uint32_t BaseController::GetFirstMIDICCHelperVstIndex(std::uint32_t slot) const noexcept
 {
     if (slot == 0)
-        return mFirstMidiHelper;
+        return mMidiCCHelpers.GetFirst();
     if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
-        return kNoHelpers;
+        return MidiCCHelpers::kNoHelpers;
     try
     {
         const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
-        return tables.HasMIDICCHelpers() ? tables.GetFirstMIDICCHelperVstIndex() : kNoHelpers;
+        return tables.HasMIDICCHelpers() ? tables.GetFirstMIDICCHelperVstIndex() : MidiCCHelpers::kNoHelpers;
     }
     catch (...)
     {
-        return kNoHelpers;
+        return MidiCCHelpers::kNoHelpers;
     }
 }
 

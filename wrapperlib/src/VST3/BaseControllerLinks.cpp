@@ -1,7 +1,8 @@
 // What one parameter edit sets off beyond its own value: the part-slot
-// links of the host controller parameters and the panic control, the
-// transfer switches of a held hardware tab, the all-sounds-off pulse of a
-// MIDI channel change, and the reactions of the macro mapping manager.
+// links of the host controller parameters and the panic control (kept by
+// ControllerParamLinks), the transfer switches of a held hardware tab, the
+// all-sounds-off pulse of a MIDI channel change, and the reactions of the
+// macro mapping manager.
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/VST3/PresetManager.h"
@@ -16,8 +17,6 @@
 
 #include "basictools/Log.h"
 
-#include <array>
-#include <cstring>
 #include <string>
 
 namespace Velkaro::WrapperLib
@@ -29,125 +28,6 @@ namespace
 constexpr std::uint32_t kLiveTab = 0;
 
 } // namespace
-
-std::optional<std::uint32_t> BaseController::FindSlotParamId(std::uint32_t slot,
-                                                             const std::string& name) const
-{
-    std::uint32_t id = 0;
-    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot) ||
-        !mDescProxy.FindFullParamIdByName(slot, name, id))
-        return std::nullopt;
-    return id;
-}
-
-float BaseController::ReadLinkSwitch(std::uint32_t id)
-{
-    BaseParameter* param = FindParameter(id);
-    if (param == nullptr)
-        return -1.0f;
-    const ParamValue& value = param->GetValue();
-    if (value.IsFloat())
-        return value.GetFloat();
-    // A switch held as data counts only when it holds one float.
-    if (value.GetSize() != sizeof(float))
-        return -1.0f;
-    float number = 0.0f;
-    std::memcpy(&number, value.GetData(), sizeof number);
-    return number;
-}
-
-void BaseController::NoteLinkCondition(std::uint32_t id)
-{
-    const auto found = mLinkConditions.find(id);
-    if (found != mLinkConditions.end())
-        found->second.store(ReadLinkSwitch(id), std::memory_order_release);
-}
-
-void BaseController::UpdateSlotParamLinks(std::uint32_t slot)
-{
-    if (slot == 0 || slot >= kSlotCount)
-        return;
-    if (mParamLinks.empty())
-    {
-        mParamLinks.reserve(58);
-        if (const auto panic = FindSlotParamId(0, "Panic"))
-            for (const std::int32_t part : {1, 2})
-            {
-                ParamLink link;
-                link.mSourceId = *panic;
-                link.mSlot = part;
-                mParamLinks.emplace(*panic, link);
-            }
-        for (std::size_t i = 0; i < kVst3ControllerParamNames.size(); ++i)
-        {
-            const std::string name = kVst3ControllerParamNames[i];
-            const auto controller = FindSlotParamId(0, name);
-            const std::array<std::optional<std::uint32_t>, 2> only = {
-                FindSlotParamId(0, "OnlySlot1_" + name), FindSlotParamId(0, "OnlySlot2_" + name)};
-            for (const std::int32_t part : {1, 2})
-            {
-                const auto condition = FindSlotParamId(0, "SlotTransfer" + std::to_string(part) + "_" + name);
-                ParamLink link;
-                link.mSlot = part;
-                link.mControllerIndex = static_cast<std::int32_t>(i);
-                link.mFromControllerRecord = true;
-                link.mHasCondition = condition.has_value();
-                link.mConditionId = condition.value_or(0);
-                for (const auto& source : {controller, only[static_cast<std::size_t>(part - 1)]})
-                    if (source)
-                    {
-                        link.mSourceId = *source;
-                        mParamLinks.emplace(*source, link);
-                    }
-                if (condition)
-                    mLinkConditions.try_emplace(*condition, ReadLinkSwitch(*condition));
-            }
-        }
-    }
-    const bool filled = mDescProxy.IsSlotMapped(slot);
-    const auto panic = filled ? FindSlotParamId(slot, "Panic") : std::nullopt;
-    for (auto& [source, link] : mParamLinks)
-    {
-        if (link.mSlot != static_cast<std::int32_t>(slot))
-            continue;
-        if (!filled)
-        {
-            link.mEnabled = false;
-            continue;
-        }
-        const auto target =
-            link.mFromControllerRecord
-                ? FindSlotParamId(slot,
-                                  kVst3ControllerParamNames[static_cast<std::size_t>(link.mControllerIndex)])
-                : panic;
-        link.mLinkedId = target.value_or(0);
-        link.mEnabled = target.has_value();
-    }
-}
-
-void BaseController::GetLinkedParamIds(std::uint32_t id, std::vector<std::uint32_t>& ids)
-{
-    ids.clear();
-    const auto [first, last] = mParamLinks.equal_range(id);
-    for (auto it = first; it != last; ++it)
-    {
-        const ParamLink& link = it->second;
-        if (!link.mEnabled)
-            continue;
-        if (link.mHasCondition)
-        {
-            const auto condition = mLinkConditions.find(link.mConditionId);
-            const float value = condition != mLinkConditions.end()
-                                    ? condition->second.load(std::memory_order_acquire)
-                                    : -1.0f;
-            if (value == 0.0f)
-                continue;
-        }
-        // A source has at most one link per part slot: far inside the
-        // capacity the audio thread reserves.
-        ids.push_back(link.mLinkedId);
-    }
-}
 
 void BaseController::FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p,
                                              const ParamDescriptor& descriptor, const ParamValue& v)
@@ -164,8 +44,8 @@ void BaseController::FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p,
         std::vector<std::uint32_t> transfers;
         for (const std::uint32_t part : {1u, 2u})
             if (mParamMappingMgr.IsTabHeld(part))
-                if (const auto transfer =
-                        FindSlotParamId(0, "SlotTransfer" + std::to_string(part) + "_" + descriptor.mName))
+                if (const auto transfer = FindSlotParamId(
+                        mDescProxy, 0, "SlotTransfer" + std::to_string(part) + "_" + descriptor.mName))
                     transfers.push_back(*transfer);
         if (transfers.empty() || mParamMappingMgr.AddTransferredId(p))
             return;
@@ -173,9 +53,9 @@ void BaseController::FollowTransfersAndLinks(std::uint32_t c, std::uint32_t p,
         float lastValue = 0.0f;
         for (const std::uint32_t transfer : transfers)
         {
-            ParamValue flipped(1.0f - ReadLinkSwitch(transfer));
+            ParamValue flipped(1.0f - mParamLinks.ReadLinkSwitch(transfer));
             SetParamValue(InternalOrigin, transfer, flipped);
-            lastValue = ReadLinkSwitch(transfer);
+            lastValue = mParamLinks.ReadLinkSwitch(transfer);
         }
         const std::string prefix = part1 && part2 ? "Part 1 & 2 : " : (part1 ? "Part 1 " : "Part 2 ");
         const std::string state = lastValue == 1.0f ? "On" : "Off";
@@ -203,7 +83,7 @@ void BaseController::PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint
     const std::int64_t channel = GetMidiChannelParamId();
     if (channel == -1 || static_cast<std::uint32_t>(channel) != p)
         return;
-    const auto allSoundsOff = FindSlotParamId(0, "VST3_CtrlAllSoundsOff");
+    const auto allSoundsOff = FindSlotParamId(mDescProxy, 0, "VST3_CtrlAllSoundsOff");
     if (!allSoundsOff)
         return;
     // Notes held on the old channel would never hear their note-offs.

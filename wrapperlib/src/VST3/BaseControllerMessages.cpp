@@ -131,7 +131,7 @@ void BaseController::HandleSlotChanged(std::int32_t reason, std::int32_t slot)
     if (which == 0)
     {
         ResetTakeoverState();
-        ResetSplitLearn();
+        mSplitLearning.Reset();
     }
     // Without a browser there is no highlight to bring up to date.
     if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowserController())

@@ -164,11 +164,9 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     }
     if (slot == 0)
     {
-        mFirstMidiHelper = kNoHelpers;
-        if (mapped && mDescProxy.GetInstrumentParamDesc(0).HasMIDICCHelpers())
-            mFirstMidiHelper = mDescProxy.GetInstrumentParamDesc(0).GetFirstMIDICCHelperVstIndex();
-        mHelperUnassigned.assign(mFirstMidiHelper == kNoHelpers ? 0 : ParameterIds::kMidiCCHelperCount,
-                                 false);
+        mMidiCCHelpers.Reset(mapped && mDescProxy.GetInstrumentParamDesc(0).HasMIDICCHelpers()
+                                 ? mDescProxy.GetInstrumentParamDesc(0).GetFirstMIDICCHelperVstIndex()
+                                 : MidiCCHelpers::kNoHelpers);
     }
     ResetPartMacroTargets(slot);
     ResolveReservedRows(slot);
@@ -469,10 +467,9 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
     // host value: a helper's host value stays where it was.
     if (slot == 0 && !ParameterIds::IsInternal(p) && v.IsFloat() && v.GetFloat() == -1.0f)
     {
-        const std::int64_t first = GetMidiCCHelperId(0, 0);
-        if (first >= 0 && p >= first && p < first + ParameterIds::kMidiCCHelperCount)
+        if (mMidiCCHelpers.IsHelper(p))
         {
-            mHelperUnassigned[p - static_cast<std::uint32_t>(first)] = true;
+            mMidiCCHelpers.SetUnassigned(p, true);
             return true;
         }
     }
@@ -516,15 +513,11 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
         param->SetChanged(true);
     param->StoreValue(v);
     param->SetValue(v, static_cast<std::int32_t>(c));
-    NoteLinkCondition(p);
+    mParamLinks.NoteLinkCondition(p);
     if (c != HostStateOrigin && c != PresetLoadOrigin)
         param->NotifyListeners(v, static_cast<std::int32_t>(c));
     if (slot == 0 && !ParameterIds::IsInternal(p))
-    {
-        const std::int64_t first = GetMidiCCHelperId(0, 0);
-        if (first >= 0 && p >= first && p < first + ParameterIds::kMidiCCHelperCount)
-            mHelperUnassigned[p - static_cast<std::uint32_t>(first)] = false;
-    }
+        mMidiCCHelpers.SetUnassigned(p, false);
     v = param->GetValue();
     FollowTransfersAndLinks(c, p, descriptor, v);
     PulseAllSoundsOffOnChannelChange(c, p);
@@ -544,7 +537,7 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
     if (!sendOut)
         return true;
     // Kept in the slot's file at once, so a crash loses no setting.
-    if (fromInside && descriptor.mSavedInPrefFile && mPreferences[slot] != nullptr)
+    if (fromInside && descriptor.mSavedInPrefFile && mPreferences.FindPreferences(slot) != nullptr)
         StoreParamInPreferences(slot, static_cast<std::int32_t>(p));
     LimitVoices(slot, p, v);
     if (!ParameterIds::IsInternal(p) && slot == 0)

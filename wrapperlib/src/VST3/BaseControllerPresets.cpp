@@ -1,6 +1,7 @@
 // The plug-in object's side of presets and preferences: its preset manager,
-// values that a preset or the preference file gives to parameters, and the
-// per-slot preference stores in the user's configuration folder.
+// values that a preset or the preference file gives to parameters, and
+// where the per-slot preference stores (ControllerPreferences) lie in the
+// user's configuration folder.
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include <filesystem>
@@ -55,7 +56,7 @@ bool BaseController::SetParamFromPreset(std::uint32_t id, ParamValue value, bool
         return true;
     param->StoreValue(value);
     param->SetValue(value, PresetLoadOrigin);
-    NoteLinkCondition(id);
+    mParamLinks.NoteLinkCondition(id);
     param->NotifyListeners(value, PresetLoadOrigin);
     PushParamToProcessor(id, value);
     return true;
@@ -70,139 +71,17 @@ void BaseController::OnPresetLoaded(std::int32_t)
         componentHandler->restartComponent(Steinberg::Vst::kParamValuesChanged);
 }
 
-Preferences& BaseController::GetPreferences(std::uint32_t slot)
-{
-    auto& store = mPreferences.at(slot);
-    if (!store)
-        store = std::make_unique<Preferences>();
-    return *store;
-}
-
-bool BaseController::SavePreferences(std::uint32_t slot)
-{
-    return StoreParamInPreferences(slot, -1);
-}
-
-void BaseController::ApplyPreferenceParameters(std::uint32_t slot)
-{
-    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
-        return;
-    Preferences& prefs = GetPreferences(slot);
-    const auto apply = [&](const std::string& name, ParamValue value)
-    {
-        std::uint32_t id = 0;
-        if (!mDescProxy.FindFullParamIdByName(slot, name, id))
-            return;
-        const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
-        if (!descriptor.mSavedInPrefFile)
-            return;
-        if (value.IsData() && !descriptor.mVariableSize && !descriptor.mDefaultValue.IsFloat())
-        {
-            // A stored entry of another size is fitted to what the
-            // parameter holds.
-            const std::vector<std::uint8_t> bytes(value.GetData(), value.GetData() + value.GetSize());
-            const auto fitted = Preferences::FitToSize(bytes, descriptor.mDefaultValue.GetSize());
-            value = ParamValue(fitted.data(), fitted.size());
-        }
-        SetParamFromPreset(id, value, false);
-    };
-    for (const auto& [name, number] : prefs.mParamValues)
-        apply(name, ParamValue(number));
-    for (const auto& [name, bytes] : prefs.mParamData)
-        apply(name, ParamValue(bytes.data(), bytes.size()));
-}
-
-void BaseController::StorePreferenceParameters(std::uint32_t slot)
-{
-    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
-        return;
-    Preferences& prefs = GetPreferences(slot);
-    const auto& tables = mDescProxy.GetInstrumentParamDesc(slot);
-    const auto& internals = tables.GetInternalDescriptors();
-    for (std::uint32_t i = 0; i < internals.size(); ++i)
-    {
-        const ParamDescriptor& descriptor = internals[i];
-        if (!descriptor.mSavedInPrefFile || descriptor.mName.empty())
-            continue;
-        BaseParameter* param = FindParameter(ParameterIds::Make(slot, i, true));
-        if (param == nullptr)
-            continue;
-        const ParamValue& value = param->GetValue();
-        if (value.IsFloat())
-        {
-            // An optimised value at its default is not kept; an entry left
-            // from an earlier value would bring that value back.
-            if (descriptor.mOptimizeSave && descriptor.mDefaultValue.IsFloat() &&
-                value.GetFloat() == descriptor.mDefaultValue.GetFloat())
-                prefs.RemoveParamPref(descriptor.mName);
-            else
-                prefs.SetFloatPref(descriptor.mName, value.GetFloat());
-        }
-        else
-            prefs.SetDataPref(descriptor.mName, value.GetData(), value.GetSize());
-    }
-    const auto& visibles = tables.GetVstDescriptors();
-    for (std::uint32_t j = 0; j < visibles.size(); ++j)
-    {
-        const ParamDescriptor& descriptor = visibles[j];
-        if (!descriptor.mSavedInPrefFile || descriptor.mName.empty())
-            continue;
-        const std::uint32_t id = ParameterIds::Make(slot, j, false);
-        if (FindParameter(id) != nullptr)
-            prefs.SetFloatPref(descriptor.mName, GetParamValue(id));
-    }
-}
-
-bool BaseController::StoreParamInPreferences(std::uint32_t slot, std::int32_t id)
-{
-    if (slot >= kSlotCount)
-        return false;
-    if (slot != 0 && mSlots[slot].mInstrumentId == 0)
-        return true;
-    Preferences& prefs = GetPreferences(slot);
-    if (id == -1)
-        StorePreferenceParameters(slot);
-    else if (BaseParameter* param = FindParameter(static_cast<std::uint32_t>(id));
-             param != nullptr && mDescProxy.IsSlotMapped(slot))
-    {
-        const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id));
-        const ParamValue& value = param->GetValue();
-        if (!descriptor.mName.empty())
-        {
-            if (value.IsFloat())
-                prefs.SetFloatPref(descriptor.mName, value.GetFloat());
-            else
-                prefs.SetDataPref(descriptor.mName, value.GetData(), value.GetSize());
-        }
-    }
-    return prefs.Save();
-}
-
 void BaseController::CreatePresetSide()
 {
-    mPresetManager = std::make_unique<PresetManager>(this);
-    mPresetManager->AddListener(this);
-    try
-    {
-        mPresetManager->mPresetsRootFolder = JuceVelkaroLib::IPresetManager::GetPresetsFolder();
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("preset", CLog::Error, "No presets folder: ", error.what());
-    }
-    mPresetManager->SetCurrentPresetId(mState.GetCurrentPresetId(), kThisInstrumentId);
-    mPresetManager->SetStatistic("Session", "AppName", "Tavorin");
-    mPresetManager->SetStatistic("Session", "HostName", mHostApplicationName);
-    mPresetManager->SetStatistic("Session", "Version_Id", kPluginVersion);
+    mPresetSide.Open(std::make_unique<PresetManager>(this), *this, mState.GetCurrentPresetId(),
+                     kThisInstrumentId, mHostApplicationName, kPluginVersion);
     // The samples managers follow the preset manager's loads.
     for (SlotActions& actions : mSlotActions)
         if (actions.mSamplesManager)
             actions.mSamplesManager->SetPresetManager(mPresetManager.get());
     // Preferences live in the user's own configuration folder.
     const std::string base = GetUserConfigFolder() + "Tavorin/";
-    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-        GetPreferences(slot).SetPrefFilePath(
-            base + (slot == 0 ? std::string() : "Slot" + std::to_string(slot) + "/") + "resources");
+    mPreferences.PlaceFiles(base);
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
         LoadSlotPreferences(slot);
 }
@@ -221,86 +100,6 @@ void BaseController::CreatePresetBrowserController(const std::string& databasePa
     mPresetManager->SetPresetBrowserController(std::move(browser));
 }
 
-void BaseController::CreatePresetBrowser()
-{
-    auto document = std::make_unique<xml_tools::Document>();
-    std::string text;
-    xml_tools::Node* root = nullptr;
-    try
-    {
-        if (!mGUIXML.empty())
-            root = xml_tools::LoadRootNode(mGUIXML, document, text, true);
-    }
-    catch (const std::exception& error)
-    {
-        GetLogger().Log("init", CLog::Error, "Error when parsing xml file: ", error.what());
-        root = nullptr;
-    }
-    if (root == nullptr)
-    {
-        GetLogger().Log("init", CLog::Error, "GUI XML file not found for database initialization ", mGUIXML);
-        return;
-    }
-
-    std::string databasePath = mPresetManager->mPresetsRootFolder;
-    if (!databasePath.empty() && databasePath.back() != '/')
-        databasePath += '/';
-    databasePath += "db.db3";
-    const std::string ownName =
-        JuceVelkaroLib::GetInstrumentRowName(static_cast<std::uint32_t>(kThisInstrumentId));
-    std::vector<std::string> names;
-    if (const xml_tools::Node* database = root->first_node("database"))
-    {
-        if (const xml_tools::Attribute* listed = database->first_attribute("instruments"))
-        {
-            std::string list = xml_tools::ValueOf(*listed);
-            std::size_t start = 0;
-            while (true)
-            {
-                const std::size_t comma = list.find(',', start);
-                const std::string name =
-                    list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                if (JuceVelkaroLib::GetInstrumentIdFromTableName(name) == 0 &&
-                    JuceVelkaroLib::GetInstrumentIdFromName(name) == 0)
-                    ThrowCException("Error: Unknown instrument name '" + name + "' in gui xml. ");
-                names.push_back(name);
-                if (comma == std::string::npos)
-                    break;
-                start = comma + 1;
-            }
-        }
-        else
-        {
-            if (JuceVelkaroLib::GetInstrumentIdFromTableName(ownName) == 0)
-                ThrowCException("Error: Unknown default instrument name '" + ownName +
-                                "' for browser config. ");
-            names.push_back(ownName);
-        }
-    }
-    else if (!ownName.empty())
-        names.push_back(ownName);
-    else
-        databasePath.clear();
-
-    std::error_code status;
-    const bool existed = !databasePath.empty() && std::filesystem::exists(databasePath, status);
-    CreatePresetBrowserController(databasePath, std::move(names));
-    if (!mPresetManager->HasPresetBrowserController())
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    mPresetManager->GetPresetBrowserController().SetDatabaseExisted(existed);
-}
-
-bool BaseController::LoadSlotPreferences(std::uint32_t slot)
-{
-    // A part slot without an instrument has no parameters to give values to.
-    if (slot >= kSlotCount || !mDescProxy.IsSlotMapped(slot))
-        return false;
-    if (!GetPreferences(slot).Load())
-        return false;
-    ApplyPreferenceParameters(slot);
-    return true;
-}
-
 void BaseController::ReleasePresetSide()
 {
     // The history's preset changes refer to the manager. A walk resumed on
@@ -317,15 +116,13 @@ void BaseController::ReleasePresetSide()
     RunOnMessageThread(
         [this]
         {
-            if (mPresetManager)
-            {
-                mPresetManager->WriteUsageStatistics();
-                for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-                    if (mDescProxy.IsSlotMapped(slot))
-                        SavePreferences(slot);
-                mPresetManager->RemoveListener(this);
-            }
-            mPresetManager.reset();
+            mPresetSide.Close(*this,
+                              [this]
+                              {
+                                  for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+                                      if (mDescProxy.IsSlotMapped(slot))
+                                          SavePreferences(slot);
+                              });
         });
 }
 

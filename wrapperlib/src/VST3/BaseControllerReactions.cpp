@@ -68,13 +68,6 @@ void BaseController::ShowHardwareDisplayText(const std::string& text)
     mOutputHWDisplay.SendDisplayText(text);
 }
 
-void BaseController::ResetSplitLearn()
-{
-    mSplitLearnSet = false;
-    mSplitLearnNote = 255;
-    mSplitLearnValue = 0.0f;
-}
-
 void BaseController::ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin)
 {
     // The change came from whoever set the parameter; a failing reaction
@@ -227,18 +220,14 @@ void BaseController::ReactToKeyboardNote(std::uint32_t note, float value)
         mPresetManager->IncrementUsageStatistic("HW", "SplitPoint");
     // Releasing Live after this press must not switch the edited part.
     mParamMappingMgr.SetTabGestureConsumed(true);
-    if (key == mSplitLearnNote && value == mSplitLearnValue)
+    if (mSplitLearning.Repeats(key, value))
         return;
     const auto set = [this](std::int32_t id, float number)
     {
         ParamValue v(number);
         SetParamValue(InternalOrigin, static_cast<std::uint32_t>(id), v);
     };
-    const bool clear = mSplitLearnSet && key == mSplitLearnNote;
-    mSplitLearnSet = !clear;
-    mSplitLearnNote = key;
-    mSplitLearnValue = value;
-    if (clear)
+    if (mSplitLearning.Take(key, value))
     {
         // Both parts span the whole keyboard again.
         set(low1, 0.0f);

@@ -25,7 +25,7 @@ std::int32_t BaseController::StateApply(JuceVelkaroLib::PresetData& preset, bool
     const std::int32_t result = setStateFromPresetData(preset, applyModifiedFlag);
     mInHostSetState = false;
     if (result == 0)
-        ShowProgramOfRestoredPreset(preset.mId);
+        mProgramChanges.ShowProgramOfRestoredPreset(preset.mId);
     return result;
 }
 
@@ -46,7 +46,7 @@ void BaseController::StateApplyValue(std::uint32_t id, ParamValue value)
     // takes it from here.
     if (IsShownOnly(id, descriptor))
         return;
-    NoteLinkCondition(id);
+    mParamLinks.NoteLinkCondition(id);
     param->NotifyListeners(value, PresetLoadOrigin);
     // A single-component plug-in has no host round trip for values it
     // sets itself: the engine gets them from here.
