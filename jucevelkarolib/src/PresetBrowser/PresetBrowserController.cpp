@@ -49,7 +49,7 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
         try
         {
             mModel = std::make_unique<PresetBrowserModel>(mDatabasePath, mInstrumentNames);
-            mLookups = std::make_unique<PresetIndexLookups>(*mModel);
+            MakeModelCollaborators();
             ConfigureFilterColumns();
             PresetBrowserController::BuildNavigationTree();
             return;
@@ -65,7 +65,7 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
     try
     {
         mModel = std::make_unique<PresetBrowserModel>(mScratchFolder + "/db.db3", mInstrumentNames);
-        mLookups = std::make_unique<PresetIndexLookups>(*mModel);
+        MakeModelCollaborators();
     }
     catch (...)
     {
@@ -98,9 +98,30 @@ PresetBrowserController::~PresetBrowserController()
     // The playlists' own connection goes before the file may.
     mPlaylistController.reset();
     mProjectController.reset();
+    mInfoEdits.reset();
     mLookups.reset();
     mModel.reset();
     RemoveScratchFolder();
+}
+
+void PresetBrowserController::MakeModelCollaborators()
+{
+    mLookups = std::make_unique<PresetIndexLookups>(*mModel);
+    PresetInfoEdits::Calls calls;
+    calls.mPresetFilePath = [this](const PresetDataId& id, bool matchFactory)
+    { return GetPresetFilePath(id, matchFactory); };
+    calls.mCurrentPresetPath = [this] { return mCurrentPresetPath; };
+    calls.mCurrentPresetSaved = [this](const PresetDataId& id, const std::string& path)
+    {
+        mCurrentPreset = id;
+        mCurrentPresetPath = path;
+        mCurrentIndex = -1;
+        mPendingIndex = -1;
+        if (mPresetManager != nullptr && mPresetBrowserView != nullptr)
+            mPresetManager->SetCurrentPresetId(id, InstrumentIds::kThisProduct);
+    };
+    mInfoEdits = std::make_unique<PresetInfoEdits>(*mModel, mPresetManager, mVariationTable, mWriteMutex,
+                                                   std::move(calls));
 }
 
 void PresetBrowserController::RemoveScratchFolder()

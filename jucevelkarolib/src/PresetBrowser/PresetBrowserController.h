@@ -35,6 +35,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetIndexLookups.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetIndexRepairs.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetIndexWriter.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetInfoEdits.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetInfoFields.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetResultRow.h"
 #include "jucevelkarolib/src/PresetBrowser/SearchNarrowing.h"
@@ -136,7 +137,7 @@ public:
     bool DeletePresetAtPath(const std::string& path);
     bool DeletePreset(int64_t key, const std::string& path);
     // The file stored for a Preset_Id key; empty when there is none.
-    std::string GetPresetFilePathByKey(int64_t key) const;
+    std::string GetPresetFilePathByKey(int64_t key) const { return mInfoEdits->GetPresetFilePathByKey(key); }
 
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
@@ -713,44 +714,49 @@ public:
 
     // The identity of a row, filled from the database (the defaults when no
     // row has the key or path).
-    PresetDataId GetPresetIdByKey(uint32_t key) const;
-    PresetDataId GetPresetIdByPath(const std::string& path) const;
-    // Whether the edit may be applied to the shown presets; false with the
-    // reason in message. Writes nothing.
+    PresetDataId GetPresetIdByKey(uint32_t key) const { return mInfoEdits->GetPresetIdByKey(key); }
+    PresetDataId GetPresetIdByPath(const std::string& path) const
+    {
+        return mInfoEdits->GetPresetIdByPath(path);
+    }
+    // The preset information panel's edits (PresetInfoEdits). Whether the
+    // edit may be applied to the shown presets; false with the reason in
+    // message. Writes nothing.
     bool UpdatePresetsInfo(const PresetInfoFields& edit, const PresetInfoFields& shown,
-                           std::string& message) const;
+                           std::string& message) const
+    {
+        return mInfoEdits->UpdatePresetsInfo(edit, shown, message);
+    }
     // Applies an accepted edit to the preset of key: the new file is
     // written whole beside or instead of the old one (never over another
     // preset), the old one goes only once the new one is there, and the row
     // follows only a written file. False, with the file and the row as they
     // were, on any failure (each logged).
     bool updatePreset(const PresetInfoFields& edit, const std::string& key, bool writeComment,
-                      bool syncCharacteristics, bool syncTags);
-    // What one save of several presets came to.
-    struct PresetsUpdate
+                      bool syncCharacteristics, bool syncTags)
     {
-        // The presets whose file could not be rewritten: each keeps its old
-        // file (and its row, unless the file failed only at the rename).
-        std::vector<std::string> mFailedKeys;
-        // A statement or the commit failed: everything was rolled back and
-        // no file was replaced.
-        bool mDatabaseFailed = false;
-        bool Succeeded() const noexcept { return mFailedKeys.empty() && !mDatabaseFailed; }
-    };
-    // updatePreset over every key as one save: links (the caller's link
-    // writes, may be empty; false when one of its statements failed) and
-    // every preset's row go into one transaction. Each new file is staged
-    // whole beside its place while the transaction is open; the files
-    // replace the old ones only once it is committed, and each touched
-    // folder is synced once after the last rename.
+        return UpdatePresets(edit, {key}, writeComment, syncCharacteristics, syncTags, nullptr).Succeeded();
+    }
+    // What one save of several presets came to.
+    using PresetsUpdate = PresetInfoEdits::PresetsUpdate;
+    // updatePreset over every key as one save (see PresetInfoEdits).
     PresetsUpdate UpdatePresets(const PresetInfoFields& edit, const std::vector<std::string>& keys,
                                 bool writeComment, bool syncCharacteristics, bool syncTags,
-                                const std::function<bool(Database&)>& links);
+                                const std::function<bool(Database&)>& links)
+    {
+        return mInfoEdits->UpdatePresets(edit, keys, writeComment, syncCharacteristics, syncTags, links);
+    }
     // The key of the named row, added when missing; 0 for an empty name (for
     // a subtype: an empty type name).
-    int64_t GetOrAddSoundDesignerKey(const std::string& name);
-    int64_t GetOrAddTypeKey(const std::string& name);
-    int64_t GetOrAddSubtypeKey(const std::string& subtype, const std::string& type);
+    int64_t GetOrAddSoundDesignerKey(const std::string& name)
+    {
+        return mInfoEdits->GetOrAddSoundDesignerKey(name);
+    }
+    int64_t GetOrAddTypeKey(const std::string& name) { return mInfoEdits->GetOrAddTypeKey(name); }
+    int64_t GetOrAddSubtypeKey(const std::string& subtype, const std::string& type)
+    {
+        return mInfoEdits->GetOrAddSubtypeKey(subtype, type);
+    }
     // The result list's header: the third column's content (0 designer,
     // 1 pack, 2 instrument) replaces a designer, pack or instrument sort
     // key; a click on a column sorts by it first.
@@ -779,20 +785,8 @@ public:
     bool HandleKeyPress(const juce::KeyPress& key);
 
 private:
-    struct StagedPresetEdit;
     // Keyboard browsing ended; {name, pack} of the preset shown as current.
     std::pair<std::string, std::string> EndBrowsingAndNameCurrent();
-    // The first half of updatePreset for one key, run inside the save's
-    // transaction in three steps. Prepare: the checks, the preset read and
-    // edited, its target chosen; false (logged) when the preset cannot be
-    // rewritten. Stage (any thread, nothing shared): the new file staged
-    // beside its target; false when it cannot be written. Finish: the row's
-    // statement made.
-    bool PreparePresetEdit(const PresetInfoFields& edit, const std::string& keyText, bool writeComment,
-                           bool syncCharacteristics, bool syncTags, int64_t designerKey,
-                           const std::set<std::string>& stagedTargets, StagedPresetEdit& staged);
-    static bool StagePresetEditFile(StagedPresetEdit& staged);
-    void FinishPresetEdit(const PresetInfoFields& edit, bool writeComment, StagedPresetEdit& staged);
     // The spoken prefix becomes prefix (marked changed when it differs),
     // then name is spoken.
     void Announce(const std::string& prefix, const std::string& name);
@@ -857,8 +851,6 @@ private:
     // False (nothing changed) for a row without file or instrument.
     bool MakeResultRowCurrent(std::size_t index);
     bool StepPlaylist(bool forward);
-    PresetDataId QueryPresetId(const std::string& condition,
-                               const std::vector<Database::Value>& values) const;
     // Read by the pass's thread; written only before a pass.
     InstrumentVariationMap mVariationTable = VariationTable();
     std::string mVariationName;
@@ -949,6 +941,10 @@ private:
     std::unique_ptr<PresetBrowserModel> mModel;
     // The read-only look-ups over mModel's index; made and dropped with it.
     std::unique_ptr<PresetIndexLookups> mLookups;
+    // The information panel's edits on mModel's connection; made and
+    // dropped with it (MakeModelCollaborators).
+    std::unique_ptr<PresetInfoEdits> mInfoEdits;
+    void MakeModelCollaborators();
 
     // Held by every write transaction of this controller, the pass's batches
     // included: a save waits for one batch at most instead of polling
