@@ -93,11 +93,12 @@ PresetBrowserController::~PresetBrowserController()
     mReplies.Close();
     if (mQueryWorker)
         mQueryWorker->Close();
-    if (mColumnWorker)
-        mColumnWorker->Close();
+    if (mColumnReloads)
+        mColumnReloads->CloseWorker();
     // The playlists' own connection goes before the file may.
     mPlaylistController.reset();
     mProjectController.reset();
+    mColumnReloads.reset();
     mInfoEdits.reset();
     mLookups.reset();
     mModel.reset();
@@ -122,6 +123,17 @@ void PresetBrowserController::MakeModelCollaborators()
     };
     mInfoEdits = std::make_unique<PresetInfoEdits>(*mModel, mPresetManager, mVariationTable, mWriteMutex,
                                                    std::move(calls));
+    FilterColumnReloads::Calls reloads;
+    reloads.mConditions = [this]
+    {
+        std::ostringstream base;
+        FilterConditionTexts texts;
+        BuildFilterConditions({}, base, texts, true);
+        return FilterColumnReloads::Conditions{base.str(), texts.mInstruments, mUserBanksOnly};
+    };
+    reloads.mReloadNow = [this] { UpdateSmartFilledControllers(false); };
+    mColumnReloads =
+        std::make_unique<FilterColumnReloads>(*mFilterColumns, *mModel, mReplies, std::move(reloads));
 }
 
 void PresetBrowserController::RemoveScratchFolder()

@@ -28,6 +28,7 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserReplyChannel.h"
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseReadWorker.h"
+#include "jucevelkarolib/src/PresetBrowser/FilterColumnReloads.h"
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnViews.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
 #include "jucevelkarolib/src/PresetBrowser/NavigationNode.h"
@@ -353,14 +354,14 @@ public:
     // installs it, unless a newer reload of either kind was asked for
     // meanwhile. The end of this controller's pass reloads so. Off the
     // message thread it is UpdateSmartFilledControllers(false).
-    void UpdateSmartFilledControllersOnWorker();
+    void UpdateSmartFilledControllersOnWorker() { mColumnReloads->ReloadOnWorker(); }
     // A reload handed to the column worker is still to be installed.
-    bool HasColumnReloadPending() const { return mPendingColumnReload != 0; }
+    bool HasColumnReloadPending() const { return mColumnReloads->IsPending(); }
     // Every reload of the columns, wherever it reads, takes the next number.
-    uint64_t GetColumnReloadGeneration() const { return mColumnReloadGeneration; }
+    uint64_t GetColumnReloadGeneration() const { return mColumnReloads->GetGeneration(); }
     // The column worker still reads; once false its last reply is in the
     // message queue.
-    bool IsColumnWorkerBusy() const { return mColumnWorker && mColumnWorker->IsBusy(); }
+    bool IsColumnWorkerBusy() const { return mColumnReloads->IsWorkerBusy(); }
     // Runs the result query again (rerunQuery) and has the attached window
     // show the rows, selecting the loaded preset's row with keepSelection.
     // Nothing while a refresh runs.
@@ -621,8 +622,11 @@ public:
     // answer then matters to nobody).
     static std::string RepresentativePresetsCondition(Database& database, const std::string& joins,
                                                       const std::string& conditions,
-                                                      const std::atomic<bool>* cancelled);
-    static constexpr std::size_t kMostRepresentativePresets = 4000;
+                                                      const std::atomic<bool>* cancelled)
+    {
+        return FilterColumnReloads::RepresentativePresetsCondition(database, joins, conditions, cancelled);
+    }
+    static constexpr std::size_t kMostRepresentativePresets = FilterColumnReloads::kMostRepresentativePresets;
 
     // The loaded preset's name, against which browse results are starred.
     void SetLoadedPresetName(const std::string& name) { mLoadedPresetName = name; }
@@ -886,30 +890,14 @@ private:
         std::vector<std::set<std::string>> mNames;
     };
     void InstallQueryReply(QueryReply& reply);
-    // One reload of every filter column, in the order they install
-    // (PresetBrowserControllerColumns.cpp).
-    struct ColumnReload;
-    ColumnReload BuildColumnReload();
-    // The reload's SQL on database, touching no column: any thread.
-    static void ReadColumnReload(Database& database, ColumnReload& reload,
-                                 const std::atomic<bool>* cancelled);
-    // Hands each column its rows.
-    static void InstallColumnLoads(ColumnReload& reload);
-    // A worker's reload: installed only while it is the last one asked for.
-    void InstallColumnReload(ColumnReload& reload);
     // The workers' replies reach the controller through this; the
     // destructor closes it.
     BrowserReplyChannel mReplies{*this};
     std::unique_ptr<DatabaseReadWorker> mQueryWorker;
-    // The columns' reload reads apart from the result queries: a result
-    // query asked for meanwhile does not cancel it.
-    std::unique_ptr<DatabaseReadWorker> mColumnWorker;
     // Message thread only.
     uint64_t mQueryGeneration = 0;
     uint64_t mPendingQueryGeneration = 0;
     bool mQueriesOnWorker = false;
-    uint64_t mColumnReloadGeneration = 0;
-    uint64_t mPendingColumnReload = 0;
     // Set while the end of this controller's pass is taken in.
     bool mTakingPassEndIn = false;
     // The project store before the playlists: their module points at them.
@@ -958,6 +946,10 @@ private:
     std::unique_ptr<PresetBrowserFilterColumns> mFilterColumns;
     // The columns' views and the active-filter list over them.
     std::unique_ptr<FilterColumnViews> mColumnViews;
+    // The columns' reloads; they read apart from the result queries (a
+    // result query asked for meanwhile does not cancel one). Made with
+    // mModel (MakeModelCollaborators).
+    std::unique_ptr<FilterColumnReloads> mColumnReloads;
     bool mUserBanksOnly = false;
     mutable std::condition_variable mScanEnded;
     // Files saved while a pass runs: the pass never removes their rows, even
