@@ -99,6 +99,7 @@ PresetBrowserController::~PresetBrowserController()
     mPlaylistController.reset();
     mProjectController.reset();
     mColumnReloads.reset();
+    mQueryWorker.reset();
     mInfoEdits.reset();
     mLookups.reset();
     mModel.reset();
@@ -132,6 +133,15 @@ void PresetBrowserController::MakeModelCollaborators()
         return FilterColumnReloads::Conditions{base.str(), texts.mInstruments, mUserBanksOnly};
     };
     reloads.mReloadNow = [this] { UpdateSmartFilledControllers(false); };
+    ResultQueryWorker::Calls queries;
+    queries.mScanRunning = [this]
+    {
+        std::lock_guard<std::mutex> lock(mIndexMutex);
+        return mScanRunning;
+    };
+    queries.mInstall = [this](ResultQueryWorker::Reply& reply) { InstallQueryReply(reply); };
+    mQueryWorker =
+        std::make_unique<ResultQueryWorker>(mModel->GetDatabasePath(), mReplies, std::move(queries));
     mColumnReloads =
         std::make_unique<FilterColumnReloads>(*mFilterColumns, *mModel, mReplies, std::move(reloads));
 }

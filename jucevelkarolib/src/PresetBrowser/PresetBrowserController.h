@@ -27,7 +27,6 @@
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserReplyChannel.h"
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
-#include "jucevelkarolib/src/PresetBrowser/DatabaseReadWorker.h"
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnReloads.h"
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnViews.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
@@ -39,6 +38,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetInfoEdits.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetInfoFields.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetResultRow.h"
+#include "jucevelkarolib/src/PresetBrowser/ResultQueryWorker.h"
 #include "jucevelkarolib/src/PresetBrowser/SearchNarrowing.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -512,16 +512,16 @@ public:
     int32_t GetPendingIndex() const { return mPendingIndex; }
     const std::string& GetLastFilterConditions() const { return mLastFilterConditions; }
     // Whether a result query handed to the query worker is still to come in.
-    bool HasQueryPending() const { return mPendingQueryGeneration != 0; }
+    bool HasQueryPending() const { return mQueryWorker->IsPending(); }
     // Every result query, wherever it runs, takes the next number; a worker's
     // rows are installed only while theirs is still the last one.
-    uint64_t GetQueryGeneration() const { return mQueryGeneration; }
+    uint64_t GetQueryGeneration() const { return mQueryWorker->GetGeneration(); }
     // Sends every result query to the worker, not only those of an update
     // pass (tests and benchmarks of the worker path).
-    void SetQueriesOnWorker(bool always) { mQueriesOnWorker = always; }
+    void SetQueriesOnWorker(bool always) { mQueryWorker->SetAlways(always); }
     // The worker still reads; once false its last reply is in the message
     // queue.
-    bool IsQueryWorkerBusy() const { return mQueryWorker && mQueryWorker->IsBusy(); }
+    bool IsQueryWorkerBusy() const { return mQueryWorker->IsBusy(); }
     // Pieces of the query.
     static std::string GetSortExpression(int32_t sortKey);
     virtual std::string GetInstrumentCondition(const std::vector<std::string>& keys,
@@ -874,32 +874,17 @@ private:
     SearchNarrowing mNarrowing;
     // The result query of mResultOptions on the message thread's connection.
     void RunResultQueryNow();
-    // Whether the next result query goes to the worker: on the message
-    // thread while this controller's pass runs or its end is taken in.
-    bool UseQueryWorker();
-    void SubmitResultQuery();
-    // What the worker read for one result query, one read transaction.
-    struct QueryReply
-    {
-        uint64_t mGeneration = 0;
-        bool mFailed = false;
-        std::string mConditions;
-        std::vector<PresetResultRow> mRows;
-        std::vector<int8_t> mCategories;
-        std::vector<SmartFilledController*> mColumns;
-        std::vector<std::set<std::string>> mNames;
-    };
-    void InstallQueryReply(QueryReply& reply);
+    // The result query of mResultOptions, numbered generation, handed to
+    // the query worker.
+    void SubmitResultQuery(uint64_t generation);
+    // A worker's rows and matching names, still the last ones asked for.
+    void InstallQueryReply(ResultQueryWorker::Reply& reply);
     // The workers' replies reach the controller through this; the
     // destructor closes it.
     BrowserReplyChannel mReplies{*this};
-    std::unique_ptr<DatabaseReadWorker> mQueryWorker;
-    // Message thread only.
-    uint64_t mQueryGeneration = 0;
-    uint64_t mPendingQueryGeneration = 0;
-    bool mQueriesOnWorker = false;
-    // Set while the end of this controller's pass is taken in.
-    bool mTakingPassEndIn = false;
+    // The result queries' numbering and worker; made with mModel
+    // (MakeModelCollaborators).
+    std::unique_ptr<ResultQueryWorker> mQueryWorker;
     // The project store before the playlists: their module points at them.
     std::unique_ptr<ProjectController> mProjectController;
     std::unique_ptr<PlaylistController> mPlaylistController;
