@@ -14,7 +14,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
-#include "jucevelkarolib/src/speech/TextToSpeechManager.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -203,29 +203,9 @@ std::string PresetBrowserController::GetLoadedPresetDisplayText() const
     return instrument + "\n" + mLoadedPresetName;
 }
 
-void PresetBrowserController::Announce(const std::string& prefix, const std::string& name)
-{
-    if (prefix != mSpokenPrefix)
-    {
-        mSpokenPrefix = prefix;
-        mSpokenPrefixChanged = true;
-    }
-    ITextToSpeechManager& speech = GetTextToSpeechManager();
-    speech.SetPrefix(mSpokenPrefix);
-    speech.Speak(name);
-}
-
-ITextToSpeechManager& PresetBrowserController::GetTextToSpeechManager()
-{
-    if (!mTextToSpeech)
-        mTextToSpeech = std::make_unique<TextToSpeechManager>();
-    mTextToSpeech->SetEnabled(mSpeechOn);
-    return *mTextToSpeech;
-}
-
 void PresetBrowserController::SetTextToSpeechManager(std::unique_ptr<ITextToSpeechManager> manager)
 {
-    mTextToSpeech = std::move(manager);
+    mSpeech.SetTextToSpeechManager(std::move(manager));
 }
 
 void PresetBrowserController::UpdateResults(bool rerunQuery, bool keepSelection)

@@ -26,6 +26,7 @@
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserReplyChannel.h"
+#include "jucevelkarolib/src/PresetBrowser/BrowserSpeech.h"
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnReloads.h"
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnViews.h"
@@ -78,6 +79,10 @@ class PresetData;
 // highlighted preset is loaded.
 class PresetBrowserController : public juce::MultiTimer
 {
+    // The spoken feedback; first, since the names the plug-in object uses
+    // below refer into it.
+    BrowserSpeech mSpeech;
+
 public:
     PresetBrowserController(std::string databasePath, IPresetManager* presetManager,
                             std::vector<std::string> instrumentNames);
@@ -634,7 +639,7 @@ public:
 
     // The spoken feedback of browsing, loading and hardware edits, made on
     // first use on the message thread; it speaks while mSpeechOn is set.
-    ITextToSpeechManager& GetTextToSpeechManager();
+    ITextToSpeechManager& GetTextToSpeechManager() { return mSpeech.GetTextToSpeechManager(); }
     void SetTextToSpeechManager(std::unique_ptr<ITextToSpeechManager> manager);
 
     // The browser's dialogs that, while one shows, keep the controller
@@ -644,10 +649,11 @@ public:
 
     // The browser view shows and hides its speech settings menu on these;
     // the keyboard's speech menu emits them.
-    boost::signals2::signal<void()> mOpenSpeechMenuSignal;
-    boost::signals2::signal<void()> mCloseSpeechMenuSignal;
+    boost::signals2::signal<void()>& mOpenSpeechMenuSignal = mSpeech.mOpenSpeechMenuSignal;
+    boost::signals2::signal<void()>& mCloseSpeechMenuSignal = mSpeech.mCloseSpeechMenuSignal;
 
-    // Browsing state the plug-in object writes and reads.
+    // Browsing state the plug-in object writes and reads. The speech's
+    // switch and prefix are kept by BrowserSpeech.
     bool mValidateHeld = false;
     bool mPreviousHeld = false;
     bool mNextHeld = false;
@@ -656,9 +662,9 @@ public:
     bool mPart2TabHeld = false;
     bool mFilterBrowsing = false;
     bool mFilteringModeSelectable = false;
-    bool mSpeechOn = false;
-    std::string mSpokenPrefix;
-    bool mSpokenPrefixChanged = false;
+    bool& mSpeechOn = mSpeech.mSpeechOn;
+    std::string& mSpokenPrefix = mSpeech.mSpokenPrefix;
+    bool& mSpokenPrefixChanged = mSpeech.mSpokenPrefixChanged;
 
     // --- variations, featured presets, descriptions, edits ----------------
     // The variation table the rows are written with (the catalogue's by
@@ -793,7 +799,7 @@ private:
     std::pair<std::string, std::string> EndBrowsingAndNameCurrent();
     // The spoken prefix becomes prefix (marked changed when it differs),
     // then name is spoken.
-    void Announce(const std::string& prefix, const std::string& name);
+    void Announce(const std::string& prefix, const std::string& name) { mSpeech.Announce(prefix, name); }
     // The whole steps of a browse move: step, plus one each time the summed
     // fractions pass 0.55 either way.
     int32_t TakeBrowseSteps(int32_t step, float fraction);
@@ -905,7 +911,6 @@ private:
     std::string mLoadedPresetName;
     std::optional<PresetDataId> mHighlightedPreset;
     std::optional<PresetDataId> mCurrentPreset;
-    std::unique_ptr<ITextToSpeechManager> mTextToSpeech;
     std::array<juce::Component::SafePointer<juce::Component>, 2> mBlockingPopups;
 
     // The database of the index; with no file given, a private one in a
