@@ -14,7 +14,7 @@
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserFilterColumns.h"
 #include "jucevelkarolib/src/Project/ProjectController.h"
-#include "jucevelkarolib/src/speech/TextToSpeechManager.h"
+#include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -49,7 +49,7 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
         try
         {
             mModel = std::make_unique<PresetBrowserModel>(mDatabasePath, mInstrumentNames);
-            mLookups = std::make_unique<PresetIndexLookups>(*mModel);
+            MakeModelCollaborators();
             ConfigureFilterColumns();
             PresetBrowserController::BuildNavigationTree();
             return;
@@ -65,7 +65,7 @@ PresetBrowserController::PresetBrowserController(std::string databasePath, IPres
     try
     {
         mModel = std::make_unique<PresetBrowserModel>(mScratchFolder + "/db.db3", mInstrumentNames);
-        mLookups = std::make_unique<PresetIndexLookups>(*mModel);
+        MakeModelCollaborators();
     }
     catch (...)
     {
@@ -93,14 +93,57 @@ PresetBrowserController::~PresetBrowserController()
     mReplies.Close();
     if (mQueryWorker)
         mQueryWorker->Close();
-    if (mColumnWorker)
-        mColumnWorker->Close();
+    if (mColumnReloads)
+        mColumnReloads->CloseWorker();
     // The playlists' own connection goes before the file may.
     mPlaylistController.reset();
     mProjectController.reset();
+    mColumnReloads.reset();
+    mQueryWorker.reset();
+    mInfoEdits.reset();
     mLookups.reset();
     mModel.reset();
     RemoveScratchFolder();
+}
+
+void PresetBrowserController::MakeModelCollaborators()
+{
+    mLookups = std::make_unique<PresetIndexLookups>(*mModel);
+    PresetInfoEdits::Calls calls;
+    calls.mPresetFilePath = [this](const PresetDataId& id, bool matchFactory)
+    { return GetPresetFilePath(id, matchFactory); };
+    calls.mCurrentPresetPath = [this] { return mCurrentPresetPath; };
+    calls.mCurrentPresetSaved = [this](const PresetDataId& id, const std::string& path)
+    {
+        mCurrentPreset = id;
+        mCurrentPresetPath = path;
+        mCurrentIndex = -1;
+        mPendingIndex = -1;
+        if (mPresetManager != nullptr && mPresetBrowserView != nullptr)
+            mPresetManager->SetCurrentPresetId(id, InstrumentIds::kThisProduct);
+    };
+    mInfoEdits = std::make_unique<PresetInfoEdits>(*mModel, mPresetManager, mVariationTable, mWriteMutex,
+                                                   std::move(calls));
+    FilterColumnReloads::Calls reloads;
+    reloads.mConditions = [this]
+    {
+        std::ostringstream base;
+        FilterConditionTexts texts;
+        BuildFilterConditions({}, base, texts, true);
+        return FilterColumnReloads::Conditions{base.str(), texts.mInstruments, mUserBanksOnly};
+    };
+    reloads.mReloadNow = [this] { UpdateSmartFilledControllers(false); };
+    ResultQueryWorker::Calls queries;
+    queries.mScanRunning = [this]
+    {
+        std::lock_guard<std::mutex> lock(mIndexMutex);
+        return mScanRunning;
+    };
+    queries.mInstall = [this](ResultQueryWorker::Reply& reply) { InstallQueryReply(reply); };
+    mQueryWorker =
+        std::make_unique<ResultQueryWorker>(mModel->GetDatabasePath(), mReplies, std::move(queries));
+    mColumnReloads =
+        std::make_unique<FilterColumnReloads>(*mFilterColumns, *mModel, mReplies, std::move(reloads));
 }
 
 void PresetBrowserController::RemoveScratchFolder()
@@ -160,29 +203,9 @@ std::string PresetBrowserController::GetLoadedPresetDisplayText() const
     return instrument + "\n" + mLoadedPresetName;
 }
 
-void PresetBrowserController::Announce(const std::string& prefix, const std::string& name)
-{
-    if (prefix != mSpokenPrefix)
-    {
-        mSpokenPrefix = prefix;
-        mSpokenPrefixChanged = true;
-    }
-    ITextToSpeechManager& speech = GetTextToSpeechManager();
-    speech.SetPrefix(mSpokenPrefix);
-    speech.Speak(name);
-}
-
-ITextToSpeechManager& PresetBrowserController::GetTextToSpeechManager()
-{
-    if (!mTextToSpeech)
-        mTextToSpeech = std::make_unique<TextToSpeechManager>();
-    mTextToSpeech->SetEnabled(mSpeechOn);
-    return *mTextToSpeech;
-}
-
 void PresetBrowserController::SetTextToSpeechManager(std::unique_ptr<ITextToSpeechManager> manager)
 {
-    mTextToSpeech = std::move(manager);
+    mSpeech.SetTextToSpeechManager(std::move(manager));
 }
 
 void PresetBrowserController::UpdateResults(bool rerunQuery, bool keepSelection)

@@ -26,8 +26,9 @@
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetDataId.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserReplyChannel.h"
+#include "jucevelkarolib/src/PresetBrowser/BrowserSpeech.h"
 #include "jucevelkarolib/src/PresetBrowser/Database.h"
-#include "jucevelkarolib/src/PresetBrowser/DatabaseReadWorker.h"
+#include "jucevelkarolib/src/PresetBrowser/FilterColumnReloads.h"
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnViews.h"
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
 #include "jucevelkarolib/src/PresetBrowser/NavigationNode.h"
@@ -35,8 +36,10 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetIndexLookups.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetIndexRepairs.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetIndexWriter.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetInfoEdits.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetInfoFields.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetResultRow.h"
+#include "jucevelkarolib/src/PresetBrowser/ResultQueryWorker.h"
 #include "jucevelkarolib/src/PresetBrowser/SearchNarrowing.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -76,6 +79,10 @@ class PresetData;
 // highlighted preset is loaded.
 class PresetBrowserController : public juce::MultiTimer
 {
+    // The spoken feedback; first, since the names the plug-in object uses
+    // below refer into it.
+    BrowserSpeech mSpeech;
+
 public:
     PresetBrowserController(std::string databasePath, IPresetManager* presetManager,
                             std::vector<std::string> instrumentNames);
@@ -136,7 +143,7 @@ public:
     bool DeletePresetAtPath(const std::string& path);
     bool DeletePreset(int64_t key, const std::string& path);
     // The file stored for a Preset_Id key; empty when there is none.
-    std::string GetPresetFilePathByKey(int64_t key) const;
+    std::string GetPresetFilePathByKey(int64_t key) const { return mInfoEdits->GetPresetFilePathByKey(key); }
 
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
@@ -352,14 +359,14 @@ public:
     // installs it, unless a newer reload of either kind was asked for
     // meanwhile. The end of this controller's pass reloads so. Off the
     // message thread it is UpdateSmartFilledControllers(false).
-    void UpdateSmartFilledControllersOnWorker();
+    void UpdateSmartFilledControllersOnWorker() { mColumnReloads->ReloadOnWorker(); }
     // A reload handed to the column worker is still to be installed.
-    bool HasColumnReloadPending() const { return mPendingColumnReload != 0; }
+    bool HasColumnReloadPending() const { return mColumnReloads->IsPending(); }
     // Every reload of the columns, wherever it reads, takes the next number.
-    uint64_t GetColumnReloadGeneration() const { return mColumnReloadGeneration; }
+    uint64_t GetColumnReloadGeneration() const { return mColumnReloads->GetGeneration(); }
     // The column worker still reads; once false its last reply is in the
     // message queue.
-    bool IsColumnWorkerBusy() const { return mColumnWorker && mColumnWorker->IsBusy(); }
+    bool IsColumnWorkerBusy() const { return mColumnReloads->IsWorkerBusy(); }
     // Runs the result query again (rerunQuery) and has the attached window
     // show the rows, selecting the loaded preset's row with keepSelection.
     // Nothing while a refresh runs.
@@ -510,16 +517,16 @@ public:
     int32_t GetPendingIndex() const { return mPendingIndex; }
     const std::string& GetLastFilterConditions() const { return mLastFilterConditions; }
     // Whether a result query handed to the query worker is still to come in.
-    bool HasQueryPending() const { return mPendingQueryGeneration != 0; }
+    bool HasQueryPending() const { return mQueryWorker->IsPending(); }
     // Every result query, wherever it runs, takes the next number; a worker's
     // rows are installed only while theirs is still the last one.
-    uint64_t GetQueryGeneration() const { return mQueryGeneration; }
+    uint64_t GetQueryGeneration() const { return mQueryWorker->GetGeneration(); }
     // Sends every result query to the worker, not only those of an update
     // pass (tests and benchmarks of the worker path).
-    void SetQueriesOnWorker(bool always) { mQueriesOnWorker = always; }
+    void SetQueriesOnWorker(bool always) { mQueryWorker->SetAlways(always); }
     // The worker still reads; once false its last reply is in the message
     // queue.
-    bool IsQueryWorkerBusy() const { return mQueryWorker && mQueryWorker->IsBusy(); }
+    bool IsQueryWorkerBusy() const { return mQueryWorker->IsBusy(); }
     // Pieces of the query.
     static std::string GetSortExpression(int32_t sortKey);
     virtual std::string GetInstrumentCondition(const std::vector<std::string>& keys,
@@ -620,8 +627,11 @@ public:
     // answer then matters to nobody).
     static std::string RepresentativePresetsCondition(Database& database, const std::string& joins,
                                                       const std::string& conditions,
-                                                      const std::atomic<bool>* cancelled);
-    static constexpr std::size_t kMostRepresentativePresets = 4000;
+                                                      const std::atomic<bool>* cancelled)
+    {
+        return FilterColumnReloads::RepresentativePresetsCondition(database, joins, conditions, cancelled);
+    }
+    static constexpr std::size_t kMostRepresentativePresets = FilterColumnReloads::kMostRepresentativePresets;
 
     // The loaded preset's name, against which browse results are starred.
     void SetLoadedPresetName(const std::string& name) { mLoadedPresetName = name; }
@@ -629,7 +639,7 @@ public:
 
     // The spoken feedback of browsing, loading and hardware edits, made on
     // first use on the message thread; it speaks while mSpeechOn is set.
-    ITextToSpeechManager& GetTextToSpeechManager();
+    ITextToSpeechManager& GetTextToSpeechManager() { return mSpeech.GetTextToSpeechManager(); }
     void SetTextToSpeechManager(std::unique_ptr<ITextToSpeechManager> manager);
 
     // The browser's dialogs that, while one shows, keep the controller
@@ -639,10 +649,11 @@ public:
 
     // The browser view shows and hides its speech settings menu on these;
     // the keyboard's speech menu emits them.
-    boost::signals2::signal<void()> mOpenSpeechMenuSignal;
-    boost::signals2::signal<void()> mCloseSpeechMenuSignal;
+    boost::signals2::signal<void()>& mOpenSpeechMenuSignal = mSpeech.mOpenSpeechMenuSignal;
+    boost::signals2::signal<void()>& mCloseSpeechMenuSignal = mSpeech.mCloseSpeechMenuSignal;
 
-    // Browsing state the plug-in object writes and reads.
+    // Browsing state the plug-in object writes and reads. The speech's
+    // switch and prefix are kept by BrowserSpeech.
     bool mValidateHeld = false;
     bool mPreviousHeld = false;
     bool mNextHeld = false;
@@ -651,9 +662,9 @@ public:
     bool mPart2TabHeld = false;
     bool mFilterBrowsing = false;
     bool mFilteringModeSelectable = false;
-    bool mSpeechOn = false;
-    std::string mSpokenPrefix;
-    bool mSpokenPrefixChanged = false;
+    bool& mSpeechOn = mSpeech.mSpeechOn;
+    std::string& mSpokenPrefix = mSpeech.mSpokenPrefix;
+    bool& mSpokenPrefixChanged = mSpeech.mSpokenPrefixChanged;
 
     // --- variations, featured presets, descriptions, edits ----------------
     // The variation table the rows are written with (the catalogue's by
@@ -713,44 +724,49 @@ public:
 
     // The identity of a row, filled from the database (the defaults when no
     // row has the key or path).
-    PresetDataId GetPresetIdByKey(uint32_t key) const;
-    PresetDataId GetPresetIdByPath(const std::string& path) const;
-    // Whether the edit may be applied to the shown presets; false with the
-    // reason in message. Writes nothing.
+    PresetDataId GetPresetIdByKey(uint32_t key) const { return mInfoEdits->GetPresetIdByKey(key); }
+    PresetDataId GetPresetIdByPath(const std::string& path) const
+    {
+        return mInfoEdits->GetPresetIdByPath(path);
+    }
+    // The preset information panel's edits (PresetInfoEdits). Whether the
+    // edit may be applied to the shown presets; false with the reason in
+    // message. Writes nothing.
     bool UpdatePresetsInfo(const PresetInfoFields& edit, const PresetInfoFields& shown,
-                           std::string& message) const;
+                           std::string& message) const
+    {
+        return mInfoEdits->UpdatePresetsInfo(edit, shown, message);
+    }
     // Applies an accepted edit to the preset of key: the new file is
     // written whole beside or instead of the old one (never over another
     // preset), the old one goes only once the new one is there, and the row
     // follows only a written file. False, with the file and the row as they
     // were, on any failure (each logged).
     bool updatePreset(const PresetInfoFields& edit, const std::string& key, bool writeComment,
-                      bool syncCharacteristics, bool syncTags);
-    // What one save of several presets came to.
-    struct PresetsUpdate
+                      bool syncCharacteristics, bool syncTags)
     {
-        // The presets whose file could not be rewritten: each keeps its old
-        // file (and its row, unless the file failed only at the rename).
-        std::vector<std::string> mFailedKeys;
-        // A statement or the commit failed: everything was rolled back and
-        // no file was replaced.
-        bool mDatabaseFailed = false;
-        bool Succeeded() const noexcept { return mFailedKeys.empty() && !mDatabaseFailed; }
-    };
-    // updatePreset over every key as one save: links (the caller's link
-    // writes, may be empty; false when one of its statements failed) and
-    // every preset's row go into one transaction. Each new file is staged
-    // whole beside its place while the transaction is open; the files
-    // replace the old ones only once it is committed, and each touched
-    // folder is synced once after the last rename.
+        return UpdatePresets(edit, {key}, writeComment, syncCharacteristics, syncTags, nullptr).Succeeded();
+    }
+    // What one save of several presets came to.
+    using PresetsUpdate = PresetInfoEdits::PresetsUpdate;
+    // updatePreset over every key as one save (see PresetInfoEdits).
     PresetsUpdate UpdatePresets(const PresetInfoFields& edit, const std::vector<std::string>& keys,
                                 bool writeComment, bool syncCharacteristics, bool syncTags,
-                                const std::function<bool(Database&)>& links);
+                                const std::function<bool(Database&)>& links)
+    {
+        return mInfoEdits->UpdatePresets(edit, keys, writeComment, syncCharacteristics, syncTags, links);
+    }
     // The key of the named row, added when missing; 0 for an empty name (for
     // a subtype: an empty type name).
-    int64_t GetOrAddSoundDesignerKey(const std::string& name);
-    int64_t GetOrAddTypeKey(const std::string& name);
-    int64_t GetOrAddSubtypeKey(const std::string& subtype, const std::string& type);
+    int64_t GetOrAddSoundDesignerKey(const std::string& name)
+    {
+        return mInfoEdits->GetOrAddSoundDesignerKey(name);
+    }
+    int64_t GetOrAddTypeKey(const std::string& name) { return mInfoEdits->GetOrAddTypeKey(name); }
+    int64_t GetOrAddSubtypeKey(const std::string& subtype, const std::string& type)
+    {
+        return mInfoEdits->GetOrAddSubtypeKey(subtype, type);
+    }
     // The result list's header: the third column's content (0 designer,
     // 1 pack, 2 instrument) replaces a designer, pack or instrument sort
     // key; a click on a column sorts by it first.
@@ -779,23 +795,11 @@ public:
     bool HandleKeyPress(const juce::KeyPress& key);
 
 private:
-    struct StagedPresetEdit;
     // Keyboard browsing ended; {name, pack} of the preset shown as current.
     std::pair<std::string, std::string> EndBrowsingAndNameCurrent();
-    // The first half of updatePreset for one key, run inside the save's
-    // transaction in three steps. Prepare: the checks, the preset read and
-    // edited, its target chosen; false (logged) when the preset cannot be
-    // rewritten. Stage (any thread, nothing shared): the new file staged
-    // beside its target; false when it cannot be written. Finish: the row's
-    // statement made.
-    bool PreparePresetEdit(const PresetInfoFields& edit, const std::string& keyText, bool writeComment,
-                           bool syncCharacteristics, bool syncTags, int64_t designerKey,
-                           const std::set<std::string>& stagedTargets, StagedPresetEdit& staged);
-    static bool StagePresetEditFile(StagedPresetEdit& staged);
-    void FinishPresetEdit(const PresetInfoFields& edit, bool writeComment, StagedPresetEdit& staged);
     // The spoken prefix becomes prefix (marked changed when it differs),
     // then name is spoken.
-    void Announce(const std::string& prefix, const std::string& name);
+    void Announce(const std::string& prefix, const std::string& name) { mSpeech.Announce(prefix, name); }
     // The whole steps of a browse move: step, plus one each time the summed
     // fractions pass 0.55 either way.
     int32_t TakeBrowseSteps(int32_t step, float fraction);
@@ -857,8 +861,6 @@ private:
     // False (nothing changed) for a row without file or instrument.
     bool MakeResultRowCurrent(std::size_t index);
     bool StepPlaylist(bool forward);
-    PresetDataId QueryPresetId(const std::string& condition,
-                               const std::vector<Database::Value>& values) const;
     // Read by the pass's thread; written only before a pass.
     InstrumentVariationMap mVariationTable = VariationTable();
     std::string mVariationName;
@@ -878,48 +880,17 @@ private:
     SearchNarrowing mNarrowing;
     // The result query of mResultOptions on the message thread's connection.
     void RunResultQueryNow();
-    // Whether the next result query goes to the worker: on the message
-    // thread while this controller's pass runs or its end is taken in.
-    bool UseQueryWorker();
-    void SubmitResultQuery();
-    // What the worker read for one result query, one read transaction.
-    struct QueryReply
-    {
-        uint64_t mGeneration = 0;
-        bool mFailed = false;
-        std::string mConditions;
-        std::vector<PresetResultRow> mRows;
-        std::vector<int8_t> mCategories;
-        std::vector<SmartFilledController*> mColumns;
-        std::vector<std::set<std::string>> mNames;
-    };
-    void InstallQueryReply(QueryReply& reply);
-    // One reload of every filter column, in the order they install
-    // (PresetBrowserControllerColumns.cpp).
-    struct ColumnReload;
-    ColumnReload BuildColumnReload();
-    // The reload's SQL on database, touching no column: any thread.
-    static void ReadColumnReload(Database& database, ColumnReload& reload,
-                                 const std::atomic<bool>* cancelled);
-    // Hands each column its rows.
-    static void InstallColumnLoads(ColumnReload& reload);
-    // A worker's reload: installed only while it is the last one asked for.
-    void InstallColumnReload(ColumnReload& reload);
+    // The result query of mResultOptions, numbered generation, handed to
+    // the query worker.
+    void SubmitResultQuery(uint64_t generation);
+    // A worker's rows and matching names, still the last ones asked for.
+    void InstallQueryReply(ResultQueryWorker::Reply& reply);
     // The workers' replies reach the controller through this; the
     // destructor closes it.
     BrowserReplyChannel mReplies{*this};
-    std::unique_ptr<DatabaseReadWorker> mQueryWorker;
-    // The columns' reload reads apart from the result queries: a result
-    // query asked for meanwhile does not cancel it.
-    std::unique_ptr<DatabaseReadWorker> mColumnWorker;
-    // Message thread only.
-    uint64_t mQueryGeneration = 0;
-    uint64_t mPendingQueryGeneration = 0;
-    bool mQueriesOnWorker = false;
-    uint64_t mColumnReloadGeneration = 0;
-    uint64_t mPendingColumnReload = 0;
-    // Set while the end of this controller's pass is taken in.
-    bool mTakingPassEndIn = false;
+    // The result queries' numbering and worker; made with mModel
+    // (MakeModelCollaborators).
+    std::unique_ptr<ResultQueryWorker> mQueryWorker;
     // The project store before the playlists: their module points at them.
     std::unique_ptr<ProjectController> mProjectController;
     std::unique_ptr<PlaylistController> mPlaylistController;
@@ -940,7 +911,6 @@ private:
     std::string mLoadedPresetName;
     std::optional<PresetDataId> mHighlightedPreset;
     std::optional<PresetDataId> mCurrentPreset;
-    std::unique_ptr<ITextToSpeechManager> mTextToSpeech;
     std::array<juce::Component::SafePointer<juce::Component>, 2> mBlockingPopups;
 
     // The database of the index; with no file given, a private one in a
@@ -949,6 +919,10 @@ private:
     std::unique_ptr<PresetBrowserModel> mModel;
     // The read-only look-ups over mModel's index; made and dropped with it.
     std::unique_ptr<PresetIndexLookups> mLookups;
+    // The information panel's edits on mModel's connection; made and
+    // dropped with it (MakeModelCollaborators).
+    std::unique_ptr<PresetInfoEdits> mInfoEdits;
+    void MakeModelCollaborators();
 
     // Held by every write transaction of this controller, the pass's batches
     // included: a save waits for one batch at most instead of polling
@@ -962,6 +936,10 @@ private:
     std::unique_ptr<PresetBrowserFilterColumns> mFilterColumns;
     // The columns' views and the active-filter list over them.
     std::unique_ptr<FilterColumnViews> mColumnViews;
+    // The columns' reloads; they read apart from the result queries (a
+    // result query asked for meanwhile does not cancel one). Made with
+    // mModel (MakeModelCollaborators).
+    std::unique_ptr<FilterColumnReloads> mColumnReloads;
     bool mUserBanksOnly = false;
     mutable std::condition_variable mScanEnded;
     // Files saved while a pass runs: the pass never removes their rows, even

@@ -814,12 +814,4 @@ bool PresetBrowserController::HasPackNamed(const std::string& name) const
     return !found.empty();
 }
 
-std::string PresetBrowserController::GetPresetFilePathByKey(int64_t key) const
-{
-    std::string path;
-    mModel->GetDatabase().execute("SELECT file_path FROM Preset_Id WHERE key_id = ?", {key},
-                                  CollectSingleText, &path);
-    return path;
-}
-
 } // namespace Velkaro::JuceVelkaroLib

@@ -13,7 +13,6 @@
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
-#include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
 #include "jucevelkarolib/src/PresetBrowser/IPresetBrowserView.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -50,12 +49,7 @@ std::string ReadText(const char* text)
     return text != nullptr ? text : "";
 }
 
-// The rows of a result query and, with a search, what each one matched.
-struct ResultRowSink
-{
-    std::vector<PresetBrowserController::PresetResultRow>& mRows;
-    std::vector<int8_t>& mCategories;
-};
+} // namespace
 
 int AddResultRow(void* context, int count, char** values, char**)
 {
@@ -89,7 +83,6 @@ int AddResultRow(void* context, int count, char** values, char**)
     rows.push_back(std::move(row));
     return 0;
 }
-} // namespace
 
 std::string PresetBrowserController::GetSortExpression(int32_t sortKey)
 {
@@ -284,14 +277,14 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
 {
     mResultOptions = {searchText,      favoritesOnly, favoritesFirst, featuredOrder, recentlyOpenedOnly,
                       userPresetsOnly, sortKey,       sortDescending, secondSortKey, secondSortDescending};
-    ++mQueryGeneration;
+    const uint64_t generation = mQueryWorker->NextGeneration();
     mPendingIndex = -1;
-    if (UseQueryWorker())
+    if (mQueryWorker->ShouldUse())
     {
-        SubmitResultQuery();
+        SubmitResultQuery(generation);
         return;
     }
-    mPendingQueryGeneration = 0;
+    mQueryWorker->RunningHere();
     RunResultQueryNow();
 }
 
@@ -326,76 +319,25 @@ void PresetBrowserController::RunResultQueryNow()
     UpdateSmartFilledMatchingNames();
 }
 
-bool PresetBrowserController::UseQueryWorker()
+void PresetBrowserController::SubmitResultQuery(uint64_t generation)
 {
-    const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || !messages->isThisTheMessageThread())
-        return false;
-    if (mQueriesOnWorker || mTakingPassEndIn)
-        return true;
-    std::lock_guard<std::mutex> lock(mIndexMutex);
-    return mScanRunning;
-}
-
-void PresetBrowserController::SubmitResultQuery()
-{
-    auto reply = std::make_shared<QueryReply>();
-    reply->mGeneration = mQueryGeneration;
+    auto reply = std::make_shared<ResultQueryWorker::Reply>();
+    reply->mGeneration = generation;
     std::string statement = BuildResultQuery(mResultOptions, &reply->mConditions);
     std::vector<Database::Value> values = BuildSearchValues(mResultOptions.mSearchText);
-    std::vector<std::pair<std::string, std::vector<Database::Value>>> columnStatements;
+    std::vector<ResultQueryWorker::ColumnStatement> columnStatements;
     for (MatchingNamesQuery& query : BuildMatchingNamesQueries(reply->mConditions))
     {
         reply->mColumns.push_back(query.mColumn);
         columnStatements.emplace_back(std::move(query.mStatement), std::move(query.mValues));
     }
     GetLogger().Log("database", CLog::Debug, "[Filter Query] (worker) ", statement);
-    if (!mQueryWorker)
-        mQueryWorker = std::make_unique<DatabaseReadWorker>(mModel->GetDatabasePath());
-    mPendingQueryGeneration = mQueryGeneration;
-    // The job holds no pointer to the controller: what it read goes back
-    // through the token, and only to a controller still there.
-    mQueryWorker->Submit(
-        [reply, statement = std::move(statement), values = std::move(values),
-         columnStatements = std::move(columnStatements),
-         replies = mReplies.GetHandle()](Database* database, const std::atomic<bool>& cancelled)
-        {
-            if (database == nullptr)
-                reply->mFailed = true;
-            else
-            {
-                // One snapshot of the file for the rows and the names alike,
-                // however the pass writes meanwhile.
-                DatabaseTransaction read(*database);
-                ResultRowSink sink{reply->mRows, reply->mCategories};
-                DatabaseReadWorker::CancellableRows rows{AddResultRow, &sink, &cancelled};
-                database->execute(statement, values, &DatabaseReadWorker::CancellableRows::Forward, &rows);
-                for (const auto& [columnStatement, columnValues] : columnStatements)
-                {
-                    if (cancelled.load())
-                        break;
-                    DatabaseReadWorker::CancellableRows names{CollectNameSet, &reply->mNames.emplace_back(),
-                                                              &cancelled};
-                    database->execute(columnStatement, columnValues,
-                                      &DatabaseReadWorker::CancellableRows::Forward, &names);
-                }
-                read.Commit();
-            }
-            // A newer query or the close: nothing to deliver.
-            if (cancelled.load())
-                return;
-            BrowserReplyChannel::Post(replies, "[InstallQueryReply]",
-                                      [reply](PresetBrowserController& owner)
-                                      { owner.InstallQueryReply(*reply); });
-        });
+    mQueryWorker->Submit(std::move(reply), std::move(statement), std::move(values),
+                         std::move(columnStatements));
 }
 
-void PresetBrowserController::InstallQueryReply(QueryReply& reply)
+void PresetBrowserController::InstallQueryReply(ResultQueryWorker::Reply& reply)
 {
-    // Another query was asked for since this one went: its rows are stale.
-    if (reply.mGeneration != mQueryGeneration)
-        return;
-    mPendingQueryGeneration = 0;
     if (reply.mFailed)
     {
         // No read connection: the message thread's own answers.

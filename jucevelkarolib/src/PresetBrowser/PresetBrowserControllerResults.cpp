@@ -1,7 +1,6 @@
 // The browser view's attachment, the result list's header (column content
-// and sort clicks), stepping
-// through the results from the toolbar, and the counts and paths the
-// toolbar asks for.
+// and sort clicks), its row clicks and favourite stars, stepping through the
+// results from the toolbar, and the counts and paths the toolbar asks for.
 
 #include <stdexcept>
 
@@ -263,6 +262,36 @@ void PresetBrowserController::SetResultRows(std::vector<PresetResultRow> rows)
 {
     mResultRows = std::move(rows);
     mPendingIndex = -1;
+}
+
+void PresetBrowserController::OnResultClicked(int32_t row)
+{
+    LoadResultRow(row);
+    if (mPresetManager == nullptr)
+        return;
+    mPresetManager->IncrementUsageStatistic("Preset", "Clicked");
+    const PresetDataId current =
+        mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mResultRows.size()
+            ? mResultRows[static_cast<std::size_t>(mCurrentIndex)].mId
+            : PresetDataId();
+    mPresetManager->IncrementUsageStatistic("Preset", "[Clicked] " + PresetDataId::ToShortString(current));
+}
+
+void PresetBrowserController::OnResultFavoriteChanged(int32_t row, bool favorite)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= mResultRows.size())
+        return;
+    const PresetResultRow& result = mResultRows[static_cast<std::size_t>(row)];
+    if (!SetFavorite({std::to_string(result.mKey)}, favorite))
+        return;
+    if (row == mCurrentIndex && mPresetManager != nullptr)
+    {
+        mPresetManager->GetCurrentPresetRef().mId.mIsFavorite = favorite;
+        for (IPresetManager::IListener* listener : mPresetManager->GetListeners())
+            listener->CurrentPresetChanged();
+    }
+    if (!mRandomOrder || mResultOptions.mFavoritesOnly)
+        UpdateResults(true, true);
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -157,17 +157,17 @@ void PresetBrowserController::OnDatabaseTimer()
             mResultsAfterPassPending = false;
             // The first query on the file the pass has just filled is the
             // slowest of all: it runs on the query worker too.
-            mTakingPassEndIn = true;
+            mQueryWorker->SetTakingPassEndIn(true);
             try
             {
                 UpdateResults(true, true);
             }
             catch (...)
             {
-                mTakingPassEndIn = false;
+                mQueryWorker->SetTakingPassEndIn(false);
                 throw;
             }
-            mTakingPassEndIn = false;
+            mQueryWorker->SetTakingPassEndIn(false);
             startTimer(kDatabaseTimer, kDatabaseTimerMs);
             return;
         }

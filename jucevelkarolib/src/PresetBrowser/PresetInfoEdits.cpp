@@ -1,10 +1,3 @@
-// The preset information panel's edits: a preset's identity read back from
-// the database, the check of an edit before anything is written, and the
-// edit itself. A save is one transaction: the links and every row are
-// written while each new file is staged whole beside its place, and the
-// files are renamed over the old ones only after the commit, so a failure at
-// any point leaves presets that still read and rows that still name them.
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -21,7 +14,8 @@
 #include "jucevelkarolib/src/PresetBrowser/DatabaseRowCallbacks.h"
 #include "jucevelkarolib/src/PresetBrowser/DatabaseTransaction.h"
 #include "jucevelkarolib/src/PresetBrowser/ItemNameValidation.h"
-#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetInfoEdits.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -69,8 +63,18 @@ fs::path PackFolder(const std::string& root, const PresetDataId& id)
 
 } // namespace
 
-PresetDataId PresetBrowserController::QueryPresetId(const std::string& condition,
-                                                    const std::vector<Database::Value>& values) const
+PresetInfoEdits::PresetInfoEdits(PresetBrowserModel& model, IPresetManager* presetManager,
+                                 const InstrumentVariationMap& variations, std::mutex& writeMutex,
+                                 Calls calls)
+    : mModel(model), mPresetManager(presetManager), mVariations(variations), mWriteMutex(writeMutex),
+      mCalls(std::move(calls))
+{
+}
+
+PresetInfoEdits::~PresetInfoEdits() = default;
+
+PresetDataId PresetInfoEdits::QueryPresetId(const std::string& condition,
+                                            const std::vector<Database::Value>& values) const
 {
     struct Context
     {
@@ -87,7 +91,7 @@ PresetDataId PresetBrowserController::QueryPresetId(const std::string& condition
         "t.key_id = pi.type_v2 LEFT JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 LEFT JOIN "
         "Sound_Designers sd ON sd.key_id = pi.sound_designer LEFT JOIN Packs p ON p.key_id = pi.pack WHERE " +
         condition;
-    mModel->GetDatabase().execute(
+    mModel.GetDatabase().execute(
         sql, values,
         [](void* ctx, int count, char** v, char**)
         {
@@ -114,23 +118,23 @@ PresetDataId PresetBrowserController::QueryPresetId(const std::string& condition
         &context);
     PresetDataId& id = context.mId;
     uint64_t index = 0;
-    mModel->GetDatabase().execute("SELECT variation_idx FROM Variations WHERE key_id = ?",
-                                  {context.mVariationKey}, CollectCount, &index);
+    mModel.GetDatabase().execute("SELECT variation_idx FROM Variations WHERE key_id = ?",
+                                 {context.mVariationKey}, CollectCount, &index);
     id.mVariationIndex = static_cast<int32_t>(index);
     const int64_t key = KeyOf(context.mKey);
     if (key == 0)
         return id;
-    mModel->GetDatabase().execute(
+    mModel.GetDatabase().execute(
         "SELECT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = "
         "c.type_key WHERE c.key_id IN (SELECT characteristic_key FROM Preset_Characteristics WHERE "
         "preset_key "
         "= ?)",
         {key}, CollectCharacteristicPairs, &id.mCharacteristics);
-    mModel->GetDatabase().execute(
+    mModel.GetDatabase().execute(
         "SELECT name FROM Tags WHERE key_id IN (SELECT tag_key FROM Preset_Tags WHERE preset_key = ?)", {key},
         CollectTexts, &id.mTags);
     id.mMetadata.clear();
-    mModel->GetDatabase().execute(
+    mModel.GetDatabase().execute(
         "SELECT name, value FROM Preset_Metadata WHERE preset_key = ?", {key},
         [](void* ctx, int count, char** v, char**)
         {
@@ -142,21 +146,29 @@ PresetDataId PresetBrowserController::QueryPresetId(const std::string& condition
     return id;
 }
 
-PresetDataId PresetBrowserController::GetPresetIdByKey(uint32_t key) const
+PresetDataId PresetInfoEdits::GetPresetIdByKey(uint32_t key) const
 {
     return QueryPresetId("pi.key_id = ?", {int64_t{key}});
 }
 
-PresetDataId PresetBrowserController::GetPresetIdByPath(const std::string& path) const
+PresetDataId PresetInfoEdits::GetPresetIdByPath(const std::string& path) const
 {
     return QueryPresetId("pi.file_path = ?", {GetCanonicalPath(path)});
 }
 
-int64_t PresetBrowserController::GetOrAddSoundDesignerKey(const std::string& name)
+std::string PresetInfoEdits::GetPresetFilePathByKey(int64_t key) const
+{
+    std::string path;
+    mModel.GetDatabase().execute("SELECT file_path FROM Preset_Id WHERE key_id = ?", {key}, CollectSingleText,
+                                 &path);
+    return path;
+}
+
+int64_t PresetInfoEdits::GetOrAddSoundDesignerKey(const std::string& name)
 {
     if (name.empty())
         return 0;
-    Database& database = mModel->GetDatabase();
+    Database& database = mModel.GetDatabase();
     uint64_t key = 0;
     std::lock_guard<std::mutex> writing(mWriteMutex);
     database.execute("INSERT OR IGNORE INTO Sound_Designers (name) VALUES (?)", {name});
@@ -164,11 +176,11 @@ int64_t PresetBrowserController::GetOrAddSoundDesignerKey(const std::string& nam
     return static_cast<int64_t>(key);
 }
 
-int64_t PresetBrowserController::GetOrAddTypeKey(const std::string& name)
+int64_t PresetInfoEdits::GetOrAddTypeKey(const std::string& name)
 {
     if (name.empty())
         return 0;
-    Database& database = mModel->GetDatabase();
+    Database& database = mModel.GetDatabase();
     uint64_t key = 0;
     std::lock_guard<std::mutex> writing(mWriteMutex);
     database.execute("INSERT OR IGNORE INTO Types_V2 (name) VALUES (?)", {name});
@@ -176,11 +188,11 @@ int64_t PresetBrowserController::GetOrAddTypeKey(const std::string& name)
     return static_cast<int64_t>(key);
 }
 
-int64_t PresetBrowserController::GetOrAddSubtypeKey(const std::string& subtype, const std::string& type)
+int64_t PresetInfoEdits::GetOrAddSubtypeKey(const std::string& subtype, const std::string& type)
 {
     if (type.empty())
         return 0;
-    Database& database = mModel->GetDatabase();
+    Database& database = mModel.GetDatabase();
     uint64_t typeKey = 0;
     database.execute("SELECT key_id FROM Types_V2 WHERE name = ?", {type}, CollectCount, &typeKey);
     // A subtype of a type without a row is not stored: it would hang under
@@ -196,8 +208,8 @@ int64_t PresetBrowserController::GetOrAddSubtypeKey(const std::string& subtype, 
     return static_cast<int64_t>(key);
 }
 
-bool PresetBrowserController::UpdatePresetsInfo(const PresetInfoFields& edit, const PresetInfoFields& shown,
-                                                std::string& message) const
+bool PresetInfoEdits::UpdatePresetsInfo(const PresetInfoFields& edit, const PresetInfoFields& shown,
+                                        std::string& message) const
 {
     const bool soundDesign = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
     PresetDataId target;
@@ -207,7 +219,7 @@ bool PresetBrowserController::UpdatePresetsInfo(const PresetInfoFields& edit, co
     target.mIsFactory = soundDesign;
     const std::size_t selected = std::max<std::size_t>(1, shown.mKeys.size());
     const auto storedElsewhere = [this](const PresetDataId& id)
-    { return mPresetManager != nullptr && !GetPresetFilePath(id, true).empty(); };
+    { return mPresetManager != nullptr && !mCalls.mPresetFilePath(id, true).empty(); };
     const auto fileExists = [this](const PresetDataId& id)
     { return mPresetManager != nullptr && mPresetManager->PresetFileExists(id); };
 
@@ -287,7 +299,7 @@ namespace
 constexpr std::size_t kParallelPresetWrites = 8;
 } // namespace
 
-struct PresetBrowserController::StagedPresetEdit
+struct PresetInfoEdits::StagedPresetEdit
 {
     std::string mKeyText;
     int64_t mKey = 0;
@@ -359,19 +371,14 @@ std::map<int64_t, std::vector<std::string>> ReadTagsByPreset(Database& database,
 
 } // namespace
 
-bool PresetBrowserController::updatePreset(const PresetInfoFields& edit, const std::string& keyText,
-                                           bool writeComment, bool syncCharacteristics, bool syncTags)
-{
-    return UpdatePresets(edit, {keyText}, writeComment, syncCharacteristics, syncTags, nullptr).Succeeded();
-}
-
-PresetBrowserController::PresetsUpdate
-PresetBrowserController::UpdatePresets(const PresetInfoFields& edit, const std::vector<std::string>& keys,
-                                       bool writeComment, bool syncCharacteristics, bool syncTags,
-                                       const std::function<bool(Database&)>& links)
+PresetInfoEdits::PresetsUpdate PresetInfoEdits::UpdatePresets(const PresetInfoFields& edit,
+                                                              const std::vector<std::string>& keys,
+                                                              bool writeComment, bool syncCharacteristics,
+                                                              bool syncTags,
+                                                              const std::function<bool(Database&)>& links)
 {
     PresetsUpdate result;
-    Database& database = mModel->GetDatabase();
+    Database& database = mModel.GetDatabase();
     // Taken before the write lock: it writes under that lock itself.
     const int64_t designerKey =
         !edit.mSoundDesigner.empty() ? GetOrAddSoundDesignerKey(edit.mSoundDesigner) : 0;
@@ -503,12 +510,7 @@ PresetBrowserController::UpdatePresets(const PresetInfoFields& edit, const std::
         }
         if (edited.mIsCurrent && edited.mId.mInstrumentId != 0)
         {
-            mCurrentPreset = edited.mId;
-            mCurrentPresetPath = edited.mTarget;
-            mCurrentIndex = -1;
-            mPendingIndex = -1;
-            if (mPresetManager != nullptr && mPresetBrowserView != nullptr)
-                mPresetManager->SetCurrentPresetId(edited.mId, InstrumentIds::kThisProduct);
+            mCalls.mCurrentPresetSaved(edited.mId, edited.mTarget);
         }
     }
     // One sync per folder makes every rename in it durable.
@@ -516,14 +518,13 @@ PresetBrowserController::UpdatePresets(const PresetInfoFields& edit, const std::
     return result;
 }
 
-bool PresetBrowserController::PreparePresetEdit(const PresetInfoFields& edit, const std::string& keyText,
-                                                bool writeComment, bool syncCharacteristics, bool syncTags,
-                                                int64_t designerKey,
-                                                const std::set<std::string>& stagedTargets,
-                                                StagedPresetEdit& staged)
+bool PresetInfoEdits::PreparePresetEdit(const PresetInfoFields& edit, const std::string& keyText,
+                                        bool writeComment, bool syncCharacteristics, bool syncTags,
+                                        int64_t designerKey, const std::set<std::string>& stagedTargets,
+                                        StagedPresetEdit& staged)
 {
     const int64_t key = KeyOf(keyText);
-    Database& database = mModel->GetDatabase();
+    Database& database = mModel.GetDatabase();
     std::vector<std::string> stored;
     if (key > 0)
         database.execute("SELECT file_path, sound_designer FROM Preset_Id WHERE key_id = ?", {key},
@@ -561,8 +562,11 @@ bool PresetBrowserController::PreparePresetEdit(const PresetInfoFields& edit, co
         id.mIsFactory = true;
     bool isCurrent = false;
     if (id.mPlaylistPreset == 0)
-        isCurrent = !mCurrentPresetPath.empty() && fs::exists(mCurrentPresetPath, error) &&
-                    GetCanonicalPath(mCurrentPresetPath) == oldPath;
+    {
+        const std::string currentPath = mCalls.mCurrentPresetPath();
+        isCurrent = !currentPath.empty() && fs::exists(currentPath, error) &&
+                    GetCanonicalPath(currentPath) == oldPath;
+    }
     else if (mPresetManager != nullptr)
     {
         const PresetDataId& current = mPresetManager->GetCurrentPreset().mId;
@@ -600,7 +604,7 @@ bool PresetBrowserController::PreparePresetEdit(const PresetInfoFields& edit, co
 
     const fs::path oldFile(oldPath);
     const bool moved = id.mPackName != originalPack;
-    const fs::path folder = moved ? PackFolder(mModel->GetDatabaseFolder(), id) : oldFile.parent_path();
+    const fs::path folder = moved ? PackFolder(mModel.GetDatabaseFolder(), id) : oldFile.parent_path();
     std::string target = (folder / id.mName).string();
     const bool relocated = GetCanonicalPath(target) != oldPath;
     // Never over another preset (or anything else that lies there), nor
@@ -623,7 +627,7 @@ bool PresetBrowserController::PreparePresetEdit(const PresetInfoFields& edit, co
     return true;
 }
 
-bool PresetBrowserController::StagePresetEditFile(StagedPresetEdit& staged)
+bool PresetInfoEdits::StagePresetEditFile(StagedPresetEdit& staged)
 {
     // Synced with the save's other files before the rows are committed.
     const bool done = IPresetManager::StagePresetFile(staged.mTarget, staged.mData, staged.mFile, false);
@@ -642,17 +646,17 @@ bool PresetBrowserController::StagePresetEditFile(StagedPresetEdit& staged)
     return true;
 }
 
-void PresetBrowserController::FinishPresetEdit(const PresetInfoFields& edit, bool writeComment,
-                                               StagedPresetEdit& staged)
+void PresetInfoEdits::FinishPresetEdit(const PresetInfoFields& edit, bool writeComment,
+                                       StagedPresetEdit& staged)
 {
     staged.mTarget = GetCanonicalPath(staged.mTarget);
     const PresetDataId& id = staged.mId;
     const std::string& target = staged.mTarget;
     const int64_t designer = staged.mDesignerKey;
     const int64_t key = staged.mKey;
-    Database& database = mModel->GetDatabase();
+    Database& database = mModel.GetDatabase();
     // The write lock is held by the save: the writer is asked directly.
-    PresetIndexWriter writer(database, mVariationTable);
+    PresetIndexWriter writer(database, mVariations);
     const int64_t part1 =
         writer.ResolveVariationKey(id.mInstrumentPart1VariationIdx, id.mInstrumentPart1, false);
     const int64_t part2 =
@@ -693,36 +697,6 @@ void PresetBrowserController::FinishPresetEdit(const PresetInfoFields& edit, boo
                                  int64_t{id.mPlaylistPreset != 0 ? 1 : 0}, key});
     staged.mSql = std::move(sql);
     staged.mValues = std::move(values);
-}
-
-void PresetBrowserController::OnResultClicked(int32_t row)
-{
-    LoadResultRow(row);
-    if (mPresetManager == nullptr)
-        return;
-    mPresetManager->IncrementUsageStatistic("Preset", "Clicked");
-    const PresetDataId current =
-        mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mResultRows.size()
-            ? mResultRows[static_cast<std::size_t>(mCurrentIndex)].mId
-            : PresetDataId();
-    mPresetManager->IncrementUsageStatistic("Preset", "[Clicked] " + PresetDataId::ToShortString(current));
-}
-
-void PresetBrowserController::OnResultFavoriteChanged(int32_t row, bool favorite)
-{
-    if (row < 0 || static_cast<std::size_t>(row) >= mResultRows.size())
-        return;
-    const PresetResultRow& result = mResultRows[static_cast<std::size_t>(row)];
-    if (!SetFavorite({std::to_string(result.mKey)}, favorite))
-        return;
-    if (row == mCurrentIndex && mPresetManager != nullptr)
-    {
-        mPresetManager->GetCurrentPresetRef().mId.mIsFavorite = favorite;
-        for (IPresetManager::IListener* listener : mPresetManager->GetListeners())
-            listener->CurrentPresetChanged();
-    }
-    if (!mRandomOrder || mResultOptions.mFavoritesOnly)
-        UpdateResults(true, true);
 }
 
 } // namespace Velkaro::JuceVelkaroLib
