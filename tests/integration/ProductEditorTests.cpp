@@ -1,5 +1,10 @@
 // The product's editor in the test host: the GUI built from the product's GUI
 // XML, opened in a real host window and read back from the X server.
+//
+// Not race-checked, although one case starts a thread: that thread only
+// raises a window of the test's own on the X server and shares two atomic
+// flags with the test; the product runs in the test host, another process,
+// which a race checker in this program never sees.
 
 #include "HostRunner.h"
 

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Preset bundles: what an export carries, what an import writes, that a
 // bad entry or a hostile carried path costs only itself (nothing is ever
 // written outside the samples folder), and how imported presets are placed

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The browser controller's preset index over a presets tree written by the
 // preset writer: what the scan takes and refuses, what every query answers,
 // and how saves and rescans change it.

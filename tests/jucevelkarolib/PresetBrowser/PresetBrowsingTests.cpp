@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Browsing the result list from a controller keyboard: the highlighted
 // entry and its steps, validate, previous and next, the timed selection,
 // and the filter views that narrow the results, over a small presets tree
@@ -19,6 +20,7 @@
 #include "jucevelkarolib/src/PresetBrowser/FilterColumnKinds.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/speech/ITextToSpeechManager.h"
+#include "platform/toolkit/ToolkitScope.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
@@ -130,6 +132,10 @@ protected:
             done, static_cast<int>(std::chrono::milliseconds(Velkaro::Testing::kWaitBound).count()));
     }
 
+    // Up before the browser and down after it: the toolkit's timer thread,
+    // which the browser's timers start, ends with the toolkit, not after the
+    // program's statics are gone.
+    Velkaro::Platform::ToolkitScope mJuce;
     Velkaro::Testing::TempRoot mRoot{"tavorin-preset-browsing"};
     std::vector<std::string> mSpoken;
     BrowsingLoadRecorder mManager;

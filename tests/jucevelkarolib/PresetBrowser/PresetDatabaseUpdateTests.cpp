@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The update pass against the sqlite3 program on the same file: the rows
 // equal the preset files, an unchanged pass writes nothing, a rewritten
 // file keeps its key, and the claims in the Status rows decide who runs.

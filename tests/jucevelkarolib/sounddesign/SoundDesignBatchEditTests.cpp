@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include <algorithm>
 #include <filesystem>
 #include <string>

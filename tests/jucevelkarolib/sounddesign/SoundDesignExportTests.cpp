@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The pack exports of the sound-design tool, each read back by another
 // tool: the descriptor by Python's YAML reader, the CSV by Python's csv
 // module, the in-app archive by unzip and zipinfo.

@@ -95,6 +95,17 @@ TEST(JucedGuiParamController, WithoutAViewsNumberTheValueTextIsThePlainValue)
 TEST(JucedGuiParamController, TheMappingIsTheParametersOwnAlsoAfterARunTimeChange)
 {
     ControllerHandle plugin(true);
+    // The change reaches the descriptor table every instance of the program
+    // shares: it is put back, or a later case would read the cutoff in hertz.
+    WrapperLib::ParamDescriptor& descriptor =
+        CSingleton<WrapperLib::InstrumentParamDescArray>::GetInstance()->GetAt(0).GetDescriptor(
+            FixtureIds::kCutoff);
+    struct Restore
+    {
+        WrapperLib::ParamDescriptor& descriptor;
+        const MappingTools::ParamMapping saved;
+        ~Restore() { descriptor.mMapping = saved; }
+    } restore{descriptor, descriptor.mMapping};
     JucedGuiParamController cutoff(*plugin.controller, FixtureIds::kCutoff, nullptr, nullptr,
                                    plugin->GetParamMappingMgr());
     MappingTools::ParamMapping hertz;

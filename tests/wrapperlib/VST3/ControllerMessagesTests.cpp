@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -221,6 +222,20 @@ TEST_F(ControllerMessages, TheDefaultPresetMessageLoadsThePackItsValuePicks)
     const std::function<void()> body = [&]
     {
         const fs::path product = fs::path(JuceVelkaroLib::IPresetManager::GetPresetsFolder()) / "Tavorin";
+        // The presets folder is the whole program's: what this case writes
+        // there goes again when it ends, or another case's browser over the
+        // product's presets would list it too.
+        struct Cleanup
+        {
+            fs::path mProduct;
+            ~Cleanup()
+            {
+                std::error_code ignored;
+                fs::remove(mProduct / "presets.featured.xml", ignored);
+                fs::remove_all(mProduct / "Factory" / "Mono", ignored);
+                fs::remove_all(mProduct / "Factory" / "Stereo", ignored);
+            }
+        } cleanup{product};
         fs::create_directories(product);
         std::ofstream(product / "presets.featured.xml")
             << "<rootnode><item path=\"Tavorin/Factory/Mono/Narrow\"/>"

@@ -1,5 +1,6 @@
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
+#include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/support/TempRoot.h"
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace Velkaro::Testing
@@ -50,15 +52,32 @@ TEST(PresetBrowserSetup, TheGuiXmlsDatabaseElementNamesTheBrowsersInstruments)
          false,
          {}},
     };
-    // The cases share the presets folder: each starts without the database
-    // file the one before made.
-    std::string madeDatabase;
+    // The presets folder is the program's, fixed by whichever case of the
+    // program asked for it first: each case starts without the database
+    // file there, whether a case before it here or elsewhere left it, and the
+    // last one made goes again at the end.
+    const auto removeDatabase = [](const std::string& database)
+    {
+        std::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(database + suffix, ignored);
+    };
+    struct RemoveAtEnd
+    {
+        const decltype(removeDatabase)& remove;
+        std::string made;
+        ~RemoveAtEnd()
+        {
+            if (!made.empty())
+                remove(made);
+        }
+    } madeDatabase{removeDatabase, {}};
     for (const Case& c : cases)
     {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            if (!madeDatabase.empty())
-                std::filesystem::remove(madeDatabase + suffix);
+        // Asked inside the case's root: the first ask fixes the folder.
         TempRoot root("tavorin-browser-setup");
+        removeDatabase(
+            (std::filesystem::path(JuceVelkaroLib::IPresetManager::GetPresetsFolder()) / "db.db3").string());
         const std::filesystem::path folder(root.GetPath());
         std::ofstream(folder / "fixture.xml") << "<rootnode/>";
         if (c.gui)
@@ -80,7 +99,7 @@ TEST(PresetBrowserSetup, TheGuiXmlsDatabaseElementNamesTheBrowsersInstruments)
             presetsFolder += '/';
         EXPECT_EQ(browser.GetDatabasePath(), presetsFolder + "db.db3") << c.label;
         EXPECT_FALSE(browser.DidDatabaseExist()) << c.label;
-        madeDatabase = browser.GetDatabasePath();
+        madeDatabase.made = browser.GetDatabasePath();
     }
 }
 

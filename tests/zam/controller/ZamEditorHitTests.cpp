@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Where the pointer lands in the product's editor: on every page and with
 // every panel the header and footer open, the centre of each visible,
 // enabled control, hit-tested from the editor's top component, finds that
