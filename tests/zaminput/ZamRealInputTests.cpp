@@ -17,7 +17,9 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/MidiLearn/MidiAssignmentResultList.h"
+#include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
 #include "jucevelkarolib/src/SampleBrowser/SampleList.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
@@ -90,7 +92,8 @@ enum class EAct
     kClickOtherSample,   // a click on a row of the sample browser's list other than the selected one
     kRightClickLearnRow, // a right-click on the learn list's first row, on its parameter's name
     kChooseMenuItem,     // a click on the item of the open menu whose text is mText
-    kHoverMenuItem, // the pointer rests on the item of an open menu whose text is mText (its submenu opens)
+    kHoverMenuItem,  // the pointer rests on the item of an open menu whose text is mText (its submenu opens)
+    kClickLastEntry, // a click on the last entry of a preset browser column, two pixels above its bottom edge
 };
 
 enum class EExpect
@@ -108,6 +111,7 @@ enum class EExpect
     kValueLine,      // the watched value line's parameter moved, and the line shows the host's text for it
     kHostText,       // the watched value line's parameter reads mText to the host, and the line shows it
     kTypingRefused,  // the log says the typed text is no number, and the watched parameter stayed
+    kColumnFilters, // the clicked column entry (mText) is lit, and the preset list holds mPresetCount presets
 };
 
 struct SStep
@@ -135,6 +139,8 @@ struct SRow
     // The watched control's parameter answers to a MIDI controller
     // (kLearnedController on the first channel) before the gesture.
     bool mLearned = false;
+    // The presets the list holds after the gesture, for kColumnFilters.
+    std::size_t mPresetCount = 0;
 };
 
 constexpr std::int32_t kLearnedController = 20;
@@ -537,6 +543,34 @@ protected:
         return at;
     }
 
+    // A point two pixels above the bottom edge of a column's last shown
+    // entry: an entry the column cuts off at its bottom does not take it.
+    juce::Point<int> LastColumnEntry(const char* name, juce::Component*& entry)
+    {
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(name));
+                ASSERT_NE(column, nullptr) << name;
+                ASSERT_TRUE(IsShownIn(column, *mRoot)) << name << " is not shown";
+                JuceVelkaroLib::EditableButton* last = nullptr;
+                for (int i = 0; i < column->GetItemCount(); ++i)
+                {
+                    JuceVelkaroLib::EditableButton* item = column->GetItem(i);
+                    if (item != nullptr && item->isVisible() && !item->GetText().empty())
+                        last = item;
+                }
+                ASSERT_NE(last, nullptr) << name << " shows no entry";
+                entry = last;
+                mPickedEntry = last->GetText();
+                mRowsBefore = PresetRowCount();
+                at =
+                    mRoot->getLocalPoint(last, juce::Point<int>(last->getWidth() / 2, last->getHeight() - 2));
+            });
+        return at;
+    }
+
     // The item of an open menu whose text is given, and its menu's window.
     static juce::Component* FindMenuItem(const std::string& text, juce::Component*& menu)
     {
@@ -670,11 +704,12 @@ protected:
             return;
         }
         juce::Component* control = nullptr;
-        const juce::Point<int> at = step.mAct == EAct::kClickOtherPreset   ? OtherPresetRow(control)
-                                    : step.mAct == EAct::kClickOtherSample ? OtherSampleRow(control)
-                                    : step.mAct == EAct::kRightClickLearnRow
-                                        ? LearnRow(step.mControl, control)
-                                        : PointOn(step.mControl, step.mAt, control);
+        const juce::Point<int> at =
+            step.mAct == EAct::kClickOtherPreset     ? OtherPresetRow(control)
+            : step.mAct == EAct::kClickOtherSample   ? OtherSampleRow(control)
+            : step.mAct == EAct::kRightClickLearnRow ? LearnRow(step.mControl, control)
+            : step.mAct == EAct::kClickLastEntry     ? LastColumnEntry(step.mControl, control)
+                                                     : PointOn(step.mControl, step.mAt, control);
         if (control == nullptr || HasFatalFailure())
             return;
         const char* name = step.mControl != nullptr               ? step.mControl
@@ -686,6 +721,7 @@ protected:
         case EAct::kClick:
         case EAct::kClickOtherPreset:
         case EAct::kClickOtherSample:
+        case EAct::kClickLastEntry:
         case EAct::kRightClick:
         case EAct::kRightClickLearnRow:
         {
@@ -991,6 +1027,20 @@ protected:
                    (stayed ? ", unchanged" : ", changed");
             return said && stayed;
         }
+        case EExpect::kColumnFilters:
+        {
+            bool lit = false;
+            OnMessageThread(
+                [&]
+                {
+                    if (auto* column = dynamic_cast<JuceVelkaroLib::SimpleFilledComponent*>(Find(watched)))
+                        lit = column->IsSelected(mPickedEntry);
+                });
+            const std::size_t now = PresetRowCount();
+            seen = "\"" + mPickedEntry + "\" " + (lit ? "lit" : "not lit") + ", " +
+                   std::to_string(mRowsBefore) + " presets -> " + std::to_string(now);
+            return mPickedEntry == row.mText && lit && now == row.mPresetCount;
+        }
         case EExpect::kSearchFilters:
         {
             const std::size_t now = PresetRowCount();
@@ -1009,6 +1059,7 @@ protected:
     juce::pointer_sized_uint mWindow = 0;
     std::string mPickedPreset;
     std::string mPickedSample;
+    std::string mPickedEntry;
     std::vector<std::string> mSamplePathsBefore;
     // The control of the last pointer step: what typed keys are for.
     juce::Component* mClicked = nullptr;
@@ -1336,6 +1387,60 @@ const SRow kRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealInput, testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// Each column of the preset browser, at the editor's first size and at each
+// size the browser's MENU offers: its last entry is shown whole, a click on
+// it lands on it, and the list narrows to that entry's factory presets.
+std::vector<SRow> ColumnEndRows()
+{
+    struct SSize
+    {
+        const char* mLabel;
+        std::vector<const char*> mChoices; // under MENU's "Resize Window", in turn
+    };
+    const SSize sizes[] = {
+        {"AtOpeningSize", {}},
+        {"At75", {"75%"}},
+        {"At100After75", {"75%", "100%"}},
+    };
+    struct SColumn
+    {
+        const char* mLabel;
+        const char* mName;
+        const char* mLastEntry;
+        std::size_t mPresets; // the factory presets the entry lists
+    };
+    const SColumn columns[] = {
+        {"Type", "Types Filter", "Custom", 3},
+        {"Bank", "Packs Filter", "Pads", 5},
+        {"Designer", "Designers Filter", "Tavorin", 34},
+    };
+    static std::vector<std::string> labels;
+    labels.clear();
+    std::vector<SRow> rows;
+    for (const SColumn& column : columns)
+        for (const SSize& size : sizes)
+        {
+            std::vector<SStep> steps{{EAct::kClick, "ShowPresetBrowser"}};
+            for (const char* choice : size.mChoices)
+            {
+                steps.push_back({EAct::kClick, "Toolbar_Settings_Button"});
+                steps.push_back({EAct::kHoverMenuItem, nullptr, "Resize Window"});
+                steps.push_back({EAct::kChooseMenuItem, nullptr, choice});
+            }
+            steps.push_back({EAct::kClickLastEntry, column.mName});
+            labels.push_back(std::string("LastEntryOf") + column.mLabel + size.mLabel);
+            SRow row{nullptr, steps, EExpect::kColumnFilters, column.mName, column.mLastEntry, nullptr, true};
+            row.mPresetCount = column.mPresets;
+            rows.push_back(row);
+        }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].mLabel = labels[i].c_str();
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(ColumnEnds, ZamRealInput, testing::ValuesIn(ColumnEndRows()),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 } // namespace

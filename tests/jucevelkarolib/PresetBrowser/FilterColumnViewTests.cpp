@@ -135,7 +135,8 @@ TEST_F(FilterColumnViewTest, GridCellsShareTheWidthAndTheGapTakesTheRest)
          {0, 0, 0, 30},
          93,
          2 * 20 + 3 * 10},
-        {R"(item-h="20" elem-by-row="1" padding="0")", 2, {0, 0}, {0, 21}, 300, 40},
+        // Rows a pixel apart at least: the column reaches the last row's bottom.
+        {R"(item-h="20" elem-by-row="1" padding="0")", 2, {0, 0}, {0, 21}, 300, 41},
         // The gap is one pixel at least, which the second cell makes up.
         {R"(item-h="20" elem-by-row="2" padding="0" bottom-padding="1")", 2, {0, 151}, {0, 0}, 149, 20 + 10},
     };
@@ -271,7 +272,9 @@ TEST_F(FilterColumnViewTest, APagedGridShowsItsRowsAndShowAllEveryItem)
         names.push_back("n" + std::to_string(i));
     column->SetItems(names, false, true);
     EXPECT_EQ(Shown(*column), (NamesList{"n0", "n1", "n2", "n3"}));
-    EXPECT_EQ(column->getHeight(), 2 * 20);
+    // (300 - 1) / 2 = 149 wide, the rows as far apart as the cells: 2.
+    EXPECT_EQ(column->GetItem(2)->getY(), 22);
+    EXPECT_EQ(column->getHeight(), 2 * 20 + 2) << "down to the second row's bottom";
     CallSlot<UI::e_void_void>(*column, Views::kScrollNext);
     EXPECT_EQ(Shown(*column), (NamesList{"n1", "n2", "n3", "n4"}));
     CallSlot<UI::e_void_int>(*column, Views::kShowAll, 1);

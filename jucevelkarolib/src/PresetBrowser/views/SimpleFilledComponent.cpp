@@ -703,8 +703,14 @@ void SimpleFilledComponent::Relayout()
     int extra = (rows + 1) * mData.mPadding;
     if (mData.mBottomPadding)
         extra = 2 * extra + mData.mItemHeight / 2;
-    const int height = rows == 0 ? static_cast<int>(s)
-                                 : static_cast<int>(static_cast<float>(rows * mData.mItemHeight + extra) * s);
+    int height = rows == 0 ? static_cast<int>(s)
+                           : static_cast<int>(static_cast<float>(rows * mData.mItemHeight + extra) * s);
+    // Rows stand at least a pixel apart, and a scaled row's top is rounded
+    // down: the column reaches at least to its lowest item's bottom, which
+    // it would otherwise cut off (and leave unclickable there).
+    for (int i = 0; i < mUsedCount; ++i)
+        if (const EditableButton& item = *mItems[static_cast<std::size_t>(i)]; item.isVisible())
+            height = std::max(height, item.getBottom());
     setBounds(getX(), getY(), getWidth(), height);
     Emit(mSignals.mReorganized);
     mReorganizing = false;
