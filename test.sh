@@ -25,12 +25,36 @@ jobs=$(nproc)
 
 # timed LABEL COMMAND...: runs COMMAND and prints one timestamped line with
 # how long it took, so a CI log shows where the time of each pass went.
+# The CPU time its processes used is given beside: unlike the wall time it
+# hardly depends on what else the machine runs.
 timed() {
   local label="$1"; shift
-  local start=$SECONDS
+  local start=$SECONDS before
+  cpu_seconds; before=$cpu_now
   echo "== [$(date -u +%H:%M:%S)] $label: start"
-  "$@"
-  echo "== [$(date -u +%H:%M:%S)] $label: done in $((SECONDS - start)) s"
+  local rc=0
+  "$@" || rc=$?
+  cpu_seconds
+  if [ $rc -ne 0 ]; then
+    echo "== [$(date -u +%H:%M:%S)] $label: FAILED (exit status $rc) after $((SECONDS - start)) s"
+    return $rc
+  fi
+  echo "== [$(date -u +%H:%M:%S)] $label: done in $((SECONDS - start)) s (CPU $((cpu_now - before)) s)"
+}
+
+# cpu_seconds: sets cpu_now to the user and system time of this shell's
+# finished children, in whole seconds. (The builtin reports this shell's
+# children only when it runs in this shell: not in a command substitution,
+# which is a subshell of its own.)
+cpu_seconds() {
+  local file
+  file=$(mktemp)
+  times > "$file"
+  cpu_now=$(awk 'END {
+    total = 0
+    for (i = 1; i <= NF; i++) { split($i, p, "m"); sub("s", "", p[2]); total += p[1] * 60 + p[2] }
+    printf "%d", total }' "$file")
+  rm -f "$file"
 }
 
 # The X server every GUI test shares. -noreset: without it the server resets
@@ -52,20 +76,62 @@ run_ctest() {
 # TAVORIN_TEST_SHARDS=0 restores one CTest test per case.
 shards="${TAVORIN_TEST_SHARDS:-16}"
 
-run_suite() {
-  local name="$1" dir="$2"; shift 2
-  timed "$name: configure" cmake -S . -B "$dir" -G Ninja "-DTAVORIN_TEST_SHARDS=$shards" "$@"
-  timed "$name: build" cmake --build "$dir" -j "$jobs"
-  timed "$name: tests" run_ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+# Each pass in three steps. The release pass builds build/, the asan pass
+# build-asan/ and the tsan pass (the race-checked one) build-tsan/.
+configure_pass() {
+  case "$1" in
+    release) cmake -S . -B build -G Ninja "-DTAVORIN_TEST_SHARDS=$shards" -DCMAKE_BUILD_TYPE=Release ;;
+    asan) cmake -S . -B build-asan -G Ninja "-DTAVORIN_TEST_SHARDS=$shards" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTAVORIN_SANITIZE=ON -DTAVORIN_BUILD_BENCH=OFF ;;
+    # With the GUI libraries: the plug-in's threads (mixer, process data,
+    # message thread) are tested in GUI suites. Without precompiled headers:
+    # through one, g++ 12's std::string false positives (-Warray-bounds)
+    # surface as errors in the GUI tests compiled with the thread sanitizer.
+    tsan) cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_SANITIZE_THREAD=ON \
+      -DTAVORIN_BUILD_BENCH=OFF -DTAVORIN_PCH=OFF ;;
+  esac
+}
+
+build_pass() {
+  case "$1" in
+    release) cmake --build build -j "$jobs" ;;
+    asan) cmake --build build-asan -j "$jobs" ;;
+    # Every suite that holds a test file labelled "tsan" (tests/CMakeLists.txt
+    # collects them into this target).
+    tsan) cmake --build build-tsan -j "$jobs" --target tavorin_tsan_tests ;;
+  esac
+}
+
+test_pass() {
+  case "$1" in
+    release) run_ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 ;;
+    asan)
+      ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_odr_violation=0" \
+      UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan.supp" \
+        run_ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 ;;
+    # scripts/tsan.supp: reports inside uninstrumented system libraries only.
+    tsan)
+      TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp" \
+        run_ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L tsan ;;
+  esac
+}
+
+run_pass() {
+  timed "$1: configure" configure_pass "$1"
+  timed "$1: build" build_pass "$1"
+  timed "$1: tests" test_pass "$1"
 }
 
 sanitize=0
 tsan=0
 fuzz_seconds=""
+background_logs=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=1 ;;
     --tsan) tsan=1 ;;
+    # Internal, under CI: the builds that run beside the tests (below).
+    --background-builds) background_logs="${2:-}"; shift ;;
     --fuzz)
       fuzz_seconds="${2:-}"
       if ! [[ "$fuzz_seconds" =~ ^[0-9]+$ ]]; then echo "--fuzz needs a number of seconds" >&2; exit 2; fi
@@ -103,26 +169,32 @@ if [ -n "$fuzz_seconds" ]; then
   exec tests/fuzz/run-fuzzers.sh build-fuzz "$fuzz_seconds"
 fi
 
+# --background-builds DIR: the asan and tsan builds, then the fuzz build
+# check, one after the other; each step leaves STEP.log and, when it ends,
+# STEP.rc ("ok" or "failed") in DIR.
+if [ -n "$background_logs" ]; then
+  for step in asan tsan fuzz; do
+    if [ "$step" = fuzz ]; then
+      timed "fuzz build check (clang, one harness)" check_fuzz_build > "$background_logs/$step.log" 2>&1 || true
+    elif timed "$step: configure" configure_pass "$step" > "$background_logs/$step.log" 2>&1; then
+      timed "$step: build" build_pass "$step" >> "$background_logs/$step.log" 2>&1 || true
+    fi
+    if grep -q "FAILED (exit status" "$background_logs/$step.log"; then
+      echo failed > "$background_logs/$step.rc"
+      exit 1
+    fi
+    echo ok > "$background_logs/$step.rc"
+  done
+  exit 0
+fi
+
 if [ $tsan -eq 1 ]; then
-  # scripts/tsan.supp: reports inside uninstrumented system libraries only.
-  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
-  # With the GUI libraries: the plug-in's threads (mixer, process data,
-  # message thread) are tested in GUI suites. Without precompiled headers:
-  # through one, g++ 12's std::string false positives (-Warray-bounds)
-  # surface as errors in the GUI tests compiled with the thread sanitizer.
-  timed "tsan: configure" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_SANITIZE_THREAD=ON \
-    -DTAVORIN_BUILD_BENCH=OFF -DTAVORIN_PCH=OFF
-  # Every suite that holds a test file labelled "tsan" (tests/CMakeLists.txt
-  # collects them into this target).
-  timed "tsan: build" cmake --build build-tsan -j "$jobs" --target tavorin_tsan_tests
-  timed "tsan: tests" run_ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L tsan
+  run_pass tsan
   exit 0
 fi
 
 if [ $sanitize -eq 1 ]; then
-  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_odr_violation=0"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan.supp"
-  run_suite asan build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVORIN_SANITIZE=ON -DTAVORIN_BUILD_BENCH=OFF
+  run_pass asan
   exit 0
 fi
 
@@ -130,11 +202,46 @@ fi
 # (scripts/format.sh formats them).
 timed "format check" scripts/check-format.sh
 
-timed "release pass" run_suite release build -DCMAKE_BUILD_TYPE=Release
-
-if [ "${CI:-}" = "true" ]; then
-  timed "fuzz build check (clang, one harness)" check_fuzz_build
-  timed "asan pass (ASan+UBSan build)" "$0" --sanitize
-  timed "tsan pass (thread sanitizer, suites that run threads)" "$0" --tsan
-  echo "== [$(date -u +%H:%M:%S)] all three passes: done in $SECONDS s"
+if [ "${CI:-}" != "true" ]; then
+  timed "release pass" run_pass release
+  exit 0
 fi
+
+# Under CI the sanitizer builds run while the tests of the pass before do,
+# at the lowest CPU priority: the tests keep the processors they need and
+# the compilers take the time the tests spend waiting (on timers, the X
+# server, child processes). Each pass's tests start once its own build is
+# done; a failed build or test stops the run and the builds with it.
+timed "release: configure" configure_pass release
+timed "release: build" build_pass release
+
+logs=$(mktemp -d)
+setsid nice -n 19 bash "$0" --background-builds "$logs" > "$logs/background.out" 2>&1 &
+builder=$!
+trap 'kill -- -"$builder" 2>/dev/null || true; rm -rf "$logs"' EXIT
+
+# await STEP: waits for a background step, shows its log, and stops the run
+# if it failed.
+await() {
+  while [ ! -e "$logs/$1.rc" ]; do
+    if ! kill -0 "$builder" 2>/dev/null && [ ! -e "$logs/$1.rc" ]; then
+      cat "$logs/$1.log" "$logs/background.out" 2>/dev/null || true
+      echo "== the background builds stopped before $1 was done" >&2
+      exit 1
+    fi
+    sleep 2
+  done
+  cat "$logs/$1.log"
+  if [ "$(cat "$logs/$1.rc")" != ok ]; then
+    echo "== $1 failed" >&2
+    exit 1
+  fi
+}
+
+timed "release: tests" test_pass release
+await asan
+timed "asan: tests" test_pass asan
+await tsan
+timed "tsan: tests" test_pass tsan
+await fuzz
+echo "== [$(date -u +%H:%M:%S)] all three passes: done in $SECONDS s"

@@ -66,11 +66,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   set(_tavorin_pch_default OFF)
 endif()
 option(TAVORIN_PCH "Precompile the GUI side's common headers (one header per target)" ${_tavorin_pch_default})
+option(TAVORIN_TEST_PCH "Precompile the test programs' common headers where they compile at -O1 or below" ON)
 
-# tavorin_speed_up(<target> [PCH <header>...])
+# tavorin_speed_up(<target> [LIGHT] [PCH <header>...])
 # Unity batches and one precompiled header for the target (C++ sources only).
 function(tavorin_speed_up name)
-  cmake_parse_arguments(ARG "" "" "PCH" ${ARGN})
+  cmake_parse_arguments(ARG "LIGHT" "" "PCH" ${ARGN})
   if(TAVORIN_UNITY_BUILD)
     set_target_properties(${name} PROPERTIES
       UNITY_BUILD ON
@@ -90,7 +91,13 @@ function(tavorin_speed_up name)
   if(TAVORIN_UNITY_BUILD)
     math(EXPR runs "(${runs} + ${TAVORIN_UNITY_BATCH_SIZE} - 1) / ${TAVORIN_UNITY_BATCH_SIZE}")
   endif()
-  if(TAVORIN_PCH AND ARG_PCH AND runs GREATER_EQUAL 3)
+  # LIGHT: the target compiles at -O1 or below, where g++ 12 reads a
+  # precompiled header without the false positives above.
+  set(pch_allowed ${TAVORIN_PCH})
+  if(ARG_LIGHT AND TAVORIN_TEST_PCH)
+    set(pch_allowed ON)
+  endif()
+  if(pch_allowed AND ARG_PCH AND runs GREATER_EQUAL 3)
     set(headers)
     foreach(h IN LISTS ARG_PCH)
       list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
@@ -215,8 +222,20 @@ function(tavorin_test_suite name)
   # ThreadSanitizer instruments every memory access, which unoptimised code
   # has many more of: there the tests that compute their references in
   # loops run several times slower, so its tests stay at -O1.
+  set(light)
   if(TAVORIN_SANITIZE AND TAVORIN_SANITIZE_LIGHT)
     target_compile_options(${name} PRIVATE -O0)
+    set(light LIGHT)
+  endif()
+  # In the optimised builds the libraries under test are compiled as they
+  # ship (-O3 in Release) and the tests' own code (cases, fixtures, their
+  # expectations) at -O1: it compiles in less than half the time, with a
+  # precompiled header, and runs fast enough. The flag comes after the build
+  # type's own, so it wins.
+  if(NOT TAVORIN_SANITIZE AND NOT TAVORIN_SANITIZE_THREAD
+     AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    target_compile_options(${name} PRIVATE -O1)
+    set(light LIGHT)
   endif()
   set(props)
   set(pch ${TAVORIN_PCH_TEST})
@@ -224,7 +243,7 @@ function(tavorin_test_suite name)
     set(props LABELS gui)
     set(pch ${TAVORIN_PCH_GUI_TEST})
   endif()
-  tavorin_speed_up(${name} PCH ${pch})
+  tavorin_speed_up(${name} ${light} PCH ${pch})
   if(TAVORIN_TEST_SHARDS GREATER 0)
     # The program runs as TAVORIN_TEST_SHARDS CTest tests, each one shard of
     # its cases (the test framework's own sharding: every case runs in exactly

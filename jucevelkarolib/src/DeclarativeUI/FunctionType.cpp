@@ -20,3 +20,15 @@ const char* GetFunctionTypeName(int type) noexcept
 }
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+
+template class boost::signals2::signal<void()>;
+template class boost::signals2::signal<void(int)>;
+template class boost::signals2::signal<void(int, int)>;
+template class boost::signals2::signal<void(int, float)>;
+template class boost::signals2::signal<void(const std::string&)>;
+template class boost::signals2::signal<void(const std::string&, const std::string&)>;
+template class boost::signals2::signal<void(const std::string&, int)>;
+template class boost::signals2::signal<void(const std::string&, int, int)>;
+template class boost::signals2::signal<void(double)>;
+template class boost::signals2::signal<void(double, double)>;
+template class boost::signals2::signal<void(double, int)>;

@@ -143,3 +143,18 @@ template <typename Visitor> bool VisitFunctionType(int type, Visitor&& visitor)
 }
 
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI
+
+// The signal types of the set are instantiated once, in FunctionType.cpp:
+// every GUI file holds some of them, and each compiling its own copy of the
+// whole signal machinery cost more than the rest of a small file.
+extern template class boost::signals2::signal<void()>;
+extern template class boost::signals2::signal<void(int)>;
+extern template class boost::signals2::signal<void(int, int)>;
+extern template class boost::signals2::signal<void(int, float)>;
+extern template class boost::signals2::signal<void(const std::string&)>;
+extern template class boost::signals2::signal<void(const std::string&, const std::string&)>;
+extern template class boost::signals2::signal<void(const std::string&, int)>;
+extern template class boost::signals2::signal<void(const std::string&, int, int)>;
+extern template class boost::signals2::signal<void(double)>;
+extern template class boost::signals2::signal<void(double, double)>;
+extern template class boost::signals2::signal<void(double, int)>;
