@@ -3,12 +3,17 @@
 // object over a small instrument described in code. Oracles: a refused
 // state leaves the object's own state byte for byte as it was; an accepted
 // one is saved again, restored into a second object, and saved there to the
-// same bytes. Allocation cap and time bound: -rss_limit_mb=2048
+// same bytes. The objects start from the factory Init preset of the source
+// tree's resources: the resources found next to the program would depend on
+// where the build folder lies, and an object without that preset starts
+// from another state. Allocation cap and time bound: -rss_limit_mb=2048
 // -malloc_limit_mb=512 -timeout=300.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "basictools/Resources.h"
 
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
@@ -30,6 +35,7 @@ struct StateFuzzObjects
     StateFuzzObjects()
     {
         (void)Velkaro::Fuzz::ScratchFolder(); // the objects' folders live there
+        CSingleton<Velkaro::Resources>::GetInstance()->AddNewResourcesPath(TAVORIN_FUZZ_RESOURCES_DIR);
         mTarget = std::make_unique<ControllerHandle>(true);
         mSecond = std::make_unique<ControllerHandle>(true);
         (*mTarget)->setParamNormalized(FixtureIds::kCutoff, 0.3);
