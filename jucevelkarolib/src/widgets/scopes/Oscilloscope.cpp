@@ -273,8 +273,10 @@ bool Oscilloscope::FindTrigger()
             break;
         }
     }
-    mTriggerPosition = crossing ? static_cast<float>(found) + std::fabs(level - mHistory[found]) /
-                                                                  (mHistory[found + 1] - mHistory[found])
+    // The crossing's place between its two samples: the same fraction for a
+    // falling crossing as for a rising one (both differences change sign).
+    mTriggerPosition = crossing ? static_cast<float>(found) +
+                                      (level - mHistory[found]) / (mHistory[found + 1] - mHistory[found])
                                 : 0.0f;
     return static_cast<double>(mTriggerPosition) + mPeriodSamples <= static_cast<double>(size);
 }

@@ -161,19 +161,25 @@ TEST_F(OscilloscopeTest, ANoteStandsStillFromItsTriggerCrossing)
 }
 
 // A signal on one side of zero triggers at the middle of its swing: rising
-// above zero, falling below it.
+// above zero, falling below it. How much a tick reads follows the time since
+// the last read, which moves the crossing between two samples: the falling
+// crossing's place between them must be found as the rising one's is.
 TEST_F(OscilloscopeTest, AnOffsetSignalTriggersAtTheMiddleOfItsSwing)
 {
     struct Case
     {
         float offset;
-        float quarter; // the value a quarter period after the trigger
+        float quarter;   // the value a quarter period after the trigger
+        int readEveryUs; // the time between two ticks' reads
     };
-    const Case cases[] = {{0.5f, 0.8f}, {-0.5f, -0.8f}};
+    const Case cases[] = {{0.5f, 0.8f, 20000},   {-0.5f, -0.8f, 20000}, {0.5f, 0.8f, 22000},
+                          {-0.5f, -0.8f, 22000}, {-0.5f, -0.8f, 26000}, {-0.5f, -0.8f, 29000}};
     int built = 0;
     for (const Case& c : cases)
     {
         const std::string title = "offset" + std::to_string(built++);
+        const std::string label =
+            std::to_string(c.offset) + " every " + std::to_string(c.readEveryUs) + " us";
         ASSERT_TRUE(Build(Element("oscilloscope", "", 2, title))) << mBuilder->GetLastError();
         if (!mRoot->isOnDesktop())
             mRoot->addToDesktop(0);
@@ -191,11 +197,14 @@ TEST_F(OscilloscopeTest, AnOffsetSignalTriggersAtTheMiddleOfItsSwing)
                             direction * 0.3f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * n / 44100.0)),
                         1);
         for (int i = 0; i < 4; ++i)
-            Tick(*scope);
-        ASSERT_GT(scope->GetRedrawCount(), 0) << c.offset;
+        {
+            scope->SetLastReadAgo(std::chrono::microseconds(c.readEveryUs));
+            scope->Tick();
+        }
+        ASSERT_GT(scope->GetRedrawCount(), 0) << label;
         const auto& display = scope->GetDisplay();
-        EXPECT_NEAR(display[0], c.offset, 0.03) << c.offset;
-        EXPECT_NEAR(display[50], c.quarter, 0.03) << c.offset;
+        EXPECT_NEAR(display[0], c.offset, 0.03) << label;
+        EXPECT_NEAR(display[50], c.quarter, 0.03) << label;
         mTable.parameters[1].data = StreamAddress(nullptr);
         mBuilder->Notify(1);
     }
