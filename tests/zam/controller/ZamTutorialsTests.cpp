@@ -383,27 +383,28 @@ TEST_F(ZamTutorials, TheListAndARunningTourPaintAsTheStoredPictures)
     };
     OnMessageThread([&] { ZamClick(*Find("ShowTutorials")); });
     // As another program's drag may leave it: the pointer over a row of the
-    // list, which has seen it come in.
-    SmartComponent* row = nullptr;
+    // list, which has seen it come in. The move goes to the window's own
+    // pointer handling, since the shared X pointer is moved by the other
+    // test programs too.
     OnMessageThread(
         [&]
         {
             auto* tutoList = dynamic_cast<TutoListComponent*>(Find("Tuto_List"));
             ASSERT_NE(tutoList, nullptr);
+            SmartComponent* row = nullptr;
             for (SmartComponent* candidate : tutoList->GetRows())
                 if (candidate->GetText() == "Shaping the Sound")
                     row = candidate;
             ASSERT_NE(row, nullptr);
-            juce::Desktop::setMousePosition(row->getScreenBounds().getCentre());
+            juce::ComponentPeer* peer = row->getPeer();
+            ASSERT_NE(peer, nullptr);
+            const juce::Point<float> centre =
+                peer->getComponent().getLocalPoint(row, row->getLocalBounds().getCentre()).toFloat();
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, centre, juce::ModifierKeys(),
+                                   juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+            ASSERT_TRUE(row->IsHovered());
         });
-    ASSERT_NE(row, nullptr);
-    ASSERT_TRUE(Testing::WaitUntil(
-        [&]
-        {
-            bool hovered = false;
-            OnMessageThread([&] { hovered = row->IsHovered(); });
-            return hovered;
-        }));
     expectPicture("ProductGui_TutorialList_100.png");
     OnMessageThread(
         [&]
