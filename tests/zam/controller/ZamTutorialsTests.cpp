@@ -400,9 +400,10 @@ TEST_F(ZamTutorials, TheListAndARunningTourPaintAsTheStoredPictures)
             ASSERT_NE(peer, nullptr);
             const juce::Point<float> centre =
                 peer->getComponent().getLocalPoint(row, row->getLocalBounds().getCentre()).toFloat();
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, centre, juce::ModifierKeys(),
-                                   juce::MouseInputSource::defaultPressure,
-                                   juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, centre,
+                                   juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation,
+                                   juce::Time::currentTimeMillis());
             ASSERT_TRUE(row->IsHovered());
         });
     expectPicture("ProductGui_TutorialList_100.png");
