@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The engine's whole parameter table as the plug-in sees it at
 // initialisation, compared line by line with the checked-in file
 // golden/EngineParameters.txt. Index order and names are a contract between

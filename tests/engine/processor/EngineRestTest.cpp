@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // An engine at rest: the zones and effect slots that have nothing to play
 // skip their blocks, and what they play is the same as when nothing rests.
 // Each case renders a phrase, a long silence and a second phrase three
