@@ -1,4 +1,3 @@
-// ctest-labels: tsan
 // An engine at rest: the zones and effect slots that have nothing to play
 // skip their blocks, and what they play is the same as when nothing rests.
 // Each case renders a phrase, a long silence and a second phrase three
