@@ -77,7 +77,7 @@ public:
             std::lock_guard<std::mutex> lock(mMutex);
             // Entries whose records nobody holds any more go as new ones come.
             for (auto it = mEntries.begin(); it != mEntries.end();)
-                if (it->second.use_count() == 1 && it->second->mRecord.expired())
+                if (it->second.use_count() == 1 && HoldsNoRecord(*it->second))
                     it = mEntries.erase(it);
                 else
                     ++it;
@@ -114,6 +114,18 @@ public:
     }
 
 private:
+    struct Entry;
+
+    // Whether an entry that no look-up holds any more keeps no record. Its
+    // record was stored under its build mutex, perhaps by another worker:
+    // read under that mutex too, never waiting for it (an entry being built
+    // is in use).
+    static bool HoldsNoRecord(Entry& entry)
+    {
+        std::unique_lock<std::mutex> building(entry.mBuildMutex, std::try_to_lock);
+        return building.owns_lock() && entry.mRecord.expired();
+    }
+
     bool IsUnderKeptFolder(const std::string& path)
     {
         std::lock_guard<std::mutex> lock(mMutex);

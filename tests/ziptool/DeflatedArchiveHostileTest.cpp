@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Hostile and broken archives, made by Python's zipfile (then patched where a
 // field must lie), each refused with nothing written outside the target
 // folder and the target folder gone.

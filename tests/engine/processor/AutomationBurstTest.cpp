@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // No parameter sequence makes the engine's output jump past what the
 // parameters' ranges allow: the whole engine through its processor
 // interface, zone 1 playing a chord into the global effect chain.

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The engine's whole parameter table as the plug-in sees it at
 // initialisation, compared line by line with the checked-in file
 // golden/EngineParameters.txt. Index order and names are a contract between
@@ -35,7 +36,7 @@ namespace
 const std::filesystem::path kGoldenFile =
     std::filesystem::path(TAVORIN_TEST_DATA_DIR) / "processor" / "golden" / "EngineParameters.txt";
 
-bool UpdateRequested()
+bool TableUpdateRequested()
 {
     const char* value = std::getenv("TAVORIN_UPDATE_GOLDEN");
     return value != nullptr && std::strcmp(value, "1") == 0;
@@ -173,7 +174,7 @@ TEST(EngineParameterTable, MatchesTheCheckedInGoldenFile)
     IProcessor_V5* processor = engine.Create(44100.0f);
     const std::vector<std::string> actual = DumpTable(*processor);
 
-    if (UpdateRequested())
+    if (TableUpdateRequested())
     {
         WriteLines(kGoldenFile, actual);
         GTEST_SKIP() << "TAVORIN_UPDATE_GOLDEN=1: rewrote " << kGoldenFile;

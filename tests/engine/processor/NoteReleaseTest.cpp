@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Which notes still sound after a MIDI sequence: the whole engine (sustain
 // pedal, arpeggiator, zone voices) over one zone playing a looped tone with
 // full sustain and a 1 ms release, driven through the processor interface.

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Fixed renders of the whole engine compared with their stored output: every
 // zone playing (its filter, amplifier, envelopes, LFO and DAC stage), chords
 // with releases, filter sweeps under automation, LFO routes on, off and

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The synth's 121 host records row by row: name, form, range, steps, mapping
 // shape, starting value and links. The plug-in's descriptors and stored
 // presets address these records by name and read their values through these

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The synth's module tree, flat index, host records and per-block flow,
 // driven directly (without the processor adapter).
 #include "engine/processor/Zam.h"

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 #include "engine/voices/KeyboardZoneImpl.h"
 
 #include "tests/engine/voices/ZoneEffectStandIn.h"

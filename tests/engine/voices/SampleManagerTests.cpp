@@ -493,6 +493,48 @@ TEST_F(SampleManagerTest, FactorySampleRecordsOutliveTheirLoaders)
     SharedSampleRecords<CountedRecord>::Instance().SetKeptFolder(std::string());
 }
 
+// Loaders on several workers find, hold and let go of the records of a few
+// files at once, as the zones of several instances do: every look-up also
+// clears the entries nobody holds, which it must do without reading a
+// record another worker is storing.
+TEST_F(SampleManagerTest, LoadersOnSeveralWorkersShareAndClearRecordsSafely)
+{
+    using Velkaro::engine::SharedSampleRecords;
+    struct Record
+    {
+        uint32_t mNumFrames = 1;
+    };
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i)
+        paths.push_back(Wav("shared" + std::to_string(i) + ".wav", 1, 44100, 10));
+
+    std::atomic<int> builds{0};
+    std::atomic<int> empty{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < 300; ++i)
+                {
+                    const std::string& path = paths[static_cast<std::size_t>((i + t) % 6)];
+                    std::shared_ptr<Record> record =
+                        SharedSampleRecords<Record>::Instance().Find(path, 0,
+                                                                     [&]
+                                                                     {
+                                                                         ++builds;
+                                                                         return std::make_shared<Record>();
+                                                                     });
+                    if (!record || record->mNumFrames != 1)
+                        ++empty;
+                }
+            });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(empty, 0);
+    EXPECT_GE(builds, 6);
+}
+
 TEST_F(SampleManagerTest, TeardownDuringALoadWaitsForItAndFreesItsRecord)
 {
     {

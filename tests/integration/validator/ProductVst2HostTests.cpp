@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The product through its VST2 entry as a host sees it: the can-do answers,
 // a restored chunk that writes no automation, each parameter's whole name in
 // its properties, and the factory presets as the host's programs.

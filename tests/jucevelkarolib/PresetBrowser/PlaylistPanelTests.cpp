@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The playlist editor and the stage screen built from small GUIs through the
 // real builder, over a real browser controller and playlist controller on a
 // temporary database: items, keys, renames, copies, moves, deletes, drag

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The preset information panel over the real builder and browser
 // controller: one and several presets shown, edits written to the database
 // and the preset files, characteristics and tags, deletion after the

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The featured lists of the sound-design tool: the featured-presets file
 // read and written, the counts by type and designer, and the moves and
 // drops of the draggable lists.

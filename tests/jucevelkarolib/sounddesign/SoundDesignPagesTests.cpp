@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The Validation, Utilities and Leveling pages under Xvfb: the groups of
 // findings and their layout, the results CSV, the utilities' controls and
 // their refusals, and the empty levelling page.

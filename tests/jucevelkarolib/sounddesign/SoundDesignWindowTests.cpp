@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The sound-design window under Xvfb: opened from the preset browser's
 // toolbar in both marker modes, its layout, tabs and status bar, its look,
 // and the type-ahead field's list.

@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // The toolkit shut down while a fade runs: its last user, a plain toolkit
 // scope or the plug-in layer's last object, ends the fade and takes its
 // window off the desktop while the X display is still open.

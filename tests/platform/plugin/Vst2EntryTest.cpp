@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Drives the test instrument through its VST2 entry point, as a VST2 host
 // would.
 #include "PluginTestHost.h"

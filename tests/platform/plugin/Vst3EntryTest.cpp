@@ -1,3 +1,4 @@
+// ctest-labels: tsan
 // Drives the test instrument through its VST3 entry points, as a host would.
 #include "PluginTestHost.h"
 
