@@ -40,7 +40,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,16 +53,6 @@ using namespace Steinberg;
 Resources& ControllerResources()
 {
     return *CSingleton<Resources>::GetInstance();
-}
-
-// The part of name before its extension, when the last "." follows the last "/".
-std::string BaseNameOfDescription(const std::string& name)
-{
-    const auto dot = name.rfind('.');
-    const auto slash = name.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return name;
-    return name.substr(0, dot);
 }
 
 // Why a binary found no contents file, and what to do about it. The binary
@@ -97,12 +86,6 @@ std::string MissingContentsReason(const std::string& binary)
                " " + binary;
     return reason + "Install the whole bundle (" + product +
            ".vst3) and link to its binary instead of copying it.";
-}
-
-bool FileCanBeOpened(const std::string& path)
-{
-    std::ifstream file(path);
-    return file.is_open();
 }
 
 // Creates folder (and its parents) private to the user; an existing folder
@@ -321,42 +304,6 @@ BaseController::~BaseController()
     // other member is gone.
 }
 
-void BaseController::SetXMLDescriptionFiles(const std::string& name)
-{
-    const std::string base = BaseNameOfDescription(name);
-    auto& resources = ControllerResources();
-    std::string found;
-    if (resources.FindFile(base + ".xml", found, true))
-        mParamXML = found;
-    else
-        GetLogger().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
-                        "at file : ", "BaseController", " +", __LINE__, "\n",
-                        "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename", " = ",
-                        base + ".xml", "\n", "[LOG] ## ", "mParamXML", " = ", mParamXML);
-    found.clear();
-    if (resources.FindFile(base + "_actions.xml", found, false))
-        mActionsXML = found;
-    else
-        GetLogger().Log("description", CLog::Notice, "There's no parameter actions XML.");
-
-    const std::string folder = GetParentFolder(mParamXML);
-    mControllersMidiXML = folder + "/controllers/controllers.prefmidi.xml";
-    if (!FileCanBeOpened(mControllersMidiXML))
-    {
-        mControllersMidiXML = folder + "/controllers/controllers-common.prefmidi.xml";
-        if (!FileCanBeOpened(mControllersMidiXML))
-            mControllersMidiXML.clear();
-    }
-    found.clear();
-    if (resources.FindFile(base + "_gui.xml", found, true))
-        mGUIXML = found;
-    else
-        GetLogger().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
-                        "at file : ", "BaseController", " +", __LINE__, "\n",
-                        "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename_gui", " = ",
-                        base + "_gui.xml", "\n", "[LOG] ## ", "mGUIXML", " = ", mGUIXML);
-}
-
 bool BaseController::RunOnMessageThread(const std::function<void()>& fn)
 {
     return Vst3::MessageThreadScope::runWithMessageLock(fn);
@@ -427,7 +374,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         CreateMessageListener();
         CreateOutputMidiManager();
 
-        const std::string resourcesFolder = GetParentFolder(mParamXML);
+        const std::string resourcesFolder = GetParentFolder(GetParamXML());
         GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
         if (!resourcesFolder.empty())
             ControllerResources().SetResourcesFolder(resourcesFolder);
@@ -464,7 +411,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
         CreatePresetSide();
         mPresetSide.CreatePresetBrowser(
-            mGUIXML, kThisInstrumentId,
+            GetGUIXML(), kThisInstrumentId,
             [this](const std::string& databasePath, std::vector<std::string> names)
             { CreatePresetBrowserController(databasePath, std::move(names)); });
         // The main slot's parameters came before the preset manager.
@@ -714,7 +661,7 @@ namespace Velkaro::WrapperLib
 
 bool BaseController::LoadContents()
 {
-    if (mParamXML.empty())
+    if (GetParamXML().empty())
     {
         // Without its contents file the instrument would have no parameters
         // and no engine and play silence: it refuses to load instead, and
@@ -725,11 +672,11 @@ bool BaseController::LoadContents()
         return false;
     }
     std::vector<std::string> controllers;
-    if (!mControllersMidiXML.empty())
+    if (!GetControllersMidiXML().empty())
     {
         try
         {
-            controllers = OutputMidiManager::ParseControllerNames(mControllersMidiXML);
+            controllers = OutputMidiManager::ParseControllerNames(GetControllersMidiXML());
         }
         catch (const std::exception& error)
         {
@@ -737,7 +684,7 @@ bool BaseController::LoadContents()
         }
     }
     ContentLoader loader(0, std::move(controllers));
-    const int status = loader.Load(mParamXML, mHostApplicationName);
+    const int status = loader.Load(GetParamXML(), mHostApplicationName);
     if (status == MultiThreadLoader::kFailed)
         return false;
     mResourcesVersion = mDescProxy.GetInstrumentParamDesc(0).GetInstrumentVersionGenerated();

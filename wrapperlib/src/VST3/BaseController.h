@@ -11,6 +11,7 @@
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/VST3/ControllerDescriptionFiles.h"
 #include "wrapperlib/src/VST3/ControllerHardwareBrowsing.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerMidiMapping.h"
@@ -192,14 +193,14 @@ public:
     // run while its destructors do.
     Steinberg::uint32 PLUGIN_API release() override;
 
-    // --- description files ----------------------------------------------
+    // --- description files (ControllerDescriptionFiles) --------------------
     // Locates the contents, actions, controllers and GUI files of an
     // instrument from a module or base name.
-    void SetXMLDescriptionFiles(const std::string& name) override;
-    const std::string& GetParamXML() const { return mParamXML; }
-    const std::string& GetActionsXML() const { return mActionsXML; }
-    const std::string& GetGUIXML() const { return mGUIXML; }
-    const std::string& GetControllersMidiXML() const { return mControllersMidiXML; }
+    void SetXMLDescriptionFiles(const std::string& name) override { mDescriptionFiles.Locate(name); }
+    const std::string& GetParamXML() const { return mDescriptionFiles.GetParamXML(); }
+    const std::string& GetActionsXML() const { return mDescriptionFiles.GetActionsXML(); }
+    const std::string& GetGUIXML() const { return mDescriptionFiles.GetGUIXML(); }
+    const std::string& GetControllersMidiXML() const { return mDescriptionFiles.GetControllersMidiXML(); }
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
@@ -924,10 +925,7 @@ private:
 
     BasicToolsUser mBasicToolsUser;
 
-    std::string mParamXML;
-    std::string mActionsXML;
-    std::string mControllersMidiXML;
-    std::string mGUIXML;
+    ControllerDescriptionFiles mDescriptionFiles;
 
     std::array<std::array<std::int32_t, ReservedParamNames::kReservedCount>, kSlotCount> mReservedParamIds{};
     std::array<std::array<std::int32_t, ReservedParamNames::kReservedVstCount>, kSlotCount>

@@ -239,7 +239,7 @@ void BaseController::CreateAndAddAllParamActions(std::uint32_t slot, const std::
     }
     std::string path;
     if (slot == 0)
-        path = mActionsXML;
+        path = GetActionsXML();
     else if (!name.empty())
         CSingleton<Resources>::GetInstance()->FindFile(name + "_actions.xml", path, false);
     if (path.empty())

@@ -321,7 +321,7 @@ bool BaseController::LoadGui(bool check)
     // The view component sizes the editor for the host's embedded views.
     builder->SetHostNksCallbacks(IsNksHost());
 
-    std::string name = mGUIXML;
+    std::string name = GetGUIXML();
     if (name.empty())
         name = GuiFileOfModule(GetDyLibFullPath());
     std::string path;

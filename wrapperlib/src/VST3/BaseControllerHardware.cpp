@@ -29,13 +29,13 @@ void BaseController::CreateOutputMidiManager()
 
 std::string BaseController::LoadHardwareControllers()
 {
-    if (mControllersMidiXML.empty() || !mOutputMidiManager)
+    if (GetControllersMidiXML().empty() || !mOutputMidiManager)
         return {};
     OutputMidiManager& hardware = *mOutputMidiManager;
     try
     {
-        LoadControllerConfigs(mControllersMidiXML, GetFunParamNameToId(0));
-        hardware.LoadControllersFile(mControllersMidiXML, GetFunParamNameToId(0));
+        LoadControllerConfigs(GetControllersMidiXML(), GetFunParamNameToId(0));
+        hardware.LoadControllersFile(GetControllersMidiXML(), GetFunParamNameToId(0));
         hardware.AddMidiConfigActions(*this);
         hardware.RegisterParameterListeners();
     }
@@ -43,9 +43,9 @@ std::string BaseController::LoadHardwareControllers()
     {
         // A faulty controllers file costs the hardware controllers, never
         // the instrument.
-        GetLogger().Log("midi", CLog::Error, "Hardware controllers not loaded from ", mControllersMidiXML,
+        GetLogger().Log("midi", CLog::Error, "Hardware controllers not loaded from ", GetControllersMidiXML(),
                         ": ", error.what());
-        hardware.LoadMIDIControllers(nullptr, mControllersMidiXML, GetFunParamNameToId(0));
+        hardware.LoadMIDIControllers(nullptr, GetControllersMidiXML(), GetFunParamNameToId(0));
         return {};
     }
     std::vector<std::string> connected;

@@ -211,7 +211,7 @@ std::int32_t BaseController::GetMidiLearnParam()
 
 void BaseController::LoadMidiPreferenceFiles()
 {
-    mMidiMapping.LoadMidiPreferenceFiles(GetParentFolder(mParamXML));
+    mMidiMapping.LoadMidiPreferenceFiles(GetParentFolder(GetParamXML()));
 }
 
 } // namespace Velkaro::WrapperLib
