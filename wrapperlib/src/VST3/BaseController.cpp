@@ -162,7 +162,7 @@ BaseController::BaseController()
            .findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
            .recorded = [this](std::int32_t controllerId, std::uint32_t paramId, const ParamValue& value)
            { OnParamChangeRecorded(controllerId, paramId, value); }}),
-      mProgramChanges(mDescProxy, SlotZeroReservedRows(), mHostParams, mPresetManager),
+      mProgramChanges(mDescProxy, mReservedRows.Rows(0), mHostParams, mPresetManager),
       mState(mDescProxy, mSlots[0], mHostParams, mSlotActions[0].mSamplesManager, mPresetManager,
              mParamMappingMgr, mOutputHWDisplay, mApplyingState, mProgramChanges.PendingProgram(),
              mHostApplicationName,
@@ -194,11 +194,11 @@ BaseController::BaseController()
           [this](std::uint32_t slot) { CloseSlotGui(slot); }),
       mHardwareBrowsing(
           mOutputMidiManager, mPresetManager, *this, mDescProxy, mParamMappingMgr, mOutputHWDisplay,
-          SlotZeroReservedRows(), [this](std::uint32_t id) { return FindParameter(id); },
+          mReservedRows.Rows(0), [this](std::uint32_t id) { return FindParameter(id); },
           [this](std::int32_t id) { return ReadReservedValue(id); },
           [this](std::int32_t id) { return ReservedItemIndex(id); }, [this] { return GetHostKind(); }),
       mMidiMapping(
-          *this, *this, mDescProxy, mParamMappingMgr, SlotZeroReservedRows(),
+          *this, *this, mDescProxy, mParamMappingMgr, mReservedRows.Rows(0),
           [this](std::uint32_t id) { return FindParameter(id); },
           [this]
           {
@@ -207,12 +207,6 @@ BaseController::BaseController()
                   componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
           })
 {
-    for (auto& row : mReservedParamIds)
-        row.fill(-1);
-    for (auto& row : mReservedVstParamIds)
-        row.fill(-1);
-    for (auto& row : mReservedInternalParamIds)
-        row.fill(-1);
     for (auto& visible : mGuiVisible)
         visible.store(false);
     // Edits the mapping manager forwards through proxies enter the undo

@@ -29,6 +29,7 @@
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
 #include "wrapperlib/src/VST3/MidiCCHelpers.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/VST3/ReservedParamRows.h"
 #include "wrapperlib/src/VST3/SplitLearning.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
@@ -220,6 +221,8 @@ public:
     }
     // Null (with a log line) for an id without a parameter object.
     BaseParameter* GetParameterById(std::uint32_t id);
+    // A slot's reserved entries (ReservedParamRows): false for an index or
+    // slot out of range and for an entry of -1.
     bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     bool GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
@@ -927,15 +930,9 @@ private:
 
     ControllerDescriptionFiles mDescriptionFiles;
 
-    std::array<std::array<std::int32_t, ReservedParamNames::kReservedCount>, kSlotCount> mReservedParamIds{};
-    std::array<std::array<std::int32_t, ReservedParamNames::kReservedVstCount>, kSlotCount>
-        mReservedVstParamIds{};
-    std::array<std::array<std::int32_t, ReservedParamNames::kReservedInternalCount>, kSlotCount>
-        mReservedInternalParamIds{};
-    ReservedParamNames::ReservedRows SlotZeroReservedRows() const
-    {
-        return {mReservedParamIds[0], mReservedVstParamIds[0], mReservedInternalParamIds[0]};
-    }
+    // Each slot's ids of its reserved parameters; slot 0's rows are handed
+    // to the collaborators below.
+    ReservedParamRows mReservedRows;
 
     // Read by the audio thread, written by the message thread.
     std::atomic<bool> mApplyingState{false};

@@ -50,7 +50,7 @@ std::string BaseController::LoadHardwareControllers()
     }
     std::vector<std::string> connected;
     hardware.FindConnectedControllers(connected);
-    const std::int32_t id = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
+    const std::int32_t id = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
     if (id == -1)
         return {};
     std::string remembered;
@@ -177,7 +177,7 @@ void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text
             return;
         if (!mOutputMidiManager->SelectControllerFromMidiName(text))
             return;
-        const std::int32_t id = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
+        const std::int32_t id = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
         if (id == -1)
             return;
         const std::string name = mOutputMidiManager->GetCurrentControllerName();

@@ -161,7 +161,7 @@ bool BaseController::InitProcessing()
                         " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
     }
     mProcessDataManager->InitSlotParameterCache(0);
-    const std::int32_t cpu = mReservedInternalParamIds[0][ReservedParamNames::kCpu];
+    const std::int32_t cpu = mReservedRows.InternalIds(0)[ReservedParamNames::kCpu];
     if (cpu != -1)
         mPlugInsMixer->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
     mPlugInsMixer->SetUpProcessing(static_cast<float>(processSetup.sampleRate));

@@ -91,13 +91,13 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
 {
     if (origin == MidiTakeoverOrigin)
         return;
-    const auto& reserved = mReservedParamIds[0];
+    const auto& reserved = mReservedRows.Ids(0);
     const auto is = [&](std::size_t index)
     { return reserved[index] != -1 && id == static_cast<std::uint32_t>(reserved[index]); };
     // The mapping manager mirrors the map-assign mode, whatever else reacts.
     if (is(ReservedParamNames::kMapAssignModeOn))
         mParamMappingMgr.SetMappingMode(ReactionFloat(value) > 0.0f);
-    const std::int32_t controllerParam = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
+    const std::int32_t controllerParam = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
     const bool isControllerParam = controllerParam != -1 && id == static_cast<std::uint32_t>(controllerParam);
     // While learning, the next touched control is the learn target: only
     // the choice of hardware controller still acts.
@@ -209,7 +209,7 @@ void BaseController::ReactToKeyboardNote(std::uint32_t note, float value)
         mNKSHostNotifier->NotifyHost19(key, value > 0.0f ? 1 : 0);
     if (!mParamMappingMgr.IsTabHeld(0) || value <= 0.0f)
         return;
-    const auto& reserved = mReservedParamIds[0];
+    const auto& reserved = mReservedRows.Ids(0);
     const std::int32_t low1 = reserved[ReservedParamNames::kSlot1LowNote];
     const std::int32_t high1 = reserved[ReservedParamNames::kSlot1HighNote];
     const std::int32_t low2 = reserved[ReservedParamNames::kSlot2LowNote];
@@ -247,7 +247,7 @@ void BaseController::ReactToKeyboardNote(std::uint32_t note, float value)
 
 void BaseController::ReactToControllerSelection(const ParamValue& value, std::int32_t origin)
 {
-    const std::int32_t id = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
+    const std::int32_t id = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
     const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id));
     const auto& items = descriptor.GetItemNames();
     std::string name;
@@ -262,7 +262,7 @@ void BaseController::ReactToControllerSelection(const ParamValue& value, std::in
     if (mOutputMidiManager)
         mOutputMidiManager->SetCurrentControllerByName(name);
     SetCurrentControllerConfig(name);
-    const std::int32_t nameId = mReservedInternalParamIds[0][ReservedParamNames::kMidiControllerName];
+    const std::int32_t nameId = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiControllerName];
     if (nameId != -1)
     {
         // The name fills the data parameter, cut or padded with zero bytes.
@@ -297,7 +297,7 @@ void BaseController::ShowKeyLights(std::uint32_t id, float value)
     if (mNKSHostNotifier == nullptr)
         return;
     NKSHostNotifier& nks = *mNKSHostNotifier;
-    const auto& reserved = mReservedParamIds[0];
+    const auto& reserved = mReservedRows.Ids(0);
     const auto present = [&](std::size_t index) { return ReadReservedValue(reserved[index]); };
     const auto colour = [&](int first, int last, std::uint8_t code)
     {
