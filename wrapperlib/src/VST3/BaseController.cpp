@@ -181,8 +181,11 @@ BaseController::BaseController()
               { return StateApply(preset, applyModifiedFlag); },
               .restoreController = [this] { RestoreControllerFromState(); },
               .hostKind = [this] { return GetHostKind(); }}),
+      mEditorGui([this](JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry)
+                 { RegisterGuiElements(registry); },
+                 *this),
       mSlotGuis(
-          mPresetManager, mViewComp, mUIBuilders, mSlots,
+          mPresetManager, mEditorGui.ViewCompOwner(), mEditorGui.Builders(), mSlots,
           [this](std::uint32_t slot, const std::string& instrumentName,
                  JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
           { CreateUIBuilder(slot, instrumentName, hostComponent); },
@@ -246,7 +249,7 @@ BaseController::~BaseController()
                     basictools::GetInstanceCount());
     // The view holds a reference on the object, so a view still registered
     // here means terminate never reset it; it is reported, not released.
-    if (mPlugView != nullptr)
+    if (GetPlugView() != nullptr)
         GetLogger().Log("internal", CLog::Error, "assert fail  => ", "mPlugView == 0", "\n",
                         "at file : ", "BaseController", " +", __LINE__, "\n",
                         "PlugView should have been reset in terminate");
@@ -607,8 +610,8 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
 {
     if (onlyCheck)
         return kResultOk;
-    if (mPlugView != nullptr)
-        RunOnMessageThread([this] { mPlugView->OpenAbout(); });
+    if (GetPlugView() != nullptr)
+        RunOnMessageThread([this] { GetPlugView()->OpenAbout(); });
     return kResultOk;
 }
 

@@ -12,6 +12,7 @@
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/VST3/ControllerDescriptionFiles.h"
+#include "wrapperlib/src/VST3/ControllerEditorGui.h"
 #include "wrapperlib/src/VST3/ControllerHardwareBrowsing.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerMidiMapping.h"
@@ -327,7 +328,7 @@ public:
     // whether a learned split is in force.
     bool IsSplitLearnSet() const { return mSplitLearning.IsSet(); }
     std::uint8_t GetSplitLearnNote() const { return mSplitLearning.GetNote(); }
-    bool HasNKSColorUpdaterTimer() const { return mNKSColorUpdaterTimer != nullptr; }
+    bool HasNKSColorUpdaterTimer() const { return mEditorGui.HasStateResend(); }
 
     // --- controller keyboard (ControllerHardwareBrowsing) --------------------
     // The keyboard's controls beside its keys live in the collaborator; these
@@ -719,17 +720,23 @@ public:
     // Throws std::runtime_error when the GUI has no "MessagePopup".
     void ShowSampleRateWarning();
     // The view the host destroys tells the object here.
-    void EditorViewDestroyed(JucedBaseView* view);
+    void EditorViewDestroyed(JucedBaseView* view) { mEditorGui.ForgetPlugView(view); }
     // Releases the editor's GUI: the view component and every builder.
     void ReleaseGui();
-    JucedViewComp* GetViewComp() const { return mViewComp.get(); }
-    JucedBaseView* GetPlugView() const { return mPlugView; }
-    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
+    JucedViewComp* GetViewComp() const { return mEditorGui.GetViewComp(); }
+    JucedBaseView* GetPlugView() const { return mEditorGui.GetPlugView(); }
+    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override
+    {
+        return mEditorGui.GetUIBuilder(slot);
+    }
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
     // The element registry every builder of this object's GUIs dispatches
     // on: filled when the first builder is made (RegisterGuiElements), kept
     // until the object goes. Message thread.
-    JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& GetGuiElementRegistry();
+    JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& GetGuiElementRegistry()
+    {
+        return mEditorGui.GetRegistry();
+    }
     bool IsGuiVisible(std::uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load(); }
     // The plug-in's version, compared with the resources' when the GUI loads.
     static std::string GetPluginVersion();
@@ -993,18 +1000,12 @@ private:
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
 
-    // The editor's GUI: built on the first createView, kept across views,
-    // released by terminate. The view component goes before the builders,
-    // and the builders before the registry they dispatch on.
-    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::GuiElementRegistry> mGuiElements;
-    std::array<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>, kSlotCount> mUIBuilders;
-    std::unique_ptr<JucedViewComp> mViewComp;
+    // The editor's GUI: the element registry, the builders, the view
+    // component, the open view and the NKS state re-send.
+    ControllerEditorGui mEditorGui;
     // The part GUIs, with where the main GUI's toolbar background stands for
     // each; posted part builds that arrive after the object went do nothing.
     ControllerSlotGuis mSlotGuis;
-    JucedBaseView* mPlugView{nullptr};
-    // Under an NKS host: re-sends the parameter state after an editor opened.
-    std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdaterTimer;
 
     // Per slot, where its instrument takes each host controller.
     std::array<std::array<MidiControllerParam, kVst3ControllerParamNames.size()>, kSlotCount>

@@ -179,9 +179,9 @@ void BaseController::DestroyParamActions(std::uint32_t slot)
 
 JuceVelkaroLib::SampleMissingPopup* BaseController::FindSampleMissingPopup() const
 {
-    if (mViewComp == nullptr || mUIBuilders[0] == nullptr)
+    if (GetViewComp() == nullptr || GetUIBuilder(0) == nullptr)
         return nullptr;
-    return dynamic_cast<JuceVelkaroLib::SampleMissingPopup*>(mUIBuilders[0]->GetSampleMissingPopup());
+    return dynamic_cast<JuceVelkaroLib::SampleMissingPopup*>(GetUIBuilder(0)->GetSampleMissingPopup());
 }
 
 void BaseController::ReleaseSamplesManager(std::uint32_t slot)

@@ -269,7 +269,7 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     if ((mOutputMidiManager && mOutputMidiManager->HasDisplayValues()) ||
         mHardwareBrowsing.IsSpeechMenuArmed())
     {
-        for (const auto& builder : mUIBuilders)
+        for (const auto& builder : mEditorGui.Builders())
             if (builder != nullptr)
             {
                 JuceVelkaroLib::GuiTooltips::Hide(*builder, JuceVelkaroLib::GuiTooltips::kHideDelayMs);

@@ -123,7 +123,7 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
             GetPreferences(0).SetFloatPref(mDescProxy.GetDescriptor(id).mName, value.GetFloat());
         if (origin == InternalOrigin)
         {
-            if (auto* builder = mUIBuilders[0].get())
+            if (auto* builder = GetUIBuilder(0))
             {
                 const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
                 const auto& items = descriptor.GetItemNames();
@@ -136,22 +136,22 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
                     builder->SetResolution(items[static_cast<std::size_t>(index)]);
                 }
             }
-            if (mPlugView != nullptr)
-                if (auto* content = mPlugView->GetContent())
+            if (GetPlugView() != nullptr)
+                if (auto* content = GetPlugView()->GetContent())
                     content->UpdateDisplayScale();
         }
     }
     else if (is(ReservedParamNames::kAntiAliasing))
     {
-        if (origin == InternalOrigin && mViewComp != nullptr)
-            mViewComp->SetMultisampling(ReactionFloat(value) >= 0.5f);
+        if (origin == InternalOrigin && GetViewComp() != nullptr)
+            GetViewComp()->SetMultisampling(ReactionFloat(value) >= 0.5f);
     }
     else if (is(ReservedParamNames::kFrameLimiter))
     {
-        if (origin == InternalOrigin && mViewComp != nullptr)
+        if (origin == InternalOrigin && GetViewComp() != nullptr)
         {
             const std::int32_t item = ReservedItemIndex(static_cast<std::int32_t>(id));
-            mViewComp->SetFrameRate(static_cast<unsigned>(std::max(item, 1)));
+            GetViewComp()->SetFrameRate(static_cast<unsigned>(std::max(item, 1)));
         }
     }
     else if (origin == MidiControllerOrigin &&
