@@ -29,6 +29,7 @@
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
 #include "wrapperlib/src/VST3/MidiCCHelpers.h"
+#include "wrapperlib/src/VST3/PartControllerRecords.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 #include "wrapperlib/src/VST3/ReservedParamRows.h"
 #include "wrapperlib/src/VST3/SplitLearning.h"
@@ -566,7 +567,7 @@ public:
     void ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate);
     const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const
     {
-        return mMidiControllerParams.at(slot).at(index);
+        return mControllerRecords.Get(slot, index);
     }
 
     // --- services for the GUI and actions (BaseControllerServices.cpp) -------
@@ -862,11 +863,11 @@ private:
     void ReleaseHardwareListeners();
 
 public:
-    // Where a part slot takes each host controller: its instrument's own
-    // parameter of that name, else what the part's MIDI configuration (in
-    // the part's folder of the user's configuration folder) assigns to the
-    // controller of slot 0's parameter.
-    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
+    // Where a part slot takes each host controller (PartControllerRecords).
+    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found)
+    {
+        mControllerRecords.Fill(slot, name, found);
+    }
     // A standalone host attaches: it is told the MIDI port of the current
     // hardware controller.
     void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;
@@ -1008,8 +1009,7 @@ private:
     ControllerSlotGuis mSlotGuis;
 
     // Per slot, where its instrument takes each host controller.
-    std::array<std::array<MidiControllerParam, kVst3ControllerParamNames.size()>, kSlotCount>
-        mMidiControllerParams{};
+    PartControllerRecords mControllerRecords{mDescProxy};
 
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};
