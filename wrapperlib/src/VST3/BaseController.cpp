@@ -235,8 +235,8 @@ Steinberg::uint32 PLUGIN_API BaseController::release()
         RunOnMessageThread(
             [this]
             {
-                if (mProcessDataManager)
-                    mProcessDataManager->stopTimer();
+                if (GetProcessDataManager())
+                    GetProcessDataManager()->stopTimer();
             });
     }
     return SingleComponentEffect::release();
@@ -291,8 +291,8 @@ BaseController::~BaseController()
     // The hardware manager goes before the USB watcher it may reach through
     // the device registry: the last plug-in object lets the watcher go once
     // no registry listens to it any more.
-    if (mProcessDataManager)
-        mProcessDataManager->SetOutputMidiManager(nullptr);
+    if (GetProcessDataManager())
+        GetProcessDataManager()->SetOutputMidiManager(nullptr);
     mOutputMidiManager.reset();
     if (LivePluginObjects::Count() == 0 && CRefCountedSingleton<MidiDevices>::PeekInstance() == nullptr &&
         Platform::UsbMidiDeviceManager::HasInstance())
@@ -403,7 +403,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mLoadingPreset.store(false, std::memory_order_release);
         // Two silent blocks hand the preset's sample request to the engine's
         // loader now, so the file loads while the host finishes its set-up.
-        if (mPlugInsMixer)
+        if (GetPlugInsMixer())
             PrimeEngine(2, Vst::kRealtime);
 
         CreatePresetSide();
@@ -448,8 +448,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
                                      HostApplicationDetector::GetHostDescription(host));
         mPresetManager->SetStatistic("Session", "Controller", controllerName);
         // This host plays the engine's MIDI output back into the instrument.
-        if (host == HostKind::DigitalPerformer && mProcessDataManager)
-            mProcessDataManager->SetMidiOutputEnabled(false);
+        if (host == HostKind::DigitalPerformer && GetProcessDataManager())
+            GetProcessDataManager()->SetMidiOutputEnabled(false);
         // A fresh instance plays its initial preset unmodified; setting up
         // the slots is not an edit.
         mState.SetPresetModified(false);

@@ -19,6 +19,7 @@
 #include "wrapperlib/src/VST3/ControllerParamLinks.h"
 #include "wrapperlib/src/VST3/ControllerPreferences.h"
 #include "wrapperlib/src/VST3/ControllerPresetSide.h"
+#include "wrapperlib/src/VST3/ControllerProcessingObjects.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerSlotGuis.h"
 #include "wrapperlib/src/VST3/ControllerState.h"
@@ -456,9 +457,9 @@ public:
     bool SavePreferences(std::uint32_t slot) { return mPreferences.SavePreferences(slot); }
     bool LoadSlotPreferences(std::uint32_t slot) { return mPreferences.LoadSlotPreferences(slot); }
     // The processing objects, null before initialize and after terminate.
-    PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
-    PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
-    ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
+    PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
+    PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
+    ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
     virtual void OnInitializeDone() {}
     // The host is the maker's AAX wrapper program.
     virtual bool IsAAXWrapper() const;
@@ -997,9 +998,7 @@ private:
     std::unique_ptr<RemoteController> mRemoteController;
     // The processing objects: created by initialize, released by terminate
     // (the mixer first: it runs over the other two).
-    std::unique_ptr<PlugInsManager> mPlugInsManager;
-    std::unique_ptr<ProcessDataManager> mProcessDataManager;
-    std::unique_ptr<PlugInsMixer> mPlugInsMixer;
+    ControllerProcessingObjects mProcessing;
 
     // The editor's GUI: the element registry, the builders, the view
     // component, the open view and the NKS state re-send.

@@ -22,8 +22,8 @@ void BaseController::CreateOutputMidiManager()
     auto next = std::make_unique<OutputMidiManager>(this);
     next->SetPreferences(&GetPreferences(0));
     next->SetDescriptors(&mDescProxy);
-    if (mProcessDataManager)
-        mProcessDataManager->SetOutputMidiManager(next.get());
+    if (GetProcessDataManager())
+        GetProcessDataManager()->SetOutputMidiManager(next.get());
     mOutputMidiManager = std::move(next);
 }
 

@@ -617,7 +617,7 @@ void BaseController::OnProcessDataTimer()
     // Lists walked at an earlier tick are not walked again: an engine at
     // rest reads nothing new back, and each idle instance would otherwise
     // look up thousands of values it already shows at every tick.
-    if (mPlugInsManager && mPlugInsManager->HasNewReadouts())
+    if (GetPlugInsManager() && GetPlugInsManager()->HasNewReadouts())
         ApplyEngineReadouts();
 }
 
@@ -625,28 +625,28 @@ void BaseController::ApplyEngineReadouts()
 {
     // A preset being loaded owns the values: the engine's read-backs of the
     // old ones wait for the next tick.
-    if (IsLoadingPreset() || !mPlugInsManager)
+    if (IsLoadingPreset() || !GetPlugInsManager())
         return;
     if (mReadoutsPredateState)
     {
-        if (!mPlugInsManager->HasNewReadouts())
+        if (!GetPlugInsManager()->HasNewReadouts())
             return;
         mReadoutsPredateState = false;
     }
     // The values the engine sets itself and the plug-in shows (its voice
     // chain as the zone settings drive it, its effects' mix, its meters...),
     // as the audio thread last read them back.
-    const ReadoutLists& lists = mPlugInsManager->SwapReadoutLists();
+    const ReadoutLists& lists = GetPlugInsManager()->SwapReadoutLists();
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
     {
         if (!mDescProxy.IsSlotMapped(slot))
             continue;
-        if (mPlugInsManager->GetSlotCount() < slot + 1 || lists.size() < slot + 1)
+        if (GetPlugInsManager()->GetSlotCount() < slot + 1 || lists.size() < slot + 1)
         {
             GetLogger().Log("process", CLog::Error, "invalid processor slot id");
             continue;
         }
-        const PlugInHandler* handler = mPlugInsManager->GetHandler(slot);
+        const PlugInHandler* handler = GetPlugInsManager()->GetHandler(slot);
         if (handler == nullptr)
             continue;
         for (const ReadoutRecord& record : lists[slot].mFirst)

@@ -102,11 +102,11 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
         GetPreferences(slot).Save();
     const std::int32_t processorId =
         instrumentId != 0 ? CSingleton<ProcessorDescriptors>::GetInstance()->FindByFullName(name).mIndex : -1;
-    if (mPlugInsManager != nullptr)
+    if (GetPlugInsManager() != nullptr)
     {
-        if (mProcessDataManager != nullptr)
-            mProcessDataManager->ClearSlotQueues(slot);
-        mPlugInsManager->InitPlugin(-1, slot, 0);
+        if (GetProcessDataManager() != nullptr)
+            GetProcessDataManager()->ClearSlotQueues(slot);
+        GetPlugInsManager()->InitPlugin(-1, slot, 0);
     }
     // The held preset no longer has this part, and the part's GUI goes
     // before the parameters its widgets are bound to.
@@ -160,17 +160,17 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
     {
         CreateAndAddAllParamActions(slot, name);
         SelectVoiceLimiterInstrument(slot, static_cast<std::uint32_t>(instrumentId));
-        if (mPlugInsManager != nullptr)
+        if (GetPlugInsManager() != nullptr)
         {
-            if (mProcessDataManager != nullptr)
-                mProcessDataManager->ClearSlotQueues(slot);
-            mPlugInsManager->InitPlugin(processorId, slot, instrumentId);
-            if (slot >= mPlugInsManager->GetSlotCount())
+            if (GetProcessDataManager() != nullptr)
+                GetProcessDataManager()->ClearSlotQueues(slot);
+            GetPlugInsManager()->InitPlugin(processorId, slot, instrumentId);
+            if (slot >= GetPlugInsManager()->GetSlotCount())
                 GetLogger().Log("process", CLog::Error, "invalid processor slot id");
-            else if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot);
-                     handler != nullptr && mProcessDataManager != nullptr)
+            else if (PlugInHandler* handler = GetPlugInsManager()->GetHandler(slot);
+                     handler != nullptr && GetProcessDataManager() != nullptr)
                 ResizeFeedbackStreams(slot, handler->GetFeedbackStreamCount(),
-                                      mProcessDataManager->GetFeedbackStreamsSampleRate());
+                                      GetProcessDataManager()->GetFeedbackStreamsSampleRate());
         }
         FillMidiControllerRecords(slot, name, found);
         // The part's preferences follow its instrument, in the user's own
@@ -205,8 +205,8 @@ void BaseController::SetupStreams(std::uint32_t slot)
         // A stream beyond the engine's buffers is bound to nothing, so a
         // widget never keeps the address of a ring that is gone.
         IFeedbackStream* stream = nullptr;
-        if (mProcessDataManager != nullptr && descriptor.mStream >= 0)
-            stream = mProcessDataManager->GetFeedbackStreamBuffer(
+        if (GetProcessDataManager() != nullptr && descriptor.mStream >= 0)
+            stream = GetProcessDataManager()->GetFeedbackStreamBuffer(
                 slot, static_cast<std::uint32_t>(descriptor.mStream));
         BindStreamParam(id, stream);
     }
@@ -228,7 +228,7 @@ void BaseController::BindStreamParam(std::uint32_t id, IFeedbackStream* stream)
 
 void BaseController::ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate)
 {
-    if (mProcessDataManager == nullptr)
+    if (GetProcessDataManager() == nullptr)
         return;
     // Widgets let go of the rings that are about to be freed, then every
     // stream parameter is bound to the rings that now exist.
@@ -246,7 +246,7 @@ void BaseController::ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t cou
                 BindStreamParam(ParameterIds::FromIdInSlot(slot, index), nullptr);
         }
     }
-    mProcessDataManager->SetFeedbackStreamCount(slot, count, sampleRate);
+    GetProcessDataManager()->SetFeedbackStreamCount(slot, count, sampleRate);
     if (mDescProxy.IsSlotMapped(slot))
         SetupStreams(slot);
 }

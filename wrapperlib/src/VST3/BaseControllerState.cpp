@@ -90,8 +90,8 @@ void BaseController::StatePulsePresetLoading()
     // saved. The id is an internal one (its top bit set): only -1 means none.
     // The engine's read-backs so far predate these values: they wait until
     // the engine has read back its own after them.
-    if (mPlugInsManager)
-        mPlugInsManager->SwapReadoutLists();
+    if (GetPlugInsManager())
+        GetPlugInsManager()->SwapReadoutLists();
     mReadoutsPredateState = true;
     const std::int32_t loadingMarker = mReservedRows.Ids(0)[ReservedParamNames::kPresetLoading];
     if (loadingMarker != -1)
