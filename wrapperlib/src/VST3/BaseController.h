@@ -29,6 +29,7 @@
 #include "wrapperlib/src/VST3/HostValueQueue.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
+#include "wrapperlib/src/VST3/ListenerIdSequence.h"
 #include "wrapperlib/src/VST3/MidiCCHelpers.h"
 #include "wrapperlib/src/VST3/PartControllerRecords.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
@@ -954,7 +955,8 @@ private:
     // thread's engine-output timer.
     std::atomic<bool> mEngineOutputOpen{false};
 
-    std::uint32_t mNextParamListenerId{kFirstListenerId};
+    // The ids of listeners and of change origins handed out.
+    ListenerIdSequence mListenerIds;
     // Slot 0's host controller parameters linked to the part slots.
     ControllerParamLinks mParamLinks;
     // Embedded companions, built with the object and living as long as it.

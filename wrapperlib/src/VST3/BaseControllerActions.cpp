@@ -72,11 +72,7 @@ ParamNameToId BaseController::GetFunParamNameToId(std::uint32_t slot) const
 
 std::int32_t BaseController::TakeChangeOrigin()
 {
-    const std::uint32_t code = mNextParamListenerId;
-    mNextParamListenerId += 2;
-    if (mNextParamListenerId <= kFirstListenerId)
-        mNextParamListenerId += 11;
-    return static_cast<std::int32_t>(code);
+    return static_cast<std::int32_t>(mListenerIds.Take());
 }
 
 BaseParameter* BaseController::FindParameter(std::uint32_t id)

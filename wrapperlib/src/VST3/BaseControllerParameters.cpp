@@ -773,11 +773,7 @@ std::uint32_t BaseController::AddParamListener(std::uint32_t paramId, IParamList
 {
     if (BaseParameter* param = GetParameterById(paramId))
         param->AddListener(listener);
-    const std::uint32_t id = mNextParamListenerId;
-    mNextParamListenerId += 2;
-    if (mNextParamListenerId <= kFirstListenerId)
-        mNextParamListenerId += 11;
-    return id;
+    return mListenerIds.Take();
 }
 
 void BaseController::RemoveParamListener(std::uint32_t paramId, IParamListener* listener)
