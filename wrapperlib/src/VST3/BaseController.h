@@ -26,6 +26,7 @@
 #include "wrapperlib/src/VST3/ControllerUndoRecording.h"
 #include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/HostProgramChanges.h"
+#include "wrapperlib/src/VST3/HostRestartMarks.h"
 #include "wrapperlib/src/VST3/HostValueQueue.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
@@ -1016,9 +1017,8 @@ private:
     NKSHostNotifier* mNKSHostNotifier{nullptr};
     // Split learning from a key while the Live tab is held.
     SplitLearning mSplitLearning;
-    // Last values told to the host.
-    float mLastMpeEnabledValue{0.0f};
-    bool mLatencyUpdatedLatch{false};
+    // The marks whose changes the host is told of.
+    HostRestartMarks mHostRestartMarks;
     // The controller keyboard's controls beside its keys, with their
     // gesture state.
     ControllerHardwareBrowsing mHardwareBrowsing;

@@ -172,9 +172,8 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
     {
         // MPE changes which parameters the host's controllers reach.
         const float present = ReadReservedValue(static_cast<std::int32_t>(id));
-        if (componentHandler != nullptr && present != mLastMpeEnabledValue)
+        if (mHostRestartMarks.MpeChanged(present) && componentHandler != nullptr)
             componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
-        mLastMpeEnabledValue = present;
     }
     else if (is(ReservedParamNames::kMultiCore))
         mMultiCoreEnabled.exchange(ReactionFloat(value) > 0.5f);
@@ -182,9 +181,8 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
     {
         // The host is told once per rise of the mark.
         const bool high = ReadReservedValue(static_cast<std::int32_t>(id)) > 0.5f;
-        if (!mLatencyUpdatedLatch && high && componentHandler != nullptr)
+        if (mHostRestartMarks.LatencyRose(high) && componentHandler != nullptr)
             componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
-        mLatencyUpdatedLatch = high;
     }
     else if (is(ReservedParamNames::kTextToSpeech) || is(ReservedParamNames::kStartPage))
     {
