@@ -11,6 +11,7 @@
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/VST3/ActionsIncludeChain.h"
 #include "wrapperlib/src/VST3/ControllerDescriptionFiles.h"
 #include "wrapperlib/src/VST3/ControllerEditorGui.h"
 #include "wrapperlib/src/VST3/ControllerHardwareBrowsing.h"
@@ -975,9 +976,8 @@ private:
     std::array<ControllerSlot, kSlotCount> mSlots;
     // After the slots: destroyed before the parameters they listen to.
     std::array<SlotActions, kSlotCount> mSlotActions;
-    // The actions files being read, outermost first (canonical paths), so
-    // an include cycle is refused instead of recursing for ever.
-    std::vector<std::string> mActionsIncludes;
+    // The actions files being read, so an include cycle is refused.
+    ActionsIncludeChain mActionsIncludes;
     std::string mHostApplicationName;
     std::string mResourcesVersion;
     bool mPendingStateApplied{true};
