@@ -40,7 +40,7 @@ void ControllerDescriptionFiles::Locate(const std::string& name)
         mParamXML = found;
     else
         GetLogger().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
-                        "at file : ", "ControllerDescriptionFiles", " +", __LINE__, "\n",
+                        "at file : ", "BaseController", " +", __LINE__, "\n",
                         "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename", " = ",
                         base + ".xml", "\n", "[LOG] ## ", "mParamXML", " = ", mParamXML);
     found.clear();
@@ -62,7 +62,7 @@ void ControllerDescriptionFiles::Locate(const std::string& name)
         mGUIXML = found;
     else
         GetLogger().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
-                        "at file : ", "ControllerDescriptionFiles", " +", __LINE__, "\n",
+                        "at file : ", "BaseController", " +", __LINE__, "\n",
                         "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename_gui", " = ",
                         base + "_gui.xml", "\n", "[LOG] ## ", "mGUIXML", " = ", mGUIXML);
 }
