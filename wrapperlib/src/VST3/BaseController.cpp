@@ -40,7 +40,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,16 +53,6 @@ using namespace Steinberg;
 Resources& ControllerResources()
 {
     return *CSingleton<Resources>::GetInstance();
-}
-
-// The part of name before its extension, when the last "." follows the last "/".
-std::string BaseNameOfDescription(const std::string& name)
-{
-    const auto dot = name.rfind('.');
-    const auto slash = name.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return name;
-    return name.substr(0, dot);
 }
 
 // Why a binary found no contents file, and what to do about it. The binary
@@ -97,12 +86,6 @@ std::string MissingContentsReason(const std::string& binary)
                " " + binary;
     return reason + "Install the whole bundle (" + product +
            ".vst3) and link to its binary instead of copying it.";
-}
-
-bool FileCanBeOpened(const std::string& path)
-{
-    std::ifstream file(path);
-    return file.is_open();
 }
 
 // Creates folder (and its parents) private to the user; an existing folder
@@ -179,7 +162,7 @@ BaseController::BaseController()
            .findParameter = [this](std::uint32_t id) { return GetParameterById(id); },
            .recorded = [this](std::int32_t controllerId, std::uint32_t paramId, const ParamValue& value)
            { OnParamChangeRecorded(controllerId, paramId, value); }}),
-      mProgramChanges(mDescProxy, SlotZeroReservedRows(), mHostParams, mPresetManager),
+      mProgramChanges(mDescProxy, mReservedRows.Rows(0), mHostParams, mPresetManager),
       mState(mDescProxy, mSlots[0], mHostParams, mSlotActions[0].mSamplesManager, mPresetManager,
              mParamMappingMgr, mOutputHWDisplay, mApplyingState, mProgramChanges.PendingProgram(),
              mHostApplicationName,
@@ -198,8 +181,11 @@ BaseController::BaseController()
               { return StateApply(preset, applyModifiedFlag); },
               .restoreController = [this] { RestoreControllerFromState(); },
               .hostKind = [this] { return GetHostKind(); }}),
+      mEditorGui([this](JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry)
+                 { RegisterGuiElements(registry); },
+                 *this),
       mSlotGuis(
-          mPresetManager, mViewComp, mUIBuilders, mSlots,
+          mPresetManager, mEditorGui.ViewCompOwner(), mEditorGui.Builders(), mSlots,
           [this](std::uint32_t slot, const std::string& instrumentName,
                  JuceVelkaroLib::DeclarativeUI::SmartComponent* hostComponent)
           { CreateUIBuilder(slot, instrumentName, hostComponent); },
@@ -211,11 +197,11 @@ BaseController::BaseController()
           [this](std::uint32_t slot) { CloseSlotGui(slot); }),
       mHardwareBrowsing(
           mOutputMidiManager, mPresetManager, *this, mDescProxy, mParamMappingMgr, mOutputHWDisplay,
-          SlotZeroReservedRows(), [this](std::uint32_t id) { return FindParameter(id); },
+          mReservedRows.Rows(0), [this](std::uint32_t id) { return FindParameter(id); },
           [this](std::int32_t id) { return ReadReservedValue(id); },
           [this](std::int32_t id) { return ReservedItemIndex(id); }, [this] { return GetHostKind(); }),
       mMidiMapping(
-          *this, *this, mDescProxy, mParamMappingMgr, SlotZeroReservedRows(),
+          *this, *this, mDescProxy, mParamMappingMgr, mReservedRows.Rows(0),
           [this](std::uint32_t id) { return FindParameter(id); },
           [this]
           {
@@ -224,12 +210,6 @@ BaseController::BaseController()
                   componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
           })
 {
-    for (auto& row : mReservedParamIds)
-        row.fill(-1);
-    for (auto& row : mReservedVstParamIds)
-        row.fill(-1);
-    for (auto& row : mReservedInternalParamIds)
-        row.fill(-1);
     for (auto& visible : mGuiVisible)
         visible.store(false);
     // Edits the mapping manager forwards through proxies enter the undo
@@ -255,8 +235,8 @@ Steinberg::uint32 PLUGIN_API BaseController::release()
         RunOnMessageThread(
             [this]
             {
-                if (mProcessDataManager)
-                    mProcessDataManager->stopTimer();
+                if (GetProcessDataManager())
+                    GetProcessDataManager()->stopTimer();
             });
     }
     return SingleComponentEffect::release();
@@ -269,7 +249,7 @@ BaseController::~BaseController()
                     basictools::GetInstanceCount());
     // The view holds a reference on the object, so a view still registered
     // here means terminate never reset it; it is reported, not released.
-    if (mPlugView != nullptr)
+    if (GetPlugView() != nullptr)
         GetLogger().Log("internal", CLog::Error, "assert fail  => ", "mPlugView == 0", "\n",
                         "at file : ", "BaseController", " +", __LINE__, "\n",
                         "PlugView should have been reset in terminate");
@@ -311,50 +291,14 @@ BaseController::~BaseController()
     // The hardware manager goes before the USB watcher it may reach through
     // the device registry: the last plug-in object lets the watcher go once
     // no registry listens to it any more.
-    if (mProcessDataManager)
-        mProcessDataManager->SetOutputMidiManager(nullptr);
+    if (GetProcessDataManager())
+        GetProcessDataManager()->SetOutputMidiManager(nullptr);
     mOutputMidiManager.reset();
     if (LivePluginObjects::Count() == 0 && CRefCountedSingleton<MidiDevices>::PeekInstance() == nullptr &&
         Platform::UsbMidiDeviceManager::HasInstance())
         Platform::UsbMidiDeviceManager::DestroyInstance();
     // mBasicToolsUser, declared first, stops the utility library after every
     // other member is gone.
-}
-
-void BaseController::SetXMLDescriptionFiles(const std::string& name)
-{
-    const std::string base = BaseNameOfDescription(name);
-    auto& resources = ControllerResources();
-    std::string found;
-    if (resources.FindFile(base + ".xml", found, true))
-        mParamXML = found;
-    else
-        GetLogger().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
-                        "at file : ", "BaseController", " +", __LINE__, "\n",
-                        "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename", " = ",
-                        base + ".xml", "\n", "[LOG] ## ", "mParamXML", " = ", mParamXML);
-    found.clear();
-    if (resources.FindFile(base + "_actions.xml", found, false))
-        mActionsXML = found;
-    else
-        GetLogger().Log("description", CLog::Notice, "There's no parameter actions XML.");
-
-    const std::string folder = GetParentFolder(mParamXML);
-    mControllersMidiXML = folder + "/controllers/controllers.prefmidi.xml";
-    if (!FileCanBeOpened(mControllersMidiXML))
-    {
-        mControllersMidiXML = folder + "/controllers/controllers-common.prefmidi.xml";
-        if (!FileCanBeOpened(mControllersMidiXML))
-            mControllersMidiXML.clear();
-    }
-    found.clear();
-    if (resources.FindFile(base + "_gui.xml", found, true))
-        mGUIXML = found;
-    else
-        GetLogger().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
-                        "at file : ", "BaseController", " +", __LINE__, "\n",
-                        "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename_gui", " = ",
-                        base + "_gui.xml", "\n", "[LOG] ## ", "mGUIXML", " = ", mGUIXML);
 }
 
 bool BaseController::RunOnMessageThread(const std::function<void()>& fn)
@@ -427,7 +371,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         CreateMessageListener();
         CreateOutputMidiManager();
 
-        const std::string resourcesFolder = GetParentFolder(mParamXML);
+        const std::string resourcesFolder = GetParentFolder(GetParamXML());
         GetLogger().Log("description", CLog::Notice, "Set Resources Folder to : ", resourcesFolder);
         if (!resourcesFolder.empty())
             ControllerResources().SetResourcesFolder(resourcesFolder);
@@ -459,12 +403,12 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mLoadingPreset.store(false, std::memory_order_release);
         // Two silent blocks hand the preset's sample request to the engine's
         // loader now, so the file loads while the host finishes its set-up.
-        if (mPlugInsMixer)
+        if (GetPlugInsMixer())
             PrimeEngine(2, Vst::kRealtime);
 
         CreatePresetSide();
         mPresetSide.CreatePresetBrowser(
-            mGUIXML, kThisInstrumentId,
+            GetGUIXML(), kThisInstrumentId,
             [this](const std::string& databasePath, std::vector<std::string> names)
             { CreatePresetBrowserController(databasePath, std::move(names)); });
         // The main slot's parameters came before the preset manager.
@@ -504,8 +448,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
                                      HostApplicationDetector::GetHostDescription(host));
         mPresetManager->SetStatistic("Session", "Controller", controllerName);
         // This host plays the engine's MIDI output back into the instrument.
-        if (host == HostKind::DigitalPerformer && mProcessDataManager)
-            mProcessDataManager->SetMidiOutputEnabled(false);
+        if (host == HostKind::DigitalPerformer && GetProcessDataManager())
+            GetProcessDataManager()->SetMidiOutputEnabled(false);
         // A fresh instance plays its initial preset unmodified; setting up
         // the slots is not an edit.
         mState.SetPresetModified(false);
@@ -666,8 +610,8 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
 {
     if (onlyCheck)
         return kResultOk;
-    if (mPlugView != nullptr)
-        RunOnMessageThread([this] { mPlugView->OpenAbout(); });
+    if (GetPlugView() != nullptr)
+        RunOnMessageThread([this] { GetPlugView()->OpenAbout(); });
     return kResultOk;
 }
 
@@ -714,7 +658,7 @@ namespace Velkaro::WrapperLib
 
 bool BaseController::LoadContents()
 {
-    if (mParamXML.empty())
+    if (GetParamXML().empty())
     {
         // Without its contents file the instrument would have no parameters
         // and no engine and play silence: it refuses to load instead, and
@@ -725,11 +669,11 @@ bool BaseController::LoadContents()
         return false;
     }
     std::vector<std::string> controllers;
-    if (!mControllersMidiXML.empty())
+    if (!GetControllersMidiXML().empty())
     {
         try
         {
-            controllers = OutputMidiManager::ParseControllerNames(mControllersMidiXML);
+            controllers = OutputMidiManager::ParseControllerNames(GetControllersMidiXML());
         }
         catch (const std::exception& error)
         {
@@ -737,7 +681,7 @@ bool BaseController::LoadContents()
         }
     }
     ContentLoader loader(0, std::move(controllers));
-    const int status = loader.Load(mParamXML, mHostApplicationName);
+    const int status = loader.Load(GetParamXML(), mHostApplicationName);
     if (status == MultiThreadLoader::kFailed)
         return false;
     mResourcesVersion = mDescProxy.GetInstrumentParamDesc(0).GetInstrumentVersionGenerated();

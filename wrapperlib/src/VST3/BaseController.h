@@ -11,23 +11,31 @@
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/VST3/ActionsIncludeChain.h"
+#include "wrapperlib/src/VST3/ControllerDescriptionFiles.h"
+#include "wrapperlib/src/VST3/ControllerEditorGui.h"
 #include "wrapperlib/src/VST3/ControllerHardwareBrowsing.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerMidiMapping.h"
 #include "wrapperlib/src/VST3/ControllerParamLinks.h"
 #include "wrapperlib/src/VST3/ControllerPreferences.h"
 #include "wrapperlib/src/VST3/ControllerPresetSide.h"
+#include "wrapperlib/src/VST3/ControllerProcessingObjects.h"
 #include "wrapperlib/src/VST3/ControllerSlot.h"
 #include "wrapperlib/src/VST3/ControllerSlotGuis.h"
 #include "wrapperlib/src/VST3/ControllerState.h"
 #include "wrapperlib/src/VST3/ControllerUndoRecording.h"
 #include "wrapperlib/src/VST3/HostKind.h"
 #include "wrapperlib/src/VST3/HostProgramChanges.h"
+#include "wrapperlib/src/VST3/HostRestartMarks.h"
 #include "wrapperlib/src/VST3/HostValueQueue.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 #include "wrapperlib/src/VST3/ISysexBankReader.h"
+#include "wrapperlib/src/VST3/ListenerIdSequence.h"
 #include "wrapperlib/src/VST3/MidiCCHelpers.h"
+#include "wrapperlib/src/VST3/PartControllerRecords.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/VST3/ReservedParamRows.h"
 #include "wrapperlib/src/VST3/SplitLearning.h"
 #include "wrapperlib/src/VelkaroProcessor/IHostingParams.h"
 #include "wrapperlib/src/VelkaroProcessor/IProcessDataOwner.h"
@@ -192,14 +200,14 @@ public:
     // run while its destructors do.
     Steinberg::uint32 PLUGIN_API release() override;
 
-    // --- description files ----------------------------------------------
+    // --- description files (ControllerDescriptionFiles) --------------------
     // Locates the contents, actions, controllers and GUI files of an
     // instrument from a module or base name.
-    void SetXMLDescriptionFiles(const std::string& name) override;
-    const std::string& GetParamXML() const { return mParamXML; }
-    const std::string& GetActionsXML() const { return mActionsXML; }
-    const std::string& GetGUIXML() const { return mGUIXML; }
-    const std::string& GetControllersMidiXML() const { return mControllersMidiXML; }
+    void SetXMLDescriptionFiles(const std::string& name) override { mDescriptionFiles.Locate(name); }
+    const std::string& GetParamXML() const { return mDescriptionFiles.GetParamXML(); }
+    const std::string& GetActionsXML() const { return mDescriptionFiles.GetActionsXML(); }
+    const std::string& GetGUIXML() const { return mDescriptionFiles.GetGUIXML(); }
+    const std::string& GetControllersMidiXML() const { return mDescriptionFiles.GetControllersMidiXML(); }
 
     // --- parameter set ----------------------------------------------------
     bool CreateAndAddAllParameters(std::uint32_t slot, std::int32_t instrumentIndex);
@@ -219,6 +227,8 @@ public:
     }
     // Null (with a log line) for an id without a parameter object.
     BaseParameter* GetParameterById(std::uint32_t id);
+    // A slot's reserved entries (ReservedParamRows): false for an index or
+    // slot out of range and for an entry of -1.
     bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     bool GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
@@ -323,7 +333,7 @@ public:
     // whether a learned split is in force.
     bool IsSplitLearnSet() const { return mSplitLearning.IsSet(); }
     std::uint8_t GetSplitLearnNote() const { return mSplitLearning.GetNote(); }
-    bool HasNKSColorUpdaterTimer() const { return mNKSColorUpdaterTimer != nullptr; }
+    bool HasNKSColorUpdaterTimer() const { return mEditorGui.HasStateResend(); }
 
     // --- controller keyboard (ControllerHardwareBrowsing) --------------------
     // The keyboard's controls beside its keys live in the collaborator; these
@@ -450,9 +460,9 @@ public:
     bool SavePreferences(std::uint32_t slot) { return mPreferences.SavePreferences(slot); }
     bool LoadSlotPreferences(std::uint32_t slot) { return mPreferences.LoadSlotPreferences(slot); }
     // The processing objects, null before initialize and after terminate.
-    PlugInsManager* GetPlugInsManager() const { return mPlugInsManager.get(); }
-    PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
-    ProcessDataManager* GetProcessDataManager() const { return mProcessDataManager.get(); }
+    PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
+    PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
+    ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
     virtual void OnInitializeDone() {}
     // The host is the maker's AAX wrapper program.
     virtual bool IsAAXWrapper() const;
@@ -561,7 +571,7 @@ public:
     void ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate);
     const MidiControllerParam& GetMidiControllerParam(std::uint32_t slot, std::size_t index) const
     {
-        return mMidiControllerParams.at(slot).at(index);
+        return mControllerRecords.Get(slot, index);
     }
 
     // --- services for the GUI and actions (BaseControllerServices.cpp) -------
@@ -715,17 +725,23 @@ public:
     // Throws std::runtime_error when the GUI has no "MessagePopup".
     void ShowSampleRateWarning();
     // The view the host destroys tells the object here.
-    void EditorViewDestroyed(JucedBaseView* view);
+    void EditorViewDestroyed(JucedBaseView* view) { mEditorGui.ForgetPlugView(view); }
     // Releases the editor's GUI: the view component and every builder.
     void ReleaseGui();
-    JucedViewComp* GetViewComp() const { return mViewComp.get(); }
-    JucedBaseView* GetPlugView() const { return mPlugView; }
-    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override;
+    JucedViewComp* GetViewComp() const { return mEditorGui.GetViewComp(); }
+    JucedBaseView* GetPlugView() const { return mEditorGui.GetPlugView(); }
+    JuceVelkaroLib::DeclarativeUI::UIBuilder* GetUIBuilder(std::uint32_t slot) const override
+    {
+        return mEditorGui.GetUIBuilder(slot);
+    }
     JuceVelkaroLib::DeclarativeUI::UIBuilder* GetSlot0UIBuilder() const override { return GetUIBuilder(0); }
     // The element registry every builder of this object's GUIs dispatches
     // on: filled when the first builder is made (RegisterGuiElements), kept
     // until the object goes. Message thread.
-    JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& GetGuiElementRegistry();
+    JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& GetGuiElementRegistry()
+    {
+        return mEditorGui.GetRegistry();
+    }
     bool IsGuiVisible(std::uint32_t slot) const { return slot < kSlotCount && mGuiVisible[slot].load(); }
     // The plug-in's version, compared with the resources' when the GUI loads.
     static std::string GetPluginVersion();
@@ -851,11 +867,11 @@ private:
     void ReleaseHardwareListeners();
 
 public:
-    // Where a part slot takes each host controller: its instrument's own
-    // parameter of that name, else what the part's MIDI configuration (in
-    // the part's folder of the user's configuration folder) assigns to the
-    // controller of slot 0's parameter.
-    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found);
+    // Where a part slot takes each host controller (PartControllerRecords).
+    void FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found)
+    {
+        mControllerRecords.Fill(slot, name, found);
+    }
     // A standalone host attaches: it is told the MIDI port of the current
     // hardware controller.
     void SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host) override;
@@ -924,20 +940,11 @@ private:
 
     BasicToolsUser mBasicToolsUser;
 
-    std::string mParamXML;
-    std::string mActionsXML;
-    std::string mControllersMidiXML;
-    std::string mGUIXML;
+    ControllerDescriptionFiles mDescriptionFiles;
 
-    std::array<std::array<std::int32_t, ReservedParamNames::kReservedCount>, kSlotCount> mReservedParamIds{};
-    std::array<std::array<std::int32_t, ReservedParamNames::kReservedVstCount>, kSlotCount>
-        mReservedVstParamIds{};
-    std::array<std::array<std::int32_t, ReservedParamNames::kReservedInternalCount>, kSlotCount>
-        mReservedInternalParamIds{};
-    ReservedParamNames::ReservedRows SlotZeroReservedRows() const
-    {
-        return {mReservedParamIds[0], mReservedVstParamIds[0], mReservedInternalParamIds[0]};
-    }
+    // Each slot's ids of its reserved parameters; slot 0's rows are handed
+    // to the collaborators below.
+    ReservedParamRows mReservedRows;
 
     // Read by the audio thread, written by the message thread.
     std::atomic<bool> mApplyingState{false};
@@ -950,7 +957,8 @@ private:
     // thread's engine-output timer.
     std::atomic<bool> mEngineOutputOpen{false};
 
-    std::uint32_t mNextParamListenerId{kFirstListenerId};
+    // The ids of listeners and of change origins handed out.
+    ListenerIdSequence mListenerIds;
     // Slot 0's host controller parameters linked to the part slots.
     ControllerParamLinks mParamLinks;
     // Embedded companions, built with the object and living as long as it.
@@ -968,9 +976,8 @@ private:
     std::array<ControllerSlot, kSlotCount> mSlots;
     // After the slots: destroyed before the parameters they listen to.
     std::array<SlotActions, kSlotCount> mSlotActions;
-    // The actions files being read, outermost first (canonical paths), so
-    // an include cycle is refused instead of recursing for ever.
-    std::vector<std::string> mActionsIncludes;
+    // The actions files being read, so an include cycle is refused.
+    ActionsIncludeChain mActionsIncludes;
     std::string mHostApplicationName;
     std::string mResourcesVersion;
     bool mPendingStateApplied{true};
@@ -994,34 +1001,24 @@ private:
     std::unique_ptr<RemoteController> mRemoteController;
     // The processing objects: created by initialize, released by terminate
     // (the mixer first: it runs over the other two).
-    std::unique_ptr<PlugInsManager> mPlugInsManager;
-    std::unique_ptr<ProcessDataManager> mProcessDataManager;
-    std::unique_ptr<PlugInsMixer> mPlugInsMixer;
+    ControllerProcessingObjects mProcessing;
 
-    // The editor's GUI: built on the first createView, kept across views,
-    // released by terminate. The view component goes before the builders,
-    // and the builders before the registry they dispatch on.
-    std::unique_ptr<JuceVelkaroLib::DeclarativeUI::GuiElementRegistry> mGuiElements;
-    std::array<std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder>, kSlotCount> mUIBuilders;
-    std::unique_ptr<JucedViewComp> mViewComp;
+    // The editor's GUI: the element registry, the builders, the view
+    // component, the open view and the NKS state re-send.
+    ControllerEditorGui mEditorGui;
     // The part GUIs, with where the main GUI's toolbar background stands for
     // each; posted part builds that arrive after the object went do nothing.
     ControllerSlotGuis mSlotGuis;
-    JucedBaseView* mPlugView{nullptr};
-    // Under an NKS host: re-sends the parameter state after an editor opened.
-    std::unique_ptr<NKSColorUpdaterTimer> mNKSColorUpdaterTimer;
 
     // Per slot, where its instrument takes each host controller.
-    std::array<std::array<MidiControllerParam, kVst3ControllerParamNames.size()>, kSlotCount>
-        mMidiControllerParams{};
+    PartControllerRecords mControllerRecords{mDescProxy};
 
     // Not owned: the VST2 adapter's, which outlives the object.
     NKSHostNotifier* mNKSHostNotifier{nullptr};
     // Split learning from a key while the Live tab is held.
     SplitLearning mSplitLearning;
-    // Last values told to the host.
-    float mLastMpeEnabledValue{0.0f};
-    bool mLatencyUpdatedLatch{false};
+    // The marks whose changes the host is told of.
+    HostRestartMarks mHostRestartMarks;
     // The controller keyboard's controls beside its keys, with their
     // gesture state.
     ControllerHardwareBrowsing mHardwareBrowsing;

@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <memory>
 
 namespace Velkaro::WrapperLib
@@ -72,11 +71,7 @@ ParamNameToId BaseController::GetFunParamNameToId(std::uint32_t slot) const
 
 std::int32_t BaseController::TakeChangeOrigin()
 {
-    const std::uint32_t code = mNextParamListenerId;
-    mNextParamListenerId += 2;
-    if (mNextParamListenerId <= kFirstListenerId)
-        mNextParamListenerId += 11;
-    return static_cast<std::int32_t>(code);
+    return static_cast<std::int32_t>(mListenerIds.Take());
 }
 
 BaseParameter* BaseController::FindParameter(std::uint32_t id)
@@ -179,9 +174,9 @@ void BaseController::DestroyParamActions(std::uint32_t slot)
 
 JuceVelkaroLib::SampleMissingPopup* BaseController::FindSampleMissingPopup() const
 {
-    if (mViewComp == nullptr || mUIBuilders[0] == nullptr)
+    if (GetViewComp() == nullptr || GetUIBuilder(0) == nullptr)
         return nullptr;
-    return dynamic_cast<JuceVelkaroLib::SampleMissingPopup*>(mUIBuilders[0]->GetSampleMissingPopup());
+    return dynamic_cast<JuceVelkaroLib::SampleMissingPopup*>(GetUIBuilder(0)->GetSampleMissingPopup());
 }
 
 void BaseController::ReleaseSamplesManager(std::uint32_t slot)
@@ -239,7 +234,7 @@ void BaseController::CreateAndAddAllParamActions(std::uint32_t slot, const std::
     }
     std::string path;
     if (slot == 0)
-        path = mActionsXML;
+        path = GetActionsXML();
     else if (!name.empty())
         CSingleton<Resources>::GetInstance()->FindFile(name + "_actions.xml", path, false);
     if (path.empty())
@@ -251,20 +246,19 @@ void BaseController::CreateAndAddAllParamActions(std::uint32_t slot, const std::
         JuceVelkaroLib::DeclarativeUI::SShared shared;
         shared.mSlotIndex = static_cast<std::int32_t>(slot);
         shared.mResourcesFolder = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-        std::error_code ignored;
-        mActionsIncludes.assign(1, std::filesystem::weakly_canonical(path, ignored).string());
+        mActionsIncludes.Start(path);
         BuildActionsNode(slot, file.mRoot, shared);
-        mActionsIncludes.clear();
+        mActionsIncludes.Clear();
     }
     catch (const std::exception& error)
     {
-        mActionsIncludes.clear();
+        mActionsIncludes.Clear();
         GetLogger().Log("description", CLog::Error, "[XML] Error on parse file ", path, " : ", error.what());
         throw;
     }
     catch (...)
     {
-        mActionsIncludes.clear();
+        mActionsIncludes.Clear();
         GetLogger().Log("description", CLog::Error, "[XML] Error on parse file ", path);
         throw;
     }
@@ -334,18 +328,15 @@ void BaseController::BuildActionsNode(std::uint32_t slot, const void* nodePointe
                 }
                 // A file that includes itself, directly or through others,
                 // would recurse without end.
-                std::error_code ignored;
-                const std::string canonical =
-                    std::filesystem::weakly_canonical(includedPath, ignored).string();
-                if (std::find(mActionsIncludes.begin(), mActionsIncludes.end(), canonical) !=
-                    mActionsIncludes.end())
+                const std::string canonical = ActionsIncludeChain::CanonicalOf(includedPath);
+                if (mActionsIncludes.Holds(canonical))
                     ThrowCException("[XML] Actions file included in itself: " + includedPath,
                                     {kActionsReaderSource});
                 ActionsFileDocument file;
                 file.Load(includedPath);
-                mActionsIncludes.push_back(canonical);
+                mActionsIncludes.Enter(canonical);
                 BuildActionsNode(slot, file.mRoot, shared);
-                mActionsIncludes.pop_back();
+                mActionsIncludes.Leave();
             }
             else
             {

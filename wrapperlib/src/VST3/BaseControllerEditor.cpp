@@ -131,35 +131,23 @@ std::string BaseController::MakeVersionMismatchMessage(const std::string& plugin
            "- Reinstall the instrument with the installer's Reinstall button.";
 }
 
-JuceVelkaroLib::DeclarativeUI::UIBuilder* BaseController::GetUIBuilder(std::uint32_t slot) const
-{
-    return slot < kSlotCount ? mUIBuilders[slot].get() : nullptr;
-}
-
 void BaseController::SetUIBuilder(std::uint32_t slot,
                                   std::unique_ptr<JuceVelkaroLib::DeclarativeUI::UIBuilder> builder)
 {
-    if (slot >= kSlotCount)
-        return;
-    mUIBuilders[slot].reset();
-    if (builder != nullptr)
-        builder->SetMidiAssignmentManager(this);
-    mUIBuilders[slot] = std::move(builder);
+    mEditorGui.SetUIBuilder(slot, std::move(builder));
 }
 
 void BaseController::CreateViewComp()
 {
     // The previous GUI goes first: its widgets still unregister from the
     // parameters and the builder while both exist.
-    if (mViewComp != nullptr && mPlugView != nullptr)
-        if (auto* content = mPlugView->GetContent())
-            content->removeChildComponent(mViewComp.get());
+    mEditorGui.DetachViewComp();
     for (std::uint32_t part = 1; part < kSlotCount; ++part)
-        if (mUIBuilders[part] != nullptr || IsGuiVisible(part))
+        if (GetUIBuilder(part) != nullptr || IsGuiVisible(part))
             CloseSlotGui(part);
     mSlotGuis.ForgetSlotViewBack();
     mPresetSide.SetBrowserBlockingPopups(nullptr);
-    mViewComp.reset();
+    mEditorGui.SetViewComp(nullptr);
     auto view = std::make_unique<JucedViewComp>();
     JucedViewComp::Hooks hooks;
     // Rebuilds the current slot's mappings from the mapping file: the
@@ -172,18 +160,7 @@ void BaseController::CreateViewComp()
     hooks.mTakeNksViewModeChange = [this]
     { return mNKSHostNotifier != nullptr && mNKSHostNotifier->TakeViewSizeSet(); };
     view->SetHooks(std::move(hooks));
-    mViewComp = std::move(view);
-}
-
-JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& BaseController::GetGuiElementRegistry()
-{
-    if (mGuiElements == nullptr)
-    {
-        auto registry = std::make_unique<JuceVelkaroLib::DeclarativeUI::GuiElementRegistry>();
-        RegisterGuiElements(*registry);
-        mGuiElements = std::move(registry);
-    }
-    return *mGuiElements;
+    mEditorGui.SetViewComp(std::move(view));
 }
 
 void BaseController::RegisterGuiElements(JuceVelkaroLib::DeclarativeUI::GuiElementRegistry& registry)
@@ -206,17 +183,13 @@ void BaseController::ReleaseGui()
 {
     // The parts' GUIs go first, with what they lent the main GUI.
     for (std::uint32_t part = 1; part < kSlotCount; ++part)
-        if (mUIBuilders[part] != nullptr || IsGuiVisible(part))
+        if (GetUIBuilder(part) != nullptr || IsGuiVisible(part))
             CloseSlotGui(part);
     mSlotGuis.ForgetSlotViewBack();
-    if (mPlugView != nullptr)
-        if (auto* content = mPlugView->GetContent(); content != nullptr && mViewComp != nullptr)
-            content->removeChildComponent(mViewComp.get());
-    mNKSColorUpdaterTimer.reset();
+    mEditorGui.DetachViewComp();
+    mEditorGui.StopStateResend();
     mPresetSide.SetBrowserBlockingPopups(nullptr);
-    mViewComp.reset();
-    for (std::uint32_t s = kSlotCount; s-- > 0;)
-        mUIBuilders[s].reset();
+    mEditorGui.ReleaseViewAndBuilders();
     for (auto& slot : mSlots)
         slot.mBuildingGui = false;
 }
@@ -238,20 +211,21 @@ JucedBaseView* BaseController::CreateEditorView()
         try
         {
             bool built = true;
-            if (mViewComp == nullptr || mUIBuilders[0] == nullptr)
+            if (GetViewComp() == nullptr || GetUIBuilder(0) == nullptr)
                 built = LoadGui(false);
-            const int width = mViewComp != nullptr ? mViewComp->getWidth() : 0;
-            const int height = mViewComp != nullptr ? mViewComp->getHeight() : 0;
+            const JucedViewComp* viewComp = GetViewComp();
+            const int width = viewComp != nullptr ? viewComp->getWidth() : 0;
+            const int height = viewComp != nullptr ? viewComp->getHeight() : 0;
             auto view = std::make_unique<JucedBaseView>(*this, width, height, built);
-            mPlugView = view.release();
+            mEditorGui.SetPlugView(view.release());
             RestoreGuiSize();
             RefreshSlotParameters(0, InternalOrigin);
             if (IsNksHost())
             {
                 // The host's key lights join after the editor: they get the
                 // state again half a second later.
-                mNKSColorUpdaterTimer = std::make_unique<NKSColorUpdaterTimer>(*this);
-                mNKSColorUpdaterTimer->startTimer(NKSColorUpdaterTimer::kDelayMs);
+                mEditorGui.StartStateResend(std::make_unique<NKSColorUpdaterTimer>(*this),
+                                            NKSColorUpdaterTimer::kDelayMs);
             }
         }
         catch (const std::exception& error)
@@ -263,7 +237,7 @@ JucedBaseView* BaseController::CreateEditorView()
             GetLogger().Log("internal", CLog::Error, "non std exception caught when creating view");
         }
     }
-    if (mPlugView == nullptr)
+    if (GetPlugView() == nullptr)
     {
         GetLogger().Log("gui", CLog::Error, "gui not loaded");
         return nullptr;
@@ -283,7 +257,7 @@ JucedBaseView* BaseController::CreateEditorView()
         ParamValue value(static_cast<float>(DetectHostApplication()) * kHostKindStep);
         SetParamValue(InternalOrigin, static_cast<std::uint32_t>(hostType), value);
     }
-    return mPlugView;
+    return GetPlugView();
 }
 
 void BaseController::RestoreGuiSize()
@@ -307,21 +281,21 @@ void BaseController::RestoreGuiSize()
         ParamValue value(stored);
         SetParamValue(InternalOrigin, static_cast<std::uint32_t>(sizeId), value);
     }
-    else if (mUIBuilders[0] != nullptr)
-        mUIBuilders[0]->SelectResolutionForScreen();
+    else if (auto* builder = GetUIBuilder(0))
+        builder->SelectResolutionForScreen();
 }
 
 bool BaseController::LoadGui(bool check)
 {
     CreateViewComp();
-    CreateUIBuilder(0, std::string(), mViewComp.get());
-    auto* builder = mUIBuilders[0].get();
+    CreateUIBuilder(0, std::string(), GetViewComp());
+    auto* builder = GetUIBuilder(0);
     if (builder == nullptr)
         return false;
     // The view component sizes the editor for the host's embedded views.
     builder->SetHostNksCallbacks(IsNksHost());
 
-    std::string name = mGUIXML;
+    std::string name = GetGUIXML();
     if (name.empty())
         name = GuiFileOfModule(GetDyLibFullPath());
     std::string path;
@@ -347,10 +321,10 @@ bool BaseController::LoadGui(bool check)
     const bool valid = ok && (!check || builder->CheckTutorialsAreValid());
     mPresetSide.RefreshPresetBrowserAfterGuiLoad();
 
-    if (mPlugView != nullptr)
-        mPlugView->ReattachViewComponent();
-    if (mViewComp != nullptr)
-        mViewComp->EmitGuiLoaded();
+    if (JucedBaseView* view = GetPlugView())
+        view->ReattachViewComponent();
+    if (JucedViewComp* viewComp = GetViewComp())
+        viewComp->EmitGuiLoaded();
     RegisterSamplesManagersWithGui();
     mPresetSide.SetBrowserBlockingPopups(builder);
     ConnectPresetLoaders(*builder);
@@ -402,10 +376,10 @@ void BaseController::ConnectPresetLoaders(const JuceVelkaroLib::DeclarativeUI::U
 
 bool BaseController::ReloadGui()
 {
-    if (mPlugView == nullptr)
+    if (GetPlugView() == nullptr)
         return false;
     GuiBuildingScope building(mSlots[0].mBuildingGui, mParamMappingMgr);
-    return mPlugView->ReloadGui();
+    return GetPlugView()->ReloadGui();
 }
 
 bool BaseController::SetGuiVisible(bool visible)
@@ -440,22 +414,22 @@ bool BaseController::SetGuiVisible(bool visible)
 void BaseController::NotifyViewHook1(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
-    if (mPlugView != nullptr)
-        mPlugView->NotifyViewHook1(paramId, widget);
+    if (JucedBaseView* view = GetPlugView())
+        view->NotifyViewHook1(paramId, widget);
 }
 
 void BaseController::NotifyViewHook2(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
-    if (mPlugView != nullptr)
-        mPlugView->NotifyViewHook2(paramId, widget);
+    if (JucedBaseView* view = GetPlugView())
+        view->NotifyViewHook2(paramId, widget);
 }
 
 void BaseController::NotifyViewHook3(std::uint32_t paramId,
                                      JuceVelkaroLib::DeclarativeUI::SmartComponent* widget)
 {
-    if (mPlugView != nullptr)
-        mPlugView->NotifyViewHook3(paramId, widget);
+    if (JucedBaseView* view = GetPlugView())
+        view->NotifyViewHook3(paramId, widget);
 }
 
 void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
@@ -464,7 +438,7 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
                     "editorDestroyed", " ] ");
     if (view == nullptr)
         GetLogger().Log("gui", CLog::Error, "inView is null");
-    if (mPlugView == nullptr)
+    if (GetPlugView() == nullptr)
     {
         GetLogger().Log("gui", CLog::Error, "mPlugView already destroyed and null");
         return;
@@ -472,9 +446,9 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* view)
     if (view == nullptr)
         GetLogger().Log("gui", CLog::Warning,
                         "mPlugView != null but inView == null -> we delete mPlugView anyway");
-    mPlugView = nullptr;
-    if (mViewComp != nullptr)
-        RunOnMessageThread([this] { mViewComp->SetBaseView(nullptr); });
+    mEditorGui.SetPlugView(nullptr);
+    if (GetViewComp() != nullptr)
+        RunOnMessageThread([this] { GetViewComp()->SetBaseView(nullptr); });
     GetLogger().Log("exit", CLog::Debug, "Out : ", "BaseControllerEditor", ":", __LINE__, " [ ",
                     "editorDestroyed", " ] ");
 }
@@ -491,12 +465,6 @@ void BaseController::editorRemoved(Steinberg::Vst::EditorView*)
     GetLogger().Log("exit", CLog::Debug, "In : ", "BaseControllerEditor", ":", __LINE__, " [ ",
                     "editorRemoved", " ] ");
     SetGuiVisible(false);
-}
-
-void BaseController::EditorViewDestroyed(JucedBaseView* view)
-{
-    if (mPlugView == view)
-        mPlugView = nullptr;
 }
 
 } // namespace Velkaro::WrapperLib

@@ -22,20 +22,20 @@ void BaseController::CreateOutputMidiManager()
     auto next = std::make_unique<OutputMidiManager>(this);
     next->SetPreferences(&GetPreferences(0));
     next->SetDescriptors(&mDescProxy);
-    if (mProcessDataManager)
-        mProcessDataManager->SetOutputMidiManager(next.get());
+    if (GetProcessDataManager())
+        GetProcessDataManager()->SetOutputMidiManager(next.get());
     mOutputMidiManager = std::move(next);
 }
 
 std::string BaseController::LoadHardwareControllers()
 {
-    if (mControllersMidiXML.empty() || !mOutputMidiManager)
+    if (GetControllersMidiXML().empty() || !mOutputMidiManager)
         return {};
     OutputMidiManager& hardware = *mOutputMidiManager;
     try
     {
-        LoadControllerConfigs(mControllersMidiXML, GetFunParamNameToId(0));
-        hardware.LoadControllersFile(mControllersMidiXML, GetFunParamNameToId(0));
+        LoadControllerConfigs(GetControllersMidiXML(), GetFunParamNameToId(0));
+        hardware.LoadControllersFile(GetControllersMidiXML(), GetFunParamNameToId(0));
         hardware.AddMidiConfigActions(*this);
         hardware.RegisterParameterListeners();
     }
@@ -43,14 +43,14 @@ std::string BaseController::LoadHardwareControllers()
     {
         // A faulty controllers file costs the hardware controllers, never
         // the instrument.
-        GetLogger().Log("midi", CLog::Error, "Hardware controllers not loaded from ", mControllersMidiXML,
+        GetLogger().Log("midi", CLog::Error, "Hardware controllers not loaded from ", GetControllersMidiXML(),
                         ": ", error.what());
-        hardware.LoadMIDIControllers(nullptr, mControllersMidiXML, GetFunParamNameToId(0));
+        hardware.LoadMIDIControllers(nullptr, GetControllersMidiXML(), GetFunParamNameToId(0));
         return {};
     }
     std::vector<std::string> connected;
     hardware.FindConnectedControllers(connected);
-    const std::int32_t id = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
+    const std::int32_t id = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
     if (id == -1)
         return {};
     std::string remembered;
@@ -177,7 +177,7 @@ void BaseController::OnStandaloneHostMessage(std::int32_t kind, const char* text
             return;
         if (!mOutputMidiManager->SelectControllerFromMidiName(text))
             return;
-        const std::int32_t id = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
+        const std::int32_t id = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
         if (id == -1)
             return;
         const std::string name = mOutputMidiManager->GetCurrentControllerName();

@@ -225,8 +225,8 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     const auto id = static_cast<std::uint32_t>(target);
     // A browse encoder's controller rests in the middle, so its next turn
     // reads as a step again.
-    if (target == mReservedVstParamIds[0][ReservedParamNames::kBrowsePreset] ||
-        target == mReservedVstParamIds[0][ReservedParamNames::kBrowseFilter])
+    if (target == mReservedRows.VstIds(0)[ReservedParamNames::kBrowsePreset] ||
+        target == mReservedRows.VstIds(0)[ReservedParamNames::kBrowseFilter])
         if (const std::int64_t helper = GetMidiCCHelperId(controller, channel); helper >= 0)
             if (VstParam* rest = FindHostParam(static_cast<std::uint32_t>(helper)))
                 rest->setNormalized(0.5);
@@ -269,7 +269,7 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
     if ((mOutputMidiManager && mOutputMidiManager->HasDisplayValues()) ||
         mHardwareBrowsing.IsSpeechMenuArmed())
     {
-        for (const auto& builder : mUIBuilders)
+        for (const auto& builder : mEditorGui.Builders())
             if (builder != nullptr)
             {
                 JuceVelkaroLib::GuiTooltips::Hide(*builder, JuceVelkaroLib::GuiTooltips::kHideDelayMs);
@@ -283,7 +283,7 @@ tresult BaseController::ApplyControllerFromHost(std::int32_t controller, std::in
 std::int32_t BaseController::MidiChannelFilterIndex()
 {
     // Index 0 lets every channel through, n only channel n - 1.
-    return std::max(ReservedItemIndex(mReservedInternalParamIds[0][ReservedParamNames::kMidiChannel]), 0);
+    return std::max(ReservedItemIndex(mReservedRows.InternalIds(0)[ReservedParamNames::kMidiChannel]), 0);
 }
 
 void BaseController::LearnControllerIfLearning(std::int32_t controller, std::int32_t channel)
@@ -291,7 +291,7 @@ void BaseController::LearnControllerIfLearning(std::int32_t controller, std::int
     const std::int32_t selected = GetLearnTarget();
     if (selected < 0)
         return;
-    const std::int32_t learnSwitch = mReservedInternalParamIds[0][ReservedParamNames::kMidiAssign];
+    const std::int32_t learnSwitch = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiAssign];
     if (learnSwitch == -1 || GetParamValue(static_cast<std::uint32_t>(learnSwitch)) <= 0.0f)
         return;
     if (!CanLearnController())

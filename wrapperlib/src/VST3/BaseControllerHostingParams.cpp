@@ -130,12 +130,12 @@ std::int64_t BaseController::GetReservedParamId(std::uint32_t slot,
 {
     if (slot >= kSlotCount || reservedIndex >= ReservedParamNames::kReservedCount)
         return -1;
-    return FullIdOrNone(mReservedParamIds[slot][reservedIndex]);
+    return FullIdOrNone(mReservedRows.Ids(slot)[reservedIndex]);
 }
 
 std::int64_t BaseController::GetMidiChannelParamId() const noexcept
 {
-    return FullIdOrNone(mReservedInternalParamIds[0][ReservedParamNames::kMidiChannel]);
+    return FullIdOrNone(mReservedRows.InternalIds(0)[ReservedParamNames::kMidiChannel]);
 }
 
 bool BaseController::IsReservedParam(std::uint32_t slot, std::uint32_t withinSlotId) const noexcept

@@ -99,7 +99,7 @@ void BaseController::PulseAllSoundsOffOnChannelChange(std::uint32_t c, std::uint
 
 void BaseController::SendKeyboardNote(std::uint32_t note, bool press, bool force)
 {
-    const std::int32_t first = mReservedParamIds[0][ReservedParamNames::kKeyboardNote1];
+    const std::int32_t first = mReservedRows.Ids(0)[ReservedParamNames::kKeyboardNote1];
     if (first == -1 || note > 127)
         return;
     const std::uint32_t id = static_cast<std::uint32_t>(first) + note;

@@ -226,7 +226,7 @@ void BaseController::RefreshSlotParameters(std::uint32_t slot, std::int32_t reas
 void BaseController::ShowSampleRateWarning()
 {
     mSampleRateSupported.store(false, std::memory_order_relaxed);
-    if (auto* builder = mUIBuilders[0].get())
+    if (auto* builder = GetUIBuilder(0))
     {
         const std::string name = JuceVelkaroLib::MessagePopup::kName;
         auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(builder->FindComponent(name));

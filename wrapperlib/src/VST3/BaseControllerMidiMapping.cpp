@@ -39,7 +39,7 @@ std::size_t ReservedIndexOf(const char* name)
 std::int32_t BaseController::ReservedIdByName(const char* name) const
 {
     const std::size_t index = ReservedIndexOf(name);
-    return index < ReservedParamNames::kReservedCount ? mReservedParamIds[0][index] : -1;
+    return index < ReservedParamNames::kReservedCount ? mReservedRows.Ids(0)[index] : -1;
 }
 
 float BaseController::ReadReservedValue(std::int32_t id)
@@ -97,7 +97,7 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
         const bool mpe = mpeSwitch != -1 && ReadReservedValue(mpeSwitch) > 0.5f;
 
         const std::int32_t channelFilter =
-            ReservedItemIndex(mReservedInternalParamIds[0][ReservedParamNames::kMidiChannel]);
+            ReservedItemIndex(mReservedRows.InternalIds(0)[ReservedParamNames::kMidiChannel]);
         if (channelFilter > 0 && !mpe && channelFilter - 1 != ch)
             return kResultFalse;
 
@@ -196,12 +196,12 @@ std::uint32_t BaseController::GetAssignmentChangedParamId()
 
 std::int32_t BaseController::GetMidiLearnOnParamId()
 {
-    return mReservedInternalParamIds[0][ReservedParamNames::kMidiAssign];
+    return mReservedRows.InternalIds(0)[ReservedParamNames::kMidiAssign];
 }
 
 std::int32_t BaseController::GetAssignmentDataParamId()
 {
-    return mReservedInternalParamIds[0][ReservedParamNames::kParamIdMidiAssignmentChanged];
+    return mReservedRows.InternalIds(0)[ReservedParamNames::kParamIdMidiAssignmentChanged];
 }
 
 std::int32_t BaseController::GetMidiLearnParam()
@@ -211,7 +211,7 @@ std::int32_t BaseController::GetMidiLearnParam()
 
 void BaseController::LoadMidiPreferenceFiles()
 {
-    mMidiMapping.LoadMidiPreferenceFiles(GetParentFolder(mParamXML));
+    mMidiMapping.LoadMidiPreferenceFiles(GetParentFolder(GetParamXML()));
 }
 
 } // namespace Velkaro::WrapperLib

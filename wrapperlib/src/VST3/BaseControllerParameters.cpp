@@ -31,21 +31,6 @@ float DefaultFloatOf(const ParamDescriptor& descriptor)
     return 0.0f;
 }
 
-template <std::size_t N>
-void ResolveRow(const InstrumentParamDescProxy& proxy, std::uint32_t slot,
-                const std::array<const char*, N>& names, std::array<std::int32_t, N>& row)
-{
-    for (std::size_t i = 0; i < N; ++i)
-    {
-        row[i] = -1;
-        if (names[i] == nullptr)
-            continue;
-        const auto id = proxy.GetFullParamIdByName(slot, names[i]);
-        if (id)
-            row[i] = static_cast<std::int32_t>(*id);
-    }
-}
-
 } // namespace
 
 std::vector<std::uint32_t> BaseController::HostOrderOf(const std::vector<ParamDescriptor>& descriptors)
@@ -225,17 +210,8 @@ bool BaseController::LoadSlotMappings(std::uint32_t slot)
 
 void BaseController::ResolveReservedRows(std::uint32_t slot)
 {
-    if (!mDescProxy.IsSlotMapped(slot))
-    {
-        mReservedParamIds[slot].fill(-1);
-        mReservedVstParamIds[slot].fill(-1);
-        mReservedInternalParamIds[slot].fill(-1);
+    if (!mReservedRows.Resolve(mDescProxy, slot))
         UpdateSlotParamLinks(slot);
-        return;
-    }
-    ResolveRow(mDescProxy, slot, ReservedParamNames::kReserved, mReservedParamIds[slot]);
-    ResolveRow(mDescProxy, slot, ReservedParamNames::kReservedVst, mReservedVstParamIds[slot]);
-    ResolveRow(mDescProxy, slot, ReservedParamNames::kReservedInternal, mReservedInternalParamIds[slot]);
 }
 
 std::size_t BaseController::GetParameterCountOfSlot(std::uint32_t slot, bool hostVisible) const
@@ -280,31 +256,6 @@ BaseParameter* BaseController::GetParameterById(std::uint32_t id)
     return nullptr;
 }
 
-bool BaseController::GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
-{
-    if (index >= ReservedParamNames::kReservedCount || slot >= kSlotCount || out == nullptr)
-        return false;
-    *out = mReservedParamIds[slot][index];
-    return *out != -1;
-}
-
-bool BaseController::GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
-{
-    if (index >= ReservedParamNames::kReservedVstCount || slot >= kSlotCount || out == nullptr)
-        return false;
-    *out = mReservedVstParamIds[slot][index];
-    return *out != -1;
-}
-
-bool BaseController::GetReservedInternalParamId(std::uint32_t index, std::int32_t* out,
-                                                std::uint32_t slot) const
-{
-    if (index >= ReservedParamNames::kReservedInternalCount || slot >= kSlotCount || out == nullptr)
-        return false;
-    *out = mReservedInternalParamIds[slot][index];
-    return *out != -1;
-}
-
 BaseParameter& BaseController::GetParamInterface(std::uint32_t paramId)
 {
     BaseParameter* param = GetParameterById(paramId);
@@ -316,6 +267,22 @@ BaseParameter& BaseController::GetParamInterface(std::uint32_t paramId)
         throw std::out_of_range("ParamInterface " + std::to_string(paramId) + " not found");
     }
     return *param;
+}
+
+bool BaseController::GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
+{
+    return mReservedRows.GetId(index, out, slot);
+}
+
+bool BaseController::GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const
+{
+    return mReservedRows.GetVstId(index, out, slot);
+}
+
+bool BaseController::GetReservedInternalParamId(std::uint32_t index, std::int32_t* out,
+                                                std::uint32_t slot) const
+{
+    return mReservedRows.GetInternalId(index, out, slot);
 }
 
 BaseParameter* BaseController::GetReservedParamInterface(std::uint32_t index, std::uint32_t slot)
@@ -379,7 +346,7 @@ bool BaseController::IsBusyLoading() const
 
 void BaseController::SetSlotActive(std::uint32_t slotNumber, std::int32_t instrumentId)
 {
-    const std::int32_t first = mReservedParamIds[0][ReservedParamNames::kSlotActive1];
+    const std::int32_t first = mReservedRows.Ids(0)[ReservedParamNames::kSlotActive1];
     // The range behind "SlotActive1" holds two parameters: part slots 1 and
     // 2. Slot numbers outside it write nothing.
     if (first == -1 || slotNumber < 1 ||
@@ -418,11 +385,11 @@ void BaseController::RegisterReservedListeners(bool add)
         }
     };
     for (std::size_t i = 0; i < ReservedParamNames::kReservedCount; ++i)
-        visit(mReservedParamIds[0][i], ReservedParamNames::RangeOfReserved(i));
+        visit(mReservedRows.Ids(0)[i], ReservedParamNames::RangeOfReserved(i));
     for (std::size_t i = 0; i < ReservedParamNames::kReservedVstCount; ++i)
-        visit(mReservedVstParamIds[0][i], ReservedParamNames::RangeOfReservedVst(i));
+        visit(mReservedRows.VstIds(0)[i], ReservedParamNames::RangeOfReservedVst(i));
     for (std::size_t i = 0; i < ReservedParamNames::kReservedInternalCount; ++i)
-        visit(mReservedInternalParamIds[0][i], ReservedParamNames::RangeOfReservedInternal(i));
+        visit(mReservedRows.InternalIds(0)[i], ReservedParamNames::RangeOfReservedInternal(i));
 }
 
 // ---------------------------------------------------------------------------
@@ -650,7 +617,7 @@ void BaseController::OnProcessDataTimer()
     // Lists walked at an earlier tick are not walked again: an engine at
     // rest reads nothing new back, and each idle instance would otherwise
     // look up thousands of values it already shows at every tick.
-    if (mPlugInsManager && mPlugInsManager->HasNewReadouts())
+    if (GetPlugInsManager() && GetPlugInsManager()->HasNewReadouts())
         ApplyEngineReadouts();
 }
 
@@ -658,28 +625,28 @@ void BaseController::ApplyEngineReadouts()
 {
     // A preset being loaded owns the values: the engine's read-backs of the
     // old ones wait for the next tick.
-    if (IsLoadingPreset() || !mPlugInsManager)
+    if (IsLoadingPreset() || !GetPlugInsManager())
         return;
     if (mReadoutsPredateState)
     {
-        if (!mPlugInsManager->HasNewReadouts())
+        if (!GetPlugInsManager()->HasNewReadouts())
             return;
         mReadoutsPredateState = false;
     }
     // The values the engine sets itself and the plug-in shows (its voice
     // chain as the zone settings drive it, its effects' mix, its meters...),
     // as the audio thread last read them back.
-    const ReadoutLists& lists = mPlugInsManager->SwapReadoutLists();
+    const ReadoutLists& lists = GetPlugInsManager()->SwapReadoutLists();
     for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
     {
         if (!mDescProxy.IsSlotMapped(slot))
             continue;
-        if (mPlugInsManager->GetSlotCount() < slot + 1 || lists.size() < slot + 1)
+        if (GetPlugInsManager()->GetSlotCount() < slot + 1 || lists.size() < slot + 1)
         {
             GetLogger().Log("process", CLog::Error, "invalid processor slot id");
             continue;
         }
-        const PlugInHandler* handler = mPlugInsManager->GetHandler(slot);
+        const PlugInHandler* handler = GetPlugInsManager()->GetHandler(slot);
         if (handler == nullptr)
             continue;
         for (const ReadoutRecord& record : lists[slot].mFirst)
@@ -806,11 +773,7 @@ std::uint32_t BaseController::AddParamListener(std::uint32_t paramId, IParamList
 {
     if (BaseParameter* param = GetParameterById(paramId))
         param->AddListener(listener);
-    const std::uint32_t id = mNextParamListenerId;
-    mNextParamListenerId += 2;
-    if (mNextParamListenerId <= kFirstListenerId)
-        mNextParamListenerId += 11;
-    return id;
+    return mListenerIds.Take();
 }
 
 void BaseController::RemoveParamListener(std::uint32_t paramId, IParamListener* listener)

@@ -27,7 +27,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <vector>
 
@@ -82,10 +81,6 @@ private:
     std::string mPrevious;
 };
 
-// The preset-player product, whose folder may hold other instruments'
-// resources.
-constexpr std::uint32_t kPresetPlayerInstrumentId = 60;
-
 } // namespace
 
 void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId)
@@ -107,11 +102,11 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
         GetPreferences(slot).Save();
     const std::int32_t processorId =
         instrumentId != 0 ? CSingleton<ProcessorDescriptors>::GetInstance()->FindByFullName(name).mIndex : -1;
-    if (mPlugInsManager != nullptr)
+    if (GetPlugInsManager() != nullptr)
     {
-        if (mProcessDataManager != nullptr)
-            mProcessDataManager->ClearSlotQueues(slot);
-        mPlugInsManager->InitPlugin(-1, slot, 0);
+        if (GetProcessDataManager() != nullptr)
+            GetProcessDataManager()->ClearSlotQueues(slot);
+        GetPlugInsManager()->InitPlugin(-1, slot, 0);
     }
     // The held preset no longer has this part, and the part's GUI goes
     // before the parameters its widgets are bound to.
@@ -165,17 +160,17 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
     {
         CreateAndAddAllParamActions(slot, name);
         SelectVoiceLimiterInstrument(slot, static_cast<std::uint32_t>(instrumentId));
-        if (mPlugInsManager != nullptr)
+        if (GetPlugInsManager() != nullptr)
         {
-            if (mProcessDataManager != nullptr)
-                mProcessDataManager->ClearSlotQueues(slot);
-            mPlugInsManager->InitPlugin(processorId, slot, instrumentId);
-            if (slot >= mPlugInsManager->GetSlotCount())
+            if (GetProcessDataManager() != nullptr)
+                GetProcessDataManager()->ClearSlotQueues(slot);
+            GetPlugInsManager()->InitPlugin(processorId, slot, instrumentId);
+            if (slot >= GetPlugInsManager()->GetSlotCount())
                 GetLogger().Log("process", CLog::Error, "invalid processor slot id");
-            else if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot);
-                     handler != nullptr && mProcessDataManager != nullptr)
+            else if (PlugInHandler* handler = GetPlugInsManager()->GetHandler(slot);
+                     handler != nullptr && GetProcessDataManager() != nullptr)
                 ResizeFeedbackStreams(slot, handler->GetFeedbackStreamCount(),
-                                      mProcessDataManager->GetFeedbackStreamsSampleRate());
+                                      GetProcessDataManager()->GetFeedbackStreamsSampleRate());
         }
         FillMidiControllerRecords(slot, name, found);
         // The part's preferences follow its instrument, in the user's own
@@ -187,75 +182,6 @@ void BaseController::PreloadEngine(std::uint32_t slot, std::int32_t instrumentId
     if (mRemoteController != nullptr)
         mRemoteController->ClearSlotTable(slot);
     SetSlotActive(slot, instrumentId);
-}
-
-void BaseController::FillMidiControllerRecords(std::uint32_t slot, const std::string& name, bool found)
-{
-    if (slot >= kSlotCount)
-        return;
-    // The part's own MIDI configuration: the instance's last one, else the
-    // one its instrument comes with, else the one the preset player keeps
-    // for that instrument among its own resources.
-    JuceVelkaroLib::MidiConfigManager partConfigs;
-    const std::string parts = GetUserConfigFolder() + "Tavorin/Parts/";
-    const std::string folder = parts + name;
-    const std::string player = parts + JuceVelkaroLib::GetInstrumentName(kPresetPlayerInstrumentId) +
-                               "/resources/" + name + "/resources/plugin.prefmidi.xml";
-    for (const std::string& path :
-         {folder + "/tmp/plugin.prefmidi.xml", folder + "/resources/plugin.prefmidi.xml", player})
-    {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error))
-        {
-            partConfigs.LoadMIDIConfigs(path);
-            break;
-        }
-    }
-    const JuceVelkaroLib::MidiAssignmentConfig config = partConfigs.GetConfig(false);
-    const std::size_t partVisible = mDescProxy.IsSlotMapped(slot) ? mDescProxy.GetVstParamCount(slot) : 0;
-    // Where the part takes the host's controllers: the parameters its
-    // instrument defines under their names, else the parameter its
-    // configuration assigns to the controller that drives slot 0's.
-    for (std::size_t i = 0; i < kVst3ControllerParamNames.size(); ++i)
-    {
-        MidiControllerParam& entry = mMidiControllerParams[slot][i];
-        entry.mAssigned = false;
-        entry.mParamId = -1;
-        std::uint32_t id = 0;
-        if (found && mDescProxy.FindFullParamIdByName(slot, kVst3ControllerParamNames[i], id))
-        {
-            entry.mParamId = static_cast<std::int32_t>(id);
-            entry.mAssigned = true;
-            continue;
-        }
-        std::uint32_t mainId = 0;
-        if (!found || !mDescProxy.IsSlotMapped(0) ||
-            !mDescProxy.FindFullParamIdByName(0, kVst3ControllerParamNames[i], mainId))
-            continue;
-        std::int32_t controller = -1;
-        for (const auto& [cc, index] : mDescProxy.GetInstrumentParamDesc(0).GetReservedMidiControllerParams())
-            if (index == ParameterIds::GetIndex(mainId))
-            {
-                controller = cc;
-                break;
-            }
-        if (controller < 0 || !JuceVelkaroLib::MidiAssignmentConfig::IsValidKey(controller, 0))
-        {
-            GetLogger().Log(
-                "midi", CLog::Info,
-                "BaseController::getMidiControllerAssignment : cannot found steinberg id for parameter",
-                ParameterIds::GetIndex(mainId));
-            continue;
-        }
-        const std::int32_t assigned =
-            config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(controller, 0)].mParamId;
-        if (assigned >= 0 && static_cast<std::size_t>(assigned) < partVisible)
-        {
-            entry.mParamId = static_cast<std::int32_t>(
-                ParameterIds::Make(slot, static_cast<std::uint32_t>(assigned), false));
-            entry.mAssigned = true;
-        }
-    }
 }
 
 void BaseController::SetupStreams(std::uint32_t slot)
@@ -279,8 +205,8 @@ void BaseController::SetupStreams(std::uint32_t slot)
         // A stream beyond the engine's buffers is bound to nothing, so a
         // widget never keeps the address of a ring that is gone.
         IFeedbackStream* stream = nullptr;
-        if (mProcessDataManager != nullptr && descriptor.mStream >= 0)
-            stream = mProcessDataManager->GetFeedbackStreamBuffer(
+        if (GetProcessDataManager() != nullptr && descriptor.mStream >= 0)
+            stream = GetProcessDataManager()->GetFeedbackStreamBuffer(
                 slot, static_cast<std::uint32_t>(descriptor.mStream));
         BindStreamParam(id, stream);
     }
@@ -302,7 +228,7 @@ void BaseController::BindStreamParam(std::uint32_t id, IFeedbackStream* stream)
 
 void BaseController::ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t count, float sampleRate)
 {
-    if (mProcessDataManager == nullptr)
+    if (GetProcessDataManager() == nullptr)
         return;
     // Widgets let go of the rings that are about to be freed, then every
     // stream parameter is bound to the rings that now exist.
@@ -320,7 +246,7 @@ void BaseController::ResizeFeedbackStreams(std::uint32_t slot, std::uint32_t cou
                 BindStreamParam(ParameterIds::FromIdInSlot(slot, index), nullptr);
         }
     }
-    mProcessDataManager->SetFeedbackStreamCount(slot, count, sampleRate);
+    GetProcessDataManager()->SetFeedbackStreamCount(slot, count, sampleRate);
     if (mDescProxy.IsSlotMapped(slot))
         SetupStreams(slot);
 }

@@ -49,9 +49,9 @@ void BaseController::ClearOutputs(Vst::ProcessData& data) noexcept
 tresult PLUGIN_API BaseController::setActive(TBool state)
 {
     SingleComponentEffect::setActive(state);
-    if (mPlugInsMixer)
+    if (GetPlugInsMixer())
     {
-        mPlugInsMixer->SetProcessing(state != 0);
+        GetPlugInsMixer()->SetProcessing(state != 0);
         // One non-realtime block: the engine takes every sample still on its
         // way (waiting a bounded time for its loaders), so the host's first
         // note sounds whether it renders offline or in real time. The host
@@ -62,7 +62,7 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
         if (state != 0)
         {
             PrimeEngine(1, Vst::kOffline);
-            mPlugInsMixer->RestartStream();
+            GetPlugInsMixer()->RestartStream();
         }
     }
     return kResultOk;
@@ -84,7 +84,7 @@ void BaseController::PrimeEngine(int blocks, int32 processMode)
     data.numOutputs = 1;
     data.outputs = &bus;
     for (int block = 0; block < blocks; ++block)
-        mPlugInsMixer->Process(data, false);
+        GetPlugInsMixer()->Process(data, false);
 }
 
 tresult PLUGIN_API BaseController::setProcessing(TBool)
@@ -133,26 +133,24 @@ bool BaseController::InitProcessing()
     RunOnMessageThread(
         [&]
         {
-            mPlugInsManager = std::make_unique<PlugInsManager>();
             // The process-data manager's timer runs on the message thread: it is
             // made (and later destroyed) there, never while its callback runs.
-            mProcessDataManager = std::make_unique<ProcessDataManager>();
-            mPlugInsMixer = std::make_unique<PlugInsMixer>(*mProcessDataManager, *mPlugInsManager);
-            mPlugInsManager->SetHostingParams(this);
-            mProcessDataManager->SetHostingParams(this);
-            mProcessDataManager->SetUp(this);
-            mProcessDataManager->SetOutputMidiManager(mOutputMidiManager.get());
+            mProcessing.Make();
+            GetPlugInsManager()->SetHostingParams(this);
+            GetProcessDataManager()->SetHostingParams(this);
+            GetProcessDataManager()->SetUp(this);
+            GetProcessDataManager()->SetOutputMidiManager(mOutputMidiManager.get());
         });
 
-    if (!mPlugInsManager->Init(this))
+    if (!GetPlugInsManager()->Init(this))
     {
         GetLogger().Log("init", CLog::Error, "mPlugInsManager->Init(this) failed: ", "BaseController", ":",
                         __LINE__, " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
         ok = false;
     }
     // The engine library sits next to the plug-in binary.
-    mPlugInsManager->SetLibraryFolders({GetParentFolder(GetDyLibFullPath())});
-    if (!mPlugInsManager->LoadPlugInsFactories())
+    GetPlugInsManager()->SetLibraryFolders({GetParentFolder(GetDyLibFullPath())});
+    if (!GetPlugInsManager()->LoadPlugInsFactories())
     {
         // A missing engine leaves slot 0 empty: the plug-in still loads and
         // plays silence rather than failing the host's scan.
@@ -160,23 +158,23 @@ bool BaseController::InitProcessing()
                         "mPlugInsManager->LoadPlugInsFactories() failed: ", "BaseController", ":", __LINE__,
                         " [ ", "bool Velkaro::WrapperLib::BaseController::InitProcessing()", " ] ");
     }
-    mProcessDataManager->InitSlotParameterCache(0);
-    const std::int32_t cpu = mReservedInternalParamIds[0][ReservedParamNames::kCpu];
+    GetProcessDataManager()->InitSlotParameterCache(0);
+    const std::int32_t cpu = mReservedRows.InternalIds(0)[ReservedParamNames::kCpu];
     if (cpu != -1)
-        mPlugInsMixer->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
-    mPlugInsMixer->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
+        GetPlugInsMixer()->SetCpuLoadParameterId(static_cast<std::uint32_t>(cpu));
+    GetPlugInsMixer()->SetUpProcessing(static_cast<float>(processSetup.sampleRate));
     AddEngineBuses();
     return ok;
 }
 
 void BaseController::AddEngineBuses()
 {
-    if (mPlugInsManager->GetSlotCount() == 0)
+    if (GetPlugInsManager()->GetSlotCount() == 0)
     {
         GetLogger().Log("process", CLog::Error, "invalid processor slot id");
         return;
     }
-    const PlugInHandler* handler = mPlugInsManager->GetHandler(0);
+    const PlugInHandler* handler = GetPlugInsManager()->GetHandler(0);
     if (handler == nullptr || !handler->IsInitialized())
         return;
     // The buses the engine of slot 0 says it takes, beyond the stereo output
@@ -195,7 +193,7 @@ void BaseController::AddEngineBuses()
 
 bool BaseController::BindSlotParameters(std::uint32_t slot)
 {
-    if (!mPlugInsManager || slot >= kSlotCount)
+    if (!GetPlugInsManager() || slot >= kSlotCount)
         return true;
     bool ok = true;
     const std::uint32_t first = slot == 0 ? 0 : slot;
@@ -204,39 +202,33 @@ bool BaseController::BindSlotParameters(std::uint32_t slot)
     {
         if (mSlots[s].mInstrumentId == 0)
             continue;
-        ok = mPlugInsManager->BindParameters(s, 0) && ok;
-        if (mProcessDataManager)
-            mProcessDataManager->SendAllNotesOff(s, *mPlugInsManager);
+        ok = GetPlugInsManager()->BindParameters(s, 0) && ok;
+        if (GetProcessDataManager())
+            GetProcessDataManager()->SendAllNotesOff(s, *GetPlugInsManager());
     }
     return ok;
 }
 
 void BaseController::ReleaseProcessing()
 {
-    if (!mPlugInsMixer && !mProcessDataManager && !mPlugInsManager)
+    if (mProcessing.IsEmpty())
         return;
-    RunOnMessageThread(
-        [&]
-        {
-            // The mixer runs over the process-data manager and the slots: it goes
-            // first. The slots manager unloads the engine libraries last.
-            mPlugInsMixer.reset();
-            mProcessDataManager.reset();
-            mPlugInsManager.reset();
-        });
+    // The mixer runs over the process-data manager and the slots: it goes
+    // first. The slots manager unloads the engine libraries last.
+    RunOnMessageThread([&] { mProcessing.Release(); });
 }
 
 void BaseController::SetUpEngineRate(double sampleRate)
 {
-    if (mPlugInsMixer)
+    if (GetPlugInsMixer())
     {
-        mPlugInsMixer->SetUpProcessing(static_cast<float>(sampleRate));
-        const float rate = mPlugInsMixer->GetSampleRate();
+        GetPlugInsMixer()->SetUpProcessing(static_cast<float>(sampleRate));
+        const float rate = GetPlugInsMixer()->GetSampleRate();
         // The feedback rings hold a fixed time of each engine stream at the
         // rate the engine now runs.
-        if (mPlugInsManager && mProcessDataManager)
-            for (std::uint32_t slot = 0; slot < mPlugInsManager->GetSlotCount(); ++slot)
-                if (PlugInHandler* handler = mPlugInsManager->GetHandler(slot))
+        if (GetPlugInsManager() && GetProcessDataManager())
+            for (std::uint32_t slot = 0; slot < GetPlugInsManager()->GetSlotCount(); ++slot)
+                if (PlugInHandler* handler = GetPlugInsManager()->GetHandler(slot))
                 {
                     // A broken stream table is the instrument's fault; the
                     // host's set-up goes on for the other slots.
@@ -258,15 +250,15 @@ void BaseController::SetUpEngineRate(double sampleRate)
 
 bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValue& value)
 {
-    if (!mPlugInsManager || !mProcessDataManager)
+    if (!GetPlugInsManager() || !GetProcessDataManager())
     {
         GetLogger().Log("parameters", CLog::Error,
                         "Processor: could not process internal paramdata (id:", paramId,
                         ") PluginManager or ProcessDataMgr not initialized");
         return false;
     }
-    if (!mProcessDataManager->PushParamDataFromProcessorNotify(
-            paramId, value.GetData(), static_cast<std::uint32_t>(value.GetSize()), *mPlugInsManager))
+    if (!GetProcessDataManager()->PushParamDataFromProcessorNotify(
+            paramId, value.GetData(), static_cast<std::uint32_t>(value.GetSize()), *GetPlugInsManager()))
     {
         GetLogger().Log("parameters", CLog::Error,
                         "Processor: could not process internal paramdata (id:", paramId, ")");
@@ -277,14 +269,14 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
 
 uint32 PLUGIN_API BaseController::getLatencySamples()
 {
-    if (!mPlugInsManager || !mPlugInsMixer)
+    if (!GetPlugInsManager() || !GetPlugInsMixer())
         return 0;
-    if (mPlugInsManager->GetSlotCount() == 0)
+    if (GetPlugInsManager()->GetSlotCount() == 0)
     {
         GetLogger().Log("process", CLog::Error, "invalid processor slot id");
         return 0;
     }
-    return mPlugInsMixer->GetLatencySamples();
+    return GetPlugInsMixer()->GetLatencySamples();
 }
 
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
@@ -296,24 +288,24 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         {
             // A parameter flush: no audio, but the changes must reach the
             // engine, and its notes sound at the start of the next block.
-            if (data.inputParameterChanges != nullptr && mPlugInsMixer)
-                mPlugInsMixer->ProcessParameterChanges(data.inputParameterChanges);
-            if (data.inputEvents != nullptr && mPlugInsMixer)
-                mPlugInsMixer->CarryHostEvents(data.inputEvents);
+            if (data.inputParameterChanges != nullptr && GetPlugInsMixer())
+                GetPlugInsMixer()->ProcessParameterChanges(data.inputParameterChanges);
+            if (data.inputEvents != nullptr && GetPlugInsMixer())
+                GetPlugInsMixer()->CarryHostEvents(data.inputEvents);
             return kResultOk;
         }
         bool processed = false;
-        if (mPlugInsMixer && mPlugInsManager)
+        if (GetPlugInsMixer() && GetPlugInsManager())
         {
             // Blocks keep running while a state is applied, so note-offs and
             // queued parameter changes are never held back; only their sound
             // is withheld until the state is whole.
-            processed = mPlugInsMixer->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
+            processed = GetPlugInsMixer()->Process(data, mMultiCoreEnabled.load(std::memory_order_relaxed));
             const double rate = data.processContext != nullptr && data.processContext->sampleRate > 0.0
                                     ? data.processContext->sampleRate
                                     : processSetup.sampleRate;
             const auto settleFrames = static_cast<std::int32_t>(rate * 0.05);
-            for (std::uint32_t s = 0; s < kSlotCount && s < mPlugInsManager->GetSlotCount(); ++s)
+            for (std::uint32_t s = 0; s < kSlotCount && s < GetPlugInsManager()->GetSlotCount(); ++s)
             {
                 ControllerSlot& slot = mSlots[s];
                 if (slot.mSwitchWaitState.load(std::memory_order_relaxed) != 1)

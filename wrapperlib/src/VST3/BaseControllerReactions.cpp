@@ -91,13 +91,13 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
 {
     if (origin == MidiTakeoverOrigin)
         return;
-    const auto& reserved = mReservedParamIds[0];
+    const auto& reserved = mReservedRows.Ids(0);
     const auto is = [&](std::size_t index)
     { return reserved[index] != -1 && id == static_cast<std::uint32_t>(reserved[index]); };
     // The mapping manager mirrors the map-assign mode, whatever else reacts.
     if (is(ReservedParamNames::kMapAssignModeOn))
         mParamMappingMgr.SetMappingMode(ReactionFloat(value) > 0.0f);
-    const std::int32_t controllerParam = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
+    const std::int32_t controllerParam = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
     const bool isControllerParam = controllerParam != -1 && id == static_cast<std::uint32_t>(controllerParam);
     // While learning, the next touched control is the learn target: only
     // the choice of hardware controller still acts.
@@ -123,7 +123,7 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
             GetPreferences(0).SetFloatPref(mDescProxy.GetDescriptor(id).mName, value.GetFloat());
         if (origin == InternalOrigin)
         {
-            if (auto* builder = mUIBuilders[0].get())
+            if (auto* builder = GetUIBuilder(0))
             {
                 const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(id);
                 const auto& items = descriptor.GetItemNames();
@@ -136,22 +136,22 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
                     builder->SetResolution(items[static_cast<std::size_t>(index)]);
                 }
             }
-            if (mPlugView != nullptr)
-                if (auto* content = mPlugView->GetContent())
+            if (GetPlugView() != nullptr)
+                if (auto* content = GetPlugView()->GetContent())
                     content->UpdateDisplayScale();
         }
     }
     else if (is(ReservedParamNames::kAntiAliasing))
     {
-        if (origin == InternalOrigin && mViewComp != nullptr)
-            mViewComp->SetMultisampling(ReactionFloat(value) >= 0.5f);
+        if (origin == InternalOrigin && GetViewComp() != nullptr)
+            GetViewComp()->SetMultisampling(ReactionFloat(value) >= 0.5f);
     }
     else if (is(ReservedParamNames::kFrameLimiter))
     {
-        if (origin == InternalOrigin && mViewComp != nullptr)
+        if (origin == InternalOrigin && GetViewComp() != nullptr)
         {
             const std::int32_t item = ReservedItemIndex(static_cast<std::int32_t>(id));
-            mViewComp->SetFrameRate(static_cast<unsigned>(std::max(item, 1)));
+            GetViewComp()->SetFrameRate(static_cast<unsigned>(std::max(item, 1)));
         }
     }
     else if (origin == MidiControllerOrigin &&
@@ -172,9 +172,8 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
     {
         // MPE changes which parameters the host's controllers reach.
         const float present = ReadReservedValue(static_cast<std::int32_t>(id));
-        if (componentHandler != nullptr && present != mLastMpeEnabledValue)
+        if (mHostRestartMarks.MpeChanged(present) && componentHandler != nullptr)
             componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
-        mLastMpeEnabledValue = present;
     }
     else if (is(ReservedParamNames::kMultiCore))
         mMultiCoreEnabled.exchange(ReactionFloat(value) > 0.5f);
@@ -182,9 +181,8 @@ void BaseController::ReactToReservedChange(std::uint32_t id, const ParamValue& v
     {
         // The host is told once per rise of the mark.
         const bool high = ReadReservedValue(static_cast<std::int32_t>(id)) > 0.5f;
-        if (!mLatencyUpdatedLatch && high && componentHandler != nullptr)
+        if (mHostRestartMarks.LatencyRose(high) && componentHandler != nullptr)
             componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
-        mLatencyUpdatedLatch = high;
     }
     else if (is(ReservedParamNames::kTextToSpeech) || is(ReservedParamNames::kStartPage))
     {
@@ -209,7 +207,7 @@ void BaseController::ReactToKeyboardNote(std::uint32_t note, float value)
         mNKSHostNotifier->NotifyHost19(key, value > 0.0f ? 1 : 0);
     if (!mParamMappingMgr.IsTabHeld(0) || value <= 0.0f)
         return;
-    const auto& reserved = mReservedParamIds[0];
+    const auto& reserved = mReservedRows.Ids(0);
     const std::int32_t low1 = reserved[ReservedParamNames::kSlot1LowNote];
     const std::int32_t high1 = reserved[ReservedParamNames::kSlot1HighNote];
     const std::int32_t low2 = reserved[ReservedParamNames::kSlot2LowNote];
@@ -247,7 +245,7 @@ void BaseController::ReactToKeyboardNote(std::uint32_t note, float value)
 
 void BaseController::ReactToControllerSelection(const ParamValue& value, std::int32_t origin)
 {
-    const std::int32_t id = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
+    const std::int32_t id = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
     const ParamDescriptor& descriptor = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(id));
     const auto& items = descriptor.GetItemNames();
     std::string name;
@@ -262,7 +260,7 @@ void BaseController::ReactToControllerSelection(const ParamValue& value, std::in
     if (mOutputMidiManager)
         mOutputMidiManager->SetCurrentControllerByName(name);
     SetCurrentControllerConfig(name);
-    const std::int32_t nameId = mReservedInternalParamIds[0][ReservedParamNames::kMidiControllerName];
+    const std::int32_t nameId = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiControllerName];
     if (nameId != -1)
     {
         // The name fills the data parameter, cut or padded with zero bytes.
@@ -297,7 +295,7 @@ void BaseController::ShowKeyLights(std::uint32_t id, float value)
     if (mNKSHostNotifier == nullptr)
         return;
     NKSHostNotifier& nks = *mNKSHostNotifier;
-    const auto& reserved = mReservedParamIds[0];
+    const auto& reserved = mReservedRows.Ids(0);
     const auto present = [&](std::size_t index) { return ReadReservedValue(reserved[index]); };
     const auto colour = [&](int first, int last, std::uint8_t code)
     {

@@ -90,10 +90,10 @@ void BaseController::StatePulsePresetLoading()
     // saved. The id is an internal one (its top bit set): only -1 means none.
     // The engine's read-backs so far predate these values: they wait until
     // the engine has read back its own after them.
-    if (mPlugInsManager)
-        mPlugInsManager->SwapReadoutLists();
+    if (GetPlugInsManager())
+        GetPlugInsManager()->SwapReadoutLists();
     mReadoutsPredateState = true;
-    const std::int32_t loadingMarker = mReservedParamIds[0][ReservedParamNames::kPresetLoading];
+    const std::int32_t loadingMarker = mReservedRows.Ids(0)[ReservedParamNames::kPresetLoading];
     if (loadingMarker != -1)
         for (const float marker : {1.0f, 0.0f})
             PushParamToProcessor(static_cast<std::uint32_t>(loadingMarker), ParamValue(marker));
@@ -116,7 +116,7 @@ void BaseController::StateRestartHost()
 
 void BaseController::RestoreControllerFromState()
 {
-    const std::int32_t nameId = mReservedInternalParamIds[0][ReservedParamNames::kMidiControllerName];
+    const std::int32_t nameId = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiControllerName];
     if (nameId == -1)
         return;
     std::uint32_t size = 0;
@@ -130,7 +130,7 @@ void BaseController::RestoreControllerFromState()
         mOutputMidiManager->SetCurrentControllerByName(name);
     GetLogger().Log("state", CLog::Notice, "Reset the midi controller config to ", name,
                     " for state except for standalone");
-    const std::int32_t selection = mReservedInternalParamIds[0][ReservedParamNames::kMidiController];
+    const std::int32_t selection = mReservedRows.InternalIds(0)[ReservedParamNames::kMidiController];
     if (selection == -1)
         return;
     const auto& items = mDescProxy.GetDescriptor(static_cast<std::uint32_t>(selection)).GetItemNames();

@@ -28,11 +28,11 @@ struct ReservedRows
     const ReservedInternalIds& mInternalIds;
 };
 
-// Internal parameters, mReservedParamIds.
+// Internal parameters, ReservedParamRows::Ids.
 extern const std::array<const char*, kReservedCount> kReserved;
-// Host-visible parameters, mReservedVstParamIds.
+// Host-visible parameters, ReservedParamRows::VstIds.
 extern const std::array<const char*, kReservedVstCount> kReservedVst;
-// Internal parameters, mReservedInternalParamIds.
+// Internal parameters, ReservedParamRows::InternalIds.
 extern const std::array<const char*, kReservedInternalCount> kReservedInternal;
 
 // How many consecutive ids an entry stands for (1 for most).
