@@ -386,10 +386,12 @@ function(tavorin_benchmark name)
   # own iterations or measuring time (the plug-in's overhead) keeps them, and
   # on a machine loaded by the sanitizer builds it takes minutes, hence the
   # bound. The longest smoke runs carry a COST (bench/CMakeLists.txt), so
-  # that a run without CTest's timing records starts them first.
+  # that a run without CTest's timing records starts them first. A benchmark
+  # that stops with an error (SkipWithError: what it measures could not be
+  # set up) fails its smoke run, although the program still exits with 0.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     add_test(NAME "bench-smoke/${name}" COMMAND ${name} --benchmark_min_time=0)
     set_tests_properties("bench-smoke/${name}" PROPERTIES LABELS "bench-smoke" TIMEOUT 360
-                         ENVIRONMENT "TAVORIN_TEST=1")
+                         ENVIRONMENT "TAVORIN_TEST=1" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
   endif()
 endfunction()
