@@ -185,11 +185,14 @@ endfunction()
 # many shards, which spares the sanitizer builds' costly start-ups.
 set(TAVORIN_TEST_SHARDS 0 CACHE STRING "CTest tests per test program, each a shard of its cases (0: one CTest test per case)")
 
-# tavorin_test_suite(<name> DIR <tests folder> LIBS <dep>... [GUI])
+# tavorin_test_suite(<name> DIR <tests folder> LIBS <dep>... [GUI] [COST <n>])
 # One GoogleTest executable per tested folder group; every case is registered
-# with CTest. Suites that need an X server carry the label "gui".
+# with CTest. Suites that need an X server carry the label "gui". COST, for a
+# program whose shards run long, has CTest start them before the tests
+# without one when it has no timing records of its own (a fresh clone), so
+# that they do not leave the run waiting at its end.
 function(tavorin_test_suite name)
-  cmake_parse_arguments(ARG "GUI" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;COST" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp")
   if(NOT sources)
@@ -242,6 +245,9 @@ function(tavorin_test_suite name)
   if(ARG_GUI)
     set(props LABELS gui)
     set(pch ${TAVORIN_PCH_GUI_TEST})
+  endif()
+  if(ARG_COST)
+    list(APPEND props COST ${ARG_COST})
   endif()
   tavorin_speed_up(${name} ${light} PCH ${pch})
   if(TAVORIN_TEST_SHARDS GREATER 0)
@@ -371,14 +377,21 @@ function(tavorin_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main tavorin_warnings)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   tavorin_speed_up(${name})
-  # The Release build runs every benchmark once, briefly, as a test: a smoke
-  # run that catches a benchmark that crashes, never a timing. A benchmark
-  # that fixes its own measuring time (the plug-in's overhead) ignores the
-  # short flag, and on a machine loaded by the sanitizer builds it takes
-  # minutes, hence the bound.
+  # The Release build runs every benchmark once as a test: a smoke run that
+  # catches a benchmark that crashes, never a timing. A minimum time of 0
+  # runs each benchmark's loop exactly once (any longer minimum makes the
+  # library call a benchmark again with ten times the iterations until it
+  # is reached, and a benchmark with a heavy set-up, such as sixteen plug-in
+  # instances, pays that set-up on every call). A benchmark that fixes its
+  # own iterations or measuring time (the plug-in's overhead) keeps them, and
+  # on a machine loaded by the sanitizer builds it takes minutes, hence the
+  # bound. The longest smoke runs carry a COST (bench/CMakeLists.txt), so
+  # that a run without CTest's timing records starts them first. A benchmark
+  # that stops with an error (SkipWithError: what it measures could not be
+  # set up) fails its smoke run, although the program still exits with 0.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    add_test(NAME "bench-smoke/${name}" COMMAND ${name} --benchmark_min_time=0.001)
+    add_test(NAME "bench-smoke/${name}" COMMAND ${name} --benchmark_min_time=0)
     set_tests_properties("bench-smoke/${name}" PROPERTIES LABELS "bench-smoke" TIMEOUT 360
-                         ENVIRONMENT "TAVORIN_TEST=1")
+                         ENVIRONMENT "TAVORIN_TEST=1" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
   endif()
 endfunction()

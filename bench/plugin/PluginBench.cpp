@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -147,6 +148,7 @@ public:
             ++applied;
             i += 2;
         }
+        applied += ApplySampleRecords(state, names);
         if (const auto marker = names.find("PresetLoading"); marker != names.end())
         {
             Set(marker->second, 1.0f);
@@ -154,6 +156,62 @@ public:
         }
         return applied;
     }
+    // A zone's sample is kept in the state as a sample record,
+    // "<length> KeyboardZone<N>_UserSample <bytes> <record>", which names
+    // the file under the bundle's samples folder; the plug-in hands its
+    // engine that file's full path as the zone's "SamplePath". The path is
+    // the record's first run of printable characters holding a '/' after
+    // the record's archive header.
+    std::size_t ApplySampleRecords(const std::vector<char>& state,
+                                   const std::map<std::string, uint32_t>& names)
+    {
+        const std::string text(state.begin(), state.end());
+        const std::string marker = "_UserSample ";
+        const std::string header = "serialization::archive";
+        const std::filesystem::path samples =
+            std::filesystem::path(TAVORIN_PRODUCT_BINARY_PATH).parent_path().parent_path() / "Resources" /
+            "Samples";
+        std::size_t applied = 0;
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
+        {
+            const auto nameStart = text.rfind(' ', at);
+            if (nameStart == std::string::npos)
+                continue;
+            const auto found = names.find(text.substr(nameStart + 1, at - nameStart - 1) + "_SamplePath");
+            const char* sizeText = text.c_str() + at + marker.size();
+            char* end = nullptr;
+            const long size = std::strtol(sizeText, &end, 10);
+            if (found == names.end() || end == sizeText || *end != ' ' || size <= 0)
+                continue;
+            const std::string record =
+                text.substr(static_cast<std::size_t>(end + 1 - text.c_str()), static_cast<std::size_t>(size));
+            const auto body = record.find(header);
+            if (body == std::string::npos)
+                continue;
+            std::string relative;
+            std::string run;
+            for (std::size_t i = body + header.size(); i <= record.size() && relative.empty(); ++i)
+            {
+                const char c = i < record.size() ? record[i] : '\0';
+                if (c >= 32 && c < 127)
+                    run += c;
+                else if (run.find('/') != std::string::npos)
+                    relative = run;
+                else
+                    run.clear();
+            }
+            const std::filesystem::path file = samples / relative;
+            std::error_code error;
+            if (relative.empty() || !std::filesystem::is_regular_file(file, error))
+                continue;
+            const std::string full = file.string();
+            uint32_t length = static_cast<uint32_t>(full.size());
+            if (mProcessor->SetParameterData(found->second, full.data(), &length))
+                ++applied;
+        }
+        return applied;
+    }
+
     void Midi(uint8_t status, uint8_t note, uint8_t velocity)
     {
         mEvents.push_back(MakeMidiPacket(status, note, velocity));
@@ -222,6 +280,11 @@ void BM_EngineAloneHostBlock32Voices(benchmark::State& state)
             engine.Block();
         peak = peak < 1e-3f ? 0.0f : peak;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (peak < 1e-3f)
+    {
+        state.SkipWithError("the engine never sounded (no sample loaded)");
+        return;
     }
     for (const int pitch : VoicePitches())
         engine.Midi(0x90, static_cast<uint8_t>(pitch), 102);
@@ -391,6 +454,11 @@ void BM_PluginOverheadOverEngineAlone(benchmark::State& state)
         for (int i = 0; i < 400; ++i)
             engine.Block();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (probe < 1e-3f)
+    {
+        state.SkipWithError("the engine never sounded (no sample loaded)");
+        return;
     }
     for (const int pitch : VoicePitches())
         engine.Midi(0x90, static_cast<uint8_t>(pitch), 102);

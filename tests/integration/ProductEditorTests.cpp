@@ -7,6 +7,7 @@
 // which a race checker in this program never sees.
 
 #include "HostRunner.h"
+#include "tests/support/PrivateXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -179,13 +180,24 @@ private:
     std::thread mThread;
 };
 
+// The editor's pixels are read back from the screen, so every case runs on
+// an X server of the suite's own: no other test's window can lie over the
+// editor, and the cases run beside the rest of the tests.
 class ProductEditorSnapshot : public testing::Test
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        gServerError.clear();
+        if (!Testing::CPrivateXServer::Start(gServerError) && gServerError.empty())
+            gServerError = "unknown reason";
+    }
+    static void TearDownTestSuite() { Testing::CPrivateXServer::Stop(); }
+
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server (run under xvfb-run)";
+        if (!gServerError.empty())
+            GTEST_SKIP() << "no X server of the test's own: " << gServerError;
     }
 
     SHostRun Snapshot(std::vector<std::string> extra) const
@@ -196,6 +208,9 @@ protected:
     }
 
     CScratchFolder mScratch;
+
+private:
+    static inline std::string gServerError;
 };
 
 TEST_F(ProductEditorSnapshot, ShowsTheProductGuiAtItsDesignSize)

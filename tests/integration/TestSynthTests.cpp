@@ -5,6 +5,7 @@
 #include "HostReport.h"
 #include "HostRunner.h"
 #include "WavFile.h"
+#include "tests/support/PrivateXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -414,8 +415,15 @@ INSTANTIATE_TEST_SUITE_P(Outputs, TestSynthFailure, testing::ValuesIn(kFailureCa
 
 TEST_F(TestSynth, EditorSnapshotIsAPaintedImageOfTheEditorSize)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server (run under xvfb-run)";
+    // The picture is read back from the screen: on an X server of this
+    // test's own, no other test's window can lie over the editor.
+    std::string error;
+    if (!Testing::CPrivateXServer::Start(error))
+        GTEST_SKIP() << "no X server of the test's own: " << error;
+    struct SStopServer
+    {
+        ~SStopServer() { Testing::CPrivateXServer::Stop(); }
+    } stopServer;
     const SHostRun run = Host("snapshot", {"--out", "editor.png"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     ASSERT_TRUE(std::filesystem::exists(mScratch / "editor.png"));

@@ -1,25 +1,15 @@
 #pragma once
 
-// Real input for the editor tests: an X server of the test program's own, a
-// host window on it, and pointer and key events sent through the server's
-// test extension, as a hand on a mouse and a keyboard makes them. Plain types
+// Real input for the editor tests: a host window on the test program's own X
+// server (tests/support/PrivateXServer.h), and pointer and key events sent
+// through the server's test extension, as a hand on a mouse and a keyboard
+// makes them. Plain types
 // only: the X headers stay in the source file, away from the toolkit's.
 
 #include <string>
 
 namespace Velkaro::ZamInputTests
 {
-// An Xvfb of this process's own: the pointer is the whole server's, so no
-// other test's window may lie under it. Start sets DISPLAY to the server
-// (the server picks a free display number itself); Stop ends it.
-class CPrivateXServer
-{
-public:
-    // False with the reason when no server could be started.
-    static bool Start(std::string& error);
-    static void Stop();
-};
-
 class CRealPointer
 {
 public:

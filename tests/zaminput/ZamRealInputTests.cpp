@@ -29,6 +29,7 @@
 #include "public.sdk/source/common/memorystream.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/WaitUntil.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,10 +61,10 @@ public:
     {
         // A bare server lacks the window manager's atoms the toolkit asks for.
         Testing::IgnoreXErrors();
-        if (!CPrivateXServer::Start(mError))
+        if (!Testing::CPrivateXServer::Start(mError))
             std::cerr << "no X server of the test's own: " << mError << "\n";
     }
-    void TearDown() override { CPrivateXServer::Stop(); }
+    void TearDown() override { Testing::CPrivateXServer::Stop(); }
     static const std::string& GetError() { return mError; }
 
 private:
