@@ -35,14 +35,20 @@ void ControllerDescriptionFiles::Locate(const std::string& name)
 {
     const std::string base = BaseNameOfDescription(name);
     auto& resources = *CSingleton<Resources>::GetInstance();
+    // A description the object cannot run without is missing.
+    const auto logMissing =
+        [](const char* key, const std::string& file, const char* member, const std::string& value, int line)
+    {
+        GetLogger().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
+                        "at file : ", "BaseController", " +", line, "\n",
+                        "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", key, " = ", file, "\n",
+                        "[LOG] ## ", member, " = ", value);
+    };
     std::string found;
     if (resources.FindFile(base + ".xml", found, true))
         mParamXML = found;
     else
-        GetLogger().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
-                        "at file : ", "BaseController", " +", __LINE__, "\n",
-                        "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename", " = ",
-                        base + ".xml", "\n", "[LOG] ## ", "mParamXML", " = ", mParamXML);
+        logMissing("filename", base + ".xml", "mParamXML", mParamXML, __LINE__);
     found.clear();
     if (resources.FindFile(base + "_actions.xml", found, false))
         mActionsXML = found;
@@ -61,10 +67,7 @@ void ControllerDescriptionFiles::Locate(const std::string& name)
     if (resources.FindFile(base + "_gui.xml", found, true))
         mGUIXML = found;
     else
-        GetLogger().Log("description", CLog::Error, "assert fail  => ", "fileStatus", "\n",
-                        "at file : ", "BaseController", " +", __LINE__, "\n",
-                        "[XML] File not found, unlock and exit.", "\n", "[LOG] ## ", "filename_gui", " = ",
-                        base + "_gui.xml", "\n", "[LOG] ## ", "mGUIXML", " = ", mGUIXML);
+        logMissing("filename_gui", base + "_gui.xml", "mGUIXML", mGUIXML, __LINE__);
 }
 
 } // namespace Velkaro::WrapperLib
