@@ -64,12 +64,9 @@ protected:
             [&]
             {
                 mWindow = mController->GetViewComp()->getTopLevelComponent();
-                // The pointer goes beside the window before it opens, so that
-                // nothing in it is ever hovered: a fresh X server starts with
-                // the pointer at the screen's centre, where a row of the
-                // tour list would paint hovered in the pictures.
-                const juce::Rectangle<int> area = mWindow->getBounds();
-                juce::Desktop::setMousePosition({area.getRight() + 8, area.getBottom() + 8});
+                // The X pointer is left alone: every test program on the
+                // server shares it, and where it lies over the window the
+                // pictures are painted with nothing hovered.
                 mWindow->addToDesktop(0);
                 mWindow->setVisible(true);
             });
@@ -400,9 +397,10 @@ TEST_F(ZamTutorials, TheListAndARunningTourPaintAsTheStoredPictures)
             ASSERT_NE(peer, nullptr);
             const juce::Point<float> centre =
                 peer->getComponent().getLocalPoint(row, row->getLocalBounds().getCentre()).toFloat();
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, centre, juce::ModifierKeys(),
-                                   juce::MouseInputSource::defaultPressure,
-                                   juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, centre,
+                                   juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation,
+                                   juce::Time::currentTimeMillis());
             ASSERT_TRUE(row->IsHovered());
         });
     expectPicture("ProductGui_TutorialList_100.png");
