@@ -8,6 +8,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include "platform/display/QueuedDisplayEvents.h"
 #include "tests/support/IgnoreXErrors.h"
 
@@ -57,6 +59,18 @@ int QueuedEvents()
     ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
     juce::XWindowSystemUtilities::ScopedXLock lock;
     return juce::X11Symbols::getInstance()->xEventsQueued(display, QueuedAlready);
+}
+
+// The X connection's own callback, which takes every pending event in turn.
+void HandQueuedEventsToTheToolkit()
+{
+    ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
+    int connection = -1;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        connection = juce::X11Symbols::getInstance()->xConnectionNumber(display);
+    }
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(connection);
 }
 
 class QueuedDisplayEventsTest : public testing::Test
@@ -118,6 +132,14 @@ TEST_F(QueuedDisplayEventsTest, AnExposeReadWithAReplyPaintsTheWindowAgain)
 
 TEST_F(QueuedDisplayEventsTest, OnlyWhatWaitsIsDispatched)
 {
+    // Other programs on the display (windows mapped over this one, the
+    // pointer) bring events at any time, and a round trip of the message
+    // loop may leave them in Xlib's queue: the toolkit takes them first.
+    // Nothing runs between that look and the call, and neither reads the
+    // socket.
+    if (QueuedEvents() > 0)
+        HandQueuedEventsToTheToolkit();
+    ASSERT_EQ(QueuedEvents(), 0);
     EXPECT_FALSE(QueuedDisplayEvents::DispatchWaiting()) << "nothing waited";
     QueueExposeOfTheWindow();
     EXPECT_TRUE(QueuedDisplayEvents::DispatchWaiting());

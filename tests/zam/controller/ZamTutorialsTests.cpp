@@ -64,12 +64,9 @@ protected:
             [&]
             {
                 mWindow = mController->GetViewComp()->getTopLevelComponent();
-                // The pointer goes beside the window before it opens, so that
-                // nothing in it is ever hovered: a fresh X server starts with
-                // the pointer at the screen's centre, where a row of the
-                // tour list would paint hovered in the pictures.
-                const juce::Rectangle<int> area = mWindow->getBounds();
-                juce::Desktop::setMousePosition({area.getRight() + 8, area.getBottom() + 8});
+                // The X pointer is left alone: every test program on the
+                // server shares it, and where it lies over the window the
+                // pictures are painted with nothing hovered.
                 mWindow->addToDesktop(0);
                 mWindow->setVisible(true);
             });
