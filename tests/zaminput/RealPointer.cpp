@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -22,6 +23,32 @@ namespace Velkaro::ZamInputTests
 namespace
 {
 pid_t gServer = -1;
+pid_t gSettings = -1;
+
+// The server's settings manager, which announces the desktop theme: the
+// toolkit asks for it whenever it starts, and on a display without one it
+// forks the test program to run gsettings. Without the manager the tests
+// run as well, only slower.
+void StartSettingsManager()
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return;
+    if (child == 0)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+        {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execlp("xsettingsd", "xsettingsd", "-c", TAVORIN_SOURCE_DIR "/scripts/xsettingsd.conf",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    gSettings = child;
+}
 
 Display* DisplayOf(void* display)
 {
@@ -79,11 +106,19 @@ bool CPrivateXServer::Start(std::string& error)
     }
     gServer = child;
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    StartSettingsManager();
     return true;
 }
 
 void CPrivateXServer::Stop()
 {
+    if (gSettings > 0)
+    {
+        kill(gSettings, SIGTERM);
+        int status = 0;
+        waitpid(gSettings, &status, 0);
+        gSettings = -1;
+    }
     if (gServer <= 0)
         return;
     kill(gServer, SIGTERM);
