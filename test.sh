@@ -68,10 +68,12 @@ cpu_seconds() {
 # Forking a sanitizer build's test program copies its large address space's
 # page tables: in the ASan pass that cost more CPU time than some suites'
 # cases themselves.
+# The manager ends with its server; it is not stopped before: a client
+# leaving just as the server is told to end can make it miss the signal.
 run_ctest() {
   if [ -z "${DISPLAY:-}" ]; then
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c \
-      'xsettingsd -c "$0" > /dev/null 2>&1 & settings=$!; rc=0; ctest "$@" || rc=$?; kill "$settings" 2> /dev/null; exit $rc' \
+      'xsettingsd -c "$0" > /dev/null 2>&1 & exec ctest "$@"' \
       "$PWD/scripts/xsettingsd.conf" "$@"
   else
     ctest "$@"

@@ -25,6 +25,25 @@ namespace
 pid_t gServer = -1;
 pid_t gSettings = -1;
 
+// Ends a child process (the server or its settings manager) and waits until
+// it is gone. Xvfb misses a
+// SIGTERM that comes just before it settles to wait for its clients (it then
+// sleeps until its next timer, minutes away), so the signal is repeated every
+// 200 ms until the child has ended.
+void EndPrivateServerChild(pid_t child)
+{
+    for (int poll = 0;; ++poll)
+    {
+        if (poll % 20 == 0)
+            kill(child, SIGTERM);
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR))
+            return;
+        usleep(10000);
+    }
+}
+
 // The server's settings manager, which announces the desktop theme: the
 // toolkit asks for it whenever it starts, and on a display without one it
 // forks the test program to run gsettings. Without the manager the tests
@@ -112,19 +131,15 @@ bool CPrivateXServer::Start(std::string& error)
 
 void CPrivateXServer::Stop()
 {
-    if (gSettings > 0)
-    {
-        kill(gSettings, SIGTERM);
-        int status = 0;
-        waitpid(gSettings, &status, 0);
-        gSettings = -1;
-    }
-    if (gServer <= 0)
-        return;
-    kill(gServer, SIGTERM);
-    int status = 0;
-    waitpid(gServer, &status, 0);
+    // The server first: the settings manager ends by itself when its server
+    // goes, and the server is not busy with a client that leaves just as the
+    // signal comes.
+    if (gServer > 0)
+        EndPrivateServerChild(gServer);
     gServer = -1;
+    if (gSettings > 0)
+        EndPrivateServerChild(gSettings);
+    gSettings = -1;
 }
 
 CRealPointer::CRealPointer()
