@@ -62,9 +62,19 @@ cpu_seconds() {
 # reset is refused; its toolkit then runs without a display (no screen for
 # a dialog to centre on). Between two test programs nothing is connected,
 # so under load this happens within a run.
+# A settings manager (xsettingsd) announces the desktop theme on it: the
+# toolkit asks for the theme whenever it starts, in every test that starts
+# it, and on a display without one it forks and runs gsettings instead.
+# Forking a sanitizer build's test program copies its large address space's
+# page tables: in the ASan pass that cost more CPU time than some suites'
+# cases themselves.
+# The manager ends with its server; it is not stopped before: a client
+# leaving just as the server is told to end can make it miss the signal.
 run_ctest() {
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest "$@"
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c \
+      'xsettingsd -c "$0" > /dev/null 2>&1 & exec ctest "$@"' \
+      "$PWD/scripts/xsettingsd.conf" "$@"
   else
     ctest "$@"
   fi

@@ -22,6 +22,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev libxdamage-dev
   xvfb xauth x11-apps xdotool imagemagick unzip zip libxml2-utils sqlite3 sndfile-programs
+  # the test X servers' settings manager (test.sh)
+  xsettingsd
   # the MIDI output tests' own sequencer port and its listener
   alsa-utils
   # a real DAW for the session save-and-reopen test (headless, dummy backend)

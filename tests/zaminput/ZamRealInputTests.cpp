@@ -818,9 +818,10 @@ protected:
     // Every zone's values, as the instrument plays them.
     std::vector<float> SoundValues()
     {
+        const std::uint32_t first = FullIdOf("KeyboardZone1_Owned_FilterFreq");
+        const std::uint32_t last = FullIdOf("KeyboardZone8_MTS_ContinuousUpdate");
         std::vector<float> values;
-        for (std::uint32_t id = FullIdOf("KeyboardZone1_Owned_FilterFreq");
-             id <= FullIdOf("KeyboardZone8_MTS_ContinuousUpdate"); ++id)
+        for (std::uint32_t id = first; id <= last; ++id)
             values.push_back(mController->GetParamValue(id));
         return values;
     }

@@ -23,7 +23,6 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
-#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -56,13 +55,16 @@ protected:
         return found;
     }
 
-    // Every zone's parameters, by full id, zone 1's first to zone 8's last.
-    std::map<std::uint32_t, float> ZoneValues()
+    // Every zone's parameter values in full-id order, zone 1's first to zone
+    // 8's last.
+    std::vector<float> ZoneValues()
     {
-        std::map<std::uint32_t, float> values;
-        for (std::uint32_t id = FullIdOf("KeyboardZone1_Owned_FilterFreq");
-             id <= FullIdOf("KeyboardZone8_MTS_ContinuousUpdate"); ++id)
-            values[id] = mController->GetParamValue(id);
+        const std::uint32_t first = FullIdOf("KeyboardZone1_Owned_FilterFreq");
+        const std::uint32_t last = FullIdOf("KeyboardZone8_MTS_ContinuousUpdate");
+        std::vector<float> values;
+        values.reserve(last - first + 1);
+        for (std::uint32_t id = first; id <= last; ++id)
+            values.push_back(mController->GetParamValue(id));
         return values;
     }
 
@@ -213,7 +215,7 @@ TEST_F(ZamEditorPages, TheSelectedZonesControlsEditThatZoneOnly)
             for (SmartComponent* component : controls)
             {
                 SCOPED_TRACE(std::string(c.mName) + ": " + component->getName().toStdString());
-                const std::map<std::uint32_t, float> before = ZoneValues();
+                const std::vector<float> before = ZoneValues();
                 OnMessageThread(
                     [&]
                     {
@@ -238,13 +240,16 @@ TEST_F(ZamEditorPages, TheSelectedZonesControlsEditThatZoneOnly)
                         controller->SetValue(true, value);
                         controller->EndEdit();
                     });
-                const std::map<std::uint32_t, float> after = ZoneValues();
+                const std::vector<float> after = ZoneValues();
+                ASSERT_EQ(after.size(), before.size());
+                const std::uint32_t first = FullIdOf("KeyboardZone1_Owned_FilterFreq");
                 int changed = 0;
-                for (const auto& [id, value] : after)
+                for (std::size_t at = 0; at < after.size(); ++at)
                 {
-                    if (value == before.at(id))
+                    if (after[at] == before[at])
                         continue;
                     ++changed;
+                    const std::uint32_t id = first + static_cast<std::uint32_t>(at);
                     EXPECT_EQ(ZoneOf(id), zone) << "full id " << id << " moved";
                 }
                 EXPECT_GT(changed, 0) << "the control moved nothing";

@@ -160,37 +160,53 @@ inline double EstimateFundamental(const std::vector<float>& x, std::size_t from,
     const std::size_t minLag = static_cast<std::size_t>(kRate / 2000.0);
     const std::size_t maxLag = static_cast<std::size_t>(kRate / 30.0);
     const std::size_t window = to - from - maxLag - 2;
-    std::vector<double> d(maxLag + 2, 0.0);
-    for (std::size_t lag = 1; lag < d.size(); ++lag)
-    {
-        double sum = 0.0;
-        for (std::size_t i = from; i < from + window; ++i)
-        {
-            const double difference = double(x[i]) - x[i + lag];
-            sum += difference * difference;
-        }
-        d[lag] = sum;
-    }
-    std::vector<double> normalised(d.size(), 1.0);
+    const std::size_t lags = maxLag + 2;
+    // The lags are normalised in rising order, each only when the search
+    // reaches it: the first dip of a pitched note lies a period in, far
+    // short of the longest lag, and each lag costs a pass over the window.
+    // The samples are read through a pointer, since the sanitizer build does
+    // not optimise the tests' own code, where each element access is a call.
+    const float* const stretch = x.data() + from;
+    std::vector<double> normalised(lags, 1.0);
     double running = 0.0;
-    for (std::size_t lag = 1; lag < d.size(); ++lag)
+    std::size_t normalisedUpTo = 0;
+    const auto normaliseUpTo = [&](std::size_t last)
     {
-        running += d[lag];
-        normalised[lag] = running > 0.0 ? d[lag] * lag / running : 1.0;
-    }
+        while (normalisedUpTo < last)
+        {
+            const std::size_t lag = ++normalisedUpTo;
+            double sum = 0.0;
+            for (std::size_t i = 0; i < window; ++i)
+            {
+                const double difference = double(stretch[i]) - stretch[i + lag];
+                sum += difference * difference;
+            }
+            running += sum;
+            normalised[lag] = running > 0.0 ? sum * lag / running : 1.0;
+        }
+    };
     std::size_t best = 0;
-    for (std::size_t lag = minLag; lag + 1 < normalised.size(); ++lag)
+    for (std::size_t lag = minLag; lag + 1 < lags; ++lag)
+    {
+        normaliseUpTo(lag + 1);
         if (normalised[lag] < 0.2)
         {
-            while (lag + 1 < normalised.size() && normalised[lag + 1] < normalised[lag])
+            while (lag + 1 < lags && normalised[lag + 1] < normalised[lag])
+            {
                 ++lag;
+                normaliseUpTo(std::min(lag + 1, lags - 1));
+            }
             best = lag;
             break;
         }
+    }
     if (best == 0)
+    {
+        normaliseUpTo(lags - 1);
         best = static_cast<std::size_t>(
             std::min_element(normalised.begin() + static_cast<std::ptrdiff_t>(minLag), normalised.end() - 1) -
             normalised.begin());
+    }
     const double a = normalised[best - 1], b = normalised[best], c = normalised[best + 1];
     const double shift = (a - 2.0 * b + c) != 0.0 ? 0.5 * (a - c) / (a - 2.0 * b + c) : 0.0;
     return kRate / (static_cast<double>(best) + shift);
