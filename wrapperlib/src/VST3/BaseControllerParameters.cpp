@@ -155,6 +155,8 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     }
     ResetPartMacroTargets(slot);
     ResolveReservedRows(slot);
+    if (slot == 0)
+        mProgramChanges.RefreshAudioTags();
     return LoadSlotMappings(slot);
 }
 
