@@ -96,7 +96,8 @@ protected:
     void ChooseOnController(const std::string& name)
     {
         tresult result = kResultFalse;
-        OnMessageThread([&] { result = mController->setParamNormalized(ProgramParam(), ProgramValue(name)); });
+        OnMessageThread([&]
+                        { result = mController->setParamNormalized(ProgramParam(), ProgramValue(name)); });
         EXPECT_EQ(result, kResultOk) << name;
     }
 
@@ -147,7 +148,8 @@ protected:
             if (loadBefore && loadBefore->first == b)
                 ChooseOnController(loadBefore->second);
             const std::vector<float> out =
-                Process(static_cast<std::size_t>(b) < blocks.size() ? blocks[static_cast<std::size_t>(b)] : ProgramBlock{});
+                Process(static_cast<std::size_t>(b) < blocks.size() ? blocks[static_cast<std::size_t>(b)]
+                                                                    : ProgramBlock{});
             sound.insert(sound.end(), out.begin(), out.end());
         }
         return sound;
@@ -247,7 +249,8 @@ TEST_F(ZamProgramChanges, TheLastOfARunOfProgramChangesPlaysAndIsSaved)
         std::vector<ProgramBlock> blocks;
         for (int b = 0; b + 1 < kRun; ++b)
         {
-            const std::string& program = mPrograms[static_cast<std::size_t>(b * 7 + 3) % mPrograms.size()].mName;
+            const std::string& program =
+                mPrograms[static_cast<std::size_t>(b * 7 + 3) % mPrograms.size()].mName;
             blocks.push_back(ProgramBlock{program, 0, -1});
         }
         blocks.push_back(ProgramBlock{std::string(last), 0, -1});

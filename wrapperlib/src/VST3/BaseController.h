@@ -1062,6 +1062,9 @@ private:
     HostValueQueue mQueuedHostValues;
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
+    // Slot 0's "All Notes Off" and "All Sounds Off": a host value fires
+    // them, and they rest at 0 again at once, as the engine does.
+    std::array<std::int64_t, 2> mHostPulseIds{-1, -1};
 };
 
 } // namespace Velkaro::WrapperLib

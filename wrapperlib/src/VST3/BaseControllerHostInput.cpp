@@ -118,11 +118,20 @@ void BaseController::ApplyHostValue(std::uint32_t tag, double value)
         }
     }
     VstParam* param = FindHostParam(tag);
-    if (param == nullptr || param->getNormalized() == value)
+    const bool pulse = std::find(mHostPulseIds.begin(), mHostPulseIds.end(),
+                                 static_cast<std::int64_t>(tag)) != mHostPulseIds.end();
+    if (param == nullptr || (param->getNormalized() == value && !pulse))
         return;
     param->setNormalized(value);
     ParamValue number(static_cast<float>(value));
     SetParamValue(HostOrigin, tag, number);
+    if (!pulse || value == 0.0)
+        return;
+    // A pulse has done its work: it reads, and the engine holds, its rest
+    // again, as when the host's block brings it.
+    param->setNormalized(0.0);
+    ParamValue rest(0.0f);
+    SetParamValue(HostOrigin, tag, rest);
 }
 
 void BaseController::ApplyQueuedHostValues()
