@@ -364,6 +364,66 @@ TEST_F(ZamHostParameters, AValueReadRightAfterAStateIsTheRestoredOne)
     }
 }
 
+// A second instance that takes the first one's state reads, to the host,
+// as the first one does: every value the host can read, automatable or not
+// (choices, read-only values, the program it reads as chosen), is what
+// plays and what was saved.
+TEST_F(ZamHostParameters, AnInstanceThatTakesAnothersStateReadsAsItDoesEveryValue)
+{
+    // Every value the host may write (the channels' expression and the
+    // panic pulses among them), edited as a host's automation does, and a
+    // program chosen. The MIDI controllers' own parameters stand for the
+    // host's controllers, whose positions the host keeps: a controller moves
+    // the value assigned to it, and that one is saved.
+    const std::int64_t firstHelper = mController->GetMidiCCHelperId(0, 0);
+    const int32 count = mController->getParameterCount();
+    for (int32 i = 0; i < count; ++i)
+    {
+        Vst::ParameterInfo info{};
+        mController->getParameterInfo(i, info);
+        if ((info.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsProgramChange)) != 0 ||
+            (firstHelper >= 0 && static_cast<std::int64_t>(info.id) >= firstHelper &&
+             static_cast<std::int64_t>(info.id) < firstHelper + 16 * 130))
+            continue;
+        const double value = info.stepCount > 0
+                                 ? static_cast<double>((i % info.stepCount) + 1) / info.stepCount
+                                 : 0.2 + 0.6 * static_cast<double>(i % 11) / 10.0;
+        OnMessageThread([&] { mController->setParamNormalized(info.id, value); });
+    }
+    OnMessageThread([&] { mController->setParamNormalized(IdOf("VST_ProgramChange0"), 11.0 / 33.0); });
+    Render(8);
+    Note(true, 60);
+    Render(40);
+    const std::string saved = State();
+
+    auto* other = new Zam::ZamController();
+    other->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+    ASSERT_EQ(other->initialize(nullptr), kResultOk);
+    {
+        MemoryStream stream;
+        int32 written = 0;
+        stream.write(const_cast<char*>(saved.data()), static_cast<int32>(saved.size()), &written);
+        stream.seek(0, IBStream::kIBSeekSet, nullptr);
+        EXPECT_EQ(other->setState(&stream), kResultOk);
+    }
+    std::vector<std::string> faults;
+    ASSERT_EQ(other->getParameterCount(), mController->getParameterCount());
+    for (int32 i = 0; i < mController->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info{};
+        mController->getParameterInfo(i, info);
+        const double mine = mController->getParamNormalized(info.id);
+        const double theirs = other->getParamNormalized(info.id);
+        if (std::fabs(mine - theirs) > 1e-6)
+            faults.push_back(Utf8(info.title) + " (" + std::to_string(info.id) + ", flags " +
+                             std::to_string(info.flags) + "): " + std::to_string(mine) + " here, " +
+                             std::to_string(theirs) + " in the other instance");
+    }
+    other->terminate();
+    other->release();
+    ExpectNone(faults, "after the other instance took the state");
+}
+
 // A session moves between machines: its state names no folder of this
 // one (the factory samples' root, the user samples' root), only samples
 // relative to those roots, and it still plays the same sample when loaded.
@@ -476,7 +536,7 @@ TEST_F(ZamHostParameters, EveryAdvertisedDefaultIsTheFreshInstancesValue)
     {
         Vst::ParameterInfo info{};
         ASSERT_EQ(mController->getParameterInfo(i, info), kResultOk);
-        if ((info.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsHidden)) != 0)
+        if ((info.flags & (Vst::ParameterInfo::kIsReadOnly)) != 0)
             continue;
         const double value = mController->getParamNormalized(info.id);
         if (std::fabs(value - info.defaultNormalizedValue) > 1e-6)

@@ -168,6 +168,7 @@ BaseController::BaseController()
              mHostApplicationName,
              {.onMessageThread = [](const std::function<void()>& fn) { return RunOnMessageThread(fn); },
               .applyQueuedHostValues = [this] { ApplyQueuedHostValues(); },
+              .dropProgramChanges = [this] { mProgramChanges.DropAudioRequests(); },
               .applyEngineReadouts = [this] { ApplyEngineReadouts(); },
               .applyValue = [this](std::uint32_t id, ParamValue value) { StateApplyValue(id, value); },
               .prefetchValue = [this](std::uint32_t id) { StatePrefetchValue(id); },

@@ -1045,11 +1045,26 @@ private:
     void ApplyQueuedHostValues();
     // Forgets the queued values unapplied (the instance is going away).
     void DropQueuedHostValues();
+    // The program changes of a block's parameter changes, handed to the
+    // message thread; the count of requests they reach, 0 when the block
+    // has none. Audio thread.
+    std::uint64_t TakeBlockProgramChanges(Steinberg::Vst::IParameterChanges* changes) noexcept;
+    // An offline block waits (bounded) until the message thread has loaded
+    // the program it asked for: the engine takes the new program's values
+    // before it renders the block's notes.
+    void AwaitProgramChange(std::uint64_t request) noexcept;
+    // Message thread: the blocks' program changes, the last one chosen
+    // loaded. Nothing while a preset or a state is being applied (the next
+    // tick serves them).
+    void ServeBlockProgramChanges();
     // What a host value does on the message thread.
     void ApplyHostValue(std::uint32_t id, double value);
     HostValueQueue mQueuedHostValues;
     // A host's setState is being applied (message thread).
     bool mInHostSetState{false};
+    // Slot 0's "All Notes Off" and "All Sounds Off": a host value fires
+    // them, and they rest at 0 again at once, as the engine does.
+    std::array<std::int64_t, 2> mHostPulseIds{-1, -1};
 };
 
 } // namespace Velkaro::WrapperLib

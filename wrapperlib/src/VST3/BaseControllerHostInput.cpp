@@ -11,9 +11,14 @@
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace Velkaro::WrapperLib
 {
@@ -55,18 +60,25 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
         const std::int32_t filter = MidiChannelFilterIndex();
         if (filter == 0 || filter == programChannel + 1)
         {
-            // The parameter shows the program last chosen.
-            if (!mProgramChanges.TakeProgramValue(tag, value))
-                return kResultOk;
             // A host may send a program change from its audio thread (as
             // it plays a MIDI program change): the load waits for the
             // message thread, and for the queued host values before it.
             if (!HoldsMessageThread())
             {
-                mProgramChanges.Defer(static_cast<float>(value));
+                // The parameter shows the program last chosen.
+                if (mProgramChanges.TakeProgramValue(tag, value))
+                    mProgramChanges.Defer(static_cast<float>(value));
                 return kResultOk;
             }
+            // What came before it (a block's program change among them) is
+            // applied first; a program a block already chose, told again
+            // by the host's controller side later, loads nothing over what
+            // came after it.
             ApplyQueuedHostValues();
+            if (mProgramChanges.TakeEcho(value))
+                return kResultOk;
+            if (!mProgramChanges.TakeProgramValue(tag, value))
+                return kResultOk;
             return mProgramChanges.SelectProgram(static_cast<float>(value));
         }
     }
@@ -106,20 +118,31 @@ void BaseController::ApplyHostValue(std::uint32_t tag, double value)
         }
     }
     VstParam* param = FindHostParam(tag);
-    if (param == nullptr || param->getNormalized() == value)
+    const bool pulse = std::find(mHostPulseIds.begin(), mHostPulseIds.end(),
+                                 static_cast<std::int64_t>(tag)) != mHostPulseIds.end();
+    if (param == nullptr || (param->getNormalized() == value && !pulse))
         return;
     param->setNormalized(value);
     ParamValue number(static_cast<float>(value));
     SetParamValue(HostOrigin, tag, number);
+    if (!pulse || value == 0.0)
+        return;
+    // A pulse has done its work: it reads, and the engine holds, its rest
+    // again, as when the host's block brings it.
+    param->setNormalized(0.0);
+    ParamValue rest(0.0f);
+    SetParamValue(HostOrigin, tag, rest);
 }
 
 void BaseController::ApplyQueuedHostValues()
 {
-    if (!mQueuedHostValues.HasPending() && !mProgramChanges.HasPending())
+    if (!mQueuedHostValues.HasPending() && !mProgramChanges.HasPending() &&
+        !mProgramChanges.HasAudioRequests())
         return;
     RunOnMessageThread(
         [this]
         {
+            ServeBlockProgramChanges();
             const float program = mProgramChanges.TakePending();
             if (program >= 0.0f)
                 mProgramChanges.SelectProgram(program);
@@ -131,6 +154,88 @@ void BaseController::DropQueuedHostValues()
 {
     mQueuedHostValues.Drop();
     mProgramChanges.DropPending();
+}
+
+std::uint64_t BaseController::TakeBlockProgramChanges(Vst::IParameterChanges* changes) noexcept
+{
+    if (changes == nullptr)
+        return 0;
+    std::uint64_t request = 0;
+    const int32 count = changes->getParameterCount();
+    for (int32 q = 0; q < count; ++q)
+    {
+        Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr || !mProgramChanges.IsAudioProgramTag(queue->getParameterId()))
+            continue;
+        // Of several changes in one block the last one is the one that
+        // plays.
+        const int32 points = queue->getPointCount();
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value) &&
+            value >= 0.0 && value <= 1.0)
+            request = mProgramChanges.RequestFromAudio(queue->getParameterId(), static_cast<float>(value));
+    }
+    return request;
+}
+
+void BaseController::AwaitProgramChange(std::uint64_t request) noexcept
+{
+    if (HoldsMessageThread())
+    {
+        try
+        {
+            ApplyQueuedHostValues();
+        }
+        catch (...)
+        {
+        }
+        return;
+    }
+    // As long as an offline block may wait for a sample: a message thread
+    // that does not come leaves the block with the program it had.
+    constexpr auto kBound = std::chrono::seconds(5);
+    mProgramChanges.SetAudioWaiting(true);
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (mProgramChanges.ServedCount() < request && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    mProgramChanges.SetAudioWaiting(false);
+}
+
+void BaseController::ServeBlockProgramChanges()
+{
+    if (!mProgramChanges.HasAudioRequests() || IsBusyLoading() || IsApplyingState())
+        return;
+    std::optional<float> chosen;
+    const std::uint64_t served = mProgramChanges.TakeAudioRequests(
+        [&](std::uint32_t tag, float value)
+        {
+            std::int32_t channel = -1;
+            if (!mProgramChanges.IsProgramChangeParam(tag, channel))
+                return;
+            // On a channel the filter leaves out the change is no program
+            // change: the host's controller side sets it as a value.
+            const std::int32_t filter = MidiChannelFilterIndex();
+            if (filter != 0 && filter != channel + 1)
+                return;
+            if (!mProgramChanges.TakeProgramValue(tag, value))
+                return;
+            mProgramChanges.ExpectEcho(value);
+            chosen = value;
+        });
+    if (chosen)
+    {
+        // A waiting offline block cannot play out the old sound: the load
+        // does not wait for it.
+        PresetManager* presets = mPresetManager.get();
+        const bool waits = presets != nullptr && presets->WaitsForAudio();
+        if (presets != nullptr && mProgramChanges.IsAudioWaiting())
+            presets->SetWaitForAudio(false);
+        mProgramChanges.SelectProgram(*chosen);
+        if (presets != nullptr)
+            presets->SetWaitForAudio(waits);
+    }
+    mProgramChanges.MarkServed(served);
 }
 
 tresult BaseController::SetHelperFromHost(std::uint32_t helperId, double value)

@@ -155,6 +155,16 @@ bool BaseController::CreateAndAddAllParameters(std::uint32_t slot, std::int32_t 
     }
     ResetPartMacroTargets(slot);
     ResolveReservedRows(slot);
+    if (slot == 0)
+    {
+        mProgramChanges.RefreshAudioTags();
+        const auto pulseId = [this](const char* name)
+        {
+            const std::optional<std::uint32_t> id = FindSlotParamId(mDescProxy, 0, name);
+            return id ? static_cast<std::int64_t>(*id) : std::int64_t{-1};
+        };
+        mHostPulseIds = {pulseId("VST3_CtrlAllNotesOff"), pulseId("VST3_CtrlAllSoundsOff")};
+    }
     return LoadSlotMappings(slot);
 }
 

@@ -284,6 +284,12 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     mProcessStarted.store(true, std::memory_order_relaxed);
     try
     {
+        // A program change of this block reaches the message thread, which
+        // loads it; offline, the block waits for the load, so that its notes
+        // play the new program.
+        if (const std::uint64_t program = TakeBlockProgramChanges(data.inputParameterChanges);
+            program != 0 && data.processMode == Vst::kOffline)
+            AwaitProgramChange(program);
         if (data.numSamples < 1 || data.numOutputs < 1)
         {
             // A parameter flush: no audio, but the changes must reach the

@@ -336,6 +336,8 @@ tresult ControllerState::setState(IBStream* state)
                 [&]
                 {
                     mPendingProgram.store(-1.0f, std::memory_order_release);
+                    if (mCalls.dropProgramChanges)
+                        mCalls.dropProgramChanges();
                     mCalls.applyQueuedHostValues();
                     std::swap(mStatePresetData, parsed);
                     if (mComponentStatePresetData.mId.mFromHostState)

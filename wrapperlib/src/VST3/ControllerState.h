@@ -58,6 +58,9 @@ public:
         std::function<bool(const std::function<void()>&)> onMessageThread;
         // Host values still waiting for the message thread are applied first.
         std::function<void()> applyQueuedHostValues;
+        // The program changes the host's blocks asked for and the message
+        // thread has not loaded yet are forgotten (a state replaces them).
+        std::function<void()> dropProgramChanges;
         // The values the engine sets itself, as it last read them back: a
         // state holds what its instance shows.
         std::function<void()> applyEngineReadouts;

@@ -14,6 +14,7 @@
 #include "basictools/Logger.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace Velkaro::WrapperLib
@@ -88,6 +89,58 @@ bool HostProgramChanges::TakeProgramValue(std::uint32_t tag, double value)
     if (same && !mBankSelected.exchange(false, std::memory_order_acq_rel))
         return false;
     mBankSelected.store(false, std::memory_order_release);
+    return true;
+}
+
+void HostProgramChanges::RefreshAudioTags()
+{
+    const std::int32_t first = FirstProgramChangeParam();
+    std::uint32_t count = 0;
+    std::int32_t channel = -1;
+    while (first >= 0 && IsProgramChangeParam(static_cast<std::uint32_t>(first) + count, channel))
+        ++count;
+    mAudioTagCount.store(0, std::memory_order_release);
+    mAudioFirstTag.store(count > 0 ? first : -1, std::memory_order_release);
+    mAudioTagCount.store(count, std::memory_order_release);
+}
+
+std::uint64_t HostProgramChanges::RequestFromAudio(std::uint32_t tag, float value) noexcept
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    mAudioLatest.store((static_cast<std::uint64_t>(tag) << 32) | bits, std::memory_order_release);
+    if (!mAudioRequests.push(AudioRequest{tag, value}))
+        mAudioOverflow.store(true, std::memory_order_release);
+    return mRequested.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+void HostProgramChanges::MarkServed(std::uint64_t upTo) noexcept
+{
+    std::uint64_t served = mServed.load(std::memory_order_acquire);
+    while (served < upTo && !mServed.compare_exchange_weak(served, upTo, std::memory_order_acq_rel))
+    {
+    }
+}
+
+void HostProgramChanges::ExpectEcho(double value)
+{
+    constexpr std::size_t kMostEchoes = 256;
+    if (mEchoes.size() >= kMostEchoes)
+        mEchoes.pop_front();
+    mEchoes.emplace_back(ProgramNumberOfValue(value, mPrograms.size()), std::chrono::steady_clock::now());
+}
+
+bool HostProgramChanges::TakeEcho(double value)
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!mEchoes.empty() && now - mEchoes.front().second > kEchoWindow)
+        mEchoes.pop_front();
+    const std::int32_t program = ProgramNumberOfValue(value, mPrograms.size());
+    const auto found = std::find_if(mEchoes.begin(), mEchoes.end(),
+                                    [program](const auto& echo) { return echo.first == program; });
+    if (found == mEchoes.end())
+        return false;
+    mEchoes.erase(mEchoes.begin(), std::next(found));
     return true;
 }
 

@@ -75,6 +75,7 @@ public:
     // Whether a load waits (at most 100 ms) for 50 ms of audio after
     // "PresetLoading" went up; on from construction.
     void SetWaitForAudio(bool wait) { mWaitForAudio = wait; }
+    bool WaitsForAudio() const { return mWaitForAudio; }
     static constexpr int kMaxAudioWaitSleeps = 100;
 
     // The sound-design mode, kept for the next start in the marker file

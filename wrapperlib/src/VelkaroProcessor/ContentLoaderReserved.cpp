@@ -87,6 +87,15 @@ void ReservedNotStored(ParamDescriptor& descriptor)
     descriptor.mSavedInPreset = 0;
 }
 
+// The channels' expression plays on in the instance: its state keeps it, so
+// that an instance restored from the state plays and reads as this one. A
+// preset is a sound and carries none.
+void ReservedStateOnly(ParamDescriptor& descriptor)
+{
+    descriptor.mSavedInState = 1;
+    descriptor.mSavedInPreset = 0;
+}
+
 void ReservedNoEngine(ParamDescriptor& descriptor)
 {
     descriptor.mShouldBeSentToEngine = false;
@@ -178,7 +187,7 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper)
                 ReservedDescriptor(series.mPrefix + std::to_string(channel), series.mRest);
             descriptor.mVstFlags = ParamDescriptor::kVstIsHidden;
             ReservedEngine(descriptor, main);
-            ReservedNotStored(descriptor);
+            ReservedStateOnly(descriptor);
             descriptor.mIgnoreOnLoad = 1;
             descriptor.mMidiAssignable = 0;
             descriptor.mMapping.mMin = series.mMin;
@@ -192,7 +201,7 @@ void ContentLoader::AddReservedVstParameters(ParametersParsingHelper& helper)
         ParamDescriptor descriptor = ReservedDescriptor("MPE_GlobalBrightness", 0.0f);
         descriptor.mVstFlags = ParamDescriptor::kVstIsHidden;
         ReservedEngine(descriptor, main);
-        ReservedNotStored(descriptor);
+        ReservedStateOnly(descriptor);
         descriptor.mIgnoreOnLoad = 1;
         descriptor.mMidiAssignable = 0;
         helper.AddDescriptor(std::move(descriptor), false);
