@@ -4,7 +4,8 @@
 // thread), setParamNormalized, a host automation point, a controller storm
 // through the MIDI mapping, an idle process call at block sizes 1, 64 and
 // 512 for one instance and for sixteen in one process, and one chord's cost
-// per sample at block sizes 1, 512 and 4096. BM_InstanceBaseline is a fixed
+// per sample at block sizes 1, 512 and 4096, and the CPU and threads of 1
+// and 16 instances that are never processed. BM_InstanceBaseline is a fixed
 // piece of arithmetic over a small buffer: the machine is shared, so figures
 // compare as ratios to it taken in the same run. Counters "allocs" count
 // operator new calls per measured call.
@@ -790,6 +791,62 @@ void BM_SixteenInstancesIdleProcess(benchmark::State& state)
     state.counters["peak"] = peak;
 }
 BENCHMARK(BM_SixteenInstancesIdleProcess)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+
+// The threads the process runs now, from /proc; 0 when unreadable.
+int ProcessThreads()
+{
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (file == nullptr)
+        return 0;
+    int threads = 0;
+    char line[256];
+    while (std::fgets(line, sizeof(line), file) != nullptr)
+        if (std::sscanf(line, "Threads: %d", &threads) == 1)
+            break;
+    std::fclose(file);
+    return threads;
+}
+
+// state.range(0) instances made and activated in one process and never
+// processed, as a host holds the silent tracks of a project: after they have
+// settled, what the process spends doing nothing. "cpu_percent": the
+// process's CPU time per second of wall time, in percent of one core (the
+// median of five one-second windows); "threads": the process's threads;
+// "threads_per_instance": the threads the instances added, per instance.
+void BM_IdleInstancesWithoutProcessing(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    const int threadsBefore = ProcessThreads();
+    std::vector<std::unique_ptr<CVst3Instance>> instances;
+    for (int i = 0; i < count; ++i)
+    {
+        instances.push_back(std::make_unique<CVst3Instance>());
+        if (!instances.back()->IsValid() || !instances.back()->Start(kInstanceRate, kInstanceMaxBlock))
+        {
+            state.SkipWithError("an instance did not start");
+            return;
+        }
+    }
+    // Loading and the first passes of every thread are over by then.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::vector<double> percents;
+    for (auto _ : state)
+    {
+        for (int window = 0; window < 3; ++window)
+        {
+            const auto wallStart = std::chrono::steady_clock::now();
+            const double cpuStart = ProcessCpuSeconds();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            percents.push_back(100.0 * (ProcessCpuSeconds() - cpuStart) / SecondsSince(wallStart));
+        }
+    }
+    const int threads = ProcessThreads();
+    state.counters["cpu_percent"] = MedianSeconds(percents);
+    state.counters["threads"] = threads;
+    state.counters["threads_per_instance"] =
+        count > 0 ? static_cast<double>(threads - threadsBefore) / count : 0.0;
+}
+BENCHMARK(BM_IdleInstancesWithoutProcessing)->Arg(1)->Arg(16)->Unit(benchmark::kSecond)->Iterations(1);
 
 // One held four-note chord at block size state.range(0): "s_per_sample".
 void BM_InstanceChordPerSample(benchmark::State& state)

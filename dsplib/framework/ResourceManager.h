@@ -1,20 +1,17 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
 #include "dsplib/framework/CommandQueue.h"
+#include "dsplib/framework/ResourceWorkers.h"
 
 namespace Velkaro::engine
 {
@@ -37,43 +34,35 @@ private:
     std::shared_ptr<T> mData;
 };
 
-// Everything that crosses threads for one loader: a worker thread, a
-// command queue towards it and one back towards the audio thread, and the
-// list of published records.
+// Everything that crosses threads for one loader: a command queue towards
+// the process's resource workers (ResourceWorkers) and one back towards the
+// audio thread, and the list of published records. The loader's commands
+// run in order, one at a time, on whichever worker is free.
 //
 // Every record the worker publishes is first added to the resource list, so
 // the list holds a reference for as long as anybody else does: the audio
 // thread only ever drops one of several references, and the worker frees a
-// record once its list entry is the last reference (checked every pass).
+// record once its list entry is the last reference. It looks when the audio
+// thread says it let go of one (ProcessAudioCommands after a hand-over,
+// NoteReleased), at each pass, and in the workers' slow round.
 //
 // Threads: the audio thread pushes to the worker queue and runs
-// ProcessAudioCommands; the worker runs the worker queue and the
-// collection. The resource mutex is taken by the worker (and the owner's
-// thread at destruction) only.
-template <std::size_t SlotSize, std::size_t Capacity> class ResourceManager
+// ProcessAudioCommands; a worker runs the worker queue and the collection.
+// The resource mutex is taken by the workers (and the owner's thread at
+// destruction) only.
+template <std::size_t SlotSize, std::size_t Capacity> class ResourceManager final : private ResourceWorkClient
 {
 public:
     using Queue = CommandQueue<SlotSize, Capacity>;
-    static constexpr int kPollMs = 10;
     static constexpr const char* kLogCategory = "audio_engine";
 
-    // Starts the worker. Throws std::system_error "thread constructor
-    // failed" when the thread cannot be created; nothing is left running.
-    ResourceManager()
-    {
-        try
-        {
-            mWorker = std::thread([this] { WorkerLoop(); });
-        }
-        catch (const std::system_error& error)
-        {
-            throw std::system_error(error.code(), "thread constructor failed");
-        }
-    }
+    // Attaches to the workers. Throws std::system_error "thread
+    // constructor failed" when no worker thread can be created.
+    ResourceManager() { ResourceWorkers::Instance().Attach(*this); }
 
-    // Stops and joins the worker (a command in progress finishes first),
-    // then destroys waiting commands unexecuted and the resource list.
-    ~ResourceManager()
+    // Stops (a command in progress finishes first), then destroys waiting
+    // commands unexecuted and the resource list.
+    ~ResourceManager() override
     {
         Stop();
         mToAudio.Clear();
@@ -85,18 +74,13 @@ public:
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
 
-    // Sets the stop flag, wakes the worker from its pause and joins it.
-    // Idempotent; the owner calls it before tearing down anything a queued
-    // command refers to.
+    // Sets the stop flag and waits for a command in progress to finish; no
+    // command runs afterwards. Idempotent; the owner calls it before tearing
+    // down anything a queued command refers to.
     void Stop() noexcept
     {
-        {
-            std::lock_guard<std::mutex> lock(mWakeMutex);
-            mStop.store(true, std::memory_order_release);
-        }
-        mWake.notify_all();
-        if (mWorker.joinable())
-            mWorker.join();
+        mStop.store(true, std::memory_order_release);
+        ResourceWorkers::Instance().Detach(*this);
     }
 
     bool IsStopping() const noexcept { return mStop.load(std::memory_order_acquire); }
@@ -112,11 +96,19 @@ public:
     // Worker thread to audio thread; false when the queue is full.
     template <typename C> bool PushToAudio(C&& command) { return mToAudio.Push(std::forward<C>(command)); }
 
-    // Audio thread to worker thread; false when the queue is full.
-    template <typename C> bool PushToWorker(C&& command) { return mToWorker.Push(std::forward<C>(command)); }
+    // Audio thread to worker thread; false when the queue is full. Wakes a
+    // worker for it.
+    template <typename C> bool PushToWorker(C&& command)
+    {
+        if (!mToWorker.Push(std::forward<C>(command)))
+            return false;
+        ResourceWorkers::Instance().Signal(*this);
+        return true;
+    }
 
     // Audio thread: runs and destroys every waiting hand-over. The commands
-    // only swap shared pointers, never the last reference.
+    // only swap shared pointers, never the last reference; the references
+    // they let go of are collected on a worker.
     std::size_t ProcessAudioCommands() noexcept
     {
         std::size_t count = 0;
@@ -129,8 +121,15 @@ public:
             // Hand-over commands do not throw; nothing may leave the audio
             // thread's call even so.
         }
+        if (count != 0)
+            NoteReleased();
         return count;
     }
+
+    // Audio thread (or any): a reference to a published record was let go
+    // of; a worker frees the records only the list still holds. Lock-free
+    // and allocation-free.
+    void NoteReleased() noexcept { ResourceWorkers::Instance().Signal(*this); }
 
     // Worker thread (and tests): frees every record only the list still holds.
     void CollectResources()
@@ -150,15 +149,18 @@ public:
     std::size_t GetWorkerQueueSize() const noexcept { return mToWorker.Size(); }
 
 private:
-    void WorkerLoop() noexcept
+    // A worker: the records nobody else holds go, then the waiting commands
+    // run, oldest first. Nothing may escape: an escaping exception would end
+    // the host. A failing command is logged and the next one goes on.
+    void RunWorkerPass() noexcept override
     {
+        RunCollectionPass();
         while (!IsStopping())
         {
-            // Nothing may escape this thread: an escaping exception would end
-            // the host. A failing pass is logged and the next pass goes on.
             try
             {
-                CollectResources();
+                if (!mToWorker.RunOne())
+                    break;
             }
             catch (const std::exception& error)
             {
@@ -168,24 +170,22 @@ private:
             {
                 LogFailure("unknown error");
             }
-            while (!IsStopping())
-            {
-                try
-                {
-                    if (!mToWorker.RunOne())
-                        break;
-                }
-                catch (const std::exception& error)
-                {
-                    LogFailure(error.what());
-                }
-                catch (...)
-                {
-                    LogFailure("unknown error");
-                }
-            }
-            std::unique_lock<std::mutex> lock(mWakeMutex);
-            mWake.wait_for(lock, std::chrono::milliseconds(kPollMs), [this] { return IsStopping(); });
+        }
+    }
+
+    void RunCollectionPass() noexcept override
+    {
+        try
+        {
+            CollectResources();
+        }
+        catch (const std::exception& error)
+        {
+            LogFailure(error.what());
+        }
+        catch (...)
+        {
+            LogFailure("unknown error");
         }
     }
 
@@ -205,10 +205,6 @@ private:
     Queue mToWorker;
     Queue mToAudio;
     std::atomic<bool> mStop{false};
-    // The worker's pause waits on this, so Stop need not wait out a pass.
-    std::mutex mWakeMutex;
-    std::condition_variable mWake;
-    std::thread mWorker;
 };
 
 } // namespace Velkaro::engine

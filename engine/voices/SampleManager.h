@@ -50,8 +50,9 @@ std::shared_ptr<Data> MakeSampleRecord(simd::AlignedFloatVector& left, simd::Ali
     }
 }
 
-// Loads the sample of one record kind on its own worker thread and hands
-// the finished record to the audio thread.
+// Loads the sample of one record kind on the process's resource workers
+// (its loads in order, one at a time) and hands the finished record to the
+// audio thread.
 //
 // Audio thread, in each block the owner serves the manager: ProcessAudio-
 // Commands() (runs the hand-overs: SetData), take mData when mNewData is set
@@ -61,7 +62,8 @@ std::shared_ptr<Data> MakeSampleRecord(simd::AlignedFloatVector& left, simd::Ali
 // The audio thread never allocates or frees here: the path vectors keep
 // their reserved room, commands live in fixed rings, and a record it lets
 // go is still held by the resource list (and, until the owner has taken a
-// newer record, by mRetired), so its memory is freed on the worker.
+// newer record, by mRetired), so its memory is freed on the worker; each
+// reference it lets go of wakes a worker to look (NoteReleased).
 //
 // Only slot 0 exists; NumSlots and the third argument are kept for the
 // owner's type names and change nothing.
@@ -125,8 +127,11 @@ public:
     {
         // The owner has taken the newest record, so no player still reads the
         // one it replaced: drop that reference (never the last one).
-        if (!mNewData)
+        if (!mNewData && mRetired)
+        {
             mRetired.reset();
+            mResources.NoteReleased();
+        }
 
         if (mRequestState != 1 || mLoading[0].load(std::memory_order_acquire) == 1)
             return;
@@ -278,8 +283,11 @@ private:
     {
         if (!mNewData)
             std::swap(mRetired, mData);
+        const bool released = mData != nullptr;
         mData = std::move(data);
         mNewData = true;
+        if (released)
+            mResources.NoteReleased();
     }
 
     // The record comes from the process's shared records when another

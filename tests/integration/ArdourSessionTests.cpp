@@ -442,5 +442,107 @@ TEST_F(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)
     }
 }
 
+// The saved session at `folder` exported by Ardour's command-line export
+// tool in a new process (as 32-bit float, so that no dither differs between
+// files) over the session range, the export starting as soon as the session
+// has loaded.
+int ExportWithTheTool(const CScratchFolder& home, const fs::path& folder, const std::string& name,
+                      const fs::path& file, std::string& output)
+{
+    int code = -1;
+    output = RunLuaStep(home,
+                        "env -u DISPLAY /usr/bin/ardour7-export -b float -o '" + file.string() + "' '" +
+                            folder.string() + "' " + name,
+                        code, [&] { fs::remove(file); });
+    return code;
+}
+
+// The session's range, which the export tool renders: the built session has
+// none (the Lua builder exports an explicit range), so one of `seconds` is
+// written into its file.
+void SetSessionRange(const fs::path& file, double seconds)
+{
+    constexpr double kSuperclockRate = 282240000.0;
+    const auto end = static_cast<long long>(seconds * kSuperclockRate);
+    std::string text = ReadWholeFile(file);
+    const std::string empty = "<Locations/>";
+    const size_t at = text.find(empty);
+    ASSERT_NE(at, std::string::npos) << "the session file holds no empty location list";
+    text.replace(at, empty.size(),
+                 "<Locations><Location id=\"990001\" name=\"session\" start=\"a0\" end=\"a" +
+                     std::to_string(end) +
+                     "\" flags=\"IsSessionRange\" locked=\"0\" timestamp=\"0\" cue=\"0\"/></Locations>");
+    WriteWholeFile(file, text);
+}
+
+// The level of the first channel over [from, to) seconds.
+double LevelBetween(const SWavFile& wav, double from, double to)
+{
+    return RmsDecibels(wav.mSamples.at(0), static_cast<size_t>(from * wav.mSampleRate),
+                       static_cast<size_t>(to * wav.mSampleRate));
+}
+
+// Sessions of 1, 4 and 16 instances, each track at 1/n of full gain: the
+// export made right after the tracks were added, in the same process, and
+// three exports by the command-line tool, each right after the session has
+// loaded in a new process, all play every instance at full level from the
+// note's first moment: each sounds as one instance alone does, and the
+// tool's three files are the same sample for sample. An instance that
+// plays ahead of its own sample's loading lowers the mix by 1/n.
+TEST_F(ArdourSession, EveryInstanceSoundsFromTheFirstNoteInEveryExport)
+{
+    constexpr int kExports = 3;
+    // The note's first 50 ms, then its body.
+    const std::vector<std::pair<double, double>> windows = {{0.5, 0.55}, {0.55, 1.0}, {1.0, 1.9}};
+    const CScratchFolder& home = mHome;
+    std::vector<double> alone;
+    for (const int count : {1, 4, 16})
+    {
+        SCOPED_TRACE(std::to_string(count) + " instances");
+        std::string output;
+        int code = -1;
+        const std::string name = "tracks" + std::to_string(count);
+        const fs::path session = home / name;
+        output = BuildSessionStep(home, session, name + " built '' " + std::to_string(count), code);
+        ASSERT_EQ(code, 0) << output;
+        ASSERT_NE(output.find("session built"), std::string::npos) << output;
+        SetSessionRange(session / (name + ".ardour"), 3.0);
+        std::vector<SWavFile> files = {ReadWavFile(session / "built.wav")};
+        for (int k = 1; k <= kExports; ++k)
+        {
+            const fs::path file = home / (name + "-export" + std::to_string(k) + ".wav");
+            ASSERT_EQ(ExportWithTheTool(home, session, name, file, output), 0) << output;
+            files.push_back(ReadWavFile(file));
+        }
+        // The two ways of exporting need not place the note on the same
+        // frame: each is held to one instance alone exported the same way.
+        if (alone.empty())
+        {
+            for (const size_t f : {size_t{0}, size_t{1}})
+                for (const auto& [from, to] : windows)
+                    alone.push_back(LevelBetween(files[f], from, to));
+            ASSERT_GT(alone[1], -40.0) << "one instance alone plays nothing";
+        }
+        for (size_t f = 0; f < files.size(); ++f)
+        {
+            SCOPED_TRACE(f == 0 ? std::string("the export after adding the tracks")
+                                : "the tool's export " + std::to_string(f));
+            const size_t kind = f == 0 ? 0 : 1;
+            for (size_t w = 0; w < windows.size(); ++w)
+                EXPECT_NEAR(LevelBetween(files[f], windows[w].first, windows[w].second),
+                            alone[kind * windows.size() + w], 0.1)
+                    << "from " << windows[w].first << " s: the instances do not all play";
+        }
+        for (size_t f = 2; f < files.size(); ++f)
+        {
+            ASSERT_EQ(files[f].mChannels, files[1].mChannels);
+            ASSERT_EQ(files[f].GetFrames(), files[1].GetFrames());
+            for (size_t channel = 0; channel < files[f].mSamples.size(); ++channel)
+                EXPECT_TRUE(files[f].mSamples[channel] == files[1].mSamples[channel])
+                    << "the tool's export " << f << " differs from its first, channel " << channel;
+        }
+    }
+}
+
 } // namespace
 } // namespace Velkaro::IntegrationTests

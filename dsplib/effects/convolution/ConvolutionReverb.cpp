@@ -460,6 +460,7 @@ void ConvolutionReverb::ResetImpl(bool full) noexcept
     }
     mNext.reset();
     mPending.reset();
+    mResources.NoteReleased();
     mRamp.Jump(full ? 1.0f : 0.0f);
     for (DelayLine& line : mPreDelayLines)
         line.Clear();
@@ -714,6 +715,7 @@ void ConvolutionReverb::RenderBlock(ProcessBlock& block) noexcept
             mPending.reset();
             mRamp.SetRamp(0.0f, 1.0f);
         }
+        mResources.NoteReleased();
     }
 }
 

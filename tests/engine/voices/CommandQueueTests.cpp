@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -195,6 +196,117 @@ TEST(ResourceManager, ThrowingCommandDoesNotEndTheWorker)
     ASSERT_TRUE(resources.PushToWorker(Command<Gate, int>(&gate, &Gate::Wait, 0)));
     EXPECT_TRUE(Velkaro::Testing::WaitUntil([&] { return gate.runs != 0; }));
     EXPECT_EQ(gate.runs, 1);
+}
+
+int ProcessThreads()
+{
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (file == nullptr)
+        return -1;
+    int threads = -1;
+    char line[256];
+    while (std::fgets(line, sizeof(line), file) != nullptr)
+        if (std::sscanf(line, "Threads: %d", &threads) == 1)
+            break;
+    std::fclose(file);
+    return threads;
+}
+
+// The loaders of a process (24 in each instance) share a few workers
+// rather than starting a thread each; the workers go with the last loader.
+TEST(ResourceManager, ManyManagersShareAFewWorkerThreads)
+{
+    constexpr int kManagers = 48;
+    const int before = ProcessThreads();
+    ASSERT_GT(before, 0);
+    {
+        std::vector<std::unique_ptr<ResourceManager<64, 10>>> managers;
+        for (int i = 0; i < kManagers; ++i)
+            managers.push_back(std::make_unique<ResourceManager<64, 10>>());
+        EXPECT_LE(ProcessThreads() - before, 4) << "threads started for " << kManagers << " managers";
+    }
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil([&] { return ProcessThreads() == before; }))
+        << "the workers outlive the last manager";
+}
+
+// Managers that share the workers still run each one's commands in the
+// order they were queued, never two of one manager at once, whatever their
+// neighbours queue between them.
+TEST(ResourceManager, EachManagersCommandsRunInOrderBesideTheOthers)
+{
+    constexpr int kManagers = 12;
+    constexpr int kRounds = 30;
+    constexpr int kPerRound = 5;
+    struct Checked
+    {
+        std::vector<int> seen;
+        std::atomic<int> inside{0};
+        std::atomic<bool> overlapped{false};
+        void Note(int value)
+        {
+            if (inside.fetch_add(1) != 0)
+                overlapped = true;
+            seen.push_back(value);
+            std::this_thread::yield();
+            inside.fetch_sub(1);
+        }
+    };
+    std::vector<std::unique_ptr<ResourceManager<64, 10>>> managers;
+    std::vector<std::unique_ptr<Checked>> checked;
+    std::vector<std::atomic<int>> done(kManagers);
+    for (int m = 0; m < kManagers; ++m)
+    {
+        managers.push_back(std::make_unique<ResourceManager<64, 10>>());
+        checked.push_back(std::make_unique<Checked>());
+    }
+    for (int round = 0; round < kRounds; ++round)
+        for (int m = 0; m < kManagers; ++m)
+            for (int k = 0; k < kPerRound; ++k)
+            {
+                const int value = round * kPerRound + k;
+                while (!managers[static_cast<size_t>(m)]->PushToWorker(
+                    Command<Checked, int>(checked[static_cast<size_t>(m)].get(), &Checked::Note, value)))
+                    std::this_thread::yield();
+            }
+    for (int m = 0; m < kManagers; ++m)
+    {
+        Checked& c = *checked[static_cast<size_t>(m)];
+        ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+            [&] { return managers[static_cast<size_t>(m)]->GetWorkerQueueSize() == 0 && c.inside == 0; }));
+        managers[static_cast<size_t>(m)]->Stop();
+        ASSERT_EQ(c.seen.size(), static_cast<size_t>(kRounds * kPerRound)) << "manager " << m;
+        for (size_t i = 0; i < c.seen.size(); ++i)
+            ASSERT_EQ(c.seen[i], static_cast<int>(i)) << "manager " << m;
+        EXPECT_FALSE(c.overlapped) << "manager " << m << " ran two commands at once";
+    }
+}
+
+// A record the audio thread lets go of, by a hand-over that replaces it,
+// is freed on a worker once the list alone holds it: the release wakes the
+// worker, with nothing else queued.
+TEST(ResourceManager, AReleaseOnTheAudioThreadFreesTheRecord)
+{
+    struct Holder
+    {
+        std::shared_ptr<int> held;
+        void Take(std::shared_ptr<int> data) { held = std::move(data); }
+    };
+    ResourceManager<64, 10> resources;
+    Holder holder;
+    auto first = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = first;
+    resources.AddResource(first);
+    ASSERT_TRUE(resources.PushToAudio(Command<Holder, std::shared_ptr<int>>(&holder, &Holder::Take, first)));
+    first.reset();
+    EXPECT_EQ(resources.ProcessAudioCommands(), 1u);
+    auto second = std::make_shared<int>(2);
+    resources.AddResource(second);
+    ASSERT_TRUE(resources.PushToAudio(Command<Holder, std::shared_ptr<int>>(&holder, &Holder::Take, second)));
+    second.reset();
+    EXPECT_EQ(resources.ProcessAudioCommands(), 1u);
+    EXPECT_TRUE(Velkaro::Testing::WaitUntil([&] { return watch.expired(); }));
+    EXPECT_EQ(*holder.held, 2);
+    EXPECT_EQ(resources.GetResourceCount(), 1u);
 }
 
 } // namespace

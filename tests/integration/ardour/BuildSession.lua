@@ -1,7 +1,9 @@
 -- ardour7-lua BuildSession.lua <session folder> <session name> <export name> [preset] [tracks]
 -- Builds a session on the dummy backend: one MIDI track (or the given number
 -- of them) whose note generator plays A4 into the Tavorin plug-in, given a
--- preset's name with that preset loaded from the host's preset list.
+-- preset's name with that preset loaded from the host's preset list. Each of
+-- n tracks plays at 1/n of full gain, so the mix of n tracks playing alike
+-- is as loud as one track.
 -- Exports the session's first three seconds as <export name>.wav into the
 -- session folder, then saves it.
 local folder, name, export, preset = arg[1], arg[2], arg[3], arg[4]
@@ -22,6 +24,7 @@ for t in tracks:iter() do
 	synth = ARDOUR.LuaAPI.new_plugin(Session, "Tavorin", ARDOUR.PluginType.VST3, "")
 	assert(not synth:isnil(), "the VST3 plug-in Tavorin was not found")
 	assert(track:add_processor_by_index(synth, 1, nil, true) == 0, "cannot add the plug-in")
+	t:gain_control():set_value(1 / count, PBD.GroupControlDisposition.NoGroup)
 	plugin = synth:to_insert():plugin(0)
 	if preset ~= nil and preset ~= "" then
 		local record = plugin:preset_by_label(preset)

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -343,6 +344,63 @@ TEST(ProductOffline, FirstNoteOfAnOfflineRenderSounds)
     const float latency = static_cast<float>(instance.Processor()->getLatencySamples());
     EXPECT_GT(Rms(out.mLeft, static_cast<size_t>(latency), static_cast<size_t>(latency) + 2400), kAudibleRms)
         << "the first 50 ms of the note are silent";
+}
+
+// Instances a host creates together and renders offline at once, block by
+// block in turn as a host's export does, each play the phrase as an
+// instance rendered alone plays it, to the bit, from their first block:
+// none plays ahead of its own instrument's loading, however many load
+// beside it.
+TEST(ProductOffline, InstancesCreatedTogetherAllPlayFromTheFirstBlock)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 512;
+    constexpr int kFrames = 48000;
+    const std::vector<Vst::Event> phrase = {NoteOn(69, 0.8f, 0), NoteOff(69, 12000), NoteOn(64, 0.8f, 24000),
+                                            NoteOff(64, 36000)};
+    const auto renderTogether = [&](int count)
+    {
+        std::vector<std::unique_ptr<CVst3Instance>> instances;
+        for (int i = 0; i < count; ++i)
+        {
+            instances.push_back(std::make_unique<CVst3Instance>());
+            EXPECT_TRUE(instances.back()->IsValid());
+        }
+        for (auto& instance : instances)
+            EXPECT_TRUE(instance->Start(kRate, kBlock, Vst::kOffline));
+        std::vector<SStereo> outs(static_cast<size_t>(count));
+        for (int start = 0; start < kFrames; start += kBlock)
+        {
+            std::vector<Vst::Event> events;
+            for (Vst::Event e : phrase)
+                if (e.sampleOffset >= start && e.sampleOffset < start + kBlock)
+                {
+                    e.sampleOffset -= start;
+                    events.push_back(e);
+                }
+            for (size_t i = 0; i < instances.size(); ++i)
+            {
+                const SStereo block = instances[i]->Render(kBlock, kBlock, events);
+                outs[i].mLeft.insert(outs[i].mLeft.end(), block.mLeft.begin(), block.mLeft.end());
+                outs[i].mRight.insert(outs[i].mRight.end(), block.mRight.begin(), block.mRight.end());
+            }
+        }
+        return outs;
+    };
+    const SStereo alone = renderTogether(1).at(0);
+    ASSERT_GT(Rms(alone.mLeft, 0, 12000), kAudibleRms) << "an instance alone plays nothing";
+    for (const int count : {4, 16})
+    {
+        const std::vector<SStereo> outs = renderTogether(count);
+        for (size_t i = 0; i < outs.size(); ++i)
+        {
+            SCOPED_TRACE("instance " + std::to_string(i + 1) + " of " + std::to_string(count));
+            EXPECT_GT(Rms(outs[i].mLeft, 0, 12000), kAudibleRms) << "the first note is silent";
+            EXPECT_GT(Rms(outs[i].mLeft, 24000, 36000), kAudibleRms) << "the second note is silent";
+            EXPECT_TRUE(outs[i].mLeft == alone.mLeft && outs[i].mRight == alone.mRight)
+                << "plays otherwise than an instance alone";
+        }
+    }
 }
 
 // The VST2 entry plays the phrase as the VST3 entry does: a host that
