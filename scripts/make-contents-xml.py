@@ -699,7 +699,7 @@ def macro_params():
                       'nb_mapping="%d" defaultvalnorm="0" %s/>' % (macro, n, macro, MACRO_LINES, PLUGIN_SIDE))
     for n in range(1, MACRO_COUNT + 1):
         macro = "Macro%d" % n
-        params.append('<param name="%s_Name" datasize="32" is_macro_name_param="1" notsetmodified="1" %s/>'
+        params.append('<param name="%s_Name" datasize="32" is_macro_name_param="1" notsetmodified="1" savedinstate="1" %s/>'
                       % (macro, PLUGIN_SIDE))
         for line in range(1, MACRO_LINES + 1):
             owner = 'mappable_param="%s" mapping_index="%d"' % (macro, line - 1)

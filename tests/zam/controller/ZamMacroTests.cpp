@@ -174,5 +174,46 @@ TEST_F(ZamMacroTest, TheAutomapSlotRestoresTheDefaultMappings)
     view->release();
 }
 
+// A name a musician gives a macro is the macro's name again in the session
+// the host reopens; the macros not renamed keep theirs.
+TEST_F(ZamMacroTest, MacroNamesTheMusicianTypedSurviveAHostRestart)
+{
+    const auto nameOf = [this](const std::string& param)
+    {
+        std::uint32_t size = 0;
+        const void* data = nullptr;
+        mController->GetParamData(FullIdOf(param), &size, &data);
+        const auto* bytes = static_cast<const char*>(data);
+        return bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, size));
+    };
+    struct Rename
+    {
+        const char* param;
+        const char* typed; // null: left as the macros were made
+        const char* kept;
+    };
+    const Rename renames[] = {
+        {"Macro1_Name", "Glow", "Glow"},
+        {"Macro2_Name", nullptr, "Timbre"},
+        {"Macro3_Name", "Space and Time", "Space and Time"},
+        {"Macro4_Name", "", ""},
+    };
+    for (const Rename& rename : renames)
+        if (rename.typed != nullptr)
+        {
+            // As the panel's name field writes it: the text and its end.
+            const std::string text = rename.typed;
+            ParamValue typed(text.c_str(), text.size() + 1);
+            mController->SetParamValue(WrapperLib::kFirstListenerId, FullIdOf(rename.param), typed);
+        }
+    const std::string saved = State();
+
+    Restart();
+    ASSERT_EQ(nameOf("Macro1_Name"), "Brightness");
+    OnMessageThread([&] { SetState(saved); });
+    for (const Rename& rename : renames)
+        EXPECT_EQ(nameOf(rename.param), rename.kept) << rename.param;
+}
+
 } // namespace
 } // namespace Velkaro::ZamTests

@@ -5,6 +5,7 @@
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 
 #include "wrapperlib/interfaces/IParamManager.h"
+#include "wrapperlib/interfaces/IUndoSystem.h"
 #include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Macros/ParamSelector.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
@@ -186,10 +187,15 @@ void ParamMappingMgr::ParamChanged(uint32_t id, const ParamValue& value, int32_t
         return;
     }
     // A target the rows drive, moved from outside the mappings (the host,
-    // a controller keyboard, the editor): the new total splits into base
-    // and contributions again, so the next macro move starts from it.
+    // a controller keyboard, the editor, an undo or redo of such a move):
+    // the new total splits into base and contributions again, so the next
+    // macro move starts from it.
+    const WrapperLib::IUndoSystem* undo =
+        mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    const bool undoing = origin == InternalOrigin && undo != nullptr && undo->IsApplying() &&
+                         !mPresetManager->IsLoading() && !mBuildingMappings;
     if ((origin == HostOrigin || origin == MidiControllerOrigin ||
-         origin >= static_cast<int32_t>(kFirstListenerId)) &&
+         origin >= static_cast<int32_t>(kFirstListenerId) || undoing) &&
         IsWatchedTarget(id))
         SetBaseValueFromTotal(origin, id, value);
 }

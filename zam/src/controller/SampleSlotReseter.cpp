@@ -106,15 +106,21 @@ void SampleSlotReseter::ParamChanged(std::uint32_t paramId, const ParamValue& va
         return;
     const auto resets = mResets;
     for (const auto& [id, reset] : resets)
-    {
-        ParamValue resetValue(reset);
-        mController->SetParamValue(WrapperLib::ActionOrigin::kInternal, id, resetValue);
-    }
+        Write(id, ParamValue(reset), origin);
     if (mRootNoteId != WrapperLib::kUnknownParamId)
-        TakeRootNoteOf(path);
+        TakeRootNoteOf(path, origin);
 }
 
-void SampleSlotReseter::TakeRootNoteOf(const std::vector<std::uint8_t>& path)
+void SampleSlotReseter::Write(std::uint32_t id, ParamValue value, std::int32_t origin)
+{
+    // Recorded under the origin of the sample's change, so that undoing the
+    // change (a paste, a sample picked) takes these values back with it; the
+    // write itself is the plug-in's own.
+    mController->ApplyParamChange(origin, id, value, false);
+    mController->SetParamValue(WrapperLib::ActionOrigin::kInternal, id, value);
+}
+
+void SampleSlotReseter::TakeRootNoteOf(const std::vector<std::uint8_t>& path, std::int32_t origin)
 {
     // The path may arrive with its terminating zero.
     const auto* bytes = reinterpret_cast<const char*>(path.data());
@@ -139,8 +145,7 @@ void SampleSlotReseter::TakeRootNoteOf(const std::vector<std::uint8_t>& path)
     }
     if (root < 0 || root > 127)
         return;
-    ParamValue rootValue(static_cast<float>(root) / 127.0f);
-    mController->SetParamValue(WrapperLib::ActionOrigin::kInternal, mRootNoteId, rootValue);
+    Write(mRootNoteId, ParamValue(static_cast<float>(root) / 127.0f), origin);
 }
 
 } // namespace Velkaro::Zam

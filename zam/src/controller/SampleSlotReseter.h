@@ -30,7 +30,8 @@ namespace Velkaro::Zam
 // "root-note" names the zone's root key (128 steps): a new sample file that
 // carries its own root (the sampler data of a wave file) sets it, so the
 // sample plays at its pitch on that key; a file without one leaves the key
-// as it was. Refreshes, preset loads, state restores and editor rebuilds
+// as it was. Every value set is recorded for undo with the sample's change.
+// Refreshes, preset loads, state restores and editor rebuilds
 // only record the path.
 class SampleSlotReseter : public WrapperLib::IParamAction
 {
@@ -57,7 +58,8 @@ private:
     }
     bool OnlyRecords(std::int32_t origin) const;
     // Sets the root key from the sample file's own root note, when it has one.
-    void TakeRootNoteOf(const std::vector<std::uint8_t>& path);
+    void TakeRootNoteOf(const std::vector<std::uint8_t>& path, std::int32_t origin);
+    void Write(std::uint32_t id, WrapperLib::ParamValue value, std::int32_t origin);
 
     WrapperLib::BaseController* mController;
     std::uint32_t mSourceId;

@@ -1,0 +1,277 @@
+// Every kind of step the product's edit history shows, taken through the
+// real plug-in object and its editor, and undone: each value the instrument
+// keeps (preset and session values, each zone's sample) is the one it had
+// before the step, value for value, and redo gives the step back.
+
+#include "tests/zam/controller/ZamControllerFixture.h"
+
+#include "tests/engine/voices/SampleFileFixtures.h"
+
+#include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelkarolib/src/widgets/buttons/CopyIcon.h"
+#include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Params/LambdaUndoableChange.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Velkaro::ZamTests
+{
+namespace
+{
+
+using WrapperLib::ParamValue;
+
+struct ViewRelease
+{
+    void operator()(Steinberg::IPlugView* view) const { view->release(); }
+};
+
+// What the instrument keeps, by parameter name: numbers and the bytes of
+// data values.
+struct Snapshot
+{
+    std::map<std::string, float> mNumbers;
+    std::map<std::string, std::string> mData;
+};
+
+class ZamUndoSteps : public ZamControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ZamControllerFixture::SetUp();
+        mView.reset(mController->createView("editor"));
+        ASSERT_NE(mView, nullptr);
+        ASSERT_EQ(mController->GetUIBuilder(0)->GetLastError(), "");
+    }
+    void TearDown() override
+    {
+        mView.reset();
+        ZamControllerFixture::TearDown();
+    }
+
+    // As the editor's controls write: under a listener's origin.
+    void Edit(const std::string& name, float value)
+    {
+        ParamValue number(value);
+        ASSERT_TRUE(mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf(name), number)) << name;
+    }
+    void EditData(const std::string& name, const std::string& bytes)
+    {
+        ParamValue data(bytes.data(), bytes.size());
+        ASSERT_TRUE(mController->SetParamValue(WrapperLib::kFirstListenerId, IdOf(name), data)) << name;
+    }
+
+    void ClickCopyMark(int zone)
+    {
+        OnMessageThread(
+            [&]
+            {
+                auto* mark = dynamic_cast<JuceVelkaroLib::CopyIcon*>(
+                    mController->GetUIBuilder(0)->FindComponent("Zone_" + std::to_string(zone) + "_Copy"));
+                ASSERT_NE(mark, nullptr) << zone;
+                ZamClick(*mark, 6.0f, 6.0f);
+            });
+    }
+
+    std::string RootedWav(int root)
+    {
+        voices_test::WavSpec spec;
+        spec.interleaved = voices_test::Ramp(4410, 1);
+        spec.rootNote = root;
+        const std::string path = (mRoot.GetPath() / ("rooted" + std::to_string(root) + ".wav")).string();
+        voices_test::WriteWav(path, spec);
+        return path;
+    }
+
+    Snapshot Take()
+    {
+        Snapshot snapshot;
+        const auto& tables = mController->GetDescriptorProxy().GetInstrumentParamDesc(0);
+        const auto take = [&](const std::vector<WrapperLib::ParamDescriptor>& descriptors, bool internal)
+        {
+            for (std::size_t i = 0; i < descriptors.size(); ++i)
+            {
+                const WrapperLib::ParamDescriptor& descriptor = descriptors[i];
+                // Read-outs follow the engine, not the history.
+                if (descriptor.mName.empty() || descriptor.mEngineListener ||
+                    !(descriptor.mSavedInPreset || descriptor.mSavedInState || descriptor.mIsAudioSamplePath))
+                    continue;
+                const std::uint32_t id =
+                    WrapperLib::ParameterIds::Make(0, static_cast<std::uint32_t>(i), internal);
+                if (descriptor.mDefaultValue.IsFloat())
+                {
+                    snapshot.mNumbers[descriptor.mName] = mController->GetParamValue(id);
+                    continue;
+                }
+                std::uint32_t size = 0;
+                const void* data = nullptr;
+                mController->GetParamData(id, &size, &data);
+                std::string bytes =
+                    data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size);
+                // A record's padding is no part of what it holds.
+                while (!bytes.empty() && bytes.back() == '\0')
+                    bytes.pop_back();
+                snapshot.mData[descriptor.mName] = std::move(bytes);
+            }
+        };
+        take(tables.GetVstDescriptors(), false);
+        take(tables.GetInternalDescriptors(), true);
+        return snapshot;
+    }
+
+    static std::string Printable(const std::string& bytes)
+    {
+        std::string text;
+        for (const char c : bytes)
+            text += (c >= 32 && c < 127) ? c : '.';
+        return text;
+    }
+
+    // The values that differ, one line each, the first few of them.
+    static std::string Differences(const Snapshot& expected, const Snapshot& seen, std::size_t& count)
+    {
+        std::ostringstream lines;
+        count = 0;
+        for (const auto& [name, value] : expected.mNumbers)
+            if (seen.mNumbers.at(name) != value && ++count <= 12)
+                lines << "\n  " << name << ": " << seen.mNumbers.at(name) << " where it was " << value;
+        for (const auto& [name, bytes] : expected.mData)
+            if (seen.mData.at(name) != bytes && ++count <= 12)
+                lines << "\n  " << name << ": \"" << Printable(seen.mData.at(name)) << "\" where it was \""
+                      << Printable(bytes) << "\"";
+        return lines.str();
+    }
+
+    std::unique_ptr<Steinberg::IPlugView, ViewRelease> mView;
+};
+
+TEST_F(ZamUndoSteps, EachKindOfStepIsUndoneWholeAndRedoneWhole)
+{
+    auto& undo = mController->GetUndoSystem();
+    // The start's own preset load cleared the history, which takes no
+    // echoes of it for a while: until a change would start a step.
+    ASSERT_TRUE(Testing::WaitUntil([&] { return undo.WillStartNewTransaction(); }));
+    struct Step
+    {
+        const char* kind;
+        std::function<void()> prepare; // before the snapshot: not part of the step
+        std::function<void()> take;
+    };
+    const Step steps[] = {
+        {"a zone pasted onto another",
+         [this]
+         {
+             // The copied zone plays a sample of its own root and key.
+             EditData("KeyboardZone1_SamplePath", RootedWav(81));
+         },
+         [this]
+         {
+             ClickCopyMark(1);
+             ClickCopyMark(3);
+         }},
+        {"a preset loaded", nullptr,
+         [this]
+         {
+             OnMessageThread(
+                 [&]
+                 {
+                     ASSERT_TRUE(mController->GetPresetManager()->GetPresetBrowserController().LoadPresetFile(
+                         0, "Tavorin/Factory/Arpeggios/Arp Bass", 0));
+                 });
+         }},
+        {"a sample chosen for a zone", nullptr,
+         [this] { EditData("KeyboardZone2_SamplePath", RootedWav(64)); }},
+        {"a macro line pointed at a control", nullptr,
+         [this]
+         {
+             OnMessageThread(
+                 [&]
+                 {
+                     mController->GetParamMappingMgr().SetMappedParameterModel(
+                         FullIdOf("Macro1"), static_cast<std::int32_t>(FullIdOf("GlobalParams_LFODelay")), 1);
+                 });
+         }},
+        {"a matrix route", nullptr,
+         [this]
+         {
+             Edit("VelocityControlDest", 9.0f / 16.0f);
+             Edit("VelocityControlAmount", 0.8f);
+         }},
+        {"an effect type with the reset of its controls", [this] { Edit("FX1_Dattorro_Predelay", 0.7f); },
+         [this] { Edit("FX1_ModuleType", 1.0f / 11.0f); }},
+        {"a control reset to its start", [this] { Edit("GlobalParams_FilterFreq", 0.3f); },
+         [this]
+         {
+             Edit("GlobalParams_FilterFreq", mController->GetDescriptorProxy()
+                                                 .GetDescriptor(IdOf("GlobalParams_FilterFreq"))
+                                                 .mDefaultValue.GetFloat());
+         }},
+    };
+    // A musician's next step comes after the echoes of the last undo or
+    // redo, which the history drops.
+    const WrapperLib::LambdaUndoableChange probe([] { return true; }, [] { return true; }, "probe");
+    const auto settled = [&]
+    {
+        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+        return undo.WillStartNewTransaction() && !undo.IsEchoOfWalk(probe, now);
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.kind);
+        ASSERT_TRUE(Testing::WaitUntil(settled));
+        if (step.prepare)
+            step.prepare();
+        // Each step is a transaction of its own, not merged into what came
+        // before it.
+        OnMessageThread([&] { undo.EndTransaction(false); });
+        const std::uint32_t stepsBefore = undo.GetTransactionCount();
+        DrainMessages();
+        const Snapshot before = Take();
+        step.take();
+        DrainMessages();
+        const Snapshot after = Take();
+        std::size_t count = 0;
+        Differences(before, after, count);
+        ASSERT_GT(count, 0u) << "the step changed nothing";
+        ASSERT_EQ(undo.GetTransactionCount(), stepsBefore + 1) << "the step is one step of the history";
+
+        // The samples' records follow a sample's change from the message
+        // thread.
+        const auto settlesOn = [&](const Snapshot& expected, std::string& lines)
+        {
+            return Testing::WaitUntil(
+                [&]
+                {
+                    DrainMessages();
+                    lines = Differences(expected, Take(), count);
+                    return count == 0;
+                });
+        };
+        std::string lines;
+        OnMessageThread([&] { undo.Undo(); });
+        EXPECT_TRUE(settlesOn(before, lines))
+            << "after undo, " << count << " values are not as before the step:" << lines;
+
+        OnMessageThread([&] { undo.Redo(); });
+        EXPECT_TRUE(settlesOn(after, lines))
+            << "after redo, " << count << " values are not as after the step:" << lines;
+    }
+}
+
+} // namespace
+} // namespace Velkaro::ZamTests
