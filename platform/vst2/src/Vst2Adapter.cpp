@@ -48,9 +48,14 @@ constexpr int kParamCategoryLabelLength = 24;
 enum ParamPropertyFlags : int32_t
 {
 	kParamIsSwitch = 1 << 0,
-	kParamUsesIntegerMinMax = 1 << 1,
-	kParamUsesIntStep = 1 << 3,
+	kParamUsesFloatStep = 1 << 2,
 };
+// A parameter's name, unit and shown value as effGetParamName, ...Label and
+// ...Display write them. The ABI names 8 bytes, which cuts nearly every
+// title; hosts hand far larger buffers and show what they get, so the whole
+// text goes out up to this many bytes, the end included, which every common
+// host's buffer holds.
+constexpr size_t kHostParamTextLength = 64;
 struct ParamProperties
 {
 	float stepFloat;
@@ -288,6 +293,17 @@ bool Vst2Adapter::open ()
 		mParamIds.push_back (id);
 		mParamInfoIndex.push_back (place);
 	}
+	// A VST2 host cannot be told that a parameter is read-only: it may write
+	// every one, and automates those it is told it can. Exactly those the
+	// object takes a host's value for are automatable, and a write to any
+	// other changes nothing, on either side of the object.
+	mParamTakesHostValues.assign (mParamIds.size (), 0);
+	for (size_t i = 0; i < mParamIds.size (); ++i)
+	{
+		Vst::ParameterInfo info {};
+		if (mController->getParameterInfo (mParamInfoIndex[i], info) == kResultOk)
+			mParamTakesHostValues[i] = (info.flags & Vst::ParameterInfo::kIsReadOnly) == 0 ? 1 : 0;
+	}
 	mEffect.numParams = static_cast<int32> (mParamIds.size ());
 	mPendingValues = std::make_unique<std::atomic<double>[]> (mParamIds.size () + 1);
 	mPendingDirty = std::make_unique<std::atomic<bool>[]> (mParamIds.size () + 1);
@@ -381,13 +397,9 @@ VstIntPtr Vst2Adapter::dispatch (int opcode, int index, VstIntPtr value, void* p
 		case kEffGetParameterProperties:
 			return writeParamProperties (index, ptr);
 		case effCanBeAutomated:
-		{
-			Vst::ParameterInfo info {};
-			if (index < 0 || index >= static_cast<int> (mParamIds.size ()))
-				return 0;
-			mController->getParameterInfo (mParamInfoIndex[static_cast<size_t> (index)], info);
-			return (info.flags & Vst::ParameterInfo::kCanAutomate) != 0 ? 1 : 0;
-		}
+			return index >= 0 && index < static_cast<int> (mParamIds.size ())
+			           ? mParamTakesHostValues[static_cast<size_t> (index)]
+			           : 0;
 		case effGetChunk:
 			return getChunk (static_cast<void**> (ptr));
 		case effSetChunk:
@@ -488,7 +500,7 @@ void Vst2Adapter::queueParameter (int index, double value) noexcept
 
 void Vst2Adapter::setParameter (int index, float value)
 {
-	if (index < 0 || index >= static_cast<int> (mParamIds.size ()))
+	if (index < 0 || index >= static_cast<int> (mParamIds.size ()) || mParamTakesHostValues[static_cast<size_t> (index)] == 0)
 		return;
 	const double normalized = std::clamp (static_cast<double> (value), 0.0, 1.0);
 	mController->setParamNormalized (mParamIds[static_cast<size_t> (index)], normalized);
@@ -535,12 +547,10 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 	Vst::ParameterInfo info {};
 	if (mController->getParameterInfo (mParamInfoIndex[static_cast<size_t> (index)], info) != kResultOk)
 		return;
-	// The VST2 ABI gives these strings 8 bytes; writing more overruns
-	// hosts that allocate exactly that.
 	switch (kind)
 	{
 		case kParamName:
-			copyToHost (text, kVstMaxParamStrLen, info.shortTitle[0] != 0 ? info.shortTitle : info.title);
+			copyToHost (text, kHostParamTextLength, info.title);
 			break;
 		case kParamLabel:
 		{
@@ -549,7 +559,7 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 			// NKS hosts show the label beside the value on a small screen.
 			if (mNks.HostSupportsNKSCallbacks () && containsIgnoringCase (units, "semitone"))
 				std::snprintf (units, sizeof (units), "semi");
-			copyToHost (text, kVstMaxParamStrLen, units);
+			copyToHost (text, kHostParamTextLength, units);
 			break;
 		}
 		default:
@@ -557,7 +567,7 @@ void Vst2Adapter::writeParamString (int index, char* text, int kind)
 			Vst::String128 display {};
 			const Vst::ParamID id = mParamIds[static_cast<size_t> (index)];
 			if (mController->getParamStringByValue (id, mController->getParamNormalized (id), display) == kResultOk)
-				copyToHost (text, kVstMaxParamStrLen, display);
+				copyToHost (text, kHostParamTextLength, display);
 			break;
 		}
 	}
@@ -573,14 +583,17 @@ VstIntPtr Vst2Adapter::writeParamProperties (int index, void* properties)
 	ParamProperties out {};
 	copyToHost (out.label, sizeof (out.label), info.title);
 	copyToHost (out.shortLabel, sizeof (out.shortLabel), info.shortTitle[0] != 0 ? info.shortTitle : info.title);
-	// A choice is a range of whole steps; one of two steps is a switch.
+	// A VST2 value is always normalised, a choice's included: its items lie
+	// one step of 1/stepCount apart, which is what a host that moves it
+	// steps by. A whole-number range would have hosts send the item numbers
+	// themselves, and every number past 1 would reach the last item.
 	if (info.stepCount > 0)
 	{
-		out.flags |= kParamUsesIntegerMinMax | kParamUsesIntStep;
-		out.minInteger = 0;
-		out.maxInteger = info.stepCount;
-		out.stepInteger = 1;
-		out.largeStepInteger = 1;
+		const float step = 1.0f / static_cast<float> (info.stepCount);
+		out.flags |= kParamUsesFloatStep;
+		out.stepFloat = step;
+		out.smallStepFloat = step;
+		out.largeStepFloat = step;
 		if (info.stepCount == 1)
 			out.flags |= kParamIsSwitch;
 	}

@@ -118,6 +118,9 @@ private:
 	// place in that list.
 	std::vector<Steinberg::Vst::ParamID> mParamIds;
 	std::vector<Steinberg::int32> mParamInfoIndex;
+	// 1 where the object takes a host's value for the parameter (it is not
+	// read-only): what setParameter passes on and effCanBeAutomated answers.
+	std::vector<char> mParamTakesHostValues;
 	// Values set from any thread, handed to the next block.
 	std::unique_ptr<std::atomic<double>[]> mPendingValues;
 	std::unique_ptr<std::atomic<bool>[]> mPendingDirty;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,9 +87,13 @@ std::string FieldText(const char* field, size_t size)
     return std::string(field, strnlen(field, size));
 }
 
-// A parameter's eight-byte name cuts most titles ("Zone 1 ", "Global "):
-// its properties carry the whole title, a short label that fits its field,
-// and a choice's whole-number range.
+constexpr int32_t kPropertiesUseIntegerMinMax = 1 << 1;
+constexpr int32_t kPropertiesUseFloatStep = 1 << 2;
+
+// A parameter's properties carry its whole title, a short label that fits
+// its field, and a choice's step between items in the normalised values
+// every VST2 parameter takes: never a whole-number range, which hosts take
+// as the values to send.
 TEST(ProductVst2Host, PropertiesGiveEachParameterItsWholeName)
 {
     Velkaro::Testing::TempRoot root("tavorin-vst2-host");
@@ -98,7 +103,7 @@ TEST(ProductVst2Host, PropertiesGiveEachParameterItsWholeName)
     {
         int mIndex; // the VST2 index: the parameter's id
         const char* mLabel;
-        int32_t mMaxInteger; // 0: not a choice
+        int32_t mSteps; // 0: not a choice
     } cases[] = {
         {0, "Global Filter Cutoff", 0},
         {39, "Zone 1 Filter Cutoff (Unlinked)", 0},
@@ -115,11 +120,12 @@ TEST(ProductVst2Host, PropertiesGiveEachParameterItsWholeName)
                   sizeof(properties.mShortLabel))
             << c.mLabel << ": the short label is not terminated in its field";
         EXPECT_EQ(std::memcmp(properties.mFuture, std::string(16, '\0').data(), 16), 0) << c.mLabel;
-        EXPECT_EQ((properties.mFlags & 2) != 0, c.mMaxInteger != 0) << c.mLabel;
-        if (c.mMaxInteger != 0)
+        EXPECT_EQ(properties.mFlags & kPropertiesUseIntegerMinMax, 0) << c.mLabel;
+        EXPECT_EQ((properties.mFlags & kPropertiesUseFloatStep) != 0, c.mSteps != 0) << c.mLabel;
+        if (c.mSteps != 0)
         {
-            EXPECT_EQ(properties.mMinInteger, 0) << c.mLabel;
-            EXPECT_EQ(properties.mMaxInteger, c.mMaxInteger) << c.mLabel;
+            for (const float step : properties.mSteps)
+                EXPECT_FLOAT_EQ(step, 1.0f / static_cast<float>(c.mSteps)) << c.mLabel;
         }
     }
     const VstIntPtr count = effect.Effect()->numParams;
@@ -127,6 +133,167 @@ TEST(ProductVst2Host, PropertiesGiveEachParameterItsWholeName)
     EXPECT_EQ(effect.Call(kGetParameterProperties, static_cast<int>(count), 0, &properties), 0);
     EXPECT_EQ(effect.Call(kGetParameterProperties, -1, 0, &properties), 0);
     EXPECT_EQ(effect.Call(kGetParameterProperties, 0, 0, nullptr), 0);
+}
+
+// The value a host sends for item `item` of a choice, from the choice's
+// properties as hosts read them: the item's number itself over a
+// whole-number range, otherwise that many of its steps.
+float HostValueOfItem(const SParamProperties& properties, int item)
+{
+    if ((properties.mFlags & kPropertiesUseIntegerMinMax) != 0)
+        return static_cast<float>(properties.mMinInteger + item);
+    return static_cast<float>(item) * properties.mSteps[0];
+}
+
+// A text the effect writes into a host's buffer far larger than the ABI's
+// eight bytes, and whether it wrote past the 64 bytes it may use.
+struct SHostText
+{
+    std::string mText;
+    bool mOverrun = false;
+};
+
+SHostText HostText(CVst2Effect& effect, int opcode, int index)
+{
+    char text[256];
+    std::memset(text, 'x', sizeof(text));
+    effect.Call(opcode, index, 0, text);
+    SHostText out;
+    out.mText.assign(text, strnlen(text, sizeof(text)));
+    out.mOverrun = std::any_of(text + 64, text + sizeof(text), [](char c) { return c != 'x'; });
+    return out;
+}
+
+std::string Ascii(const Steinberg::Vst::TChar* text)
+{
+    std::string out;
+    for (; *text != 0; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+// A VST2 host reaches every item of a choice, each shown with the VST3
+// entry's text for it: a host that steps through the items as the
+// properties give them (set, then read back the shown text).
+TEST(ProductVst2Host, EveryItemOfAChoiceIsReachedAndShownAsTheVst3EntryShowsIt)
+{
+    using Steinberg::Vst::ParameterInfo;
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    CVst2Effect effect;
+    ASSERT_TRUE(effect.IsValid());
+    Velkaro::PluginChecks::CVst3Instance vst3;
+    ASSERT_TRUE(vst3.IsValid());
+    std::vector<ParameterInfo> infos = vst3.Parameters();
+    std::sort(infos.begin(), infos.end(),
+              [](const ParameterInfo& a, const ParameterInfo& b) { return a.id < b.id; });
+    ASSERT_EQ(static_cast<size_t>(effect.Effect()->numParams), infos.size());
+    for (const char* title :
+         {"Master Transpose", "FX1 Effect Type", "Zone 1 FX Biquad Filter Mode", "Zone 1 FX Effect Type"})
+    {
+        SCOPED_TRACE(title);
+        const auto found =
+            std::find_if(infos.begin(), infos.end(),
+                         [&](const ParameterInfo& info) { return Ascii(info.title) == title; });
+        ASSERT_NE(found, infos.end());
+        ASSERT_GT(found->stepCount, 1);
+        ASSERT_EQ(found->flags & ParameterInfo::kIsReadOnly, 0) << "a host never writes it";
+        const int index = static_cast<int>(found - infos.begin());
+        SParamProperties properties{};
+        ASSERT_EQ(effect.Call(kGetParameterProperties, index, 0, &properties), 1);
+        std::vector<std::string> shown;
+        for (int item = 0; item <= found->stepCount; ++item)
+        {
+            effect.Effect()->setParameter(effect.Effect(), index, HostValueOfItem(properties, item));
+            const SHostText text = HostText(effect, effGetParamDisplay, index);
+            Steinberg::Vst::String128 ofItem{};
+            ASSERT_EQ(
+                vst3.Controller()->getParamStringByValue(
+                    found->id, static_cast<double>(item) / static_cast<double>(found->stepCount), ofItem),
+                Steinberg::kResultOk);
+            EXPECT_EQ(text.mText, Ascii(ofItem)) << "item " << item;
+            EXPECT_FALSE(text.mOverrun) << "item " << item;
+            shown.push_back(text.mText);
+        }
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(std::unique(shown.begin(), shown.end()) - shown.begin(), found->stepCount + 1)
+            << "items the host cannot reach";
+    }
+}
+
+// A VST2 host names each control and automation lane from effGetParamName:
+// the whole VST3 title, never its first eight bytes ("Zone 1 " for over a
+// thousand parameters), and within the 64 bytes hosts' buffers hold.
+TEST(ProductVst2Host, EveryParameterIsNamedWithItsWholeTitle)
+{
+    using Steinberg::Vst::ParameterInfo;
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    CVst2Effect effect;
+    ASSERT_TRUE(effect.IsValid());
+    Velkaro::PluginChecks::CVst3Instance vst3;
+    ASSERT_TRUE(vst3.IsValid());
+    std::vector<ParameterInfo> infos = vst3.Parameters();
+    std::sort(infos.begin(), infos.end(),
+              [](const ParameterInfo& a, const ParameterInfo& b) { return a.id < b.id; });
+    ASSERT_EQ(static_cast<size_t>(effect.Effect()->numParams), infos.size());
+    size_t differing = 0;
+    std::string first;
+    for (size_t i = 0; i < infos.size(); ++i)
+    {
+        const SHostText name = HostText(effect, effGetParamName, static_cast<int>(i));
+        EXPECT_FALSE(name.mOverrun) << i;
+        if (name.mText != Ascii(infos[i].title).substr(0, 63) && differing++ == 0)
+            first = name.mText + " for " + Ascii(infos[i].title);
+    }
+    EXPECT_EQ(differing, 0u) << "the first: " << first;
+    EXPECT_EQ(HostText(effect, effGetParamName, 39).mText, "Zone 1 Filter Cutoff (Unlinked)");
+}
+
+// A VST2 host cannot be told that a parameter is read-only: it automates
+// what effCanBeAutomated calls automatable, and a session that stored
+// automation for any other is reopened with that automation thrown away.
+// So exactly the parameters the effect takes a host's value for (all but the
+// VST3 entry's read-only ones) are automatable: the answer for every
+// parameter, and a write to one parameter of each kind the VST3 entry lists
+// (by its flags), which changes the parameter exactly when it is
+// automatable.
+TEST(ProductVst2Host, WhatItCallsAutomatableIsWhatItTakesFromTheHost)
+{
+    using Steinberg::Vst::ParameterInfo;
+    Velkaro::Testing::TempRoot root("tavorin-vst2-host");
+    CVst2Effect effect;
+    ASSERT_TRUE(effect.IsValid());
+    effect.Start(48000.0f, 512);
+    Velkaro::PluginChecks::CVst3Instance vst3;
+    ASSERT_TRUE(vst3.IsValid());
+    std::vector<ParameterInfo> infos = vst3.Parameters();
+    std::sort(infos.begin(), infos.end(),
+              [](const ParameterInfo& a, const ParameterInfo& b) { return a.id < b.id; });
+    ASSERT_EQ(static_cast<size_t>(effect.Effect()->numParams), infos.size());
+    size_t differing = 0;
+    std::map<Steinberg::int32, int> firstOfKind;
+    for (size_t i = 0; i < infos.size(); ++i)
+    {
+        const bool takes = (infos[i].flags & ParameterInfo::kIsReadOnly) == 0;
+        if (effect.Call(effCanBeAutomated, static_cast<int>(i)) != (takes ? 1 : 0))
+            ++differing;
+        firstOfKind.emplace(infos[i].flags, static_cast<int>(i));
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(effect.Call(effCanBeAutomated, static_cast<int>(infos.size())), 0);
+    EXPECT_EQ(effect.Call(effCanBeAutomated, -1), 0);
+
+    AEffect* fx = effect.Effect();
+    for (const auto& [flags, index] : firstOfKind)
+    {
+        SCOPED_TRACE("flags " + std::to_string(flags) + ", " +
+                     Ascii(infos[static_cast<size_t>(index)].title));
+        const float before = fx->getParameter(fx, index);
+        const float written = before < 0.5f ? 1.0f : 0.0f;
+        fx->setParameter(fx, index, written);
+        effect.Render(512, 512, {});
+        const bool taken = fx->getParameter(fx, index) != before;
+        EXPECT_EQ(taken, effect.Call(effCanBeAutomated, index) == 1);
+    }
 }
 
 // A program's name as the effect writes it into a host's buffer; the bytes
