@@ -4,7 +4,8 @@
 // long the host ran before and whatever its block size, in every instance;
 // the same automation renders the same bytes twice and is heard from the
 // frame it was sent for; the host learns of a latency that changes with the
-// rate; the last of several states set before a block is the one that plays.
+// rate; the last of several states set before a block is the one that plays;
+// blocks of any length the host sets up for play.
 #include "BundleHost.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,51 @@ TEST(ProductTiming, VolumeStepIsHeardFromTheFrameItWasSentFor)
         ASSERT_GE(moved, 0) << "the step is not heard";
         EXPECT_GE(moved, step + latency) << "heard before it was sent for";
         EXPECT_LE(moved, step + 2 * latency) << "heard late";
+    }
+}
+
+// A host set up for blocks of 8192 or 16384 frames plays them: a chord
+// struck and let go inside one such block sounds, ends, and sounds at the
+// frames it does in 512-frame blocks, sample for sample, in real time and
+// offline.
+TEST(ProductTiming, LongHostBlocksPlayTheirNotesAtTheirFrames)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kFrames = 3 * 16384;
+    std::vector<Vst::Event> chord;
+    for (const int pitch : {57, 64, 69})
+    {
+        chord.push_back(NoteOn(pitch, 0.8f, 1000));
+        chord.push_back(NoteOff(pitch, 9000));
+    }
+    // Struck on the last frame of the first long block, let go in the next.
+    chord.push_back(NoteOn(72, 0.8f, 16383));
+    chord.push_back(NoteOff(72, 20000));
+    for (const int32 mode : {Vst::kRealtime, Vst::kOffline})
+    {
+        const auto render = [&](int block)
+        {
+            CVst3Instance instance;
+            EXPECT_TRUE(instance.IsValid());
+            EXPECT_TRUE(instance.Start(kRate, block, mode));
+            SStereo out = instance.Render(kFrames, block, chord);
+            EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+            return out;
+        };
+        const SStereo expected = render(512);
+        ASSERT_GT(Rms(expected.mLeft, 1000, 9000), 1e-3) << "the chord is silent";
+        // The chord has ended well before the second note, and that note
+        // well before the end.
+        ASSERT_LT(Peak(expected.mLeft, 15000, 16383), 1e-4f) << "the chord does not end";
+        ASSERT_LT(Peak(expected.mLeft, kFrames - 4096), 1e-4f) << "the last note does not end";
+        for (const int block : {8192, 16384})
+        {
+            SCOPED_TRACE(std::to_string(block) + "-frame blocks" +
+                         (mode == Vst::kOffline ? ", offline" : ", real time"));
+            const SStereo out = render(block);
+            EXPECT_EQ(FirstDifferentFrame(out.mLeft, expected.mLeft), -1);
+            EXPECT_EQ(FirstDifferentFrame(out.mRight, expected.mRight), -1);
+        }
     }
 }
 

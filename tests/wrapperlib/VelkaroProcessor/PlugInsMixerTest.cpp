@@ -91,21 +91,135 @@ TEST(PlugInsMixer, RefusesBlocksItCannotRender)
         int32_t frames;
         bool rendered;
     };
-    for (const Case& c : {Case{4096, true}, Case{4097, false}, Case{0, true}})
+    for (const Case& c : {Case{4096, true}, Case{4097, true}, Case{0, true}, Case{-1, false}})
     {
         HostAudio audio(std::max(c.frames, 1));
         audio.data.numSamples = c.frames;
         EXPECT_EQ(hosting.mixer.Process(audio.data, false), c.rendered) << c.frames;
     }
-    // The refusal reaches the log from the message thread, with the length.
-    EXPECT_EQ(hosting.processData.GetOverflows().mLongHostBlocks.load(), 1u);
-    EXPECT_EQ(hosting.processData.GetOverflows().mLastLongHostBlockFrames.load(), 4097);
     // A slot locked by a controlling thread keeps the whole block away.
     hosting.mixer.LockSlot(true, 0);
     HostAudio audio(64);
     EXPECT_FALSE(hosting.mixer.Process(audio.data, false));
     hosting.mixer.LockSlot(false, 0);
     EXPECT_TRUE(hosting.mixer.Process(audio.data, false));
+}
+
+// A host's notes and automation points, each at its frame of the whole
+// render.
+struct HostNote
+{
+    int32_t frame;
+    int16_t pitch;
+    bool on;
+};
+struct HostPoint
+{
+    int32_t frame;
+    double value;
+};
+
+// `total` frames rendered in host blocks of `block` frames, the notes and
+// the points of parameter `param` handed to the block holding their frame.
+std::vector<float> RenderInHostBlocks(Hosting& hosting, int32_t total, int32_t block,
+                                      const std::vector<HostNote>& notes, uint32_t param = 0,
+                                      const std::vector<HostPoint>& points = {})
+{
+    std::vector<float> rendered;
+    for (int32_t start = 0; start < total; start += block)
+    {
+        const int32_t frames = std::min(block, total - start);
+        HostAudio audio(frames);
+        for (const HostNote& note : notes)
+            if (note.frame >= start && note.frame < start + frames)
+            {
+                if (note.on)
+                    audio.events.NoteOn(0, note.pitch, 1.0f, note.frame - start);
+                else
+                    audio.events.NoteOff(0, note.pitch, note.frame - start);
+            }
+        HostParameterChanges changes;
+        std::vector<std::pair<Steinberg::int32, double>> inBlock;
+        for (const HostPoint& point : points)
+            if (point.frame >= start && point.frame < start + frames)
+                inBlock.emplace_back(point.frame - start, point.value);
+        if (!inBlock.empty())
+            changes.Add(param, inBlock);
+        audio.data.inputParameterChanges = &changes;
+        EXPECT_TRUE(hosting.mixer.Process(audio.data, false)) << "block at " << start;
+        rendered.insert(rendered.end(), audio.left.begin(), audio.left.end());
+    }
+    return rendered;
+}
+
+// Blocks longer than the mixer's buffers play: the host's notes (a note-off
+// too, which ends the note) and automation sound at the frames they sound
+// at in 512-frame blocks, sample for sample, wherever the mixer cuts the
+// block.
+TEST(PlugInsMixer, LongHostBlocksPlayAsTheSameFramesInShortBlocks)
+{
+    const std::vector<HostNote> notes = {{100, 60, true},   {4090, 62, true},  {4100, 62, false},
+                                         {5000, 60, false}, {9000, 64, true},  {12289, 64, false},
+                                         {16383, 65, true}, {20000, 65, false}};
+    // Single points, each alone in its host block in every render: each
+    // ramps from the value held to its own from the start of the host block
+    // (or of the piece of it) that holds it, 4096 and 16384 in every render.
+    const std::vector<HostPoint> points = {{4196, 0.25}, {16500, 0.75}};
+    for (const int32_t hostSize : {8192, 16384})
+    {
+        SCOPED_TRACE(hostSize);
+        const auto render = [&](int32_t block)
+        {
+            Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+            EXPECT_TRUE(hosting.loaded);
+            const uint32_t gain = hosting.params.Add(0, false, "Gain", "Gain");
+            hosting.store.mValues[gain] = 0.5f;
+            EXPECT_TRUE(hosting.slots.BindParameters(0, 0));
+            hosting.mixer.SetUpProcessing(44100.0f);
+            hosting.mixer.SetProcessing(true);
+            return RenderInHostBlocks(hosting, 2 * 16384, block, notes, gain, points);
+        };
+        const std::vector<float> expected = render(512);
+        const std::vector<float> rendered = render(hostSize);
+        ASSERT_EQ(rendered.size(), expected.size());
+        // The reference sounds where the notes are and is silent after them.
+        ASSERT_EQ(expected[132], 0.5f);
+        ASSERT_EQ(expected[4300], 0.25f);
+        ASSERT_EQ(expected[6000], 0.0f);
+        ASSERT_EQ(expected[12400], 0.0f);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(rendered[i], expected[i]) << "frame " << i;
+    }
+}
+
+// Automation whose line crosses the mixer's cut is read on the host's line
+// at every engine block: the engine's value at each block start is the
+// line's value there (the test engine plays its gain one block late).
+TEST(PlugInsMixer, AutomationAcrossTheCutOfALongBlockFollowsTheHostsLine)
+{
+    Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+    ASSERT_TRUE(hosting.loaded);
+    const uint32_t gain = hosting.params.Add(0, false, "Gain", "Gain");
+    hosting.store.mValues[gain] = 0.5f;
+    ASSERT_TRUE(hosting.slots.BindParameters(0, 0));
+    hosting.mixer.SetUpProcessing(44100.0f);
+    hosting.mixer.SetProcessing(true);
+    const uint32_t latency = hosting.mixer.GetLatencySamples();
+    const auto line = [](double frame)
+    {
+        if (frame <= 3000.0)
+            return 0.2;
+        if (frame >= 9000.0)
+            return 0.8;
+        return 0.2 + 0.6 * (frame - 3000.0) / 6000.0;
+    };
+    const std::vector<float> rendered = RenderInHostBlocks(hosting, 12288, 12288, {{0, 60, true}}, gain,
+                                                           {{0, 0.2}, {3000, 0.2}, {9000, 0.8}});
+    for (uint32_t frame = latency; frame < rendered.size(); ++frame)
+    {
+        const uint32_t blockStart = (frame - latency) / latency * latency;
+        ASSERT_NEAR(rendered[frame], line(blockStart), 1e-5) << "frame " << frame;
+    }
 }
 
 // The mixer hands the carried notes to the engine with the next block it
@@ -256,17 +370,22 @@ TEST(PlugInsMixer, BlockLoopAllocatesNothing)
     ASSERT_TRUE(hosting.slots.BindParameters(0, 0));
     hosting.mixer.SetUpProcessing(44100.0f);
     hosting.mixer.SetProcessing(true);
-    HostAudio audio(517);
-    HostParameterChanges changes;
-    changes.Add(gain, {{0, 0.25}, {300, 0.75}});
-    audio.data.inputParameterChanges = &changes;
-    audio.events.NoteOn(0, 60, 0.8f, 10);
-    audio.events.NoteOff(0, 60, 400);
-    ASSERT_TRUE(hosting.mixer.Process(audio.data, false));
-    Velkaro::Testing::ScopedAllocationCount count;
-    for (int block = 0; block < 200; ++block)
+    // A block longer than the mixer's buffers too, rendered in pieces.
+    for (const int32_t frames : {517, 9000})
+    {
+        SCOPED_TRACE(frames);
+        HostAudio audio(frames);
+        HostParameterChanges changes;
+        changes.Add(gain, {{0, 0.25}, {300, 0.75}, {frames - 1, 0.5}});
+        audio.data.inputParameterChanges = &changes;
+        audio.events.NoteOn(0, 60, 0.8f, 10);
+        audio.events.NoteOff(0, 60, frames - 100);
         ASSERT_TRUE(hosting.mixer.Process(audio.data, false));
-    EXPECT_EQ(count.GetCount(), 0u);
+        Velkaro::Testing::ScopedAllocationCount count;
+        for (int block = 0; block < 200; ++block)
+            ASSERT_TRUE(hosting.mixer.Process(audio.data, false));
+        EXPECT_EQ(count.GetCount(), 0u);
+    }
     hosting.mixer.SetProcessing(false);
 }
 

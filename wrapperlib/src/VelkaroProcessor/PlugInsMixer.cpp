@@ -140,15 +140,33 @@ uint32_t PlugInsMixer::GetLatencySamples() const noexcept
     return handler != nullptr && handler->IsInitialized() ? handler->GetLatency() : 0;
 }
 
+// A host block longer than the slots' buffers is rendered piece by piece,
+// each piece a block of its own: the engines' blocks run on across the
+// pieces as across host blocks, so the block sounds as the same frames in
+// shorter host blocks do. A piece that cannot render is left silent.
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& host, bool multiCore) noexcept
+{
+    if (host.numSamples < 0)
+        return false;
+    constexpr auto kPieceFrames = static_cast<int32_t>(kMaxHostBlockFrames);
+    if (host.numSamples <= kPieceFrames)
+        return ProcessBlock(host, multiCore);
+    bool rendered = false;
+    for (int32_t start = 0; start < host.numSamples; start += kPieceFrames)
+    {
+        mPiece.Cut(host, start, std::min(kPieceFrames, host.numSamples - start));
+        if (ProcessBlock(mPiece.Data(), multiCore))
+            rendered = true;
+        else
+            mPiece.ClearOutputs();
+    }
+    return rendered;
+}
+
+bool PlugInsMixer::ProcessBlock(Steinberg::Vst::ProcessData& host, bool multiCore) noexcept
 {
     const auto started = std::chrono::steady_clock::now();
     StartMeasuring(host);
-    if (host.numSamples < 0 || host.numSamples > static_cast<int32_t>(kMaxHostBlockFrames))
-    {
-        mProcessData.NoteLongHostBlock(host.numSamples);
-        return false;
-    }
     const uint32_t frames = static_cast<uint32_t>(host.numSamples);
     FollowTransport(host);
     CountReadoutPeriod(frames);

@@ -11,6 +11,7 @@
 
 #include "basictools/perf/PerfLogger.h"
 #include "engine/processor/ProcessorRecords.h"
+#include "wrapperlib/src/VelkaroProcessor/HostBlockPiece.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
 #include "wrapperlib/src/VelkaroProcessor/SlotRun.h"
 
@@ -46,8 +47,8 @@ public:
     float SetUpProcessing(float sampleRate);
     void SetProcessing(bool on);
     bool IsProcessing() const noexcept { return mProcessing; }
-    // One host block with audio; false when nothing was rendered (the
-    // caller then clears the outputs).
+    // One host block with audio, of any length; false when nothing was
+    // rendered (the caller then clears the outputs).
     bool Process(Steinberg::Vst::ProcessData& host, bool multiCore) noexcept;
     // The host's stream starts with the next block (activation): every
     // slot's pending output is dropped and its engine blocks start with that
@@ -79,6 +80,8 @@ public:
     }
 
 private:
+    // One host block of at most kMaxHostBlockFrames.
+    bool ProcessBlock(Steinberg::Vst::ProcessData& host, bool multiCore) noexcept;
     // Process's steps, in their order.
     void StartMeasuring(const Steinberg::Vst::ProcessData& host) noexcept;
     void FollowTransport(const Steinberg::Vst::ProcessData& host) noexcept;
@@ -123,6 +126,8 @@ private:
     // Slot 0 is the main slot; slots 1 and 2 are its parts, whose outputs
     // are its inputs. Slot 2 can run on its own worker thread.
     std::array<SlotRun, kProcessorSlotCount> mRuns;
+    // The piece of a longer host block being rendered.
+    HostBlockPiece mPiece;
     float mLoad = 0.0f;
     float mLoadFrames = 0.0f;
     float mSampleRate = kDefaultSampleRate;

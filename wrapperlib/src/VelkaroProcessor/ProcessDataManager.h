@@ -176,9 +176,6 @@ public:
     // thread does not log).
     using Overflows = ProcessOverflows;
     const Overflows& GetOverflows() const noexcept { return mOverflows; }
-    // Audio thread: the mixer refused a host block of this many frames; the
-    // timer logs it.
-    void NoteLongHostBlock(int32_t frames) noexcept { mOverflows.NoteLongHostBlock(frames); }
 
     void timerCallback() override;
 

@@ -61,7 +61,6 @@ void ProcessOverflows::Report(ProcessOverflows& reported, const IHostingParams* 
     ReportOverflowCount(mMissingHandlers, reported.mMissingHandlers, "process", "invalid processor slot id");
     ReportMissingOutputs(reported);
     ReportRebufferRejections(reported);
-    ReportLongHostBlocks(reported);
     ReportOverflowCount(mParamOutput, reported.mParamOutput, "parameters",
                         "No more space available in the parameter output queue");
     ReportOverflowCount(mDataRelease, reported.mDataRelease, "process",
@@ -129,13 +128,6 @@ void ProcessOverflows::ReportRebufferRejections(ProcessOverflows& reported) cons
         log.Log("process", CLog::Error, "rebufferizer used before its initialisation", counts);
         break;
     }
-}
-
-void ProcessOverflows::ReportLongHostBlocks(ProcessOverflows& reported) const
-{
-    if (const uint64_t count = OverflowsSinceReport(mLongHostBlocks, reported.mLongHostBlocks); count != 0)
-        GetLogger().Log("process", CLog::Error, "PlugInsMixer : the requested buffer period is too high : ",
-                        mLastLongHostBlockFrames.load(std::memory_order_relaxed), " (", count, ")");
 }
 
 void ProcessOverflows::ReportMappingFaults(ProcessOverflows& reported, const IHostingParams* params) const

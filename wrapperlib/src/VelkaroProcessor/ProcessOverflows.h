@@ -40,9 +40,6 @@ struct ProcessOverflows
     std::atomic<uint64_t> mMissingOutputBlocks{0};
     std::atomic<int32_t> mLastMissingOutputChannel{-1};
     std::atomic<uint32_t> mLastMissingOutputChannelCount{0};
-    // Host blocks the mixer refused as too long, and the last length.
-    std::atomic<uint64_t> mLongHostBlocks{0};
-    std::atomic<int32_t> mLastLongHostBlockFrames{0};
     std::atomic<uint64_t> mParamOutput{0};
     std::atomic<uint64_t> mDataRelease{0};
     std::atomic<uint64_t> mUnboundParams{0};
@@ -67,12 +64,6 @@ struct ProcessOverflows
         mLastUnknownEngineId.store(engineId, std::memory_order_relaxed);
         mUnknownEngineIds.fetch_add(1, std::memory_order_relaxed);
     }
-    // The mixer refused a host block of this many frames.
-    void NoteLongHostBlock(int32_t frames) noexcept
-    {
-        mLastLongHostBlockFrames.store(frames, std::memory_order_relaxed);
-        mLongHostBlocks.fetch_add(1, std::memory_order_relaxed);
-    }
     void NoteMappingFault(uint32_t id, const PlugInHandler::MappingFault& fault) noexcept;
 
     // Message thread: one log line for each count that moved since
@@ -84,7 +75,6 @@ private:
     void ReportUnknownEngineIds(ProcessOverflows& reported) const;
     void ReportMissingOutputs(ProcessOverflows& reported) const;
     void ReportRebufferRejections(ProcessOverflows& reported) const;
-    void ReportLongHostBlocks(ProcessOverflows& reported) const;
     void ReportMappingFaults(ProcessOverflows& reported, const IHostingParams* params) const;
 };
 

@@ -9,8 +9,9 @@
 namespace Velkaro::WrapperLib
 {
 
-// The largest host block the mixer accepts; also the length of every
-// per-channel buffer of the hosting side.
+// The longest host block the mixer renders in one go (a longer one goes in
+// pieces of this length); also the length of every per-channel buffer of
+// the hosting side.
 inline constexpr uint32_t kMaxHostBlockFrames = 4096;
 // Engine blocks must fit one 4096-float buffer with room for the fill
 // position, so 4095 is the largest the rebufferizer takes.
