@@ -172,6 +172,13 @@ public:
     // recorded, for a preset without name or pack or a failed write; the
     // preset given is never changed.
     bool SaveToFileFromFullPath(const PresetData& preset, unsigned slot, bool keepVersions, bool refreshFlag);
+    // Saves a copy of the preset, its stored instrument versions and
+    // factory flag kept, into the file at path (a preset rewritten where it
+    // lies, not where its identity would put it) and records it in the
+    // browser's database. false, with nothing recorded, for a preset
+    // without name or pack, a playlist preset, an empty path or a failed
+    // write; the preset given is never changed.
+    bool SaveToFileAtPath(const PresetData& preset, const std::string& path, bool refreshFlag);
     // Saves the present values of a slot under target's identities; with
     // makeCurrent the saved preset becomes the current one (one undoable
     // change when its name, pack or instrument differs). Throws without a
@@ -347,6 +354,9 @@ public:
     bool mSkipRefresh = false;
 
 protected:
+    // A saved file enters the browser's database; the result list is
+    // refreshed unless mSkipRefresh, which is cleared.
+    void RecordSavedPreset(const PresetDataId& id, const std::string& path, bool refreshFlag);
     // ReadPresetFile's work on an open stream of the file at path.
     static bool ReadPresetFrom(std::istream& in, const std::string& path, PresetData& out,
                                bool checkAgainstFileSystem, bool migrate);

@@ -87,21 +87,49 @@ bool IPresetManager::SaveToFileFromFullPath(const PresetData& preset, unsigned s
 
     if (!refused && WritePresetFile(path, copy))
     {
-        if (mPresetBrowserController)
-        {
-            mPresetBrowserController->RecordPresetFile(copy.mId, path, 0, true);
-            if (!mSkipRefresh)
-            {
-                mPresetBrowserController->UpdateSmartFilledControllers(false);
-                mPresetBrowserController->UpdateResults(true, refreshFlag);
-            }
-        }
-        mSkipRefresh = false;
+        RecordSavedPreset(copy.mId, path, refreshFlag);
         return true;
     }
     PresetSaveLog(CLog::Error, __LINE__, "IPresetManager", "SavePresetFileAndUpdatePresetList",
                   "could not save to file " + PresetDataId::ToString(copy.mId));
     return false;
+}
+
+bool IPresetManager::SaveToFileAtPath(const PresetData& preset, const std::string& path, bool refreshFlag)
+{
+    PresetData copy = preset;
+    PresetData::DeriveVariationIndex(copy, {});
+    copy.RefreshPartInstruments();
+    if (path.empty() || !HasPackAndName(copy.mId) || copy.mId.mPlaylistPreset != 0)
+    {
+        PresetSaveLog(CLog::Error, __LINE__, "PresetData", "SaveToFileAtPath",
+                      "can not save this preset in place : " + PresetDataId::ToString(copy.mId));
+        mSkipRefresh = false;
+        return false;
+    }
+    if (WritePresetFile(path, copy))
+    {
+        RecordSavedPreset(copy.mId, path, refreshFlag);
+        return true;
+    }
+    PresetSaveLog(CLog::Error, __LINE__, "IPresetManager", "SaveToFileAtPath",
+                  "could not save to file " + path);
+    mSkipRefresh = false;
+    return false;
+}
+
+void IPresetManager::RecordSavedPreset(const PresetDataId& id, const std::string& path, bool refreshFlag)
+{
+    if (mPresetBrowserController)
+    {
+        mPresetBrowserController->RecordPresetFile(id, path, 0, true);
+        if (!mSkipRefresh)
+        {
+            mPresetBrowserController->UpdateSmartFilledControllers(false);
+            mPresetBrowserController->UpdateResults(true, refreshFlag);
+        }
+    }
+    mSkipRefresh = false;
 }
 
 bool IPresetManager::SavePresetAs(const PresetData& target, unsigned slot, bool makeCurrent)

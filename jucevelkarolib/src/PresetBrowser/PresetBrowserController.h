@@ -431,6 +431,12 @@ public:
                                                          int32_t factoryKind, const std::string& type,
                                                          uint32_t instrument) const;
     virtual std::vector<PresetDataId> GetPresetsOfInstrument(int32_t mode, uint32_t instrument) const;
+    // QueryPresetsOfPack's presets, each with the file its row stands for:
+    // two files may hold one identity, the file tells them apart.
+    using PresetFile = PresetIndexLookups::IndexedPreset;
+    virtual std::vector<PresetFile> QueryPresetFilesOfPack(int32_t mode, const std::string& pack,
+                                                           int32_t factoryKind, const std::string& type,
+                                                           uint32_t instrument) const;
     // Every preset of a pack, whatever the browser's variation and metadata
     // filters: what deleting or renaming the whole pack acts on.
     std::vector<PresetDataId> GetAllPresetsOfPack(const std::string& pack, int32_t factoryKind) const;

@@ -698,6 +698,13 @@ std::vector<PresetDataId> PresetBrowserController::QueryPresetsOfPack(int32_t mo
     return ids;
 }
 
+std::vector<PresetBrowserController::PresetFile>
+PresetBrowserController::QueryPresetFilesOfPack(int32_t mode, const std::string& pack, int32_t factoryKind,
+                                                const std::string& type, uint32_t instrument) const
+{
+    return SelectRows(factoryKind, mode, instrument, pack, type, true);
+}
+
 std::vector<PresetDataId> PresetBrowserController::GetAllPresetsOfPack(const std::string& pack,
                                                                        int32_t factoryKind) const
 {

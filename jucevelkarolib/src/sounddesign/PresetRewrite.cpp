@@ -73,8 +73,21 @@ void RemoveFolderIfEmpty(const fs::path& folder)
 
 } // namespace
 
+std::string InPlacePath(const IPresetManager& manager, const std::string& oldPath, const PresetData& record)
+{
+    const fs::path pack = fs::path(oldPath).parent_path();
+    const fs::path kind = pack.parent_path();
+    const fs::path instrument = kind.parent_path();
+    const std::string wanted = GetInstrumentName(record.mId.mInstrumentId);
+    if (!wanted.empty() && instrument.filename().string() != wanted &&
+        Canonical(instrument.parent_path().string()) == Canonical(manager.mPresetsRootFolder))
+        return (instrument.parent_path() / wanted / kind.filename() / pack.filename() / record.mId.mName)
+            .string();
+    return (pack / record.mId.mName).string();
+}
+
 RewriteOutcome RewritePresetFile(IPresetManager& manager, const std::string& oldPath,
-                                 const PresetData& record, bool refreshBrowser)
+                                 const std::string& newPath, const PresetData& record, bool refreshBrowser)
 {
     if (!manager.HasPresetBrowserController())
         throw std::runtime_error(SoundDesignerModeController::kNoBrowserMessage);
@@ -83,18 +96,17 @@ RewriteOutcome RewritePresetFile(IPresetManager& manager, const std::string& old
     // entry the browser has current, which need not be its own.
     if (record.mId.mPlaylistPreset != 0)
         return RewriteOutcome::kFailed;
+    // The name is the file's: one that is no plain file name would write
+    // elsewhere than the folder the path gives.
+    const std::string& name = record.mId.mName;
+    if (newPath.empty() || name.empty() || name == "." || name == ".." ||
+        name.find('/') != std::string::npos || fs::path(newPath).filename().string() != name)
+        return RewriteOutcome::kFailed;
     const fs::path old = Canonical(oldPath);
     const bool existed = Exists(oldPath);
-
-    // Where the save puts the record.
-    {
-        PresetDataId target = record.mId;
-        target.mIsFactory = manager.IsSoundDesignActive();
-        const fs::path path = Canonical(PresetDataId::GetFilePath(
-            target, manager.mPresetsRootFolder + "/" + GetInstrumentName(target.mInstrumentId)));
-        if (path != old && IsNameTaken(path, old))
-            return RewriteOutcome::kNameTaken;
-    }
+    const fs::path target = Canonical(newPath);
+    if (target != old && IsNameTaken(target, old))
+        return RewriteOutcome::kNameTaken;
 
     std::optional<std::string> backup;
     PresetDataId oldId;
@@ -109,7 +121,7 @@ RewriteOutcome RewritePresetFile(IPresetManager& manager, const std::string& old
     bool saved = false;
     try
     {
-        saved = manager.SaveToFileFromFullPath(record, 0, true, true);
+        saved = manager.SaveToFileAtPath(record, newPath, true);
     }
     catch (...)
     {
@@ -147,7 +159,8 @@ bool ApplyFix(SoundDesignerModeController& controller, PresetCheckResult& result
     if (!manager.HasPresetBrowserController())
         throw std::runtime_error(SoundDesignerModeController::kNoBrowserMessage);
 
-    const RewriteOutcome outcome = RewritePresetFile(manager, result.originalFilePath, result.preset, false);
+    const RewriteOutcome outcome =
+        RewritePresetFile(manager, result.originalFilePath, result.filePath, result.preset, false);
     const bool saved = outcome == RewriteOutcome::kSaved;
     if (saved && fixPasses)
     {

@@ -26,14 +26,23 @@ enum class RewriteOutcome
 };
 
 // Message thread. Replaces the preset stored at oldPath (its file and its
-// database rows; a playlist's preset keeps both) by record, saved where its
-// identity puts it. One replacement: when the save fails the old file and
-// its rows are put back, so a failed rewrite never loses a preset. The
-// folder the old file leaves empty is removed. With refreshBrowser false
-// the save does not re-run the browser's search (a batch refreshes once at
-// its end). std::runtime_error without a preset browser controller.
+// database rows; a playlist's preset keeps both) by record, saved into the
+// file at newPath: the tool rewrites the very file it listed, where it lies
+// (a rename stays in its folder), never where the record's identity would
+// put it, so a user preset never leaves the user's folders unless newPath
+// says so. newPath's file name is the record's name. One replacement: when
+// the save fails the old file and its rows are put back, so a failed
+// rewrite never loses a preset. The folder the old file leaves empty is
+// removed. With refreshBrowser false the save does not re-run the
+// browser's search (a batch refreshes once at its end). std::runtime_error
+// without a preset browser controller.
 RewriteOutcome RewritePresetFile(IPresetManager& manager, const std::string& oldPath,
-                                 const PresetData& record, bool refreshBrowser);
+                                 const std::string& newPath, const PresetData& record, bool refreshBrowser);
+// The file a preset rewritten in place goes to: oldPath's folder with the
+// record's name; for a record of another instrument than the folder
+// oldPath lies in under the presets folder, the same kind ("Factory" or
+// "User") and pack folders under that instrument's folder.
+std::string InPlacePath(const IPresetManager& manager, const std::string& oldPath, const PresetData& record);
 
 // Writes a repaired finding (FixPresetCheckResult) over the validated file,
 // takes it out of the controller's findings when saved and passing (a

@@ -60,11 +60,12 @@ std::string DefaultFloatText(float value)
 
 } // namespace
 
-bool SoundDesignerModeController::ReadListedPreset(const PresetDataId& id, std::string& path,
-                                                   PresetData& record)
+bool SoundDesignerModeController::ReadListedPreset(const ListedPreset& listed, PresetData& record)
 {
-    path = GetPresetFilePath(id);
-    return !path.empty() && IPresetManager::ReadPresetFile(path, record, false, false);
+    // The identity is the file's place: a file copied or moved outside the
+    // program keeps another preset's stored name and pack, which must not
+    // send the rewrite to that other preset's file.
+    return !listed.mPath.empty() && IPresetManager::ReadPresetFile(listed.mPath, record, true, false);
 }
 
 std::optional<int32_t> SoundDesignerModeController::RewriteOnMessageThread(const std::string& path,
@@ -73,8 +74,10 @@ std::optional<int32_t> SoundDesignerModeController::RewriteOnMessageThread(const
     // Copies: a wait given up on cancel leaves the posted call to run on
     // its own.
     return OnMessageThread<int32_t>(
-        [this, path, record] {
-            return static_cast<int32_t>(SoundDesign::RewritePresetFile(mPresetManager, path, record, false));
+        [this, path, record]
+        {
+            return static_cast<int32_t>(SoundDesign::RewritePresetFile(
+                mPresetManager, path, SoundDesign::InPlacePath(mPresetManager, path, record), record, false));
         });
 }
 
@@ -130,16 +133,16 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& pa
         float mValue = 0.0f;
     };
     std::vector<Match> matches;
-    for (const PresetDataId& id : GetPresetsOfPack())
+    for (const ListedPreset& listed : GetListedPresets())
     {
-        std::string path;
+        const std::string& path = listed.mPath;
         PresetData record;
-        ReadListedPreset(id, path, record);
+        ReadListedPreset(listed, record);
         if (IsCancelRequested())
             return;
         const auto stored = record.mParameterValues.find(key);
         if (stored != record.mParameterValues.end() && Compare(op, stored->second, value))
-            matches.push_back({id, path, stored->second});
+            matches.push_back({listed.mId, path, stored->second});
     }
     if (IsCancelRequested())
         return;
@@ -197,16 +200,16 @@ void SoundDesignerModeController::SetParameterOfPresets(const std::string& param
     SetStatus("Setting all the presets for the parameter " + parameter, kStatusNotice);
     const bool number = SoundDesignText::IsNumber(value);
     const float v = number ? std::strtof(value.c_str(), nullptr) : 0.0f;
-    const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    const std::vector<ListedPreset> presets = GetListedPresets();
     if (IsCancelRequested())
         return;
     const std::string cannotSet = "Can't set the value : " + value + " to parameter: " + parameter;
     std::size_t changed = 0;
-    for (const PresetDataId& id : presets)
+    for (const ListedPreset& listed : presets)
     {
-        std::string path;
+        const std::string& path = listed.mPath;
         PresetData record;
-        if (!ReadListedPreset(id, path, record))
+        if (!ReadListedPreset(listed, record))
         {
             if (IsCancelRequested())
                 return;
@@ -261,18 +264,18 @@ void SoundDesignerModeController::SetParameterOfPresets(const std::string& param
 
 bool SoundDesignerModeController::RenamePackPresets(const std::function<void(std::string&)>& rename)
 {
-    const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    const std::vector<ListedPreset> presets = GetListedPresets();
     // A cancel while the list was asked for leaves it short: nothing of it.
     if (IsCancelRequested())
         return false;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
-    for (const PresetDataId& id : presets)
+    for (const ListedPreset& listed : presets)
     {
         if (IsCancelRequested())
             return false;
-        std::string path;
+        const std::string& path = listed.mPath;
         PresetData record;
-        if (!ReadListedPreset(id, path, record))
+        if (!ReadListedPreset(listed, record))
         {
             if (IsCancelRequested())
                 return false;
@@ -347,11 +350,11 @@ void SoundDesignerModeController::SetInstrumentIdOfPresets(const std::string& in
     }
     const std::string rowName = instrument < InstrumentIds::kCount ? InstrumentTable()[instrument].mName : "";
     bool any = false;
-    for (const PresetDataId& id : GetPresetsOfPack())
+    for (const ListedPreset& listed : GetListedPresets())
     {
-        std::string path;
+        const std::string& path = listed.mPath;
         PresetData record;
-        if (!ReadListedPreset(id, path, record))
+        if (!ReadListedPreset(listed, record))
         {
             if (IsCancelRequested())
                 return;
@@ -375,21 +378,21 @@ void SoundDesignerModeController::SetInstrumentIdOfPresets(const std::string& in
 void SoundDesignerModeController::ConvertPresetsToMulti()
 {
     SetStatus("Converting to Multi", kStatusNotice);
-    const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    const std::vector<ListedPreset> presets = GetListedPresets();
     // A cancel while the list was asked for leaves it short: nothing of it.
     if (IsCancelRequested())
         return;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
-    for (const PresetDataId& id : presets)
+    for (const ListedPreset& listed : presets)
     {
         if (IsCancelRequested())
             return;
-        std::string path;
+        const std::string& path = listed.mPath;
         PresetData record;
-        if (!ReadListedPreset(id, path, record))
+        if (!ReadListedPreset(listed, record))
         {
             if (!IsCancelRequested())
-                SetStatus(std::string(kLoadError) + " " + id.mName, kStatusFailure);
+                SetStatus(std::string(kLoadError) + " " + listed.mId.mName, kStatusFailure);
             return;
         }
         if (record.mId.mInstrumentId == InstrumentIds::kPresetPlayer2)
@@ -411,19 +414,18 @@ void SoundDesignerModeController::ConvertPresetsToMulti()
 
 void SoundDesignerModeController::DuplicateEffectsFromBasePreset(const std::string& baseName)
 {
-    const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    const std::vector<ListedPreset> presets = GetListedPresets();
     // A cancel while the list was asked for leaves it short: nothing of it.
     if (IsCancelRequested())
         return;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     PresetData base;
-    for (const PresetDataId& id : presets)
+    for (const ListedPreset& listed : presets)
     {
-        if (id.mName != baseName)
+        if (listed.mId.mName != baseName)
             continue;
-        std::string path;
         PresetData record;
-        if (ReadListedPreset(id, path, record))
+        if (ReadListedPreset(listed, record))
             base = std::move(record);
     }
     if (base.mId.mName.empty() || base.mId.mPackName.empty())
@@ -432,23 +434,23 @@ void SoundDesignerModeController::DuplicateEffectsFromBasePreset(const std::stri
         return;
     }
     SetStatus("Duplicate FX from " + baseName, kStatusNotice);
-    for (const PresetDataId& id : presets)
+    for (const ListedPreset& listed : presets)
     {
         if (IsCancelRequested())
             return;
-        if (id.mName == baseName)
+        if (listed.mId.mName == baseName)
             continue;
-        std::string path;
+        const std::string& path = listed.mPath;
         PresetData record;
-        if (!ReadListedPreset(id, path, record))
+        if (!ReadListedPreset(listed, record))
         {
             if (!IsCancelRequested())
-                SetStatus(std::string(kLoadError) + " " + id.mName, kStatusFailure);
+                SetStatus(std::string(kLoadError) + " " + listed.mId.mName, kStatusFailure);
             return;
         }
         if (record.mId.mInstrumentId != InstrumentIds::kPresetPlayer2)
         {
-            SetStatus("Preset " + id.mName + " must be an Brimsel preset", kStatusFailure);
+            SetStatus("Preset " + listed.mId.mName + " must be an Brimsel preset", kStatusFailure);
             continue;
         }
         for (const auto& [name, value] : base.mParameterValues)
@@ -471,7 +473,7 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
     if (!mPresetManager.HasPresetBrowserController())
         throw std::runtime_error(kNoBrowserMessage);
     SetStatus("Reseting Macros", kStatusNotice);
-    const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    const std::vector<ListedPreset> presets = GetListedPresets();
     // A cancel while the list was asked for leaves it short: nothing of it.
     if (IsCancelRequested())
         return;
@@ -492,11 +494,11 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
         }
     } restore{mPresetManager, instanceSound, instanceUsed};
 
-    for (const PresetDataId& id : presets)
+    for (const ListedPreset& listed : presets)
     {
-        std::string path;
+        const std::string& path = listed.mPath;
         PresetData record;
-        if (!ReadListedPreset(id, path, record))
+        if (!ReadListedPreset(listed, record))
         {
             SetStatus(std::string(kLoadError) + " " + record.mId.mName, kStatusFailure);
             return;
@@ -548,9 +550,10 @@ void SoundDesignerModeController::ResetMacros(uint64_t macroIndex, bool oneMacro
                 record.mSlotPresetLists = std::move(rebuilt.mSlotPresetLists);
             }
         }
-        if (ReportRewrite(
-                static_cast<int32_t>(SoundDesign::RewritePresetFile(mPresetManager, path, record, false)),
-                record.mId.mName))
+        if (ReportRewrite(static_cast<int32_t>(SoundDesign::RewritePresetFile(
+                              mPresetManager, path, SoundDesign::InPlacePath(mPresetManager, path, record),
+                              record, false)),
+                          record.mId.mName))
             AddProgress(step);
     }
     PresetBrowserController& browser = mPresetManager.GetPresetBrowserController();
@@ -565,11 +568,10 @@ void SoundDesignerModeController::CheckSameInstrument()
         throw std::runtime_error(kNoBrowserMessage);
     uint32_t first = 0;
     bool same = true;
-    for (const PresetDataId& id : GetPresetsOfPack())
+    for (const ListedPreset& listed : GetListedPresets())
     {
-        std::string path;
         PresetData record;
-        ReadListedPreset(id, path, record);
+        ReadListedPreset(listed, record);
         const uint32_t instrument = record.mId.mInstrumentId;
         if (first == 0)
             first = instrument;

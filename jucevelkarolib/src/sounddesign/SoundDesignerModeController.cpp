@@ -251,9 +251,10 @@ bool SoundDesignerModeController::IsResultList() const
     return mIsResultList;
 }
 
-std::vector<PresetDataId> SoundDesignerModeController::GetPresetsOfPack()
+std::vector<SoundDesignerModeController::ListedPreset> SoundDesignerModeController::GetListedPresets()
 {
     const std::string pack = GetCurrentPack();
+    std::vector<ListedPreset> presets;
     if (IsResultList())
     {
         const auto paths = OnMessageThread<std::vector<std::string>>(
@@ -266,31 +267,43 @@ std::vector<PresetDataId> SoundDesignerModeController::GetPresetsOfPack()
                     files.push_back(row.mPath);
                 return files;
             });
-        std::vector<PresetDataId> presets;
         if (!paths)
             return presets;
         for (const std::string& path : *paths)
         {
             PresetDataId id;
             if (IPresetManager::ReadPresetId(path, id))
-                presets.push_back(id);
+                presets.push_back({std::move(id), path});
         }
         return presets;
     }
     if (pack.empty())
     {
         SetStatus("Please select a pack", kStatusFailure);
-        return {};
+        return presets;
     }
-    const auto presets = OnMessageThread<std::vector<PresetDataId>>(
+    using PresetFile = PresetBrowserController::PresetFile;
+    const auto files = OnMessageThread<std::vector<PresetFile>>(
         [this, pack]
         {
             if (!mPresetManager.HasPresetBrowserController())
                 throw std::runtime_error(kNoBrowserMessage);
-            return mPresetManager.GetPresetBrowserController().QueryPresetsOfPack(2, pack, 2, "",
-                                                                                  mInstrumentKey);
+            return mPresetManager.GetPresetBrowserController().QueryPresetFilesOfPack(2, pack, 2, "",
+                                                                                      mInstrumentKey);
         });
-    return presets ? *presets : std::vector<PresetDataId>();
+    if (!files)
+        return presets;
+    for (const PresetFile& file : *files)
+        presets.push_back({file.mId, file.mPath});
+    return presets;
+}
+
+std::vector<PresetDataId> SoundDesignerModeController::GetPresetsOfPack()
+{
+    std::vector<PresetDataId> ids;
+    for (ListedPreset& listed : GetListedPresets())
+        ids.push_back(std::move(listed.mId));
+    return ids;
 }
 
 void SoundDesignerModeController::LoadPackPresets()
@@ -384,15 +397,9 @@ void SoundDesignerModeController::ValidatePack()
         SetStatus("Validation cancelled", kStatusNotice);
     };
 
-    const std::vector<PresetDataId> presets = GetPresetsOfPack();
     std::vector<PackValidationEntry> entries;
-    entries.reserve(presets.size());
-    for (const PresetDataId& id : presets)
-    {
-        if (IsCancelRequested())
-            break;
-        entries.push_back({id, GetPresetFilePath(id)});
-    }
+    for (ListedPreset& listed : GetListedPresets())
+        entries.push_back({std::move(listed.mId), std::move(listed.mPath)});
     // A cancel during a query leaves the list short (or a path empty):
     // nothing of it is checked.
     if (IsCancelRequested())
@@ -402,8 +409,10 @@ void SoundDesignerModeController::ValidatePack()
     }
 
     PackValidationHooks hooks;
+    // The finding's copy takes its identity from the file's place, so that
+    // a fix rewrites that file and no other of the stored identity.
     hooks.mRead = [](const std::string& path, PresetData& out)
-    { return IPresetManager::ReadPresetFile(path, out, false, true); };
+    { return IPresetManager::ReadPresetFile(path, out, true, true); };
     hooks.mCancelRequested = [this] { return IsCancelRequested(); };
     hooks.mAdvance = [this](double share) { AddProgress(share); };
     hooks.mStatus = [this](const std::string& text, int kind) { SetStatus(text, kind); };
@@ -538,7 +547,7 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
         SetStatus("Export cancelled", kStatusNotice);
     };
 
-    const std::vector<PresetDataId> presets = GetPresetsOfPack();
+    const std::vector<ListedPreset> presets = GetListedPresets();
     const std::string packName = GetCurrentPack();
     const std::string pack = SoundDesignText::PackFileComponent(packName);
     const fs::path exportFolder = GetExportFolder();
@@ -562,15 +571,15 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
     std::vector<std::vector<FileToExport>> samplesOf;
     for (std::size_t i = 0; i < presets.size(); ++i)
     {
-        const PresetDataId& id = presets[i];
+        const PresetDataId& id = presets[i].mId;
         if (IsCancelRequested())
         {
             cancelled();
             return;
         }
-        const std::string path = GetPresetFilePath(id);
+        const std::string& path = presets[i].mPath;
         PresetData preset;
-        if (path.empty() || !IPresetManager::ReadPresetFile(path, preset, false, true))
+        if (path.empty() || !IPresetManager::ReadPresetFile(path, preset, true, true))
         {
             const std::string relative = PresetDataId::GetFilePath(id, "");
             failures.push_back(relative);

@@ -144,9 +144,19 @@ public:
     void SetPack(const std::string& name);
     std::string GetCurrentPack() const;
     bool IsResultList() const;
-    // The presets of the pack or of the result list. std::runtime_error
-    // (kNoBrowserMessage) without a browser controller; "Please select a
-    // pack" and an empty list without a pack. Any thread.
+    // One preset the tool lists: its identity (its file's place applied)
+    // and the file it stands for. Everything the tool does to a listed
+    // preset it does to that file: two files may hold one identity.
+    struct ListedPreset
+    {
+        PresetDataId mId;
+        std::string mPath;
+    };
+    // The presets of the pack or of the result list, with their files.
+    // std::runtime_error (kNoBrowserMessage) without a browser controller;
+    // "Please select a pack" and an empty list without a pack. Any thread.
+    std::vector<ListedPreset> GetListedPresets();
+    // Their identities.
     std::vector<PresetDataId> GetPresetsOfPack();
     // Task: the presets of the pack, taken in as mPresets when acknowledged.
     void LoadPackPresets();
@@ -175,8 +185,8 @@ public:
     std::vector<std::string> GetSpellFindingMessages() const;
 
     // --- batch edits of the pack's presets ---------------------------------------
-    // Each walks the list of GetPresetsOfPack, reads each file, changes the
-    // record and writes it back in place of the old file (one replacement
+    // Each walks the list of GetListedPresets, reads each file, changes the
+    // record and writes it back in place of that file (one replacement
     // on the message thread: a failed save loses nothing). Tasks, except
     // ResetMacros and CheckSameInstrument, which run on the message thread.
     // Without a preset browser controller they stop with kNoBrowserMessage
@@ -256,10 +266,11 @@ private:
     // they are until the acknowledgement.
     PendingResults& StartPendingResults();
 
-    // The batch edits' steps: the file and record of a listed preset (false
-    // when its file is unknown or unreadable), and the rewrite on the
-    // message thread (none when a cancel or the closing stopped the wait).
-    bool ReadListedPreset(const PresetDataId& id, std::string& path, PresetData& record);
+    // The batch edits' steps: the record of a listed preset's file (false
+    // when it is unknown or unreadable), and its rewrite where it lies
+    // (InPlacePath) on the message thread (none when a cancel or the
+    // closing stopped the wait).
+    bool ReadListedPreset(const ListedPreset& listed, PresetData& record);
     std::optional<int32_t> RewriteOnMessageThread(const std::string& path, const PresetData& record);
     // Says what a rewrite that did not save means; true when it saved.
     bool ReportRewrite(int32_t outcome, const std::string& name);

@@ -138,7 +138,7 @@ void TabExport::ExportPackToCsv()
     using namespace SoundDesignText;
     const std::string pack = mController->GetCurrentPack();
     mController->SetStatus("Exporting " + pack + " to CSV", Controller::kStatusSuccess);
-    const std::vector<PresetDataId> presets = mController->GetPresetsOfPack();
+    const std::vector<Controller::ListedPreset> presets = mController->GetListedPresets();
     const std::string folder = mController->GetExportFolder();
     if (folder.empty())
     {
@@ -148,11 +148,10 @@ void TabExport::ExportPackToCsv()
     const std::string path = folder + "/" + PackFileComponent(pack) + ".csv";
     std::string text = CsvRecord({"Preset", "Designer", "Bank", "Instrument", "Type", "Comment", "Styles"});
     bool cancelled = false;
-    for (const PresetDataId& id : presets)
+    for (const auto& [id, file] : presets)
     {
-        const std::string file = mController->GetPresetFilePath(id);
         PresetData preset;
-        if (file.empty() || !IPresetManager::ReadPresetFile(file, preset, false, true))
+        if (file.empty() || !IPresetManager::ReadPresetFile(file, preset, true, true))
             continue;
         if (mController->IsCancelRequested())
         {

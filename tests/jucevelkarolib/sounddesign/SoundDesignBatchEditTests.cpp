@@ -1,6 +1,9 @@
 // ctest-labels: tsan
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -505,7 +508,7 @@ TEST_F(SoundDesignFixes, APlaylistEntryPresetIsNeverRewritten)
     PresetData preset = ReadBack(Recipe("Pad"));
     preset.mId.mPlaylistPreset = 1;
     EXPECT_EQ(Velkaro::JuceVelkaroLib::SoundDesign::RewritePresetFile(
-                  mManager, FileOf(Recipe("Pad")).string(), preset, false),
+                  mManager, FileOf(Recipe("Pad")).string(), FileOf(Recipe("Pad")).string(), preset, false),
               Velkaro::JuceVelkaroLib::SoundDesign::RewriteOutcome::kFailed);
     EXPECT_EQ(ReadFile(FileOf(Recipe("Pad"))), before);
     Controller controller(mManager, nullptr);
@@ -530,6 +533,136 @@ TEST_F(SoundDesignFixes, AFixWithoutBrowserThrowsItsMessage)
         EXPECT_STREQ(error.what(), Controller::kNoBrowserMessage);
     }
 }
+
+// --- the files the tool lists ------------------------------------------------------------
+
+// Two files of one stored identity in two banks: "Broken/Good One" is a copy
+// of "Basses/Saw Bass" made outside the program. Whatever the tool does to
+// the bank Broken touches exactly Broken's files, and a user preset stays in
+// the user's folders even where saves by identity go to the factory ones.
+// RunToEnd for the table's steps.
+void FinishTask(Controller& controller, Controller::Task task)
+{
+    controller.RunTask(std::move(task));
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller.GetTaskState() == Controller::kFinished; }));
+    ASSERT_TRUE(controller.AcknowledgeTask());
+}
+
+struct ListedFileCase
+{
+    const char* label;
+    std::function<void(Controller&)> act;
+    std::set<std::string> changed; // rewritten where they lie
+    std::set<std::string> removed;
+    std::set<std::string> added;
+};
+
+class SoundDesignListedFiles : public SoundDesignBatchEdits,
+                               public ::testing::WithParamInterface<ListedFileCase>
+{
+protected:
+    fs::path InstrumentFolder() const
+    {
+        return fs::path(mManager.mPresetsRootFolder) / GetInstrumentName(kInstrument);
+    }
+
+    // Every file of the instrument's folders and a checksum of its bytes.
+    std::map<std::string, std::size_t> Checksums() const
+    {
+        std::map<std::string, std::size_t> sums;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(InstrumentFolder(), error), end; !error && it != end;
+             it.increment(error))
+            if (it->is_regular_file())
+                sums[it->path().lexically_relative(InstrumentFolder()).string()] =
+                    std::hash<std::string>{}(ReadFile(it->path()));
+        return sums;
+    }
+
+    void MakeTwinTree()
+    {
+        PresetRecipe saw = Recipe("Saw Bass");
+        saw.pack = "Basses";
+        PresetRecipe lead = Recipe("Lead");
+        lead.pack = "Broken";
+        Write(saw);
+        Write(lead);
+        fs::copy_file(FileOf(saw), InstrumentFolder() / "User" / "Broken" / "Good One");
+        MakeTree({});
+    }
+};
+
+TEST_P(SoundDesignListedFiles, ActOnExactlyTheListedFiles)
+{
+    const ListedFileCase& c = GetParam();
+    mManager.mSoundDesignMode = true;
+    mManager.mSoundDesignActive = true;
+    MakeTwinTree();
+    const std::map<std::string, std::size_t> before = Checksums();
+    Controller controller(mManager, nullptr);
+    controller.SetPack("Broken");
+    c.act(controller);
+    const std::map<std::string, std::size_t> after = Checksums();
+
+    for (const auto& [file, sum] : before)
+    {
+        if (c.removed.count(file) != 0)
+            EXPECT_EQ(after.count(file), 0u) << file << " stays";
+        else if (c.changed.count(file) != 0)
+            EXPECT_TRUE(after.count(file) != 0 && after.at(file) != sum) << file << " not rewritten";
+        else
+            EXPECT_TRUE(after.count(file) != 0 && after.at(file) == sum) << file << " touched";
+    }
+    for (const auto& [file, sum] : after)
+        if (before.count(file) == 0)
+            EXPECT_EQ(c.added.count(file), 1u) << file << " written";
+    for (const std::string& file : c.added)
+    {
+        ASSERT_EQ(after.count(file), 1u) << file << " missing";
+        // The rewritten file holds the identity of its place.
+        PresetData written;
+        ASSERT_TRUE(IPresetManager::ReadPresetFile((InstrumentFolder() / file).string(), written, false));
+        EXPECT_EQ(written.mId.mPackName, fs::path(file).parent_path().filename().string());
+        EXPECT_EQ(written.mId.mName, fs::path(file).filename().string());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SoundDesign, SoundDesignListedFiles,
+    ::testing::Values(ListedFileCase{"FixInvalidFactory",
+                                     [](Controller& controller)
+                                     {
+                                         FinishTask(controller, [&] { controller.ValidatePack(); });
+                                         // The bank lists "Good One" first.
+                                         const auto group = controller.errorResults.results.find(
+                                             Velkaro::JuceVelkaroLib::SoundDesign::CheckCode::kFactory);
+                                         ASSERT_NE(group, controller.errorResults.results.end());
+                                         PresetCheckResult result = group->second.front();
+                                         ASSERT_EQ(result.presetIndex, 0);
+                                         ASSERT_TRUE(FixPresetCheckResult(result));
+                                         EXPECT_TRUE(ApplyFix(controller, result, true));
+                                     },
+                                     {},
+                                     {"User/Broken/Good One"},
+                                     {"Factory/Broken/Good One"}},
+                      ListedFileCase{"AffixPrefix",
+                                     [](Controller& controller) {
+                                         FinishTask(controller,
+                                                    [&] { controller.AffixPresetNames("SD_", true, true); });
+                                     },
+                                     {},
+                                     {"User/Broken/Good One", "User/Broken/Lead"},
+                                     {"User/Broken/SD_Good One", "User/Broken/SD_Lead"}},
+                      ListedFileCase{"SetParameter",
+                                     [](Controller& controller) {
+                                         FinishTask(
+                                             controller, [&]
+                                             { controller.SetParameterOfPresets("Volume", "0.25", "="); });
+                                     },
+                                     {"User/Broken/Good One", "User/Broken/Lead"},
+                                     {},
+                                     {}}),
+    [](const ::testing::TestParamInfo<ListedFileCase>& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace sound_design_test

@@ -74,6 +74,7 @@ public:
         mInstrumentChecks.emplace_back(preset.mId.mName, index);
     }
     bool IsSoundDesignMode() const override { return mSoundDesignMode; }
+    bool IsSoundDesignActive() const override { return mSoundDesignActive; }
     // An instance whose parameters are bank: the edits that go through the
     // running instance reach it.
     void UseInstance(std::map<std::string, float>& bank)
@@ -99,6 +100,8 @@ public:
     std::map<std::string, std::string> mPreferences;
     std::vector<std::pair<std::string, int32_t>> mInstrumentChecks;
     bool mSoundDesignMode = false;
+    // Saves by identity go to the factory folders.
+    bool mSoundDesignActive = false;
 };
 
 struct PresetRecipe

@@ -104,6 +104,7 @@ PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors,
         {
             const std::string path = displayPath(preset.mId.mInstrumentId);
             errors.AddResult(CheckCode::kUnreadable, path, preset, index);
+            errors.PointAtFile(index, entry.mPath);
             if (hooks.mStatus)
                 hooks.mStatus("Can't read " + path, 0);
             continue;
@@ -118,6 +119,8 @@ PackValidationOutcome ValidatePresets(PresetCheckResultContainer& errors,
         if (hooks.mSpelling.IsSet() && IsSpellChecked(preset.mId.mInstrumentId))
             CheckCommentSpelling(warnings, preset, index, hooks.mSpelling);
         CheckPresetContent(errors, warnings, preset, index, presetModified, patterns);
+        errors.PointAtFile(index, entry.mPath);
+        warnings.PointAtFile(index, entry.mPath);
         if (hooks.mAdvance)
             hooks.mAdvance(share);
     }

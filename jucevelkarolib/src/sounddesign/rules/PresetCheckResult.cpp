@@ -66,6 +66,17 @@ void PresetCheckResultContainer::ResolveResult(const PresetCheckResult& fixed)
     }
 }
 
+void PresetCheckResultContainer::PointAtFile(int32_t presetIndex, const std::string& path)
+{
+    for (auto& [code, list] : results)
+        for (PresetCheckResult& result : list)
+            if (result.presetIndex == presetIndex && !result.filePath.empty())
+            {
+                result.filePath = path;
+                result.originalFilePath = path;
+            }
+}
+
 std::size_t PresetCheckResultContainer::Count() const
 {
     std::size_t count = 0;

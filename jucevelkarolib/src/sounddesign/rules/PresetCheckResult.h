@@ -52,6 +52,11 @@ public:
     // another fault does not change.
     void ResolveResult(const PresetCheckResult& fixed);
 
+    // The findings of the preset at presetIndex that carry paths name the
+    // file that was read: built from the identity, they could name another
+    // file of the same identity.
+    void PointAtFile(int32_t presetIndex, const std::string& path);
+
     void Clear() { results.clear(); }
     bool Empty() const { return results.empty(); }
     std::size_t Count() const;
