@@ -365,7 +365,13 @@ public:
             block.mTempo = data->mTempo;
             block.mSongPosition = data->mSongPosition;
             block.mPlaying = data->mPlaying != 0;
-            block.mOffline = data->mOffline == 1 ? 1 : 0;
+            block.mOffline = data->mOffline == 1 || data->mOffline == kOfflineRunStart ? 1 : 0;
+            // An offline run starts from the state a set-up leaves, whatever
+            // the blocks played before it left behind (effect tails, free
+            // running phases, smoothers on their way, random sequences), so
+            // that a render is the same however long the host played first.
+            if (data->mOffline == kOfflineRunStart)
+                mSynth.Reset(true);
             mSynth.Process(block);
             if (!mReadbackTouched && SynthLeftReadbackUnchanged())
                 data->mOutputFlags |= kOutputFlagReadbackUnchanged;

@@ -177,6 +177,12 @@ constexpr VelkaroMIDIPacket MakeMidiPacket(uint8_t status, uint8_t data1, uint8_
 // changed".
 inline constexpr uint32_t kOutputFlagReadbackUnchanged = 1u;
 
+// mOffline of the first engine block of an offline run (the first after an
+// activation or after blocks played in real time): the engine renders it,
+// and the run after it, from its reset state. Every later block of the run
+// carries 1.
+inline constexpr int32_t kOfflineRunStart = 2;
+
 // The per-call record. A channel list is a table of pointers to float
 // buffers. Incoming lists are filled by the plug-in before the call; the
 // engine writes only mOutputEventCount, mOutputEvents and mOutputFlags in
@@ -214,7 +220,7 @@ struct VelkaroProcessData
     uint32_t mAuxOutputChannelCount;
 
     // Transport of generation 3 and later.
-    int32_t mOffline;    // 1 while the host renders offline
+    int32_t mOffline;    // 1 while the host renders offline; kOfflineRunStart on a run's first block
     float mSampleRate;   // Hz
     float mTempo;        // beats per minute; 120 when the host gives none
     uint8_t mPlaying;    // nonzero while the transport runs

@@ -388,19 +388,23 @@ TEST_F(ArdourSession, APresetSavedFromTheHostsMenuLoadsIntoANewInstanceAsSaved)
     EXPECT_NEAR(loaded.mFrequency, saved.mFrequency, saved.mFrequency * 0.005);
 }
 
-// One saved session exported three times, each in a new Ardour process
-// whose engine has run for its own while before the export: the three
-// exports are the same sample for sample, and the note's onset is where the
-// first export of the built session put it. Where the host's blocks fall
-// relative to the note is no part of the sound.
-TEST_F(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)
+// One saved session (playing `preset`, or the default sound when it is
+// empty) exported three times, each in a new Ardour process whose engine has
+// run for its own while before the export: the three exports are the same
+// sample for sample, and the note's onset is where the first export of the
+// built session put it. Where the host's blocks fall relative to the note,
+// and how long the host played before exporting, are no part of the sound.
+void ExpectThreeExportsAlike(const CScratchFolder& home, const std::string& preset)
 {
-    const CScratchFolder& home = mHome;
     std::string output;
     int code = -1;
     const fs::path session = home / "session";
-    output = BuildSessionStep(home, session, "session before", code);
+    output = BuildSessionStep(home, session, "session before '" + preset + "'", code);
     ASSERT_EQ(code, 0) << output;
+    if (!preset.empty())
+    {
+        ASSERT_NE(output.find("preset loaded " + preset), std::string::npos) << output;
+    }
 
     // The first frame of the left channel above -60 dBFS.
     const auto onset = [](const SWavFile& wav)
@@ -543,6 +547,26 @@ TEST_F(ArdourSession, EveryInstanceSoundsFromTheFirstNoteInEveryExport)
         }
     }
 }
+
+TEST_F(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)
+{
+    ExpectThreeExportsAlike(mHome, "");
+}
+
+// The same with a sound through the effect slots: the reverb's tail, its
+// modulation and its smoothers start alike in every export.
+class ArdourSessionWithEffects : public ArdourSession, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ArdourSessionWithEffects, ThreeExportsAreTheSameSampleForSample)
+{
+    ExpectThreeExportsAlike(mHome, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(FactoryPresets, ArdourSessionWithEffects, testing::Values("Hall Pad (Effects)"),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param).substr(0, std::string(info.param).find(' ')); });
 
 } // namespace
 } // namespace Velkaro::IntegrationTests

@@ -8,12 +8,14 @@
 #include "sndfile/SndFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -379,15 +381,38 @@ void ConvolutionReverb::QueuePendingLoad() noexcept
     if (!mLoadPending || rate <= 0.0f)
         return;
     engine::Command<ConvolutionReverb, ImpulseName, bool, float, float, float, float, float, bool> load(
-        this, &ConvolutionReverb::PrepareImpulse, mRequestedName, mLoadPendingForce, rate, mCachedSettings[0],
-        mCachedSettings[1], mCachedSettings[2], mCachedSettings[3], true);
+        this, &ConvolutionReverb::PrepareQueuedImpulse, mRequestedName, mLoadPendingForce, rate,
+        mCachedSettings[0], mCachedSettings[1], mCachedSettings[2], mCachedSettings[3], true);
     // A full loader ring keeps the request for the next block; it then
     // carries the settings of that block.
+    mLoadsOnTheirWay.fetch_add(1, std::memory_order_acq_rel);
     if (mResources.PushToWorker(std::move(load)))
     {
         mLoadPending = false;
         mLoadPendingForce = false;
     }
+    else
+        mLoadsOnTheirWay.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void ConvolutionReverb::PrepareQueuedImpulse(ImpulseName name, bool force, float sampleRate, float gainDb,
+                                             float decay, float stretch, float lengthFactor, bool crossfade)
+{
+    // Done with whether it prepared a convolver, failed or threw.
+    struct Done
+    {
+        std::atomic<uint32_t>& mCount;
+        ~Done() { mCount.fetch_sub(1, std::memory_order_acq_rel); }
+    } done{mLoadsOnTheirWay};
+    PrepareImpulse(name, force, sampleRate, gainDb, decay, stretch, lengthFactor, crossfade);
+}
+
+void ConvolutionReverb::AwaitQueuedLoads() noexcept
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOfflineLoadWaitMs);
+    while (mLoadsOnTheirWay.load(std::memory_order_acquire) != 0 && !mResources.IsStopping() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 void ConvolutionReverb::RefreshSettingsCache() noexcept
@@ -520,6 +545,8 @@ bool ConvolutionReverb::Prepare(ProcessBlock& block) noexcept
     if (rebuild)
         RequestLoad(true);
     QueuePendingLoad();
+    if (block.mOffline != 0)
+        AwaitQueuedLoads();
 
     if (IsParameterChanged(kEngineCrossfadeDuration))
         mRamp.SetTime(std::max(kMinRampTime, static_cast<double>(ClampFinite(

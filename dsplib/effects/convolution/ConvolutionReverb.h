@@ -33,11 +33,15 @@ namespace Velkaro::dsp
 //
 // Threads:
 //  - audio thread: Process (Prepare, ProcessImpl) and Reset. It never
-//    allocates, locks or waits: loads are requested through the loader's
-//    ring (a full ring keeps the request and tries again next block),
-//    prepared convolvers arrive through the hand-off ring, and every
-//    convolver it lets go of is still held by the loader's resource list,
-//    which frees it on the loader thread.
+//    allocates or locks, and in real time it never waits: loads are
+//    requested through the loader's ring (a full ring keeps the request and
+//    tries again next block), prepared convolvers arrive through the
+//    hand-off ring, and every convolver it lets go of is still held by the
+//    loader's resource list, which frees it on the loader thread. Offline,
+//    a block that has asked for loads waits for them (at most
+//    kOfflineLoadWaitMs for one block) and installs what they prepared, so
+//    a render hears each impulse from the block that asked for it, however
+//    long the loader takes.
 //  - one controller thread (not the audio thread): SetImpulse. The name
 //    travels to the audio thread in a ring of its own; nothing is shared.
 //  - set-up (processing stopped): construction, SetSampleRate (prepares the
@@ -68,6 +72,7 @@ public:
     static constexpr float kMaxPreDelayMs = 1000.0f;
     static constexpr uint64_t kMaxReadMs = 100000; // at most 100 s of a file are used
     static constexpr const char* kLogCategory = "audio_engine";
+    static constexpr int64_t kOfflineLoadWaitMs = 5000;
 
     using Channel = simd::AlignedFloatVector;
     // (path, left out, right out (left alone for a mono file), file rate out)
@@ -135,6 +140,11 @@ public:
     void PrepareImpulse(ImpulseName name, bool force, float sampleRate, float gainDb, float decay,
                         float stretch, float lengthFactor, bool crossfade);
 
+    // Loader thread: PrepareImpulse for a load the audio thread queued; the
+    // load then no longer counts as on its way.
+    void PrepareQueuedImpulse(ImpulseName name, bool force, float sampleRate, float gainDb, float decay,
+                              float stretch, float lengthFactor, bool crossfade);
+
     // Audio thread, from the hand-off ring.
     void InstallConvolver(std::shared_ptr<Convolver> convolver) noexcept;
 
@@ -183,6 +193,8 @@ private:
     void AcceptImpulseRequest(ImpulseName name, bool force, float sampleRate) noexcept;
     void RequestLoad(bool force) noexcept;
     void QueuePendingLoad() noexcept;
+    // Offline: waits, bounded, until no queued load is on its way.
+    void AwaitQueuedLoads() noexcept;
     void RefreshSettingsCache() noexcept;
     float PreDelayTarget() noexcept;
 
@@ -224,6 +236,8 @@ private:
     ImpulseName mRequestedName;
     bool mLoadPending = false;
     bool mLoadPendingForce = false;
+    // Loads queued to the loader and not yet done with.
+    std::atomic<uint32_t> mLoadsOnTheirWay{0};
 
     SampleRateConverter mConverter;
     DelayLine mPreDelayLines[2];

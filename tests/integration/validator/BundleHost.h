@@ -62,6 +62,11 @@ public:
     // setupProcessing, activate, setProcessing(true). False when refused.
     bool Start(double sampleRate, int maxBlock, Steinberg::int32 processMode = Steinberg::Vst::kRealtime);
     void Stop();
+    // The process mode the next blocks report, without a new set-up (as a
+    // host does that tells the mode block by block).
+    void SetProcessMode(Steinberg::int32 processMode) { mProcessMode = processMode; }
+    // The transport position of the next block, in samples.
+    void Locate(double samplePosition) { mSamplePosition = samplePosition; }
 
     // Processes frames in blocks of at most blockSize; events carry their
     // offsets from the start of the whole call and are split over blocks;

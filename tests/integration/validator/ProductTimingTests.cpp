@@ -5,7 +5,8 @@
 // the same automation renders the same bytes twice and is heard from the
 // frame it was sent for; the host learns of a latency that changes with the
 // rate; the last of several states set before a block is the one that plays;
-// blocks of any length the host sets up for play.
+// blocks of any length the host sets up for play; an offline render through
+// the effects is the same however the host came to it.
 #include "BundleHost.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -271,6 +273,94 @@ TEST(ProductTiming, LongHostBlocksPlayTheirNotesAtTheirFrames)
             EXPECT_EQ(FirstDifferentFrame(out.mLeft, expected.mLeft), -1);
             EXPECT_EQ(FirstDifferentFrame(out.mRight, expected.mRight), -1);
         }
+    }
+}
+
+// A sound through the effect slots: a plate reverb in the first, a chorus
+// in the second, the chain fully wet.
+std::vector<char> EffectsState()
+{
+    CVst3Instance source;
+    EXPECT_TRUE(source.IsValid());
+    const std::pair<const char*, double> settings[] = {
+        {"FX1 Effect Type", 1.0 / 11.0},
+        {"FX2 Effect Type", 3.0 / 11.0},
+        {"Global FX Dry/Wet", 1.0},
+        {"FX1 Dry/Wet", 0.6},
+        {"FX2 Dry/Wet", 0.7},
+    };
+    for (const auto& [title, value] : settings)
+    {
+        const int64_t id = ParameterId(source, title);
+        EXPECT_GE(id, 0) << title;
+        source.Controller()->setParamNormalized(static_cast<Vst::ParamID>(id), value);
+    }
+    return source.GetState();
+}
+
+// The same session rendered offline gives the same samples however the
+// host came to render it: set up for offline rendering from the start, or
+// after playing in real time for a while (a short while, a long one, one
+// past the effects' rest) and then telling the offline mode block by block,
+// in blocks of 512 or of 256 frames. Automation of the chorus mix and the
+// master volume is heard at its frames in each.
+TEST(ProductTiming, OfflineRenderWithEffectsIsTheSameHoweverTheHostGotThere)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kFrames = 2 * 48000;
+    const std::vector<char> state = EffectsState();
+    ASSERT_FALSE(state.empty());
+    std::vector<Vst::Event> notes;
+    for (const int pitch : {57, 64, 69})
+    {
+        notes.push_back(NoteOn(pitch, 0.8f, 4800));
+        notes.push_back(NoteOff(pitch, 40000));
+    }
+    struct SPath
+    {
+        const char* mName;
+        double mRealTimeSeconds; // below 0: set up offline from the start
+        int mBlock;
+    };
+    const SPath paths[] = {{"offline from the set-up", -1.0, 512},
+                           {"0.3 s in real time first", 0.3, 512},
+                           {"1.7 s in real time first", 1.7, 512},
+                           {"6 s in real time first", 6.0, 512},
+                           {"0.3 s in real time first, 256-frame blocks", 0.3, 256}};
+    std::vector<SStereo> renders;
+    for (const SPath& path : paths)
+    {
+        SCOPED_TRACE(path.mName);
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.IsValid());
+        ASSERT_EQ(instance.SetState(state), kResultOk);
+        const bool fromSetUp = path.mRealTimeSeconds < 0.0;
+        ASSERT_TRUE(instance.Start(kRate, path.mBlock, fromSetUp ? Vst::kOffline : Vst::kRealtime));
+        if (!fromSetUp)
+        {
+            // The transport stands while the host plays in real time.
+            instance.Render(static_cast<int>(path.mRealTimeSeconds * kRate), path.mBlock, {}, {}, false);
+            instance.SetProcessMode(Vst::kOffline);
+            instance.Locate(0.0);
+        }
+        const auto mix = static_cast<Vst::ParamID>(ParameterId(instance, "FX2 Dry/Wet"));
+        const auto volume = static_cast<Vst::ParamID>(ParameterId(instance, "Master Volume"));
+        // Steps, each sent for two frames inside a host block of either size,
+        // after the value held until then.
+        const std::vector<CVst3Instance::SParamPoint> points = {{mix, 0, 0.7},        {mix, 20000, 0.7},
+                                                                {mix, 20001, 0.2},    {volume, 0, 0.9},
+                                                                {volume, 30100, 0.9}, {volume, 30101, 0.5}};
+        renders.push_back(instance.Render(kFrames, path.mBlock, notes, points));
+        EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+    }
+    ASSERT_GT(Rms(renders[0].mLeft, 4800, 40000), 1e-3) << "the chord is silent";
+    // The reverb rings on after the chord.
+    ASSERT_GT(Rms(renders[0].mLeft, 42000, 60000), 1e-4) << "no reverb is heard";
+    for (size_t k = 1; k < renders.size(); ++k)
+    {
+        SCOPED_TRACE(paths[k].mName);
+        EXPECT_EQ(FirstDifferentFrame(renders[k].mLeft, renders[0].mLeft), -1);
+        EXPECT_EQ(FirstDifferentFrame(renders[k].mRight, renders[0].mRight), -1);
     }
 }
 

@@ -27,6 +27,7 @@ public:
         std::vector<VelkaroMIDIPacket> midi;
         float position = 0.0f;
         uint32_t inputs = 0;
+        int32_t offline = 0;
     };
 
     float GetEngineValue(uint32_t id) noexcept override { return id == 7 ? mCurrent7 : 0.0f; }
@@ -44,6 +45,7 @@ public:
             seen.midi.assign(block.mEvents, block.mEvents + block.mEventCount);
             seen.position = block.mSongPosition;
             seen.inputs = block.mInputs != nullptr ? block.mInputChannelCount : 0;
+            seen.offline = block.mOffline;
             mBlocks.push_back(seen);
         }
         return true;
@@ -126,6 +128,52 @@ TEST(Rebufferizer, OutputLagsInputByExactlyOneEngineBlockAtAnyHostBlockSize)
             const float expected = i < kEngineBlock ? 0.0f : static_cast<float>(i - kEngineBlock + 1);
             ASSERT_EQ(produced[i], expected) << "frame " << i;
         }
+    }
+}
+
+// A stream the host renders offline (from the start, or after a reset that
+// ends the blocks played in real time) starts the engine's offline run with
+// its first engine block, and with that one only; a host that goes on from
+// real time to offline without a reset starts none.
+TEST(Rebufferizer, TheFirstEngineBlockOfAnOfflineStreamStartsTheEnginesOfflineRun)
+{
+    constexpr int32_t kRunStart = Velkaro::Processor::kOfflineRunStart;
+    // A host block of 100 frames in real time (0) or offline (1), or a reset (-1).
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> steps;
+        std::vector<int32_t> engineBlocks;
+    };
+    const Case cases[] = {
+        {"offline from the start", {1, 1}, {kRunStart, 1, 1, 1}},
+        {"real time, reset, offline", {0, 0, -1, 1, 1}, {0, 0, 0, 0, kRunStart, 1, 1, 1}},
+        {"offline twice", {1, -1, 1}, {kRunStart, 1, kRunStart, 1}},
+        {"real time on into offline", {0, 1}, {0, 0, 1, 1}},
+        {"real time from the start", {0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rebufferizer rebufferizer;
+        ASSERT_TRUE(rebufferizer.Init(MakeRebufferInfo(44)));
+        EchoEngine engine;
+        for (const int32_t step : c.steps)
+        {
+            if (step < 0)
+            {
+                rebufferizer.Reset();
+                continue;
+            }
+            HostBlock host(100);
+            host.data.mOffline = step;
+            host.data.mLegacyOffline = step;
+            ASSERT_TRUE(rebufferizer.Process(host.data, engine, 0));
+        }
+        std::vector<int32_t> seen;
+        for (const EchoEngine::Block& block : engine.mBlocks)
+            seen.push_back(block.offline);
+        EXPECT_EQ(seen, c.engineBlocks);
     }
 }
 

@@ -132,6 +132,8 @@ void PlugInsMixer::RestartStream() noexcept
             handler->ClearBuffers();
     mRunning = false;
     mAlignPending = false;
+    mOffline = false;
+    mOfflineStartPending = false;
 }
 
 uint32_t PlugInsMixer::GetLatencySamples() const noexcept
@@ -201,6 +203,13 @@ void PlugInsMixer::FollowTransport(const Steinberg::Vst::ProcessData& host) noex
     if ((offline || playing) && !mRunning)
         mAlignPending = true;
     mRunning = offline || playing;
+    // An offline render starts as after an activation: what the slots held
+    // from the blocks played before it (a partly gathered engine block, the
+    // output still due) is no part of it, and the engines start their
+    // offline run from their reset state.
+    if (offline && !mOffline)
+        mOfflineStartPending = true;
+    mOffline = offline;
 
     if (const Steinberg::Vst::ProcessContext* transport = host.processContext)
     {
@@ -261,6 +270,12 @@ void PlugInsMixer::TakePartSlots(uint32_t slotCount) noexcept
 
 void PlugInsMixer::AlignSlotsWhenPending() noexcept
 {
+    if (mOfflineStartPending)
+    {
+        mOfflineStartPending = false;
+        for (SlotRun& run : mRuns)
+            run.RestartStream();
+    }
     if (!mAlignPending)
         return;
     mAlignPending = false;

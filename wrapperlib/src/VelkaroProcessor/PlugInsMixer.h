@@ -142,6 +142,10 @@ private:
     // after the start always sounds at the same frame.
     bool mRunning = false;
     bool mAlignPending = false;
+    // The host renders offline; a block that starts an offline run restarts
+    // the slots' streams.
+    bool mOffline = false;
+    bool mOfflineStartPending = false;
     std::atomic<uint64_t> mWorkerFallbacks{0};
     // Null only when the performance logger could not be set up; measuring
     // is then skipped.

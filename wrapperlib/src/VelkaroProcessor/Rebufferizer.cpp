@@ -114,6 +114,7 @@ bool Rebufferizer::Init(const Processor::ProcessorInfo& info)
     mFill = 0;
     mSnapshot = Transport{};
     mAlignPending = false;
+    mStreamStart = true;
     mInitialised = true;
     return true;
 }
@@ -140,6 +141,7 @@ void Rebufferizer::Reset() noexcept
         std::fill(buffer.begin(), buffer.end(), 0.0f);
     mFill = 0;
     mSnapshot = Transport{};
+    mStreamStart = true;
 }
 
 bool Rebufferizer::Terminate()
@@ -331,7 +333,14 @@ void Rebufferizer::RunBlock(VelkaroProcessData& host, Engine& engine, uint32_t h
     mBlock.mOutputEventCount = 0;
     mBlock.mOutputEvents = nullptr;
 
+    // The first engine block of a stream that the host renders offline
+    // starts the engine's offline run.
+    const int32_t offline = mBlock.mOffline;
+    if (mStreamStart && offline == 1)
+        mBlock.mOffline = Processor::kOfflineRunStart;
+    mStreamStart = false;
     engine.RunEngineBlock(mBlock);
+    mBlock.mOffline = offline;
 
     if (host.mOutputEvents != nullptr && mBlock.mOutputEvents != nullptr)
     {

@@ -63,7 +63,9 @@ public:
     // 4096 frames or more are refused (logged) and change nothing; otherwise
     // the partial block is dropped.
     bool SetBlockSize(uint32_t frames);
-    // Silences the pending output and drops the partial block.
+    // Silences the pending output and drops the partial block: a new stream
+    // starts (rendered offline, its first engine block is marked as the
+    // start of the engine's offline run).
     void Reset() noexcept;
     // The next host block starts an engine block at its first frame. The
     // partial block gathered so far runs at the start of that call, padded
@@ -162,6 +164,8 @@ private:
     ChannelStore mDueOutputs;
     ChannelStore mDueFeedbacks;
     bool mAlignPending = false;
+    // No engine block has run since Init or Reset.
+    bool mStreamStart = true;
 
     std::vector<float*> mBlockInputs;
     std::vector<float*> mBlockSideChains;

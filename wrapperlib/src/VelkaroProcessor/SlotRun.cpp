@@ -99,6 +99,12 @@ void SlotRun::AlignNextBlock() noexcept
         mContext.mHandler->AlignNextBlock();
 }
 
+void SlotRun::RestartStream() noexcept
+{
+    if (mContext.mLockHeld)
+        mContext.mHandler->ClearBuffers();
+}
+
 void SlotRun::ClearOutputs(uint32_t frames) noexcept
 {
     for (std::vector<float>& buffer : mOutputBuffers)

@@ -58,6 +58,9 @@ public:
     bool IsHeld() const noexcept { return mContext.mLockHeld; }
     // The held slot's engine blocks start again with this host block.
     void AlignNextBlock() noexcept;
+    // The held slot's stream starts again with this host block: the output
+    // still due and a partly gathered engine block are dropped.
+    void RestartStream() noexcept;
 
     // Silences the slot's own outputs for the block's frames.
     void ClearOutputs(uint32_t frames) noexcept;

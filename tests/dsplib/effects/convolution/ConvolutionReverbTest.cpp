@@ -470,53 +470,58 @@ TEST_F(ConvolutionReverbFixture, FailedLoadKeepsThePreviousImpulseAndCanBeRetrie
     const std::vector<double> expected = Expected(x, DirectConvolution(x, good, x.size()), 1.0);
     EXPECT_LT(MaxError(rig.Left(), expected), 3e-5 * Peak(expected));
 
-    // The failed name was not taken for loaded: once readable it loads.
+    // The failed name was not taken for loaded: once readable it loads (in
+    // the block that asks for it, offline).
     mLibrary.SetReadable("later", true);
     ASSERT_TRUE(mReverb->SetImpulse("later", false, mRate));
-    rig.Block(x, {}, rig.Position());
-    ASSERT_TRUE(WaitFor([&] { return mReverb->GetQueuedInstallCount() > 0; }));
     rig.Block(x, {}, rig.Position());
     EXPECT_EQ(mLibrary.Reads("later"), 2);
     EXPECT_TRUE(mReverb->IsCrossfading());
 }
 
-TEST_F(ConvolutionReverbFixture, NewImpulseFadesInOverTheCrossfadeDuration)
+// Offline, a new impulse fades in from the block that asked for it, however
+// long the loader takes to prepare it: the render is the same every time.
+TEST_F(ConvolutionReverbFixture, NewImpulseFadesInOverTheCrossfadeDurationFromTheBlockThatAskedForIt)
 {
-    Make();
-    const std::vector<float> oldImpulse = DecayingImpulse(2500, 51);
-    const std::vector<float> newImpulse = DecayingImpulse(2500, 52);
-    mLibrary.Put("old", {oldImpulse, {}, 48000.0f, true});
-    mLibrary.Put("new", {newImpulse, {}, 48000.0f, true});
-    constexpr float kFade = 0.01f; // s
-    mReverb->SetParameter(Reverb::kWet, 1.0f);
-    mReverb->SetParameter(Reverb::kEngineCrossfadeDuration, kFade);
-    mReverb->SetImpulse("old", false, 0.0f);
-    mReverb->SetSampleRate(mRate);
-    ReverbRig rig(*mReverb, mRate, false, false);
-    const std::vector<float> x = NoiseSignal(12000, 0.5f, 53);
-    for (int b = 0; b < 60; ++b)
-        rig.Block(x, {}, rig.Position());
-
-    ASSERT_TRUE(mReverb->SetImpulse("new", false, mRate));
-    rig.Block(x, {}, rig.Position());
-    ASSERT_TRUE(WaitFor([&] { return mReverb->GetQueuedInstallCount() > 0; }));
-    const std::size_t start = rig.Position(); // the install happens in this block
-    rig.Run(x);
-    EXPECT_FALSE(mReverb->IsCrossfading());
-
-    // The new engine starts from silence at the install.
-    std::vector<float> fromStart(x);
-    std::fill(fromStart.begin(), fromStart.begin() + static_cast<std::ptrdiff_t>(start), 0.0f);
-    const std::vector<double> oldWet = DirectConvolution(x, oldImpulse, x.size());
-    const std::vector<double> newWet = DirectConvolution(fromStart, newImpulse, x.size());
-    const double step = 1.0 / (static_cast<double>(kFade) * mRate);
-    std::vector<double> expected(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
+    for (const int loaderMs : {0, 40})
     {
-        const double ramp = i < start ? 0.0 : std::min(1.0, static_cast<double>(i - start + 1) * step);
-        expected[i] = kFullWetDry * x[i] + kFullWetWet * ((newWet[i] - oldWet[i]) * ramp + oldWet[i]);
+        SCOPED_TRACE(std::to_string(loaderMs) + " ms to load");
+        Make();
+        const std::vector<float> oldImpulse = DecayingImpulse(2500, 51);
+        const std::vector<float> newImpulse = DecayingImpulse(2500, 52);
+        mLibrary.Put("old", {oldImpulse, {}, 48000.0f, true});
+        mLibrary.Put("new", {newImpulse, {}, 48000.0f, true});
+        constexpr float kFade = 0.01f; // s
+        mReverb->SetParameter(Reverb::kWet, 1.0f);
+        mReverb->SetParameter(Reverb::kEngineCrossfadeDuration, kFade);
+        mReverb->SetImpulse("old", false, 0.0f);
+        mReverb->SetSampleRate(mRate);
+        ReverbRig rig(*mReverb, mRate, false, false);
+        const std::vector<float> x = NoiseSignal(12000, 0.5f, 53);
+        for (int b = 0; b < 60; ++b)
+            rig.Block(x, {}, rig.Position());
+
+        mLibrary.SetDelay(std::chrono::milliseconds(loaderMs));
+        ASSERT_TRUE(mReverb->SetImpulse("new", false, mRate));
+        const std::size_t start = rig.Position(); // the request, and the install, in this block
+        rig.Run(x);
+        EXPECT_FALSE(mReverb->IsCrossfading());
+        mLibrary.SetDelay(std::chrono::milliseconds(0));
+
+        // The new engine starts from silence at the install.
+        std::vector<float> fromStart(x);
+        std::fill(fromStart.begin(), fromStart.begin() + static_cast<std::ptrdiff_t>(start), 0.0f);
+        const std::vector<double> oldWet = DirectConvolution(x, oldImpulse, x.size());
+        const std::vector<double> newWet = DirectConvolution(fromStart, newImpulse, x.size());
+        const double step = 1.0 / (static_cast<double>(kFade) * mRate);
+        std::vector<double> expected(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+        {
+            const double ramp = i < start ? 0.0 : std::min(1.0, static_cast<double>(i - start + 1) * step);
+            expected[i] = kFullWetDry * x[i] + kFullWetWet * ((newWet[i] - oldWet[i]) * ramp + oldWet[i]);
+        }
+        EXPECT_LT(MaxError(rig.Left(), expected), 3e-5 * Peak(expected));
     }
-    EXPECT_LT(MaxError(rig.Left(), expected), 3e-5 * Peak(expected));
 }
 
 // Three convolvers in quick succession: the first fades in, the second waits
