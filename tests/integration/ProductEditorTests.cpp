@@ -32,6 +32,11 @@ constexpr int kEditorHeight = 800;
 // text anti-aliasing may differ between font rasteriser versions.
 constexpr double kPictureTolerance = 0.02;
 
+// The centre of the master VOLUME knob on the screen, with the editor at the
+// screen's top-left corner as the host shows it.
+constexpr int kVolumeKnobX = 934;
+constexpr int kVolumeKnobY = 516;
+
 const std::filesystem::path kGoldenFolder = std::filesystem::path(TAVORIN_INTEGRATION_SOURCE_DIR) / "golden";
 
 // The normalised RMSE ImageMagick measures between two pictures of one size;
@@ -80,6 +85,23 @@ bool PixelNear(const std::filesystem::path& picture, int x, int y, int r, int g,
     values >> red >> green >> blue;
     constexpr int kSteps = 8;
     return std::abs(red - r) <= kSteps && std::abs(green - g) <= kSteps && std::abs(blue - b) <= kSteps;
+}
+
+// The editor's VALUE well names the control under the pointer ("Master
+// Volume: 0.00 dB") and is empty while nothing is hovered; a hovered knob
+// alone changes too few pixels for the comparison with the stored picture.
+// The well's text area at the design size, scaled with the editor.
+void ExpectNothingHovered(const std::filesystem::path& picture, double scale = 1.0)
+{
+    const auto scaled = [scale](int v) { return std::to_string(static_cast<int>(v * scale)); };
+    int code = 0;
+    const std::string brightest =
+        RunCommand("convert '" + picture.string() + "' -crop " + scaled(350) + "x" + scaled(26) + "+" +
+                       scaled(900) + "+" + scaled(636) + " +repage -format '%[fx:maxima]' info: 2>&1",
+                   code);
+    ASSERT_EQ(code, 0) << brightest;
+    EXPECT_LT(std::atof(brightest.c_str()), 0.3)
+        << picture.filename() << ": the VALUE well shows a hovered control's value";
 }
 
 // A window of this test program over the top-left corner of the screen,
@@ -200,8 +222,21 @@ protected:
             GTEST_SKIP() << "no X server of the test's own: " << gServerError;
     }
 
+    // Where a user's pointer may rest when a host opens the editor: over a
+    // control, which paints hovered when the pointer enters it. (A fresh X
+    // server's pointer rests at the screen's centre, over the editor too.)
+    static void RestPointerOverTheVolumeKnob()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "cannot open the test's X server";
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, kVolumeKnobX, kVolumeKnobY);
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+
     SHostRun Snapshot(std::vector<std::string> extra) const
     {
+        RestPointerOverTheVolumeKnob();
         std::vector<std::string> args = {"snapshot", TAVORIN_PRODUCT_BUNDLE_PATH, "--wait-ms", "1500"};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunHost(mScratch, args);
@@ -219,6 +254,7 @@ TEST_F(ProductEditorSnapshot, ShowsTheProductGuiAtItsDesignSize)
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "width"), std::to_string(kEditorWidth)) << run.mStdout;
     EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "height"), std::to_string(kEditorHeight)) << run.mStdout;
+    ExpectNothingHovered(mScratch / "editor.png");
     ExpectMatchesStoredPicture(mScratch / "editor.png", "ProductEditor.png");
 }
 TEST_F(ProductEditorSnapshot, TheSelectedZoneTileShowsItsWaveformDrawnThroughOpenGL)
@@ -278,6 +314,7 @@ TEST_F(ProductEditorSnapshot, ReopenedAndSideBySideEditorsAllShowTheSameGui)
         const std::string name = "editor-" + std::to_string(k) + ".png";
         EXPECT_NE(lines[static_cast<size_t>(k - 1)].find("width 1300 height 800"), std::string::npos)
             << lines[static_cast<size_t>(k - 1)];
+        ExpectNothingHovered(mScratch / name);
         if (std::getenv("TAVORIN_UPDATE_GOLDEN") == nullptr)
             ExpectMatchesStoredPicture(mScratch / name, "ProductEditor.png");
     }
@@ -288,10 +325,12 @@ TEST_F(ProductEditorSnapshot, AWindowPassingOverTheEditorIsNotPhotographed)
     // the picture is the editor's alone, once that window has gone.
     CCoveringWindow cover(std::chrono::seconds(2));
     ASSERT_TRUE(cover.IsOpen());
+    RestPointerOverTheVolumeKnob();
     const SHostRun run = RunHost(
         mScratch, {"snapshot", TAVORIN_PRODUCT_BUNDLE_PATH, "--wait-ms", "100", "--out", "editor.png"});
     ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
     ASSERT_TRUE(cover.HasCovered());
+    ExpectNothingHovered(mScratch / "editor.png");
     ExpectMatchesStoredPicture(mScratch / "editor.png", "ProductEditor.png");
 }
 
@@ -331,6 +370,7 @@ TEST_P(ProductEditorHostScale, TheWholeEditorFollowsTheHostsContentScale)
     EXPECT_EQ(ValueAfter(run.mStdout, "snapshot ", "height"), std::to_string(c.mHeight)) << run.mStdout;
     EXPECT_TRUE(PixelNear(mScratch / "editor.png", c.mStripX, c.mStripY, 235, 132, 52))
         << "the waveform strip did not scale with the editor";
+    ExpectNothingHovered(mScratch / "editor.png", std::atof(c.mScale));
     ExpectMatchesStoredPicture(mScratch / "editor.png", c.mPicture);
 }
 

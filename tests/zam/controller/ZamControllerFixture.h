@@ -22,11 +22,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace Velkaro::ZamTests
 {
@@ -152,6 +156,51 @@ protected:
         std::promise<void> done;
         juce::MessageManager::callAsync([&done] { done.set_value(); });
         ASSERT_EQ(done.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
+    }
+
+    // Waits until the editor has settled for a picture of an empty history:
+    // no preset loading, and the history unchanged across a pass of the
+    // message thread (every update posted so far has run); then the history
+    // is cleared. Whether a gesture of the test becomes a step depends on
+    // how long after the start's load it comes (the history is quiet for a
+    // while after a load), and the footer's UNDO follows a change made off
+    // the message thread through a posted update, which the clear's own
+    // update follows before the next call here paints.
+    ::testing::AssertionResult SettleWithAnEmptyHistory()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + Testing::kWaitBound;
+        auto& history = mController->GetUndoSystem();
+        std::pair<std::uint32_t, std::int32_t> seen{0u, -1};
+        std::string state;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            bool loading = true;
+            std::pair<std::uint32_t, std::int32_t> now;
+            OnMessageThread(
+                [&]
+                {
+                    auto* presets = mController->GetPresetManager();
+                    loading = mController->IsLoadingPreset() ||
+                              (presets != nullptr && presets->IsLoadingOrRestoring());
+                    now = {history.GetTransactionCount(), history.GetCurrentTransactionNumber()};
+                });
+            state = std::string(loading ? "a preset still loading" : "no preset loading") + ", " +
+                    std::to_string(now.first) + " steps in the history";
+            if (!loading && now == seen)
+            {
+                OnMessageThread([&] { history.ClearHistory(); });
+                return ::testing::AssertionSuccess();
+            }
+            seen = now;
+            auto ran = std::make_shared<std::promise<void>>();
+            std::future<void> passed = ran->get_future();
+            juce::MessageManager::callAsync([ran] { ran->set_value(); });
+            if (passed.wait_until(deadline) != std::future_status::ready)
+                break;
+        }
+        return ::testing::AssertionFailure()
+               << "the editor did not settle (no preset loading, the history still) within "
+               << Testing::kWaitBound.count() << " s: " << state;
     }
 
     // The sample file a zone plays, as its path parameter holds it.

@@ -593,10 +593,8 @@ TEST_P(ZamEditorResolution, PaintsAsTheStoredPicture)
                     tab->mouseDown(press);
                     tab->mouseUp(press);
                 });
-    // Whether the opening and the clicks above became steps depends on how
-    // long after the start's load they came (the history is quiet for a
-    // while after a load): the pictures show an empty history.
-    OnMessageThread([&] { mController->GetUndoSystem().ClearHistory(); });
+    // The pictures show an empty history, whenever the clicks above came.
+    ASSERT_TRUE(SettleWithAnEmptyHistory());
     const juce::Image image = PaintGui();
     SnapshotComparison::ExpectMatchesStoredPicture(
         image, juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/controller/golden/" + c.mPicture),

@@ -366,6 +366,9 @@ TEST_F(ZamTutorials, TheListAndARunningTourPaintAsTheStoredPictures)
 {
     const auto expectPicture = [&](const char* picture)
     {
+        // With an empty history, whenever the clicks came: the UNDO button
+        // lit in a run whose clicks came late.
+        ASSERT_TRUE(SettleWithAnEmptyHistory());
         juce::Image image;
         OnMessageThread(
             [&]

@@ -9,12 +9,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace juce
 {
@@ -153,6 +155,67 @@ Window CoveringWindow(Display* display, Window editor)
     return found;
 }
 
+// Moves the X pointer to a corner of the screen outside every rectangle
+// given (screen pixels); false when they cover all four corners.
+bool MovePointerOff(Display* display, const std::vector<juce::Rectangle<int>>& windows)
+{
+    const int screen = DefaultScreen(display);
+    const int width = DisplayWidth(display, screen);
+    const int height = DisplayHeight(display, screen);
+    const juce::Point<int> corners[] = {{width - 1, height - 1}, {width - 1, 0}, {0, height - 1}, {0, 0}};
+    for (const juce::Point<int> corner : corners)
+    {
+        const bool outside = std::none_of(windows.begin(), windows.end(),
+                                          [corner](const auto& window) { return window.contains(corner); });
+        if (outside)
+        {
+            XWarpPointer(display, None, RootWindow(display, screen), 0, 0, 0, 0, corner.x, corner.y);
+            XSync(display, False);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The screen rectangles of this host's own windows (the editors it keeps
+// open) and of the one given (the editor about to be shown there).
+std::vector<juce::Rectangle<int>> HostWindows(juce::Rectangle<int> more)
+{
+    std::vector<juce::Rectangle<int>> windows{more};
+    auto& desktop = juce::Desktop::getInstance();
+    for (int k = 0; k < desktop.getNumComponents(); ++k)
+        if (auto* window = desktop.getComponent(k); window != nullptr && window->isOnDesktop())
+            windows.push_back(window->getScreenBounds());
+    return windows;
+}
+
+// Where the window lies on the screen, from the server; empty when it cannot
+// be read.
+juce::Rectangle<int> ScreenArea(Display* display, Window window, const XWindowAttributes& attributes)
+{
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child) == 0)
+        return {};
+    return {x, y, attributes.width, attributes.height};
+}
+
+// Whether the X pointer lies over the window.
+bool PointerOver(Display* display, Window window, const XWindowAttributes& attributes)
+{
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask) == 0)
+        return false; // on another screen
+    return x >= 0 && y >= 0 && x < attributes.width && y < attributes.height;
+}
+
 juce::uint8 Channel(unsigned long pixel, unsigned long mask)
 {
     if (mask == 0)
@@ -202,7 +265,15 @@ CEditorSnapshot::SResult CEditorSnapshot::Take()
     if (mScale != 1.0f)
         mEditor->setScaleFactor(mScale);
 
+    // A control under the pointer paints hovered, so where the pointer
+    // happens to rest would be in the picture: it is moved off the window
+    // before the window maps there, and the editor never sees it come in.
     mEditor->setTopLeftPosition(0, 0);
+    {
+        std::unique_ptr<Display, SDisplayCloser> display(XOpenDisplay(nullptr));
+        if (display != nullptr)
+            MovePointerOff(display.get(), HostWindows(mEditor->getBounds()));
+    }
     mEditor->addToDesktop(0);
     mEditor->setVisible(true);
     if (mEditor->getPeer() == nullptr)
@@ -253,7 +324,8 @@ void CEditorSnapshot::timerCallback()
     try
     {
         unsigned long cover = 0;
-        const juce::Image image = GrabWindow(cover);
+        bool pointerWasOver = false;
+        const juce::Image image = GrabWindow(cover, pointerWasOver);
         // Under load the window may still be painting: grab again until two
         // grabs 100 ms apart are the same picture, at most for 15 s. A grab
         // while another program's window lies over the editor holds that
@@ -264,8 +336,11 @@ void CEditorSnapshot::timerCallback()
         // as painted again once a grab differs from the first one taken
         // without the cover, or after 5 s of a picture that never changed
         // (nothing of it needed painting); only then do two equal grabs count.
+        // A pointer found over the editor (someone moved it there) is moved
+        // off again and counts as a cover: the grab may show a hovered
+        // control, which the editor paints again once the pointer has left.
         const juce::uint32 now = juce::Time::getMillisecondCounter();
-        if (cover != 0)
+        if (cover != 0 || pointerWasOver)
         {
             mLastCoveredAt = now == 0 ? 1 : now;
             mFirstUncovered = juce::Image();
@@ -276,8 +351,9 @@ void CEditorSnapshot::timerCallback()
                                (mFirstUncovered.isValid() && !SamePicture(mFirstUncovered, image));
         if (repainted && mLastCoveredAt != 0)
             mLastCoveredAt = 0;
-        const bool settled = cover == 0 && repainted && mLastGrab.isValid() && SamePicture(mLastGrab, image);
-        mLastGrab = cover == 0 ? image : juce::Image();
+        const bool clear = cover == 0 && !pointerWasOver;
+        const bool settled = clear && repainted && mLastGrab.isValid() && SamePicture(mLastGrab, image);
+        mLastGrab = clear ? image : juce::Image();
         if (!settled && ++mGrabs < 150)
         {
             startTimer(100);
@@ -287,6 +363,12 @@ void CEditorSnapshot::timerCallback()
             throw CHostError("another program's window (0x" +
                              juce::String::toHexString(static_cast<juce::int64>(cover)).toStdString() +
                              ") lies over the editor window: the picture would show it");
+        if (pointerWasOver)
+            throw CHostError("the X pointer keeps coming back over the editor window: the picture would "
+                             "show a hovered control");
+        if (!settled)
+            throw CHostError("the editor window never showed the same picture twice in a row: it did not "
+                             "stop painting");
         juce::MemoryOutputStream png;
         juce::PNGImageFormat format;
         if (!format.writeImageToStream(image, png))
@@ -303,9 +385,10 @@ void CEditorSnapshot::timerCallback()
     mDone = true;
 }
 
-juce::Image CEditorSnapshot::GrabWindow(unsigned long& cover)
+juce::Image CEditorSnapshot::GrabWindow(unsigned long& cover, bool& pointerWasOver)
 {
     cover = 0;
+    pointerWasOver = false;
     auto* peer = mEditor->getPeer();
     if (peer == nullptr)
         throw CHostError("the editor window has gone");
@@ -323,6 +406,14 @@ juce::Image CEditorSnapshot::GrabWindow(unsigned long& cover)
     XImage* image = nullptr;
     if (haveAttributes && attributes.map_state == IsViewable && attributes.width > 0 && attributes.height > 0)
     {
+        pointerWasOver = PointerOver(display.get(), window, attributes);
+        if (pointerWasOver &&
+            !MovePointerOff(display.get(), HostWindows(ScreenArea(display.get(), window, attributes))))
+        {
+            XSetErrorHandler(previousHandler);
+            throw CHostError("the screen has no corner outside the editor window to move the X pointer to: "
+                             "the picture would show a hovered control (use a larger screen)");
+        }
         // Looked for before and after the read: a window leaving while the
         // pixels are read is in them.
         const Window before = CoveringWindow(display.get(), window);

@@ -39,8 +39,9 @@ public:
 private:
     void timerCallback() override;
     // The editor window's pixels as the X server has them; cover is set to
-    // another program's window lying over the editor (0 when none).
-    juce::Image GrabWindow(unsigned long& cover);
+    // another program's window lying over the editor (0 when none), and
+    // pointerWasOver when the X pointer lay over the editor (it is moved off).
+    juce::Image GrabWindow(unsigned long& cover, bool& pointerWasOver);
 
     juce::AudioPluginInstance& mInstance;
     std::string mPngPath;

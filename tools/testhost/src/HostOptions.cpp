@@ -232,7 +232,8 @@ Commands:
   render      play a note list or a MIDI file offline and write a WAV file;
               prints peak and RMS of every output channel
   snapshot    open the plug-in's editor (needs an X server, e.g. xvfb-run) and
-              write a PNG image of its window
+              write a PNG image of its window; the X pointer is moved to a
+              corner of the screen outside the editor first
   roundtrip   render as render does, save the state, then render the same
               notes from two new instances: one only given the state
               ("state"), one given the state and then every parameter value
