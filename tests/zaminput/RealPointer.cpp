@@ -78,6 +78,24 @@ bool CRealPointer::ToScreen(unsigned long window, int x, int y, int& screenX, in
                                  &child) != 0;
 }
 
+std::vector<unsigned> CRealPointer::ReadPixels(unsigned long window, int x, int y, int width, int height)
+{
+    std::vector<unsigned> pixels;
+    if (width <= 0 || height <= 0)
+        return pixels;
+    Display* display = DisplayOf(mDisplay);
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back(static_cast<unsigned>(XGetPixel(image, column, row) & 0xFFFFFFul));
+    XDestroyImage(image);
+    return pixels;
+}
+
 void CRealPointer::Nudge(unsigned long window)
 {
     Display* display = DisplayOf(mDisplay);

@@ -7,6 +7,7 @@
 // only: the X headers stay in the source file, away from the toolkit's.
 
 #include <string>
+#include <vector>
 
 namespace Velkaro::ZamInputTests
 {
@@ -27,6 +28,10 @@ public:
     bool IsMapped(unsigned long window);
     // The screen position of a point of a window.
     bool ToScreen(unsigned long window, int x, int y, int& screenX, int& screenY);
+
+    // The pixels of an area of a window as the server shows them, row by row
+    // from the top, each 0xRRGGBB; empty when the area cannot be read.
+    std::vector<unsigned> ReadPixels(unsigned long window, int x, int y, int width, int height);
 
     // Changes a property of the window: the window's owner hears of it, so
     // its wait on its connection ends and it reads what already lies there.

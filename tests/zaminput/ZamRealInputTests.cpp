@@ -9,6 +9,7 @@
 // after it. A row whose feature is still missing names what is missing and
 // is skipped; take the mark out once the feature is mended.
 
+#include "tests/jucevelkarolib/support/SnapshotComparison.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zaminput/RealPointer.h"
 
@@ -74,6 +75,9 @@ private:
 [[maybe_unused]] testing::Environment* const kServer =
     testing::AddGlobalTestEnvironment(new CServerEnvironment);
 
+// Anti-aliased text may differ by this much per channel between runs.
+constexpr int kPictureTolerance = 12;
+
 // How long an event may take before the editor's window is woken.
 constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
 
@@ -113,6 +117,9 @@ enum class EExpect
     kHostText,       // the watched value line's parameter reads mText to the host, and the line shows it
     kTypingRefused,  // the log says the typed text is no number, and the watched parameter stayed
     kColumnFilters, // the clicked column entry (mText) is lit, and the preset list holds mPresetCount presets
+    // mWhat, as the X server shows it with the pointer off the editor, is the
+    // stored picture mText (tests/zaminput/golden/).
+    kPicture,
 };
 
 struct SStep
@@ -1043,6 +1050,23 @@ protected:
                    std::to_string(mRowsBefore) + " presets -> " + std::to_string(now);
             return mPickedEntry == row.mText && lit && now == row.mPresetCount;
         }
+        case EExpect::kPicture:
+        {
+            // Every frame the editor draws reaches the screen: what lies there
+            // once the drawing has caught up is the picture.
+            mShownPicture = ShownPicture(watched);
+            const juce::Image stored = juce::ImageFileFormat::loadFrom(StoredPicture(row.mText));
+            if (!stored.isValid() || stored.getBounds() != mShownPicture.getBounds())
+            {
+                seen = "no stored picture of that size";
+                return !stored.isValid();
+            }
+            juce::Point<int> where;
+            const int worst = SnapshotComparison::WorstChannelDifference(stored, mShownPicture, where);
+            seen = "worst channel difference " + std::to_string(worst) + " at " + std::to_string(where.x) +
+                   "," + std::to_string(where.y);
+            return worst <= kPictureTolerance;
+        }
         case EExpect::kSearchFilters:
         {
             const std::size_t now = PresetRowCount();
@@ -1053,7 +1077,48 @@ protected:
         return false;
     }
 
+    static juce::File StoredPicture(const char* name)
+    {
+        return juce::File(juce::String(TAVORIN_TEST_DATA_DIR) + "/golden/" + name);
+    }
+
+    // A control's area of the editor's window as the X server shows it,
+    // with the pointer off the window, so that nothing is hovered.
+    juce::Image ShownPicture(const char* name)
+    {
+        mPointer->MoveTo(1900, 1070);
+        juce::Rectangle<int> area;
+        float scale = 1.0f;
+        OnMessageThread(
+            [&]
+            {
+                juce::Component* control = Find(name);
+                if (control == nullptr || mRoot->getPeer() == nullptr)
+                    return;
+                area = mRoot->getLocalArea(control, control->getLocalBounds());
+                scale = static_cast<float>(mRoot->getPeer()->getPlatformScaleFactor()) *
+                        mRoot->getDesktopScaleFactor();
+            });
+        const juce::Rectangle<int> pixels = (area.toFloat() * scale).getSmallestIntegerContainer();
+        const std::vector<unsigned> shown =
+            mPointer->ReadPixels(static_cast<unsigned long>(mWindow), pixels.getX(), pixels.getY(),
+                                 pixels.getWidth(), pixels.getHeight());
+        if (shown.size() != static_cast<std::size_t>(pixels.getWidth()) * pixels.getHeight())
+            return {};
+        juce::Image image(juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), false);
+        for (int y = 0; y < pixels.getHeight(); ++y)
+            for (int x = 0; x < pixels.getWidth(); ++x)
+                image.setPixelAt(
+                    x, y,
+                    juce::Colour(
+                        0xFF000000u |
+                        shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.getWidth()) +
+                              static_cast<std::size_t>(x)]));
+        return image;
+    }
+
     std::unique_ptr<CRealPointer> mPointer;
+    juce::Image mShownPicture;
     Steinberg::IPlugView* mView = nullptr;
     bool mAttached = false;
     juce::Component* mRoot = nullptr;
@@ -1109,6 +1174,9 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     std::string seen;
     EXPECT_TRUE(Testing::WaitUntil([&] { return Holds(row, watched, seen); }))
         << "after the gesture: " << seen;
+    if (row.mExpect == EExpect::kPicture)
+        SnapshotComparison::ExpectMatchesStoredPicture(
+            mShownPicture, StoredPicture(row.mText), std::string("zaminput_") + row.mText, kPictureTolerance);
     // The capture holds the console while it lasts.
     mCapture.reset();
     std::cout << "[ SEEN     ] " << row.mLabel << ": " << seen << "\n";
@@ -1273,6 +1341,15 @@ const SRow kRows[] = {
       {EAct::kClick, "Zones_Browse"},
       {EAct::kClickOtherSample, nullptr}},
      EExpect::kSamplePicked},
+    // Another bank: the browser lists its samples and stays drawn.
+    {"ClickABankKeepsTheSamplesDrawn",
+     {{EAct::kClick, "Page_Mod_Tab"},
+      {EAct::kClick, "Page_Zones_Tab"},
+      {EAct::kClick, "Zones_Browse"},
+      {EAct::kClick, "Drums"}},
+     EExpect::kPicture,
+     "SampleBrowser",
+     "SampleBrowser_Drums.png"},
     // Presets: a click on a row of the browser loads it.
     {"ClickAPreset",
      {{EAct::kClick, "ShowPresetBrowser"}, {EAct::kClickOtherPreset, nullptr}},

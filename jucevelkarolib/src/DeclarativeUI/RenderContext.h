@@ -91,6 +91,10 @@ struct RenderContext
     // What the tree's painting leaves open for the OpenGL pass while the
     // painting goes into glContext's component image.
     OpenGLWidgetAreas openGLAreas;
+    // Snapshots being painted: their images are whole pictures of their
+    // components (a cached image, a picture), never the window's image, so
+    // nothing is left open in them.
+    int snapshotsPainting = 0;
 
 private:
     // kShaderKinds, itself no kind, until one was selected.

@@ -230,6 +230,11 @@ public:
     // takes the snapshot, start again without end).
     static void RenderOpenGLIntoSnapshot(SmartComponent& component, juce::Graphics& g,
                                          const juce::Rectangle<int>& area);
+    // The toolkit's picture of an area of the component and its children,
+    // whole: nothing is left open for the OpenGL-drawn widgets, as the
+    // window's own painting is.
+    static juce::Image PaintSnapshot(SmartComponent& component, const juce::Rectangle<int>& area,
+                                     float scale);
 
     // ---- Render context (owned by the root view).
     RenderContext* GetRenderContext() const noexcept { return mRenderContext; }

@@ -232,7 +232,8 @@ void SmartComponent::LeaveOpenGLAreasOpen(juce::Graphics& g, bool overChildren) 
     // Snapshots and software painting run where no context of the tree is
     // current: they paint everything, the snapshot pass adds the OpenGL part.
     if (context == nullptr || context->root == nullptr || context->glContext == nullptr ||
-        !context->usesOpenGL || juce::OpenGLContext::getCurrentContext() != context->glContext)
+        !context->usesOpenGL || context->snapshotsPainting > 0 ||
+        juce::OpenGLContext::getCurrentContext() != context->glContext)
         return;
     context->openGLAreas.ExcludeBeneath(*context->root, *this, g, overChildren);
 }
@@ -244,9 +245,34 @@ juce::Image SmartComponent::CreateSnapshotImage(SmartComponent& component)
     return CreateSnapshotImage(component, GetDisplayScale(component));
 }
 
+juce::Image SmartComponent::PaintSnapshot(SmartComponent& component, const juce::Rectangle<int>& area,
+                                          float scale)
+{
+    // A cached image is brought up to date inside a frame, where the
+    // window's painting leaves the OpenGL-drawn widgets' areas open: this
+    // picture is the component's own and keeps every pixel of it.
+    RenderContext* context = component.GetRenderContext();
+    if (context != nullptr)
+        ++context->snapshotsPainting;
+    juce::Image image;
+    try
+    {
+        image = component.createComponentSnapshot(area, true, scale);
+    }
+    catch (...)
+    {
+        if (context != nullptr)
+            --context->snapshotsPainting;
+        throw;
+    }
+    if (context != nullptr)
+        --context->snapshotsPainting;
+    return image;
+}
+
 juce::Image SmartComponent::CreateSnapshotImage(SmartComponent& component, float scale)
 {
-    juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, scale);
+    juce::Image image = PaintSnapshot(component, component.getLocalBounds(), scale);
     if (image.isValid())
     {
         juce::Graphics g(image);
@@ -278,7 +304,7 @@ void SmartComponent::CreateSnapshot(SmartComponent& component, juce::Image& targ
     }
     part.clear(part.getBounds(), juce::Colour(0x00FFFFFFu));
     juce::Graphics g(part);
-    const juce::Image snapshot = component.createComponentSnapshot(area, true, static_cast<float>(scale));
+    const juce::Image snapshot = PaintSnapshot(component, area, static_cast<float>(scale));
     if (!g.isClipEmpty())
         g.drawImageTransformed(snapshot, juce::AffineTransform());
     RenderOpenGLIntoSnapshot(component, g, area);

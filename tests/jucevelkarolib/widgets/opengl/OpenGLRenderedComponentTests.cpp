@@ -228,6 +228,52 @@ TEST_F(CachedTreeTest, TheCachedImageOfATreeCarriesItsOpenGLParts)
     EXPECT_FALSE(isGreen(image.getPixelAt(12, 40))) << "the child drawn the right way up";
 }
 
+// Two popups drawn from their cached images, the second laid over part of the
+// first: the first's image, brought up to date inside a frame, holds its
+// whole picture. Leaving the second's area open in it (as the window's own
+// painted image is left open) would show black there, or what lies beneath
+// where the second is see-through.
+TEST_F(OpenGLRenderedTest, APopupUnderAnotherKeepsItsWholePicture)
+{
+    opengl_test::OpenGLHost host;
+    auto lower = std::make_unique<OpenGLRenderedSmartComponent>("lower");
+    lower->setBounds(8, 8, 32, 16);
+    lower->SetBackgroundColour(juce::Colours::red);
+    host.root.addAndMakeVisible(lower.get());
+    lower->InheritRenderContext();
+    // See-through: only the lower popup can colour the pixels it covers.
+    auto upper = std::make_unique<OpenGLRenderedSmartComponent>("upper");
+    upper->setBounds(24, 8, 32, 16);
+    host.root.addAndMakeVisible(upper.get());
+    upper->InheritRenderContext();
+    if (!host.Start())
+        GTEST_SKIP() << "no OpenGL context here";
+    lower->OpenGLContextCreated();
+    upper->OpenGLContextCreated();
+    std::vector<juce::uint8> pixels;
+    ASSERT_TRUE(host.RenderFrame(
+        [&]
+        {
+            using namespace juce::gl;
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SmartComponent::RenderOpenGLFrame(host.root);
+            pixels = opengl_test::OpenGLHost::ReadPixels();
+        }));
+    // Rows 40..55 counted from the bottom; x 8..23 the lower popup alone,
+    // 24..39 under the upper one.
+    for (const int x : {12, 28, 36})
+        EXPECT_EQ(opengl_test::OpenGLHost::At(pixels, x, 47), juce::Colour(0xFFFF0000u)) << x;
+    host.RunOnGL(
+        [&]
+        {
+            lower.reset();
+            upper.reset();
+            host.context.ReleasePrograms();
+        });
+}
+
 // Kinds outside the shader table change nothing; 0 is the fixed pipeline.
 TEST_F(OpenGLRenderedTest, ShaderKindsOutsideTheTableAreIgnored)
 {
