@@ -4,14 +4,21 @@
 #include "HostReport.h"
 #include "HostRunner.h"
 #include "WavFile.h"
+#include "ipc/IPCServer.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Velkaro::IntegrationTests
 {
@@ -73,6 +80,46 @@ TEST(ProductBundle, ListsTheFactoryPresetsAsProgramsAndAProgramChangePlaysOne)
                                             "--notes", "48:0:0.5:100", "--out", "past.wav"});
     EXPECT_EQ(past.mExitCode, 1);
     EXPECT_NE(past.mStderr.find("lists 34 programs"), std::string::npos) << past.mStderr;
+}
+
+// The console's service is one per user. While another process's instance
+// holds it, the host's own console line is refused, the holder named, and
+// never answered by that other instance; once it has gone, the host's own
+// instance answers.
+TEST(ProductBundle, AConsoleHeldByAnotherInstanceIsRefusedNamingIt)
+{
+    CScratchFolder scratch;
+    // The host's socket folder is under its TAVORIN_ROOT, the scratch folder.
+    const char* earlier = std::getenv("TAVORIN_ROOT");
+    const std::optional<std::string> root = earlier ? std::optional<std::string>(earlier) : std::nullopt;
+    ::setenv("TAVORIN_ROOT", scratch.GetPath().c_str(), 1);
+    IPC::IPCServer other("Tavorin.control", 1);
+    other.RunServer(
+        [](const std::shared_ptr<IPC::IMessageServer::Session>& session, const std::string&,
+           bool expectsReply)
+        {
+            if (expectsReply)
+                session->Reply("the other instance");
+        });
+    ASSERT_TRUE(Testing::WaitUntil([&] { return other.IsListening(); }));
+    const std::vector<std::string> args = {
+        "render", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", "get MasterVolume", "--out", "b.wav"};
+    const SHostRun refused = RunHost(scratch, args);
+    other.Stop();
+    if (root)
+        ::setenv("TAVORIN_ROOT", root->c_str(), 1);
+    else
+        ::unsetenv("TAVORIN_ROOT");
+    EXPECT_EQ(refused.mExitCode, 1) << refused.mStdout;
+    EXPECT_NE(refused.mStderr.find("is held by another instance, in process " + std::to_string(::getpid())),
+              std::string::npos)
+        << refused.mStderr;
+    EXPECT_EQ(refused.mStdout.find("the other instance"), std::string::npos) << refused.mStdout;
+
+    const SHostRun own = RunHost(scratch, args);
+    ASSERT_EQ(own.mExitCode, 0) << own.mStderr;
+    EXPECT_EQ(LinesStartingWith(own.mStdout, "console ").size(), 1u) << own.mStdout;
+    EXPECT_EQ(own.mStdout.find("the other instance"), std::string::npos) << own.mStdout;
 }
 
 TEST(ProductBundle, RendersAPhraseIntoAFileOfTheRequestedShape)
