@@ -296,6 +296,10 @@ void SocketServer::OpenSocket()
         return;
     }
     mLockFd = lock;
+    // A client of this service tells by the lock file which process it
+    // reaches: a host whose own instance waits for the lock is not answered
+    // by another's.
+    Platform::RecordLockHolder(lock);
     if (!Platform::BindAndListen(fd, mSocketPath, 3))
     {
         ::close(fd);
@@ -315,6 +319,8 @@ void SocketServer::CloseSocket()
         // Only the lock holder's socket file is removed; the lock file stays
         // so that the next server locks the same inode.
         ::unlink(mSocketPath.c_str());
+        // The file names no holder once this server is gone.
+        (void)::ftruncate(mLockFd, 0);
         ::close(mLockFd);
         mLockFd = -1;
     }

@@ -11,6 +11,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace Velkaro::Platform
 {
 namespace
@@ -123,6 +125,28 @@ int AcquireLockFile(const std::string& lockPath)
         return -1;
     }
     return fd;
+}
+
+bool RecordLockHolder(int lockFd)
+{
+    const std::string text = std::to_string(static_cast<long>(::getpid())) + "\n";
+    return ::ftruncate(lockFd, 0) == 0 &&
+           ::pwrite(lockFd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+}
+
+long ReadLockHolder(const std::string& lockPath)
+{
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[32] = {};
+    const ssize_t got = ::read(fd, text, sizeof(text) - 1);
+    ::close(fd);
+    if (got <= 0)
+        return -1;
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    return end != text && pid > 0 ? pid : -1;
 }
 
 bool BindAndListen(int fd, const std::string& path, int backlog)

@@ -35,6 +35,13 @@ int CreateLocalStreamSocket();
 // process holds the lock.
 int AcquireLockFile(const std::string& lockPath);
 
+// The lock file of lockFd (held) names this process as its holder; a
+// client reads it to tell whether the socket beside it is its own process's.
+bool RecordLockHolder(int lockFd);
+// The process id the lock file names; -1 when there is none or the file
+// cannot be read.
+long ReadLockHolder(const std::string& lockPath);
+
 // Removes a stale socket file, binds fd to path (mode 0600) and listens.
 // false when the path is too long or a step fails.
 bool BindAndListen(int fd, const std::string& path, int backlog);

@@ -4,14 +4,21 @@
 #include "HostReport.h"
 #include "HostRunner.h"
 #include "WavFile.h"
+#include "ipc/IPCServer.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Velkaro::IntegrationTests
 {
@@ -73,6 +80,65 @@ TEST(ProductBundle, ListsTheFactoryPresetsAsProgramsAndAProgramChangePlaysOne)
                                             "--notes", "48:0:0.5:100", "--out", "past.wav"});
     EXPECT_EQ(past.mExitCode, 1);
     EXPECT_NE(past.mStderr.find("lists 34 programs"), std::string::npos) << past.mStderr;
+}
+
+// The console's service is one per user. While another process's instance
+// holds it, the host's own console line is refused, the holder named, and
+// never answered by that other instance; once it has gone, the host's own
+// instance answers.
+TEST(ProductBundle, AConsoleHeldByAnotherInstanceIsRefusedNamingIt)
+{
+    CScratchFolder scratch;
+    // The host's socket folder is under its TAVORIN_ROOT, the scratch folder.
+    const char* earlier = std::getenv("TAVORIN_ROOT");
+    const std::optional<std::string> root = earlier ? std::optional<std::string>(earlier) : std::nullopt;
+    ::setenv("TAVORIN_ROOT", scratch.GetPath().c_str(), 1);
+    IPC::IPCServer other("Tavorin.control", 1);
+    other.RunServer(
+        [](const std::shared_ptr<IPC::IMessageServer::Session>& session, const std::string&,
+           bool expectsReply)
+        {
+            if (expectsReply)
+                session->Reply("the other instance");
+        });
+    ASSERT_TRUE(Testing::WaitUntil([&] { return other.IsListening(); }));
+    const std::vector<std::string> args = {
+        "render", TAVORIN_PRODUCT_BUNDLE_PATH, "--console", "get MasterVolume", "--out", "b.wav"};
+    const SHostRun refused = RunHost(scratch, args);
+    other.Stop();
+    if (root)
+        ::setenv("TAVORIN_ROOT", root->c_str(), 1);
+    else
+        ::unsetenv("TAVORIN_ROOT");
+    EXPECT_EQ(refused.mExitCode, 1) << refused.mStdout;
+    EXPECT_NE(refused.mStderr.find("is held by another instance, in process " + std::to_string(::getpid())),
+              std::string::npos)
+        << refused.mStderr;
+    EXPECT_EQ(refused.mStdout.find("the other instance"), std::string::npos) << refused.mStdout;
+
+    const SHostRun own = RunHost(scratch, args);
+    ASSERT_EQ(own.mExitCode, 0) << own.mStderr;
+    EXPECT_EQ(LinesStartingWith(own.mStdout, "console ").size(), 1u) << own.mStdout;
+    EXPECT_EQ(own.mStdout.find("the other instance"), std::string::npos) << own.mStdout;
+}
+
+// The console takes a parameter by the name the editor shows, as by its id,
+// and a load that loaded says which preset it loaded.
+TEST(ProductBundle, ConsoleTakesShownNamesAndSaysWhatItLoaded)
+{
+    CScratchFolder scratch;
+    const SHostRun run = RunHost(scratch, {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--console",
+                                           "set \"Master Volume\" -6", "--console", "get MasterVolume",
+                                           "--console", "load \"Saw Bass\" Basses", "--out", "named.wav"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+    // The console's first look at the names writes its notice to the same
+    // output, ahead of the host's line: the replies are looked for as text.
+    for (const char* reply :
+         {"console \"set \\\"Master Volume\\\" -6\" reply \"\\\"Master Volume\\\" -> -6.000000",
+          "console \"get MasterVolume\" reply \"MasterVolume: -6.000000",
+          "console \"load \\\"Saw Bass\\\" Basses\" reply \"Loaded "})
+        EXPECT_NE(run.mStdout.find(reply), std::string::npos) << reply << "\n" << run.mStdout;
+    EXPECT_NE(run.mStdout.find("/Factory/Basses/Saw Bass\"\n"), std::string::npos) << run.mStdout;
 }
 
 TEST(ProductBundle, RendersAPhraseIntoAFileOfTheRequestedShape)

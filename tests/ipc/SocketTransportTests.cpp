@@ -190,6 +190,19 @@ TEST_F(SocketServerTest, SocketLockAndFolderArePrivate)
     EXPECT_EQ(std::filesystem::path(mPath).filename().string(), "Velkaro." + mName);
 }
 
+// A client tells by the lock file which process serves the socket beside
+// it; a lock no server holds names none.
+TEST_F(SocketServerTest, LockFileNamesTheServingProcess)
+{
+    auto server = std::make_unique<IPCServer>(mName, 1);
+    StartEcho(*server);
+    ASSERT_TRUE(WaitUntil([&] { return server->IsListening(); }));
+    EXPECT_EQ(Velkaro::Platform::ReadLockHolder(mPath + ".lock"), static_cast<long>(::getpid()));
+    server.reset();
+    EXPECT_EQ(Velkaro::Platform::ReadLockHolder(mPath + ".lock"), -1);
+    EXPECT_FALSE(std::filesystem::exists(mPath)) << "the socket goes with its server";
+}
+
 TEST_F(SocketServerTest, SecondServerWaitsForTheLockThenTakesOver)
 {
     auto first = std::make_unique<IPCServer>(mName, 1);

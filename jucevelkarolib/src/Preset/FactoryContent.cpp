@@ -45,7 +45,7 @@ PresetData FactoryShowcasePreset(const std::string& pack, const std::string& nam
     id.mName = name;
     id.mPackName = pack;
     id.mInstrumentId = InstrumentIds::kThisProduct;
-    id.mSoundDesigner = "Tavorin";
+    id.mSoundDesigner = FactoryContent::kFactoryDesigner;
     id.mIsFactory = true;
     id.mInstrumentVersion = PresetDataId::kProductVersion;
     id.mVariationIndex = 0;

@@ -36,6 +36,8 @@ public:
     static constexpr char kZone1SamplePathParameter[] = "KeyboardZone1_SamplePath";
 
     static constexpr char kShowcaseBundleResource[] = "Bundles/Showcase.bundle";
+    // The sound designer every factory preset names.
+    static constexpr char kFactoryDesigner[] = "Tavorin";
 
     // The factory presets beyond Init that show what the engine does: zones
     // split and layered over the keyboard, a zone effect, the arpeggiator.

@@ -215,10 +215,22 @@ void BrowserToolbarPreset::onExportPreset()
                    [this](const juce::File& chosen) { ExportPresetTo(chosen); });
 }
 
+namespace
+{
+// The chooser proposes the last folder, which may be gone or, the first
+// time, a standard folder this user never made: the export makes it.
+bool MakeExportFolder(const juce::File& target)
+{
+    const juce::File folder = target.getParentDirectory();
+    return folder.isDirectory() || folder.createDirectory().wasOk();
+}
+} // namespace
+
 bool BrowserToolbarPreset::ExportPresetTo(const juce::File& target)
 {
     std::vector<PresetData> presets{mManager.GetCurrentPreset()};
     mLastFolder = target.getParentDirectory();
+    MakeExportFolder(target);
     mManager.IncrementUsageStatistic("Preset", "Export Preset");
     if (!mManager.Export(target.getFullPathName().toStdString(), presets))
     {
@@ -266,6 +278,7 @@ bool BrowserToolbarPreset::ExportPackTo(const std::string& pack, const juce::Fil
         presets.push_back(std::move(data));
     }
     mLastFolder = target.getParentDirectory();
+    MakeExportFolder(target);
     mManager.IncrementUsageStatistic("Preset", "Export Bank");
     if (!mManager.Export(target.getFullPathName().toStdString(), presets))
     {

@@ -618,6 +618,36 @@ TEST_F(BrowserToolbarPresetTest, ABankExportLeavesOutAndNamesAPresetThatCannotBe
     EXPECT_EQ(read[0].mId.mName, "Banked 1");
 }
 
+// The chooser proposes a folder that need not exist (a standard folder this
+// user never made): the preset and the bank are exported into it all the
+// same.
+TEST_F(BrowserToolbarPresetTest, ExportsMakeTheFolderTheyAreGiven)
+{
+    BrowserToolbarPreset* toolbar = BuildToolbar();
+    ASSERT_NE(toolbar, nullptr) << mBuilder->GetLastError();
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "presets").string() + "/";
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> presets(1);
+    PresetDataId& id = presets[0].mId;
+    id.mName = "Kept";
+    id.mPackName = "Crate";
+    id.mInstrumentId = 53;
+    id.mType = "Keys";
+    presets[0].mParameterValues = {{"Volume", 0.5f}};
+    const fs::path bundle = mDataRoot.GetPath() / "Crate.bundle";
+    ASSERT_TRUE(mManager.Export(bundle.string(), presets));
+    ASSERT_TRUE(toolbar->ImportFile(bundle.string()));
+    mManager.GetCurrentPresetRef() = presets[0];
+
+    const fs::path preset = mDataRoot.GetPath() / "Documents" / "One preset";
+    EXPECT_TRUE(toolbar->ExportPresetTo(juce::File(preset.string())));
+    EXPECT_TRUE(fs::is_regular_file(preset));
+    const fs::path bank = mDataRoot.GetPath() / "Exports" / "Deeper" / "The bank";
+    EXPECT_TRUE(toolbar->ExportPackTo("Crate", juce::File(bank.string())));
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> read;
+    ASSERT_TRUE(mManager.Import(bank.string(), read));
+    ASSERT_EQ(read.size(), 1u);
+}
+
 TEST_F(BrowserToolbarPresetTest, EveryLoadsStopSignalMatchesItsStart)
 {
     BrowserToolbarPreset* toolbar = BuildToolbar();

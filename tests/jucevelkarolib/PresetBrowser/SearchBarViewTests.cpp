@@ -424,6 +424,29 @@ TEST_F(SearchSuggestionKeysTest, ReturnWithTheBoxClosedLoadsTheFirstResult)
     EXPECT_EQ(mController->GetCurrentIndex(), 0);
 }
 
+// Return pressed before the search of the text just typed has run loads the
+// first of the presets that text finds, not the first row shown before it.
+TEST_F(SearchBarViewTest, ReturnRightAfterTypingLoadsTheFirstMatch)
+{
+    BuildSearch();
+    // The search runs the browser's query, as the editor connects it.
+    UI::SignalSlotEntry entry;
+    ASSERT_TRUE(mBar->GetSignal(Views::kSearchChanged, entry));
+    mConnections.push_back(boost::any_cast<UI::SignalOf<UI::e_void_void>*>(entry.value)
+                               ->connect(
+                                   [this]
+                                   {
+                                       mController->SetSearchText(mBar->GetText());
+                                       mController->UpdateResults(true, true);
+                                   }));
+    ASSERT_GT(mController->GetResultRows().size(), 1u);
+    ASSERT_NE(mController->GetResultRows().front().mId.mName, "Gamma");
+    Type("Gamma");
+    EXPECT_FALSE(mBar->keyPressed(SearchKey(juce::KeyPress::returnKey), nullptr));
+    EXPECT_EQ(mController->GetCurrentPresetPath(), (mDataRoot.GetPath() / "Gamma").string());
+    ASSERT_EQ(mController->GetResultRows().size(), 1u) << "the list shows what the text found";
+}
+
 TEST_F(SearchSuggestionKeysTest, AClickIntoTheBarReopensTheBoxAtOnce)
 {
     Press(SearchKey(juce::KeyPress::escapeKey));

@@ -3,6 +3,8 @@
 // tool: the descriptor by Python's YAML reader, the CSV by Python's csv
 // module, the in-app archive by unzip and zipinfo.
 
+#include <algorithm>
+#include "jucevelkarolib/src/Preset/FactoryContent.h"
 #include "jucevelkarolib/src/sounddesign/SoundDesignExports.h"
 #include "jucevelkarolib/src/sounddesign/TabExport.h"
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
@@ -296,6 +298,56 @@ TEST_F(InAppExportTest, CancelIsReportedAndWritesNoArchive)
     controller.AcknowledgeTask();
     EXPECT_EQ(controller.GetStatusMessage(), "Export cancelled");
     EXPECT_FALSE(fs::exists(mExport / "Keys_InApp.zip"));
+}
+
+// --- the shipped factory library ----------------------------------------------------------
+
+// The factory library as the product ships it, in the presets folder of a
+// sound designer's tool.
+class FactoryLibraryTest : public ExportTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        mManager.mSoundDesignMode = true;
+        fs::copy(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "Presets", mManager.mPresetsRootFolder,
+                 fs::copy_options::recursive);
+        MakeTree({});
+    }
+
+    static std::vector<std::string> Banks()
+    {
+        std::vector<std::string> banks;
+        for (const auto& entry :
+             fs::directory_iterator(fs::path(TAVORIN_SOURCE_DIR) / "resources/Presets/Tavorin/Factory"))
+            banks.push_back(entry.path().filename().string());
+        std::sort(banks.begin(), banks.end());
+        return banks;
+    }
+};
+
+// The designer our factory presets name is one the validation knows, in the
+// built-in lists and in those of the resource folder alike.
+TEST_F(FactoryLibraryTest, NoFactoryPresetNamesAnUnknownDesigner)
+{
+    namespace CheckCode = Velkaro::JuceVelkaroLib::SoundDesign::CheckCode;
+    Controller controller(mManager, nullptr);
+    for (const std::string& bank : Banks())
+    {
+        controller.SetPack(bank);
+        RunToEnd(controller, controller.mValidationTask);
+        ASSERT_NE(controller.GetStatusMessage().find(bank + " is "), std::string::npos)
+            << controller.GetStatusMessage();
+        const auto designers = controller.errorResults.results.find(CheckCode::kSoundDesigner);
+        EXPECT_EQ(designers, controller.errorResults.results.end())
+            << bank << ": " << designers->second.front().message;
+    }
+    using Velkaro::JuceVelkaroLib::SoundDesign::PresetNameLists;
+    const fs::path lists = fs::path(TAVORIN_SOURCE_DIR) / "resources" / "sounddesign";
+    for (const PresetNameLists& names :
+         {PresetNameLists::BuiltIn(), PresetNameLists::FromFolder(lists.string())})
+        EXPECT_EQ(names.mSoundDesigners.count(Velkaro::JuceVelkaroLib::FactoryContent::kFactoryDesigner), 1u);
 }
 
 } // namespace

@@ -76,6 +76,7 @@ protected:
         wide.mMin = 20.0f;
         wide.mMax = 20000.0f;
         mPlugin->GetDescriptorProxy().SetDescriptorMapping(FixtureIds::kCutoff, wide);
+        cutoff.mDisplayName = "Filter Cutoff";
         mConsole = std::make_unique<RemoteController>(mPlugin.controller, "Test.console");
     }
 
@@ -84,6 +85,7 @@ protected:
         mConsole.reset();
         mPlugin->SetStandaloneHost(nullptr);
         mPlugin->GetDescriptorProxy().SetDescriptorMapping(FixtureIds::kCutoff, mSavedMapping);
+        mPlugin->GetDescriptorProxy().GetDescriptor(FixtureIds::kCutoff).mDisplayName = "Cutoff";
     }
 
     TempRoot mRoot{"tavorin-console-case"};
@@ -131,8 +133,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "    By default, sets the mapped value.\n"
                  "    If the values ends with a 'n', set the normalized value instead.\n"
                  "    This command accepts as many pairs name/value as you want.\n"
-                 "    Ex: set Cutoff 1234.5\n    Ex: set Cutoff 0.5n\n"
-                 "    Ex: set Cutoff 0.5n \"Master Volume\" -6\n"},
+                 "    A parameter is named as the editor and the host show it (\"Master Volume\")\n"
+                 "    or by its id (MasterVolume); 'help params [beginning]' lists the names.\n"
+                 "    Ex: set \"Master Volume\" -6\n    Ex: set \"Global Filter Cutoff\" 0.5n\n"
+                 "    Ex: set GlobalParams_FilterFreq 0.5n \"Master Volume\" -6\n"},
+        LineCase{"HelpOfHelp",
+                 {"help help"},
+                 "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
+                 "command.\n"},
+        // The names the editor shows, as the ids: Cutoff is shown as
+        // "Filter Cutoff" here.
+        LineCase{"SetByShownName", {"set \"Filter Cutoff\" 0.5n"}, "\"Filter Cutoff\" -> 0.500000n"},
+        LineCase{"GetByShownName",
+                 {"set Cutoff 1234.5", "get \"Filter Cutoff\""},
+                 "Filter Cutoff: 1234.500000(0.060786)\n"},
+        LineCase{"ShownNameInAPartOfNoInstrument",
+                 {"set1 \"Filter Cutoff\" 0.5n"},
+                 "Error: invalid parameter name: Filter Cutoff\n"},
+        LineCase{"HelpListsTheNames", {"help params fil"}, "Filter Cutoff"},
+        LineCase{"HelpListsNoName", {"help params zz"}, "Error: no parameter name begins with 'zz'."},
         LineCase{"SetNormalised", {"set Cutoff 0.5n"}, "\"Cutoff\" -> 0.500000n"},
         LineCase{"TwoNormalisedPairsRunTogether",
                  {"set Cutoff 0.5n Volume 0.25n"},
@@ -212,9 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RemoteConsoleTest, HelpListsEveryCommandInByteOrder)
 {
     const std::string help = mConsole->ExecuteCommand("help");
-    const std::string head =
-        "Available commands: (type 'help <command>' for more info)\n    cc channel number value";
+    const std::string head = "Available commands: (type 'help <command>' for more info, 'help params "
+                             "[beginning]' for the parameter names)\n    cc channel number value";
     EXPECT_EQ(help.substr(0, head.size()), head);
+    // Every line after the first stands under the indent: none runs on
+    // from the one before.
+    for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+        EXPECT_EQ(help.compare(at + 1, 4, "    "), 0)
+            << help.substr(at + 1, help.find('\n', at + 1) - at - 1);
+    EXPECT_NE(help.find("\n    note off channel all :\n"), std::string::npos) << help;
     std::size_t entries = 0;
     for (std::size_t at = help.find("\n        "); at != std::string::npos;
          at = help.find("\n        ", at + 1))

@@ -3,12 +3,15 @@
 #include "tools/testhost/src/HostError.h"
 
 #include "ipc/IPCClient.h"
+#include "platform/xpc/LocalSocket.h"
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 
 #include <chrono>
 #include <future>
 #include <thread>
 #include <utility>
+
+#include <unistd.h>
 
 namespace juce
 {
@@ -84,6 +87,15 @@ std::string CRemoteConsole::Execute(const std::string& line)
             }
             if (connected)
                 return {{}, "the remote console could not be reached: " + connected.mMessage};
+            // The service is one per user: another host's instance may hold
+            // it while this host's waits. Nothing is sent to that one.
+            const long holder =
+                Platform::ReadLockHolder(Platform::GetLocalSocketPath(kServiceName) + ".lock");
+            if (holder > 0 && holder != static_cast<long>(::getpid()))
+                return {{},
+                        "the remote console \"" + std::string(kServiceName) +
+                            "\" is held by another instance, in process " + std::to_string(holder) +
+                            ": this host's instance serves none while that one runs"};
             std::string reply;
             IPC::IPCErrorCode code = client.SendRequest(line, false);
             if (!code)

@@ -129,10 +129,18 @@ BaseController::GetConsoleParamNames(std::uint32_t slot) const
 {
     const ParameterDescriptors& tables = mDescProxy.GetInstrumentParamDesc(slot);
     std::vector<std::pair<std::string, std::uint32_t>> names;
+    // Each parameter under its id and, when it differs, the name the editor
+    // and the host show.
+    const auto add = [&names, slot](const ParamDescriptor& descriptor, std::uint32_t id)
+    {
+        names.emplace_back(descriptor.mName, slot * 1000000u + id);
+        if (!descriptor.mDisplayName.empty() && descriptor.mDisplayName != descriptor.mName)
+            names.emplace_back(descriptor.mDisplayName, slot * 1000000u + id);
+    };
     for (std::uint32_t i = 0; i < tables.GetVstParamCount(); ++i)
-        names.emplace_back(tables.GetDescriptor(i).mName, slot * 1000000u + i);
+        add(tables.GetDescriptor(i), i);
     for (std::uint32_t i = 0; i < tables.GetInternalParamCount(); ++i)
-        names.emplace_back(tables.GetDescriptor(0x80000000u | i).mName, slot * 1000000u + (0x80000000u | i));
+        add(tables.GetDescriptor(0x80000000u | i), 0x80000000u | i);
     return names;
 }
 

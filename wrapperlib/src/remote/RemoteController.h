@@ -106,12 +106,14 @@ private:
     std::string Midi(const std::vector<std::string>& words, int completion);
     std::string Note(const std::vector<std::string>& words, int completion);
     std::string ControlChange(const std::vector<std::string>& words, int completion);
-    bool ResolveParam(uint32_t slot, const std::string& name, uint32_t& fullId) const;
+    // A parameter by its id or by the name the editor and the host show
+    // ("MasterVolume" or "Master Volume").
+    bool ResolveParam(uint32_t slot, const std::string& name, uint32_t& fullId);
     // ResolveParam for a command that reads or writes a value: a name that
     // resolves to nothing or to a data parameter adds its error line to
     // reply and answers false.
     bool ResolveValueParam(uint32_t slot, const std::string& name, std::string& reply, uint32_t& fullId,
-                           ConsoleParamInfo& descriptor) const;
+                           ConsoleParamInfo& descriptor);
     float ReadNormalised(uint32_t fullId) const;
     bool HasStandaloneHost() const;
     void FillSlotTable(uint32_t slot);

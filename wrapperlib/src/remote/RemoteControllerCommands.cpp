@@ -23,35 +23,31 @@ struct HelpEntry
     std::string mDetails;
 };
 
+// How parameters are named, for the set and get help.
+const std::string kNamesDetails =
+    "    A parameter is named as the editor and the host show it (\"Master Volume\")\n"
+    "    or by its id (MasterVolume); 'help params [beginning]' lists the names.\n";
+
 std::string SetDetails(const std::string& command)
 {
     return "    By default, sets the mapped value.\n"
            "    If the values ends with a 'n', set the normalized value instead.\n"
-           "    This command accepts as many pairs name/value as you want.\n"
-           "    Ex: " +
-           command +
-           " Cutoff 1234.5\n"
-           "    Ex: " +
-           command +
-           " Cutoff 0.5n\n"
-           "    Ex: " +
-           command + " Cutoff 0.5n \"Master Volume\" -6\n";
+           "    This command accepts as many pairs name/value as you want.\n" +
+           kNamesDetails + "    Ex: " + command + " \"Master Volume\" -6\n" + "    Ex: " + command +
+           " \"Global Filter Cutoff\" 0.5n\n" + "    Ex: " + command +
+           " GlobalParams_FilterFreq 0.5n \"Master Volume\" -6\n";
 }
 
 std::string GetDetails(const std::string& command)
 {
-    return "    This command accepts as many parameter names as you want.\n"
+    return "    This command accepts as many parameter names as you want.\n" + kNamesDetails +
            "    Returns for each parameter on a separated line:\n"
-           "    name: mapped_value (normalized_value)\n"
+           "    name: mapped_value(normalized_value)\n"
            "    Ex: " +
            command +
-           " Cutoff \n"
-           "    > Cutoff: 441.00 (0.4321)\n"
+           " \"Master Volume\"\n"
            "    Ex: " +
-           command +
-           " Cutoff \"Master Volume\"\n"
-           "    > Cutoff: 441.00 (0.4321)\n"
-           "    > Master Volume: -6 (0.0000)\n";
+           command + " \"Master Volume\" GlobalParams_FilterFreq\n";
 }
 
 std::string LoadDetails(const std::string& command)
@@ -90,7 +86,7 @@ const std::map<std::string, HelpEntry>& HelpTable()
         entries["get2"] = {"get2 param [param ...] :", "get a parameter's value in Part 2.",
                            GetDetails("get2")};
         entries["help"] = {
-            "help [command] :", "this help. Type 'help <command>' for more info on a specific commmand.", ""};
+            "help [command] :", "this help. Type 'help <command>' for more info on a specific command.", ""};
         entries["import"] = {"import path_to_file :", "Import a preset/bank/playlist/concert.",
                              "    path_to_file must be an absolute path to an exported file on the disk.\n"
                              "    Ex: import /home/me/Documents/MyBank.vpbundle\n"
@@ -133,6 +129,8 @@ std::vector<std::string> CommandWords()
         words.push_back(word);
     return words;
 }
+
+constexpr const char* kParamsTopic = "params";
 
 std::string NotFound(const std::string& word)
 {
@@ -233,6 +231,15 @@ std::string RemoteController::Help(const std::vector<std::string>& words, int co
             return {};
         return FilterCompletions(words.size() > 1 ? words[1] : std::string(), CommandWords(), false);
     }
+    if (words.size() > 1 && words[1] == kParamsTopic)
+    {
+        // The main slot's names, ids and shown names, from their beginning.
+        const std::string beginning = words.size() > 2 ? words[2] : std::string();
+        const std::string names = mController == nullptr ? std::string() : CompleteParamName(0, beginning);
+        if (names.empty())
+            return "Error: no parameter name begins with '" + beginning + "'.";
+        return names;
+    }
     if (words.size() > 1 && !words[1].empty())
     {
         const auto found = HelpTable().find(words[1]);
@@ -240,23 +247,49 @@ std::string RemoteController::Help(const std::vector<std::string>& words, int co
             return NotFound(words[1]);
         return found->second.mUsage + "\n    " + found->second.mDescription + "\n" + found->second.mDetails;
     }
-    std::string text = "Available commands: (type 'help <command>' for more info)\n    ";
+    std::string text = "Available commands: (type 'help <command>' for more info, 'help " +
+                       std::string(kParamsTopic) + " [beginning]' for the parameter names)\n    ";
     bool first = true;
     for (const auto& [word, entry] : HelpTable())
     {
-        text += (first ? "" : "\n    ") + entry.mUsage + "\n        " + entry.mDescription;
+        // A usage of two lines keeps both under the command's indent.
+        std::string usage;
+        for (const char c : entry.mUsage)
+            usage += c == '\n' ? std::string("\n    ") : std::string(1, c);
+        text += (first ? "" : "\n    ") + usage + "\n        " + entry.mDescription;
         first = false;
     }
     return text;
 }
 
-bool RemoteController::ResolveParam(uint32_t slot, const std::string& name, uint32_t& fullId) const
+bool RemoteController::ResolveParam(uint32_t slot, const std::string& name, uint32_t& fullId)
 {
-    return mController->ResolveConsoleParam(slot, name, fullId);
+    if (mController->ResolveConsoleParam(slot, name, fullId))
+        return true;
+    if (slot >= kSlotCount)
+        return false;
+    // The names shown to the user are in the slot's name table; a slot
+    // without descriptors has none.
+    if (mParamNames[slot].empty())
+    {
+        try
+        {
+            FillSlotTable(slot);
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
+    const std::optional<uint32_t> id = FindParamId(slot, name);
+    if (!id)
+        return false;
+    fullId = *id;
+    return true;
 }
 
 bool RemoteController::ResolveValueParam(uint32_t slot, const std::string& name, std::string& reply,
-                                         uint32_t& fullId, ConsoleParamInfo& descriptor) const
+                                         uint32_t& fullId, ConsoleParamInfo& descriptor)
 {
     if (!ResolveParam(slot, name, fullId))
     {

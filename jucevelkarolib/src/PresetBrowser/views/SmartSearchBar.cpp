@@ -101,10 +101,21 @@ void SmartSearchBar::timerCallback()
                          [&]
                          {
                              stopTimer();
+                             mSearchedText = GetText();
                              OnSearchRefresh();
                              mSearchChanged();
                              mSearchChangedString(GetText());
                          });
+}
+
+void SmartSearchBar::SearchPendingText()
+{
+    // The editor tells of its edits a message later: text typed just now
+    // is taken in first.
+    if (GetEditor().getText().toStdString() != GetText())
+        textEditorTextChanged(GetEditor());
+    if (isTimerRunning() || GetText() != mSearchedText)
+        timerCallback();
 }
 
 bool SmartSearchBar::keyPressed(const juce::KeyPress&)
@@ -275,6 +286,9 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& key)
     {
         if (modified)
             return false;
+        // Text typed just now has not been searched yet: Return acts on the
+        // list that text makes, as it would a moment later.
+        SearchPendingText();
         if (box.IsShown())
         {
             if (SearchResultComponent* chosen = box.GetSuggestion(box.GetHighlight()))

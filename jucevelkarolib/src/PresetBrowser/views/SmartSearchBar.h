@@ -49,6 +49,10 @@ public:
     void timerCallback() override;
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    // Runs the search of the text now when it has not been searched for
+    // yet (the timer still waits, or the editor's change has not reached
+    // the bar): what acts on the results acts on those of the text shown.
+    void SearchPendingText();
 
 protected:
     // Run when the timer elapses, before the signals.
@@ -61,6 +65,8 @@ protected:
 
 private:
     int mRefreshDelayMs = kDefaultRefreshDelayMs;
+    // The text of the last search.
+    std::string mSearchedText;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mSearchChanged;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_string> mSearchChangedString;
 };

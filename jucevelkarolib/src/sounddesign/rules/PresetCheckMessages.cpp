@@ -1,5 +1,7 @@
 #include "jucevelkarolib/src/sounddesign/rules/PresetCheckMessages.h"
 
+#include "jucevelkarolib/src/Preset/FactoryContent.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -101,7 +103,8 @@ void ReadListFile(const std::string& path, std::set<std::string>& list)
 PresetNameLists PresetNameLists::BuiltIn()
 {
     PresetNameLists lists;
-    lists.mSoundDesigners = {"Velkaro Sound Team", "Velkaro Factory"};
+    // Our own factory library's designer is one of ours.
+    lists.mSoundDesigners = {"Velkaro Sound Team", "Velkaro Factory", FactoryContent::kFactoryDesigner};
     lists.mLibraryPackNames = NumberedNames("LIBPACK", 32);
     lists.mVersionPackNames = {"Vessaro 2.0", "Vessaro 3.0"};
     return lists;
