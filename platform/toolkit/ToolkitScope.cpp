@@ -1,5 +1,7 @@
 #include "platform/toolkit/ToolkitScope.h"
 
+#include "platform/display/XDisplayPresence.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -28,8 +30,9 @@ void ReleaseToolkitWindows()
 {
     // Every window is a component's peer, a fade's proxy included; without
     // one there is nothing the display must outlive, and the desktop is not
-    // created just to be asked.
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
+    // created just to be asked (asking for the peers makes it, and it
+    // connects to a display: none is made without one).
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || !HasXDisplay() ||
         juce::ComponentPeer::getNumPeers() == 0)
         return;
     juce::Desktop& desktop = juce::Desktop::getInstance();

@@ -17,6 +17,7 @@
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
+#include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/Preset/PresetArchive.h"
 
@@ -377,6 +378,9 @@ void IPresetManager::CheckPresetDataAgainstFileSystem(const std::string& path, P
     identity.mPackName = folderName;
 }
 
+// P/"FactoryEdit"/<instrument>/<kind>/<pack>/<name>".info" beside the
+// presets folder P; for a presets folder inside the installed resources, the
+// same place below the per-user root.
 std::string IPresetManager::GetInfoFilePath(const std::string& presetPath)
 {
     const std::string name = GetFileName(presetPath);
@@ -384,9 +388,25 @@ std::string IPresetManager::GetInfoFilePath(const std::string& presetPath)
     const std::string kindFolder = GetParentFolder(packFolder);
     const std::string instrumentFolder = GetParentFolder(kindFolder);
     const std::string base = GetParentFolder(instrumentFolder);
-    return (fs::path(base) / kPresetFactoryEditFolderName / GetFileName(instrumentFolder) /
-            GetFileName(kindFolder) / GetFileName(packFolder) / (name + kPresetInfoFileExtension))
-        .string();
+    const fs::path beside = fs::path(base) / kPresetFactoryEditFolderName / GetFileName(instrumentFolder) /
+                            GetFileName(kindFolder) / GetFileName(packFolder) /
+                            (name + kPresetInfoFileExtension);
+    // The factory presets the installation ships lie in its resources, which
+    // are never written and are every user's: their side files (a user's
+    // favourites) live at the same place below the per-user root.
+    const Resources* resources = CSingleton<Resources>::PeekInstance();
+    const std::string installed = resources != nullptr ? resources->GetResourcesFolder() : std::string();
+    const std::string userRoot = GetUserDataRoot();
+    if (installed.empty() || userRoot.empty())
+        return beside.string();
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(fs::path(installed), error);
+    if (error)
+        return beside.string();
+    const fs::path resolved = fs::weakly_canonical(beside, error);
+    if (error || !PathIsWithin(root, resolved, true))
+        return beside.string();
+    return (fs::path(userRoot) / resolved.lexically_relative(root)).string();
 }
 
 void IPresetManager::ReadInfoFile(const std::string& presetPath, PresetDataId& identity)

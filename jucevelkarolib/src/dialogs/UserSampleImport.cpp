@@ -9,7 +9,7 @@
 
 #include "basictools/AtomicFile.h"
 #include "basictools/Paths.h"
-#include "basictools/Resources.h"
+#include "basictools/UserDataRoot.h"
 
 namespace Velkaro::JuceVelkaroLib
 {
@@ -38,17 +38,29 @@ bool CreatePrivateFolder(const fs::path& folder, std::string& error)
     return true;
 }
 
+// The folder and those above it that are missing, each private to the user:
+// a fresh home has no samples folder, nor the data folders above it.
+bool CreatePrivateFolders(const fs::path& folder, std::string& error)
+{
+    fs::path partial;
+    for (const fs::path& part : folder)
+    {
+        partial /= part;
+        if (part == "/" || part.empty())
+            continue;
+        if (!CreatePrivateFolder(partial, error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string UserSampleImport::GetUserSamplesFolder()
 {
-    const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-    if (resources.empty())
-        return {};
-    const std::string userData = GetParentFolder(resources);
-    if (userData.empty())
-        return {};
-    return userData + "/" + kSamplesFolderName;
+    // The user's samples root, never a folder beside the resources: that one
+    // is inside the installed bundle.
+    return RemoveTrailingSeparators(GetUserSamplesRoot());
 }
 
 UserSampleImport::Result UserSampleImport::ResolveFolder(const std::string& samplesRoot,
@@ -84,7 +96,7 @@ UserSampleImport::Result UserSampleImport::ResolveFolder(const std::string& samp
     relative = relative.parent_path();
 
     std::string error;
-    if (!CreatePrivateFolder(root, error))
+    if (!CreatePrivateFolders(root, error))
         return Refuse(error);
     std::error_code code;
     const fs::path realRoot = fs::canonical(root, code);

@@ -6,8 +6,7 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 // Where a re-imported sample may be written: only inside the user-samples
-// folder (the "Samples" folder under the user data folder, which is the
-// parent of the resources folder). The expected path of a missing sample
+// folder (the user's samples root, GetUserSamplesRoot). The expected path of a missing sample
 // comes from a preset, that is from outside: it may name a folder below the
 // user-samples folder, relative to it or absolute inside it, and nothing
 // else. Paths that climb out (".."), absolute paths elsewhere and symbolic
@@ -28,7 +27,7 @@ public:
     };
 
     // The user-samples folder without a trailing "/"; empty while the
-    // resources folder is not known.
+    // program-data folder is not known.
     static std::string GetUserSamplesFolder();
 
     // The folder, inside samplesRoot, that the expected file path names;

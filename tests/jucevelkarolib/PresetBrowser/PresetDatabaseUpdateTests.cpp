@@ -8,11 +8,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "basictools/Resources.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "tests/jucevelkarolib/PresetBrowser/PresetDatabaseFixture.h"
 #include "tests/support/LogCapture.h"
@@ -99,6 +102,93 @@ TEST_F(PresetDatabasePass, RowsEqualTheFilesAndFollowTheirChanges)
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Init';"), "0");
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM Preset_Tags;"), "0");
     EXPECT_EQ(Shell("SELECT COUNT(*) FROM Tags;"), "0");
+}
+
+// Every file below folder with its bytes: what a listing and checksums of
+// an installation compare.
+std::map<std::string, std::string> FolderContents(const fs::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    {
+        std::string bytes;
+        if (entry.is_regular_file())
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        contents[fs::relative(entry.path(), folder).string()] = bytes;
+    }
+    return contents;
+}
+
+// The resources folder of the process for one test, the previous one after.
+class ResourcesFolderScope
+{
+public:
+    explicit ResourcesFolderScope(const fs::path& folder)
+        : mPrevious(CSingleton<Velkaro::Resources>::GetInstance()->GetResourcesFolder())
+    {
+        CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(folder.string());
+    }
+    ~ResourcesFolderScope() { CSingleton<Velkaro::Resources>::GetInstance()->SetResourcesFolder(mPrevious); }
+    ResourcesFolderScope(const ResourcesFolderScope&) = delete;
+    ResourcesFolderScope& operator=(const ResourcesFolderScope&) = delete;
+
+private:
+    std::string mPrevious;
+};
+
+// A favourite of a factory preset the installed bundle ships is its user's
+// own: the bundle (read-only, and the tests run as root, who could write it
+// anyway) keeps every byte, another instance of the same user reads the
+// mark back, and another user never sees it.
+TEST_F(PresetDatabasePass, AShippedPresetsFavouriteStaysWithItsUserAndOutOfTheBundle)
+{
+    const fs::path resources = mRoot.GetPath() / "Installed" / "Tavorin.vst3" / "Contents" / "Resources";
+    fs::create_directories(resources);
+    fs::copy(fs::path(TAVORIN_SOURCE_DIR) / "resources" / "Presets", resources / "Presets",
+             fs::copy_options::recursive);
+    const fs::path bundle = resources.parent_path().parent_path();
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(bundle))
+        fs::permissions(entry.path(),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    fs::permissions(bundle, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const std::map<std::string, std::string> before = FolderContents(bundle);
+    ResourcesFolderScope installed(resources);
+    const fs::path shipped =
+        fs::canonical(resources / "Presets" / "Tavorin" / "Factory" / "Basics" / "Eight-Bit Saw");
+
+    const auto browser = MakeController();
+    browser->SetShippedPresetsFolder((resources / "Presets").string());
+    browser->PopulateDatabase(true, false, false);
+    ASSERT_TRUE(browser->WaitForDatabase(Velkaro::Testing::kWaitBound));
+    const std::string key = Shell("SELECT key_id FROM Preset_Id WHERE name = 'Eight-Bit Saw';");
+    ASSERT_FALSE(key.empty());
+    EXPECT_TRUE(browser->SetFavorite({key}, true));
+
+    EXPECT_EQ(FolderContents(bundle), before) << "the installed bundle was written";
+    PresetDataId read;
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::ReadPresetId(shipped.string(), read));
+    EXPECT_TRUE(read.mIsFavorite) << "the same user's next instance lost the favourite";
+    {
+        // Another user: a home of their own.
+        Velkaro::Testing::TempRoot other("tavorin-other-user");
+        ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::ReadPresetId(shipped.string(), read));
+        EXPECT_FALSE(read.mIsFavorite) << "another user sees this user's favourite";
+    }
+
+    // Taking the mark back is the user's file again, the bundle untouched.
+    EXPECT_TRUE(browser->SetFavorite({key}, false));
+    ASSERT_TRUE(Velkaro::JuceVelkaroLib::IPresetManager::ReadPresetId(shipped.string(), read));
+    EXPECT_FALSE(read.mIsFavorite);
+    EXPECT_EQ(FolderContents(bundle), before) << "the installed bundle was written";
+
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(bundle))
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(bundle, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(PresetDatabasePass, AMissingPresetsFolderDeletesNothing)

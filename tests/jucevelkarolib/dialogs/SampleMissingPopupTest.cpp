@@ -13,6 +13,7 @@
 
 #include "MessagePump.h"
 #include "appearance/AppearanceFixture.h"
+#include "basictools/UserDataRoot.h"
 #include "jucevelkarolib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 
@@ -100,8 +101,10 @@ protected:
     void SetUp() override
     {
         AppearanceTest::Fixture::SetUp();
-        // The user data folder is the resources folder's parent.
-        mSamples = mResources.parent_path() / "Samples";
+        // The user's samples root, never a folder beside the resources
+        // (inside the installed bundle).
+        mSamples = fs::path(GetUserSamplesRoot()).parent_path();
+        ASSERT_EQ(fs::path(UserSampleImport::GetUserSamplesFolder()), mSamples);
         fs::remove_all(mSamples);
         mOutside = AppearanceTest::TestRoot() / ("outside-" + std::to_string(++sCounter));
         fs::create_directories(mOutside);

@@ -31,6 +31,7 @@
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 
+#include "platform/display/XDisplayPresence.h"
 #include "platform/vst3/src/MessageThreadScope.h"
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
@@ -359,9 +360,16 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             GetLogger().Log("gui", CLog::Notice, "JUCE INITIALIZE GUI");
             // The toolkit's own parts (menus, scroll bars, alert windows) draw
             // as the rest of the GUI does, for every instance of the process.
-            RunOnMessageThread(
-                []
-                { juce::LookAndFeel::setDefaultLookAndFeel(JuceVelkaroLib::VLookAndFeel::GetInstance()); });
+            // Setting it makes the toolkit's desktop, which connects to the
+            // display: without one the editor never opens, and no connection
+            // is made.
+            if (Platform::HasXDisplay())
+                RunOnMessageThread(
+                    [] {
+                        juce::LookAndFeel::setDefaultLookAndFeel(JuceVelkaroLib::VLookAndFeel::GetInstance());
+                    });
+            else
+                GetLogger().Log("gui", CLog::Notice, Platform::kNoXDisplayReason);
         }
 
         // The base keeps the host context and refuses a second one.

@@ -25,6 +25,7 @@
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
 
+#include "platform/display/XDisplayPresence.h"
 #include "platform/vst2/src/NKSHostNotifier.h"
 
 #include "basictools/Log.h"
@@ -36,6 +37,7 @@
 #include <boost/any.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <exception>
 
 namespace Velkaro::WrapperLib
@@ -196,6 +198,13 @@ void BaseController::ReleaseGui()
 
 IPlugView* PLUGIN_API BaseController::createView(FIDString)
 {
+    // The toolkit would otherwise connect to ":0.0", someone else's display.
+    if (!Platform::HasXDisplay())
+    {
+        GetLogger().Log("gui", CLog::Error, Platform::kNoXDisplayReason);
+        std::fprintf(stderr, "Tavorin: %s\n", Platform::kNoXDisplayReason);
+        return nullptr;
+    }
     JucedBaseView* view = nullptr;
     RunOnMessageThread([&] { view = CreateEditorView(); });
     return view;

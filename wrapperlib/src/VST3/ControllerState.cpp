@@ -17,7 +17,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
-#include "basictools/Resources.h"
+#include "basictools/UserDataRoot.h"
 
 #include "pluginterfaces/base/ibstream.h"
 
@@ -66,13 +66,22 @@ bool StateDebugCopies()
     return GetLogger().IsEnabled("state", CLog::Debug);
 }
 
-// A file of the resources folder for a debug copy; false (and nothing
-// written) when the folder is not set or the file cannot be opened.
+// A file of the per-user root for a debug copy (never the resources
+// folder: the installed bundle is not written); false (and nothing written)
+// when the root is not known or the file cannot be opened.
 bool WriteStateDebugFile(const std::string& fileName, const std::string& bytes)
 {
-    const std::string folder = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+    const std::string folder = GetUserDataRoot();
     if (folder.empty())
         return false;
+    try
+    {
+        JuceVelkaroLib::IPresetManager::CreateFolders(folder);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
     std::ofstream out(folder + fileName, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;

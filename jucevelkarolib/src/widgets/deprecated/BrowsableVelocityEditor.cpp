@@ -10,6 +10,7 @@
 #include "basictools/Logger.h"
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
+#include "basictools/UserDataRoot.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiLogLocation.h"
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
@@ -93,6 +94,15 @@ std::string BrowsableVelocityEditor::GetCurveFolder()
            "/resources/vel_profiles/";
 }
 
+std::string BrowsableVelocityEditor::GetUserCurveFolder()
+{
+    // The curve folder lies in the installed bundle, which is never
+    // written: the user's own curves keep the same place below the per-user
+    // root.
+    const std::string root = GetUserDataRoot();
+    return root.empty() ? std::string() : root + "resources/vel_profiles/User/";
+}
+
 void BrowsableVelocityEditor::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
@@ -119,7 +129,7 @@ void BrowsableVelocityEditor::ScanCurves()
     const std::string folder = GetCurveFolder();
     // Each folder on its own: user curves stay listed without a Factory one.
     VelocityCurveScanFolder(folder + "Factory", false, mCurves);
-    VelocityCurveScanFolder(folder + "User", true, mCurves);
+    VelocityCurveScanFolder(RemoveTrailingSeparators(GetUserCurveFolder()), true, mCurves);
 }
 
 VelocityCurveMenuContext& BrowsableVelocityEditor::BuildMenu()
@@ -193,7 +203,7 @@ void BrowsableVelocityEditor::OnMenuResult(int result)
         {
             // The file the menu listed, and no other.
             std::error_code error;
-            fs::remove(GetCurveFolder() + "User/" + curve.name + "." + kExtension, error);
+            fs::remove(GetUserCurveFolder() + curve.name + "." + kExtension, error);
             if (curve.name == mCurrentName && mCurrentIndex >= 0 &&
                 mCurves[static_cast<std::size_t>(mCurrentIndex)].user)
             {
@@ -219,7 +229,7 @@ void BrowsableVelocityEditor::LoadProfile(std::size_t index)
         return;
     const Curve& curve = mCurves[index];
     const std::string path =
-        GetCurveFolder() + (curve.user ? "User/" : "Factory/") + curve.name + "." + kExtension;
+        (curve.user ? GetUserCurveFolder() : GetCurveFolder() + "Factory/") + curve.name + "." + kExtension;
     std::error_code error;
     if (!fs::is_regular_file(path, error))
         return;
@@ -306,7 +316,7 @@ bool BrowsableVelocityEditor::SaveVelocityCurveFile(VelkaroDialog& dialog)
         dialog.ShowError("Please enter a name without \"/\", \"\\\" or \"..\"");
         return false;
     }
-    const std::string folder = GetCurveFolder() + "User";
+    const std::string folder = RemoveTrailingSeparators(GetUserCurveFolder());
     const std::string path = folder + "/" + name + "." + kExtension;
     try
     {

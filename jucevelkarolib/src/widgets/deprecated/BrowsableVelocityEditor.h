@@ -50,8 +50,11 @@ public:
     void ComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void ComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
 
-    // The folder holding "Factory" and "User", ending with "/".
+    // The folder of the installed "Factory" curves, ending with "/".
     static std::string GetCurveFolder();
+    // The user's own curves, ending with "/": below the per-user root, never
+    // in the installation.
+    static std::string GetUserCurveFolder();
     void ScanCurves();
     // The menu of one opening, kept until OnMenuResult.
     VelocityCurveMenuContext& BuildMenu();

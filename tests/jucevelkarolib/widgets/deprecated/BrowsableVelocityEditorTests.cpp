@@ -41,13 +41,16 @@ protected:
         for (std::uint32_t id = 1129; id < 1137; ++id)
             mTable.parameters[id] = WidgetParam{"c"};
         mFolder = fs::path(BrowsableVelocityEditor::GetCurveFolder());
+        mUserFolder = fs::path(BrowsableVelocityEditor::GetUserCurveFolder()).parent_path();
         fs::remove_all(mFolder);
+        fs::remove_all(mUserFolder);
     }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         fs::remove_all(mFolder);
+        fs::remove_all(mUserFolder);
         WidgetFixture::TearDown();
     }
 
@@ -75,7 +78,12 @@ protected:
 
     void Write(const std::string& relative, const std::string& text)
     {
-        ToolkitTest::WriteFile(mFolder / relative, text);
+        // "User/" names the user's own curves, which live outside the
+        // installation.
+        if (relative.rfind("User/", 0) == 0)
+            ToolkitTest::WriteFile(mUserFolder / relative.substr(5), text);
+        else
+            ToolkitTest::WriteFile(mFolder / relative, text);
     }
 
     static std::vector<std::string> Rows(VelocityCurveMenuContext& context)
@@ -120,6 +128,7 @@ protected:
     }
 
     fs::path mFolder;
+    fs::path mUserFolder;
 };
 
 TEST_F(BrowsableVelocityEditorTest, MenuListsFactoryThenUserCurvesAndSaveAs)
@@ -162,7 +171,8 @@ TEST_F(BrowsableVelocityEditorTest, LoadedCurveReachesThePointsAndParametersAndS
     editor.ResetPoints();
     browser->LoadProfile(browser->GetCurves().size() - 1);
     EXPECT_EQ(Points(editor), (std::vector<juce::Point<int>>{{0, 100}, {50, 25}, {200, 100}}));
-    std::ifstream in(mFolder / "User/Mine.vel");
+    EXPECT_FALSE(fs::exists(mFolder / "User")) << "a user's curve was written into the installation";
+    std::ifstream in(mUserFolder / "Mine.vel");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find(R"(x="0.250000" y="0.750000")"), std::string::npos) << text;
 
@@ -211,13 +221,13 @@ TEST_F(BrowsableVelocityEditorTest, SaveAsRefusesPathsAndAsksBeforeReplacing)
     for (const std::string name : {"", "..", "../Escaped", "Sub/Name", "Back\\Slash"})
     {
         EXPECT_FALSE(SaveAs(*browser, name)) << name;
-        EXPECT_FALSE(fs::exists(mFolder / "Escaped.vel"));
+        EXPECT_FALSE(fs::exists(mUserFolder.parent_path() / "Escaped.vel"));
     }
-    const auto size = fs::file_size(mFolder / "User/Taken.vel");
+    const auto size = fs::file_size(mUserFolder / "Taken.vel");
     EXPECT_FALSE(SaveAs(*browser, "Taken")) << "the first Ok warns";
-    EXPECT_EQ(fs::file_size(mFolder / "User/Taken.vel"), size);
+    EXPECT_EQ(fs::file_size(mUserFolder / "Taken.vel"), size);
     EXPECT_TRUE(SaveAs(*browser, "Taken")) << "the second replaces";
-    EXPECT_NE(fs::file_size(mFolder / "User/Taken.vel"), size);
+    EXPECT_NE(fs::file_size(mUserFolder / "Taken.vel"), size);
 }
 
 TEST_F(BrowsableVelocityEditorTest, CrossOnAUserRowDeletesThatFileOnly)
@@ -239,7 +249,7 @@ TEST_F(BrowsableVelocityEditorTest, CrossOnAUserRowDeletesThatFileOnly)
         Pump(50);
     }
     EXPECT_TRUE(fs::exists(mFolder / "Factory/Soft.vel"));
-    EXPECT_FALSE(fs::exists(mFolder / "User/Soft.vel"));
+    EXPECT_FALSE(fs::exists(mUserFolder / "Soft.vel"));
     EXPECT_EQ(browser->GetCurves().size(), 1u);
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "basictools/Paths.h"
+
+// The product's per-user root, ending with "/": the program-data folder's
+// "Velkaro/Tavorin/" ($XDG_DATA_HOME/Velkaro/Tavorin/, default
+// ~/.local/share/Velkaro/Tavorin/, re-rooted under TAVORIN_ROOT when set),
+// read anew at each call; empty while the program-data folder is unknown.
+// Whatever the product writes that belongs in or beside its resources goes
+// here: the installed bundle is shared by every user and never written.
+inline std::string GetUserDataRoot()
+{
+    std::string data;
+    if (!GetSpecialFolder(SpecialFolder::ProgramData, data) || data.empty())
+        return {};
+    if (data.back() != '/')
+        data += '/';
+    return data + "Velkaro/Tavorin/";
+}
+
+// The user's own samples, ending with "/": the program-data folder's
+// "Velkaro/Samples/Tavorin/", one of the roots a host state names samples
+// relative to. Empty while the program-data folder is unknown.
+inline std::string GetUserSamplesRoot()
+{
+    std::string data;
+    if (!GetSpecialFolder(SpecialFolder::ProgramData, data) || data.empty())
+        return {};
+    if (data.back() != '/')
+        data += '/';
+    return data + "Velkaro/Samples/Tavorin/";
+}
