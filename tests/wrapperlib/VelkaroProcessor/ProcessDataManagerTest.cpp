@@ -750,6 +750,31 @@ TEST(ProcessDataManager, HeldSlotsBlockUsesTheHandlerItBrings)
     EXPECT_EQ(q.record.mParamChangeCount, 0u);
 }
 
+// The tick of an instance the host does not process slows down, so that
+// idle instances cost next to nothing; the first block the host processes
+// brings the fast tick back at the next tick.
+TEST(ProcessDataManager, TheTickSlowsWhileNoBlockIsProcessedAndSpeedsUpAfterOne)
+{
+    Queues q;
+    EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
+    for (int i = 0; i < ProcessDataManager::kTicksBeforeSlowing; ++i)
+        q.processData.timerCallback();
+    EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kIdleTickMs);
+    HostAudio audio(64);
+    q.Block(audio);
+    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+    q.processData.timerCallback();
+    EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
+    // Blocks at every tick keep it fast.
+    for (int i = 0; i < 2 * ProcessDataManager::kTicksBeforeSlowing; ++i)
+    {
+        q.Block(audio);
+        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        q.processData.timerCallback();
+    }
+    EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
+}
+
 // Engine values of parameters marked for realtime MIDI also go to the
 // hardware output's queue; others do not. The queue is filled up to one free
 // place first, so what the block adds shows as records dropped.

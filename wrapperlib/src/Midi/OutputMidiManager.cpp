@@ -11,6 +11,7 @@
 
 #include "basictools/Logger.h"
 
+#include <cerrno>
 #include <chrono>
 #include <set>
 
@@ -33,30 +34,23 @@ bool PortMatches(const std::string& port, const std::string& name, bool substr)
     return port == name || (substr && port.find(name) != std::string::npos);
 }
 
-// How long the worker sleeps at most before looking at the queue again: a
-// wake-up that arrives between its test and its wait is never lost for
-// longer than this.
-constexpr auto kWorkerPoll = std::chrono::milliseconds(50);
-
 } // namespace
 
 OutputMidiManager::OutputMidiManager(IParamManager* owner, std::shared_ptr<const MidiOutputPorts> ports)
     : mOwner(owner), mPorts(ports ? std::move(ports) : std::make_shared<const MidiOutputPorts>())
 {
     mDefaultController.mOpenOutput = true;
+    sem_init(&mWake, 0, 0);
     mWorker = std::thread([this] { WaitAndSendQueueDataToOutput(); });
 }
 
 OutputMidiManager::~OutputMidiManager()
 {
     mStopRequested.store(true);
-    {
-        std::lock_guard<std::mutex> lock(mQueueMutex);
-        mDataPending.store(true);
-    }
-    mQueueCondition.notify_all();
+    sem_post(&mWake);
     if (mWorker.joinable())
         mWorker.join();
+    sem_destroy(&mWake);
     UnregisterFromDevices();
 }
 
@@ -481,22 +475,25 @@ bool OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(
 
 void OutputMidiManager::WakeUpIfPending() noexcept
 {
-    if (mFeedbackQueue.read_available() == 0)
+    // One post per batch the worker has not taken yet: the flag is cleared
+    // by the worker before it drains, so feedback queued while it sends
+    // posts again.
+    if (mFeedbackQueue.read_available() == 0 || mDataPending.exchange(true, std::memory_order_acq_rel))
         return;
-    mDataPending.store(true, std::memory_order_release);
-    mQueueCondition.notify_one();
+    sem_post(&mWake);
 }
 
 void OutputMidiManager::WaitAndSendQueueDataToOutput()
 {
-    std::unique_lock<std::mutex> lock(mQueueMutex);
-    while (!mStopRequested.load())
+    for (;;)
     {
-        while (!mDataPending.load(std::memory_order_acquire) && !mStopRequested.load())
-            mQueueCondition.wait_for(lock, kWorkerPoll);
+        while (sem_wait(&mWake) != 0 && errno == EINTR)
+        {
+        }
         if (mStopRequested.load())
             break;
         mDataPending.store(false, std::memory_order_release);
+        std::lock_guard<std::mutex> lock(mQueueMutex);
         try
         {
             Processor::ParamValueChange change{};

@@ -25,8 +25,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <semaphore.h>
+
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -190,10 +191,12 @@ private:
                                 boost::lockfree::capacity<kFeedbackQueueCapacity>>
         mFeedbackQueue;
     std::atomic<std::uint64_t> mDroppedFeedback{0};
-    std::condition_variable mQueueCondition;
-    std::mutex mQueueMutex;
+    // The worker sleeps on this until the audio thread posts feedback (a
+    // post is lock-free) or the manager goes.
+    sem_t mWake{};
+    std::mutex mQueueMutex; // held by the worker while it sends
     std::atomic<bool> mStopRequested{false};
-    std::atomic<bool> mDataPending{false};
+    std::atomic<bool> mDataPending{false}; // a post not yet taken by the worker
     // Taken around every send and every change of mOutput, so a port is
     // never replaced while a message is being written to it.
     mutable std::atomic_flag mSendLock = ATOMIC_FLAG_INIT;

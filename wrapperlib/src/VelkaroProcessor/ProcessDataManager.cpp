@@ -61,7 +61,7 @@ ProcessDataManager::ProcessDataManager()
     mKeptValues.reserve(kMappedValueCapacity);
     for (ParamValueChange& key : mKeyboard)
         key = ParamValueChange{kNoParamId, 0, 0.0f};
-    startTimer(20);
+    startTimer(kActiveTickMs);
 }
 
 ProcessDataManager::~ProcessDataManager()

@@ -177,9 +177,21 @@ public:
     using Overflows = ProcessOverflows;
     const Overflows& GetOverflows() const noexcept { return mOverflows; }
 
+    // The message thread's tick: hands the engine's output to the plug-in
+    // object. It ticks every kActiveTickMs while the host processes and
+    // slows to kIdleTickMs once the host has processed no block for
+    // kTicksBeforeSlowing ticks, so an instance the host does not process
+    // costs next to nothing; the first tick after a block speeds it up.
     void timerCallback() override;
+    static constexpr int kActiveTickMs = 20;
+    static constexpr int kIdleTickMs = 250;
+    static constexpr int kTicksBeforeSlowing = 25;
 
 private:
+    // Message thread, at each tick: the pace that follows the audio
+    // thread's blocks since the last tick.
+    void PaceTimer() noexcept;
+
     struct SlotStorage
     {
         std::vector<Processor::ParamValueChange> mValueChanges;
@@ -294,6 +306,10 @@ private:
     static constexpr uint32_t kReservedKeyboardNote1 = 0;
 
     std::atomic<bool> mSetUp{false};
+    std::atomic<uint32_t> mBlocksSeen{0}; // counted by the audio thread, read by the tick
+    uint32_t mBlocksAtLastTick = 0;
+    int mIdleTicks = 0;
+    bool mSlowTicks = false;
     IProcessDataOwner* mOwner = nullptr;
     IHostingParams* mParams = nullptr;
     std::atomic<OutputMidiManager*> mOutputMidi{nullptr};

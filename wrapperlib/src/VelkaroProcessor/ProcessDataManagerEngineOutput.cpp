@@ -57,6 +57,7 @@ bool ProcessDataManager::TearDownSlot(uint32_t slot, VelkaroProcessData& record,
     if (slot >= kStorageSlotCount)
         return false;
     SlotStorage& storage = mStorage[slot];
+    mBlocksSeen.fetch_add(1, std::memory_order_relaxed);
     QueueEngineNotifications(slot, storage, record);
     OutputMidiManager* hardware = mOutputMidi.load(std::memory_order_acquire);
     QueueEngineValues(slot, storage, record, handler, hardware);
@@ -310,8 +311,30 @@ void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcess
     }
 }
 
+void ProcessDataManager::PaceTimer() noexcept
+{
+    const uint32_t blocks = mBlocksSeen.load(std::memory_order_relaxed);
+    const bool processed = blocks != mBlocksAtLastTick;
+    mBlocksAtLastTick = blocks;
+    if (processed)
+    {
+        mIdleTicks = 0;
+        if (mSlowTicks)
+        {
+            mSlowTicks = false;
+            startTimer(kActiveTickMs);
+        }
+    }
+    else if (!mSlowTicks && ++mIdleTicks >= kTicksBeforeSlowing)
+    {
+        mSlowTicks = true;
+        startTimer(kIdleTickMs);
+    }
+}
+
 void ProcessDataManager::timerCallback()
 {
+    PaceTimer();
     CLog& log = GetLogger();
     if (!IsSetUp())
         log.Log("message", CLog::Error, "you need to call setup first");
