@@ -97,6 +97,9 @@ TEST(ProductHeadless, ARenderWithoutADisplayConnectsToNoXServer)
         GTEST_SKIP() << "Xvfb, unshare or mount is not installed";
     if (::geteuid() != 0)
         GTEST_SKIP() << "an X server of its own at :0 needs namespaces only root may make";
+    Velkaro::IntegrationTests::RunCommand("unshare --mount --net true >/dev/null 2>&1", status);
+    if (status != 0)
+        GTEST_SKIP() << "this machine refuses new mount and network namespaces";
     Velkaro::Testing::TempRoot scratch("tavorin-headless-x");
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path ready = scratch.GetPath() / "ready";
