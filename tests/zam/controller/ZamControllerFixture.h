@@ -22,22 +22,80 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace Velkaro::ZamTests
 {
 
+// Runs fn under the toolkit's message lock (on the message thread itself
+// when called there). The lock is granted only once the message thread has
+// finished what it is doing, so the wait for it is bounded: a message thread
+// that is blocked, or starved for kWaitBound, fails the call with that named,
+// and every later call fails at once instead of waiting its own bound.
 inline void OnMessageThread(const std::function<void()>& fn)
 {
-    ASSERT_TRUE(Vst3::MessageThreadScope::runWithMessageLock(fn));
+    static std::atomic<bool> stuck{false};
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager())
+    {
+        ASSERT_TRUE(Vst3::MessageThreadScope::runWithMessageLock(fn));
+        return;
+    }
+    ASSERT_FALSE(stuck.load()) << "the message thread is still stuck: an earlier call of the test waited "
+                               << Testing::kWaitBound.count() << " s for its lock";
+    // The lock lives on until the message thread has let its blocking
+    // message go: it is deleted by a message queued behind it.
+    auto* lock = new juce::MessageManager::Lock();
+    std::mutex watchLock;
+    std::condition_variable wake;
+    bool entered = false;
+    std::thread watchdog(
+        [&]
+        {
+            std::unique_lock<std::mutex> guard(watchLock);
+            if (!wake.wait_for(guard, Testing::kWaitBound, [&] { return entered; }))
+                lock->abort();
+        });
+    const bool gained = lock->tryEnter();
+    {
+        const std::lock_guard<std::mutex> guard(watchLock);
+        entered = true;
+    }
+    wake.notify_one();
+    watchdog.join();
+    if (!gained)
+    {
+        stuck = true;
+        juce::MessageManager::callAsync([lock] { delete lock; });
+        FAIL() << "the message thread did not give the test its lock within " << Testing::kWaitBound.count()
+               << " s: it is blocked or starved";
+    }
+    try
+    {
+        fn();
+    }
+    catch (const std::exception& e)
+    {
+        ADD_FAILURE() << "a call on the message thread threw: " << e.what();
+    }
+    catch (...)
+    {
+        ADD_FAILURE() << "a call on the message thread threw";
+    }
+    lock->exit();
+    juce::MessageManager::callAsync([lock] { delete lock; });
 }
 
 // A left-button mouse event at (x, y) of a component.
@@ -153,9 +211,13 @@ protected:
     // Everything posted to the message thread so far has run.
     static void DrainMessages()
     {
-        std::promise<void> done;
-        juce::MessageManager::callAsync([&done] { done.set_value(); });
-        ASSERT_EQ(done.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
+        // Shared with the message, which may run after a wait that gave up.
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> ran = done->get_future();
+        juce::MessageManager::callAsync([done] { done->set_value(); });
+        ASSERT_EQ(ran.wait_for(Testing::kWaitBound), std::future_status::ready)
+            << "the message thread did not run what was posted to it within " << Testing::kWaitBound.count()
+            << " s";
     }
 
     // Waits until the editor has settled for a picture of an empty history:

@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -133,9 +134,13 @@ protected:
     {
         for (int pass = 0; pass < 2; ++pass)
         {
-            std::promise<void> done;
-            juce::MessageManager::callAsync([&done] { done.set_value(); });
-            ASSERT_EQ(done.get_future().wait_for(Testing::kWaitBound), std::future_status::ready);
+            // Shared with the message, which may run after a wait that gave up.
+            auto done = std::make_shared<std::promise<void>>();
+            std::future<void> ran = done->get_future();
+            juce::MessageManager::callAsync([done] { done->set_value(); });
+            ASSERT_EQ(ran.wait_for(Testing::kWaitBound), std::future_status::ready)
+                << "the message thread did not run what was posted to it within "
+                << Testing::kWaitBound.count() << " s";
         }
     }
 

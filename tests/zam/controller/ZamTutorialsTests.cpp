@@ -433,12 +433,9 @@ protected:
     }
     static void Apart() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
 
-    // The comparison has seen a value once the GUI's notifications are in.
-    void Settle()
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        OnMessageThread([] {});
-    }
+    // The comparison has seen a value once the GUI's notifications are in:
+    // what the change posted to the message thread has run.
+    static void Settle() { DrainMessages(); }
 };
 
 TEST_F(ZamABCompare, TheOtherVersionComesBackAndUndoFlipsTheView)
