@@ -16,6 +16,7 @@
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "public.sdk/source/common/memorystream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -451,10 +452,14 @@ BENCHMARK(BM_InstanceSetState)->Unit(benchmark::kMillisecond);
 // returned are its blocks: "worst_block_ms" is the longest of them and
 // "late_blocks" those that ended after their period ("budget_ms");
 // "worst_other_block_ms" and "late_other_blocks" are the same for every
-// other block, the machine's own share.
+// other block, the machine's own share. With state.range(1) set, each state
+// is restored as a host restores a session: the component's state, handed
+// to the controller too, then the controller's own state as the instance
+// gave it ("controller_bytes"), the whole restore in the times.
 void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
 {
     const auto frames = static_cast<int>(state.range(0));
+    const bool asSession = state.range(1) != 0;
     CVst3Instance instance;
     if (!StartAndSound(instance))
     {
@@ -462,11 +467,36 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
         return;
     }
     const auto [first, second] = TwoStates(instance);
+    const auto controllerState = [&instance]
+    {
+        MemoryStream stream;
+        instance.Controller()->getState(&stream);
+        return std::vector<char>(stream.getData(), stream.getData() + stream.getSize());
+    };
+    const std::vector<char> secondOfController = controllerState();
     if (instance.SetState(first) != kResultOk)
     {
         state.SkipWithError("setState refused the instance's own state");
         return;
     }
+    const std::vector<char> firstOfController = controllerState();
+    const auto restore = [&](bool odd)
+    {
+        const tresult result = instance.SetState(odd ? second : first);
+        if (!asSession || result != kResultOk)
+            return result;
+        const auto streamOf = [](const std::vector<char>& bytes)
+        {
+            auto* stream = new MemoryStream();
+            int32 written = 0;
+            stream->write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
+            stream->seek(0, IBStream::kIBSeekSet, nullptr);
+            return owned(stream);
+        };
+        instance.Controller()->setComponentState(streamOf(odd ? second : first));
+        return instance.Controller()->setState(streamOf(odd ? secondOfController : firstOfController));
+    };
+    state.counters["controller_bytes"] = static_cast<double>(firstOfController.size());
 
     struct BlockRecord
     {
@@ -526,7 +556,7 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
     {
         const std::uint64_t before = blocksRun.load(std::memory_order_acquire);
         const auto start = std::chrono::steady_clock::now();
-        const tresult result = instance.SetState(odd ? second : first);
+        const tresult result = restore(odd);
         const double took = SecondsSince(start);
         stateBlocks.emplace_back(before, blocksRun.load(std::memory_order_acquire) + 2);
         state.SetIterationTime(took);
@@ -574,8 +604,9 @@ void BM_InstanceSetStateWhileAudioRuns(benchmark::State& state)
     state.counters["blocks"] = static_cast<double>(lastCounted - firstCounted);
 }
 BENCHMARK(BM_InstanceSetStateWhileAudioRuns)
-    ->Arg(64)
-    ->Arg(512)
+    ->Args({64, 0})
+    ->Args({512, 0})
+    ->Args({512, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);

@@ -84,7 +84,7 @@ tresult PLUGIN_API TestSynth::initialize (FUnknown* context)
 	return kResultOk;
 }
 
-tresult PLUGIN_API TestSynth::getState (IBStream* state)
+tresult TestSynth::getComponentSideState (IBStream* state)
 {
 	if (state == nullptr)
 		return kInvalidArgument;
@@ -99,7 +99,7 @@ tresult PLUGIN_API TestSynth::getState (IBStream* state)
 	return kResultOk;
 }
 
-tresult PLUGIN_API TestSynth::setState (IBStream* state)
+tresult TestSynth::setComponentSideState (IBStream* state)
 {
 	if (state == nullptr)
 		return kInvalidArgument;

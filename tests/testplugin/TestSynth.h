@@ -36,8 +36,17 @@ public:
 	static Steinberg::FUnknown* create ();
 
 	Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
-	Steinberg::tresult PLUGIN_API setState (Steinberg::IBStream* state) override;
-	Steinberg::tresult PLUGIN_API getState (Steinberg::IBStream* state) override;
+	// One state, handed out by component and controller alike.
+	Steinberg::tresult setComponentSideState (Steinberg::IBStream* state) override;
+	Steinberg::tresult getComponentSideState (Steinberg::IBStream* state) override;
+	Steinberg::tresult setControllerSideState (Steinberg::IBStream* state) override
+	{
+		return setComponentSideState (state);
+	}
+	Steinberg::tresult getControllerSideState (Steinberg::IBStream* state) override
+	{
+		return getComponentSideState (state);
+	}
 	Steinberg::tresult PLUGIN_API setActive (Steinberg::TBool state) override;
 	Steinberg::tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) override;
 	Steinberg::IPlugView* PLUGIN_API createView (Steinberg::FIDString name) override;

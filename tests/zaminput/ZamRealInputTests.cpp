@@ -877,14 +877,14 @@ protected:
     std::map<std::uint32_t, float> RestoredValues(const std::vector<std::uint32_t>& ids)
     {
         Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getState(&stream), Steinberg::kResultOk);
+        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
         stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
         auto* restored = new Zam::ZamController();
         restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
         std::map<std::uint32_t, float> values;
         if (restored->initialize(nullptr) == Steinberg::kResultOk)
         {
-            EXPECT_EQ(restored->setState(&stream), Steinberg::kResultOk);
+            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
             for (const std::uint32_t id : ids)
                 values[id] = restored->GetParamValue(id);
             restored->terminate();

@@ -94,12 +94,22 @@ tresult PLUGIN_API SingleComponentEffect::setActive (TBool state)
 	return kResultOk;
 }
 
-tresult PLUGIN_API SingleComponentEffect::setState (IBStream* /*state*/)
+tresult SingleComponentEffect::setComponentSideState (IBStream* /*state*/)
 {
 	return kNotImplemented;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getState (IBStream* /*state*/)
+tresult SingleComponentEffect::getComponentSideState (IBStream* /*state*/)
+{
+	return kNotImplemented;
+}
+
+tresult SingleComponentEffect::setControllerSideState (IBStream* /*state*/)
+{
+	return kNotImplemented;
+}
+
+tresult SingleComponentEffect::getControllerSideState (IBStream* /*state*/)
 {
 	return kNotImplemented;
 }

@@ -13,6 +13,30 @@ class MessageThreadScope;
 
 namespace Steinberg::Vst {
 
+// The state calls of the component, apart from the edit controller's of the
+// same names: a host saves and restores both, and each face answers its own.
+class ComponentStateFace : public IComponent
+{
+public:
+	tresult PLUGIN_API setState (IBStream* state) final { return setComponentSideState (state); }
+	tresult PLUGIN_API getState (IBStream* state) final { return getComponentSideState (state); }
+
+protected:
+	virtual tresult setComponentSideState (IBStream* state) = 0;
+	virtual tresult getComponentSideState (IBStream* state) = 0;
+};
+
+class ControllerStateFace : public EditControllerEx1
+{
+public:
+	tresult PLUGIN_API setState (IBStream* state) final { return setControllerSideState (state); }
+	tresult PLUGIN_API getState (IBStream* state) final { return getControllerSideState (state); }
+
+protected:
+	virtual tresult setControllerSideState (IBStream* state) = 0;
+	virtual tresult getControllerSideState (IBStream* state) = 0;
+};
+
 // Audio processor and edit controller in one object. Hosts find both
 // interfaces on the component they created and never create a separate
 // controller; parameters, units and program lists come from the edit
@@ -22,8 +46,10 @@ namespace Steinberg::Vst {
 // parameters after calling the base), terminate, setState/getState (the one
 // state of the object: component and controller share it), setupProcessing,
 // process and whatever else they need. All of these keep the SDK's names and
-// signatures.
-class SingleComponentEffect : public EditControllerEx1, public IComponent, public IAudioProcessor
+// signatures, but for the state: the component's (getComponentSideState and
+// setComponentSideState) and the controller's (the ControllerSide pair) are
+// apart, so that one object need not hand a host the same state twice.
+class SingleComponentEffect : public ControllerStateFace, public ComponentStateFace, public IAudioProcessor
 {
 public:
 	SingleComponentEffect ();
@@ -41,10 +67,12 @@ public:
 	tresult PLUGIN_API getRoutingInfo (RoutingInfo& inInfo, RoutingInfo& outInfo) SMTG_OVERRIDE;
 	tresult PLUGIN_API activateBus (MediaType type, BusDirection dir, int32 index, TBool state) SMTG_OVERRIDE;
 	tresult PLUGIN_API setActive (TBool state) SMTG_OVERRIDE;
-	// One state for component and controller: the same override answers both
-	// IComponent::setState and IEditController::setState.
-	tresult PLUGIN_API setState (IBStream* state) SMTG_OVERRIDE;
-	tresult PLUGIN_API getState (IBStream* state) SMTG_OVERRIDE;
+	// IComponent::setState and getState, and IEditController's: nothing by
+	// default.
+	tresult setComponentSideState (IBStream* state) SMTG_OVERRIDE;
+	tresult getComponentSideState (IBStream* state) SMTG_OVERRIDE;
+	tresult setControllerSideState (IBStream* state) SMTG_OVERRIDE;
+	tresult getControllerSideState (IBStream* state) SMTG_OVERRIDE;
 
 	// IEditController: the controller is the component, so there is no
 	// separate component state to mirror.

@@ -629,7 +629,7 @@ TEST_F(BaseControllerTest, HostileStateBytesKeepThePreviousState)
         EXPECT_EQ(DataOf(*target.controller, Ids::kSamplePath), "init.wav") << c.what;
     }
     ControllerHandle target(true);
-    EXPECT_EQ(target->setState(nullptr), Steinberg::kResultOk);
+    EXPECT_EQ(target->setComponentSideState(nullptr), Steinberg::kResultOk);
     EXPECT_EQ(SetStateFrom(*target.controller, good), Steinberg::kResultOk);
     EXPECT_EQ(target->getParamNormalized(Ids::kCutoff), 0.75);
 }
@@ -1009,7 +1009,7 @@ TEST_F(BaseControllerTest, StateCategoryAtDebugLevelCopiesStatesIntoTheResources
             << "the state is read whole after its bytes were copied";
 
         Steinberg::MemoryStream empty;
-        EXPECT_EQ(target->setState(&empty), Steinberg::kResultOk);
+        EXPECT_EQ(target->setComponentSideState(&empty), Steinberg::kResultOk);
         EXPECT_TRUE(log.Contains("state", "error", "Error when writing file to stream"));
         EXPECT_EQ(read("debug_setStateControllerIBStream" + std::to_string(count + 1) + ".bin"), "(absent)");
     }

@@ -188,7 +188,7 @@ struct ControllerHandle
 inline std::string StateOf(WrapperLib::BaseController& controller)
 {
     Steinberg::MemoryStream stream;
-    if (controller.getState(&stream) != Steinberg::kResultOk)
+    if (controller.getComponentSideState(&stream) != Steinberg::kResultOk)
         return {};
     return std::string(stream.getData(), static_cast<std::size_t>(stream.getSize()));
 }
@@ -199,7 +199,7 @@ inline Steinberg::tresult SetStateFrom(WrapperLib::BaseController& controller, c
     Steinberg::int32 written = 0;
     stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
     stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-    return controller.setState(&stream);
+    return controller.setComponentSideState(&stream);
 }
 
 inline std::string DataOf(WrapperLib::BaseController& controller, uint32_t id)

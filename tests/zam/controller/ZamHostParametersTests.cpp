@@ -169,7 +169,7 @@ protected:
     std::string State()
     {
         MemoryStream stream;
-        EXPECT_EQ(mController->getState(&stream), kResultOk);
+        EXPECT_EQ(mController->getComponentSideState(&stream), kResultOk);
         return std::string(stream.getData(), static_cast<std::size_t>(stream.getSize()));
     }
 
@@ -179,7 +179,7 @@ protected:
         int32 written = 0;
         stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
         stream.seek(0, IBStream::kIBSeekSet, nullptr);
-        EXPECT_EQ(mController->setState(&stream), kResultOk);
+        EXPECT_EQ(mController->setComponentSideState(&stream), kResultOk);
     }
 
     void SetByHost(const std::string& name, double value)
@@ -404,7 +404,7 @@ TEST_F(ZamHostParameters, AnInstanceThatTakesAnothersStateReadsAsItDoesEveryValu
         int32 written = 0;
         stream.write(const_cast<char*>(saved.data()), static_cast<int32>(saved.size()), &written);
         stream.seek(0, IBStream::kIBSeekSet, nullptr);
-        EXPECT_EQ(other->setState(&stream), kResultOk);
+        EXPECT_EQ(other->setComponentSideState(&stream), kResultOk);
     }
     std::vector<std::string> faults;
     ASSERT_EQ(other->getParameterCount(), mController->getParameterCount());
@@ -422,6 +422,62 @@ TEST_F(ZamHostParameters, AnInstanceThatTakesAnothersStateReadsAsItDoesEveryValu
     other->terminate();
     other->release();
     ExpectNone(faults, "after the other instance took the state");
+}
+
+// A host keeps both the component's state and the edit controller's: the
+// whole state is the component's, once, and the controller's holds nothing.
+// Restored as a host restores a session (the component's state, handed to
+// the controller too, then the controller's), a session of today and one
+// saved with the state twice both restore; a controller state of its own
+// is still applied.
+TEST_F(ZamHostParameters, AHostKeepsTheStateOnceAndRestoresEveryForm)
+{
+    auto* component = static_cast<Vst::IComponent*>(mController);
+    auto* controller = static_cast<Vst::IEditController*>(mController);
+    const Vst::ParamID filter = IdOf("GlobalParams_FilterFreq");
+    const auto save = [&](bool ofComponent)
+    {
+        MemoryStream stream;
+        EXPECT_EQ(ofComponent ? component->getState(&stream) : controller->getState(&stream), kResultOk);
+        return std::string(stream.getData(), static_cast<std::size_t>(stream.getSize()));
+    };
+    SetByHost("GlobalParams_FilterFreq", 0.7);
+    Render(2);
+    const std::string other = save(true);
+    SetByHost("GlobalParams_FilterFreq", 0.4);
+    Render(2);
+    const std::string whole = save(true);
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(save(false), "") << "the controller's state holds the values again";
+
+    const auto stream = [](const std::string& bytes)
+    {
+        auto* s = new MemoryStream();
+        int32 written = 0;
+        s->write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
+        s->seek(0, IBStream::kIBSeekSet, nullptr);
+        return owned(s);
+    };
+    struct Form
+    {
+        const char* what;
+        std::string controllerState;
+        double filter;
+    };
+    const Form forms[] = {
+        {"a session of today", "", 0.4},
+        {"a session that kept the state twice", whole, 0.4},
+        {"a controller state of its own", other, 0.7},
+    };
+    for (const Form& form : forms)
+    {
+        SCOPED_TRACE(form.what);
+        SetByHost("GlobalParams_FilterFreq", 0.9);
+        EXPECT_EQ(component->setState(stream(whole)), kResultOk);
+        EXPECT_EQ(controller->setComponentState(stream(whole)), kResultOk);
+        EXPECT_EQ(controller->setState(stream(form.controllerState)), kResultOk);
+        EXPECT_NEAR(mController->getParamNormalized(filter), form.filter, 1e-6);
+    }
 }
 
 // A session moves between machines: its state names no folder of this

@@ -46,7 +46,7 @@ protected:
     std::string State()
     {
         MemoryStream stream;
-        EXPECT_EQ(mController->getState(&stream), kResultOk);
+        EXPECT_EQ(mController->getComponentSideState(&stream), kResultOk);
         return std::string(stream.getData(), static_cast<std::size_t>(stream.getSize()));
     }
 
@@ -56,7 +56,7 @@ protected:
         int32 written = 0;
         stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
         stream.seek(0, IBStream::kIBSeekSet, nullptr);
-        EXPECT_EQ(mController->setState(&stream), kResultOk);
+        EXPECT_EQ(mController->setComponentSideState(&stream), kResultOk);
     }
 };
 

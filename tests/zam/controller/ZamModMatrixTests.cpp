@@ -78,7 +78,7 @@ protected:
     std::string State()
     {
         Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getState(&stream), Steinberg::kResultOk);
+        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
         return std::string(stream.getData(), static_cast<std::size_t>(stream.getSize()));
     }
 
@@ -88,7 +88,7 @@ protected:
         Steinberg::int32 written = 0;
         stream.write(const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
         stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        EXPECT_EQ(mController->setState(&stream), Steinberg::kResultOk);
+        EXPECT_EQ(mController->setComponentSideState(&stream), Steinberg::kResultOk);
     }
 };
 

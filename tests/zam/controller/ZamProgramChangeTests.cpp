@@ -175,7 +175,7 @@ protected:
     std::string StatePresetName()
     {
         MemoryStream stream;
-        EXPECT_EQ(mController->getState(&stream), kResultOk);
+        EXPECT_EQ(mController->getComponentSideState(&stream), kResultOk);
         JuceVelkaroLib::PresetData preset;
         JuceVelkaroLib::ReadPresetDataFromString(
             preset, std::string(stream.getData(), static_cast<std::size_t>(stream.getSize())));

@@ -174,8 +174,14 @@ BaseController::BaseController()
               .applyValue = [this](std::uint32_t id, ParamValue value) { StateApplyValue(id, value); },
               .prefetchValue = [this](std::uint32_t id) { StatePrefetchValue(id); },
               .pulsePresetLoading = [this] { StatePulsePresetLoading(); },
-              .restored = [this](const JuceVelkaroLib::PresetData& preset)
-              { OnStateRestoredForPresets(preset); },
+              // The program-change parameters read as a restored factory
+              // program before the host is told to read the values again.
+              .restored =
+                  [this](const JuceVelkaroLib::PresetData& preset)
+              {
+                  mProgramChanges.ShowProgramOfRestoredPreset(preset.mId);
+                  OnStateRestoredForPresets(preset);
+              },
               .restartHost = [this] { StateRestartHost(); },
               .written = [this](JuceVelkaroLib::PresetData& data) { OnGetState(data); },
               .sentTwice = [this] { return IsAAXWrapper(); },

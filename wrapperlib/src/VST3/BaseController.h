@@ -151,15 +151,22 @@ public:
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
     Steinberg::tresult PLUGIN_API terminate() override;
 
-    // The state lives in its collaborator (ControllerState).
-    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override
+    // The state lives in its collaborator (ControllerState). The whole state
+    // is the component's (IComponent::getState and setState); the edit
+    // controller's is empty, so a host does not keep every value twice.
+    Steinberg::tresult setComponentSideState(Steinberg::IBStream* state) override
     {
         return mState.setState(state);
     }
-    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override
+    Steinberg::tresult getComponentSideState(Steinberg::IBStream* state) override
     {
         return mState.getState(state);
     }
+    Steinberg::tresult setControllerSideState(Steinberg::IBStream* state) override
+    {
+        return mState.setControllerState(state);
+    }
+    Steinberg::tresult getControllerSideState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override
     {
         return mState.setComponentState(state);

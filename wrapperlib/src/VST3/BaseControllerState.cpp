@@ -24,8 +24,6 @@ std::int32_t BaseController::StateApply(JuceVelkaroLib::PresetData& preset, bool
     mInHostSetState = true;
     const std::int32_t result = setStateFromPresetData(preset, applyModifiedFlag);
     mInHostSetState = false;
-    if (result == 0)
-        mProgramChanges.ShowProgramOfRestoredPreset(preset.mId);
     return result;
 }
 

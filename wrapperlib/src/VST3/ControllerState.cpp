@@ -261,14 +261,19 @@ std::int32_t ControllerState::readState(IBStream* state, JuceVelkaroLib::PresetD
         GetLogger().Log("state", CLog::Notice, "Empty component state");
         return 2;
     }
+    std::string text;
+    if (!ReadWholeStream(state, text, kMaxStateBytes))
+    {
+        GetLogger().Log("state", CLog::Error, "state refused: more than ", kMaxStateBytes, " bytes");
+        return 1;
+    }
+    return readStateText(text, out);
+}
+
+std::int32_t ControllerState::readStateText(const std::string& text, JuceVelkaroLib::PresetData& out)
+{
     try
     {
-        std::string text;
-        if (!ReadWholeStream(state, text, kMaxStateBytes))
-        {
-            GetLogger().Log("state", CLog::Error, "state refused: more than ", kMaxStateBytes, " bytes");
-            return 1;
-        }
         if (text.empty())
         {
             GetLogger().Log("state", CLog::Notice, "Size null");
@@ -333,8 +338,55 @@ tresult ControllerState::setState(IBStream* state)
                             "[PROTOOLS] Do not process this state (aax send states in double)");
             return kResultOk;
         }
+        std::string text;
+        if (!ReadWholeStream(state, text, kMaxStateBytes))
+        {
+            GetLogger().Log("state", CLog::Error, "state refused: more than ", kMaxStateBytes, " bytes");
+            return kResultFalse;
+        }
+        return setStateText(std::move(text));
+    }
+    catch (...)
+    {
+        GetLogger().Log("state", CLog::Error, "assert fail  => ", "false", "\n",
+                        "at file : ", "BaseController", ":", __LINE__, "\n");
+    }
+    return kResultFalse;
+}
+
+tresult ControllerState::setControllerState(IBStream* state)
+{
+    // The whole state is the component's. Sessions saved before the
+    // controller's state was left empty carry the same state there too: it
+    // is applied again only when it is another one.
+    if (state == nullptr)
+        return kResultOk;
+    try
+    {
+        std::string text;
+        if (!ReadWholeStream(state, text, kMaxStateBytes))
+            return kResultFalse;
+        // The copy follows the component's state it copies: only that one
+        // call is passed over.
+        const bool copy = text == mLastStateText;
+        mLastStateText.clear();
+        if (text.empty() || copy)
+            return kResultOk;
+        return setStateText(std::move(text));
+    }
+    catch (...)
+    {
+        GetLogger().Log("state", CLog::Error, "controller state refused");
+    }
+    return kResultFalse;
+}
+
+tresult ControllerState::setStateText(std::string text)
+{
+    try
+    {
         JuceVelkaroLib::PresetData parsed;
-        const std::int32_t result = readState(state, parsed);
+        const std::int32_t result = readStateText(text, parsed);
         if (result == 2)
             return kResultOk;
         if (result != 0)
@@ -363,6 +415,8 @@ tresult ControllerState::setState(IBStream* state)
             return kResultFalse;
         // The state replaced is the next one's spare.
         KeepSpareState(std::move(parsed));
+        if (applied == 0)
+            mLastStateText = std::move(text);
         return applied == 0 ? kResultOk : kResultFalse;
     }
     catch (...)

@@ -113,9 +113,15 @@ public:
     Steinberg::tresult getState(Steinberg::IBStream* state);
     Steinberg::tresult setState(Steinberg::IBStream* state);
     Steinberg::tresult setComponentState(Steinberg::IBStream* state);
+    // The edit controller's own state, which getState leaves empty: the
+    // whole state is the component's. A state found there (sessions saved
+    // before) is applied unless it is the copy of the component's state
+    // just applied.
+    Steinberg::tresult setControllerState(Steinberg::IBStream* state);
     // 0 read, 1 failure, 2 empty or missing stream. out is written only on
     // success.
     std::int32_t readState(Steinberg::IBStream* state, JuceVelkaroLib::PresetData& out);
+    std::int32_t readStateText(const std::string& text, JuceVelkaroLib::PresetData& out);
     // The present preset of slot 0 as the state writes it.
     JuceVelkaroLib::PresetData MakeStatePresetData();
     // Applies preset data to slot 0 (values by name, identity, modified
@@ -142,6 +148,8 @@ private:
     using NameIds = std::vector<std::pair<std::string_view, std::uint32_t>>;
 
     void ApplyStateValues(const JuceVelkaroLib::PresetData& preset);
+    // A state's bytes, read and applied whole.
+    Steinberg::tresult setStateText(std::string text);
     // While the "state" category logs at debug level: the bytes a host hands
     // to setState, whole, in the resources folder; the stream's position is
     // put back.
@@ -197,6 +205,9 @@ private:
     // float values override those of the next state, once.
     JuceVelkaroLib::PresetData mComponentStatePresetData;
     bool mStateReceived{false};
+    // The bytes of the state applied last, until the controller's state
+    // after it has been looked at.
+    std::string mLastStateText;
     JuceVelkaroLib::PresetDataId mCurrentPresetId;
     bool mPresetModified{false};
 };
