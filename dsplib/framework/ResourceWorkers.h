@@ -65,8 +65,9 @@ public:
     // A pass of the client runs after this call; calls made before that pass
     // starts are served by it. Does nothing once the client is detached.
     void Signal(ResourceWorkClient& client) noexcept;
-    // Owner's thread (never a worker): waits for a pass in progress to end,
-    // after which no pass of the client runs again. Idempotent.
+    // Owner's thread: waits for a pass in progress to end, after which no
+    // pass of the client runs again. Idempotent. Never called from the
+    // client's own pass.
     void Detach(ResourceWorkClient& client) noexcept;
 
     std::size_t GetThreadCount() const;

@@ -454,10 +454,9 @@ int ExportWithTheTool(const CScratchFolder& home, const fs::path& folder, const 
                       const fs::path& file, std::string& output)
 {
     int code = -1;
-    output = RunLuaStep(home,
-                        "env -u DISPLAY /usr/bin/ardour7-export -b float -o '" + file.string() + "' '" +
-                            folder.string() + "' " + name,
-                        code, [&] { fs::remove(file); });
+    output = RunLuaStep(
+        home, "/usr/bin/ardour7-export -b float -o '" + file.string() + "' '" + folder.string() + "' " + name,
+        code, [&] { fs::remove(file); });
     return code;
 }
 
