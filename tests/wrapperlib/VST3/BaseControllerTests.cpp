@@ -16,6 +16,7 @@
 
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
+#include "basictools/UserDataRoot.h"
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/NamedHostApplication.h"
@@ -963,10 +964,10 @@ TEST_F(BaseControllerTest, ComponentStateOfTheWrapperUnderOneHostOverridesTheNex
 }
 
 // Only while the "state" category logs at debug level are the state written,
-// the bytes a host hands over and the state read from them copied into the
-// resources folder; a stream without bytes is said to be so and copies
-// nothing.
-TEST_F(BaseControllerTest, StateCategoryAtDebugLevelCopiesStatesIntoTheResourcesFolder)
+// the bytes a host hands over and the state read from them copied below the
+// per-user root (never into the resources folder: the installed bundle is
+// not written); a stream without bytes is said to be so and copies nothing.
+TEST_F(BaseControllerTest, StateCategoryAtDebugLevelCopiesStatesBelowTheUserRoot)
 {
     const std::filesystem::path folder = ProgramTempRoot() / "state-copies";
     std::filesystem::remove_all(folder);
@@ -976,9 +977,19 @@ TEST_F(BaseControllerTest, StateCategoryAtDebugLevelCopiesStatesIntoTheResources
     auto* resources = CSingleton<Velkaro::Resources>::GetInstance();
     const std::string previous = resources->GetResourcesFolder();
     resources->SetResourcesFolder(folder.string());
-    const auto read = [&folder](const std::string& name)
+    const std::filesystem::path userRoot = GetUserDataRoot();
+    ASSERT_FALSE(userRoot.empty());
+    const auto removeCopies = [&userRoot]
     {
-        std::ifstream in(folder / name, std::ios::binary);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(userRoot, error))
+            if (entry.path().filename().string().rfind("debug_", 0) == 0)
+                std::filesystem::remove(entry.path(), error);
+    };
+    removeCopies();
+    const auto read = [&userRoot](const std::string& name)
+    {
+        std::ifstream in(userRoot / name, std::ios::binary);
         return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("(absent)");
     };
 
@@ -988,6 +999,7 @@ TEST_F(BaseControllerTest, StateCategoryAtDebugLevelCopiesStatesIntoTheResources
     {
         const std::string quiet = StateOf(*source.controller);
         ASSERT_EQ(SetStateFrom(*target.controller, quiet), Steinberg::kResultOk);
+        EXPECT_EQ(read("debug_getStateController.bin"), "(absent)") << "nothing without debug logging";
         EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing without debug logging";
     }
     {
@@ -1013,6 +1025,8 @@ TEST_F(BaseControllerTest, StateCategoryAtDebugLevelCopiesStatesIntoTheResources
         EXPECT_TRUE(log.Contains("state", "error", "Error when writing file to stream"));
         EXPECT_EQ(read("debug_setStateControllerIBStream" + std::to_string(count + 1) + ".bin"), "(absent)");
     }
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing is copied into the resources folder";
+    removeCopies();
     resources->SetResourcesFolder(previous);
     std::filesystem::remove_all(folder);
     std::filesystem::remove_all(logFolder);
