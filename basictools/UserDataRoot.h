@@ -4,6 +4,18 @@
 
 #include "basictools/Paths.h"
 
+// The program-data folder followed by `relative`; empty while the
+// program-data folder is unknown.
+inline std::string GetProgramDataFolderWith(const char* relative)
+{
+    std::string data;
+    if (!GetSpecialFolder(SpecialFolder::ProgramData, data) || data.empty())
+        return {};
+    if (data.back() != '/')
+        data += '/';
+    return data + relative;
+}
+
 // The product's per-user root, ending with "/": the program-data folder's
 // "Velkaro/Tavorin/" ($XDG_DATA_HOME/Velkaro/Tavorin/, default
 // ~/.local/share/Velkaro/Tavorin/, re-rooted under TAVORIN_ROOT when set),
@@ -12,12 +24,7 @@
 // here: the installed bundle is shared by every user and never written.
 inline std::string GetUserDataRoot()
 {
-    std::string data;
-    if (!GetSpecialFolder(SpecialFolder::ProgramData, data) || data.empty())
-        return {};
-    if (data.back() != '/')
-        data += '/';
-    return data + "Velkaro/Tavorin/";
+    return GetProgramDataFolderWith("Velkaro/Tavorin/");
 }
 
 // The user's own samples, ending with "/": the program-data folder's
@@ -25,10 +32,5 @@ inline std::string GetUserDataRoot()
 // relative to. Empty while the program-data folder is unknown.
 inline std::string GetUserSamplesRoot()
 {
-    std::string data;
-    if (!GetSpecialFolder(SpecialFolder::ProgramData, data) || data.empty())
-        return {};
-    if (data.back() != '/')
-        data += '/';
-    return data + "Velkaro/Samples/Tavorin/";
+    return GetProgramDataFolderWith("Velkaro/Samples/Tavorin/");
 }
