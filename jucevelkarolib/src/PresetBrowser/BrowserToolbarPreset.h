@@ -167,6 +167,8 @@ public:
     // The outcome of a preset load: 0 loaded, otherwise the preset loader's
     // code, which is kept until the next load, logged and shown.
     void OnPresetLoadResult(int code);
+    // What the popup of a failed load (a preset loader's code) says.
+    static std::string LoadFailureText(int code);
     int GetLastLoadResult() const { return mLastLoadResult; }
     virtual void EmitCurrentPresetName();
     // The identity the toolbar shows: part n's for a part toolbar whose

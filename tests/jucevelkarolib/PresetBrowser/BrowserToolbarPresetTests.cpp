@@ -648,6 +648,21 @@ TEST_F(BrowserToolbarPresetTest, ExportsMakeTheFolderTheyAreGiven)
     ASSERT_EQ(read.size(), 1u);
 }
 
+// A load that fails says why in its popup, never with a bare title.
+TEST(BrowserToolbarPresetLoadFailure, EveryCodeSaysWhy)
+{
+    const std::pair<int, const char*> cases[] = {
+        {PresetLoader::kFileNotFound, "The preset can't be found."},
+        {PresetLoader::kUnreadable, "The preset can't be read: its file is damaged."},
+        {PresetLoader::kWrongInstrument, "The preset belongs to another instrument."},
+        {PresetLoader::kBadSlot, "The preset can't be loaded into this part."},
+        {PresetLoader::kNewerVersion,
+         "This preset can't be opened in this version of Tavorin.\nPlease update to the latest version."},
+    };
+    for (const auto& [code, message] : cases)
+        EXPECT_EQ(BrowserToolbarPreset::LoadFailureText(code), message) << code;
+}
+
 TEST_F(BrowserToolbarPresetTest, EveryLoadsStopSignalMatchesItsStart)
 {
     BrowserToolbarPreset* toolbar = BuildToolbar();
