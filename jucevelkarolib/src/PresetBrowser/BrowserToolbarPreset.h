@@ -284,6 +284,8 @@ protected:
     // chosen file to onChosen, guarded under the name what.
     void ChooseFileThen(const char* what, int flags, std::function<void(const juce::File&)> onChosen);
     void ShowError(const std::string& message);
+    // A finished export says where its file went.
+    void ShowExported(const std::string& title, const juce::File& target);
     void ShowWaitPopup(const std::string& title, const std::string& message);
     void ClosePopup();
     void ResetBannerImages();

@@ -641,8 +641,11 @@ TEST_F(BrowserToolbarPresetTest, ExportsMakeTheFolderTheyAreGiven)
     const fs::path preset = mDataRoot.GetPath() / "Documents" / "One preset";
     EXPECT_TRUE(toolbar->ExportPresetTo(juce::File(preset.string())));
     EXPECT_TRUE(fs::is_regular_file(preset));
+    // Success says where the file went.
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(), "Exported to " + preset.string());
     const fs::path bank = mDataRoot.GetPath() / "Exports" / "Deeper" / "The bank";
     EXPECT_TRUE(toolbar->ExportPackTo("Crate", juce::File(bank.string())));
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(), "Exported to " + bank.string());
     std::vector<Velkaro::JuceVelkaroLib::PresetData> read;
     ASSERT_TRUE(mManager.Import(bank.string(), read));
     ASSERT_EQ(read.size(), 1u);
