@@ -454,6 +454,25 @@ void BrowserToolbarPreset::OnPresetLoaded()
             c->setEnabled(true);
 }
 
+std::string BrowserToolbarPreset::LoadFailureText(int code)
+{
+    switch (code)
+    {
+    case PresetLoader::kFileNotFound:
+        return "The preset can't be found.";
+    case PresetLoader::kNewerVersion:
+        return "This preset can't be opened in this version of Tavorin.\nPlease update to the latest "
+               "version.";
+    case PresetLoader::kWrongInstrument:
+        return "The preset belongs to another instrument.";
+    case PresetLoader::kBadSlot:
+        return "The preset can't be loaded into this part.";
+    default:
+        // A damaged file, or one that holds no preset: nothing was loaded.
+        return "The preset can't be read: its file is damaged.";
+    }
+}
+
 void BrowserToolbarPreset::OnPresetLoadResult(int code)
 {
     mLastLoadResult = code;
@@ -474,12 +493,7 @@ void BrowserToolbarPreset::OnPresetLoadResult(int code)
         return;
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Error");
-    if (code == PresetLoader::kFileNotFound)
-        mMessagePopup->SetMessage("The preset can't be found.");
-    else if (code == PresetLoader::kNewerVersion)
-        mMessagePopup->SetMessage(
-            "This preset can't be opened in this version of Tavorin.\nPlease update to the "
-            "latest version.");
+    mMessagePopup->SetMessage(LoadFailureText(code));
     mMessagePopup->Show("load result");
 }
 

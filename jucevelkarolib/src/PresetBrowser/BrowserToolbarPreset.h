@@ -167,6 +167,8 @@ public:
     // The outcome of a preset load: 0 loaded, otherwise the preset loader's
     // code, which is kept until the next load, logged and shown.
     void OnPresetLoadResult(int code);
+    // What the popup of a failed load (a preset loader's code) says.
+    static std::string LoadFailureText(int code);
     int GetLastLoadResult() const { return mLastLoadResult; }
     virtual void EmitCurrentPresetName();
     // The identity the toolbar shows: part n's for a part toolbar whose
@@ -282,6 +284,8 @@ protected:
     // chosen file to onChosen, guarded under the name what.
     void ChooseFileThen(const char* what, int flags, std::function<void(const juce::File&)> onChosen);
     void ShowError(const std::string& message);
+    // A finished export says where its file went.
+    void ShowExported(const std::string& title, const juce::File& target);
     void ShowWaitPopup(const std::string& title, const std::string& message);
     void ClosePopup();
     void ResetBannerImages();

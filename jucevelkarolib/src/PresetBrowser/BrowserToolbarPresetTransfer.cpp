@@ -226,6 +226,21 @@ bool MakeExportFolder(const juce::File& target)
 }
 } // namespace
 
+void BrowserToolbarPreset::ShowExported(const std::string& title, const juce::File& target)
+{
+    if (mMessagePopup == nullptr)
+    {
+        ClosePopup();
+        return;
+    }
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle(title);
+    mMessagePopup->SetMessage("Exported to " + target.getFullPathName().toStdString());
+    mMessagePopup->SetButton(
+        0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->Show("export");
+}
+
 bool BrowserToolbarPreset::ExportPresetTo(const juce::File& target)
 {
     std::vector<PresetData> presets{mManager.GetCurrentPreset()};
@@ -237,7 +252,7 @@ bool BrowserToolbarPreset::ExportPresetTo(const juce::File& target)
         ShowError("An error occured while exporting the preset(s).");
         return false;
     }
-    ClosePopup();
+    ShowExported("Export Preset", target);
     return true;
 }
 
@@ -290,7 +305,7 @@ bool BrowserToolbarPreset::ExportPackTo(const std::string& pack, const juce::Fil
         ShowError("The bank was exported without the presets that could not be read: " + unread);
         return false;
     }
-    ClosePopup();
+    ShowExported("Export Bank", target);
     return true;
 }
 

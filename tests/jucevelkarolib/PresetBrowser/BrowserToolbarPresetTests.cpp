@@ -641,11 +641,29 @@ TEST_F(BrowserToolbarPresetTest, ExportsMakeTheFolderTheyAreGiven)
     const fs::path preset = mDataRoot.GetPath() / "Documents" / "One preset";
     EXPECT_TRUE(toolbar->ExportPresetTo(juce::File(preset.string())));
     EXPECT_TRUE(fs::is_regular_file(preset));
+    // Success says where the file went.
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(), "Exported to " + preset.string());
     const fs::path bank = mDataRoot.GetPath() / "Exports" / "Deeper" / "The bank";
     EXPECT_TRUE(toolbar->ExportPackTo("Crate", juce::File(bank.string())));
+    EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(), "Exported to " + bank.string());
     std::vector<Velkaro::JuceVelkaroLib::PresetData> read;
     ASSERT_TRUE(mManager.Import(bank.string(), read));
     ASSERT_EQ(read.size(), 1u);
+}
+
+// A load that fails says why in its popup, never with a bare title.
+TEST(BrowserToolbarPresetLoadFailure, EveryCodeSaysWhy)
+{
+    const std::pair<int, const char*> cases[] = {
+        {PresetLoader::kFileNotFound, "The preset can't be found."},
+        {PresetLoader::kUnreadable, "The preset can't be read: its file is damaged."},
+        {PresetLoader::kWrongInstrument, "The preset belongs to another instrument."},
+        {PresetLoader::kBadSlot, "The preset can't be loaded into this part."},
+        {PresetLoader::kNewerVersion,
+         "This preset can't be opened in this version of Tavorin.\nPlease update to the latest version."},
+    };
+    for (const auto& [code, message] : cases)
+        EXPECT_EQ(BrowserToolbarPreset::LoadFailureText(code), message) << code;
 }
 
 TEST_F(BrowserToolbarPresetTest, EveryLoadsStopSignalMatchesItsStart)
