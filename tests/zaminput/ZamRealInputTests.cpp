@@ -117,6 +117,9 @@ enum class EExpect
     kHostText,       // the watched value line's parameter reads mText to the host, and the line shows it
     kTypingRefused,  // the log says the typed text is no number, and the watched parameter stayed
     kColumnFilters, // the clicked column entry (mText) is lit, and the preset list holds mPresetCount presets
+    // The watched control's parameter moved to a whole number of its unit,
+    // and the saved state keeps it.
+    kWholeValue,
     // mWhat, as the X server shows it with the pointer off the editor, is the
     // stored picture mText (tests/zaminput/golden/).
     kPicture,
@@ -1050,6 +1053,27 @@ protected:
                    std::to_string(mRowsBefore) + " presets -> " + std::to_string(now);
             return mPickedEntry == row.mText && lit && now == row.mPresetCount;
         }
+        case EExpect::kWholeValue:
+        {
+            // The host's text of the value the saved state restores: its
+            // number is a whole one ("5.00 st", never "5.76 st").
+            const std::uint32_t id = mIds.front();
+            const float value = RestoredValues({id}).at(id);
+            Steinberg::Vst::String128 host{};
+            mController->getParamStringByValue(id, value, host);
+            const std::string text = WrapperLib::ConvertUtf16ToUtf8(host);
+            seen = "\"" + text + "\" (restored " + std::to_string(value) + ")";
+            double number = 0.0;
+            try
+            {
+                number = std::stod(text);
+            }
+            catch (const std::exception&)
+            {
+                return false;
+            }
+            return std::abs(value - mBefore.at(id)) > 1e-6f && std::abs(number - std::round(number)) < 1e-6;
+        }
         case EExpect::kPicture:
         {
             // Every frame the editor draws reaches the screen: what lies there
@@ -1147,7 +1171,7 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     if (row.mExpect == EExpect::kParamMoves || row.mExpect == EExpect::kParamAtDefault ||
         row.mExpect == EExpect::kLearnTarget || row.mExpect == EExpect::kNotAssigned ||
         row.mExpect == EExpect::kValueLine || row.mExpect == EExpect::kHostText ||
-        row.mExpect == EExpect::kTypingRefused)
+        row.mExpect == EExpect::kTypingRefused || row.mExpect == EExpect::kWholeValue)
     {
         mIds = BoundParams(watched);
         ASSERT_FALSE(mIds.empty()) << watched;
@@ -1286,6 +1310,10 @@ const SRow kRows[] = {
      "Zone 1 Sample Fine Tune: ",
      " ct"},
     {"DragZoneTune", {{EAct::kDrag, "ZoneTone_Tune_Knob"}}, EExpect::kValueLine, "ZoneTone_Tune_Value"},
+    // A zone's transposition counts semitones: drag and wheel land on whole
+    // ones (the fine pitch is TUNE's).
+    {"DragZoneTransposeLandsOnASemitone", {{EAct::kDrag, "ZoneTone_Transpose_Knob"}}, EExpect::kWholeValue},
+    {"WheelZoneTransposeLandsOnASemitone", {{EAct::kWheel, "ZoneTone_Transpose_Knob"}}, EExpect::kWholeValue},
     // An effect type's choices: the phaser's shape by name.
     {"WheelPhaserShape",
      {{EAct::kClick, "Page_Fx_Tab"},
