@@ -943,7 +943,10 @@ protected:
             const std::string text = ReadoutText();
             const std::string start = row.mWhat;
             const std::string end = row.mText != nullptr ? row.mText : "";
-            return text.rfind(start, 0) == 0 && text.size() > start.size() + end.size() &&
+            // Something between the start and the end, the value when the end
+            // is not given.
+            return text.rfind(start, 0) == 0 &&
+                   text.size() >= start.size() + end.size() + (end.empty() ? 1 : 0) &&
                    text.compare(text.size() - end.size(), end.size(), end) == 0;
         }
         case EExpect::kLearnTarget:
@@ -1417,6 +1420,13 @@ const SRow kRows[] = {
      nullptr,
      true},
     {"HoverKeyEnd", {{EAct::kHover, "Ranges_Zone1"}}, EExpect::kReadout, "Zone 1 ", nullptr, nullptr},
+    // The root key is named as the key strip names its keys (note 69 is A3,
+    // the strip's C3 being note 60).
+    {"HoverRootNoteNamesTheStripsKey",
+     {{EAct::kHover, "ZoneTone_RootNote_Knob"}},
+     EExpect::kReadout,
+     "Zone 1 Root Key: ",
+     "A3"},
     {"HoverVelocityEnd",
      {{EAct::kHover, "Ranges_Velocity1"}},
      EExpect::kReadout,
