@@ -117,6 +117,10 @@ enum class EExpect
     kHostText,       // the watched value line's parameter reads mText to the host, and the line shows it
     kTypingRefused,  // the log says the typed text is no number, and the watched parameter stayed
     kColumnFilters, // the clicked column entry (mText) is lit, and the preset list holds mPresetCount presets
+    // mWhat is hidden.
+    kHidden,
+    // mWhat is shown and on top: what the editor finds at its centre lies in it.
+    kOnTop,
     // The watched control's parameter moved to a whole number of its unit,
     // and the saved state keeps it.
     kWholeValue,
@@ -1056,6 +1060,33 @@ protected:
                    std::to_string(mRowsBefore) + " presets -> " + std::to_string(now);
             return mPickedEntry == row.mText && lit && now == row.mPresetCount;
         }
+        case EExpect::kHidden:
+        {
+            bool shown = true;
+            OnMessageThread([&] { shown = IsShownIn(Find(row.mWhat), *mRoot); });
+            seen = shown ? "shown" : "hidden";
+            return !shown;
+        }
+        case EExpect::kOnTop:
+        {
+            bool onTop = false;
+            OnMessageThread(
+                [&]
+                {
+                    SmartComponent* panel = Find(row.mWhat);
+                    if (!IsShownIn(panel, *mRoot))
+                    {
+                        seen = "hidden";
+                        return;
+                    }
+                    const juce::Point<int> centre =
+                        mRoot->getLocalPoint(panel, panel->getLocalBounds().getCentre());
+                    juce::Component* found = mRoot->getComponentAt(centre);
+                    seen = "at its centre: " + NameOf(found);
+                    onTop = IsWithin(found, *panel);
+                });
+            return onTop;
+        }
         case EExpect::kWholeValue:
         {
             // The host's text of the value the saved state restores: its
@@ -1360,6 +1391,28 @@ const SRow kRows[] = {
     {"OpenMacros", {{EAct::kClick, "ShowMacros"}}, EExpect::kShown, "macroPanel"},
     {"OpenLearn", {{EAct::kClick, "ShowMidiLearn"}}, EExpect::kShown, "MidiLearn"},
     {"OpenTutorials", {{EAct::kClick, "ShowTutorials"}}, EExpect::kShown, "TutorialList"},
+    // The footer panel opened last lies on top of those open before it, and
+    // each closes with its CLOSE.
+    {"HistoryOverMacros",
+     {{EAct::kClick, "ShowMacros"}, {EAct::kClick, "ShowHistory"}},
+     EExpect::kOnTop,
+     "History"},
+    {"MatrixOverLearn",
+     {{EAct::kClick, "ShowMidiLearn"}, {EAct::kClick, "ShowModMatrix"}},
+     EExpect::kOnTop,
+     "ModMatrix"},
+    {"LearnOverMatrix",
+     {{EAct::kClick, "ShowModMatrix"}, {EAct::kClick, "ShowMidiLearn"}},
+     EExpect::kOnTop,
+     "MidiLearn"},
+    {"MacrosOverHistory",
+     {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "ShowMacros"}},
+     EExpect::kOnTop,
+     "macroPanel"},
+    {"CloseHistory",
+     {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "History_Close"}},
+     EExpect::kHidden,
+     "History"},
     // Samples: BROWSE opens the sample browser, and a click on a sample
     // there names it in the selected zone's sample parameter.
     {"OpenSamples",
