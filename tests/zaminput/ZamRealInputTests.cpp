@@ -1409,6 +1409,13 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "ShowMacros"}},
      EExpect::kOnTop,
      "macroPanel"},
+    // The About panel (a click on the logo) closes with its CLOSE and with a
+    // click beside it.
+    {"CloseAbout", {{EAct::kClick, "Header_Logo"}, {EAct::kClick, "About_Close"}}, EExpect::kHidden, "About"},
+    {"ClickBesideAboutClosesIt",
+     {{EAct::kClick, "Header_Logo"}, {EAct::kClick, "About_TransparentPanel", nullptr, {40, 40}}},
+     EExpect::kHidden,
+     "About"},
     {"CloseHistory",
      {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "History_Close"}},
      EExpect::kHidden,
