@@ -410,7 +410,8 @@ def unit_of(row):
 
 NOTE_NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
 def note_name(note):
-    return "%s%d" % (NOTE_NAMES[note % 12], note // 12 - 1)
+    # Octaves counted from -2, so that note 60 is "C3", as the key strip names it.
+    return "%s%d" % (NOTE_NAMES[note % 12], note // 12 - 2)
 
 BAR_DIVISIONS = ["4 bars", "3 bars", "2 bars", "1 bar", "1/2 bar", "1/3 bar", "1/4 bar", "1/6 bar", "1/8 bar",
                  "1/12 bar", "1/16 bar", "1/24 bar", "1/32 bar"]

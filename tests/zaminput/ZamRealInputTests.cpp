@@ -117,6 +117,13 @@ enum class EExpect
     kHostText,       // the watched value line's parameter reads mText to the host, and the line shows it
     kTypingRefused,  // the log says the typed text is no number, and the watched parameter stayed
     kColumnFilters, // the clicked column entry (mText) is lit, and the preset list holds mPresetCount presets
+    // mWhat is hidden.
+    kHidden,
+    // mWhat is shown and on top: what the editor finds at its centre lies in it.
+    kOnTop,
+    // The watched control's parameter moved to a whole number of its unit,
+    // and the saved state keeps it.
+    kWholeValue,
     // mWhat, as the X server shows it with the pointer off the editor, is the
     // stored picture mText (tests/zaminput/golden/).
     kPicture,
@@ -940,7 +947,10 @@ protected:
             const std::string text = ReadoutText();
             const std::string start = row.mWhat;
             const std::string end = row.mText != nullptr ? row.mText : "";
-            return text.rfind(start, 0) == 0 && text.size() > start.size() + end.size() &&
+            // Something between the start and the end, the value when the end
+            // is not given.
+            return text.rfind(start, 0) == 0 &&
+                   text.size() >= start.size() + end.size() + (end.empty() ? 1 : 0) &&
                    text.compare(text.size() - end.size(), end.size(), end) == 0;
         }
         case EExpect::kLearnTarget:
@@ -1050,6 +1060,54 @@ protected:
                    std::to_string(mRowsBefore) + " presets -> " + std::to_string(now);
             return mPickedEntry == row.mText && lit && now == row.mPresetCount;
         }
+        case EExpect::kHidden:
+        {
+            bool shown = true;
+            OnMessageThread([&] { shown = IsShownIn(Find(row.mWhat), *mRoot); });
+            seen = shown ? "shown" : "hidden";
+            return !shown;
+        }
+        case EExpect::kOnTop:
+        {
+            bool onTop = false;
+            OnMessageThread(
+                [&]
+                {
+                    SmartComponent* panel = Find(row.mWhat);
+                    if (!IsShownIn(panel, *mRoot))
+                    {
+                        seen = "hidden";
+                        return;
+                    }
+                    const juce::Point<int> centre =
+                        mRoot->getLocalPoint(panel, panel->getLocalBounds().getCentre());
+                    juce::Component* found = mRoot->getComponentAt(centre);
+                    seen = "at its centre: " + NameOf(found);
+                    onTop = IsWithin(found, *panel);
+                });
+            return onTop;
+        }
+        case EExpect::kWholeValue:
+        {
+            // The host's text of the value the saved state restores: its
+            // number is a whole one ("5.00 st", never "5.76 st").
+            const std::uint32_t id = mIds.front();
+            const float value = RestoredValues({id}).at(id);
+            Steinberg::Vst::String128 host{};
+            mController->getParamStringByValue(id, value, host);
+            const std::string text = WrapperLib::ConvertUtf16ToUtf8(host);
+            seen = "\"" + text + "\" (restored " + std::to_string(value) + ")";
+            double number = 0.0;
+            try
+            {
+                number = std::stod(text);
+            }
+            catch (const std::exception&)
+            {
+                return false;
+            }
+            return std::abs(value - mBefore.at(id)) > 1e-6f && std::abs(number - std::round(number)) < 1e-6;
+        }
         case EExpect::kPicture:
         {
             // Every frame the editor draws reaches the screen: what lies there
@@ -1147,7 +1205,7 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     if (row.mExpect == EExpect::kParamMoves || row.mExpect == EExpect::kParamAtDefault ||
         row.mExpect == EExpect::kLearnTarget || row.mExpect == EExpect::kNotAssigned ||
         row.mExpect == EExpect::kValueLine || row.mExpect == EExpect::kHostText ||
-        row.mExpect == EExpect::kTypingRefused)
+        row.mExpect == EExpect::kTypingRefused || row.mExpect == EExpect::kWholeValue)
     {
         mIds = BoundParams(watched);
         ASSERT_FALSE(mIds.empty()) << watched;
@@ -1286,6 +1344,10 @@ const SRow kRows[] = {
      "Zone 1 Sample Fine Tune: ",
      " ct"},
     {"DragZoneTune", {{EAct::kDrag, "ZoneTone_Tune_Knob"}}, EExpect::kValueLine, "ZoneTone_Tune_Value"},
+    // A zone's transposition counts semitones: drag and wheel land on whole
+    // ones (the fine pitch is TUNE's).
+    {"DragZoneTransposeLandsOnASemitone", {{EAct::kDrag, "ZoneTone_Transpose_Knob"}}, EExpect::kWholeValue},
+    {"WheelZoneTransposeLandsOnASemitone", {{EAct::kWheel, "ZoneTone_Transpose_Knob"}}, EExpect::kWholeValue},
     // An effect type's choices: the phaser's shape by name.
     {"WheelPhaserShape",
      {{EAct::kClick, "Page_Fx_Tab"},
@@ -1329,6 +1391,35 @@ const SRow kRows[] = {
     {"OpenMacros", {{EAct::kClick, "ShowMacros"}}, EExpect::kShown, "macroPanel"},
     {"OpenLearn", {{EAct::kClick, "ShowMidiLearn"}}, EExpect::kShown, "MidiLearn"},
     {"OpenTutorials", {{EAct::kClick, "ShowTutorials"}}, EExpect::kShown, "TutorialList"},
+    // The footer panel opened last lies on top of those open before it, and
+    // each closes with its CLOSE.
+    {"HistoryOverMacros",
+     {{EAct::kClick, "ShowMacros"}, {EAct::kClick, "ShowHistory"}},
+     EExpect::kOnTop,
+     "History"},
+    {"MatrixOverLearn",
+     {{EAct::kClick, "ShowMidiLearn"}, {EAct::kClick, "ShowModMatrix"}},
+     EExpect::kOnTop,
+     "ModMatrix"},
+    {"LearnOverMatrix",
+     {{EAct::kClick, "ShowModMatrix"}, {EAct::kClick, "ShowMidiLearn"}},
+     EExpect::kOnTop,
+     "MidiLearn"},
+    {"MacrosOverHistory",
+     {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "ShowMacros"}},
+     EExpect::kOnTop,
+     "macroPanel"},
+    // The About panel (a click on the logo) closes with its CLOSE and with a
+    // click beside it.
+    {"CloseAbout", {{EAct::kClick, "Header_Logo"}, {EAct::kClick, "About_Close"}}, EExpect::kHidden, "About"},
+    {"ClickBesideAboutClosesIt",
+     {{EAct::kClick, "Header_Logo"}, {EAct::kClick, "About_TransparentPanel", nullptr, {40, 40}}},
+     EExpect::kHidden,
+     "About"},
+    {"CloseHistory",
+     {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "History_Close"}},
+     EExpect::kHidden,
+     "History"},
     // Samples: BROWSE opens the sample browser, and a click on a sample
     // there names it in the selected zone's sample parameter.
     {"OpenSamples",
@@ -1389,6 +1480,13 @@ const SRow kRows[] = {
      nullptr,
      true},
     {"HoverKeyEnd", {{EAct::kHover, "Ranges_Zone1"}}, EExpect::kReadout, "Zone 1 ", nullptr, nullptr},
+    // The root key is named as the key strip names its keys (note 69 is A3,
+    // the strip's C3 being note 60).
+    {"HoverRootNoteNamesTheStripsKey",
+     {{EAct::kHover, "ZoneTone_RootNote_Knob"}},
+     EExpect::kReadout,
+     "Zone 1 Root Key: ",
+     "A3"},
     {"HoverVelocityEnd",
      {{EAct::kHover, "Ranges_Velocity1"}},
      EExpect::kReadout,

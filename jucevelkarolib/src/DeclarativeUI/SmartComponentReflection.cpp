@@ -187,6 +187,9 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
         return plain([self] { self->Hide(std::string()); });
     if (name == "OpenOrCloseVoid")
         return plain([self] { self->CloseOrOpen(self->isVisible() ? 1 : 0); });
+    // Over its siblings: the panel opened last lies on top of the others.
+    if (name == "ToFrontVoid")
+        return plain([self] { self->toFront(false); });
     if (name == "OpenOrClose")
         return number([self](int value) { self->OpenOrClose(value); });
     if (name == "CloseOrOpen")

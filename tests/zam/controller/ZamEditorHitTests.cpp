@@ -182,6 +182,14 @@ TEST_P(ZamEditorHits, EveryShownControlIsWhatThePointerFindsAtItsCentre)
                 ++checked;
                 checkedInPanel += inPanel ? 1 : 0;
                 juce::Component* hit = root->getComponentAt(centre);
+                // A popup's cover beside it takes the click that closes it:
+                // what lies under the cover waits for the popup to close.
+                if (panel != nullptr && !inPanel && hit != nullptr &&
+                    hit->getName() == panel->getName() + "_TransparentPanel")
+                {
+                    --checked;
+                    continue;
+                }
                 // A row of a list that takes its children's clicks is reached
                 // through the list.
                 juce::Component* owner = ClickOwnerOf(*c, *root);

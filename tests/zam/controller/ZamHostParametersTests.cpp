@@ -624,7 +624,12 @@ TEST_F(ZamHostParameters, HostsSeeAMusiciansTitlesUnitsTextsAndFlags)
         {"MasterVolume", "Master Volume", "dB", false, true, false, 0.5, "-10.9 dB"},
         {"MasterTune", "Master Tune", "", true, true, false, 0.5, "440 Hz"},
         {"MasterTranspose", "Master Transpose", "", true, true, false, 0.0, "-24 st"},
-        {"KeyboardZone1_RootNote", "Zone 1 Root Key", "", true, true, false, 69.0 / 127.0, "A4"},
+        // Keys as the key-range strip names them: note 60 is C3.
+        {"KeyboardZone1_RootNote", "Zone 1 Root Key", "", true, true, false, 69.0 / 127.0, "A3"},
+        {"KeyboardZone1_RootNote", "Zone 1 Root Key", "", true, true, false, 60.0 / 127.0, "C3"},
+        {"KeyboardZone1_LowNote", "Zone 1 Low Note", "", true, true, false, 0.0, "C-2"},
+        {"KeyboardZone2_HighNote", "Zone 2 High Note", "", true, true, false, 1.0, "G8"},
+        {"KeyboardZone3_LowNote", "Zone 3 Low Note", "", true, true, false, 96.0 / 127.0, "C6"},
         {"KeyboardZone1_Loop", "Zone 1 Loop", "", true, true, false, 1.0, "On"},
         {"KeyboardZone1_Polyphony", "Zone 1 Polyphony", "", true, true, false, 1.0, "32 Voices"},
         // A zone's own voice settings play only while it is unlinked.
