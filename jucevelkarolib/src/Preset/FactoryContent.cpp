@@ -393,6 +393,18 @@ void LibraryPingPongDelay(PresetData& preset, float mix)
     preset.mParameterValues["FX1_Delay_StereoWidthPP"] = 1.0f;
 }
 
+// The global delay's time follows the host's tempo: the synced time's item
+// ("1/32 bar" 0 .. "8 bars" 8; "1/16 bar" 1, "1/8 bar" 2).
+constexpr int kDelaySyncedTimes = 9;
+constexpr int kDelaySixteenths = 1;
+constexpr int kDelayEighths = 2;
+
+void LibrarySyncedDelay(PresetData& preset, int syncedTime)
+{
+    preset.mParameterValues["FX1_Delay_MidiSync"] = FactoryStep(1, 2);
+    preset.mParameterValues["FX1_Delay_DelayTimeSynced"] = FactoryStep(syncedTime, kDelaySyncedTimes);
+}
+
 // The level of a zone's knob (dB) from its normalised position: the
 // inverse of FactoryDecibels.
 double FactoryDecibelsOf(float normalised)
@@ -503,6 +515,10 @@ void LibraryPlaying(PresetData& preset, const LibraryTouch& touch)
         info += "; pressure ";
         info += LibraryDestName(touch.mPressureDest, touch.mPressureAmount);
     }
+    const auto synced = values.find("FX1_Delay_MidiSync");
+    const auto mix = values.find("FX1_Dry_Wet");
+    if (synced != values.end() && synced->second > 0.5f && mix != values.end() && mix->second > 0.0f)
+        info += "; the echoes follow the host's tempo";
     preset.mId.mComment = info + ".";
 }
 
@@ -756,6 +772,7 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
                         .mFilterSustain = 0.2},
                        kOwnFrames);
     LibraryPingPongDelay(pulseLead, 0.25f);
+    LibrarySyncedDelay(pulseLead, kDelayEighths);
     presets.push_back(pulseLead);
     presets.push_back(LibraryOneZone("Leads", "Vox Lead", "Synth Lead", "Soft Lead", {"Warm"}, {"Sustained"},
                                      kVox, {.mAttack = 0.05, .mRelease = 0.3}));
@@ -785,6 +802,7 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
     PresetData echo = LibraryOneZone("Effects", "Echo Pluck", "Keys", "Plucked Keys", {"Bright"},
                                      {"Percussive"}, kPluck, struck);
     LibraryWideDelay(echo, 0.35f);
+    LibrarySyncedDelay(echo, kDelayEighths);
     presets.push_back(echo);
     // A darker, slower pad deep in the reverb.
     PresetData hall = LibraryOneZone("Effects", "Hall Pad", "Pad", "Atmosphere", {"Warm"}, {"Sustained"},
@@ -805,6 +823,7 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
                                          {"Percussive"}, kPluck, struck);
     LibraryArpeggio(arpPluck, 0, 2, kArpSixteenths);
     LibraryPingPongDelay(arpPluck, 0.25f);
+    LibrarySyncedDelay(arpPluck, kDelaySixteenths);
     presets.push_back(arpPluck);
     // A plucked sequence bass, up and down over two octaves.
     PresetData arpBass =

@@ -222,7 +222,7 @@ protected:
     // samples load with the wheels and pressure at rest, then plays the
     // notes from a fresh start with the controls given.
     Stereo PlayPreset(const std::string& preset, const std::vector<SoundNote>& notes, double seconds,
-                      const std::vector<SoundControl>& controls = {})
+                      const std::vector<SoundControl>& controls = {}, double tempo = 0.0)
     {
         JuceVelkaroLib::PresetData data;
         const std::string path =
@@ -230,7 +230,7 @@ protected:
         EXPECT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, data, false, true)) << path;
         OnMessageThread([&] { EXPECT_TRUE(mController->GetPresetManager()->Load(data, 0)) << path; });
         ZamPlay(*mController, {}, 0.1, mAtRest);
-        return ZamPlay(*mController, notes, seconds, controls);
+        return ZamPlay(*mController, notes, seconds, controls, tempo);
     }
 
     // The host parameter a MIDI controller reaches, as a host's routing
@@ -425,6 +425,70 @@ TEST_F(FactoryLibrary, EveryPresetButInitAnswersVelocityTheWheelsAndPressure)
         std::printf("%-26s velocity 1..127 %5.1f dB  bend %6.0f cents  wheel %s  pressure %s\n", c.mPreset,
                     levels[3] - levels[0], cents, comment.c_str(), pressed ? "yes" : "no");
     }
+}
+
+// The time from a short note's onset to its first echo, in seconds: the
+// onsets are the 5 ms frames of either channel at least 6 dB louder than
+// 10 ms before; the echo is the earliest, over both channels, that comes
+// more than 50 ms after the first.
+double FirstEchoDelay(const Stereo& sound)
+{
+    const auto frame = static_cast<std::size_t>(0.005 * kRate);
+    const auto onsets = [&](const std::vector<float>& channel)
+    {
+        std::vector<double> levels;
+        for (std::size_t from = 0; from + frame <= channel.size(); from += frame)
+        {
+            double sum = 0.0;
+            for (std::size_t i = from; i < from + frame; ++i)
+                sum += double(channel[i]) * channel[i];
+            levels.push_back(10.0 * std::log10(sum / double(frame) + 1e-12));
+        }
+        std::vector<double> times;
+        for (std::size_t i = 2; i < levels.size(); ++i)
+            if (levels[i] > -80.0 && levels[i] > levels[i - 2] + 6.0)
+                times.push_back(double(i * frame) / kRate);
+        return times;
+    };
+    std::vector<double> times = onsets(sound.mLeft);
+    for (const double t : onsets(sound.mRight))
+        times.push_back(t);
+    std::sort(times.begin(), times.end());
+    if (times.empty())
+        return 0.0;
+    for (const double t : times)
+        if (t > times.front() + 0.05)
+            return t - times.front();
+    return 0.0;
+}
+
+// The presets whose echo follows the host's tempo, with the bars between a
+// note and its first echo, at 90 BPM as at 140.
+struct SyncedEchoCase
+{
+    const char* mPreset;
+    int mNote;
+    double mBars;
+};
+const SyncedEchoCase kSyncedEchoCases[] = {
+    {"Effects/Echo Pluck", 60, 1.0 / 8.0},
+    {"Leads/Pulse Lead", 60, 1.0 / 8.0},
+};
+
+TEST_F(FactoryLibrary, SyncedEchoesFollowTheHostsTempo)
+{
+    for (const SyncedEchoCase& c : kSyncedEchoCases)
+        for (const double tempo : {90.0, 140.0})
+        {
+            SCOPED_TRACE(std::string(c.mPreset) + " at " + std::to_string(tempo) + " BPM");
+            const double expected = c.mBars * 4.0 * 60.0 / tempo;
+            const Stereo sound = PlayPreset(c.mPreset, {{c.mNote, 0.05, 0.1}}, 2.0, {}, tempo);
+            const double spacing = FirstEchoDelay(sound);
+            std::printf("%-22s %5.0f BPM: echoes %.1f ms apart, %.1f ms expected\n", c.mPreset, tempo,
+                        1000.0 * spacing, 1000.0 * expected);
+            // Within the onsets' frame.
+            EXPECT_NEAR(spacing, expected, 0.006);
+        }
 }
 
 } // namespace

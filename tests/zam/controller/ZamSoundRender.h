@@ -107,9 +107,10 @@ struct SoundControl
 };
 
 // Renders the notes for the given length, as a host's process calls do; the
-// controls are sent with the first block.
+// controls are sent with the first block. With a tempo (BPM) the host plays
+// from the song's start at it; without, it hands no transport.
 inline Stereo ZamPlay(Zam::ZamController& controller, const std::vector<SoundNote>& notes, double seconds,
-                      const std::vector<SoundControl>& controls = {})
+                      const std::vector<SoundControl>& controls = {}, double tempo = 0.0)
 {
     // Whole engine blocks (48 frames at this rate), so that every render
     // meets the re-blocking at the same place.
@@ -165,6 +166,20 @@ inline Stereo ZamPlay(Zam::ZamController& controller, const std::vector<SoundNot
         data.outputs = &bus;
         data.inputEvents = &events;
         data.inputParameterChanges = &changes;
+        Steinberg::Vst::ProcessContext context{};
+        if (tempo > 0.0)
+        {
+            using Steinberg::Vst::ProcessContext;
+            context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid |
+                            ProcessContext::kTimeSigValid | ProcessContext::kProjectTimeMusicValid;
+            context.sampleRate = kRate;
+            context.tempo = tempo;
+            context.timeSigNumerator = 4;
+            context.timeSigDenominator = 4;
+            context.projectTimeSamples = start;
+            context.projectTimeMusic = static_cast<double>(start) / kRate * tempo / 60.0;
+            data.processContext = &context;
+        }
         EXPECT_EQ(controller.process(data), Steinberg::kResultOk);
         std::copy_n(left.begin(), n, out.mLeft.begin() + start);
         std::copy_n(right.begin(), n, out.mRight.begin() + start);
