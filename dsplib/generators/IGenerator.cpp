@@ -469,7 +469,11 @@ double IGenerator::FollowSongPosition(float songPosition, const BlockTiming& tim
                 mStartPosition -= jump;
             }
         }
-        mLastSongPosition = songPosition > 0.0f ? songPosition : 0.0f;
+        // A host's pre-roll plays ahead of the song at negative positions:
+        // they are kept, so that the grid's first boundary, at 0, falls on
+        // the frame the song starts at. Only a position that is no number
+        // reads as the song's start.
+        mLastSongPosition = std::isfinite(songPosition) ? songPosition : 0.0f;
     }
     const double lastSong = static_cast<double>(mLastSongPosition);
     if (timing.playingChanged && mMode != kFreeRunning)

@@ -393,6 +393,18 @@ void LibraryPingPongDelay(PresetData& preset, float mix)
     preset.mParameterValues["FX1_Delay_StereoWidthPP"] = 1.0f;
 }
 
+// The global delay's time follows the host's tempo: the synced time's item
+// ("1/32 bar" 0 .. "8 bars" 8; "1/16 bar" 1, "1/8 bar" 2).
+constexpr int kDelaySyncedTimes = 9;
+constexpr int kDelaySixteenths = 1;
+constexpr int kDelayEighths = 2;
+
+void LibrarySyncedDelay(PresetData& preset, int syncedTime)
+{
+    preset.mParameterValues["FX1_Delay_MidiSync"] = FactoryStep(1, 2);
+    preset.mParameterValues["FX1_Delay_DelayTimeSynced"] = FactoryStep(syncedTime, kDelaySyncedTimes);
+}
+
 // The level of a zone's knob (dB) from its normalised position: the
 // inverse of FactoryDecibels.
 double FactoryDecibelsOf(float normalised)
@@ -417,7 +429,7 @@ void LibraryLevel(PresetData& preset, double db)
 // (or below) their staging, measured so that a low note of every preset is
 // as loud as Init's (its loudest 400 ms, -24 dBFS) and a four-note chord at
 // velocity 100 stays below full scale. Presets not listed keep their
-// staging.
+// staging, but for what their velocity takes away at velocity 100.
 struct LibraryLevelTrim
 {
     const char* mName;
@@ -430,16 +442,173 @@ constexpr LibraryLevelTrim kLibraryLevelTrims[] = {
     {"String Machine", 4.8}, {"Glass Pad", -3.9},      {"Eight-Bit Choir", 2.1}, {"Wind Pad", 5.0},
     {"Saw Bass", -1.7},      {"Square Bass", -4.8},    {"Sub Bass", -2.2},       {"Plucked Bass", 3.7},
     {"Square Lead", -4.3},   {"Pulse Lead", 6.6},      {"Vox Lead", 3.2},        {"Machine Kit", 6.6},
-    {"Raw Kit", 5.7},        {"Echo Pluck", 2.7},      {"Hall Pad", 5.8},        {"Noise Sweep", 2.9},
-    {"Arp Pluck", -0.4},     {"Arp Bass", 3.7},        {"Arp Glass", -3.9},
+    {"Raw Kit", 5.7},        {"Echo Pluck", 2.7},      {"Hall Pad", 5.8},        {"Noise Sweep", 1.6},
+    {"Arp Pluck", 0.3},      {"Arp Bass", 3.7},        {"Arp Glass", -3.9},
 };
+
+// How a preset answers its player. Velocity sets the level (and, for a
+// filtered sound, its brightness); the bend wheel spans the semitones given;
+// the mod wheel and pressure reach the destination given (an item of the
+// synth's "Control Dest" lists) by the amount given (-1..1).
+enum LibraryControlDest
+{
+    kDestNone = 0,
+    kDestCutoff = 3,
+    kDestVibrato = 14,
+};
+constexpr int kControlDests = 17;
+constexpr int kBendSemitones = 25;
+
+struct LibraryTouch
+{
+    double mVelocityToAmp;
+    double mVelocityToFilter;
+    int mBend;
+    int mWheelDest;
+    double mWheelAmount;
+    int mPressureDest;
+    double mPressureAmount;
+};
+
+// Vibrato at 5.5 Hz, the rate of the shared LFO (0.1..10 Hz).
+constexpr double kLibraryVibratoHertz = 5.5;
+
+void LibraryControl(PresetData& preset, const std::string& source, int dest, double amount)
+{
+    auto& values = preset.mParameterValues;
+    values[source + "ControlDest"] = FactoryStep(dest, kControlDests);
+    values[source + "ControlAmount"] = static_cast<float>((amount + 1.0) / 2.0);
+    for (int zone = 1; zone <= 8; ++zone)
+        values[source + "ControlEnableZone" + std::to_string(zone)] = FactoryStep(1, 2);
+}
+
+const char* LibraryDestName(int dest, double amount)
+{
+    switch (dest)
+    {
+    case kDestCutoff:
+        return amount > 0.0 ? "opens the filter" : "darkens the sound";
+    case kDestVibrato:
+        return "adds vibrato";
+    default:
+        return "does nothing";
+    }
+}
+
+void LibraryPlaying(PresetData& preset, const LibraryTouch& touch)
+{
+    auto& values = preset.mParameterValues;
+    values["GlobalParams_VelVCAAmt"] = static_cast<float>(touch.mVelocityToAmp);
+    if (touch.mVelocityToFilter > 0.0)
+        values["GlobalParams_VelFilterAmt"] = static_cast<float>(touch.mVelocityToFilter);
+    values["PitchWheelAmount"] = FactoryStep(touch.mBend, kBendSemitones);
+    LibraryControl(preset, "ModWheel", touch.mWheelDest, touch.mWheelAmount);
+    if (touch.mWheelDest == kDestVibrato || touch.mPressureDest == kDestVibrato)
+        values["GlobalParams_LFORate"] = FactoryExponential(kLibraryVibratoHertz, 0.1, 10.0, 2.0);
+    std::string info = std::string("Velocity sets the level") +
+                       (touch.mVelocityToFilter > 0.0 ? " and the brightness" : "") +
+                       "; the bend wheel spans " + std::to_string(touch.mBend) +
+                       " semitones; the mod wheel " + LibraryDestName(touch.mWheelDest, touch.mWheelAmount);
+    if (touch.mPressureDest != kDestNone)
+    {
+        LibraryControl(preset, "AfterTouch", touch.mPressureDest, touch.mPressureAmount);
+        info += "; pressure ";
+        info += LibraryDestName(touch.mPressureDest, touch.mPressureAmount);
+    }
+    const auto synced = values.find("FX1_Delay_MidiSync");
+    const auto mix = values.find("FX1_Dry_Wet");
+    if (synced != values.end() && synced->second > 0.5f && mix != values.end() && mix->second > 0.0f)
+        info += "; the echoes follow the host's tempo";
+    preset.mId.mComment = info + ".";
+}
+
+// Each preset's touch: struck and plucked sounds answer velocity most,
+// held ones less; leads bend an octave; pressure deepens the vibrato of
+// pads and leads.
+constexpr LibraryTouch kStruck{0.8, 0.0, 2, kDestVibrato, 0.5, kDestNone, 0.0};
+constexpr LibraryTouch kStruckFiltered{0.8, 0.3, 2, kDestVibrato, 0.5, kDestNone, 0.0};
+constexpr LibraryTouch kHeld{0.6, 0.0, 2, kDestVibrato, 0.5, kDestNone, 0.0};
+constexpr LibraryTouch kPad{0.6, 0.3, 2, kDestVibrato, 0.5, kDestVibrato, 0.5};
+constexpr LibraryTouch kLead{0.6, 0.0, 12, kDestVibrato, 0.5, kDestVibrato, 0.5};
+constexpr LibraryTouch kFilteredLead{0.6, 0.3, 12, kDestVibrato, 0.5, kDestVibrato, 0.5};
+constexpr LibraryTouch kKit{0.8, 0.0, 2, kDestCutoff, -0.6, kDestNone, 0.0};
+constexpr LibraryTouch kSweep{0.6, 0.3, 2, kDestCutoff, 0.6, kDestNone, 0.0};
+
+struct LibraryTouchOf
+{
+    const char* mName;
+    const LibraryTouch& mTouch;
+};
+const LibraryTouchOf kLibraryTouches[] = {
+    {"Split Bass Lead", kHeld},
+    {"Layered Organ", kHeld},
+    {"Chorus Strings", kHeld},
+    {"Arp Pulse", kStruck},
+    {"Eight-Bit Saw", kStruckFiltered},
+    {"Raw Pulse", kHeld},
+    {"Thin Pulse", kHeld},
+    {"Plucked Keys", kStruck},
+    {"Electric Tines", kStruck},
+    {"Mallets", kStruckFiltered},
+    {"Drawbar Organ", kHeld},
+    {"Harp Strings", kStruck},
+    {"Warm Pad", kPad},
+    {"String Machine", kHeld},
+    {"Glass Pad", kPad},
+    {"Eight-Bit Choir", kPad},
+    {"Wind Pad", kPad},
+    {"Saw Bass", kStruckFiltered},
+    {"Square Bass", kStruckFiltered},
+    {"Sub Bass", kStruckFiltered},
+    {"Plucked Bass", kStruckFiltered},
+    {"Square Lead", kLead},
+    {"Pulse Lead", kFilteredLead},
+    {"Vox Lead", kLead},
+    {"Saw Square Lead", kFilteredLead},
+    {"Machine Kit", kKit},
+    {"Raw Kit", kKit},
+    {"Echo Pluck", kStruck},
+    {"Hall Pad", kPad},
+    {"Noise Sweep", kSweep},
+    {"Arp Pluck", kStruck},
+    {"Arp Bass", kStruckFiltered},
+    {"Arp Glass", kStruck},
+};
+
+void LibraryPlayAll(std::vector<PresetData>& presets)
+{
+    for (PresetData& preset : presets)
+        for (const LibraryTouchOf& touch : kLibraryTouches)
+            if (preset.mId.mName == touch.mName)
+                LibraryPlaying(preset, touch.mTouch);
+}
+
+// The velocity the library's levels are measured at.
+constexpr double kLibraryLevelVelocity = 100.0;
+
+// How far below full velocity's level a note at the levelling velocity
+// plays: the amplifier's gain falls linearly with velocity by the preset's
+// "GlobalParams_VelVCAAmt" at velocity 0.
+double LibraryVelocityDropDb(const PresetData& preset)
+{
+    const auto found = preset.mParameterValues.find("GlobalParams_VelVCAAmt");
+    if (found == preset.mParameterValues.end())
+        return 0.0;
+    const double depth = static_cast<double>(found->second);
+    return -20.0 * std::log10(1.0 - depth * (1.0 - kLibraryLevelVelocity / 127.0));
+}
 
 void LibraryLevelAll(std::vector<PresetData>& presets)
 {
     for (PresetData& preset : presets)
+    {
+        double db = LibraryVelocityDropDb(preset);
         for (const LibraryLevelTrim& trim : kLibraryLevelTrims)
             if (preset.mId.mName == trim.mName)
-                LibraryLevel(preset, trim.mDb);
+                db += trim.mDb;
+        if (db != 0.0)
+            LibraryLevel(preset, db);
+    }
 }
 
 } // namespace
@@ -493,6 +662,7 @@ std::vector<PresetData> FactoryContent::MakeShowcasePresets()
     // Eighth notes of the host's tempo.
     LibraryArpeggio(arp, 2, 2, kArpEighths);
     presets.push_back(arp);
+    LibraryPlayAll(presets);
     LibraryLevelAll(presets);
     return presets;
 }
@@ -602,6 +772,7 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
                         .mFilterSustain = 0.2},
                        kOwnFrames);
     LibraryPingPongDelay(pulseLead, 0.25f);
+    LibrarySyncedDelay(pulseLead, kDelayEighths);
     presets.push_back(pulseLead);
     presets.push_back(LibraryOneZone("Leads", "Vox Lead", "Synth Lead", "Soft Lead", {"Warm"}, {"Sustained"},
                                      kVox, {.mAttack = 0.05, .mRelease = 0.3}));
@@ -631,6 +802,7 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
     PresetData echo = LibraryOneZone("Effects", "Echo Pluck", "Keys", "Plucked Keys", {"Bright"},
                                      {"Percussive"}, kPluck, struck);
     LibraryWideDelay(echo, 0.35f);
+    LibrarySyncedDelay(echo, kDelayEighths);
     presets.push_back(echo);
     // A darker, slower pad deep in the reverb.
     PresetData hall = LibraryOneZone("Effects", "Hall Pad", "Pad", "Atmosphere", {"Warm"}, {"Sustained"},
@@ -651,6 +823,7 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
                                          {"Percussive"}, kPluck, struck);
     LibraryArpeggio(arpPluck, 0, 2, kArpSixteenths);
     LibraryPingPongDelay(arpPluck, 0.25f);
+    LibrarySyncedDelay(arpPluck, kDelaySixteenths);
     presets.push_back(arpPluck);
     // A plucked sequence bass, up and down over two octaves.
     PresetData arpBass =
@@ -671,6 +844,7 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
     LibraryChorus(arpGlass, 3.0, 0.2f, 0.4f);
     arpGlass.mParameterValues["FX2_Dry_Wet"] = 0.3f;
     presets.push_back(arpGlass);
+    LibraryPlayAll(presets);
     LibraryLevelAll(presets);
     return presets;
 }

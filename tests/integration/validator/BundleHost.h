@@ -80,6 +80,10 @@ public:
     SStereo Render(int frames, int blockSize, const std::vector<Steinberg::Vst::Event>& events,
                    const std::vector<SParamPoint>& points = {}, bool withContext = true);
 
+    // The song position (in frames at the set-up rate) the next render
+    // starts at; negative while a host plays its pre-roll ahead of the song.
+    void SeekTo(double frame) { mSamplePosition = frame; }
+
     std::vector<char> GetState();
     Steinberg::tresult SetState(const std::vector<char>& bytes);
 

@@ -2,7 +2,9 @@
 // preset menu loads it, a four-note chord and a low note played on it. The
 // library fails on a preset that is silent, that clips, that is mono where
 // its sound is meant to be wide, that sits away from the library's loudness,
-// or that sounds like another preset.
+// or that sounds like another preset; and on one that ignores how it is
+// played: its velocity, the bend and mod wheels, and pressure where its info
+// says it answers it.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 #include "tests/zam/controller/ZamSoundRender.h"
@@ -10,6 +12,8 @@
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,6 +206,9 @@ protected:
         mController->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
         ASSERT_EQ(mController->initialize(nullptr), Steinberg::kResultOk);
         ZamStartProcessing(*mController);
+        mAtRest = {{ControllerId(Steinberg::Vst::kPitchBend), 0.5},
+                   {ControllerId(Steinberg::Vst::kCtrlModWheel), 0.0},
+                   {ControllerId(Steinberg::Vst::kAfterTouch), 0.0}};
     }
 
     void TearDown() override
@@ -212,19 +219,38 @@ protected:
     }
 
     // Loads a factory preset as the preset menu does and lets the zones'
-    // samples load, then plays the notes from a fresh start.
-    Stereo PlayPreset(const std::string& preset, const std::vector<SoundNote>& notes, double seconds)
+    // samples load with the wheels and pressure at rest, then plays the
+    // notes from a fresh start with the controls given.
+    Stereo PlayPreset(const std::string& preset, const std::vector<SoundNote>& notes, double seconds,
+                      const std::vector<SoundControl>& controls = {}, double tempo = 0.0)
     {
         JuceVelkaroLib::PresetData data;
         const std::string path =
             std::string(TAVORIN_SOURCE_DIR) + "/resources/Presets/Tavorin/Factory/" + preset;
         EXPECT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(path, data, false, true)) << path;
         OnMessageThread([&] { EXPECT_TRUE(mController->GetPresetManager()->Load(data, 0)) << path; });
-        ZamPlay(*mController, {}, 0.1);
-        return ZamPlay(*mController, notes, seconds);
+        ZamPlay(*mController, {}, 0.1, mAtRest);
+        return ZamPlay(*mController, notes, seconds, controls, tempo);
+    }
+
+    // The host parameter a MIDI controller reaches, as a host's routing
+    // asks for it.
+    Steinberg::Vst::ParamID ControllerId(Steinberg::Vst::CtrlNumber controller)
+    {
+        void* object = nullptr;
+        EXPECT_EQ(mController->queryInterface(Steinberg::Vst::IMidiMapping::iid, &object),
+                  Steinberg::kResultOk);
+        auto* mapping = static_cast<Steinberg::Vst::IMidiMapping*>(object);
+        Steinberg::Vst::ParamID id = 0;
+        EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, controller, id), Steinberg::kResultOk)
+            << controller;
+        mapping->release();
+        return id;
     }
 
     Zam::ZamController* mController = nullptr;
+    // The bend wheel centred, the mod wheel and pressure at none.
+    std::vector<SoundControl> mAtRest;
 };
 
 struct Audition
@@ -299,6 +325,169 @@ TEST_F(FactoryLibrary, EveryPresetIsAudibleUnclippedLevelledWideWhereMarkedAndIt
             EXPECT_GT(std::max(chord, note), kAlikeDb)
                 << auditions[i].mPreset << " sounds like " << auditions[j].mPreset;
             EXPECT_GT(note, 0.0) << auditions[i].mPreset << "'s low note is " << auditions[j].mPreset << "'s";
+        }
+}
+
+// The presets without one pitch to measure, with the note their bend is
+// heard against: a bend of two semitones plays the note two keys up.
+struct UnpitchedCase
+{
+    const char* mPreset;
+    int mNote;
+};
+const UnpitchedCase kUnpitchedCases[] = {
+    {"Drums/Machine Kit", 47},
+    {"Drums/Raw Kit", 47},
+    {"Effects/Noise Sweep", 48},
+};
+
+double CentsBetween(double from, double to)
+{
+    return 1200.0 * std::log2(to / from);
+}
+
+// Every factory preset but Init plays as an instrument: louder at each of
+// velocities 20, 64 and 127, up at least two semitones at full bend, another
+// sound with the mod wheel up, and with pressure when its info says so; its
+// info says what the wheel does.
+TEST_F(FactoryLibrary, EveryPresetButInitAnswersVelocityTheWheelsAndPressure)
+{
+    const Steinberg::Vst::ParamID bend = ControllerId(Steinberg::Vst::kPitchBend);
+    const Steinberg::Vst::ParamID wheel = ControllerId(Steinberg::Vst::kCtrlModWheel);
+    const Steinberg::Vst::ParamID pressure = ControllerId(Steinberg::Vst::kAfterTouch);
+    // A render another than the other: the difference's rms against the
+    // louder at least this.
+    constexpr double kAudible = 0.05;
+    // The pitch measured within this of the bend.
+    constexpr double kCentsTolerance = 10.0;
+    const auto info = [](const std::string& preset)
+    {
+        for (const JuceVelkaroLib::PresetData& data : JuceVelkaroLib::FactoryContent::MakeFactoryPresets())
+            if (data.mId.mPackName + "/" + data.mId.mName == preset)
+                return data.mId.mComment;
+        return std::string();
+    };
+
+    for (const LibraryCase& c : kLibraryCases)
+    {
+        if (std::string(c.mPreset) == "Basics/Init")
+            continue;
+        SCOPED_TRACE(c.mPreset);
+        const std::string comment = info(c.mPreset);
+        EXPECT_NE(comment.find("wheel"), std::string::npos) << "the info does not say what the wheel does";
+
+        std::vector<double> levels;
+        for (const float velocity : {1.0f, 20.0f, 64.0f, 127.0f})
+            levels.push_back(MomentaryLoudnessDb(
+                PlayPreset(c.mPreset, {{c.mLowNote, 0.05, 1.0, velocity / 127.0f}}, 1.2)));
+        EXPECT_GT(levels[2], levels[1] + 1.0) << "velocity 64 is no louder than 20";
+        EXPECT_GT(levels[3], levels[2] + 1.0) << "velocity 127 is no louder than 64";
+
+        const UnpitchedCase* unpitched = nullptr;
+        for (const UnpitchedCase& u : kUnpitchedCases)
+            if (std::string(u.mPreset) == c.mPreset)
+                unpitched = &u;
+        double cents = 0.0;
+        if (unpitched != nullptr)
+        {
+            const Stereo bent = PlayPreset(c.mPreset, {{unpitched->mNote, 0.05, 1.0}}, 1.2, {{bend, 1.0}});
+            const Stereo up = PlayPreset(c.mPreset, {{unpitched->mNote + 2, 0.05, 1.0}}, 1.2);
+            EXPECT_LT(RelativeDifference(bent, up), kAudible) << "full bend does not play two keys up";
+            EXPECT_GT(RelativeDifference(bent, PlayPreset(c.mPreset, {{unpitched->mNote, 0.05, 1.0}}, 1.2)),
+                      kAudible)
+                << "the bend does nothing";
+            cents = 200.0;
+        }
+        else
+        {
+            // A stretch inside the first arpeggio step, before a plucked
+            // note has faded.
+            const auto from = static_cast<std::size_t>(0.07 * kRate);
+            const auto to = static_cast<std::size_t>(0.17 * kRate);
+            const Stereo plain = PlayPreset(c.mPreset, {{60, 0.05, 1.0}}, 1.2);
+            const Stereo bent = PlayPreset(c.mPreset, {{60, 0.05, 1.0}}, 1.2, {{bend, 1.0}});
+            cents = CentsBetween(EstimateFundamental(plain.mLeft, from, to),
+                                 EstimateFundamental(bent.mLeft, from, to));
+            EXPECT_GE(cents, 200.0 - kCentsTolerance) << "full bend is less than two semitones";
+        }
+
+        const int note = unpitched != nullptr ? unpitched->mNote : 60;
+        const Stereo still = PlayPreset(c.mPreset, {{note, 0.05, 1.5}}, 1.6, {{wheel, 0.0}});
+        const Stereo wheeled = PlayPreset(c.mPreset, {{note, 0.05, 1.5}}, 1.6, {{wheel, 1.0}});
+        EXPECT_GT(RelativeDifference(still, wheeled), kAudible) << "the mod wheel does nothing";
+        const bool pressed = comment.find("ressure") != std::string::npos;
+        if (pressed)
+        {
+            const Stereo light = PlayPreset(c.mPreset, {{note, 0.05, 1.5}}, 1.6, {{pressure, 0.0}});
+            const Stereo heavy = PlayPreset(c.mPreset, {{note, 0.05, 1.5}}, 1.6, {{pressure, 1.0}});
+            EXPECT_GT(RelativeDifference(light, heavy), kAudible) << "pressure does nothing";
+        }
+        std::printf("%-26s velocity 1..127 %5.1f dB  bend %6.0f cents  wheel %s  pressure %s\n", c.mPreset,
+                    levels[3] - levels[0], cents, comment.c_str(), pressed ? "yes" : "no");
+    }
+}
+
+// The time from a short note's onset to its first echo, in seconds: the
+// onsets are the 5 ms frames of either channel at least 6 dB louder than
+// 10 ms before; the echo is the earliest, over both channels, that comes
+// more than 50 ms after the first.
+double FirstEchoDelay(const Stereo& sound)
+{
+    const auto frame = static_cast<std::size_t>(0.005 * kRate);
+    const auto onsets = [&](const std::vector<float>& channel)
+    {
+        std::vector<double> levels;
+        for (std::size_t from = 0; from + frame <= channel.size(); from += frame)
+        {
+            double sum = 0.0;
+            for (std::size_t i = from; i < from + frame; ++i)
+                sum += double(channel[i]) * channel[i];
+            levels.push_back(10.0 * std::log10(sum / double(frame) + 1e-12));
+        }
+        std::vector<double> times;
+        for (std::size_t i = 2; i < levels.size(); ++i)
+            if (levels[i] > -80.0 && levels[i] > levels[i - 2] + 6.0)
+                times.push_back(double(i * frame) / kRate);
+        return times;
+    };
+    std::vector<double> times = onsets(sound.mLeft);
+    for (const double t : onsets(sound.mRight))
+        times.push_back(t);
+    std::sort(times.begin(), times.end());
+    if (times.empty())
+        return 0.0;
+    for (const double t : times)
+        if (t > times.front() + 0.05)
+            return t - times.front();
+    return 0.0;
+}
+
+// The presets whose echo follows the host's tempo, with the bars between a
+// note and its first echo, at 90 BPM as at 140.
+struct SyncedEchoCase
+{
+    const char* mPreset;
+    int mNote;
+    double mBars;
+};
+const SyncedEchoCase kSyncedEchoCases[] = {
+    {"Effects/Echo Pluck", 60, 1.0 / 8.0},
+    {"Leads/Pulse Lead", 60, 1.0 / 8.0},
+};
+
+TEST_F(FactoryLibrary, SyncedEchoesFollowTheHostsTempo)
+{
+    for (const SyncedEchoCase& c : kSyncedEchoCases)
+        for (const double tempo : {90.0, 140.0})
+        {
+            SCOPED_TRACE(std::string(c.mPreset) + " at " + std::to_string(tempo) + " BPM");
+            const double expected = c.mBars * 4.0 * 60.0 / tempo;
+            const Stereo sound = PlayPreset(c.mPreset, {{c.mNote, 0.05, 0.1}}, 2.0, {}, tempo);
+            const double spacing = FirstEchoDelay(sound);
+            std::printf("%-22s %5.0f BPM: echoes %.1f ms apart, %.1f ms expected\n", c.mPreset, tempo,
+                        1000.0 * spacing, 1000.0 * expected);
+            // Within the onsets' frame.
+            EXPECT_NEAR(spacing, expected, 0.006);
         }
 }
 

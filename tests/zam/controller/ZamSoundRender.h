@@ -7,6 +7,7 @@
 #include "zam/src/controller/ZamController.h"
 
 #include "platform/vst3/src/EventList.h"
+#include "platform/vst3/src/ParameterChanges.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstevents.h"
@@ -97,8 +98,19 @@ inline void ZamStartProcessing(Zam::ZamController& controller)
     ASSERT_EQ(controller.setActive(true), Steinberg::kResultOk);
 }
 
-// Renders the notes for the given length, as a host's process calls do.
-inline Stereo ZamPlay(Zam::ZamController& controller, const std::vector<SoundNote>& notes, double seconds)
+// A host parameter (a MIDI controller's, as the host's routing names it) and
+// the normalised value it is sent at the first frame of a render.
+struct SoundControl
+{
+    Steinberg::Vst::ParamID mId;
+    double mValue;
+};
+
+// Renders the notes for the given length, as a host's process calls do; the
+// controls are sent with the first block. With a tempo (BPM) the host plays
+// from the song's start at it; without, it hands no transport.
+inline Stereo ZamPlay(Zam::ZamController& controller, const std::vector<SoundNote>& notes, double seconds,
+                      const std::vector<SoundControl>& controls = {}, double tempo = 0.0)
 {
     // Whole engine blocks (48 frames at this rate), so that every render
     // meets the re-blocking at the same place.
@@ -108,10 +120,19 @@ inline Stereo ZamPlay(Zam::ZamController& controller, const std::vector<SoundNot
     out.mRight.assign(static_cast<std::size_t>(frames), 0.0f);
     std::vector<float> left(kBlock), right(kBlock);
     Vst3::EventList events;
+    Vst3::ParameterChanges changes{16, 1};
     for (int start = 0; start < frames; start += kBlock)
     {
         const int n = std::min(kBlock, frames - start);
         events.clear();
+        changes.clear();
+        if (start == 0)
+            for (const SoundControl& control : controls)
+            {
+                Steinberg::int32 index = 0;
+                if (Steinberg::Vst::IParamValueQueue* queue = changes.addParameterData(control.mId, index))
+                    queue->addPoint(0, control.mValue, index);
+            }
         for (const SoundNote& note : notes)
         {
             const int on = static_cast<int>(note.mOn * kRate);
@@ -144,6 +165,21 @@ inline Stereo ZamPlay(Zam::ZamController& controller, const std::vector<SoundNot
         data.numOutputs = 1;
         data.outputs = &bus;
         data.inputEvents = &events;
+        data.inputParameterChanges = &changes;
+        Steinberg::Vst::ProcessContext context{};
+        if (tempo > 0.0)
+        {
+            using Steinberg::Vst::ProcessContext;
+            context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid |
+                            ProcessContext::kTimeSigValid | ProcessContext::kProjectTimeMusicValid;
+            context.sampleRate = kRate;
+            context.tempo = tempo;
+            context.timeSigNumerator = 4;
+            context.timeSigDenominator = 4;
+            context.projectTimeSamples = start;
+            context.projectTimeMusic = static_cast<double>(start) / kRate * tempo / 60.0;
+            data.processContext = &context;
+        }
         EXPECT_EQ(controller.process(data), Steinberg::kResultOk);
         std::copy_n(left.begin(), n, out.mLeft.begin() + start);
         std::copy_n(right.begin(), n, out.mRight.begin() + start);
