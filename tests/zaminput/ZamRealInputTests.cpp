@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 #include "jucevelkarolib/src/MidiLearn/MidiAssignmentResultList.h"
+#include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -99,6 +101,7 @@ enum class EAct
     kChooseMenuItem,     // a click on the item of the open menu whose text is mText
     kHoverMenuItem,  // the pointer rests on the item of an open menu whose text is mText (its submenu opens)
     kClickLastEntry, // a click on the last entry of a preset browser column, two pixels above its bottom edge
+    kTypeInto, // keys typed (mText) once the keyboard focus is in the named control (a popup that took it)
 };
 
 enum class EExpect
@@ -127,6 +130,9 @@ enum class EExpect
     // mWhat, as the X server shows it with the pointer off the editor, is the
     // stored picture mText (tests/zaminput/golden/).
     kPicture,
+    kWellShows,      // the header's preset well shows the current preset's name followed by mText
+    kTourNotStarted, // no tour runs, the warning is gone and the edited sound is kept, still marked
+    kRestoredText,   // a plug-in object restored from the saved state holds mText in the data parameter mWhat
 };
 
 struct SStep
@@ -679,6 +685,28 @@ protected:
         SCOPED_TRACE(std::string("step on ") + (step.mControl != nullptr ? step.mControl
                                                 : step.mText != nullptr  ? step.mText
                                                                          : "(keys)"));
+        if (step.mAct == EAct::kTypeInto)
+        {
+            std::string holderName = "nothing";
+            EXPECT_TRUE(Testing::WaitUntil(
+                [&]
+                {
+                    bool focused = false;
+                    OnMessageThread(
+                        [&]
+                        {
+                            auto* holder = juce::Component::getCurrentlyFocusedComponent();
+                            juce::Component* into = Find(step.mControl);
+                            holderName = NameOf(holder);
+                            focused = holder != nullptr && into != nullptr && IsWithin(holder, *into) &&
+                                      holder->getPeer() != nullptr && holder->getPeer()->isFocused();
+                        });
+                    return focused;
+                }))
+                << "the keyboard focus is on " << holderName << ", not in " << step.mControl;
+            mPointer->Type(step.mText);
+            return;
+        }
         if (step.mAct == EAct::kType)
         {
             // A musician types once the field has taken the keyboard: the
@@ -790,6 +818,7 @@ protected:
             MoveOnto(*control, at, name);
             break;
         case EAct::kType:
+        case EAct::kTypeInto:
         case EAct::kChooseMenuItem:
         case EAct::kHoverMenuItem:
             break;
@@ -898,6 +927,30 @@ protected:
         }
         restored->release();
         return values;
+    }
+
+    // The text a fresh plug-in object restored from this one's saved state
+    // holds in a data parameter.
+    std::string RestoredText(const char* name)
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(mController->getState(&stream), Steinberg::kResultOk);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        auto* restored = new Zam::ZamController();
+        restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
+        std::string text = "(not restored)";
+        if (restored->initialize(nullptr) == Steinberg::kResultOk)
+        {
+            EXPECT_EQ(restored->setState(&stream), Steinberg::kResultOk);
+            std::uint32_t size = 0;
+            const void* data = nullptr;
+            restored->GetParamData(IdOf(name), &size, &data);
+            const auto* bytes = static_cast<const char*>(data);
+            text = bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, size));
+            restored->terminate();
+        }
+        restored->release();
+        return text;
     }
 
     // Whether the row's expectation holds now; what was seen goes to seen.
@@ -1125,6 +1178,46 @@ protected:
                    "," + std::to_string(where.y);
             return worst <= kPictureTolerance;
         }
+        case EExpect::kWellShows:
+        {
+            std::string shown;
+            OnMessageThread(
+                [&]
+                {
+                    if (auto* well =
+                            dynamic_cast<JuceVelkaroLib::PresetLoaderComponent*>(Find("PresetArea_Loader")))
+                        shown = well->GetShownText();
+                });
+            const std::string expected = mController->GetPresetManager()->GetCurrentPreset().mId.mName +
+                                         (row.mText != nullptr ? row.mText : "");
+            seen = "\"" + shown + "\" (expected \"" + expected + "\")" +
+                   (mController->GetPresetManager()->IsModified() ? ", modified" : ", unmodified");
+            return shown == expected && (mPickedPreset.empty() || expected.rfind(mPickedPreset, 0) == 0);
+        }
+        case EExpect::kTourNotStarted:
+        {
+            bool popup = true;
+            bool tour = true;
+            OnMessageThread(
+                [&]
+                {
+                    popup = IsShownIn(Find("MessagePopup"), *mRoot);
+                    tour = IsShownIn(Find("Tutorial_Main"), *mRoot);
+                });
+            auto* presets = mController->GetPresetManager();
+            const bool kept = presets->GetCurrentPreset().mId.mName == mPresetBefore &&
+                              presets->IsModified() && ValuesOf(mIds) != mBefore;
+            seen = std::string(popup ? "warning shown" : "warning gone") +
+                   (tour ? ", tour running" : ", no tour") + ", preset \"" +
+                   presets->GetCurrentPreset().mId.mName + "\"" + (kept ? " kept" : " not kept");
+            return !popup && !tour && kept;
+        }
+        case EExpect::kRestoredText:
+        {
+            const std::string restored = RestoredText(row.mWhat);
+            seen = "\"" + restored + "\"";
+            return restored == row.mText;
+        }
         case EExpect::kSearchFilters:
         {
             const std::size_t now = PresetRowCount();
@@ -1205,7 +1298,8 @@ TEST_P(ZamRealInput, AGestureOfARealHandDoesWhatTheMusicianExpects)
     if (row.mExpect == EExpect::kParamMoves || row.mExpect == EExpect::kParamAtDefault ||
         row.mExpect == EExpect::kLearnTarget || row.mExpect == EExpect::kNotAssigned ||
         row.mExpect == EExpect::kValueLine || row.mExpect == EExpect::kHostText ||
-        row.mExpect == EExpect::kTypingRefused || row.mExpect == EExpect::kWholeValue)
+        row.mExpect == EExpect::kTypingRefused || row.mExpect == EExpect::kWholeValue ||
+        row.mExpect == EExpect::kTourNotStarted)
     {
         mIds = BoundParams(watched);
         ASSERT_FALSE(mIds.empty()) << watched;
@@ -1555,6 +1649,44 @@ const SRow kRows[] = {
      {{EAct::kClick, "Master_Tune_Value"}, {EAct::kType, nullptr, "4..0\n"}},
      EExpect::kTypingRefused,
      "Master_Tune_Value"},
+    // The modified mark: a preset picked in the header's well shows
+    // unmarked; the first drag of a knob after a load marks it.
+    {"PickingAPresetInTheWellShowsItUnmarked",
+     {{EAct::kClick, "PresetArea_Loader"},
+      {EAct::kHoverMenuItem, nullptr, "All Packs"},
+      {EAct::kHoverMenuItem, nullptr, "All Types"},
+      {EAct::kChooseMenuItem, nullptr, "Sub Bass"}},
+     EExpect::kWellShows,
+     nullptr,
+     "",
+     nullptr,
+     true},
+    {"ADragAfterALoadMarksThePreset",
+     {{EAct::kClick, "PresetArea_Loader"},
+      {EAct::kHoverMenuItem, nullptr, "All Packs"},
+      {EAct::kHoverMenuItem, nullptr, "All Types"},
+      {EAct::kChooseMenuItem, nullptr, "Sub Bass"},
+      {EAct::kDrag, "Master_Volume_Knob"}},
+     EExpect::kWellShows,
+     nullptr,
+     "*",
+     nullptr,
+     true},
+    // A tour started over an edited sound asks first; Escape answers Cancel
+    // and keeps the sound.
+    {"ATourOverAnEditIsCancelledWithEscape",
+     {{EAct::kDrag, "Master_Volume_Knob"},
+      {EAct::kClick, "ShowTutorials"},
+      {EAct::kClick, "01_Getting Started"},
+      {EAct::kTypeInto, "MessagePopup", "\x1b"}},
+     EExpect::kTourNotStarted,
+     "Master_Volume_Knob"},
+    // A macro's name typed in the macro panel is the session's.
+    {"AMacroNameTypedIsKeptInTheSession",
+     {{EAct::kClick, "ShowMacros"}, {EAct::kDoubleClick, "Macro 1 Name"}, {EAct::kType, nullptr, "glow\n"}},
+     EExpect::kRestoredText,
+     "Macro1_Name",
+     "glow"},
     {"HoverMatrixAmount",
      {{EAct::kClick, "ShowModMatrix"}, {EAct::kHover, "ModMatrix_Src1_Knob"}},
      EExpect::kReadout,

@@ -113,6 +113,12 @@ public:
     void NotifyPresetSelected(const PresetDataId& id, int slot, int index);
     void SelectPresetInSlot(int slot, int index);
     void NotifyCurrentPresetSelected(int slot);
+    // A user's edit of parameter paramId (of slot slot, part partIndex, -1
+    // for none) changed the sound: the preset becomes modified and, the
+    // first time, the listeners are told which preset was edited (code 0),
+    // so that every shown name takes its mark. A slot beyond the parts only
+    // sets the flag.
+    void MarkPresetModified(uint32_t paramId, int slot, int partIndex);
 
     // --- current preset ---------------------------------------------------
     void SetCurrentPresetId(const PresetDataId& id, uint32_t hostInstrumentId);

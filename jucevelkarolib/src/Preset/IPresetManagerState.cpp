@@ -165,6 +165,17 @@ void IPresetManager::SelectPresetInSlot(int slot, int index)
     NotifyPresetSelected(announced, announcedSlot, announcedIndex);
 }
 
+void IPresetManager::MarkPresetModified(uint32_t, int slot, int partIndex)
+{
+    const bool wasModified = mModified;
+    mModified = true;
+    if (wasModified || mListeners.empty())
+        return;
+    if (slot < 0 || (slot > 0 && mCurrentPreset.mSlots.size() < static_cast<std::size_t>(slot)))
+        return;
+    SelectPresetInSlot(slot, partIndex);
+}
+
 void IPresetManager::NotifyCurrentPresetSelected(int slot)
 {
     mModified = true;

@@ -56,7 +56,7 @@ ProjectComponent::ProjectComponent(const std::string& name, IPresetManager& pres
     RegisterSlot<void()>("SaveProjectAs", e_void_void, guarded("SaveProjectAs", [this] { SaveProjectAs(); }));
     RegisterSlot<void()>("NewProject", e_void_void, guarded("NewProject", [this] { NewProject(); }));
     RegisterSlot<void()>("LoadDemoProject", e_void_void,
-                         guarded("LoadDemoProject", [this] { mController->LoadDemoProject(); }));
+                         guarded("LoadDemoProject", [this] { OpenDemoProject(); }));
     RegisterSlot<void()>(
         "RestoreUserDemoProject", e_void_void,
         guarded("RestoreUserDemoProject", [this] { mController->RestoreUserDemoProject(); }));
@@ -181,6 +181,41 @@ void ProjectComponent::UpdateProjectDate()
         return;
     mDescriptionDisplay->SetText(DateLine(mController->GetCurrentProjectDate()));
     mDescriptionDisplay->repaint();
+}
+
+void ProjectComponent::OpenDemoProject()
+{
+    if (!mPresetManager.IsModified() || mMessagePopup == nullptr)
+    {
+        mController->LoadDemoProject();
+        return;
+    }
+    const juce::Component::SafePointer<ProjectComponent> self(this);
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Warning");
+    mMessagePopup->mIgnoreOutsideClick = true;
+    mMessagePopup->SetMessage("Opening the demo will override your current preset. Make sure you have saved "
+                              "your modifications before continuing.");
+    mMessagePopup->SetButton(
+        0, "Ok",
+        [self]
+        {
+            // Once this popup has closed: the opening may ask about the
+            // current project in it.
+            juce::MessageManager::callAsync(
+                [self]
+                {
+                    if (self != nullptr)
+                        DeclarativeUI::GuardGuiCallback("LoadDemoProject", self.getComponent(),
+                                                        [&] { self->mController->LoadDemoProject(); });
+                });
+            return true;
+        },
+        true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetEscapeButton(1);
+    mMessagePopup->Show({});
 }
 
 void ProjectComponent::PromptSaveBeforeAction(const std::string& message, std::function<bool()> action)

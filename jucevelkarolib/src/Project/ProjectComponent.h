@@ -55,6 +55,10 @@ public:
     void SaveProject();
     void SaveProjectAs();
     void NewProject();
+    // Opens the demo project, whose first preset replaces the sound: with
+    // unsaved edits of the sound it asks first (Ok opens, Cancel or Escape
+    // keeps the sound).
+    void OpenDemoProject();
     void ShowCurrentConcertMenu();
     // Runs the project menu's entry id as if it had been chosen.
     void HandleMenuResult(int id);

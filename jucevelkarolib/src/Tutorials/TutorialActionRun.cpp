@@ -145,6 +145,7 @@ void TutorialAction::ShouldOverrideCurrentPresetAndLoadTuto(int index)
         true, true);
     popup->SetButton(
         1, "Cancel", [] { return true; }, true, true);
+    popup->SetEscapeButton(1);
     popup->Show("");
 }
 
@@ -174,12 +175,12 @@ void TutorialAction::StartTutorial(std::size_t index)
             mTitleComponent->SetText(GetDisplayName(tutorial.mName));
             mTitleComponent->repaint();
         }
+        // The tour's preset load stays in the history, so that undo gives
+        // back the sound from before the tour once it ends; what is done
+        // while it runs is not recorded.
         if (mPresetManager != nullptr)
             if (WrapperLib::IUndoSystem* undo = mPresetManager->GetUndoSystem())
-            {
                 undo->SetEnabled(false);
-                undo->ClearHistory();
-            }
         ShowCurrentStep(1);
     }
     catch (...)

@@ -168,6 +168,7 @@ void MessagePopup::Reset()
     SetButton(2, "", &True, true, true);
     mCheckbox.Reset();
     mIgnoreOutsideClick = false;
+    mEscapeButton = kButtonCount;
     bool firstSeen = false;
     for (auto& button : mButtons)
     {
@@ -331,6 +332,26 @@ void MessagePopup::SetButton(std::size_t index, const std::string& text, Callbac
 Button* MessagePopup::GetButton(std::size_t index) const
 {
     return mButtons.at(index).mButton;
+}
+
+void MessagePopup::SetEscapeButton(std::size_t index)
+{
+    mEscapeButton = index < kButtonCount ? index : kButtonCount;
+}
+
+bool MessagePopup::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && !key.getModifiers().isAnyModifierKeyDown() &&
+        mEscapeButton < kButtonCount && isVisible())
+    {
+        Button* button = mButtons[mEscapeButton].mButton;
+        if (button != nullptr && button->isVisible())
+        {
+            DeclarativeUI::GuardGuiCallback("keyPressed", this, [&] { HandleClick(button); });
+            return true;
+        }
+    }
+    return VTopLevelComponent::keyPressed(key);
 }
 
 void MessagePopup::SetCheckbox(const std::string& text, Callback callback,

@@ -98,6 +98,10 @@ public:
     void SetButton(std::size_t index, const std::string& text, Callback callback, bool visible,
                    bool closeOnClick);
     Button* GetButton(std::size_t index) const;
+    // Escape (without modifiers) answers as a click on that button does;
+    // until set (and after Reset) Escape does nothing.
+    void SetEscapeButton(std::size_t index);
+    bool keyPressed(const juce::KeyPress& key) override;
     void SetCheckbox(const std::string& text, Callback callback, std::vector<std::int32_t> buttonIndices,
                      bool ticked);
 
@@ -135,6 +139,7 @@ private:
     // edge, and with it the buttons, is inside the parent.
     void KeepInsideParent();
 
+    std::size_t mEscapeButton = kButtonCount;
     Button* mTitle = nullptr;
     DeclarativeUI::SmartComponent* mMessage = nullptr;
     DeclarativeUI::SmartComponent* mSeparator = nullptr;

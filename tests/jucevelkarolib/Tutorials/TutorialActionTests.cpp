@@ -392,7 +392,7 @@ TEST_F(TutorialFixture, StartingShowsTheFirstStepAndEveryStopClosesWhatRan)
     EXPECT_EQ(tuto.GetRunningTutorialIndex(), 0);
     EXPECT_EQ(tuto.GetStepIndex(), 0u);
     EXPECT_FALSE(mManager.mUndo.mEnabled);
-    EXPECT_EQ(mManager.mUndo.mClears, 1);
+    EXPECT_EQ(mManager.mUndo.mClears, 0) << "the history before the tour, its load included, stays to undo";
     EXPECT_NEAR(Value(kCutoff), (1200.0f - 20.0f) / 19980.0f, 1e-6);
     EXPECT_FLOAT_EQ(Value(kShape), 0.5f);
     EXPECT_EQ(Component("Tutorial_Title")->GetText(), "Intro");

@@ -9,9 +9,11 @@
 #include "jucevelkarolib/src/Preset/PresetData.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace Velkaro::ZamTests
 {
@@ -59,6 +61,73 @@ TEST_F(ZamActions, ChoosingAnEffectTypeResetsThatTypesControls)
         Set(c.selector, c.item);
         EXPECT_FLOAT_EQ(Get(c.control), 0.0f);
     }
+}
+
+// A host that writes an effect type and then the type's controls (one
+// block of its changes, or a session it plays back) keeps the controls as
+// it wrote them: the plug-in puts nothing back and tells the host of no
+// value of its own, which the host would apply after its own.
+TEST_F(ZamActions, ControlsAHostWritesAfterAnEffectTypeKeepTheirValues)
+{
+    class Handler final : public Steinberg::Vst::IComponentHandler
+    {
+    public:
+        Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override
+        {
+            return Steinberg::kResultOk;
+        }
+        Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                                  Steinberg::Vst::ParamValue) override
+        {
+            mEdited.push_back(id);
+            return Steinberg::kResultOk;
+        }
+        Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override
+        {
+            return Steinberg::kResultOk;
+        }
+        Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override
+        {
+            return Steinberg::kResultOk;
+        }
+        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void**) override
+        {
+            return Steinberg::kNoInterface;
+        }
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+        std::vector<Steinberg::Vst::ParamID> mEdited;
+    } handler;
+    mController->setComponentHandler(&handler);
+    struct Case
+    {
+        const char* selector;
+        double item;
+        const char* control;
+        double value;
+    };
+    const Case cases[] = {
+        {"FX1_ModuleType", 1.0 / 11.0, "FX1_Dattorro_Predelay", 0.7},
+        {"FX2_ModuleType", 2.0 / 11.0, "FX2_Delay_Feedback", 0.35},
+        {"KeyboardZone2_FX_ModuleType", 5.0 / 8.0, "KeyboardZone2_FX_Dattorro_Predelay", 0.6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.selector);
+        handler.mEdited.clear();
+        OnMessageThread(
+            [&]
+            {
+                ASSERT_EQ(mController->setParamNormalized(IdOf(c.selector), c.item), Steinberg::kResultOk);
+                ASSERT_EQ(mController->setParamNormalized(IdOf(c.control), c.value), Steinberg::kResultOk);
+            });
+        EXPECT_NEAR(Get(c.control), c.value, 1e-6);
+        EXPECT_NEAR(mController->getParamNormalized(IdOf(c.control)), c.value, 1e-6);
+        EXPECT_TRUE(std::find(handler.mEdited.begin(), handler.mEdited.end(), IdOf(c.control)) ==
+                    handler.mEdited.end())
+            << "the plug-in told the host another value of " << c.control;
+    }
+    mController->setComponentHandler(nullptr);
 }
 
 TEST_F(ZamActions, ANewSampleInAZoneStartsFromItsBeginning)

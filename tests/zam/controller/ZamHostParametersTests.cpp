@@ -10,6 +10,8 @@
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/VST3/FactoryPrograms.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
@@ -311,6 +313,93 @@ TEST_F(ZamHostParameters, WritingBackEveryReportedValueLeavesTheRenderUnchanged)
     }
     ASSERT_GT(energy, 0.0) << "the note sounded";
     EXPECT_LT(difference, energy * 1e-6) << "the written-back values changed the sound";
+}
+
+// A load leaves the preset unmodified, whichever road it came by and whatever
+// the host then writes back of what it was told; the first edit of the
+// sound marks it, and tells every listener, so that each shown name takes
+// its mark.
+TEST_F(ZamHostParameters, NoLoadMarksThePresetModifiedAndTheFirstEditDoes)
+{
+    auto* presets = mController->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    struct Listener : JuceVelkaroLib::IPresetManager::IListener
+    {
+        void PresetManagerChanged() override {}
+        void CurrentPresetChanged() override {}
+        void PresetSelected(const JuceVelkaroLib::PresetDataId&, int, int) override { ++mSelected; }
+        int mSelected = 0;
+    } listener;
+    OnMessageThread([&] { presets->AddListener(&listener); });
+    const auto program = [this](int index)
+    {
+        const double last =
+            static_cast<double>(WrapperLib::ListFactoryPrograms(std::string(TAVORIN_SOURCE_DIR) +
+                                                                "/resources/Presets/Tavorin/Factory")
+                                    .size() -
+                                1);
+        OnMessageThread([&] { mController->setParamNormalized(IdOf("VST_ProgramChange0"), index / last); });
+    };
+    // What a host writes back after a load: every value it was told.
+    const auto echo = [this]
+    {
+        std::vector<std::pair<Vst::ParamID, double>> values;
+        for (int32 i = 0; i < mController->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info{};
+            mController->getParameterInfo(i, info);
+            const int32 kept = Vst::ParameterInfo::kIsHidden | Vst::ParameterInfo::kIsReadOnly |
+                               Vst::ParameterInfo::kIsProgramChange;
+            if ((info.flags & kept) == 0)
+                values.emplace_back(info.id, mController->getParamNormalized(info.id));
+        }
+        WriteBackAsAutomation(values);
+        DrainMessages();
+    };
+    program(32);
+    echo();
+    const std::string unmodifiedState = State();
+    struct Road
+    {
+        const char* what;
+        const char* loaded;
+        std::function<void()> load;
+    };
+    const Road roads[] = {
+        {"a host's program", "Saw Bass", [&] { program(11); }},
+        {"a preset file of the browser", "Arp Bass",
+         [&]
+         {
+             OnMessageThread(
+                 [&]
+                 {
+                     ASSERT_TRUE(presets->GetPresetBrowserController().LoadPresetFile(
+                         0, "Tavorin/Factory/Arpeggios/Arp Bass", 0));
+                 });
+         }},
+        {"a restored state", "Warm Pad", [&] { SetState(unmodifiedState); }},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        road.load();
+        ASSERT_EQ(presets->GetCurrentPreset().mId.mName, road.loaded);
+        echo();
+        EXPECT_FALSE(presets->IsModified());
+        EXPECT_FALSE(mController->IsPresetModified());
+        EXPECT_EQ(presets->GetModifiedMarker(), "");
+
+        const int selectedBefore = listener.mSelected;
+        const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
+        WrapperLib::ParamValue edited(mController->GetParamValue(cutoff) > 0.5f ? 0.2f : 0.8f);
+        OnMessageThread([&] { mController->SetParamValue(WrapperLib::kFirstListenerId, cutoff, edited); });
+        DrainMessages();
+        EXPECT_TRUE(presets->IsModified());
+        EXPECT_TRUE(mController->IsPresetModified());
+        EXPECT_EQ(presets->GetModifiedMarker(), "*");
+        EXPECT_GT(listener.mSelected, selectedBefore) << "nobody was told of the edit";
+    }
+    OnMessageThread([&] { presets->RemoveListener(&listener); });
 }
 
 // A host sets values from its own thread, restores an earlier state on the

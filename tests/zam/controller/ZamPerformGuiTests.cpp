@@ -23,6 +23,8 @@
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -398,6 +400,57 @@ TEST_F(ZamPerformGuiWithoutScreen, AMenuOnADesktopWithoutAScreenIsRefusedInTheLo
         });
     EXPECT_TRUE(log.Contains("gui", "error", "no screen to show the menu on"));
     EXPECT_EQ(Projects().GetCurrentProjectName(), "No Screen Menu") << "the dismissal chose nothing";
+}
+
+// DEMO over an edited sound asks first, as a tour does: Escape (or Cancel)
+// keeps the sound and the current project; Ok opens the demo, and undo then
+// gives the edited sound back.
+TEST_F(ZamPerformGui, TheDemoAsksBeforeReplacingAnEditedSound)
+{
+    OpenPlaylists();
+    const std::string projectBefore = Projects().GetCurrentProjectName();
+    const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
+    WrapperLib::ParamValue edited(0.25f);
+    OnMessageThread([&] { mController->SetParamValue(WrapperLib::kFirstListenerId, cutoff, edited); });
+    ASSERT_TRUE(mPresetManager->IsModified());
+    const std::string presetBefore = CurrentPreset();
+    auto* popup = Find<JuceVelkaroLib::MessagePopup>("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    OnMessageThread(
+        [&]
+        {
+            ZamClick(*Find<SmartComponent>("Project_Demo"));
+            ASSERT_TRUE(popup->isVisible()) << "the demo replaced the edited sound without asking";
+            ASSERT_NE(popup->GetButton(1), nullptr) << "the question offers no Cancel";
+            ASSERT_TRUE(popup->GetButton(1)->isVisible());
+            EXPECT_EQ(popup->GetButton(1)->GetText(), "Cancel");
+            EXPECT_TRUE(popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+            EXPECT_FALSE(popup->isVisible());
+        });
+    DrainMessages();
+    EXPECT_EQ(Projects().GetCurrentProjectName(), projectBefore);
+    EXPECT_EQ(CurrentPreset(), presetBefore);
+    EXPECT_FLOAT_EQ(mController->GetParamValue(cutoff), 0.25f);
+
+    // The history takes steps again once the start's own load has settled.
+    ASSERT_TRUE(Testing::WaitUntil([&] { return mController->GetUndoSystem().WillStartNewTransaction(); }));
+    OnMessageThread(
+        [&]
+        {
+            ZamClick(*Find<SmartComponent>("Project_Demo"));
+            ASSERT_TRUE(popup->isVisible());
+            ZamClick(*popup->GetButton(0));
+        });
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            DrainMessages();
+            return Projects().GetCurrentProjectName() == ProjectController::kDemoProjectName;
+        }));
+    EXPECT_EQ(CurrentPreset(), kDemoPresets[0]);
+    OnMessageThread([&] { mController->GetUndoSystem().Undo(); });
+    EXPECT_EQ(CurrentPreset(), presetBefore);
+    EXPECT_FLOAT_EQ(mController->GetParamValue(cutoff), 0.25f);
 }
 
 // The demo's entries are copies of factory presets; the stage's NEXT and

@@ -4,6 +4,7 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
+#include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
@@ -218,6 +219,53 @@ TEST_F(ZamPresetMenu, APresetSavedThroughTheDialogIsOfferedWithoutARestart)
     OnMessageThread([&] { mLoader->GetPopupMenu().AnswerMenu(pick); });
     EXPECT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Fresh Lead");
     EXPECT_FALSE(mPresetManager->GetCurrentPreset().mId.mIsFactory);
+}
+
+// A preset picked in the header's well shows unmarked; an edit marks it; the
+// edited sound saved and picked again later shows unmarked, with the edit.
+TEST_F(ZamPresetMenu, AnEditShowsItsMarkAndSavedAndPickedAgainIsKeptUnmarked)
+{
+    const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
+    const auto pick = [&](const std::string& item)
+    {
+        const int id = IdOfItem(BuildMenu(), item);
+        ASSERT_GT(id, 0) << item;
+        OnMessageThread([&] { mLoader->GetPopupMenu().AnswerMenu(id); });
+        DrainMessages();
+    };
+    ASSERT_NO_FATAL_FAILURE(pick("Basses>All Types>Sub Bass"));
+    EXPECT_EQ(mLoader->GetShownText(), "Sub Bass");
+    EXPECT_FALSE(mPresetManager->IsModified());
+
+    const float edited = mController->GetParamValue(cutoff) > 0.5f ? 0.2f : 0.8f;
+    WrapperLib::ParamValue value(edited);
+    OnMessageThread([&] { mController->SetParamValue(WrapperLib::kFirstListenerId, cutoff, value); });
+    DrainMessages();
+    EXPECT_EQ(mLoader->GetShownText(), "Sub Bass*");
+
+    auto* dialog = dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(
+        mController->GetUIBuilder(0)->FindComponent(JuceVelkaroLib::PresetSavePopup::kName));
+    ASSERT_NE(dialog, nullptr);
+    SaveAsCurrent listener(*mPresetManager);
+    OnMessageThread(
+        [&]
+        {
+            JuceVelkaroLib::PresetDataId id = mPresetManager->GetCurrentPreset().mId;
+            id.mPackName = "My Sounds";
+            id.mIsFactory = false;
+            dialog->Prepare(id, &listener, 0);
+            dialog->Show("save");
+            dialog->GetNameBox()->SetText("Deep Sub");
+            EXPECT_TRUE(dialog->Save());
+            dialog->ForgetListener(&listener);
+        });
+    ASSERT_TRUE(listener.mSaved);
+
+    ASSERT_NO_FATAL_FAILURE(pick("Basics>All Types>Init"));
+    ASSERT_NO_FATAL_FAILURE(pick("My Sounds>All Types>Deep Sub"));
+    EXPECT_EQ(mLoader->GetShownText(), "Deep Sub");
+    EXPECT_FALSE(mPresetManager->IsModified());
+    EXPECT_FLOAT_EQ(mController->GetParamValue(cutoff), edited) << "the saved edit was not kept";
 }
 
 // A GUI load refreshes the browser's columns and results, except while the

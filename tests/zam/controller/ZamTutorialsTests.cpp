@@ -18,6 +18,7 @@
 #include "jucevelkarolib/src/Tutorials/TutoTextDisplay.h"
 #include "jucevelkarolib/src/Tutorials/TutorialAction.h"
 #include "jucevelkarolib/src/actions/presets/ABComparison.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "wrapperlib/interfaces/ParamValue.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
@@ -29,6 +30,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -221,6 +223,77 @@ TEST_F(ZamTutorials, EveryTourStartsFromItsFactoryPresetAndAsksBeforeDroppingEdi
 }
 
 // Presets named for a load stay under the presets roots.
+// The question before a tour over an edited sound offers Cancel, which
+// Escape answers too, and a click beside the popup answers nothing; once a
+// tour the musician agreed to has ended, undo gives back the edited sound.
+TEST_F(ZamTutorials, ATourOverAnEditedSoundCanBeRefusedAndUndoneAfterwards)
+{
+    auto* presets = mController->GetPresetManager();
+    const auto currentName = [presets] { return presets->GetCurrentPresetData().mId.mName; };
+    auto& undo = mController->GetUndoSystem();
+    const std::uint32_t cutoff = IdOf("GlobalParams_FilterFreq");
+    OnMessageThread(
+        [&]
+        {
+            ASSERT_TRUE(presets->GetPresetBrowserController().LoadPresetFile(
+                0, "Tavorin/Factory/Arpeggios/Arp Bass", 0));
+            Turn("Filter_Cutoff_Knob", 0.3f);
+        });
+    const float edited = mController->GetParamValue(cutoff);
+    auto* popup = dynamic_cast<JuceVelkaroLib::MessagePopup*>(Find("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    struct Refusal
+    {
+        const char* what;
+        std::function<void()> answer;
+        bool closes;
+    };
+    const Refusal refusals[] = {
+        {"Cancel", [&] { ZamClick(*popup->GetButton(1)); }, true},
+        {"Escape", [&] { popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }, true},
+        {"a click beside the popup", [&] { ZamClick(popup->GetTransparentPanel()); }, false},
+    };
+    for (const Refusal& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.what);
+        OnMessageThread(
+            [&]
+            {
+                Tuto().StartTutorialByName(Tuto().GetTutorialNames()[0]);
+                ASSERT_TRUE(popup->isVisible());
+                ASSERT_NE(popup->GetButton(1), nullptr) << "the question offers no Cancel";
+                ASSERT_TRUE(popup->GetButton(1)->isVisible()) << "the question offers no Cancel";
+                EXPECT_EQ(popup->GetButton(1)->GetText(), "Cancel");
+                refusal.answer();
+                EXPECT_EQ(popup->isVisible(), !refusal.closes);
+                EXPECT_FALSE(Tuto().IsRunning());
+                EXPECT_EQ(currentName(), "Arp Bass");
+                EXPECT_TRUE(presets->IsModified());
+                if (!refusal.closes)
+                    ZamClick(*popup->GetButton(1));
+            });
+        EXPECT_FLOAT_EQ(mController->GetParamValue(cutoff), edited);
+    }
+
+    // The history takes steps again once the start's own load has settled.
+    ASSERT_TRUE(Testing::WaitUntil([&] { return undo.WillStartNewTransaction(); }));
+    OnMessageThread(
+        [&]
+        {
+            Tuto().StartTutorialByName(Tuto().GetTutorialNames()[0]);
+            ZamClick(*popup->GetButton(0));
+            ASSERT_TRUE(Tuto().IsRunning());
+            EXPECT_EQ(currentName(), "Init");
+            ZamClick(*Find("tuto_TextBox_Close"));
+            ASSERT_FALSE(Tuto().IsRunning());
+            ASSERT_TRUE(undo.CanUndo()) << "the tour left nothing to undo";
+            undo.Undo();
+        });
+    EXPECT_EQ(currentName(), "Arp Bass");
+    EXPECT_FLOAT_EQ(mController->GetParamValue(cutoff), edited);
+    EXPECT_TRUE(presets->IsModified()) << "the sound given back is the edited one";
+}
+
 TEST_F(ZamTutorials, APresetNameNeverLeavesThePresetsRoots)
 {
     auto* presets = mController->GetPresetManager();

@@ -33,7 +33,7 @@ namespace
 
 using WrapperLib::ParamValue;
 
-struct ViewRelease
+struct UndoStepsViewRelease
 {
     void operator()(Steinberg::IPlugView* view) const { view->release(); }
 };
@@ -155,7 +155,7 @@ protected:
         return lines.str();
     }
 
-    std::unique_ptr<Steinberg::IPlugView, ViewRelease> mView;
+    std::unique_ptr<Steinberg::IPlugView, UndoStepsViewRelease> mView;
 };
 
 TEST_F(ZamUndoSteps, EachKindOfStepIsUndoneWholeAndRedoneWhole)

@@ -57,7 +57,7 @@ bool PresetUndoableChange::Undo()
     mManager.LoadSnapshot(preset);
     HighlightPlaylistEntry(mBeforePath);
     if (mBeforeModified)
-        mManager.SetModified(true);
+        mManager.MarkPresetModified(0, 0, -1);
     return true;
 }
 

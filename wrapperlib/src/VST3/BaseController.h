@@ -544,6 +544,11 @@ public:
     // Null, silently, for an id without a parameter object.
     BaseParameter* FindParameter(std::uint32_t id);
     bool IsLoadingPreset() const { return mLoadingPreset.load(std::memory_order_acquire); }
+    // Around what follows a change nobody edited (a load's samples, the
+    // engine's read-back): its writes leave the preset's modified mark alone.
+    // Message thread.
+    void BeginUneditedFollowUp() { ++mUneditedFollowUps; }
+    void EndUneditedFollowUp() { --mUneditedFollowUps; }
     // --- part slots (BaseControllerPreload.cpp) -------------------------------
     // Puts an instrument (0: none) into part slot 1 or 2 before a multi
     // preset's values are applied: the outgoing one's preferences are saved,
@@ -956,6 +961,7 @@ private:
     // Read by the audio thread, written by the message thread.
     std::atomic<bool> mApplyingState{false};
     std::atomic<bool> mLoadingPreset{false};
+    int mUneditedFollowUps{0};
     std::atomic<bool> mProcessStarted{false};
     std::atomic<bool> mSampleRateSupported{true};
     std::atomic<bool> mMultiCoreEnabled{false};

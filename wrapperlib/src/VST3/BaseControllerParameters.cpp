@@ -3,6 +3,7 @@
 #include "wrapperlib/src/VST3/BaseController.h"
 
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/ParameterUndoableChange.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"
@@ -468,13 +469,18 @@ bool BaseController::SetParamValueOnMessageThread(std::uint32_t c, std::uint32_t
     if (param == nullptr)
         return false;
 
-    if (c != HostStateOrigin && c != ProcessorOrigin && c != PresetLoadOrigin && c != MacroOrigin)
+    // A change of the sound outside a load, a restore or an editor build
+    // marks the preset modified; a value written again (data compared byte
+    // for byte) changes nothing.
+    if (c != HostStateOrigin && c != ProcessorOrigin && c != PresetLoadOrigin && c != MacroOrigin &&
+        !descriptor.mNotSetModified &&
+        (descriptor.mSavedInState || descriptor.mSavedInPreset || descriptor.mSavedInPrefFile) &&
+        !IsBusyLoading() && !IsApplyingState() && mUneditedFollowUps == 0 &&
+        !ParameterUndoableChange::AreSameValues(param->GetValue(), v))
     {
-        const bool differs = v.IsData() || param->GetValue() != v;
-        if (differs && !descriptor.mNotSetModified &&
-            (descriptor.mSavedInState || descriptor.mSavedInPreset || descriptor.mSavedInPrefFile) &&
-            !IsBusyLoading() && !IsApplyingState())
-            mState.SetPresetModified(true);
+        mState.SetPresetModified(true);
+        if (mPresetManager)
+            mPresetManager->MarkPresetModified(p, static_cast<int>(slot), -1);
     }
 
     if (c == MidiTakeoverOrigin)

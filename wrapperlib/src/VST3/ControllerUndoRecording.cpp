@@ -156,24 +156,19 @@ void ControllerUndoRecording::ApplyParamChange(std::int32_t controllerId, std::u
             }
         }
     }
-    // A user's edit of a preset value marks the preset being edited.
-    if (mPresetManager && (descriptor.mSavedInPreset || descriptor.mSavedInState) &&
-        !descriptor.mNotSetModified && controllerId != HostStateOrigin && controllerId != ProcessorOrigin &&
-        controllerId != PresetLoadOrigin && controllerId != MacroOrigin && !mParams.IsBusyLoading() &&
-        !mCalls.isApplyingState() && !ParameterUndoableChange::AreSameValues(parameter->GetValue(), newValue))
-        mPresetManager->SetModified(true);
+    // The edit itself marks the preset modified where its value is set.
     if (!force && !IsUndoTracked(controllerId, paramId))
         return;
     if (ParameterUndoableChange::AreSameValues(oldValue, newValue))
         return;
-    mUndoSystem.RecordChange(
-        std::make_unique<ParameterUndoableChange>(mParams, paramId, oldValue, newValue, descriptor,
-                                                  [this]
-                                                  {
-                                                      if (mPresetManager)
-                                                          mPresetManager->SetModified(true);
-                                                      mState.SetPresetModified(true);
-                                                  }));
+    mUndoSystem.RecordChange(std::make_unique<ParameterUndoableChange>(
+        mParams, paramId, oldValue, newValue, descriptor,
+        [this, paramId, slot]
+        {
+            if (mPresetManager)
+                mPresetManager->MarkPresetModified(paramId, static_cast<int>(slot), -1);
+            mState.SetPresetModified(true);
+        }));
     mCalls.recorded(controllerId, paramId, newValue);
 }
 

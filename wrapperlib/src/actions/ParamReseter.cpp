@@ -2,6 +2,7 @@
 
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
 #include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
@@ -215,7 +216,12 @@ ParamReseter::~ParamReseter()
 
 bool ParamReseter::OnlyRecords(std::int32_t origin) const
 {
-    if (mController->IsLoadingPreset() || mController->IsApplyingState() || ActionOrigin::IsRefresh(origin))
+    // A source the host sets comes with the host's own values of what would
+    // be reset (its automation, the session it plays back, the same block
+    // of its changes): the host's values stay, and nothing is sent back to
+    // it to be applied after them.
+    if (mController->IsLoadingPreset() || mController->IsApplyingState() || ActionOrigin::IsRefresh(origin) ||
+        origin == HostOrigin)
         return true;
     for (std::uint32_t s = 0; s < BaseController::kSlotCount; ++s)
         if (mController->GetSlot(s).mBuildingGui)

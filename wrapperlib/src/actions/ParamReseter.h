@@ -22,8 +22,9 @@ class ParamDescriptor;
 // The "param_reseter" action: when the user really changes a discrete
 // source (a mode, a type), it puts prepared parameters back to prepared
 // values, first those of the newly chosen item, then those of every change.
-// Refreshes, preset loads, state restores, editor rebuilds and (when asked)
-// undo and redo only record the source's value.
+// Refreshes, preset loads, state restores, the host's own changes of the
+// source, editor rebuilds and (when asked) undo and redo only record the
+// source's value.
 class ParamReseter : public IParamAction
 {
 public:

@@ -499,8 +499,27 @@ void SamplesManager::ParamChanged(std::uint32_t paramId, const ParamValue&, std:
     // What follows a change nobody edited (an announcement of the slot's
     // values to a new editor, the engine's read-back, a restored state) is
     // no edit either: it stays out of the edit history.
-    const UnrecordedFollowUps unrecorded(mController->GetUndoSystem(),
-                                         origin < static_cast<std::int32_t>(kFirstListenerId));
+    const bool unedited = origin < static_cast<std::int32_t>(kFirstListenerId);
+    const UnrecordedFollowUps unrecorded(mController->GetUndoSystem(), unedited);
+    // Nor does it change the sound a musician made: the preset stays as
+    // modified as it was.
+    struct Following
+    {
+        BaseController& mController;
+        bool mOn;
+        Following(BaseController& controller, bool on) : mController(controller), mOn(on)
+        {
+            if (mOn)
+                mController.BeginUneditedFollowUp();
+        }
+        ~Following()
+        {
+            if (mOn)
+                mController.EndUneditedFollowUp();
+        }
+        Following(const Following&) = delete;
+        Following& operator=(const Following&) = delete;
+    } following(*mController, unedited);
     mBusy = true;
     try
     {
