@@ -9,6 +9,7 @@
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -135,7 +136,7 @@ bool PresetBrowserController::LoadPresetFile(int slot, const std::string& path, 
         file = resolved;
     }
     PresetLoader& loader = mPresetManager->GetPresetLoader();
-    const int code = loader.InitPresetToLoad(slot, file, 0, option);
+    const int code = loader.InitPresetToLoad(slot, file, InstrumentIds::kThisProduct, option);
     if (mToolbarView != nullptr)
         mToolbarView->OnPresetLoadResult(code);
     return code == PresetLoader::kLoadable && loader.LoadPendingPreset();
