@@ -58,12 +58,19 @@ void PresetBrowserController::CreatePlaylistController()
         std::make_unique<PlaylistProjectModule>("PresetBrowserController", mPlaylistController.get()));
 }
 
+namespace
+{
+// The refusal has always named this operation and line as its place.
+constexpr int kPlaylistRefusalLine = 4719;
+} // namespace
+
 PlaylistController& PresetBrowserController::GetPlaylistController()
 {
     if (mPlaylistController)
         return *mPlaylistController;
     LogError("init", "PresetBrowserController : PlaylistController not initialized yet !");
-    ThrowCException("The playlist controller is notinitialized yet.");
+    ThrowCException("The playlist controller is notinitialized yet.",
+                    {"GetPlaylistController", kPlaylistRefusalLine});
 }
 
 std::string PresetBrowserController::GetCurrentPlaylistPresetPath()
