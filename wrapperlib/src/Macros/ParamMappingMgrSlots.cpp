@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
@@ -785,8 +786,13 @@ void ParamMappingMgr::ResolveFamilyVariant(MappingTexts& out, const MappingEntry
             const float v = value.IsFloat() ? value.GetFloat() : 0.0f;
             const int32_t step = stepOf(id, v);
             using C = MappingCondition;
+            // Any data at all is no sample: the data must read as a sample
+            // record that names a file.
             if (variant.mSampleActive)
-                holds = value.IsData() && value.GetSize() > 0;
+                holds = value.IsData() &&
+                        !JuceVelkaroLib::ISamplesManager::AudioSample(value.GetData(), value.GetSize())
+                             .GetPath()
+                             .empty();
             else if (variant.mDiscreteValue != C::kNotSet)
                 holds = step == static_cast<int32_t>(variant.mDiscreteValue);
             else if (variant.mNotDiscreteValue != C::kNotSet)
