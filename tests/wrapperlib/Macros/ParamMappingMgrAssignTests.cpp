@@ -1201,4 +1201,35 @@ TEST_F(MacroAssignTest, ConditionsChooseTheVariantsDestination)
     }
 }
 
+// A second or third condition parameter that does not exist ends the
+// resolution with a line naming it, also when the first condition failed:
+// the entry keeps its own destination.
+TEST_F(MacroAssignTest, AMissingFurtherConditionParameterIsToldEvenAfterAFailedFirst)
+{
+    using Velkaro::WrapperLib::MappingCondition;
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+    Set("SwitchA", 0.0f);
+    for (const bool third : {false, true})
+    {
+        SCOPED_TRACE(third ? "third" : "second");
+        log.Clear();
+        MappingCondition variant;
+        variant.mIfParam = "SwitchA";
+        variant.mDiscreteValue = 1.0f; // fails: the switch is off
+        (third ? variant.mAnd2IfParam : variant.mAndIfParam) = "Nowhere";
+        variant.mParam = "Drive";
+        variant.mElseParam = "Reso";
+        Velkaro::WrapperLib::MappingEntry entry;
+        entry.mName = "Cutoff";
+        entry.mConditions = {variant};
+        EXPECT_EQ(Mapping().ResolveFamilyVariant(entry, 0), "Cutoff");
+        bool told = false;
+        for (const std::string& line : log.GetLines())
+            told = told || line.find("ParamMappingMgr: Can't find parameter 'Nowhere' in slot 0") !=
+                               std::string::npos;
+        EXPECT_TRUE(told);
+    }
+}
+
 } // namespace

@@ -831,15 +831,23 @@ void ParamMappingMgr::ResolveFamilyVariant(MappingTexts& out, const MappingEntry
             };
             try
             {
+                // Each named condition parameter is looked up even when an
+                // earlier condition failed: a missing one is reported.
                 if (!variant.mAndIfParam.empty())
-                    holds =
-                        holds && further(variant.mAndIfParam, variant.mAndDiscreteValue,
-                                         variant.mAndNotDiscreteValue, variant.mAndValue,
-                                         variant.mAndNotValue, variant.mAndGreaterThan, variant.mAndLessThan);
+                {
+                    const bool second =
+                        further(variant.mAndIfParam, variant.mAndDiscreteValue, variant.mAndNotDiscreteValue,
+                                variant.mAndValue, variant.mAndNotValue, variant.mAndGreaterThan,
+                                variant.mAndLessThan);
+                    holds = holds && second;
+                }
                 if (!variant.mAnd2IfParam.empty())
-                    holds = holds && further(variant.mAnd2IfParam, variant.mAnd2DiscreteValue,
-                                             variant.mAnd2NotDiscreteValue, variant.mAnd2Value,
-                                             variant.mAnd2NotValue, C::kNotSet, C::kNotSet);
+                {
+                    const bool third = further(variant.mAnd2IfParam, variant.mAnd2DiscreteValue,
+                                               variant.mAnd2NotDiscreteValue, variant.mAnd2Value,
+                                               variant.mAnd2NotValue, C::kNotSet, C::kNotSet);
+                    holds = holds && third;
+                }
             }
             catch (const std::out_of_range&)
             {
