@@ -1232,4 +1232,27 @@ TEST_F(MacroAssignTest, AMissingFurtherConditionParameterIsToldEvenAfterAFailedF
     }
 }
 
+// A target that a macro let go keeps its value as its base; clearing the
+// base values forgets them, and asking to keep them keeps them.
+TEST_F(MacroAssignTest, ClearingTheBaseValuesForgetsThemUnlessAskedToKeep)
+{
+    StoreTarget("Macro1_Mapped1", -1);
+    Set("Cutoff", 0.3f);
+    Mapping().SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("Cutoff")), 0);
+    Mapping().SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("Drive")), 0);
+    const auto bases = [this]
+    {
+        std::vector<ParamMappingMgr::BaseValue> out;
+        out.reserve(64);
+        Mapping().CopyBaseValues(out);
+        return out.size();
+    };
+    const std::size_t before = bases();
+    ASSERT_GT(before, 0u) << "the let-go target has a base value";
+    Mapping().ClearBaseValues(true);
+    EXPECT_EQ(bases(), before);
+    Mapping().ClearBaseValues(false);
+    EXPECT_EQ(bases(), 0u);
+}
+
 } // namespace
