@@ -58,9 +58,11 @@ double DelaySimple::ClampDelay(double samples) const noexcept
     return samples > low ? (samples < high ? samples : high) : low;
 }
 
-double DelaySimple::SyncedSamples(float plainIndex) const noexcept
+double DelaySimple::SyncedSamples(float plainIndex, bool halveLongNotes) const noexcept
 {
-    const double value = mNoteValues[static_cast<size_t>(PlainToIndex(plainIndex, kLastNoteValue))];
+    double value = mNoteValues[static_cast<size_t>(PlainToIndex(plainIndex, kLastNoteValue))];
+    while (halveLongNotes && value > kLongestNoteAtReset)
+        value *= 0.5;
     // mTempo is always a positive finite number (see RenderBlock). The
     // product is formed before the division, so note values that are whole
     // numbers of samples come out as such.
@@ -74,7 +76,7 @@ void DelaySimple::ResetImpl(bool) noexcept
     for (DelayLine& line : mLines)
         line.Clear();
     mSynchronised = GetParameter(kMidiSync) > 0.5f;
-    const double delay = mSynchronised ? SyncedSamples(GetParamValue(kDelayTimeSynced))
+    const double delay = mSynchronised ? SyncedSamples(GetParamValue(kDelayTimeSynced), true)
                                        : static_cast<double>(GetParamValue(kDelayTimeSec)) * mSampleRate;
     // Held to the line like every later delay.
     mCurrent = ClampDelay(delay);

@@ -41,6 +41,7 @@ public:
     static constexpr uint32_t kNumOutputs = 2;
     static constexpr float kMaxSeconds = 4.0f;
     static constexpr float kDefaultTempo = 100.0f;
+    static constexpr double kLongestNoteAtReset = 4.0; // whole notes
 
     DelaySimple(const std::string& name, bool stereo);
     ~DelaySimple() override;
@@ -61,7 +62,9 @@ protected:
 private:
     void RenderBlock(ProcessBlock& block) noexcept;
     double ClampDelay(double samples) const noexcept;
-    double SyncedSamples(float plainIndex) const noexcept;
+    // A reset halves a note value above kLongestNoteAtReset whole notes
+    // until it is no longer above it; a block takes the value as it is.
+    double SyncedSamples(float plainIndex, bool halveLongNotes = false) const noexcept;
 
     std::array<float, kNoteValueTable.size()> mNoteValues = kNoteValueTable;
     bool mStereo;

@@ -169,15 +169,14 @@ std::unique_ptr<Velkaro::JuceVelkaroLib::IDrawable>
 CopyDrawable(const Velkaro::JuceVelkaroLib::IDrawable& drawable)
 {
     using namespace Velkaro::JuceVelkaroLib;
-    // Exact types only: a copy of a derived drawable as its base would lose
-    // what the derived one draws.
-    const std::type_info& type = typeid(drawable);
-    if (type == typeid(DrawableImage))
-        return std::make_unique<DrawableImage>(static_cast<const DrawableImage&>(drawable));
-    if (type == typeid(VDrawable))
-        return std::make_unique<VDrawable>(static_cast<const VDrawable&>(drawable));
-    if (type == typeid(DrawableLine))
-        return std::make_unique<DrawableLine>(static_cast<const DrawableLine&>(drawable));
+    // Any other drawable with a drawable part (a component, say) is copied
+    // as that part alone: what a derived class adds is not part of the copy.
+    if (const auto* image = dynamic_cast<const DrawableImage*>(&drawable))
+        return std::make_unique<DrawableImage>(*image);
+    if (const auto* plain = dynamic_cast<const VDrawable*>(&drawable))
+        return std::make_unique<VDrawable>(*plain);
+    if (const auto* line = dynamic_cast<const DrawableLine*>(&drawable))
+        return std::make_unique<DrawableLine>(*line);
     ThrowCException("Can't copy drawable " + drawable.GetTitle() + ": Unknown drawable type.",
                     {"CopyDrawable", kCopyDrawableLine});
 }

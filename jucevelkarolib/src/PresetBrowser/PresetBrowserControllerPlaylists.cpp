@@ -9,6 +9,7 @@
 #include "basictools/Log.h"
 #include "basictools/Paths.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
@@ -57,12 +58,19 @@ void PresetBrowserController::CreatePlaylistController()
         std::make_unique<PlaylistProjectModule>("PresetBrowserController", mPlaylistController.get()));
 }
 
+namespace
+{
+// The refusal has always named this operation and line as its place.
+constexpr int kPlaylistRefusalLine = 4719;
+} // namespace
+
 PlaylistController& PresetBrowserController::GetPlaylistController()
 {
     if (mPlaylistController)
         return *mPlaylistController;
     LogError("init", "PresetBrowserController : PlaylistController not initialized yet !");
-    ThrowCException("The playlist controller is notinitialized yet.");
+    ThrowCException("The playlist controller is notinitialized yet.",
+                    {"GetPlaylistController", kPlaylistRefusalLine});
 }
 
 std::string PresetBrowserController::GetCurrentPlaylistPresetPath()
@@ -135,7 +143,7 @@ bool PresetBrowserController::LoadPresetFile(int slot, const std::string& path, 
         file = resolved;
     }
     PresetLoader& loader = mPresetManager->GetPresetLoader();
-    const int code = loader.InitPresetToLoad(slot, file, 0, option);
+    const int code = loader.InitPresetToLoad(slot, file, InstrumentIds::kThisProduct, option);
     if (mToolbarView != nullptr)
         mToolbarView->OnPresetLoadResult(code);
     return code == PresetLoader::kLoadable && loader.LoadPendingPreset();

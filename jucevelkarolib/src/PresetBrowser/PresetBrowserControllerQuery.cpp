@@ -391,7 +391,7 @@ bool PresetBrowserController::LoadResultRow(int32_t index)
     if (mPresetManager == nullptr)
         return false;
     PresetLoader& loader = mPresetManager->GetPresetLoader();
-    const int code = loader.InitPresetToLoad(0, mCurrentPresetPath, 0, 0);
+    const int code = loader.InitPresetToLoad(0, mCurrentPresetPath, InstrumentIds::kThisProduct, 0);
     if (mToolbarView != nullptr)
         mToolbarView->OnPresetLoadResult(code);
     const bool loaded = code == PresetLoader::kLoadable && loader.LoadPendingPreset();

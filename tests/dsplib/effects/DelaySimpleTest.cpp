@@ -70,6 +70,36 @@ TEST(DelaySimpleTime, OutputIsTheInputDelayedByTheSetTime)
     }
 }
 
+// A reset takes a note value above 4 whole notes at half its length; the
+// blocks after it take the value as it is.
+TEST(DelaySimpleTime, ResetHalvesANoteValueAboveFourWholeNotes)
+{
+    const struct
+    {
+        float index;
+        double resetSeconds;
+    } cases[] = {
+        {8.0f, 2.0}, // 8 whole notes at 480 BPM: 4 s, halved to 2 s
+        {7.0f, 2.0}, // 4 whole notes are not above 4: 2 s as they are
+        {6.0f, 1.0}, // 2 whole notes
+    };
+    constexpr float kRate = 48000.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "index " << c.index);
+        DelaySimple delay("Tap", false);
+        delay.SetParameter(DelaySimple::kMidiSync, 1.0f);
+        delay.SetParameterPlain(DelaySimple::kDelayTimeSynced, c.index);
+        delay.SetSampleRate(kRate);
+        EffectRig rig(DelaySimple::kNumInputs, kRate);
+        rig.Block().mTempo = 480.0f;
+        rig.Run(delay, std::vector<float>(rig.Frames(), 0.0f));
+        delay.Reset(true);
+        EXPECT_EQ(delay.GetDelay(), c.resetSeconds * kRate);
+        EXPECT_EQ(delay.GetDelayTarget(), c.resetSeconds * kRate);
+    }
+}
+
 TEST(DelaySimpleTime, MovingDelayIsReadWithLinearInterpolation)
 {
     constexpr float kDelaySimpleRate = 48000.0f;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -277,6 +278,46 @@ TEST(PresetBrowserController, LoadPresetFileRefusesWhatItCannotLoadAndTellsTheTo
     toolbar.OnPresetLoadResult(0);
     EXPECT_FALSE(browser.LoadPresetFile(0, (root.GetPath() / "outside").string(), 0));
     EXPECT_EQ(toolbar.GetLastLoadResult(), 0) << "nothing was tried while the info panel edits";
+}
+
+// The browser loads presets of this instrument only: a file of another
+// instrument is refused by the loader whether it comes by its path or by its
+// result row, and the toolbar shows why.
+TEST(PresetBrowserController, BothLoadsAskForThisInstrumentsPresets)
+{
+    Velkaro::Testing::TempRoot root("tavorin-load-instrument");
+    IPresetManager manager;
+    const fs::path folder = root.GetPath() / "Presets" / "Tavorin" / "User" / "Mine";
+    fs::create_directories(folder);
+    const std::string path = (folder / "Other").string();
+    PresetData other = MakePreset("Other", 12);
+    ASSERT_TRUE(IPresetManager::WritePresetFile(path, other));
+    PresetBrowserController browser((root.GetPath() / "Presets" / "db.db3").string(), &manager, {"Tavorin"});
+    BrowserToolbarPreset toolbar("ToolbarPreset", manager);
+    browser.SetToolbarBrowser(&toolbar);
+    Database& db = browser.GetModel().GetDatabase();
+    ASSERT_EQ(
+        db.execute("INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Mine', 0);"
+                   "INSERT INTO Preset_Id (key_id, name, pack, sound_designer, instrument_key, file_path, "
+                   "time_last_save) VALUES (1, 'Other', 1, 0, 53, '" +
+                   path + "', '0');"),
+        0);
+    browser.filterPresetList("", false, false, false, false, false, 1, false, 3, false);
+    ASSERT_EQ(browser.GetResultRows().size(), 1u);
+    const struct
+    {
+        const char* mRoute;
+        std::function<bool()> mLoad;
+    } routes[] = {
+        {"by its path", [&] { return browser.LoadPresetFile(0, path, 0); }},
+        {"by its row", [&] { return browser.LoadResultRow(0); }},
+    };
+    for (const auto& r : routes)
+    {
+        toolbar.OnPresetLoadResult(-1);
+        EXPECT_FALSE(r.mLoad()) << r.mRoute;
+        EXPECT_EQ(toolbar.GetLastLoadResult(), PresetLoader::kWrongInstrument) << r.mRoute;
+    }
 }
 
 // A name, not a full path, is looked up under the user's presets root and

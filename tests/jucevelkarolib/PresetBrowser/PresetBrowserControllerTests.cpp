@@ -32,10 +32,20 @@ TEST(PresetBrowserController, AnEmptyDatabaseAnswersNoResults)
     EXPECT_FALSE(browser.IsInitialisingDatabase());
 }
 
+// The refusal names the operation and its fixed line, not a file of ours.
 TEST(PresetBrowserController, WithoutPlaylistsThePlaylistControllerIsRefused)
 {
     PresetBrowserController browser("/nowhere/presets.db", nullptr, {});
-    EXPECT_THROW(browser.GetPlaylistController(), Velkaro::CException);
+    try
+    {
+        browser.GetPlaylistController();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Velkaro::CException& error)
+    {
+        EXPECT_STREQ(error.what(),
+                     "The playlist controller is notinitialized yet.(GetPlaylistController:4719)");
+    }
 }
 
 TEST(PresetBrowserController, BrowseTextStarsTheLoadedPreset)

@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SShared.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelkarolib/src/graphics/IDrawable.h"
+#include "jucevelkarolib/src/graphics/VDrawable.h"
 
 namespace BuilderTest
 {
@@ -189,6 +190,23 @@ TEST(AttributeReaders, CopyingADrawableOfAnUnknownKindIsRefused)
     {
         EXPECT_STREQ(error.what(), "Can't copy drawable odd: Unknown drawable type.(CopyDrawable:2115)");
     }
+}
+
+// A drawable that derives from the drawable part (as a component does) is
+// copied as a plain drawable part carrying that part's settings.
+TEST(AttributeReaders, CopyingADerivedDrawablePartGivesAPlainDrawablePart)
+{
+    struct Derived : Velkaro::JuceVelkaroLib::VDrawable
+    {
+        Derived() : VDrawable("panel") {}
+    } drawable;
+    drawable.SetBackgroundColour(juce::Colours::red);
+    const auto copy = UIBuilderUtils::CopyDrawable(drawable);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(typeid(*copy) == typeid(Velkaro::JuceVelkaroLib::VDrawable));
+    EXPECT_EQ(copy->GetTitle(), "panel");
+    EXPECT_EQ(static_cast<const Velkaro::JuceVelkaroLib::VDrawable&>(*copy).GetBackgroundColour(),
+              juce::Colours::red);
 }
 
 TEST(AttributeReaders, RequiredReadersNameTheMissingAttribute)

@@ -2,6 +2,9 @@
 // the published assignment state, the look-ups the macro GUI makes, the
 // fitting of a freshly assigned macro line and its undo.
 
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "wrapperlib/src/Macros/MappingCondition.h"
+#include "wrapperlib/src/Macros/MappingEntry.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
@@ -1144,6 +1147,112 @@ TEST_F(MacroLinkTest, LinkRulesOfTheInstrumentFollowAChangedTarget)
         EXPECT_FLOAT_EQ(ValueOf("Reso"), c.reso);
         EXPECT_FLOAT_EQ(ValueOf("SwitchA"), c.switchA);
     }
+}
+
+// A variant's conditions choose the destination: its "param" when they hold,
+// its "else_param" when they fail. A sample condition holds only for a
+// sample record that names a file, not for any data at all.
+TEST_F(MacroAssignTest, ConditionsChooseTheVariantsDestination)
+{
+    using Velkaro::WrapperLib::MappingCondition;
+    const std::string named =
+        Velkaro::JuceVelkaroLib::ISamplesManager::AudioSample("/samples/a.wav", -1, -1).Serialize();
+    const std::string unnamed = Velkaro::JuceVelkaroLib::ISamplesManager::AudioSample("", -1, -1).Serialize();
+    struct Case
+    {
+        const char* what;
+        const char* ifParam;
+        bool sampleActive;
+        float discreteValue;
+        const std::string* sample; // data given to "MacroAssignedParamIdChanged"
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"always", "1", false, MappingCondition::kNotSet, nullptr, "Drive"},
+        {"a sample that names a file", "MacroAssignedParamIdChanged", true, MappingCondition::kNotSet, &named,
+         "Drive"},
+        {"a sample without a path", "MacroAssignedParamIdChanged", true, MappingCondition::kNotSet, &unnamed,
+         "Reso"},
+        {"data that is no sample", "__Mapped__1", true, MappingCondition::kNotSet, nullptr, "Reso"},
+        {"a float is no sample", "Cutoff", true, MappingCondition::kNotSet, nullptr, "Reso"},
+        {"the step it asks for", "Mode", false, 1.0f, nullptr, "Drive"},
+        {"another step", "Mode", false, 2.0f, nullptr, "Reso"},
+    };
+    Set("Mode", 0.5f); // step 1 of three
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.sample != nullptr)
+        {
+            ParamValue data(c.sample->data(), c.sample->size());
+            mPlugin->SetParamValue(Velkaro::WrapperLib::InternalOrigin, IdOf("MacroAssignedParamIdChanged"),
+                                   data);
+        }
+        MappingCondition variant;
+        variant.mIfParam = c.ifParam;
+        variant.mSampleActive = c.sampleActive;
+        variant.mDiscreteValue = c.discreteValue;
+        variant.mParam = "Drive";
+        variant.mElseParam = "Reso";
+        Velkaro::WrapperLib::MappingEntry entry;
+        entry.mName = "Cutoff";
+        entry.mConditions = {variant};
+        EXPECT_EQ(Mapping().ResolveFamilyVariant(entry, 0), c.chosen);
+    }
+}
+
+// A second or third condition parameter that does not exist ends the
+// resolution with a line naming it, also when the first condition failed:
+// the entry keeps its own destination.
+TEST_F(MacroAssignTest, AMissingFurtherConditionParameterIsToldEvenAfterAFailedFirst)
+{
+    using Velkaro::WrapperLib::MappingCondition;
+    Velkaro::Testing::TempRoot root;
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\nparameters debug\n");
+    Set("SwitchA", 0.0f);
+    for (const bool third : {false, true})
+    {
+        SCOPED_TRACE(third ? "third" : "second");
+        log.Clear();
+        MappingCondition variant;
+        variant.mIfParam = "SwitchA";
+        variant.mDiscreteValue = 1.0f; // fails: the switch is off
+        (third ? variant.mAnd2IfParam : variant.mAndIfParam) = "Nowhere";
+        variant.mParam = "Drive";
+        variant.mElseParam = "Reso";
+        Velkaro::WrapperLib::MappingEntry entry;
+        entry.mName = "Cutoff";
+        entry.mConditions = {variant};
+        EXPECT_EQ(Mapping().ResolveFamilyVariant(entry, 0), "Cutoff");
+        bool told = false;
+        for (const std::string& line : log.GetLines())
+            told = told || line.find("ParamMappingMgr: Can't find parameter 'Nowhere' in slot 0") !=
+                               std::string::npos;
+        EXPECT_TRUE(told);
+    }
+}
+
+// A target that a macro let go keeps its value as its base; clearing the
+// base values forgets them, and asking to keep them keeps them.
+TEST_F(MacroAssignTest, ClearingTheBaseValuesForgetsThemUnlessAskedToKeep)
+{
+    StoreTarget("Macro1_Mapped1", -1);
+    Set("Cutoff", 0.3f);
+    Mapping().SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("Cutoff")), 0);
+    Mapping().SetMappedParameterModel(IdOf("Macro1"), static_cast<int32_t>(IdOf("Drive")), 0);
+    const auto bases = [this]
+    {
+        std::vector<ParamMappingMgr::BaseValue> out;
+        out.reserve(64);
+        Mapping().CopyBaseValues(out);
+        return out.size();
+    };
+    const std::size_t before = bases();
+    ASSERT_GT(before, 0u) << "the let-go target has a base value";
+    Mapping().ClearBaseValues(true);
+    EXPECT_EQ(bases(), before);
+    Mapping().ClearBaseValues(false);
+    EXPECT_EQ(bases(), 0u);
 }
 
 } // namespace

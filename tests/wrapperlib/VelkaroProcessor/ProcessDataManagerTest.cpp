@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <regex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -530,6 +534,45 @@ TEST(ProcessDataManager, EngineValuesThatNameNoItemAreLoggedByTheTimerWithWhatTh
     log.Clear();
     q.processData.timerCallback();
     EXPECT_FALSE(log.Contains("parameters", "error", "wrong value to map")) << "one fault, one line";
+}
+
+// Refusals name where they were raised: the unit, its line and the
+// operation, in front of the message.
+TEST(ProcessDataManager, RefusalsCarryTheirSourceTagInFrontOfTheMessage)
+{
+    Velkaro::Testing::TempRoot root("tavorin-refusal-tags");
+    Velkaro::Testing::LogCapture log(root.GetPath(), "LogInRelease 1\ninternal debug\n");
+    Queues q;
+    const std::vector<uint8_t> tooLong(65, 0);
+    const float value = 0.5f;
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        std::string operation;
+        std::string message;
+    } cases[] = {
+        {"a second set-up", [&] { q.processData.SetUp(&q.store); }, "SetUp",
+         "second call to this function processDataManager::SetUp should not happen"},
+        {"an id of no slot",
+         [&] { q.processData.PushParamDataFromProcessorNotify(1u << 30, &value, 4, q.slots); },
+         "PushParamDataFromProcessorNotify", "out of range param id "},
+        {"data longer than the parameter's",
+         [&] { q.processData.PushParamDataFromProcessorNotify(q.textId, tooLong.data(), 65, q.slots); },
+         "PushParamDataFromProcessorNotify", "message and data size are not coherent for param Text"},
+    };
+    for (const auto& c : cases)
+    {
+        log.Clear();
+        c.act();
+        // The messages hold no character that a pattern reads specially.
+        const std::regex tagged("ProcessDataManager:[0-9]+ \\[ " + c.operation + " \\] " + c.message);
+        bool found = false;
+        for (const std::string& line : log.GetLines())
+            found =
+                found || (line.find(" | internal ") != std::string::npos && std::regex_search(line, tagged));
+        EXPECT_TRUE(found) << c.what;
+    }
 }
 
 // A block the engine cannot be given for want of output channels is refused

@@ -2,6 +2,7 @@
 // undo or a redo did is shown on the GUI's message line, not only logged.
 
 #include "tests/support/NamedHostApplication.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "wrapperlib/src/GUI/JucedBaseView.h"
@@ -13,10 +14,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace Velkaro::ZamTests
 {
@@ -52,7 +51,14 @@ TEST_F(ZamStandaloneKeys, UndoAndRedoKeysShowWhatTheyDidOnTheMessageLine)
     auto& history = mController->GetUndoSystem();
     // A cleared history records nothing for a short quiet time.
     OnMessageThread([&] { history.ClearHistory(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+        [&]
+        {
+            bool records = false;
+            OnMessageThread([&] { records = history.WillStartNewTransaction(); });
+            return records;
+        }))
+        << "the history never records again after being cleared";
     OnMessageThread(
         [&]
         {
@@ -72,26 +78,43 @@ TEST_F(ZamStandaloneKeys, UndoAndRedoKeysShowWhatTheyDidOnTheMessageLine)
             value = 1;
             ASSERT_TRUE(history.CanUndo());
 
-            const auto description = [&](std::int32_t index)
-            { return history.GetTransactionDescription(static_cast<std::uint32_t>(index)); };
-            const std::string undone = WrapperLib::JucedEditorContent::MakeHistoryMessage(
-                description(history.GetCurrentTransactionNumber() - 1), "Undone");
+            const std::string undone = "\"Renamed the macro\" Undone !";
             EXPECT_TRUE(content.keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier, 0)));
             EXPECT_EQ(value, 0);
             EXPECT_TRUE(messages->GetNotificationLine().isVisible());
             EXPECT_EQ(messages->GetNotificationLine().GetText(), undone);
 
-            const std::string redone = WrapperLib::JucedEditorContent::MakeHistoryMessage(
-                description(history.GetCurrentTransactionNumber()), "Redone");
             EXPECT_TRUE(content.keyPressed(juce::KeyPress('y', juce::ModifierKeys::ctrlModifier, 0)));
             EXPECT_EQ(value, 1);
-            EXPECT_EQ(messages->GetNotificationLine().GetText(), redone);
-            EXPECT_NE(redone.find("Redone !"), std::string::npos);
+            EXPECT_EQ(messages->GetNotificationLine().GetText(), "\"Renamed the macro\" Redone !");
 
             // The line hides itself again when its timer fires.
             messages->timerCallback(JuceVelkaroLib::MessageManager::kTimedNotificationTimer);
             EXPECT_FALSE(messages->GetNotificationLine().isVisible());
         });
+}
+
+// The message is a quote, the description and a closing quote with the verb;
+// a text of 151 characters or more with its opening quote keeps its first
+// 147 and ends in "...", never inside a character of several bytes.
+TEST(ZamStandaloneKeysMessage, LongDescriptionsAreCutBeforeTheClosingQuote)
+{
+    const std::string kept146(146, 'a');
+    const std::string accented = std::string(145, 'a') + "\xC3\xA9" + "tail";
+    const struct
+    {
+        const char* what;
+        std::string description;
+        std::string expected;
+    } cases[] = {
+        {"short", "Renamed the macro", "\"Renamed the macro\" Undone !"},
+        {"150 with its quote: whole", std::string(149, 'a'), "\"" + std::string(149, 'a') + "\" Undone !"},
+        {"151 with its quote: cut", std::string(150, 'a'), "\"" + kept146 + "...\" Undone !"},
+        {"a cut inside a character keeps it out", accented, "\"" + std::string(145, 'a') + "...\" Undone !"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WrapperLib::JucedEditorContent::MakeHistoryMessage(c.description, "Undone"), c.expected)
+            << c.what;
 }
 
 } // namespace

@@ -87,9 +87,12 @@ bool JucedEditorContent::HandleHistoryKey(const juce::KeyPress& key)
     auto& undo = mController.GetUndoSystem();
     if (code == 'Z' && !modifiers.isShiftDown() && undo.CanUndo())
     {
+        // History state n has transactions 1 .. n in effect: an undo reverts
+        // the one the current state is named after, a redo re-applies the
+        // next one.
         const auto current = undo.GetCurrentTransactionNumber();
         ShowHistoryMessage(MakeHistoryMessage(
-            undo.GetTransactionDescription(static_cast<std::uint32_t>(current - 1)), "Undone"));
+            undo.GetTransactionDescription(static_cast<std::uint32_t>(current)), "Undone"));
         undo.Undo();
         return true;
     }
@@ -97,7 +100,7 @@ bool JucedEditorContent::HandleHistoryKey(const juce::KeyPress& key)
     {
         const auto current = undo.GetCurrentTransactionNumber();
         ShowHistoryMessage(MakeHistoryMessage(
-            undo.GetTransactionDescription(static_cast<std::uint32_t>(current)), "Redone"));
+            undo.GetTransactionDescription(static_cast<std::uint32_t>(current + 1)), "Redone"));
         undo.Redo();
         return true;
     }

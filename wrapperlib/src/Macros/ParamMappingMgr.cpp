@@ -40,6 +40,14 @@ ParamMappingMgr::ParamMappingMgr(IParamManager* paramManager,
     mBaseValues.reserve(100);
 }
 
+void ParamMappingMgr::ClearBaseValues(bool keep)
+{
+    if (keep)
+        return;
+    mBaseValues.clear();
+    PublishTargets();
+}
+
 void ParamMappingMgr::ResetSlot(uint32_t slot)
 {
     if (slot >= kSlotCount)

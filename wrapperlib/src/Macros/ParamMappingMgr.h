@@ -95,6 +95,9 @@ public:
     // Clears the macro mapping state of a slot and every stored target of
     // the other slots that points into it (out-of-range slots ignored).
     void ResetSlot(uint32_t slot);
+    // Forgets every target's base value unless keep is set; the published
+    // copy follows at once.
+    void ClearBaseValues(bool keep);
 
     // The first call after construction or Shutdown reads "mapping.pref.xml"
     // from resourcesFolder; later calls answer true at once. A missing file

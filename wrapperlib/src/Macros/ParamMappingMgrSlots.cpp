@@ -15,6 +15,7 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelkarolib/src/samples/ISamplesManager.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
@@ -785,8 +786,13 @@ void ParamMappingMgr::ResolveFamilyVariant(MappingTexts& out, const MappingEntry
             const float v = value.IsFloat() ? value.GetFloat() : 0.0f;
             const int32_t step = stepOf(id, v);
             using C = MappingCondition;
+            // Any data at all is no sample: the data must read as a sample
+            // record that names a file.
             if (variant.mSampleActive)
-                holds = value.IsData() && value.GetSize() > 0;
+                holds = value.IsData() &&
+                        !JuceVelkaroLib::ISamplesManager::AudioSample(value.GetData(), value.GetSize())
+                             .GetPath()
+                             .empty();
             else if (variant.mDiscreteValue != C::kNotSet)
                 holds = step == static_cast<int32_t>(variant.mDiscreteValue);
             else if (variant.mNotDiscreteValue != C::kNotSet)
@@ -825,15 +831,23 @@ void ParamMappingMgr::ResolveFamilyVariant(MappingTexts& out, const MappingEntry
             };
             try
             {
+                // Each named condition parameter is looked up even when an
+                // earlier condition failed: a missing one is reported.
                 if (!variant.mAndIfParam.empty())
-                    holds =
-                        holds && further(variant.mAndIfParam, variant.mAndDiscreteValue,
-                                         variant.mAndNotDiscreteValue, variant.mAndValue,
-                                         variant.mAndNotValue, variant.mAndGreaterThan, variant.mAndLessThan);
+                {
+                    const bool second =
+                        further(variant.mAndIfParam, variant.mAndDiscreteValue, variant.mAndNotDiscreteValue,
+                                variant.mAndValue, variant.mAndNotValue, variant.mAndGreaterThan,
+                                variant.mAndLessThan);
+                    holds = holds && second;
+                }
                 if (!variant.mAnd2IfParam.empty())
-                    holds = holds && further(variant.mAnd2IfParam, variant.mAnd2DiscreteValue,
-                                             variant.mAnd2NotDiscreteValue, variant.mAnd2Value,
-                                             variant.mAnd2NotValue, C::kNotSet, C::kNotSet);
+                {
+                    const bool third = further(variant.mAnd2IfParam, variant.mAnd2DiscreteValue,
+                                               variant.mAnd2NotDiscreteValue, variant.mAnd2Value,
+                                               variant.mAnd2NotValue, C::kNotSet, C::kNotSet);
+                    holds = holds && third;
+                }
             }
             catch (const std::out_of_range&)
             {

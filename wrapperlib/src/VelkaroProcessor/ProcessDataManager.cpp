@@ -76,7 +76,7 @@ ProcessDataManager::~ProcessDataManager()
 void ProcessDataManager::SetUp(IProcessDataOwner* owner)
 {
     if (mOwner != nullptr)
-        GetLogger().Log("internal", CLog::Error,
+        GetLogger().Log("internal", CLog::Error, "ProcessDataManager:", __LINE__, " [ SetUp ] ",
                         "second call to this function processDataManager::SetUp should not happen");
     mOwner = owner;
     mSetUp.store(owner != nullptr, std::memory_order_release);
@@ -269,13 +269,16 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
     const uint32_t slot = HostingSlotOfParam(id);
     if (slot >= kProcessorSlotCount || mParams == nullptr)
     {
-        log.Log("internal", CLog::Error, "out of range param id ", id, "\n[LOG] ## slot_id = ", slot);
+        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__,
+                " [ PushParamDataFromProcessorNotify ] ", "out of range param id ", id,
+                "\n[LOG] ## slot_id = ", slot);
         return false;
     }
     HostingParamInfo info;
     if (!mParams->Describe(id, info) || info.name.empty())
     {
-        log.Log("internal", CLog::Error,
+        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__,
+                " [ PushParamDataFromProcessorNotify ] ",
                 "message could not be delivered because descriptor does not exist for param ", id);
         return false;
     }
@@ -306,7 +309,9 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
     }
     if (info.defaultSize < size && !info.variableSize)
     {
-        log.Log("internal", CLog::Error, "message and data size are not coherent for param ", info.name);
+        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__,
+                " [ PushParamDataFromProcessorNotify ] ", "message and data size are not coherent for param ",
+                info.name);
         return false;
     }
     PlugInHandler* handler = slots.GetHandler(slot);
@@ -316,7 +321,9 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
         float value = 0.0f;
         if (data == nullptr || size < 4)
         {
-            log.Log("internal", CLog::Error, "message and data size are not coherent for param ", info.name);
+            log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__,
+                    " [ PushParamDataFromProcessorNotify ] ",
+                    "message and data size are not coherent for param ", info.name);
             return false;
         }
         std::memcpy(&value, data, 4);
