@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/Params/HostKind.h"
 #include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
