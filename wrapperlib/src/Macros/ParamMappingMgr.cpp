@@ -11,8 +11,8 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"

@@ -17,8 +17,8 @@
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 namespace Velkaro::WrapperLib
 {

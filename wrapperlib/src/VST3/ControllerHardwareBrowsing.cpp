@@ -15,10 +15,10 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 #include "wrapperlib/src/VST3/CenterText.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/speech/ITextToSpeechManager.h"

@@ -10,8 +10,8 @@
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 #include "wrapperlib/src/VST3/ControllerIds.h"
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 #include "jucevelkarolib/src/Midi/MidiConfigManager.h"
 
