@@ -249,10 +249,10 @@ LAYER_CYCLES = {
     frozenset({"jucevelkarolib/src/appearance", "jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/Midi",
                "jucevelkarolib/src/graphics"}):
         "the GUI core's look and feel, declarative UI, MIDI learn and drawables use each other",
-    frozenset({"wrapperlib/src/GUI", "wrapperlib/src/Macros", "wrapperlib/src/Midi", "wrapperlib/src/Params",
+    frozenset({"wrapperlib/src/GUI", "wrapperlib/src/Macros", "wrapperlib/src/Midi",
                "wrapperlib/src/VST3", "wrapperlib/src/VelkaroProcessor", "wrapperlib/src/actions"}):
-        "the plug-in object and its parameters, macros, MIDI, processor hosting, actions and editor"
-        " call each other",
+        "the plug-in object and its macros, MIDI, processor hosting, actions and editor call each other"
+        " (the parameters sit below them all)",
 }
 
 # The includes between folders of those groups today (including folder ->
@@ -272,9 +272,9 @@ LAYER_CYCLE_EDGES = {
     ("jucevelkarolib/src/graphics", "jucevelkarolib/src/DeclarativeUI"),
     ("wrapperlib/src/GUI", "wrapperlib/src/Macros"), ("wrapperlib/src/GUI", "wrapperlib/src/Params"),
     ("wrapperlib/src/GUI", "wrapperlib/src/VST3"), ("wrapperlib/src/Macros", "wrapperlib/src/GUI"),
-    ("wrapperlib/src/Macros", "wrapperlib/src/Params"), ("wrapperlib/src/Macros", "wrapperlib/src/VST3"),
+    ("wrapperlib/src/Macros", "wrapperlib/src/Params"),
     ("wrapperlib/src/Midi", "wrapperlib/src/Params"), ("wrapperlib/src/Midi", "wrapperlib/src/VST3"),
-    ("wrapperlib/src/Params", "wrapperlib/src/VST3"), ("wrapperlib/src/VST3", "wrapperlib/src/GUI"),
+    ("wrapperlib/src/VST3", "wrapperlib/src/GUI"),
     ("wrapperlib/src/VST3", "wrapperlib/src/Macros"), ("wrapperlib/src/VST3", "wrapperlib/src/Midi"),
     ("wrapperlib/src/VST3", "wrapperlib/src/Params"), ("wrapperlib/src/VST3", "wrapperlib/src/VelkaroProcessor"),
     ("wrapperlib/src/VST3", "wrapperlib/src/actions"), ("wrapperlib/src/VelkaroProcessor", "wrapperlib/src/Macros"),

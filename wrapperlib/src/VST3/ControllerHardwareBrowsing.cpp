@@ -13,11 +13,11 @@
 #include "wrapperlib/src/Midi/OutputHWDisplay.h"
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ReservedParamNames.h"
 #include "wrapperlib/src/VST3/CenterText.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
