@@ -6,14 +6,18 @@ may include its own headers and those of the layers ALLOWED lists for it,
 nothing else. Every file of a product folder is read, whatever its suffix.
 An include is judged in whatever form it takes: quoted or in angle brackets,
 written from the repository root or relative to the including file ("..");
+a quoted one is first looked for beside the including file, as the compiler
+does, so a bare name or a path below the including folder names that file;
 one built by a macro counts as the text its object-like #define gives, and
 one the checker cannot read fails. Headers outside the product (toolkit,
 SDK, system) are not judged. A folder that no layer claims fails, and so does
-a top-level folder the table does not know. Two more rules: a class declared
+a top-level folder the table does not know. More rules: a class declared
 in a lower layer has its members defined there, not in a layer above
 (DEFINED_ABOVE lists the exceptions of today), as is a free function or
 function template declared in a lower layer, in a header or a source, extern
-or not (FUNCTIONS_DEFINED_ABOVE), and the folders inside one layer include
+or not (FUNCTIONS_DEFINED_ABOVE), each widget family's README names on its
+"uses" line exactly the GUI folders besides the core its files include, and
+the folders inside one layer include
 each other without cycles (LAYER_CYCLES lists the groups of today and
 LAYER_CYCLE_EDGES the includes inside them). An include by an absolute path
 fails; #include_next is judged as #include.
@@ -245,10 +249,10 @@ LAYER_CYCLES = {
     frozenset({"jucevelkarolib/src/appearance", "jucevelkarolib/src/DeclarativeUI", "jucevelkarolib/src/Midi",
                "jucevelkarolib/src/graphics"}):
         "the GUI core's look and feel, declarative UI, MIDI learn and drawables use each other",
-    frozenset({"wrapperlib/src/GUI", "wrapperlib/src/Macros", "wrapperlib/src/Midi", "wrapperlib/src/Params",
+    frozenset({"wrapperlib/src/GUI", "wrapperlib/src/Macros", "wrapperlib/src/Midi",
                "wrapperlib/src/VST3", "wrapperlib/src/VelkaroProcessor", "wrapperlib/src/actions"}):
-        "the plug-in object and its parameters, macros, MIDI, processor hosting, actions and editor"
-        " call each other",
+        "the plug-in object and its macros, MIDI, processor hosting, actions and editor call each other"
+        " (the parameters sit below them all)",
 }
 
 # The includes between folders of those groups today (including folder ->
@@ -268,9 +272,9 @@ LAYER_CYCLE_EDGES = {
     ("jucevelkarolib/src/graphics", "jucevelkarolib/src/DeclarativeUI"),
     ("wrapperlib/src/GUI", "wrapperlib/src/Macros"), ("wrapperlib/src/GUI", "wrapperlib/src/Params"),
     ("wrapperlib/src/GUI", "wrapperlib/src/VST3"), ("wrapperlib/src/Macros", "wrapperlib/src/GUI"),
-    ("wrapperlib/src/Macros", "wrapperlib/src/Params"), ("wrapperlib/src/Macros", "wrapperlib/src/VST3"),
+    ("wrapperlib/src/Macros", "wrapperlib/src/Params"),
     ("wrapperlib/src/Midi", "wrapperlib/src/Params"), ("wrapperlib/src/Midi", "wrapperlib/src/VST3"),
-    ("wrapperlib/src/Params", "wrapperlib/src/VST3"), ("wrapperlib/src/VST3", "wrapperlib/src/GUI"),
+    ("wrapperlib/src/VST3", "wrapperlib/src/GUI"),
     ("wrapperlib/src/VST3", "wrapperlib/src/Macros"), ("wrapperlib/src/VST3", "wrapperlib/src/Midi"),
     ("wrapperlib/src/VST3", "wrapperlib/src/Params"), ("wrapperlib/src/VST3", "wrapperlib/src/VelkaroProcessor"),
     ("wrapperlib/src/VST3", "wrapperlib/src/actions"), ("wrapperlib/src/VelkaroProcessor", "wrapperlib/src/Macros"),
@@ -337,9 +341,11 @@ def folder_of(path):
     return os.path.dirname(path)
 
 
-def resolve_include(relative, argument, defines):
+def resolve_include(relative, argument, defines, files=frozenset()):
     """(header, problem): the repository path an include names (None when it
-    names nothing of ours), or the reason it cannot be judged."""
+    names nothing of ours), or the reason it cannot be judged. A quoted
+    include names a file of FILES beside the including file before one from
+    the repository root."""
     text, expanded = argument.strip(), set()
     match = INCLUDE_PATH.match(text)
     while match is None:
@@ -352,8 +358,9 @@ def resolve_include(relative, argument, defines):
     header = match.group(1) or match.group(2)
     if header.startswith("/"):
         return None, f"include by an absolute path: {match.group(0)}"
-    if header.startswith(("./", "../")):
-        header = os.path.join(os.path.dirname(relative), header)
+    beside = os.path.normpath(os.path.join(os.path.dirname(relative), header)).replace(os.sep, "/")
+    if header.startswith(("./", "../")) or (match.group(1) and beside in files):
+        header = beside
     header = os.path.normpath(header).replace(os.sep, "/")
     if header.startswith("../"):
         return None, f"include leaves the repository: {match.group(0)}"
@@ -363,8 +370,9 @@ def resolve_include(relative, argument, defines):
     return header, None
 
 
-def includes_of(relative, text):
-    """(line number, header or None, problem or None) of each include."""
+def includes_of(relative, text, files=frozenset()):
+    """(line number, header or None, problem or None) of each include; FILES
+    are the repository's files a quoted include may find beside its file."""
     lines = text.splitlines()
     defines = {}
     for line in lines:
@@ -375,7 +383,7 @@ def includes_of(relative, text):
     for number, line in enumerate(lines, start=1):
         match = INCLUDE.match(line)
         if match:
-            header, problem = resolve_include(relative, match.group(1), defines)
+            header, problem = resolve_include(relative, match.group(1), defines, files)
             found.append((number, header, problem))
     return found
 
@@ -393,13 +401,13 @@ def system_header_owner(header):
     return SYSTEM_HEADER_OWNERS.get(header) or SYSTEM_HEADER_OWNERS.get(header.split("/", 1)[0])
 
 
-def check_file(relative, text):
+def check_file(relative, text, files=frozenset()):
     """The include violations of one file, as 'file:line: reason' lines."""
     problems = []
     source_layer = layer_of(relative)
     if source_layer is None:
         return [f"{relative}: no layer claims this folder (add it to LAYERS in {__file__})"]
-    for number, header, problem in includes_of(relative, text):
+    for number, header, problem in includes_of(relative, text, files):
         if problem is not None:
             problems.append(f"{relative}:{number}: {problem}")
             continue
@@ -513,10 +521,10 @@ def check_function_definitions(texts):
 
 def check_cycles(texts):
     """Cycles between the folders of one layer not listed in LAYER_CYCLES."""
-    graph = {}
+    graph, files = {}, frozenset(texts)
     for relative, text in texts.items():
         layer = layer_of(relative)
-        for _, header, _ in includes_of(relative, text):
+        for _, header, _ in includes_of(relative, text, files):
             if header is None or layer_of(header) != layer:
                 continue
             source, target = folder_of(relative), folder_of(header)
@@ -562,6 +570,60 @@ def check_cycles(texts):
     return problems
 
 
+GUI_SOURCE = "jucevelkarolib/src/"
+WIDGET_FAMILIES = GUI_SOURCE + "widgets/"
+GUI_CORE_FOLDERS = {GUI_SOURCE + folder for folder in
+                    ("DeclarativeUI", "graphics", "Midi", "appearance", "host", "samples", "speech", "spelling")}
+# What a widget family's README says it uses besides the core: the folders
+# in backquotes from "today it uses" to "the core only." or "besides the
+# core.".
+README_USES = re.compile(r"today it uses\b(.*?)(?:the core only|besides the\s+core)\s*\.", re.S | re.I)
+
+
+def gui_folder_of(header):
+    """The GUI library folder a header belongs to: a widget family's folder,
+    else the first folder below the library's sources."""
+    if header.startswith(WIDGET_FAMILIES):
+        return WIDGET_FAMILIES + header[len(WIDGET_FAMILIES):].split("/", 1)[0]
+    return GUI_SOURCE + header[len(GUI_SOURCE):].split("/", 1)[0]
+
+
+def check_family_readmes(texts):
+    """Each widget family's README names, on its "uses" line, exactly the
+    GUI folders besides the core that the family's files include."""
+    files = frozenset(texts)
+    problems = []
+    for readme in sorted(path for path in texts if path.startswith(WIDGET_FAMILIES)
+                         and path.count("/") == 4 and path.endswith("/README.md")):
+        family = os.path.dirname(readme)
+        stated = README_USES.search(texts[readme])
+        if stated is None:
+            problems.append(f"{readme}: no line says what the family uses (\"today it uses ... besides the "
+                            "core.\" or \"today it uses the core only.\")")
+            continue
+        named = set()
+        for folder in re.findall(r"`([\w/]+)/`", stated.group(1)):
+            widgets = WIDGET_FAMILIES + folder
+            named.add(widgets if any(path.startswith(widgets + "/") for path in files) else GUI_SOURCE + folder)
+        used = {}
+        for relative, text in sorted(texts.items()):
+            if not relative.startswith(family + "/"):
+                continue
+            for number, header, _ in includes_of(relative, text, files):
+                if header is None or not header.startswith(GUI_SOURCE) or "/" not in header[len(GUI_SOURCE):]:
+                    continue
+                folder = gui_folder_of(header)
+                if folder != family and folder not in GUI_CORE_FOLDERS:
+                    used.setdefault(folder, f"{relative}:{number}")
+        for folder in sorted(set(used) - named):
+            problems.append(f"{readme}: the family uses {folder[len(GUI_SOURCE):]}/ ({used[folder]}), which its "
+                            "\"uses\" line does not name")
+        for folder in sorted(named - set(used)):
+            problems.append(f"{readme}: its \"uses\" line names {folder[len(GUI_SOURCE):]}/, which no file of "
+                            "the family includes")
+    return problems
+
+
 def is_git_ignored(root, name):
     """True when git would never track the folder; False outside a checkout."""
     try:
@@ -604,11 +666,13 @@ def check_tree(root):
                 relative = os.path.relpath(full, root).replace(os.sep, "/")
                 with open(full, encoding="utf-8", errors="replace") as handle:
                     texts[relative] = handle.read()
+    files = frozenset(texts)
     for relative, text in texts.items():
-        problems.extend(check_file(relative, text))
+        problems.extend(check_file(relative, text, files))
     problems.extend(check_definitions(texts))
     problems.extend(check_function_definitions(texts))
     problems.extend(check_cycles(texts))
+    problems.extend(check_family_readmes(texts))
     return problems
 
 

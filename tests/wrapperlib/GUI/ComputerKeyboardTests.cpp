@@ -6,7 +6,7 @@
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
 #include "wrapperlib/src/GUI/ComputerKeyboard.h"
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 
 #include <gtest/gtest.h>
 

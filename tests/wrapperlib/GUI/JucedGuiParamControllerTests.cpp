@@ -9,7 +9,7 @@
 #include "wrapperlib/src/GUI/GuiParamController.h"
 #include "wrapperlib/src/GUI/JucedGuiParamController.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelkarolib/src/Midi/MidiAssignable.h"

@@ -7,7 +7,7 @@
 
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "tests/support/LogCapture.h"

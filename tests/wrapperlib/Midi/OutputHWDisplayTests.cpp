@@ -3,7 +3,7 @@
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
 #include "wrapperlib/src/Midi/OutputHWDisplay.h"
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 
 #include "platform/vst3/src/MessageThreadScope.h"
 

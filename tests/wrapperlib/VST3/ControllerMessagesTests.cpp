@@ -6,7 +6,7 @@
 #include "tests/wrapperlib/VST3/ControllerFixture.h"
 
 #include "wrapperlib/src/Params/BaseParameter.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerMessage.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "wrapperlib/src/Params/HostKind.h"
 #include "wrapperlib/src/VST3/HostApplicationDetector.h"
-#include "wrapperlib/src/VST3/HostKind.h"
 
 namespace
 {

@@ -90,7 +90,7 @@ TEST(ProcessDataManager, QueuedValuesReachTheEngineInOrderBeforeTheBlock)
     for (uint32_t i = 0; i < kParamInputQueueCapacity; ++i)
     {
         const float value = i + 1 == kParamInputQueueCapacity ? 0.75f : 0.25f;
-        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots)) << i;
+        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &value, 4, q.slots)) << i;
     }
     HostAudio audio(64);
     q.Block(audio);
@@ -110,10 +110,10 @@ TEST(ProcessDataManager, ValueThatFindsTheQueueFullReachesTheEngineAfterTheQueue
     for (uint32_t i = 0; i < kParamInputQueueCapacity; ++i)
     {
         const float value = i + 1 == kParamInputQueueCapacity ? 0.75f : 0.25f;
-        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots)) << i;
+        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &value, 4, q.slots)) << i;
     }
     const float last = 0.5f;
-    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &last, 4, q.slots));
+    EXPECT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &last, 4, q.slots));
     float engine = 0.0f;
     ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
     EXPECT_EQ(engine, 0.5f);
@@ -121,15 +121,14 @@ TEST(ProcessDataManager, ValueThatFindsTheQueueFullReachesTheEngineAfterTheQueue
     q.Block(audio);
     ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
     EXPECT_EQ(engine, 0.5f);
-    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &last, 4, q.slots));
+    EXPECT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &last, 4, q.slots));
 
     // Data values likewise.
     const char older[] = "older";
     for (uint32_t i = 0; i < kMessageInputQueueCapacity; ++i)
-        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.textId, older, sizeof(older), q.slots))
-            << i;
+        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.textId, older, sizeof(older), q.slots)) << i;
     const char newest[] = "newest";
-    EXPECT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.textId, newest, sizeof(newest), q.slots));
+    EXPECT_TRUE(q.processData.QueueSlotValueToEngine(q.textId, newest, sizeof(newest), q.slots));
     char back[64] = {};
     uint32_t size = sizeof(back);
     ASSERT_TRUE(q.slots.GetHandler(0)->GetParameterData(2, back, size));
@@ -141,12 +140,12 @@ TEST(ProcessDataManager, BeforeTheHostProcessesValuesGoStraightToTheEngine)
     Queues q;
     q.store.mStarted = false;
     const float value = 0.125f;
-    ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.gain, &value, 4, q.slots));
+    ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.gain, &value, 4, q.slots));
     float engine = 0.0f;
     ASSERT_TRUE(q.slots.GetHandler(0)->GetParameter(0, engine));
     EXPECT_EQ(engine, 0.125f);
     const char text[] = "hello";
-    ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.textId, text, sizeof(text), q.slots));
+    ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.textId, text, sizeof(text), q.slots));
     char back[64] = {};
     uint32_t size = sizeof(back);
     ASSERT_TRUE(q.slots.GetHandler(0)->GetParameterData(2, back, size));
@@ -157,9 +156,9 @@ TEST(ProcessDataManager, DataValuesTravelByQueueAndAreFreedOnTheMessageThread)
 {
     Queues q;
     const char text[] = "queued";
-    ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(q.textId, text, sizeof(text), q.slots));
+    ASSERT_TRUE(q.processData.QueueSlotValueToEngine(q.textId, text, sizeof(text), q.slots));
     const std::string tooLong(65, 'z');
-    EXPECT_FALSE(q.processData.PushParamDataFromProcessorNotify(q.textId, tooLong.data(), 65, q.slots));
+    EXPECT_FALSE(q.processData.QueueSlotValueToEngine(q.textId, tooLong.data(), 65, q.slots));
     HostAudio audio(64);
     q.Block(audio);
     ASSERT_EQ(q.record.mDataChangeCount, 1u);
@@ -182,7 +181,7 @@ TEST(ProcessDataManager, OnScreenKeyboardPlaysThroughTheMidiQueues)
     {
         Queues q;
         const uint32_t key60 = static_cast<uint32_t>(q.params.mReserved[{0, 0}]) + 60;
-        ASSERT_TRUE(q.processData.PushParamDataFromProcessorNotify(key60, &c.value, 4, q.slots));
+        ASSERT_TRUE(q.processData.QueueSlotValueToEngine(key60, &c.value, 4, q.slots));
         HostAudio audio(64);
         q.Block(audio);
         ASSERT_EQ(q.record.mEventCount, 1u);

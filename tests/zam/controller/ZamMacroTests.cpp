@@ -6,7 +6,7 @@
 
 #include "wrapperlib/src/GUI/JucedViewComp.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "public.sdk/source/common/memorystream.h"

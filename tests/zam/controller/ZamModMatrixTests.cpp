@@ -10,8 +10,8 @@
 #include "jucevelkarolib/src/widgets/controls/ButtonControlled.h"
 #include "jucevelkarolib/src/widgets/sliders/ISlider.h"
 #include "jucevelkarolib/src/widgets/tooltips/MessageManager.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
 
 #include "public.sdk/source/common/memorystream.h"
 

@@ -10,10 +10,10 @@
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/widgets/buttons/CopyIcon.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/Params/LambdaUndoableChange.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

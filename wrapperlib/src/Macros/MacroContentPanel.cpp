@@ -16,7 +16,7 @@
 #include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 
 namespace Velkaro::WrapperLib
 {

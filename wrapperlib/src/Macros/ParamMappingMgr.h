@@ -21,7 +21,7 @@
 #include "wrapperlib/src/Macros/ParamMappingInstrumentData.h"
 #include "wrapperlib/src/Macros/PublishedMappings.h"
 #include "wrapperlib/src/Macros/SlotMappingState.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 
 namespace rapidxml
 {

@@ -14,11 +14,11 @@
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/interfaces/IUndoSystem.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 
 namespace Velkaro::WrapperLib
 {

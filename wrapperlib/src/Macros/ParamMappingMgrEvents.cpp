@@ -9,8 +9,8 @@
 #include "wrapperlib/src/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/Macros/ParamSelector.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"

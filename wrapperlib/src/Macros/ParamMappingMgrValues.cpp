@@ -14,10 +14,10 @@
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "wrapperlib/interfaces/IParamManager.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
 
 namespace Velkaro::WrapperLib
 {

@@ -257,7 +257,7 @@ bool BaseController::PushParamToProcessor(std::uint32_t paramId, const ParamValu
                         ") PluginManager or ProcessDataMgr not initialized");
         return false;
     }
-    if (!GetProcessDataManager()->PushParamDataFromProcessorNotify(
+    if (!GetProcessDataManager()->QueueSlotValueToEngine(
             paramId, value.GetData(), static_cast<std::uint32_t>(value.GetSize()), *GetPlugInsManager()))
     {
         GetLogger().Log("parameters", CLog::Error,

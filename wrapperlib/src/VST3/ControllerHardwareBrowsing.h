@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wrapperlib/src/VST3/HostKind.h"
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/Params/HostKind.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 
 #include "jucevelkarolib/src/PresetBrowser/HardwareDisplayName.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 
 #include <cstdint>
 #include <functional>

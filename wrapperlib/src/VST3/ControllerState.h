@@ -1,7 +1,7 @@
 #pragma once
 
 #include "wrapperlib/interfaces/ParamValue.h"
-#include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/Params/HostKind.h"
 
 #include "jucevelkarolib/src/Preset/PresetData.h"
 

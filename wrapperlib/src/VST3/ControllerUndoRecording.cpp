@@ -7,12 +7,12 @@
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/Params/ParameterUndoableChange.h"
 #include "wrapperlib/src/Params/PresetUndoableChange.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/ControllerState.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 

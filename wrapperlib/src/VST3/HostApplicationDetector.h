@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/Params/HostKind.h"
 
 namespace Velkaro::WrapperLib
 {

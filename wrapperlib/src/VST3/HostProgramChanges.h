@@ -1,7 +1,7 @@
 #pragma once
 
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 #include "wrapperlib/src/VST3/FactoryPrograms.h"
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
 
 #include "jucevelkarolib/src/Preset/PresetData.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 
 #include <cstdint>
 

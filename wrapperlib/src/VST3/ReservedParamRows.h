@@ -1,7 +1,7 @@
 #pragma once
 
 #include "wrapperlib/src/Params/ParameterIds.h"
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 
 #include <array>
 #include <cstdint>

@@ -3,11 +3,11 @@
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/math/mapping/ParamMapping.h"
 #include "basictools/xml/XmlTools.h"
+#include "wrapperlib/src/Params/HostKind.h"
 #include "wrapperlib/src/Params/ItemList.h"
 #include "wrapperlib/src/Params/ParamDescriptor.h"
 #include "wrapperlib/src/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/Params/VersionTriple.h"
-#include "wrapperlib/src/VST3/HostKind.h"
 
 #include <cstdint>
 #include <map>

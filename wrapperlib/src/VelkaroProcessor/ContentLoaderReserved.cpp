@@ -1,6 +1,6 @@
 // The parameters a contents read adds by itself, and the checks of the
 // parameters every main contents file must declare.
-#include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/Params/HostKind.h"
 #include "wrapperlib/src/VelkaroProcessor/ContentLoader.h"
 
 #include "basictools/Exception.h"

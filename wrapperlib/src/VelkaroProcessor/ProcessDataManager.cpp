@@ -260,8 +260,8 @@ void ProcessDataManager::ClearSlotQueues(uint32_t slot)
     storage.mPlayedNotes.fill(kNoRememberedNote);
 }
 
-bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint32_t size,
-                                                          PlugInsManager& slots)
+bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, uint32_t size,
+                                                PlugInsManager& slots)
 {
     CLog& log = GetLogger();
     if (!IsSetUp())
@@ -330,8 +330,8 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
         ParamValueChange packet{};
         if (handler == nullptr || !handler->CreateParameterPacket(info.engine, packet, value, info.name))
         {
-            log.Log("message", CLog::Error,
-                    "PushParamDataFromProcessorNotify CreateParamPacket failed for param ", info.name);
+            log.Log("message", CLog::Error, "QueueSlotValueToEngine CreateParamPacket failed for param ",
+                    info.name);
             return false;
         }
         log.Log("parameters", CLog::Info, "Controller::pushToProcessQueue (", info.name, ") ", value);
@@ -345,7 +345,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
                                  { return engine.SetParameter(packet.mId, packet.mValue); }))
         {
             log.Log("message", CLog::Error,
-                    "PushParamDataFromProcessorNotify Push failed in mParamInputQueue for param ", info.name);
+                    "QueueSlotValueToEngine Push failed in mParamInputQueue for param ", info.name);
             return false;
         }
         return true;
@@ -353,8 +353,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
     log.Log("parameters", CLog::Info, "Controller::pushToProcessQueue Data (", info.name, ")");
     if (handler == nullptr || info.engine.engineKey == kNoParamId)
     {
-        log.Log("message", CLog::Error,
-                "PushParamDataFromProcessorNotify data parameter not bound: ", info.name);
+        log.Log("message", CLog::Error, "QueueSlotValueToEngine data parameter not bound: ", info.name);
         return false;
     }
     if (!started)
@@ -375,8 +374,8 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
     FreePayload(copy);
     if (!delivered)
     {
-        log.Log("message", CLog::Error,
-                "PushParamDataFromProcessorNotify Push failed in mMessageInputQueue for param ", info.name);
+        log.Log("message", CLog::Error, "QueueSlotValueToEngine Push failed in mMessageInputQueue for param ",
+                info.name);
         return false;
     }
     return true;
@@ -421,7 +420,7 @@ void ProcessDataManager::SendAllNotesOff(uint32_t slot, PlugInsManager& slots)
         const uint32_t id =
             HostingMakeParamId(slot, HostingIndexOfParam(within), HostingIsInternalParam(within));
         for (float value : {1.0f, 0.0f})
-            PushParamDataFromProcessorNotify(id, &value, sizeof(value), slots);
+            QueueSlotValueToEngine(id, &value, sizeof(value), slots);
     }
 }
 

@@ -131,8 +131,7 @@ public:
     // Message thread: a value or data value towards the engine of the
     // parameter's slot, through the queues (or directly before the host has
     // started processing). False when it cannot be delivered.
-    bool PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint32_t size,
-                                          PlugInsManager& slots);
+    bool QueueSlotValueToEngine(uint32_t id, const void* data, uint32_t size, PlugInsManager& slots);
     // Queues "all sounds off" and "all notes off" pulses for a slot.
     void SendAllNotesOff(uint32_t slot, PlugInsManager& slots);
 

@@ -1,7 +1,7 @@
 #include "wrapperlib/src/actions/SamplesManager.h"
 
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 #include "wrapperlib/src/actions/SampleExportHelper.h"
 

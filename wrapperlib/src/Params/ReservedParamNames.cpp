@@ -1,4 +1,4 @@
-#include "wrapperlib/src/VST3/ReservedParamNames.h"
+#include "wrapperlib/src/Params/ReservedParamNames.h"
 
 namespace Velkaro::WrapperLib::ReservedParamNames
 {

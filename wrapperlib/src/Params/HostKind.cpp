@@ -1,4 +1,4 @@
-#include "wrapperlib/src/VST3/HostKind.h"
+#include "wrapperlib/src/Params/HostKind.h"
 
 #include <array>
 
