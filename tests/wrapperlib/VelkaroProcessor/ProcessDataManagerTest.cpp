@@ -553,12 +553,11 @@ TEST(ProcessDataManager, RefusalsCarryTheirSourceTagInFrontOfTheMessage)
     } cases[] = {
         {"a second set-up", [&] { q.processData.SetUp(&q.store); }, "SetUp",
          "second call to this function processDataManager::SetUp should not happen"},
-        {"an id of no slot",
-         [&] { q.processData.PushParamDataFromProcessorNotify(1u << 30, &value, 4, q.slots); },
-         "PushParamDataFromProcessorNotify", "out of range param id "},
+        {"an id of no slot", [&] { q.processData.QueueSlotValueToEngine(1u << 30, &value, 4, q.slots); },
+         "QueueSlotValueToEngine", "out of range param id "},
         {"data longer than the parameter's",
-         [&] { q.processData.PushParamDataFromProcessorNotify(q.textId, tooLong.data(), 65, q.slots); },
-         "PushParamDataFromProcessorNotify", "message and data size are not coherent for param Text"},
+         [&] { q.processData.QueueSlotValueToEngine(q.textId, tooLong.data(), 65, q.slots); },
+         "QueueSlotValueToEngine", "message and data size are not coherent for param Text"},
     };
     for (const auto& c : cases)
     {

@@ -9,8 +9,8 @@
 #include "tests/support/Vst3NoteEvent.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/Params/ConvertUtf8ToUtf16.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/VST3/FactoryPrograms.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInHandler.h"
 #include "wrapperlib/src/VelkaroProcessor/PlugInsManager.h"

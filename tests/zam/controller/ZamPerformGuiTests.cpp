@@ -23,8 +23,8 @@
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "wrapperlib/src/GUI/JucedViewComp.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

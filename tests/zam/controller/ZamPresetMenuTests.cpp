@@ -4,7 +4,7 @@
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
-#include "wrapperlib/src/VST3/ControllerIds.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"

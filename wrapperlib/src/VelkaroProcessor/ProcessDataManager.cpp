@@ -269,16 +269,14 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
     const uint32_t slot = HostingSlotOfParam(id);
     if (slot >= kProcessorSlotCount || mParams == nullptr)
     {
-        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__,
-                " [ PushParamDataFromProcessorNotify ] ", "out of range param id ", id,
-                "\n[LOG] ## slot_id = ", slot);
+        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__, " [ QueueSlotValueToEngine ] ",
+                "out of range param id ", id, "\n[LOG] ## slot_id = ", slot);
         return false;
     }
     HostingParamInfo info;
     if (!mParams->Describe(id, info) || info.name.empty())
     {
-        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__,
-                " [ PushParamDataFromProcessorNotify ] ",
+        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__, " [ QueueSlotValueToEngine ] ",
                 "message could not be delivered because descriptor does not exist for param ", id);
         return false;
     }
@@ -309,9 +307,8 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
     }
     if (info.defaultSize < size && !info.variableSize)
     {
-        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__,
-                " [ PushParamDataFromProcessorNotify ] ", "message and data size are not coherent for param ",
-                info.name);
+        log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__, " [ QueueSlotValueToEngine ] ",
+                "message and data size are not coherent for param ", info.name);
         return false;
     }
     PlugInHandler* handler = slots.GetHandler(slot);
@@ -321,8 +318,7 @@ bool ProcessDataManager::QueueSlotValueToEngine(uint32_t id, const void* data, u
         float value = 0.0f;
         if (data == nullptr || size < 4)
         {
-            log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__,
-                    " [ PushParamDataFromProcessorNotify ] ",
+            log.Log("internal", CLog::Error, "ProcessDataManager:", __LINE__, " [ QueueSlotValueToEngine ] ",
                     "message and data size are not coherent for param ", info.name);
             return false;
         }

@@ -1,8 +1,8 @@
 #include "wrapperlib/src/actions/ParamReseter.h"
 
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
+#include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/VST3/BaseController.h"
-#include "wrapperlib/src/VST3/ControllerIds.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
