@@ -934,14 +934,14 @@ protected:
     std::string RestoredText(const char* name)
     {
         Steinberg::MemoryStream stream;
-        EXPECT_EQ(mController->getState(&stream), Steinberg::kResultOk);
+        EXPECT_EQ(mController->getComponentSideState(&stream), Steinberg::kResultOk);
         stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
         auto* restored = new Zam::ZamController();
         restored->SetXMLDescriptionFiles(std::string(TAVORIN_SOURCE_DIR) + "/resources/Tavorin");
         std::string text = "(not restored)";
         if (restored->initialize(nullptr) == Steinberg::kResultOk)
         {
-            EXPECT_EQ(restored->setState(&stream), Steinberg::kResultOk);
+            EXPECT_EQ(restored->setComponentSideState(&stream), Steinberg::kResultOk);
             std::uint32_t size = 0;
             const void* data = nullptr;
             restored->GetParamData(IdOf(name), &size, &data);
