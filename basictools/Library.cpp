@@ -1,5 +1,7 @@
 #include "basictools/Library.h"
 
+#include <malloc.h>
+
 #include <mutex>
 
 #include "basictools/Log.h"
@@ -40,6 +42,11 @@ bool Terminate(const std::string& /*caller*/)
         return false;
     // Start-up mutex first, then the logger's instance mutex (this order only).
     CSingleton<CLog>::DestroyInstance();
+    // The last instance's buffers, tables and sample data were freed before
+    // this (its user is the last thing it destroys), but the allocator keeps
+    // freed pages mapped inside its heaps: a host that closed every instance
+    // gets them back only from a trim.
+    malloc_trim(0);
     return true;
 }
 

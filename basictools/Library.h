@@ -14,7 +14,8 @@ namespace basictools
 void Initialize();
 
 // Under the start-up mutex: the user count drops by one. Returns true when
-// the call came from the last user, whose call also destroyed the logger; a
+// the call came from the last user, whose call also destroyed the logger and
+// handed the allocator's freed pages back to the system (malloc_trim); a
 // later log line makes a fresh, unconfigured logger. caller only labels the
 // call. A call with no user left changes nothing and returns false.
 bool Terminate(const std::string& caller = std::string());

@@ -332,16 +332,24 @@ void BM_InstanceConstructionToSound(benchmark::State& state)
 BENCHMARK(BM_InstanceConstructionToSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The resident memory each further sounding instance adds to a process that
-// already holds one: "MB_per_instance" over three more.
+// already holds one: "MB_per_instance" over three more. "first_MB": what the
+// first sounding instance added to the process (the whole of it when the row
+// makes the process's first instance); "resident_MB": the process with that
+// one; "after_close_MB": the process once all of them are destroyed and
+// their workers have had a second to finish, "kept_MB" that less the
+// process before the first.
 void BM_InstanceExtraResidentMemory(benchmark::State& state)
 {
     constexpr int kExtra = 3;
-    CVst3Instance first;
-    if (!StartAndSound(first))
+    constexpr double kMegabyte = 1024.0 * 1024.0;
+    const double beforeFirst = ResidentBytes();
+    auto first = std::make_unique<CVst3Instance>();
+    if (!StartAndSound(*first))
     {
         state.SkipWithError("the plug-in did not sound");
         return;
     }
+    const double withFirst = ResidentBytes();
     double perInstance = 0.0;
     for (auto _ : state)
     {
@@ -361,7 +369,20 @@ void BM_InstanceExtraResidentMemory(benchmark::State& state)
         more.clear();
         state.ResumeTiming();
     }
-    state.counters["MB_per_instance"] = perInstance / (1024.0 * 1024.0);
+    first.reset();
+    // Sample records and engine state may go on the loaders' workers after
+    // the last instance has gone.
+    double afterClose = ResidentBytes();
+    for (int i = 0; i < 20; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        afterClose = std::min(afterClose, ResidentBytes());
+    }
+    state.counters["MB_per_instance"] = perInstance / kMegabyte;
+    state.counters["first_MB"] = (withFirst - beforeFirst) / kMegabyte;
+    state.counters["resident_MB"] = withFirst / kMegabyte;
+    state.counters["after_close_MB"] = afterClose / kMegabyte;
+    state.counters["kept_MB"] = (afterClose - beforeFirst) / kMegabyte;
 }
 BENCHMARK(BM_InstanceExtraResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 

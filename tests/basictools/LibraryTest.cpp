@@ -1,7 +1,12 @@
 // ctest-labels: tsan
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +135,51 @@ TEST_F(LibraryStartUp, ConcurrentUsersLeaveExactlyOneLastTerminate)
     EXPECT_EQ(lastCalls.load(), 1);
     EXPECT_EQ(basictools::GetInstanceCount(), 0);
     EXPECT_EQ(CSingleton<CLog>::PeekInstance(), nullptr);
+}
+
+// The process's resident bytes, from the kernel's count of its pages.
+long LibraryTestResidentBytes()
+{
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr)
+        return -1;
+    long size = 0;
+    long resident = -1;
+    const int read = std::fscanf(file, "%ld %ld", &size, &resident);
+    std::fclose(file);
+    return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// Heap blocks freed behind one that stays (as an instance's are behind what
+// the host still holds) remain resident until the allocator is trimmed: the
+// last user's call must hand them back.
+TEST_F(LibraryStartUp, LastUserHandsTheFreedHeapBack)
+{
+    constexpr std::size_t kBlock = 4096; // far below the allocator's own mapping size
+    constexpr std::size_t kBlocks = 16384;
+    constexpr long kFreed = static_cast<long>(kBlock * kBlocks);
+    basictools::Initialize();
+    std::vector<void*> blocks;
+    blocks.reserve(kBlocks);
+    for (std::size_t i = 0; i < kBlocks; ++i)
+    {
+        void* block = std::malloc(kBlock);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0x5a, kBlock);
+        blocks.push_back(block);
+    }
+    void* kept = std::malloc(kBlock);
+    ASSERT_NE(kept, nullptr);
+    std::memset(kept, 0x5a, kBlock);
+    for (void* block : blocks)
+        std::free(block);
+    const long before = LibraryTestResidentBytes();
+    ASSERT_GT(before, kFreed);
+
+    EXPECT_TRUE(basictools::Terminate("Last Destructor"));
+    const long after = LibraryTestResidentBytes();
+    EXPECT_LT(after, before - kFreed / 2) << "before " << before << " after " << after;
+    std::free(kept);
 }
 
 } // namespace
