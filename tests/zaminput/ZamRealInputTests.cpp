@@ -20,6 +20,8 @@
 #include "jucevelkarolib/src/MidiLearn/MidiAssignmentResultList.h"
 #include "jucevelkarolib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/EditableButton.h"
+#include "jucevelkarolib/src/PresetBrowser/PlaylistController.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SimpleFilledComponent.h"
 #include "jucevelkarolib/src/PresetBrowser/views/SmartSearchBar.h"
@@ -102,6 +104,11 @@ enum class EAct
     kHoverMenuItem,  // the pointer rests on the item of an open menu whose text is mText (its submenu opens)
     kClickLastEntry, // a click on the last entry of a preset browser column, two pixels above its bottom edge
     kTypeInto, // keys typed (mText) once the keyboard focus is in the named control (a popup that took it)
+    kClickPlaylistEntry,       // a click on the entry mText of the playlist list mControl (the preset picked)
+    kDoubleClickPlaylistEntry, // a double-click on it
+    // a press on the entry mText of the playlist list mControl, dragged onto
+    // the lower half of the list's last entry
+    kDragPlaylistEntry,
 };
 
 enum class EExpect
@@ -133,6 +140,9 @@ enum class EExpect
     kWellShows,      // the header's preset well shows the current preset's name followed by mText
     kTourNotStarted, // no tour runs, the warning is gone and the edited sound is kept, still marked
     kRestoredText,   // a plug-in object restored from the saved state holds mText in the data parameter mWhat
+    // The first playlist's entries are, in order, the names in mText
+    // (separated by '|'), and the playlist file holds them in that order.
+    kPlaylistOrder,
 };
 
 struct SStep
@@ -592,6 +602,63 @@ protected:
         return at;
     }
 
+    // A point on the entry of a playlist list (the playlists' editor or the
+    // stage's list) that shows the preset name, in its left part, where its
+    // name is.
+    juce::Point<int> PlaylistEntry(const char* list, const char* name, juce::Component*& entry)
+    {
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                SmartComponent* holder = Find(list);
+                ASSERT_NE(holder, nullptr) << list;
+                const std::string wanted = name;
+                for (juce::Component* child : holder->getChildren())
+                {
+                    auto* item = dynamic_cast<SmartComponent*>(child);
+                    if (item == nullptr || !item->isVisible())
+                        continue;
+                    const std::string text = item->GetText();
+                    if (text.size() < wanted.size() ||
+                        text.compare(text.size() - wanted.size(), wanted.size(), wanted) != 0)
+                        continue;
+                    entry = item;
+                    at = mRoot->getLocalPoint(item,
+                                              juce::Point<int>(item->getWidth() / 4, item->getHeight() / 2));
+                    return;
+                }
+                FAIL() << list << " shows no entry " << name;
+            });
+        return at;
+    }
+
+    // The lower half of the last shown entry of a playlist list.
+    juce::Point<int> LastPlaylistEntry(const char* list)
+    {
+        juce::Point<int> at;
+        OnMessageThread(
+            [&]
+            {
+                SmartComponent* holder = Find(list);
+                ASSERT_NE(holder, nullptr) << list;
+                juce::Component* last = nullptr;
+                for (juce::Component* child : holder->getChildren())
+                    if (child->isVisible() && dynamic_cast<SmartComponent*>(child) != nullptr &&
+                        (last == nullptr || child->getY() > last->getY()))
+                        last = child;
+                ASSERT_NE(last, nullptr) << list << " shows no entry";
+                at = mRoot->getLocalPoint(last,
+                                          juce::Point<int>(last->getWidth() / 4, last->getHeight() * 3 / 4));
+            });
+        return at;
+    }
+
+    JuceVelkaroLib::PlaylistController& Playlists()
+    {
+        return mController->GetPresetManager()->GetPresetBrowserController().GetPlaylistController();
+    }
+
     // The item of an open menu whose text is given, and its menu's window.
     static juce::Component* FindMenuItem(const std::string& text, juce::Component*& menu)
     {
@@ -752,15 +819,35 @@ protected:
             : step.mAct == EAct::kClickOtherSample   ? OtherSampleRow(control)
             : step.mAct == EAct::kRightClickLearnRow ? LearnRow(step.mControl, control)
             : step.mAct == EAct::kClickLastEntry     ? LastColumnEntry(step.mControl, control)
-                                                     : PointOn(step.mControl, step.mAt, control);
+            : step.mAct == EAct::kClickPlaylistEntry || step.mAct == EAct::kDoubleClickPlaylistEntry ||
+                    step.mAct == EAct::kDragPlaylistEntry
+                ? PlaylistEntry(step.mControl, step.mText, control)
+                : PointOn(step.mControl, step.mAt, control);
         if (control == nullptr || HasFatalFailure())
             return;
         const char* name = step.mControl != nullptr               ? step.mControl
                            : step.mAct == EAct::kClickOtherSample ? "the sample list"
                                                                   : "the preset list";
         mClicked = control;
+        if (step.mAct == EAct::kClickPlaylistEntry || step.mAct == EAct::kDoubleClickPlaylistEntry)
+        {
+            // Opening the playlist loaded its first entry: the click is to
+            // load another one over it.
+            mPickedPreset = step.mText;
+            mPresetBefore = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
+            mSoundBefore = SoundValues();
+        }
         switch (step.mAct)
         {
+        case EAct::kDragPlaylistEntry:
+        {
+            const juce::Point<int> onto = LastPlaylistEntry(step.mControl);
+            if (HasFatalFailure())
+                return;
+            Drag(*control, at, onto - at, name);
+            break;
+        }
+        case EAct::kClickPlaylistEntry:
         case EAct::kClick:
         case EAct::kClickOtherPreset:
         case EAct::kClickOtherSample:
@@ -777,6 +864,7 @@ protected:
             Release(button);
             break;
         }
+        case EAct::kDoubleClickPlaylistEntry:
         case EAct::kDoubleClick:
         {
             MoveOnto(*control, at, name);
@@ -1218,6 +1306,31 @@ protected:
             seen = "\"" + restored + "\"";
             return restored == row.mText;
         }
+        case EExpect::kPlaylistOrder:
+        {
+            const std::string expected = row.mText;
+            const auto join = [](const std::vector<JuceVelkaroLib::PlaylistInfo>& playlists)
+            {
+                std::string names;
+                if (!playlists.empty())
+                    for (const auto& entry : playlists.front().mEntries)
+                        names += (names.empty() ? "" : "|") + entry.mName;
+                return names;
+            };
+            std::string live;
+            std::string file;
+            OnMessageThread(
+                [&]
+                {
+                    live = join(Playlists().GetPlaylists());
+                    std::vector<JuceVelkaroLib::PlaylistInfo> stored;
+                    if (JuceVelkaroLib::PlaylistController::ParseFromFile(Playlists().GetConcertFile(),
+                                                                          stored))
+                        file = join(stored);
+                });
+            seen = "playlist \"" + live + "\", its file \"" + file + "\"";
+            return live == expected && file == expected;
+        }
         case EExpect::kSearchFilters:
         {
             const std::size_t now = PresetRowCount();
@@ -1541,6 +1654,45 @@ const SRow kRows[] = {
      EExpect::kPresetChanges,
      nullptr,
      nullptr,
+     nullptr,
+     true},
+    // Playlists: a click or a double-click on an entry, in the playlists'
+    // editor or on the stage, loads it; an entry dragged onto the last one
+    // goes last, and the playlist's file follows.
+    {"ClickAPlaylistEntry",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_Demo"},
+      {EAct::kClickPlaylistEntry, "Playlists Filter", "Chorus Strings"}},
+     EExpect::kPresetChanges,
+     nullptr,
+     nullptr,
+     nullptr,
+     true},
+    {"DoubleClickAPlaylistEntry",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_Demo"},
+      {EAct::kDoubleClickPlaylistEntry, "Playlists Filter", "Split Bass Lead"}},
+     EExpect::kPresetChanges,
+     nullptr,
+     nullptr,
+     nullptr,
+     true},
+    {"ClickAStageEntry",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_Demo"},
+      {EAct::kClickPlaylistEntry, "Live Playlist Component", "Chorus Strings"}},
+     EExpect::kPresetChanges,
+     nullptr,
+     nullptr,
+     nullptr,
+     true},
+    {"DragAPlaylistEntryLast",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_Demo"},
+      {EAct::kDragPlaylistEntry, "Playlists Filter", "Layered Organ"}},
+     EExpect::kPlaylistOrder,
+     "Playlists Filter",
+     "Split Bass Lead|Chorus Strings|Layered Organ",
      nullptr,
      true},
     // The header's preset well: a click opens its menu, and a preset picked

@@ -203,6 +203,10 @@ public:
     void OpenPresetInfoMenu();
     void BuildPresetInfoMenu(juce::PopupMenu& menu);
     void HandlePresetInfoMenuResult(int result);
+    // Asks, with Ok and Cancel, before DeleteCurrentPreset deletes the
+    // toolbar's preset; a factory preset is refused outside sound design.
+    void ConfirmDeleteCurrentPreset();
+    bool DeleteCurrentPreset(const PresetDataId& id);
 
     // --- settings menu ------------------------------------------------------
     void ShowSettingsMenu();
@@ -385,9 +389,6 @@ public:
                          std::vector<std::string>& types);
     void HandleFilterMenuResult(int result, const std::vector<std::string>& banks,
                                 const std::vector<std::string>& types);
-    // Asks for confirmation before DeleteCurrentPreset.
-    void ConfirmDeleteCurrentPreset();
-    bool DeleteCurrentPreset(const PresetDataId& id);
     int GetFilterMode() const { return mFilterMode; }
     // Where and how wide the filter menu opens: on the name button, in at
     // most kFilterMenuColumns columns.

@@ -75,8 +75,13 @@ void BrowserToolbarPreset::HandlePresetInfoMenuResult(int result)
         SavePreset(true, 0);
         break;
     case 5:
+    {
+        const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
         mDeletePreset();
+        if (self != nullptr)
+            ConfirmDeleteCurrentPreset();
         break;
+    }
     case 6:
         RequireBrowser().GetPlaylistController().AddPresetsToPlaylist({mManager.GetCurrentPresetData()}, -1,
                                                                       -1);
@@ -85,6 +90,51 @@ void BrowserToolbarPreset::HandlePresetInfoMenuResult(int result)
     default:
         break;
     }
+}
+
+void BrowserToolbarPreset::ConfirmDeleteCurrentPreset()
+{
+    if (mMessagePopup == nullptr)
+        return;
+    const PresetDataId id = GetToolbarPresetId();
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Delete Presets");
+    if (id.mIsFactory && !mManager.IsSoundDesignMode())
+    {
+        mMessagePopup->SetMessage("You are not allowed to delete the selected preset");
+        mMessagePopup->SetButton(
+            0, "Ok", [] { return true; }, true, true);
+    }
+    else
+    {
+        mMessagePopup->SetMessage("Are you sure you want to delete preset " + id.mName + "?");
+        juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+        mMessagePopup->SetButton(
+            0, "Ok",
+            [self, id]
+            {
+                if (self != nullptr)
+                    self->DeleteCurrentPreset(id);
+                return true;
+            },
+            true, true);
+        mMessagePopup->SetButton(
+            1, "Cancel", [] { return true; }, true, true);
+    }
+    mMessagePopup->Show("delete");
+}
+
+bool BrowserToolbarPreset::DeleteCurrentPreset(const PresetDataId& id)
+{
+    Guarded("DeleteCurrentPreset",
+            [&]
+            {
+                PresetBrowserController& browser = RequireBrowser();
+                const std::string path = browser.GetPresetFilePath(id, true);
+                browser.DeletePresetAtPath(path);
+                browser.UpdateResults(true, true);
+            });
+    return true;
 }
 
 // --- menus ---------------------------------------------------------------------

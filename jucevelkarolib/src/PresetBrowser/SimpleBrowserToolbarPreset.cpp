@@ -127,49 +127,4 @@ void SimpleBrowserToolbarPreset::HandleFilterMenuResult(int result, const std::v
     browser.UpdateResults(true, true);
 }
 
-void SimpleBrowserToolbarPreset::ConfirmDeleteCurrentPreset()
-{
-    if (mMessagePopup == nullptr)
-        return;
-    const PresetDataId id = GetToolbarPresetId();
-    mMessagePopup->Reset();
-    mMessagePopup->SetTitle("Delete Presets");
-    if (id.mIsFactory && !mManager.IsSoundDesignMode())
-    {
-        mMessagePopup->SetMessage("You are not allowed to delete the selected preset");
-        mMessagePopup->SetButton(
-            0, "Ok", [] { return true; }, true, true);
-    }
-    else
-    {
-        mMessagePopup->SetMessage("Are you sure you want to delete preset " + id.mName + "?");
-        juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-        mMessagePopup->SetButton(
-            0, "Ok",
-            [self, id]
-            {
-                if (self != nullptr)
-                    static_cast<SimpleBrowserToolbarPreset*>(self.getComponent())->DeleteCurrentPreset(id);
-                return true;
-            },
-            true, true);
-        mMessagePopup->SetButton(
-            1, "Cancel", [] { return true; }, true, true);
-    }
-    mMessagePopup->Show("delete");
-}
-
-bool SimpleBrowserToolbarPreset::DeleteCurrentPreset(const PresetDataId& id)
-{
-    Guarded("DeleteCurrentPreset",
-            [&]
-            {
-                PresetBrowserController& browser = RequireBrowser();
-                const std::string path = browser.GetPresetFilePath(id, true);
-                browser.DeletePresetAtPath(path);
-                browser.UpdateResults(true, true);
-            });
-    return true;
-}
-
 } // namespace Velkaro::JuceVelkaroLib

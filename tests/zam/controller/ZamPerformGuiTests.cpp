@@ -40,6 +40,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -570,6 +571,67 @@ TEST_F(ZamPerformGui, ASavedPlaylistComesBackWhenItIsOpenedAgainFromTheList)
             EXPECT_EQ(Find<PlaylistComponent>("Playlists Filter")->GetItemCount(), 3u);
             EXPECT_TRUE(Find<SmartComponent>("Perform_Editor")->isVisible());
         });
+}
+
+// Deleting entries asks first, and the question can be declined: its
+// Cancel and the Escape key keep the entry, Ok deletes it.
+TEST_F(ZamPerformGui, TheQuestionBeforeDeletingAPlaylistEntryCanBeDeclined)
+{
+    enum class EAnswer
+    {
+        kCancel,
+        kEscape,
+        kOk,
+    };
+    struct Case
+    {
+        const char* mLabel;
+        EAnswer mAnswer;
+        std::vector<std::string> mLeft;
+    };
+    const Case cases[] = {
+        {"Cancel", EAnswer::kCancel, kDemoPresets},
+        {"Escape", EAnswer::kEscape, kDemoPresets},
+        {"Ok", EAnswer::kOk, {kDemoPresets[0], kDemoPresets[2]}},
+    };
+    OpenPlaylists();
+    OnMessageThread([&] { ZamClick(*Find<SmartComponent>("Project_Demo")); });
+    DrainMessages();
+    ASSERT_EQ(EntryNames(), kDemoPresets);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        OnMessageThread(
+            [&]
+            {
+                auto* editor = Find<PlaylistComponent>("Playlists Filter");
+                ASSERT_EQ(editor->GetItemCount(), 1u + kDemoPresets.size());
+                ZamClick(*editor->GetItem(2));
+                ASSERT_EQ(editor->GetSelection(), std::set<int>{2});
+                ZamClick(*Find<SmartComponent>("Perform_Delete"));
+                auto* popup = Find<MessagePopup>(MessagePopup::kName);
+                ASSERT_TRUE(popup != nullptr && popup->isVisible()) << "DELETE asks first";
+                juce::Component* cancel = popup->GetButton(1);
+                ASSERT_NE(cancel, nullptr) << "the question has a second button";
+                EXPECT_TRUE(cancel->isVisible());
+                EXPECT_EQ(popup->GetButton(1)->GetText(), "Cancel");
+                switch (c.mAnswer)
+                {
+                case EAnswer::kCancel:
+                    ZamClick(*cancel);
+                    break;
+                case EAnswer::kEscape:
+                    EXPECT_TRUE(popup->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+                    break;
+                case EAnswer::kOk:
+                    ZamClick(*popup->GetButton(0));
+                    break;
+                }
+                EXPECT_FALSE(popup->isVisible()) << "the answer closes the question";
+            });
+        DrainMessages();
+        EXPECT_EQ(EntryNames(), c.mLeft);
+    }
 }
 
 // The GUI outlives its views; the project store keeps no pointer to the

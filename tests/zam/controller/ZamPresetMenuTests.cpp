@@ -2,6 +2,10 @@
 // the menu lists the shipped factory presets by pack, a pick loads one, and
 // a preset saved through the save dialog is offered at once.
 
+#include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
+#include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "tests/support/IgnoreXErrors.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
 #include "wrapperlib/src/Params/ControllerIds.h"
@@ -79,6 +83,26 @@ public:
 private:
     JuceVelkaroLib::IPresetManager& mManager;
 };
+
+// Whether an open menu window shows an item of that text.
+bool IsMenuItemShown(const std::string& text)
+{
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        juce::Component* window = desktop.getComponent(i);
+        if (window == nullptr || !window->isVisible())
+            continue;
+        for (juce::Component* child : window->getChildren())
+        {
+            juce::AccessibilityHandler* handler = child->getAccessibilityHandler();
+            if (handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem &&
+                handler->getTitle().toStdString() == text)
+                return true;
+        }
+    }
+    return false;
+}
 
 class ZamPresetMenu : public ZamEditorFixture
 {
@@ -302,6 +326,101 @@ TEST_F(ZamControllerFixture, AGuiLoadRefreshesTheResultsUnlessAnExclusiveListing
                 else
                     EXPECT_EQ(browser.GetResultRows().size(), 1u);
             });
+    }
+}
+
+// A right-click on a row of the preset browser loads the row's preset and
+// opens its menu; the menu's "Delete Preset" asks first, Cancel keeps the
+// file and Ok deletes it.
+TEST_F(ZamPresetMenu, ARightClickOnAPresetRowOpensItsMenuWhoseDeleteAsksFirst)
+{
+    // The menu's window on a server without a window manager.
+    Testing::IgnoreXErrors();
+    auto* dialog = dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(
+        mController->GetUIBuilder(0)->FindComponent(JuceVelkaroLib::PresetSavePopup::kName));
+    ASSERT_NE(dialog, nullptr);
+    SaveAsCurrent listener(*mPresetManager);
+    OnMessageThread(
+        [&]
+        {
+            JuceVelkaroLib::PresetDataId id = mPresetManager->GetCurrentPreset().mId;
+            id.mPackName = "My Sounds";
+            id.mIsFactory = false;
+            dialog->Prepare(id, &listener, 0);
+            dialog->Show("save");
+            dialog->GetNameBox()->SetText("Doomed Lead");
+            EXPECT_TRUE(dialog->Save());
+            dialog->ForgetListener(&listener);
+        });
+    ASSERT_TRUE(listener.mSaved);
+    const fs::path file = mPresets / "Tavorin" / "User" / "My Sounds" / "Doomed Lead";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    // Another preset is current before the click.
+    OnMessageThread([&]
+                    { mLoader->GetPopupMenu().AnswerMenu(IdOfItem(BuildMenu(), "Basics>All Types>Init")); });
+    ASSERT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Init");
+
+    OnMessageThread(
+        [&]
+        {
+            ZamClick(*Find<JuceVelkaroLib::DeclarativeUI::SmartComponent>("ShowPresetBrowser"));
+            auto* list = Find<JuceVelkaroLib::PresetBrowserResultList>("PRL Body");
+            ASSERT_NE(list, nullptr);
+            const auto& rows = list->GetRows().GetRows();
+            std::size_t row = 0;
+            while (row < rows.size() && rows[row].mPresetName != "Doomed Lead")
+                ++row;
+            ASSERT_LT(row, rows.size()) << "the list shows the saved preset";
+            const float y = (static_cast<float>(row) + 0.5f) * static_cast<float>(list->GetRowHeight());
+            const float x = static_cast<float>(list->GetColumns()[0].textX + 20);
+            const auto right = juce::ModifierKeys::rightButtonModifier;
+            list->mouseEnter(ZamMouseAt(*list, x, y, juce::ModifierKeys()));
+            list->mouseDown(ZamMouseAt(*list, x, y, right));
+            list->mouseUp(ZamMouseAt(*list, x, y, right));
+        });
+    ASSERT_TRUE(Testing::WaitUntil(
+        [&]
+        {
+            bool open = false;
+            OnMessageThread([&] { open = IsMenuItemShown("Delete Preset"); });
+            return open;
+        }))
+        << "the right-click opens the preset's menu";
+    EXPECT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Doomed Lead")
+        << "the menu is the row's preset's";
+    OnMessageThread([] { juce::PopupMenu::dismissAllActiveMenus(); });
+    DrainMessages();
+
+    struct Case
+    {
+        const char* mLabel;
+        std::size_t mButton;
+        bool mKept;
+    };
+    for (const Case& c : {Case{"Cancel", 1, true}, Case{"Ok", 0, false}})
+    {
+        SCOPED_TRACE(c.mLabel);
+        OnMessageThread(
+            [&]
+            {
+                auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
+                juce::PopupMenu menu;
+                toolbar->BuildPresetInfoMenu(menu);
+                bool offered = false;
+                for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+                    offered = offered || (it.getItem().itemID == 5 && it.getItem().text == "Delete Preset");
+                ASSERT_TRUE(offered) << "a user preset's menu offers Delete Preset";
+                toolbar->HandlePresetInfoMenuResult(5);
+                auto* popup = Find<JuceVelkaroLib::MessagePopup>(JuceVelkaroLib::MessagePopup::kName);
+                ASSERT_TRUE(popup->isVisible()) << "deleting asks first";
+                ASSERT_NE(popup->GetButton(1), nullptr);
+                EXPECT_TRUE(popup->GetButton(1)->isVisible());
+                EXPECT_EQ(popup->GetButton(1)->GetText(), "Cancel");
+                ZamClick(*popup->GetButton(c.mButton));
+                EXPECT_FALSE(popup->isVisible());
+            });
+        DrainMessages();
+        EXPECT_EQ(fs::exists(file), c.mKept);
     }
 }
 

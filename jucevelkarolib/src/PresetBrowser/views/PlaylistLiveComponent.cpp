@@ -54,6 +54,9 @@ void PlaylistLiveItemAttributes::ConfigureItemButton(Button& button, float scale
     button.SetTextColours(mItemTextColourInactive, mItemTextColourActive, mItemTextColourActive);
     button.SetHoverColour(mItemHoverColour);
     button.SetTextX(static_cast<int>(static_cast<float>(mItemTextX) * scale));
+    // The item is all text on a clear background, and is clicked anywhere
+    // on it.
+    button.SetAlphaHitTest(false);
 }
 
 // ---------------------------------------------------------------- the list

@@ -227,7 +227,11 @@ void PresetBrowserResultList::NotifyRowActivated(int row, int how)
 {
     ResultList::NotifyRowActivated(row, how);
     // Loading is the controller's: it loads the row and counts the click.
+    const juce::Component::SafePointer<PresetBrowserResultList> self(this);
     mController.OnResultClicked(row);
+    // A context click asks for the preset menu of the preset it loaded.
+    if (how == 2 && self != nullptr)
+        mRowMenuRequested();
 }
 
 bool PresetBrowserResultList::keyPressed(const juce::KeyPress& key)
@@ -395,6 +399,8 @@ bool PresetBrowserResultList::RegisterSignalImpl(const std::string& name)
         return RegisterSignal(name, UI::e_void_void, &mOpenRecommendation);
     if (name == Names::kEscapePressed)
         return RegisterSignal(name, UI::e_void_void, &mEscapePressed);
+    if (name == Names::kRowMenuRequested)
+        return RegisterSignal(name, UI::e_void_void, &mRowMenuRequested);
     return ResultList::RegisterSignalImpl(name);
 }
 

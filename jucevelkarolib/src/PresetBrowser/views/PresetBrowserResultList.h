@@ -170,6 +170,8 @@ private:
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mPresetDropped;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mOpenRecommendation;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mEscapePressed;
+    // A context click on a row, once the row's preset is loaded.
+    DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mRowMenuRequested;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -74,6 +74,7 @@ inline constexpr const char* kStartDraggingPresetList = "StartDraggingPresetList
 inline constexpr const char* kPresetDropped = "PresetDropped";
 inline constexpr const char* kOpenRecommendation = "OpenRecommendation";
 inline constexpr const char* kEscapePressed = "EscapePressed";
+inline constexpr const char* kRowMenuRequested = "RowMenuRequested";
 
 // ---- Result list header signals.
 inline constexpr const char* kNumSelectedText = "NumSelectedText";

@@ -131,7 +131,10 @@ void PlaylistViewBase::SetUpRow(EditableButton& added, bool isHeader)
     if (mHasRowIcon)
         added.SetIconAttributes(mRowIcon);
     added.SetToggle(false);
-    added.SetAlphaHitTest(true);
+    // A row takes the pointer over its whole area: it draws no picture, and
+    // its background is clear unless it is selected, which an alpha test
+    // would read as nothing there.
+    added.SetAlphaHitTest(false);
     added.SetJustification(GetJustification());
     SetItemTextColour(added, GetTextColour());
     added.setVisible(true);
