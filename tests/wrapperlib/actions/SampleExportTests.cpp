@@ -62,6 +62,9 @@ TEST(SampleExportHelpers, AppendsNumbersBeforeTheExtension)
 
 TEST_F(SampleExportTest, ExportsRelativeAndAbsoluteSamplesUnderUniqueBundlePaths)
 {
+    Write(mFolder + "/kick.wav", "A");
+    Write(mFolder + "/a/kick.wav", "A");
+    Write(mFolder + "/b/kick.wav", "B");
     SetSample("Zone1_UserSample", "kick.wav");
     const std::string outside = fs::canonical(mRoot.GetPath()).string() + "/other/kick.wav";
     Write(outside, "B");
@@ -110,6 +113,8 @@ TEST_F(SampleExportTest, HonoursIgnoreListsAndAcceptedExtensions)
     EXPECT_TRUE(files.empty());
 
     mSpec.mFullInAppExport = true;
+    Write(mFolder + "/pad.aif", "P");
+    Write(mFolder + "/Factory/x.wav", "X");
     SetSample("Zone1_UserSample", "pad.aif");
     SetSample("Zone2_UserSample", "Factory/x.wav");
     SamplesManager::ExportSamplesToArchive(mPreset, files, mSpec, "", true);
@@ -251,6 +256,70 @@ TEST_F(SampleExportTest, EachPresetOfAnImportedBundlePlaysItsOwnFileOfASharedNam
     }
     EXPECT_EQ(played["One"], "FIRST");
     EXPECT_EQ(played["Two"], "SECOND");
+}
+
+// A preset exported here and imported on a machine with an empty samples
+// folder plays the same bytes: a user sample travels with it, a shipped one
+// is named as it is (the other machine has it), and one missing here keeps
+// its name so that the other machine reports it missing.
+TEST_F(SampleExportTest, AnImportedPresetPlaysTheSampleItWasExportedWith)
+{
+    using Velkaro::JuceVelkaroLib::PresetBundle;
+    const std::string base = fs::canonical(mRoot.GetPath()).string();
+    mSpec.mFactoryFolder = base + "/Factory";
+    Write(mSpec.mFactoryFolder + "/Factory/Basses/SawBass.wav", "SAW");
+    Write(mFolder + "/mine/growl.wav", "GROWL");
+    struct Case
+    {
+        const char* what;
+        std::string record;
+        std::string played; // empty: no file behind the imported record
+    };
+    const std::vector<Case> cases = {
+        {"a shipped sample", "Factory/Basses/SawBass.wav", "SAW"},
+        {"a user sample", "mine/growl.wav", "GROWL"},
+        {"a sample missing here", "gone/lost.wav", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<PresetData> presets{mPreset};
+        presets[0].mId.mName = "Saw";
+        presets[0].mStringValues["Zone1_UserSample"] = AudioSample(c.record, 0, 0).Serialize();
+        const std::string bundle = base + "/one.bundle";
+        std::error_code ignored;
+        fs::remove(bundle, ignored);
+        ASSERT_TRUE(PresetBundle::Export(bundle, presets,
+                                         [this](PresetData& preset, std::vector<FileToExport>& files) {
+                                             SamplesManager::ExportSamplesToArchive(preset, files, mSpec, "",
+                                                                                    false);
+                                         }));
+
+        ParamActionSpec there = mSpec;
+        there.mSamplesFolder = base + "/There/" + c.record;
+        fs::create_directories(there.mSamplesFolder);
+        std::vector<PresetData> imported;
+        ASSERT_TRUE(PresetBundle::Import(
+            bundle, imported,
+            [&there](PresetData& preset, std::vector<FileToImport>& files)
+            { SamplesManager::ImportSamplesFromArchive(preset, files, there, "", false); },
+            there.mSamplesFolder));
+        ASSERT_EQ(imported.size(), 1u);
+        const std::string path = AudioSample(imported[0].mStringValues["Zone1_UserSample"]).GetPath();
+        std::string played;
+        for (const std::string& root : {there.mSamplesFolder, there.mFactoryFolder})
+        {
+            std::ifstream in(root + "/" + path, std::ios::binary);
+            if (in)
+            {
+                played = std::string(std::istreambuf_iterator<char>(in), {});
+                break;
+            }
+        }
+        EXPECT_EQ(played, c.played) << path;
+        if (c.played.empty())
+            EXPECT_EQ(path, c.record) << "the missing sample keeps its name";
+    }
 }
 
 // When every numbered name is taken by some other file, the sample is left
