@@ -1,6 +1,7 @@
 #include "wrapperlib/src/actions/SamplesManager.h"
 
 #include "jucevelkarolib/src/Preset/PresetBundle.h"
+#include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 
 #include "support/TempRoot.h"
 
@@ -382,6 +383,45 @@ TEST_F(SampleExportInfoTest, ComesFromTheSlotsLiveSamplesManager)
     EXPECT_EQ(spec.mExportSubfolders, std::vector<std::string>{"Drums"});
     EXPECT_EQ(spec.mExtensions, std::vector<std::string>{".wav"});
     EXPECT_FALSE(Controller().GetSampleExportInfo(7, spec)) << "no slot and no actions file";
+}
+
+} // namespace
+
+namespace
+{
+
+// On a machine whose user-samples folder does not exist yet, the carried
+// sample goes to that folder, where the bundle writes it, and the preset's
+// record names it there.
+TEST_F(SampleExportInfoTest, AnImportPlacesCarriedSamplesInTheUserSamplesFolder)
+{
+    Build(R"(<rootnode><samplesmanager>
+      <indexer param="FixedData" extension=".wav"/><sample param="FixedData" processor_param="SamplePath"/>
+    </samplesmanager></rootnode>)");
+    const std::string user = Velkaro::JuceVelkaroLib::UserSampleImport::GetUserSamplesFolder();
+    ASSERT_FALSE(user.empty());
+    std::error_code ignored;
+    fs::remove_all(user, ignored);
+    PresetData preset;
+    preset.mId.mInstrumentId = 53;
+    preset.mId.mPackName = "P";
+    preset.mStringValues["FixedData"] = AudioSample("User/P/growl.wav", 0, 0).Serialize();
+    std::vector<FileToImport> files = {{"User/P/growl.wav", "GROWL"}};
+    Controller().ImportPresetSamples(preset, files, false);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].mFilePath, user + "/User/P/growl.wav");
+    EXPECT_EQ(Velkaro::JuceVelkaroLib::PresetBundle::ResolveCarriedFilePath(files[0].mFilePath, user),
+              user + "/User/P/growl.wav");
+
+    // Written there, the imported record plays that file.
+    fs::create_directories(user + "/User/P");
+    std::ofstream(user + "/User/P/growl.wav", std::ios::binary) << "RIFF";
+    auto& manager = Controller().GetSlotActions(0).mSamplesManager;
+    ASSERT_NE(manager, nullptr);
+    std::string played;
+    const int status = manager->ResolveAudioSample(AudioSample(preset.mStringValues["FixedData"]), played);
+    EXPECT_EQ(status, 0) << "found";
+    EXPECT_EQ(played, user + "/User/P/growl.wav");
 }
 
 } // namespace
