@@ -1,6 +1,7 @@
 #include "wrapperlib/src/actions/SamplesManager.h"
 
 #include "jucevelkarolib/src/Preset/PresetBundle.h"
+#include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 
 #include "support/TempRoot.h"
 
@@ -62,6 +63,9 @@ TEST(SampleExportHelpers, AppendsNumbersBeforeTheExtension)
 
 TEST_F(SampleExportTest, ExportsRelativeAndAbsoluteSamplesUnderUniqueBundlePaths)
 {
+    Write(mFolder + "/kick.wav", "A");
+    Write(mFolder + "/a/kick.wav", "A");
+    Write(mFolder + "/b/kick.wav", "B");
     SetSample("Zone1_UserSample", "kick.wav");
     const std::string outside = fs::canonical(mRoot.GetPath()).string() + "/other/kick.wav";
     Write(outside, "B");
@@ -110,6 +114,8 @@ TEST_F(SampleExportTest, HonoursIgnoreListsAndAcceptedExtensions)
     EXPECT_TRUE(files.empty());
 
     mSpec.mFullInAppExport = true;
+    Write(mFolder + "/pad.aif", "P");
+    Write(mFolder + "/Factory/x.wav", "X");
     SetSample("Zone1_UserSample", "pad.aif");
     SetSample("Zone2_UserSample", "Factory/x.wav");
     SamplesManager::ExportSamplesToArchive(mPreset, files, mSpec, "", true);
@@ -253,6 +259,70 @@ TEST_F(SampleExportTest, EachPresetOfAnImportedBundlePlaysItsOwnFileOfASharedNam
     EXPECT_EQ(played["Two"], "SECOND");
 }
 
+// A preset exported here and imported on a machine with an empty samples
+// folder plays the same bytes: a user sample travels with it, a shipped one
+// is named as it is (the other machine has it), and one missing here keeps
+// its name so that the other machine reports it missing.
+TEST_F(SampleExportTest, AnImportedPresetPlaysTheSampleItWasExportedWith)
+{
+    using Velkaro::JuceVelkaroLib::PresetBundle;
+    const std::string base = fs::canonical(mRoot.GetPath()).string();
+    mSpec.mFactoryFolder = base + "/Factory";
+    Write(mSpec.mFactoryFolder + "/Factory/Basses/SawBass.wav", "SAW");
+    Write(mFolder + "/mine/growl.wav", "GROWL");
+    struct Case
+    {
+        const char* what;
+        std::string record;
+        std::string played; // empty: no file behind the imported record
+    };
+    const std::vector<Case> cases = {
+        {"a shipped sample", "Factory/Basses/SawBass.wav", "SAW"},
+        {"a user sample", "mine/growl.wav", "GROWL"},
+        {"a sample missing here", "gone/lost.wav", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<PresetData> presets{mPreset};
+        presets[0].mId.mName = "Saw";
+        presets[0].mStringValues["Zone1_UserSample"] = AudioSample(c.record, 0, 0).Serialize();
+        const std::string bundle = base + "/one.bundle";
+        std::error_code ignored;
+        fs::remove(bundle, ignored);
+        ASSERT_TRUE(PresetBundle::Export(bundle, presets,
+                                         [this](PresetData& preset, std::vector<FileToExport>& files) {
+                                             SamplesManager::ExportSamplesToArchive(preset, files, mSpec, "",
+                                                                                    false);
+                                         }));
+
+        ParamActionSpec there = mSpec;
+        there.mSamplesFolder = base + "/There/" + c.record;
+        fs::create_directories(there.mSamplesFolder);
+        std::vector<PresetData> imported;
+        ASSERT_TRUE(PresetBundle::Import(
+            bundle, imported,
+            [&there](PresetData& preset, std::vector<FileToImport>& files)
+            { SamplesManager::ImportSamplesFromArchive(preset, files, there, "", false); },
+            there.mSamplesFolder));
+        ASSERT_EQ(imported.size(), 1u);
+        const std::string path = AudioSample(imported[0].mStringValues["Zone1_UserSample"]).GetPath();
+        std::string played;
+        for (const std::string& root : {there.mSamplesFolder, there.mFactoryFolder})
+        {
+            std::ifstream in(root + "/" + path, std::ios::binary);
+            if (in)
+            {
+                played = std::string(std::istreambuf_iterator<char>(in), {});
+                break;
+            }
+        }
+        EXPECT_EQ(played, c.played) << path;
+        if (c.played.empty())
+            EXPECT_EQ(path, c.record) << "the missing sample keeps its name";
+    }
+}
+
 // When every numbered name is taken by some other file, the sample is left
 // out: nothing is written over a user's file and the preset names none.
 TEST_F(SampleExportTest, LeavesASampleOutWhenEveryNumberedNameIsTaken)
@@ -313,6 +383,45 @@ TEST_F(SampleExportInfoTest, ComesFromTheSlotsLiveSamplesManager)
     EXPECT_EQ(spec.mExportSubfolders, std::vector<std::string>{"Drums"});
     EXPECT_EQ(spec.mExtensions, std::vector<std::string>{".wav"});
     EXPECT_FALSE(Controller().GetSampleExportInfo(7, spec)) << "no slot and no actions file";
+}
+
+} // namespace
+
+namespace
+{
+
+// On a machine whose user-samples folder does not exist yet, the carried
+// sample goes to that folder, where the bundle writes it, and the preset's
+// record names it there.
+TEST_F(SampleExportInfoTest, AnImportPlacesCarriedSamplesInTheUserSamplesFolder)
+{
+    Build(R"(<rootnode><samplesmanager>
+      <indexer param="FixedData" extension=".wav"/><sample param="FixedData" processor_param="SamplePath"/>
+    </samplesmanager></rootnode>)");
+    const std::string user = Velkaro::JuceVelkaroLib::UserSampleImport::GetUserSamplesFolder();
+    ASSERT_FALSE(user.empty());
+    std::error_code ignored;
+    fs::remove_all(user, ignored);
+    PresetData preset;
+    preset.mId.mInstrumentId = 53;
+    preset.mId.mPackName = "P";
+    preset.mStringValues["FixedData"] = AudioSample("User/P/growl.wav", 0, 0).Serialize();
+    std::vector<FileToImport> files = {{"User/P/growl.wav", "GROWL"}};
+    Controller().ImportPresetSamples(preset, files, false);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].mFilePath, user + "/User/P/growl.wav");
+    EXPECT_EQ(Velkaro::JuceVelkaroLib::PresetBundle::ResolveCarriedFilePath(files[0].mFilePath, user),
+              user + "/User/P/growl.wav");
+
+    // Written there, the imported record plays that file.
+    fs::create_directories(user + "/User/P");
+    std::ofstream(user + "/User/P/growl.wav", std::ios::binary) << "RIFF";
+    auto& manager = Controller().GetSlotActions(0).mSamplesManager;
+    ASSERT_NE(manager, nullptr);
+    std::string played;
+    const int status = manager->ResolveAudioSample(AudioSample(preset.mStringValues["FixedData"]), played);
+    EXPECT_EQ(status, 0) << "found";
+    EXPECT_EQ(played, user + "/User/P/growl.wav");
 }
 
 } // namespace

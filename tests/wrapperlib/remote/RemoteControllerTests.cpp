@@ -18,6 +18,8 @@
 #include "tests/support/TempRoot.h"
 #include "tests/support/WaitUntil.h"
 
+#include "jucevelkarolib/src/Preset/PresetBundle.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/tokenizer.hpp>
@@ -464,6 +466,28 @@ TEST_F(RemoteConsoleTest, ImportOpensOnlyFilesOfTheUsersFolders)
     };
     for (const Case& c : cases)
         EXPECT_EQ(mConsole->ExecuteCommand(c.mLine), c.mReply) << c.mLine;
+}
+
+// One import stores the bundle's presets once.
+TEST_F(RemoteConsoleTest, ImportStoresEachPresetOfTheBundleOnce)
+{
+    std::string documents;
+    ASSERT_TRUE(GetSpecialFolder(SpecialFolder::Documents, documents));
+    std::filesystem::create_directories(documents);
+    const std::string bundle = documents + "once.bundle";
+    std::vector<JuceVelkaroLib::PresetData> presets(1);
+    presets[0].mId.mInstrumentId = mPlugin->GetConsolePresetManager()->GetCurrentPreset().mId.mInstrumentId;
+    presets[0].mId.mPackName = "Console Pack";
+    presets[0].mId.mName = "Imported Once";
+    ASSERT_TRUE(JuceVelkaroLib::PresetBundle::Export(bundle, presets, nullptr));
+    EXPECT_EQ(mConsole->ExecuteCommand("import \"" + bundle + "\""), "");
+    std::vector<std::string> stored;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             mPlugin->GetConsolePresetManager()->mPresetsRootFolder, error))
+        if (entry.is_regular_file() && entry.path().filename() == "Imported Once")
+            stored.push_back(entry.path().string());
+    ASSERT_EQ(stored.size(), 1u) << (stored.empty() ? std::string() : stored.back());
 }
 
 void PumpMessages(const std::function<bool()>& done)

@@ -2,6 +2,7 @@
 // expands its preprocessing directives, builds every element's action by
 // name into the slot's holders, follows includes and owns what it built.
 
+#include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 #include "wrapperlib/src/VST3/BaseController.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 
@@ -149,8 +150,13 @@ void BaseController::ImportPresetSamples(JuceVelkaroLib::PresetData& preset,
                                          std::vector<JuceVelkaroLib::FileToImport>& files, bool inAppExport)
 {
     ParamActionSpec spec;
-    if (GetSampleExportInfo(static_cast<std::int32_t>(preset.mId.mInstrumentId), spec))
-        SamplesManager::ImportSamplesFromArchive(preset, files, spec, std::string(), inAppExport);
+    if (!GetSampleExportInfo(static_cast<std::int32_t>(preset.mId.mInstrumentId), spec))
+        return;
+    // Carried samples land in the user's samples folder, where the bundle
+    // writes them, even when it did not exist yet when the samples folder
+    // was first looked for.
+    spec.mSamplesFolder = JuceVelkaroLib::UserSampleImport::GetUserSamplesFolder();
+    SamplesManager::ImportSamplesFromArchive(preset, files, spec, std::string(), inAppExport);
 }
 
 void BaseController::RestoreLockedPresetValues(std::uint32_t slot)

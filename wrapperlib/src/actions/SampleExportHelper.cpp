@@ -1,9 +1,11 @@
 #include "wrapperlib/src/actions/SampleExportHelper.h"
 
 #include "basictools/Exception.h"
+#include "basictools/Resources.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
 #include "jucevelkarolib/src/samples/ISamplesManager.h"
+#include "wrapperlib/src/actions/FilePathIndexer.h"
 
 #include <Poco/DigestEngine.h>
 #include <Poco/MD5Engine.h>
@@ -138,6 +140,11 @@ void GetAllParametersAndExtensions(ParamActionSpec& spec, const rapidxml::xml_no
     spec = ParamActionSpec();
     std::string name = JuceVelkaroLib::GetInstrumentName(static_cast<std::uint32_t>(instrumentId));
     spec.mSamplesFolder = JuceVelkaroLib::ISamplesManager::GetSamplesFolder(name);
+    std::string factory;
+    std::error_code error;
+    if (CSingleton<Resources>::GetInstance()->FindFile("Samples", factory) &&
+        std::filesystem::is_directory(factory, error))
+        spec.mFactoryFolder = FilePathIndexer::CanonicalPath(factory);
     ReadSamplesManagerElement(spec, *node);
 }
 

@@ -19,6 +19,9 @@ struct ParamActionSpec
     std::vector<std::string> mIgnoredExportFolders;
     std::vector<std::string> mExportSubfolders;
     std::string mSamplesFolder;
+    // The root of the samples shipped with the product: every machine has
+    // them, so a preset names them and carries none.
+    std::string mFactoryFolder;
     bool mFullInAppExport{false};
     // The accepted sample extensions (lower case, with the dot; ".wav" when
     // none is configured): nothing else travels in or out of a bundle.

@@ -11,6 +11,7 @@
 #include "basictools/Paths.h"
 #include "basictools/Resources.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/dialogs/UserSampleImport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -286,7 +287,9 @@ int SamplesManager::ResolveAudioSample(const AudioSample& sample, std::string& o
 std::vector<std::string> SamplesManager::LocalRoots() const
 {
     std::vector<std::string> roots;
-    for (const std::string* root : {&mFactoryRoot, &mUserFolder, &mDefaultFolder})
+    // Last, the folder imported bundles place their samples in.
+    const std::string imported = JuceVelkaroLib::UserSampleImport::GetUserSamplesFolder();
+    for (const std::string* root : {&mFactoryRoot, &mUserFolder, &mDefaultFolder, &imported})
         if (!root->empty() && std::find(roots.begin(), roots.end(), *root) == roots.end())
             roots.push_back(*root);
     return roots;

@@ -141,6 +141,7 @@ ParamActionSpec SamplesManager::BuildExportInfo(const SamplesManager& manager)
     spec.mIgnoredExportFolders = manager.mIgnoredExportFolders;
     spec.mExportSubfolders = manager.mExportSubfolders;
     spec.mSamplesFolder = manager.mDefaultFolder;
+    spec.mFactoryFolder = manager.mFactoryRoot;
     spec.mFullInAppExport = manager.mFullInAppExport;
     spec.mExtensions = manager.mExtensions;
     return spec;
@@ -180,6 +181,21 @@ void SamplesManager::ExportSamplesToArchive(PresetData& preset, std::vector<File
             }
             file.mSourcePath = FilePathIndexer::JoinPaths(spec.mSamplesFolder, path);
             file.mFolder = spec.mSamplesFolder;
+            // A shipped sample is named as it is: the importing machine has
+            // it under its own factory root.
+            if (!ExportIsRegularFile(file.mSourcePath) && !spec.mFactoryFolder.empty() &&
+                ExportIsRegularFile(FilePathIndexer::JoinPaths(spec.mFactoryFolder, path)))
+                continue;
+        }
+        // A sample that is not on this machine keeps its record, so that the
+        // importing machine reports it missing; a bundle place with no file
+        // behind it would silence it without a word.
+        if (!ExportIsRegularFile(file.mSourcePath))
+        {
+            GetLogger().Log("internal", CLog::Error, "Sample file ", file.mSourcePath,
+                            " is missing and does not travel with the preset.", SamplesManager::kSource,
+                            __LINE__);
+            continue;
         }
         std::string destination = BundleFolderOf(preset, spec, k, fs::path(path).filename().string());
         // Two different files of one name must not meet at one place in the

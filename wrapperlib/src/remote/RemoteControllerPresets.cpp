@@ -368,8 +368,8 @@ std::string RemoteController::Import(const std::vector<std::string>& words, int 
     bool ok = false;
     try
     {
+        // The import stores what it read.
         ok = presets->Import(file, imported);
-        presets->AddPresetsToDataBase(imported, true);
     }
     catch (const std::exception&)
     {
