@@ -536,13 +536,33 @@ TEST_F(ArdourSession, EveryInstanceSoundsFromTheFirstNoteInEveryExport)
                             alone[kind * windows.size() + w], 0.1)
                     << "from " << windows[w].first << " s: the instances do not all play";
         }
+        // The host sums its tracks on several threads in whatever order they
+        // finish, so with more than one track the last bit of a sample may
+        // differ between exports; a plug-in that plays anything differently
+        // (a later sample, another phase, another value) differs by far more.
+        constexpr double kSummingOrder = 1e-6;
         for (size_t f = 2; f < files.size(); ++f)
         {
             ASSERT_EQ(files[f].mChannels, files[1].mChannels);
             ASSERT_EQ(files[f].GetFrames(), files[1].GetFrames());
             for (size_t channel = 0; channel < files[f].mSamples.size(); ++channel)
-                EXPECT_TRUE(files[f].mSamples[channel] == files[1].mSamples[channel])
-                    << "the tool's export " << f << " differs from its first, channel " << channel;
+            {
+                const std::vector<double>& a = files[f].mSamples[channel];
+                const std::vector<double>& b = files[1].mSamples[channel];
+                size_t differing = 0;
+                size_t first = 0;
+                double worst = 0.0;
+                for (size_t i = 0; i < a.size(); ++i)
+                    if (a[i] != b[i])
+                    {
+                        if (differing++ == 0)
+                            first = i;
+                        worst = std::max(worst, std::abs(a[i] - b[i]));
+                    }
+                EXPECT_LE(worst, count == 1 ? 0.0 : kSummingOrder)
+                    << "the tool's export " << f << " differs from its first, channel " << channel << ", in "
+                    << differing << " samples from frame " << first;
+            }
         }
     }
 }
