@@ -127,6 +127,8 @@ enum class EExpect
     // mWhat, as the X server shows it with the pointer off the editor, is the
     // stored picture mText (tests/zaminput/golden/).
     kPicture,
+    // The editor is at the size named mText, and tells the host so.
+    kEditorSize,
 };
 
 struct SStep
@@ -1060,6 +1062,30 @@ protected:
                    std::to_string(mRowsBefore) + " presets -> " + std::to_string(now);
             return mPickedEntry == row.mText && lit && now == row.mPresetCount;
         }
+        case EExpect::kEditorSize:
+        {
+            std::string current;
+            int wantedWidth = -1;
+            int wantedHeight = -1;
+            OnMessageThread(
+                [&]
+                {
+                    const auto* builder = mController->GetUIBuilder(0);
+                    current = builder->GetCurrentResolution();
+                    for (const auto& resolution : builder->GetResolutions())
+                        if (resolution.name == row.mText)
+                        {
+                            wantedWidth = resolution.width;
+                            wantedHeight = resolution.height;
+                        }
+                });
+            Steinberg::ViewRect size;
+            const bool answered = mView->getSize(&size) == Steinberg::kResultOk;
+            seen = current + ", the host is told " + std::to_string(size.getWidth()) + "x" +
+                   std::to_string(size.getHeight());
+            return answered && current == row.mText && wantedWidth > 0 && size.getWidth() == wantedWidth &&
+                   size.getHeight() >= wantedHeight;
+        }
         case EExpect::kHidden:
         {
             bool shown = true;
@@ -1561,6 +1587,26 @@ const SRow kRows[] = {
      "Velocity Control Amount: ",
      nullptr,
      nullptr},
+    // The preset browser's MENU steps the editor through its sizes.
+    {"MenuZoomOut",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kHoverMenuItem, nullptr, "Resize Window"},
+      {EAct::kChooseMenuItem, nullptr, "Zoom Out"}},
+     EExpect::kEditorSize,
+     nullptr,
+     "75%"},
+    {"MenuZoomInAt75",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kHoverMenuItem, nullptr, "Resize Window"},
+      {EAct::kChooseMenuItem, nullptr, "75%"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kHoverMenuItem, nullptr, "Resize Window"},
+      {EAct::kChooseMenuItem, nullptr, "Zoom In"}},
+     EExpect::kEditorSize,
+     nullptr,
+     "100%"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealInput, testing::ValuesIn(kRows),
