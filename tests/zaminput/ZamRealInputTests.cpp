@@ -129,6 +129,9 @@ enum class EExpect
     kPicture,
     // The editor is at the size named mText, and tells the host so.
     kEditorSize,
+    // The open menu lies within the screen, and its items are no taller than
+    // mWhat, the editor's control that opened it (then the menu is closed).
+    kMenuFits,
 };
 
 struct SStep
@@ -1086,6 +1089,49 @@ protected:
             return answered && current == row.mText && wantedWidth > 0 && size.getWidth() == wantedWidth &&
                    size.getHeight() >= wantedHeight;
         }
+        case EExpect::kMenuFits:
+        {
+            bool fits = false;
+            OnMessageThread(
+                [&]
+                {
+                    juce::Component* menu = nullptr;
+                    juce::Component* item = nullptr;
+                    juce::Desktop& desktop = juce::Desktop::getInstance();
+                    for (int i = 0; i < desktop.getNumComponents() && item == nullptr; ++i)
+                        if (juce::Component* window = desktop.getComponent(i);
+                            window != nullptr && window->isVisible())
+                            for (juce::Component* child : window->getChildren())
+                                if (auto* handler = child->getAccessibilityHandler();
+                                    handler != nullptr &&
+                                    handler->getRole() == juce::AccessibilityRole::menuItem)
+                                {
+                                    menu = window;
+                                    item = child;
+                                    break;
+                                }
+                    juce::Component* opener = Find(row.mWhat);
+                    if (menu == nullptr || opener == nullptr)
+                    {
+                        seen = "no open menu";
+                        return;
+                    }
+                    const juce::Rectangle<int> window = menu->getScreenBounds();
+                    const juce::Rectangle<int> screen =
+                        desktop.getDisplays().getDisplayForRect(window)->totalArea;
+                    const int itemHeight = item->getScreenBounds().getHeight();
+                    const int openerHeight = opener->getScreenBounds().getHeight();
+                    seen = "menu " + std::to_string(window.getWidth()) + "x" +
+                           std::to_string(window.getHeight()) + " on a " + std::to_string(screen.getWidth()) +
+                           "x" + std::to_string(screen.getHeight()) + " screen, items " +
+                           std::to_string(itemHeight) + " px high, " + row.mWhat + " " +
+                           std::to_string(openerHeight) + " px";
+                    fits = screen.contains(window) && itemHeight <= openerHeight;
+                    if (fits)
+                        juce::PopupMenu::dismissAllActiveMenus();
+                });
+            return fits;
+        }
         case EExpect::kHidden:
         {
             bool shown = true;
@@ -1587,6 +1633,11 @@ const SRow kRows[] = {
      "Velocity Control Amount: ",
      nullptr,
      nullptr},
+    // A long menu is drawn at the editor's text size, within the screen.
+    {"LearnAParameterMenuFits",
+     {{EAct::kClick, "ShowMidiLearn"}, {EAct::kClick, "Midi Assign From List"}},
+     EExpect::kMenuFits,
+     "Midi Assign From List"},
     // The preset browser's MENU steps the editor through its sizes.
     {"MenuZoomOut",
      {{EAct::kClick, "ShowPresetBrowser"},
