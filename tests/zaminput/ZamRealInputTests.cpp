@@ -132,6 +132,9 @@ enum class EExpect
     // The open menu lies within the screen, and its items are no taller than
     // mWhat, the editor's control that opened it (then the menu is closed).
     kMenuFits,
+    // The open menu lies within the screen and is no taller than the editor
+    // (then the menu is closed).
+    kMenuWithinEditor,
 };
 
 struct SStep
@@ -1090,6 +1093,7 @@ protected:
                    size.getHeight() >= wantedHeight;
         }
         case EExpect::kMenuFits:
+        case EExpect::kMenuWithinEditor:
         {
             bool fits = false;
             OnMessageThread(
@@ -1125,8 +1129,12 @@ protected:
                            std::to_string(window.getHeight()) + " on a " + std::to_string(screen.getWidth()) +
                            "x" + std::to_string(screen.getHeight()) + " screen, items " +
                            std::to_string(itemHeight) + " px high, " + row.mWhat + " " +
-                           std::to_string(openerHeight) + " px";
-                    fits = screen.contains(window) && itemHeight <= openerHeight;
+                           std::to_string(openerHeight) + " px, the editor " +
+                           std::to_string(mRoot->getScreenBounds().getHeight()) + " px high";
+                    fits = screen.contains(window) &&
+                           (row.mExpect == EExpect::kMenuFits
+                                ? itemHeight <= openerHeight
+                                : window.getHeight() <= mRoot->getScreenBounds().getHeight());
                     if (fits)
                         juce::PopupMenu::dismissAllActiveMenus();
                 });
@@ -1638,6 +1646,10 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowMidiLearn"}, {EAct::kClick, "Midi Assign From List"}},
      EExpect::kMenuFits,
      "Midi Assign From List"},
+    {"VelocityDestinationMenuFits",
+     {{EAct::kClick, "Page_Mod_Tab"}, {EAct::kClick, "ModControls_Velocity_Dest"}},
+     EExpect::kMenuWithinEditor,
+     "ModControls_Velocity_Dest"},
     // The preset browser's MENU steps the editor through its sizes.
     {"MenuZoomOut",
      {{EAct::kClick, "ShowPresetBrowser"},
