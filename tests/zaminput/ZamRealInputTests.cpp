@@ -143,6 +143,14 @@ enum class EExpect
     // The first playlist's entries are, in order, the names in mText
     // (separated by '|'), and the playlist file holds them in that order.
     kPlaylistOrder,
+    // The editor is at the size named mText, and tells the host so.
+    kEditorSize,
+    // The open menu lies within the screen, and its items are no taller than
+    // mWhat, the editor's control that opened it (then the menu is closed).
+    kMenuFits,
+    // The open menu lies within the screen and is no taller than the editor
+    // (then the menu is closed).
+    kMenuWithinEditor,
 };
 
 struct SStep
@@ -1201,6 +1209,78 @@ protected:
                    std::to_string(mRowsBefore) + " presets -> " + std::to_string(now);
             return mPickedEntry == row.mText && lit && now == row.mPresetCount;
         }
+        case EExpect::kEditorSize:
+        {
+            std::string current;
+            int wantedWidth = -1;
+            int wantedHeight = -1;
+            OnMessageThread(
+                [&]
+                {
+                    const auto* builder = mController->GetUIBuilder(0);
+                    current = builder->GetCurrentResolution();
+                    for (const auto& resolution : builder->GetResolutions())
+                        if (resolution.name == row.mText)
+                        {
+                            wantedWidth = resolution.width;
+                            wantedHeight = resolution.height;
+                        }
+                });
+            Steinberg::ViewRect size;
+            const bool answered = mView->getSize(&size) == Steinberg::kResultOk;
+            seen = current + ", the host is told " + std::to_string(size.getWidth()) + "x" +
+                   std::to_string(size.getHeight());
+            return answered && current == row.mText && wantedWidth > 0 && size.getWidth() == wantedWidth &&
+                   size.getHeight() >= wantedHeight;
+        }
+        case EExpect::kMenuFits:
+        case EExpect::kMenuWithinEditor:
+        {
+            bool fits = false;
+            OnMessageThread(
+                [&]
+                {
+                    juce::Component* menu = nullptr;
+                    juce::Component* item = nullptr;
+                    juce::Desktop& desktop = juce::Desktop::getInstance();
+                    for (int i = 0; i < desktop.getNumComponents() && item == nullptr; ++i)
+                        if (juce::Component* window = desktop.getComponent(i);
+                            window != nullptr && window->isVisible())
+                            for (juce::Component* child : window->getChildren())
+                                if (auto* handler = child->getAccessibilityHandler();
+                                    handler != nullptr &&
+                                    handler->getRole() == juce::AccessibilityRole::menuItem)
+                                {
+                                    menu = window;
+                                    item = child;
+                                    break;
+                                }
+                    juce::Component* opener = Find(row.mWhat);
+                    if (menu == nullptr || opener == nullptr)
+                    {
+                        seen = "no open menu";
+                        return;
+                    }
+                    const juce::Rectangle<int> window = menu->getScreenBounds();
+                    const juce::Rectangle<int> screen =
+                        desktop.getDisplays().getDisplayForRect(window)->totalArea;
+                    const int itemHeight = item->getScreenBounds().getHeight();
+                    const int openerHeight = opener->getScreenBounds().getHeight();
+                    seen = "menu " + std::to_string(window.getWidth()) + "x" +
+                           std::to_string(window.getHeight()) + " on a " + std::to_string(screen.getWidth()) +
+                           "x" + std::to_string(screen.getHeight()) + " screen, items " +
+                           std::to_string(itemHeight) + " px high, " + row.mWhat + " " +
+                           std::to_string(openerHeight) + " px, the editor " +
+                           std::to_string(mRoot->getScreenBounds().getHeight()) + " px high";
+                    fits = screen.contains(window) &&
+                           (row.mExpect == EExpect::kMenuFits
+                                ? itemHeight <= openerHeight
+                                : window.getHeight() <= mRoot->getScreenBounds().getHeight());
+                    if (fits)
+                        juce::PopupMenu::dismissAllActiveMenus();
+                });
+            return fits;
+        }
         case EExpect::kHidden:
         {
             bool shown = true;
@@ -1836,6 +1916,35 @@ const SRow kRows[] = {
      "Velocity Control Amount: ",
      nullptr,
      nullptr},
+    // A long menu is drawn at the editor's text size, within the screen.
+    {"LearnAParameterMenuFits",
+     {{EAct::kClick, "ShowMidiLearn"}, {EAct::kClick, "Midi Assign From List"}},
+     EExpect::kMenuFits,
+     "Midi Assign From List"},
+    {"VelocityDestinationMenuFits",
+     {{EAct::kClick, "Page_Mod_Tab"}, {EAct::kClick, "ModControls_Velocity_Dest"}},
+     EExpect::kMenuWithinEditor,
+     "ModControls_Velocity_Dest"},
+    // The preset browser's MENU steps the editor through its sizes.
+    {"MenuZoomOut",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kHoverMenuItem, nullptr, "Resize Window"},
+      {EAct::kChooseMenuItem, nullptr, "Zoom Out"}},
+     EExpect::kEditorSize,
+     nullptr,
+     "75%"},
+    {"MenuZoomInAt75",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kHoverMenuItem, nullptr, "Resize Window"},
+      {EAct::kChooseMenuItem, nullptr, "75%"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kHoverMenuItem, nullptr, "Resize Window"},
+      {EAct::kChooseMenuItem, nullptr, "Zoom In"}},
+     EExpect::kEditorSize,
+     nullptr,
+     "100%"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealInput, testing::ValuesIn(kRows),
