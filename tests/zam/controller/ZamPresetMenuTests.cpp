@@ -143,6 +143,29 @@ protected:
         return 0;
     }
 
+    // Saves the current sound through the save dialog as the user preset
+    // `name` of the pack "My Sounds".
+    void SaveThroughTheDialog(const std::string& name)
+    {
+        auto* dialog = dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(
+            mController->GetUIBuilder(0)->FindComponent(JuceVelkaroLib::PresetSavePopup::kName));
+        ASSERT_NE(dialog, nullptr);
+        SaveAsCurrent listener(*mPresetManager);
+        OnMessageThread(
+            [&]
+            {
+                JuceVelkaroLib::PresetDataId id = mPresetManager->GetCurrentPreset().mId;
+                id.mPackName = "My Sounds";
+                id.mIsFactory = false;
+                dialog->Prepare(id, &listener, 0);
+                dialog->Show("save");
+                dialog->GetNameBox()->SetText(name);
+                EXPECT_TRUE(dialog->Save());
+                dialog->ForgetListener(&listener);
+            });
+        ASSERT_TRUE(listener.mSaved);
+    }
+
     WrapperLib::PresetManager* mPresetManager = nullptr;
     PresetLoaderComponent* mLoader = nullptr;
 };
@@ -211,23 +234,7 @@ TEST_F(ZamPresetMenu, TheDatabaseIndexesEveryFactoryPresetWithItsType)
 
 TEST_F(ZamPresetMenu, APresetSavedThroughTheDialogIsOfferedWithoutARestart)
 {
-    auto* dialog = dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(
-        mController->GetUIBuilder(0)->FindComponent(JuceVelkaroLib::PresetSavePopup::kName));
-    ASSERT_NE(dialog, nullptr);
-    SaveAsCurrent listener(*mPresetManager);
-    OnMessageThread(
-        [&]
-        {
-            JuceVelkaroLib::PresetDataId id = mPresetManager->GetCurrentPreset().mId;
-            id.mPackName = "My Sounds";
-            id.mIsFactory = false;
-            dialog->Prepare(id, &listener, 0);
-            dialog->Show("save");
-            dialog->GetNameBox()->SetText("Fresh Lead");
-            EXPECT_TRUE(dialog->Save());
-            dialog->ForgetListener(&listener);
-        });
-    ASSERT_TRUE(listener.mSaved);
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Fresh Lead"));
     EXPECT_TRUE(fs::is_regular_file(mPresets / "Tavorin" / "User" / "My Sounds" / "Fresh Lead"));
 
     std::vector<std::string> topLevel;
@@ -267,23 +274,7 @@ TEST_F(ZamPresetMenu, AnEditShowsItsMarkAndSavedAndPickedAgainIsKeptUnmarked)
     DrainMessages();
     EXPECT_EQ(mLoader->GetShownText(), "Sub Bass*");
 
-    auto* dialog = dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(
-        mController->GetUIBuilder(0)->FindComponent(JuceVelkaroLib::PresetSavePopup::kName));
-    ASSERT_NE(dialog, nullptr);
-    SaveAsCurrent listener(*mPresetManager);
-    OnMessageThread(
-        [&]
-        {
-            JuceVelkaroLib::PresetDataId id = mPresetManager->GetCurrentPreset().mId;
-            id.mPackName = "My Sounds";
-            id.mIsFactory = false;
-            dialog->Prepare(id, &listener, 0);
-            dialog->Show("save");
-            dialog->GetNameBox()->SetText("Deep Sub");
-            EXPECT_TRUE(dialog->Save());
-            dialog->ForgetListener(&listener);
-        });
-    ASSERT_TRUE(listener.mSaved);
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Deep Sub"));
 
     ASSERT_NO_FATAL_FAILURE(pick("Basics>All Types>Init"));
     ASSERT_NO_FATAL_FAILURE(pick("My Sounds>All Types>Deep Sub"));
@@ -336,23 +327,7 @@ TEST_F(ZamPresetMenu, ARightClickOnAPresetRowOpensItsMenuWhoseDeleteAsksFirst)
 {
     // The menu's window on a server without a window manager.
     Testing::IgnoreXErrors();
-    auto* dialog = dynamic_cast<JuceVelkaroLib::PresetSavePopup*>(
-        mController->GetUIBuilder(0)->FindComponent(JuceVelkaroLib::PresetSavePopup::kName));
-    ASSERT_NE(dialog, nullptr);
-    SaveAsCurrent listener(*mPresetManager);
-    OnMessageThread(
-        [&]
-        {
-            JuceVelkaroLib::PresetDataId id = mPresetManager->GetCurrentPreset().mId;
-            id.mPackName = "My Sounds";
-            id.mIsFactory = false;
-            dialog->Prepare(id, &listener, 0);
-            dialog->Show("save");
-            dialog->GetNameBox()->SetText("Doomed Lead");
-            EXPECT_TRUE(dialog->Save());
-            dialog->ForgetListener(&listener);
-        });
-    ASSERT_TRUE(listener.mSaved);
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Doomed Lead"));
     const fs::path file = mPresets / "Tavorin" / "User" / "My Sounds" / "Doomed Lead";
     ASSERT_TRUE(fs::is_regular_file(file));
     // Another preset is current before the click.
