@@ -155,6 +155,10 @@ long LibraryTestResidentBytes()
 // last user's call must hand them back.
 TEST_F(LibraryStartUp, LastUserHandsTheFreedHeapBack)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP()
+        << "a sanitizer's allocator holds freed blocks itself: the C library's trim does not reach them";
+#endif
     constexpr std::size_t kBlock = 4096; // far below the allocator's own mapping size
     constexpr std::size_t kBlocks = 16384;
     constexpr long kFreed = static_cast<long>(kBlock * kBlocks);
