@@ -528,11 +528,6 @@ double ItemValue(CVst3Instance& instance, const std::string& title, int item)
 // pre-roll (negative song positions) ahead of it; never a step later.
 TEST(ProductTiming, ArpeggioHeldFromTheSongStartSoundsItsFirstStepThere)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Its 45 single-threaded renders take minutes under the race checker;
-    // the other passes run them.
-    GTEST_SKIP() << "the race-checked pass leaves the 45 renders of this case to the other passes";
-#endif
     const double rates[] = {44100.0, 48000.0, 96000.0};
     const int blocks[] = {37, 64, 512, 1000, 1024};
     for (const double rate : rates)
