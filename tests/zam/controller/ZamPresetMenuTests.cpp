@@ -17,6 +17,7 @@
 #include "jucevelkarolib/src/Preset/PresetPopupMenu.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/PresetBrowser/SavePopupFields.h"
 #include "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 
@@ -159,6 +160,8 @@ protected:
                 id.mIsFactory = false;
                 dialog->Prepare(id, &listener, 0);
                 dialog->Show("save");
+                ASSERT_NE(dialog->GetPackBox(), nullptr) << "the dialog has a bank field";
+                dialog->GetPackBox()->SetText("My Sounds");
                 dialog->GetNameBox()->SetText(name);
                 EXPECT_TRUE(dialog->Save());
                 dialog->ForgetListener(&listener);
@@ -397,6 +400,45 @@ TEST_F(ZamPresetMenu, ARightClickOnAPresetRowOpensItsMenuWhoseDeleteAsksFirst)
         DrainMessages();
         EXPECT_EQ(fs::exists(file), c.mKept);
     }
+}
+
+// Save Preset As from the toolbar opens the dialog with the preset's bank,
+// author, type, comment and characteristic lists; what the user sets there
+// is what the saved preset holds, not the source's.
+TEST_F(ZamPresetMenu, SavePresetAsGivesTheSavedPresetTheTypeAuthorAndCommentChosen)
+{
+    auto* dialog = Find<JuceVelkaroLib::PresetSavePopup>(JuceVelkaroLib::PresetSavePopup::kName);
+    ASSERT_NE(dialog, nullptr);
+    OnMessageThread(
+        [&]
+        {
+            ZamClick(*Find<JuceVelkaroLib::DeclarativeUI::SmartComponent>("ShowPresetBrowser"));
+            Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar")->SavePreset(true, 0);
+            ASSERT_TRUE(dialog->isVisible()) << "a factory preset is saved as a new one";
+            ASSERT_NE(dialog->GetAuthorBox(), nullptr);
+            ASSERT_NE(dialog->GetCommentBox(), nullptr);
+            ASSERT_NE(dialog->GetPackSelector(), nullptr);
+            ASSERT_NE(dialog->GetTypeSelector(), nullptr);
+            EXPECT_EQ(dialog->GetCharacteristicKinds(),
+                      (std::vector<std::string>{"Styles", "Genres", "Characteristics"}));
+            EXPECT_EQ(dialog->GetPackBox()->GetValue(), "User") << "a factory bank is not offered";
+            dialog->GetPackBox()->SetText("My Sounds");
+            dialog->GetNameBox()->SetText("Deep One");
+            dialog->GetAuthorBox()->SetText("Ann");
+            dialog->GetTypeSelector()->SetText("Sub Bass");
+            dialog->GetTypeSelector()->SetSelectedType("Bass", "Bass");
+            dialog->GetCommentBox()->SetText("Low and round");
+            EXPECT_TRUE(dialog->Save());
+        });
+    DrainMessages();
+    const fs::path file = mPresets / "Tavorin" / "User" / "My Sounds" / "Deep One";
+    JuceVelkaroLib::PresetData saved;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(file.string(), saved, true));
+    EXPECT_EQ(saved.mId.mSoundDesigner, "Ann");
+    EXPECT_EQ(saved.mId.mType, "Bass");
+    EXPECT_EQ(saved.mId.mSubtype, "Sub Bass");
+    EXPECT_EQ(saved.mId.mComment, "Low and round");
+    EXPECT_FALSE(saved.mId.mIsFactory);
 }
 
 } // namespace
