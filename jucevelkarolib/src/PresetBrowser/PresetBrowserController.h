@@ -141,6 +141,11 @@ public:
     // the index does not list, or a file that cannot be deleted, is logged
     // and left; false then.
     bool DeletePresetAtPath(const std::string& path);
+    // Gives the indexed preset of key a new name in its own bank: its file
+    // is written again under that name and its row follows. False, with the
+    // reason in message and nothing changed, when the name is not allowed
+    // or another preset of the bank has it.
+    bool RenamePreset(int64_t key, const std::string& newName, std::string& message);
     bool DeletePreset(int64_t key, const std::string& path);
     // The file stored for a Preset_Id key; empty when there is none.
     std::string GetPresetFilePathByKey(int64_t key) const { return mInfoEdits->GetPresetFilePathByKey(key); }
