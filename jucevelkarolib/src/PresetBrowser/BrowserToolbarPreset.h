@@ -263,10 +263,13 @@ public:
     void onExportPreset();
     void onExportPack(const std::string& pack);
     // The writes behind the dialogs, given the chosen file.
-    bool ExportPresetTo(const juce::File& target);
-    bool ExportPackTo(const std::string& pack, const juce::File& target);
+    bool ExportPresetTo(const juce::File& chosen);
+    bool ExportPackTo(const std::string& pack, const juce::File& chosen);
     // The proposed names, without folder.
     std::string GetExportPresetFileName(const juce::Time& time) const;
+    // The file an export writes for the one chosen: the chosen name with the
+    // preset extension after it when it does not end with that already.
+    juce::File ExportTarget(const juce::File& chosen) const;
     std::string GetExportPackFileName(const std::string& pack, const juce::Time& time) const;
     const juce::File& GetLastFolder() const { return mLastFolder; }
 
