@@ -1992,7 +1992,7 @@ std::vector<SRow> ColumnEndRows()
         std::size_t mPresets; // the factory presets the entry lists
     };
     const SColumn columns[] = {
-        {"Type", "Types Filter", "Custom", 3},
+        {"Type", "Types Filter", "Custom", 1},
         {"Bank", "Packs Filter", "Pads", 5},
         {"Designer", "Designers Filter", "Tavorin", 34},
     };
