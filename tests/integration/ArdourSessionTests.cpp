@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -388,6 +389,48 @@ TEST_F(ArdourSession, APresetSavedFromTheHostsMenuLoadsIntoANewInstanceAsSaved)
     EXPECT_NEAR(loaded.mFrequency, saved.mFrequency, saved.mFrequency * 0.005);
 }
 
+// The first frame of the left channel above -60 dBFS, -1 in silence.
+long FirstSoundingFrame(const SWavFile& wav)
+{
+    const std::vector<double>& left = wav.mSamples.at(0);
+    for (size_t i = 0; i < left.size(); ++i)
+        if (std::abs(left[i]) > 1e-3)
+            return static_cast<long>(i);
+    return -1L;
+}
+
+// How `moved` differs from `reference` once moved back by `shift` frames
+// (positive: `moved` is later): every frame of `moved` is compared with the
+// reference's frame `shift` earlier, a frame before the reference's start
+// with silence.
+struct SDifference
+{
+    size_t mCount = 0;
+    size_t mFirst = 0;
+    double mWorst = 0.0;
+};
+
+SDifference CompareShifted(const std::vector<double>& reference, const std::vector<double>& moved, long shift)
+{
+    SDifference difference;
+    for (size_t i = 0; i < moved.size(); ++i)
+    {
+        const long at = static_cast<long>(i) - shift;
+        const double expected =
+            at >= 0 && at < static_cast<long>(reference.size()) ? reference[static_cast<size_t>(at)] : 0.0;
+        if (moved[i] == expected)
+            continue;
+        if (difference.mCount++ == 0)
+            difference.mFirst = i;
+        difference.mWorst = std::max(difference.mWorst, std::abs(moved[i] - expected));
+    }
+    return difference;
+}
+
+// How far Ardour moves the whole mix of several tracks between exports of
+// one session, at most.
+constexpr long kHostsWholeMixShift = 32;
+
 // One saved session (playing `preset`, or the default sound when it is
 // empty) exported three times, each in a new Ardour process whose engine has
 // run for its own while before the export: the three exports are the same
@@ -406,17 +449,8 @@ void ExpectThreeExportsAlike(const CScratchFolder& home, const std::string& pres
         ASSERT_NE(output.find("preset loaded " + preset), std::string::npos) << output;
     }
 
-    // The first frame of the left channel above -60 dBFS.
-    const auto onset = [](const SWavFile& wav)
-    {
-        const std::vector<double>& left = wav.mSamples.at(0);
-        for (size_t i = 0; i < left.size(); ++i)
-            if (std::abs(left[i]) > 1e-3)
-                return static_cast<long>(i);
-        return -1L;
-    };
     const SWavFile before = ReadWavFile(session / "before.wav");
-    ASSERT_GT(onset(before), 0) << "the session built plays nothing";
+    ASSERT_GT(FirstSoundingFrame(before), 0) << "the session built plays nothing";
     std::vector<SWavFile> exports;
     for (const std::string name : {"export1", "export2", "export3"})
     {
@@ -427,7 +461,7 @@ void ExpectThreeExportsAlike(const CScratchFolder& home, const std::string& pres
     {
         SCOPED_TRACE("export " + std::to_string(k + 1));
         const SWavFile& wav = exports[k];
-        EXPECT_EQ(onset(wav), onset(before))
+        EXPECT_EQ(FirstSoundingFrame(wav), FirstSoundingFrame(before))
             << "the note starts elsewhere than in the built session's export";
         ASSERT_EQ(wav.mChannels, exports[0].mChannels);
         ASSERT_EQ(wav.GetFrames(), exports[0].GetFrames());
@@ -536,33 +570,93 @@ TEST_F(ArdourSession, EveryInstanceSoundsFromTheFirstNoteInEveryExport)
                             alone[kind * windows.size() + w], 0.1)
                     << "from " << windows[w].first << " s: the instances do not all play";
         }
-        // One instance's exports are the same sample for sample. Exports of
-        // several instances are not yet: with 4 or 16 of them one tool export
-        // now and then parts from the others some 50 ms into the note (every
-        // instance still at full level), so only their levels are held here.
-        if (count > 1)
-            continue;
+        // The tool's exports are the same sample for sample. Ardour itself
+        // now and then places the whole mix of a session of several tracks
+        // 16 frames later than in its other exports (the first rolling
+        // cycle's latency offset differs; its own synthesizer on the same
+        // tracks does the same), so an export of several instances is held
+        // to the first from its first sound on: every instance alike, the
+        // mix moved whole and by less than one plug-in block, or not at all.
+        // One instance's exports are held where they lie.
+        const long allowedShift = count > 1 ? kHostsWholeMixShift : 0;
+        const long first = FirstSoundingFrame(files[1]);
+        ASSERT_GT(first, 0) << "the tool's first export plays nothing";
         for (size_t f = 2; f < files.size(); ++f)
         {
+            SCOPED_TRACE("the tool's export " + std::to_string(f));
+            const long shift = FirstSoundingFrame(files[f]) - first;
+            EXPECT_LE(std::abs(shift), allowedShift) << "the note starts elsewhere than in the first export";
             ASSERT_EQ(files[f].mChannels, files[1].mChannels);
             ASSERT_EQ(files[f].GetFrames(), files[1].GetFrames());
             for (size_t channel = 0; channel < files[f].mSamples.size(); ++channel)
             {
-                const std::vector<double>& a = files[f].mSamples[channel];
-                const std::vector<double>& b = files[1].mSamples[channel];
-                size_t differing = 0;
-                size_t first = 0;
-                double worst = 0.0;
-                for (size_t i = 0; i < a.size(); ++i)
-                    if (a[i] != b[i])
-                    {
-                        if (differing++ == 0)
-                            first = i;
-                        worst = std::max(worst, std::abs(a[i] - b[i]));
-                    }
-                EXPECT_EQ(worst, 0.0) << "the tool's export " << f << " differs from its first, channel "
-                                      << channel << ", in " << differing << " samples from frame " << first;
+                const SDifference difference =
+                    CompareShifted(files[1].mSamples[channel], files[f].mSamples[channel], shift);
+                EXPECT_EQ(difference.mWorst, 0.0)
+                    << "differs from the first export (moved by " << shift << " frames), channel " << channel
+                    << ", in " << difference.mCount << " samples from frame " << difference.mFirst;
             }
+        }
+    }
+}
+
+// A sound through the reverb whose mix the session automates (held, then
+// down and up again while the note sounds and its tail rings), exported
+// three times by the command-line tool, each in a new process as soon as
+// the session has loaded: the three files are the same sample for sample.
+// How long the host ran its engine, transport standing, before it rolled is
+// no part of the sound. Now and then Ardour plays a whole export later
+// than its others, its latency offset for that run moving the automation
+// against the note too; such an export says nothing of the plug-in: three
+// exports that start on one frame are compared, of six at most.
+TEST_F(ArdourSession, AnAutomatedReverbExportsTheSameSampleForSampleEveryTime)
+{
+    constexpr size_t kExports = 3;
+    constexpr int kMostExports = 6;
+    const CScratchFolder& home = mHome;
+    std::string output;
+    int code = -1;
+    const fs::path session = home / "automated";
+    output = BuildSessionStep(
+        home, session, "automated built 'Hall Pad (Effects)' 1 'FX2 Dry/Wet' '0:0.6,1.0:0.6,1.6:0.1,2.2:0.9'",
+        code);
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find("automated FX2 Dry/Wet along 4 points"), std::string::npos) << output;
+    SetSessionRange(session / "automated.ardour", 3.0);
+    // Exports grouped by the frame their note starts on, until one frame
+    // has three.
+    std::map<long, std::vector<SWavFile>> byOnset;
+    std::vector<SWavFile> files;
+    std::string onsets;
+    for (int k = 1; k <= kMostExports && files.empty(); ++k)
+    {
+        const fs::path file = home / ("automated-export" + std::to_string(k) + ".wav");
+        ASSERT_EQ(ExportWithTheTool(home, session, "automated", file, output), 0) << output;
+        SWavFile wav = ReadWavFile(file);
+        const long onset = FirstSoundingFrame(wav);
+        onsets += " " + std::to_string(onset);
+        std::vector<SWavFile>& group = byOnset[onset];
+        group.push_back(std::move(wav));
+        if (group.size() == kExports)
+            files = std::move(group);
+    }
+    ASSERT_EQ(files.size(), kExports) << "Ardour started the note on other frames in most exports:" << onsets;
+    const long first = FirstSoundingFrame(files[0]);
+    ASSERT_GT(first, 0) << "the session plays nothing";
+    // The reverb's tail rings after the note, at the mix the line ends on.
+    EXPECT_GT(LevelBetween(files[0], 2.3, 2.9), -60.0) << "no reverb tail is heard";
+    for (size_t f = 1; f < files.size(); ++f)
+    {
+        SCOPED_TRACE("export " + std::to_string(f + 1));
+        ASSERT_EQ(files[f].mChannels, files[0].mChannels);
+        ASSERT_EQ(files[f].GetFrames(), files[0].GetFrames());
+        for (size_t channel = 0; channel < files[f].mSamples.size(); ++channel)
+        {
+            const SDifference difference =
+                CompareShifted(files[0].mSamples[channel], files[f].mSamples[channel], 0);
+            EXPECT_EQ(difference.mWorst, 0.0)
+                << "differs from the first export, channel " << channel << ", in " << difference.mCount
+                << " samples from frame " << difference.mFirst;
         }
     }
 }
