@@ -295,6 +295,65 @@ TEST_F(ArdourSession, ASixteenInstanceSessionReopensWithoutDroppingAutomation)
     EXPECT_NEAR(after.mFrequency, 440.0, 440.0 * 0.005);
 }
 
+// How many of the plug-ins' controls a saved session marks as ones the host
+// keeps non-automatable.
+size_t CountNonAutomatableControls(const fs::path& file)
+{
+    std::istringstream in(ReadWholeFile(file));
+    size_t count = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("<Controllable ") != std::string::npos &&
+            line.find(" parameter=\"") != std::string::npos &&
+            line.find("NotAutomatable") != std::string::npos)
+            ++count;
+    return count;
+}
+
+// Two instances of the VST2 entry, saved and reopened in a new Ardour
+// process, play as built, and Ardour drops no automation lane of a
+// parameter it kept automatable. Ardour saves a lane for every parameter,
+// also for those it keeps non-automatable (the ones the entry says it takes
+// no values for, and by default all after its first 512 or so,
+// "limit-n-automatables", which the user's set-up here lifts), and on
+// reopening drops each of those with a line: exactly as many lines as the
+// session marks such controls, none more.
+TEST_F(ArdourSession, AVst2SessionReopensAsBuiltWithoutDroppingAutomation)
+{
+    constexpr int kInstances = 2;
+    const CScratchFolder& home = mHome;
+    const fs::path folder = home / ".lxvst";
+    fs::create_directories(folder);
+    fs::create_symlink(home / ".vst3/Tavorin.vst3/Contents/x86_64-linux/Tavorin.so", folder / "Tavorin.so");
+    WriteWholeFile(home / ".config/ardour7/config",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
+                   "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n"
+                   "    <Option name=\"limit-n-automatables\" value=\"0\"/>\n"
+                   "    <Option name=\"plugin-path-lxvst\" value=\"" +
+                       folder.string() + "\"/>\n  </Config>\n</Ardour>\n");
+    int code = -1;
+    std::string output =
+        RunInHome(home,
+                  "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + std::string(kLibraryFolder) +
+                      "/ardour-vst-scanner -q '" + (folder / "Tavorin.so").string() + "'",
+                  code);
+    ASSERT_EQ(code, 0) << "Ardour's VST2 scanner refused the plug-in:\n" << output;
+
+    const fs::path session = home / "session";
+    output = BuildSessionStep(home, session,
+                              "session before '' " + std::to_string(kInstances) + " '' '' vst2", code);
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find("session built"), std::string::npos) << output;
+    ASSERT_EQ(ReopenAndExport(home, session, "after", output), 0) << output;
+    ASSERT_NE(output.find("session exported"), std::string::npos) << output;
+    EXPECT_EQ(CountDroppedAutomation(output), CountNonAutomatableControls(session / "session.ardour"))
+        << "the reopened session dropped automation data of parameters kept automatable";
+    const SHeard before = Listen(session / "before.wav");
+    const SHeard after = Listen(session / "after.wav");
+    ASSERT_GT(before.mDecibels, -40.0) << "the session built plays nothing";
+    EXPECT_NEAR(after.mDecibels, before.mDecibels, 0.5);
+    EXPECT_NEAR(after.mFrequency, 440.0, 440.0 * 0.005);
+}
+
 // A factory preset chosen by name from the list Ardour shows plays that
 // preset: the export sounds as the test host's render of the same program,
 // and unlike the default preset.
