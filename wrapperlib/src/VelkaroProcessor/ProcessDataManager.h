@@ -223,6 +223,8 @@ private:
     };
     std::shared_ptr<TickWake> mTickWake;
     bool mTickWakeWatched = false;
+    // The descriptor the wakes write to, -1 while none is watched.
+    std::atomic<int> mTickWakeFd{-1};
     std::atomic<bool> mTickAsleep{false};
 
     struct SlotStorage

@@ -348,6 +348,8 @@ void ProcessDataManager::WatchTickWake()
     // slows down.
     const std::vector<int> watched = juce::LinuxEventLoopInternal::getRegisteredFds();
     mTickWakeWatched = std::find(watched.begin(), watched.end(), wake->mFd) != watched.end();
+    if (mTickWakeWatched)
+        mTickWakeFd.store(wake->mFd, std::memory_order_release);
     mTickWake = std::move(wake);
 }
 
@@ -355,6 +357,7 @@ void ProcessDataManager::UnwatchTickWake() noexcept
 {
     if (!mTickWake)
         return;
+    mTickWakeFd.store(-1, std::memory_order_release);
     mTickWake->mOwner.store(nullptr, std::memory_order_release);
     if (mTickWakeWatched)
         juce::LinuxEventLoop::unregisterFdCallback(mTickWake->mFd);
@@ -372,10 +375,13 @@ void ProcessDataManager::WakeTick() noexcept
 void ProcessDataManager::SignalTick() noexcept
 {
     // Only the first of several wakes writes.
-    if (!mTickAsleep.exchange(false, std::memory_order_seq_cst) || !mTickWake)
+    if (!mTickAsleep.exchange(false, std::memory_order_seq_cst))
+        return;
+    const int fd = mTickWakeFd.load(std::memory_order_acquire);
+    if (fd < 0)
         return;
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(mTickWake->mFd, &one, sizeof(one));
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof(one));
 }
 
 void ProcessDataManager::TickWoken() noexcept
