@@ -966,6 +966,10 @@ private:
     // Set while this controller waits for another instance's pass.
     std::atomic<bool> mWaitingForUpdate{false};
     std::string mLastUpdateCounter = "0";
+    // The database's change stamp before the last watch tick that found
+    // nothing to do; empty when the last tick had work. A tick over the
+    // same stamp reads only the stamp.
+    std::string mQuietWatchStamp;
     // The pass's thread is started, tested and joined by the thread that
     // creates or destroys the controller and by the message thread's timer:
     // always under this lock, so it is never joined twice.

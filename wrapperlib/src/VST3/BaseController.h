@@ -470,6 +470,9 @@ public:
     PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
     PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
+    // Any thread: work has been queued for the message thread's
+    // engine-output tick.
+    void WakeEngineOutputTick() noexcept;
     virtual void OnInitializeDone() {}
     // The host is the maker's AAX wrapper program.
     virtual bool IsAAXWrapper() const;
