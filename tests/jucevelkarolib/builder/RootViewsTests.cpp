@@ -359,12 +359,43 @@ TEST_F(RootViewsTest, TheFrameRateIsTheRepaintPeriodOfTheAttachedContext)
     EXPECT_EQ(mView->GetRepaintPeriodMs(), 0);
 }
 
-// The period is kept by swapping once per so many refreshes of the display.
-TEST(RootViewsRepaintPeriod, PeriodsBecomeSwapIntervalsOfA60HzDisplay)
+// The period is kept by the refreshes each frame's swap waits for: over a
+// stretch of frames they add up to the period at the display's rate, a
+// frame rate between two whole divisions of the display's included (50
+// frames a second on a 60 Hz display).
+TEST(RootViewsRepaintPeriod, FramesComeOnceAPeriodAtTheDisplaysRate)
 {
-    for (const auto& [period, swaps] : std::vector<std::pair<int, int>>{
-             {20, 1}, {16, 1}, {8, 1}, {0, 1}, {33, 2}, {333, 20}, {500, 30}, {1000, 60}})
-        EXPECT_EQ(ViewComp::SwapIntervalForPeriod(period), swaps) << period;
+    const struct
+    {
+        int periodMs;
+        double refreshHz;
+        std::vector<int> swaps; // of the first frames
+    } cases[] = {
+        {20, 60.0, {1, 1, 1, 1, 2, 1, 1, 1, 1, 2}}, // 50 frames a second
+        {16, 60.0, {1, 1, 1, 1, 1}},                // faster than the display: every refresh
+        {33, 60.0, {1, 2, 2, 2, 2}},                // 30 frames a second
+        {20, 100.0, {2, 2, 2}},
+        {20, 144.0, {2, 3, 3, 3, 3}},
+        {1000, 60.0, {60, 60}},
+        {0, 60.0, {1, 1}},
+        {20, 0.0, {1, 1}}, // a rate nobody knows
+    };
+    for (const auto& c : cases)
+    {
+        Velkaro::JuceVelkaroLib::DeclarativeUI::FramePacer pacer;
+        pacer.SetPeriod(c.periodMs, c.refreshHz);
+        std::vector<int> swaps;
+        for (std::size_t i = 0; i < c.swaps.size(); ++i)
+            swaps.push_back(pacer.NextSwapInterval());
+        EXPECT_EQ(swaps, c.swaps) << c.periodMs << " ms at " << c.refreshHz << " Hz";
+    }
+    // Over a second, 50 frames at 60 Hz take the display's 60 refreshes.
+    Velkaro::JuceVelkaroLib::DeclarativeUI::FramePacer pacer;
+    pacer.SetPeriod(20, 60.0);
+    int refreshes = 0;
+    for (int frame = 0; frame < 50; ++frame)
+        refreshes += pacer.NextSwapInterval();
+    EXPECT_EQ(refreshes, 60);
 }
 
 TEST_F(RootViewsTest, SetBaseViewWithNullOnlyForgetsIt)
