@@ -391,8 +391,13 @@ void ViewComp::renderOpenGL()
                          juce::gl::glDisable(juce::gl::GL_SCISSOR_TEST);
                          juce::gl::glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
                          juce::gl::glClear(juce::gl::GL_COLOR_BUFFER_BIT | juce::gl::GL_DEPTH_BUFFER_BIT);
-                         if (!mContextUsable || !mRenderingEnabled.load() || !isVisible() || !MayRender())
+                         if (!mContextUsable || !mRenderingEnabled.load() || !isVisible())
                              return;
+                         if (!MayRender())
+                         {
+                             mFramesWithheld.fetch_add(1);
+                             return;
+                         }
                          PaintBeneathOpenGLWidgets();
                          if (const auto* display = DisplayFor(getScreenBounds().getCentre());
                              display != nullptr && display->scale > 0.0 &&

@@ -70,6 +70,8 @@ public:
     // Whether frames may render: the base view's answer, true without one.
     bool MayRender() const;
     bool HasRenderedOnce() const noexcept { return mRenderedOnce.load(); }
+    // Frames the base view did not let render (MayRender false).
+    int GetWithheldFrameCount() const noexcept { return mFramesWithheld.load(); }
     bool IsRenderingEnabled() const noexcept { return mRenderingEnabled.load(); }
     bool HasOpenGLContext() const noexcept { return mOpenGLContext != nullptr; }
     unsigned GetFrameRate() const noexcept { return mFramesPerSecond; }
@@ -145,6 +147,7 @@ private:
     int mSwapInterval = 1;
     // The display's refresh rate, found on the message thread; the pacer and
     // what it was set for, on the render thread.
+    std::atomic<int> mFramesWithheld{0};
     std::atomic<double> mDisplayRefreshHz{60.0};
     FramePacer mPacer;
     int mPacedPeriodMs = 0;

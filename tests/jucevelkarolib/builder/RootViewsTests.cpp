@@ -12,6 +12,7 @@
 #include "platform/display/OpenGLDisplayProbe.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
+#include "tests/support/IgnoreXErrors.h"
 
 namespace BuilderTest
 {
@@ -36,9 +37,10 @@ class TestBaseView : public BaseView
 public:
     using BaseView::BaseView;
     void Rebuild() override { ++mRebuilds; }
-    bool MayRender() override { return mMayRender; }
+    bool MayRender() override { return mMayRender.load(); }
     int mRebuilds = 0;
-    bool mMayRender = true;
+    // Asked on the render thread.
+    std::atomic<bool> mMayRender{true};
 };
 
 class RootViewsTest : public TreeFixture
@@ -334,6 +336,40 @@ TEST_F(RootViewsTest, FramesRenderOnlyWhileTheBaseViewAllowsThem)
         EXPECT_EQ(mView->MayRender(), allowed);
     }
     EXPECT_FALSE(mBase->PaintsNatively()) << "only older macOS windows paint natively";
+}
+
+// On screen: a frame the base view does not allow draws nothing, and the
+// frames after it draw again once it allows them.
+TEST_F(RootViewsTest, AFrameTheBaseViewDoesNotAllowIsSkipped)
+{
+    if (!Velkaro::Platform::OpenGLDisplayProbe::DisplayOffersOpenGL())
+        GTEST_SKIP() << "the display offers no OpenGL";
+    Velkaro::Testing::IgnoreXErrors();
+    MakeBaseView();
+    mBase->mMayRender = false;
+    mBase->setBounds(0, 0, 200, 120);
+    mView->setBounds(0, 0, 200, 120);
+    mView->InheritRenderContext();
+    mBase->addToDesktop(0);
+    mBase->setVisible(true);
+    ASSERT_TRUE(dialog_test::PumpUntil(
+        [&]
+        {
+            mView->repaint();
+            return mView->GetWithheldFrameCount() > 0;
+        }))
+        << "no frame came while rendering was withheld";
+    EXPECT_FALSE(mView->HasRenderedOnce());
+    mBase->mMayRender = true;
+    ASSERT_TRUE(dialog_test::PumpUntil(
+        [&]
+        {
+            mView->repaint();
+            return mView->HasRenderedOnce();
+        }))
+        << "no frame rendered once allowed";
+    mView->ReleaseOpenGLContext();
+    mBase->removeFromDesktop();
 }
 
 TEST_F(RootViewsTest, TheFrameRateIsTheRepaintPeriodOfTheAttachedContext)
