@@ -226,7 +226,11 @@ public:
     // leaves the root is refused. false when nothing was loaded.
     bool LoadPresetFile(int slot, const std::string& path, int option);
 
-    virtual bool IsPlaylistModeActive() const { return false; }
+    // A playlist is performed: playlists exist and the project list marks a
+    // project as open. Without the list (the editor closed) no project is
+    // shown open and browsing walks the results.
+    bool IsProjectOpen() const;
+    virtual bool IsPlaylistModeActive() const { return IsProjectOpen(); }
     // Moves the highlighted entry of the result list by step, plus one
     // whole step each time the summed fractions pass 0.55 either way; past
     // the last entry it goes on at the first and before the first at the
