@@ -1719,6 +1719,15 @@ const SRow kRows[] = {
       {EAct::kClick, "Zones_Browse"},
       {EAct::kClickOtherSample, nullptr}},
      EExpect::kSamplePicked},
+    // Another bank: the browser lists its samples and stays drawn.
+    {"ClickABankKeepsTheSamplesDrawn",
+     {{EAct::kClick, "Page_Mod_Tab"},
+      {EAct::kClick, "Page_Zones_Tab"},
+      {EAct::kClick, "Zones_Browse"},
+      {EAct::kClick, "Drums"}},
+     EExpect::kPicture,
+     "SampleBrowser",
+     "SampleBrowser_Drums.png"},
     // Presets: a click on a row of the browser loads it.
     {"ClickAPreset",
      {{EAct::kClick, "ShowPresetBrowser"}, {EAct::kClickOtherPreset, nullptr}},
@@ -1948,25 +1957,6 @@ const SRow kRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealInput, testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.mLabel); });
-
-// Gestures after which the editor still draws wrongly: alone these pass, but
-// in a full parallel test pass the sample browser, after a click on another
-// bank, is drawn black and stays black. They run by hand
-// (--gtest_also_run_disabled_tests) until the drawing is mended.
-const SRow kRowsDrawnWrongly[] = {
-    // Another bank: the browser lists its samples and stays drawn.
-    {"ClickABankKeepsTheSamplesDrawn",
-     {{EAct::kClick, "Page_Mod_Tab"},
-      {EAct::kClick, "Page_Zones_Tab"},
-      {EAct::kClick, "Zones_Browse"},
-      {EAct::kClick, "Drums"}},
-     EExpect::kPicture,
-     "SampleBrowser",
-     "SampleBrowser_Drums.png"},
-};
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_GesturesDrawnWrongly, ZamRealInput, testing::ValuesIn(kRowsDrawnWrongly),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // Each column of the preset browser, at the editor's first size and at each

@@ -384,6 +384,11 @@ void ViewComp::renderOpenGL()
                          juce::gl::glClear(juce::gl::GL_COLOR_BUFFER_BIT | juce::gl::GL_DEPTH_BUFFER_BIT);
                          if (!mContextUsable || !mRenderingEnabled.load() || !isVisible() || !MayRender())
                              return;
+                         // A cached image brought up to date in this frame
+                         // must not run its own OpenGL pass, which clears the
+                         // frame and leaves the clip stacks empty: its OpenGL
+                         // children are drawn over it by this walk.
+                         const OpenGLPassScope pass(*mRenderContext);
                          PaintBeneathOpenGLWidgets();
                          if (const auto* display = DisplayFor(getScreenBounds().getCentre());
                              display != nullptr && display->scale > 0.0 &&
