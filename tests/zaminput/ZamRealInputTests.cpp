@@ -151,6 +151,9 @@ enum class EExpect
     // The open menu lies within the screen and is no taller than the editor
     // (then the menu is closed).
     kMenuWithinEditor,
+    // mWhat is shown, and as the X server shows it with the pointer off the
+    // editor it is drawn: at most a tenth of its pixels are black.
+    kDrawn,
 };
 
 struct SStep
@@ -1346,6 +1349,33 @@ protected:
                    "," + std::to_string(where.y);
             return worst <= kPictureTolerance;
         }
+        case EExpect::kDrawn:
+        {
+            bool shown = false;
+            OnMessageThread([&] { shown = IsShownIn(Find(row.mWhat), *mRoot); });
+            if (!shown)
+            {
+                seen = "hidden";
+                return false;
+            }
+            mShownPicture = ShownPicture(row.mWhat);
+            if (!mShownPicture.isValid())
+            {
+                seen = "no picture";
+                return false;
+            }
+            std::size_t black = 0;
+            const std::size_t all =
+                static_cast<std::size_t>(mShownPicture.getWidth()) * mShownPicture.getHeight();
+            for (int y = 0; y < mShownPicture.getHeight(); ++y)
+                for (int x = 0; x < mShownPicture.getWidth(); ++x)
+                {
+                    const juce::Colour c = mShownPicture.getPixelAt(x, y);
+                    black += c.getRed() <= 4 && c.getGreen() <= 4 && c.getBlue() <= 4 ? 1 : 0;
+                }
+            seen = std::to_string(black) + " of " + std::to_string(all) + " pixels black";
+            return black * 10 <= all;
+        }
         case EExpect::kWellShows:
         {
             std::string shown;
@@ -1934,6 +1964,28 @@ const SRow kRows[] = {
      {{EAct::kClick, "Page_Mod_Tab"}, {EAct::kClick, "ModControls_Velocity_Dest"}},
      EExpect::kMenuWithinEditor,
      "ModControls_Velocity_Dest"},
+    // The name dialogs are drawn: Save Preset As, a new playlist's name and
+    // a playlist's new name.
+    {"SavePresetAsIsDrawn",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kChooseMenuItem, nullptr, "Save Preset As..."}},
+     EExpect::kDrawn,
+     "PresetSavePopup"},
+    {"NewPlaylistNameIsDrawn",
+     {{EAct::kClick, "ShowPlaylists"}, {EAct::kClick, "Project_New"}},
+     EExpect::kDrawn,
+     "ProjectSavePopup"},
+    {"RenamePlaylistIsDrawn",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_Demo"},
+      {EAct::kClick, "Current Concert Menu Button"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"}},
+     EExpect::kDrawn,
+     "ProjectSavePopup",
+     nullptr,
+     nullptr,
+     true},
     // The preset browser's MENU steps the editor through its sizes.
     {"MenuZoomOut",
      {{EAct::kClick, "ShowPresetBrowser"},
