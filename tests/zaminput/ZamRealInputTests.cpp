@@ -1934,6 +1934,18 @@ const SRow kRows[] = {
      "*",
      nullptr,
      true},
+    // The same through the preset browser: a preset clicked there, the
+    // browser closed with PRESETS at once, then VOLUME dragged.
+    {"ADragAfterALoadFromThePresetsMarksThePreset",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClickOtherPreset, nullptr},
+      {EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kDrag, "Master_Volume_Knob"}},
+     EExpect::kWellShows,
+     nullptr,
+     "*",
+     nullptr,
+     true},
     // A tour started over an edited sound asks first; Escape answers Cancel
     // and keeps the sound.
     {"ATourOverAnEditIsCancelledWithEscape",
