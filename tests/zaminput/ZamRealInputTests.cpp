@@ -1737,6 +1737,15 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "History_Close"}},
      EExpect::kHidden,
      "History"},
+    // A press beside the history closes it; UNDO leaves it open.
+    {"ClickBesideHistoryClosesIt",
+     {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "Page_Voice_Tab"}},
+     EExpect::kHidden,
+     "History"},
+    {"UndoLeavesTheHistoryOpen",
+     {{EAct::kDrag, "Master_Volume_Knob"}, {EAct::kClick, "ShowHistory"}, {EAct::kClick, "Undo"}},
+     EExpect::kShown,
+     "History"},
     // Samples: BROWSE opens the sample browser, and a click on a sample
     // there names it in the selected zone's sample parameter.
     {"OpenSamples",
