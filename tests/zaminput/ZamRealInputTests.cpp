@@ -151,6 +151,9 @@ enum class EExpect
     // The open menu lies within the screen and is no taller than the editor
     // (then the menu is closed).
     kMenuWithinEditor,
+    // mWhat is shown, and as the X server shows it with the pointer off the
+    // editor it is drawn: at most a tenth of its pixels are black.
+    kDrawn,
 };
 
 struct SStep
@@ -1346,6 +1349,33 @@ protected:
                    "," + std::to_string(where.y);
             return worst <= kPictureTolerance;
         }
+        case EExpect::kDrawn:
+        {
+            bool shown = false;
+            OnMessageThread([&] { shown = IsShownIn(Find(row.mWhat), *mRoot); });
+            if (!shown)
+            {
+                seen = "hidden";
+                return false;
+            }
+            mShownPicture = ShownPicture(row.mWhat);
+            if (!mShownPicture.isValid())
+            {
+                seen = "no picture";
+                return false;
+            }
+            std::size_t black = 0;
+            const std::size_t all =
+                static_cast<std::size_t>(mShownPicture.getWidth()) * mShownPicture.getHeight();
+            for (int y = 0; y < mShownPicture.getHeight(); ++y)
+                for (int x = 0; x < mShownPicture.getWidth(); ++x)
+                {
+                    const juce::Colour c = mShownPicture.getPixelAt(x, y);
+                    black += c.getRed() <= 4 && c.getGreen() <= 4 && c.getBlue() <= 4 ? 1 : 0;
+                }
+            seen = std::to_string(black) + " of " + std::to_string(all) + " pixels black";
+            return black * 10 <= all;
+        }
         case EExpect::kWellShows:
         {
             std::string shown;
@@ -1707,6 +1737,15 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "History_Close"}},
      EExpect::kHidden,
      "History"},
+    // A press beside the history closes it; UNDO leaves it open.
+    {"ClickBesideHistoryClosesIt",
+     {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "Page_Voice_Tab"}},
+     EExpect::kHidden,
+     "History"},
+    {"UndoLeavesTheHistoryOpen",
+     {{EAct::kDrag, "Master_Volume_Knob"}, {EAct::kClick, "ShowHistory"}, {EAct::kClick, "Undo"}},
+     EExpect::kShown,
+     "History"},
     // Samples: BROWSE opens the sample browser, and a click on a sample
     // there names it in the selected zone's sample parameter.
     {"OpenSamples",
@@ -1719,6 +1758,15 @@ const SRow kRows[] = {
       {EAct::kClick, "Zones_Browse"},
       {EAct::kClickOtherSample, nullptr}},
      EExpect::kSamplePicked},
+    // Another bank: the browser lists its samples and stays drawn.
+    {"ClickABankKeepsTheSamplesDrawn",
+     {{EAct::kClick, "Page_Mod_Tab"},
+      {EAct::kClick, "Page_Zones_Tab"},
+      {EAct::kClick, "Zones_Browse"},
+      {EAct::kClick, "Drums"}},
+     EExpect::kPicture,
+     "SampleBrowser",
+     "SampleBrowser_Drums.png"},
     // Presets: a click on a row of the browser loads it.
     {"ClickAPreset",
      {{EAct::kClick, "ShowPresetBrowser"}, {EAct::kClickOtherPreset, nullptr}},
@@ -1895,6 +1943,18 @@ const SRow kRows[] = {
      "*",
      nullptr,
      true},
+    // The same through the preset browser: a preset clicked there, the
+    // browser closed with PRESETS at once, then VOLUME dragged.
+    {"ADragAfterALoadFromThePresetsMarksThePreset",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClickOtherPreset, nullptr},
+      {EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kDrag, "Master_Volume_Knob"}},
+     EExpect::kWellShows,
+     nullptr,
+     "*",
+     nullptr,
+     true},
     // A tour started over an edited sound asks first; Escape answers Cancel
     // and keeps the sound.
     {"ATourOverAnEditIsCancelledWithEscape",
@@ -1921,10 +1981,45 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowMidiLearn"}, {EAct::kClick, "Midi Assign From List"}},
      EExpect::kMenuFits,
      "Midi Assign From List"},
+    // Its thousands of parameters come in sub-menus, each within the screen
+    // and the editor's height; a parameter picked through them is learned.
+    {"LearnAParameterMenuWithinEditor",
+     {{EAct::kClick, "ShowMidiLearn"}, {EAct::kClick, "Midi Assign From List"}},
+     EExpect::kMenuWithinEditor,
+     "Midi Assign From List"},
+    {"LearnAParameterThroughItsSubMenus",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Midi Assign From List"},
+      {EAct::kHoverMenuItem, nullptr, "Master"},
+      {EAct::kChooseMenuItem, nullptr, "Master Volume"}},
+     EExpect::kLearnTarget,
+     "Master_Volume_Knob"},
     {"VelocityDestinationMenuFits",
      {{EAct::kClick, "Page_Mod_Tab"}, {EAct::kClick, "ModControls_Velocity_Dest"}},
      EExpect::kMenuWithinEditor,
      "ModControls_Velocity_Dest"},
+    // The name dialogs are drawn: Save Preset As, a new playlist's name and
+    // a playlist's new name.
+    {"SavePresetAsIsDrawn",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kChooseMenuItem, nullptr, "Save Preset As..."}},
+     EExpect::kDrawn,
+     "PresetSavePopup"},
+    {"NewPlaylistNameIsDrawn",
+     {{EAct::kClick, "ShowPlaylists"}, {EAct::kClick, "Project_New"}},
+     EExpect::kDrawn,
+     "ProjectSavePopup"},
+    {"RenamePlaylistIsDrawn",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_Demo"},
+      {EAct::kClick, "Current Concert Menu Button"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"}},
+     EExpect::kDrawn,
+     "ProjectSavePopup",
+     nullptr,
+     nullptr,
+     true},
     // The preset browser's MENU steps the editor through its sizes.
     {"MenuZoomOut",
      {{EAct::kClick, "ShowPresetBrowser"},
@@ -1948,25 +2043,6 @@ const SRow kRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealInput, testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.mLabel); });
-
-// Gestures after which the editor still draws wrongly: alone these pass, but
-// in a full parallel test pass the sample browser, after a click on another
-// bank, is drawn black and stays black. They run by hand
-// (--gtest_also_run_disabled_tests) until the drawing is mended.
-const SRow kRowsDrawnWrongly[] = {
-    // Another bank: the browser lists its samples and stays drawn.
-    {"ClickABankKeepsTheSamplesDrawn",
-     {{EAct::kClick, "Page_Mod_Tab"},
-      {EAct::kClick, "Page_Zones_Tab"},
-      {EAct::kClick, "Zones_Browse"},
-      {EAct::kClick, "Drums"}},
-     EExpect::kPicture,
-     "SampleBrowser",
-     "SampleBrowser_Drums.png"},
-};
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_GesturesDrawnWrongly, ZamRealInput, testing::ValuesIn(kRowsDrawnWrongly),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
 // Each column of the preset browser, at the editor's first size and at each

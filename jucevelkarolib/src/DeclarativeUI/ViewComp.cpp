@@ -398,6 +398,11 @@ void ViewComp::renderOpenGL()
                              mFramesWithheld.fetch_add(1);
                              return;
                          }
+                         // A cached image brought up to date in this frame
+                         // must not run its own OpenGL pass, which clears the
+                         // frame and leaves the clip stacks empty: its OpenGL
+                         // children are drawn over it by this walk.
+                         const OpenGLPassScope pass(*mRenderContext);
                          PaintBeneathOpenGLWidgets();
                          if (const auto* display = DisplayFor(getScreenBounds().getCentre());
                              display != nullptr && display->scale > 0.0 &&
