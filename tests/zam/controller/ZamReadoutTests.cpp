@@ -20,6 +20,7 @@
 #include <chrono>
 #include <regex>
 #include <string>
+#include <utility>
 
 namespace Velkaro::ZamTests
 {
@@ -243,6 +244,37 @@ TEST_F(ZamReadoutByLabel, EveryControlOnEveryPageIsNamedAsItsLabel)
             }
             EXPECT_GT(checked, 300) << "the pages' controls were not found";
         });
+}
+
+// The footer's panels open beside the read-out's well, never over it: the
+// line stays readable while the macros, the matrix or MIDI learn are edited.
+TEST_F(ZamReadout, NoFooterPanelCoversTheReadout)
+{
+    const std::pair<const char*, const char*> panels[] = {{"ShowMacros", "macroPanel"},
+                                                          {"ShowModMatrix", "ModMatrix"},
+                                                          {"ShowMidiLearn", "MidiLearn"},
+                                                          {"ShowHistory", "History"}};
+    for (const auto& [open, name] : panels)
+    {
+        SCOPED_TRACE(name);
+        OnMessageThread(
+            [&]
+            {
+                SmartComponent* button = Find(open);
+                ZamClick(*button);
+                button->mouseExit(ZamMouseAt(*button));
+                SmartComponent* well = Find("Readout_Well");
+                SmartComponent* panel = Find(name);
+                juce::Component* top = well->getTopLevelComponent();
+                ASSERT_TRUE(panel->isVisible()) << "the panel did not open";
+                const juce::Rectangle<int> line = top->getLocalArea(well, well->getLocalBounds());
+                const juce::Rectangle<int> over = top->getLocalArea(panel, panel->getLocalBounds());
+                EXPECT_FALSE(over.intersects(line))
+                    << "the panel at " << over.toString() << " covers the well at " << line.toString();
+                ZamClick(*button);
+                button->mouseExit(ZamMouseAt(*button));
+            });
+    }
 }
 
 } // namespace
