@@ -161,6 +161,20 @@ protected:
     }
 };
 
+// Values read in a unit: the equaliser's gains and band centres, the
+// feedbacks and the drive.
+struct UnitShown
+{
+    const char* mControls;
+    std::string mUnit;
+};
+
+const UnitShown kUnitsShown[] = {
+    {"FxEq_(LowShelf|Band[1-8]|HighShelf)_Gain", " dB"},
+    {"FxEq_Band[1-8]_Freq|FxEq_(LowShelf|HighShelf)_Freq", " Hz"},
+    {"Effects_DelayFeedback_Knob|Fx(Delay|Chorus|Phaser)_Feedback_Knob|FxTS808_Drive_Knob", " %"},
+};
+
 struct ReadoutView
 {
     const char* mTab;
@@ -240,6 +254,12 @@ TEST_F(ZamReadoutByLabel, EveryControlOnEveryPageIsNamedAsItsLabel)
                         EXPECT_EQ(value, box->GetText()) << "a menu reads as the item it shows";
                     else
                         EXPECT_FALSE(value.empty()) << "\"" << line << "\" has no value";
+                    for (const UnitShown& unit : kUnitsShown)
+                        if (std::regex_match(title, std::regex(unit.mControls)))
+                            EXPECT_TRUE(value.size() > unit.mUnit.size() &&
+                                        value.compare(value.size() - unit.mUnit.size(), unit.mUnit.size(),
+                                                      unit.mUnit) == 0)
+                                << "\"" << line << "\" has no unit \"" << unit.mUnit << "\"";
                 }
             }
             EXPECT_GT(checked, 300) << "the pages' controls were not found";
