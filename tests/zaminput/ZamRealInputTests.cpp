@@ -1594,16 +1594,26 @@ const SRow kRows[] = {
     {"ClickLoop", {{EAct::kClick, "ZoneSample_Loop"}}, EExpect::kParamMoves},
     {"ClickArpOn", {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kClick, "Arp_On_Switch"}}, EExpect::kParamMoves},
     // The read-out while hovering: name, value and unit.
-    {"HoverMasterVolume",
-     {{EAct::kHover, "Master_Volume_Knob"}},
+    {"HoverMasterVolume", {{EAct::kHover, "Master_Volume_Knob"}}, EExpect::kReadout, "VOLUME: ", " dB"},
+    {"HoverZoneVolume", {{EAct::kHover, "ZoneTone_Volume_Knob"}}, EExpect::kReadout, "VOLUME: ", " dB"},
+    // Each control is named by its label on the page; a switch says On or
+    // Off, a zone tile its zone.
+    {"HoverZoneWidthByItsLabel",
+     {{EAct::kHover, "ZoneTone_Width_Knob"}},
      EExpect::kReadout,
-     "Master Volume: ",
-     " dB"},
-    {"HoverZoneVolume",
-     {{EAct::kHover, "ZoneTone_Volume_Knob"}},
+     "WIDTH: ",
+     nullptr},
+    {"HoverZoneTileNamesItsZone", {{EAct::kHover, "Zone_3_Select"}}, EExpect::kReadout, "ZONE ", "3"},
+    {"HoverArpSyncSwitchSaysOff",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kHover, "Arp_Sync_Switch"}},
      EExpect::kReadout,
-     "Zone 1 Sample Volume: ",
-     " dB"},
+     "SYNC: ",
+     "Off"},
+    {"HoverVoiceDelayTimeByItsLabel",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kHover, "Effects_DelayTime_Knob"}},
+     EExpect::kReadout,
+     "TIME: ",
+     " ms"},
     // MIDI learn: the footer's LEARN opens the panel and switches learn on;
     // a click on a knob beside the panel then picks the knob to learn. (LEARN
     // A PARAMETER opens a menu of the parameters instead, which holds the
@@ -1652,14 +1662,10 @@ const SRow kRows[] = {
     {"HoverArpSwing",
      {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kHover, "Arp_Swing_Knob"}},
      EExpect::kReadout,
-     "Arp Swing: ",
+     "SWING: ",
      " %"},
     // A zone's tune, in cents.
-    {"HoverZoneTune",
-     {{EAct::kHover, "ZoneTone_Tune_Knob"}},
-     EExpect::kReadout,
-     "Zone 1 Sample Fine Tune: ",
-     " ct"},
+    {"HoverZoneTune", {{EAct::kHover, "ZoneTone_Tune_Knob"}}, EExpect::kReadout, "TUNE: ", " ct"},
     {"DragZoneTune", {{EAct::kDrag, "ZoneTone_Tune_Knob"}}, EExpect::kValueLine, "ZoneTone_Tune_Value"},
     // A zone's transposition counts semitones: drag and wheel land on whole
     // ones (the fine pitch is TUNE's).
@@ -1850,7 +1856,7 @@ const SRow kRows[] = {
     {"HoverRootNoteNamesTheStripsKey",
      {{EAct::kHover, "ZoneTone_RootNote_Knob"}},
      EExpect::kReadout,
-     "Zone 1 Root Key: ",
+     "ROOT NOTE: ",
      "A3"},
     {"HoverVelocityEnd",
      {{EAct::kHover, "Ranges_Velocity1"}},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Exception.h"
+#include "basictools/math/mapping/MidiValues.h"
 #include "jucevelkarolib/src/MidiLearn/MidiAssignmentResultList.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
@@ -371,6 +372,24 @@ TEST_F(LearnList, TheChannelMenuMovesTheAssignmentWhichBecomesAbsolute)
         list->GetRows()[0].mChannelSelector->HandleMenuChoice(id);
         EXPECT_FALSE(list->HasPendingRebuild()) << id;
     }
+}
+
+// A range over a list shows its ends by the items' names: a key range by
+// the keys as the key strip names them (note 60 is "C3").
+TEST_F(LearnList, RangeEndsOfAListAreNamedByTheItems)
+{
+    std::vector<std::string> keys;
+    for (int note = 0; note < 128; ++note)
+        keys.push_back(Velkaro::GetMidiNoteName(note));
+    mTable.parameters[4].items = keys;
+    auto* list = BuildList();
+    ASSERT_NE(list, nullptr) << mBuilder->GetLastError();
+    ShowConfiguration({{7, 0, 4, 60.5f / 128.0f, 69.5f / 128.0f}});
+    const MidiAssignmentRow& row = list->GetRows()[0];
+    EXPECT_EQ(row.mMinSlider->GetText(), "C3");
+    EXPECT_EQ(row.mMaxSlider->GetText(), "A3");
+    for (const auto& [value, name] : {std::pair{0.0f, "C-2"}, std::pair{1.0f, "G8"}, std::pair{2.0f, "G8"}})
+        EXPECT_EQ(row.mMinSlider->ValueText(value), name) << value;
 }
 
 TEST_F(LearnList, RangeSlidersSetTheirEndAndShowItAsTheParameterWould)
