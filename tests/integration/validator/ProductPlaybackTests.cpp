@@ -333,6 +333,68 @@ TEST(ProductState, AnInstanceThatLoadsAnothersStateShowsItsEveryValue)
     EXPECT_TRUE(faults.empty()) << faults.size() << " values differ" << listed;
 }
 
+// The same sound saves the same bytes: a fresh instance before and after it
+// played a note (values the engine sets itself were saved before its first
+// read-back as the contents' defaults, after it as the engine's), and a new
+// instance that took that state, before and after it played; an edited
+// instance likewise.
+TEST(ProductState, TheSameSoundSavesTheSameBytes)
+{
+    const auto differsAt = [](const std::vector<char>& a, const std::vector<char>& b)
+    {
+        const auto pair = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        const auto at = static_cast<std::size_t>(pair.first - a.begin());
+        const std::size_t from = at < 60 ? 0 : at - 60;
+        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+               ", first difference at " + std::to_string(at) + ": \"" +
+               std::string(a.begin() + static_cast<std::ptrdiff_t>(from),
+                           a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), at + 40))) +
+               "\"";
+    };
+    for (const bool edited : {false, true})
+    {
+        SCOPED_TRACE(edited ? "edited" : "as created");
+        CVst3Instance original;
+        ASSERT_TRUE(original.IsValid());
+        ASSERT_TRUE(original.Start(48000.0, 256));
+        // Edited as a host edits: the controller told, the value sent in
+        // the next block, played until the engine has read back what it
+        // derives from them.
+        if (edited)
+        {
+            std::vector<CVst3Instance::SParamPoint> edits;
+            for (const Vst::ParameterInfo& info : original.Parameters())
+            {
+                const std::string title = TitleOf(info);
+                if (title == "Zone 1 Filter Cutoff Offset" || title == "FX1 Dry/Wet" ||
+                    title == "Master Tune")
+                {
+                    original.Controller()->setParamNormalized(info.id, 0.3);
+                    edits.push_back({info.id, 0, 0.3});
+                }
+            }
+            ASSERT_EQ(edits.size(), 3u);
+            original.Render(9600, 256, {}, edits);
+        }
+        const std::vector<char> saved = original.GetState();
+        ASSERT_FALSE(saved.empty());
+        EXPECT_TRUE(original.GetState() == saved) << "saved twice: " << differsAt(saved, original.GetState());
+        original.Render(9600, 256, {NoteOn(60, 0.8f, 0), NoteOff(60, 4800)});
+        const std::vector<char> played = original.GetState();
+        EXPECT_TRUE(played == saved) << "after a note: " << differsAt(saved, played);
+
+        CVst3Instance restored;
+        ASSERT_TRUE(restored.IsValid());
+        ASSERT_TRUE(restored.Start(48000.0, 256));
+        ASSERT_EQ(restored.SetState(saved), kResultOk);
+        const std::vector<char> taken = restored.GetState();
+        EXPECT_TRUE(taken == saved) << "restored: " << differsAt(saved, taken);
+        restored.Render(9600, 256, {NoteOn(60, 0.8f, 0), NoteOff(60, 4800)});
+        const std::vector<char> replayed = restored.GetState();
+        EXPECT_TRUE(replayed == saved) << "restored, after a note: " << differsAt(saved, replayed);
+    }
+}
+
 // An offline render plays its first note even when it starts at once: the
 // plug-in waits for the engine's sample instead of playing ahead of it.
 TEST(ProductOffline, FirstNoteOfAnOfflineRenderSounds)
