@@ -395,6 +395,68 @@ TEST(ProductState, TheSameSoundSavesTheSameBytes)
     }
 }
 
+// A state that holds an effect slot's type and controls of that type off
+// their start values: a new instance that takes it keeps those controls,
+// whatever order the state lists them in (a control's name can come before
+// its slot's type's), and so does the instance that saved it, also when it
+// takes the state back over slots of other types.
+TEST(ProductState, ASlotsControlsInAStateOutliveItsEffectType)
+{
+    struct Edit
+    {
+        const char* title;
+        double value;
+    };
+    const Edit edits[] = {
+        {"FX1 Effect Type", 1.0 / 11.0}, {"FX1 Plate Reverb Predelay", 0.7}, {"FX2 Effect Type", 2.0 / 11.0},
+        {"FX2 Delay Feedback", 0.35},    {"FX3 Effect Type", 3.0 / 11.0},    {"FX3 Chorus Depth", 0.8},
+    };
+    CVst3Instance original;
+    ASSERT_TRUE(original.IsValid());
+    ASSERT_TRUE(original.Start(48000.0, 256));
+    std::vector<std::pair<Vst::ParamID, double>> wanted;
+    std::vector<CVst3Instance::SParamPoint> points;
+    for (const Edit& edit : edits)
+        for (const Vst::ParameterInfo& info : original.Parameters())
+            if (TitleOf(info) == edit.title)
+            {
+                original.Controller()->setParamNormalized(info.id, edit.value);
+                points.push_back({info.id, 0, edit.value});
+                wanted.emplace_back(info.id, edit.value);
+            }
+    ASSERT_EQ(wanted.size(), std::size(edits)) << "a parameter of the effect slots is missing";
+    original.Render(9600, 256, {}, points);
+    const std::vector<char> state = original.GetState();
+
+    CVst3Instance restored;
+    ASSERT_TRUE(restored.IsValid());
+    ASSERT_TRUE(restored.Start(48000.0, 256));
+    ASSERT_EQ(restored.SetState(state), kResultOk);
+    restored.Render(9600, 256, {NoteOn(60, 0.8f, 0)});
+    for (std::size_t k = 0; k < wanted.size(); ++k)
+    {
+        EXPECT_NEAR(original.Controller()->getParamNormalized(wanted[k].first), wanted[k].second, 1e-6)
+            << edits[k].title << " in the instance that saved it";
+        EXPECT_NEAR(restored.Controller()->getParamNormalized(wanted[k].first), wanted[k].second, 1e-6)
+            << edits[k].title << " in the instance that took the state";
+    }
+
+    // The instance that saved it, its slots set to other types since, takes
+    // the state back.
+    std::vector<CVst3Instance::SParamPoint> others;
+    for (std::size_t k = 0; k < wanted.size(); k += 2)
+    {
+        original.Controller()->setParamNormalized(wanted[k].first, 6.0 / 11.0);
+        others.push_back({wanted[k].first, 0, 6.0 / 11.0});
+    }
+    original.Render(9600, 256, {}, others);
+    ASSERT_EQ(original.SetState(state), kResultOk);
+    original.Render(9600, 256, {NoteOn(60, 0.8f, 0)});
+    for (std::size_t k = 0; k < wanted.size(); ++k)
+        EXPECT_NEAR(original.Controller()->getParamNormalized(wanted[k].first), wanted[k].second, 1e-6)
+            << edits[k].title << " in the instance that took its own state back over other types";
+}
+
 // An offline render plays its first note even when it starts at once: the
 // plug-in waits for the engine's sample instead of playing ahead of it.
 TEST(ProductOffline, FirstNoteOfAnOfflineRenderSounds)
