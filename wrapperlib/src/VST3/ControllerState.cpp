@@ -482,16 +482,21 @@ const ControllerState::NameIds& ControllerState::StateNameIndex()
 const std::vector<std::uint8_t>& ControllerState::StateDefaultKinds()
 {
     const NameIds& index = StateNameIndex();
-    if (mStateDefaultKindsOf == &index && mStateDefaultKinds.size() == index.size())
+    const SamplesManager* samples = mSamples.get();
+    if (mStateDefaultKindsOf == &index && mStateDefaultKindsSamples == samples &&
+        mStateDefaultKinds.size() == index.size())
         return mStateDefaultKinds;
     mStateDefaultKinds.assign(index.size(), kNoDefault);
     for (std::size_t k = 0; k < index.size(); ++k)
     {
-        const ParamDescriptor& descriptor = mDescriptors.GetDescriptor(index[k].second);
-        if (descriptor.mSavedInState && !descriptor.mName.empty())
+        const std::uint32_t id = index[k].second;
+        const ParamDescriptor& descriptor = mDescriptors.GetDescriptor(id);
+        if (descriptor.mSavedInState && !descriptor.mName.empty() &&
+            (samples == nullptr || !samples->MayBeLeftOutOfState(id)))
             mStateDefaultKinds[k] = descriptor.mDefaultValue.IsFloat() ? kFloatDefault : kDataDefault;
     }
     mStateDefaultKindsOf = &index;
+    mStateDefaultKindsSamples = samples;
     return mStateDefaultKinds;
 }
 

@@ -201,6 +201,7 @@ private:
     const std::vector<std::uint8_t>& StateDefaultKinds();
     std::vector<std::uint8_t> mStateDefaultKinds;
     const void* mStateDefaultKindsOf = nullptr;
+    const void* mStateDefaultKindsSamples = nullptr;
     std::shared_ptr<const ParameterNameIndex> mStateNameIndex;
     const void* mStateNameIndexTables = nullptr;
     std::size_t mStateNameIndexCount = 0;
