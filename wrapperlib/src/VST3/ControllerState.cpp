@@ -211,14 +211,17 @@ JuceVelkaroLib::PresetData ControllerState::MakeStatePresetData()
             WriteInOrder(data.mStringValues, name, std::move(text));
         }
     }
-    data.mId = mCurrentPresetId;
+    // The preset manager's identity of the present preset: a save under a
+    // new name and info changes it without a load.
+    PresetManager* presets = mPresets.get();
+    data.mId = presets != nullptr ? presets->GetCurrentPresetRef().mId : mCurrentPresetId;
     if (data.mId.mName.empty() || data.mId.mPackName.empty())
     {
         data.mId.mName = "STATE";
         data.mId.mPackName = "STATE";
     }
     // The parts of a multi travel with the session.
-    if (PresetManager* presets = mPresets.get(); presets != nullptr)
+    if (presets != nullptr)
     {
         const JuceVelkaroLib::PresetData& current = presets->GetCurrentPresetRef();
         data.mSlots = current.mSlots;
