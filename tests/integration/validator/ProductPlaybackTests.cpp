@@ -333,6 +333,130 @@ TEST(ProductState, AnInstanceThatLoadsAnothersStateShowsItsEveryValue)
     EXPECT_TRUE(faults.empty()) << faults.size() << " values differ" << listed;
 }
 
+// The same sound saves the same bytes: a fresh instance before and after it
+// played a note (values the engine sets itself were saved before its first
+// read-back as the contents' defaults, after it as the engine's), and a new
+// instance that took that state, before and after it played; an edited
+// instance likewise.
+TEST(ProductState, TheSameSoundSavesTheSameBytes)
+{
+    const auto differsAt = [](const std::vector<char>& a, const std::vector<char>& b)
+    {
+        const auto pair = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        const auto at = static_cast<std::size_t>(pair.first - a.begin());
+        const std::size_t from = at < 60 ? 0 : at - 60;
+        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+               ", first difference at " + std::to_string(at) + ": \"" +
+               std::string(a.begin() + static_cast<std::ptrdiff_t>(from),
+                           a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), at + 40))) +
+               "\"";
+    };
+    for (const bool edited : {false, true})
+    {
+        SCOPED_TRACE(edited ? "edited" : "as created");
+        CVst3Instance original;
+        ASSERT_TRUE(original.IsValid());
+        ASSERT_TRUE(original.Start(48000.0, 256));
+        // Edited as a host edits: the controller told, the value sent in
+        // the next block, played until the engine has read back what it
+        // derives from them.
+        if (edited)
+        {
+            std::vector<CVst3Instance::SParamPoint> edits;
+            for (const Vst::ParameterInfo& info : original.Parameters())
+            {
+                const std::string title = TitleOf(info);
+                if (title == "Zone 1 Filter Cutoff Offset" || title == "FX1 Dry/Wet" ||
+                    title == "Master Tune")
+                {
+                    original.Controller()->setParamNormalized(info.id, 0.3);
+                    edits.push_back({info.id, 0, 0.3});
+                }
+            }
+            ASSERT_EQ(edits.size(), 3u);
+            original.Render(9600, 256, {}, edits);
+        }
+        const std::vector<char> saved = original.GetState();
+        ASSERT_FALSE(saved.empty());
+        EXPECT_TRUE(original.GetState() == saved) << "saved twice: " << differsAt(saved, original.GetState());
+        original.Render(9600, 256, {NoteOn(60, 0.8f, 0), NoteOff(60, 4800)});
+        const std::vector<char> played = original.GetState();
+        EXPECT_TRUE(played == saved) << "after a note: " << differsAt(saved, played);
+
+        CVst3Instance restored;
+        ASSERT_TRUE(restored.IsValid());
+        ASSERT_TRUE(restored.Start(48000.0, 256));
+        ASSERT_EQ(restored.SetState(saved), kResultOk);
+        const std::vector<char> taken = restored.GetState();
+        EXPECT_TRUE(taken == saved) << "restored: " << differsAt(saved, taken);
+        restored.Render(9600, 256, {NoteOn(60, 0.8f, 0), NoteOff(60, 4800)});
+        const std::vector<char> replayed = restored.GetState();
+        EXPECT_TRUE(replayed == saved) << "restored, after a note: " << differsAt(saved, replayed);
+    }
+}
+
+// A state that holds an effect slot's type and controls of that type off
+// their start values: a new instance that takes it keeps those controls,
+// whatever order the state lists them in (a control's name can come before
+// its slot's type's), and so does the instance that saved it, also when it
+// takes the state back over slots of other types.
+TEST(ProductState, ASlotsControlsInAStateOutliveItsEffectType)
+{
+    struct Edit
+    {
+        const char* title;
+        double value;
+    };
+    const Edit edits[] = {
+        {"FX1 Effect Type", 1.0 / 11.0}, {"FX1 Plate Reverb Predelay", 0.7}, {"FX2 Effect Type", 2.0 / 11.0},
+        {"FX2 Delay Feedback", 0.35},    {"FX3 Effect Type", 3.0 / 11.0},    {"FX3 Chorus Depth", 0.8},
+    };
+    CVst3Instance original;
+    ASSERT_TRUE(original.IsValid());
+    ASSERT_TRUE(original.Start(48000.0, 256));
+    std::vector<std::pair<Vst::ParamID, double>> wanted;
+    std::vector<CVst3Instance::SParamPoint> points;
+    for (const Edit& edit : edits)
+        for (const Vst::ParameterInfo& info : original.Parameters())
+            if (TitleOf(info) == edit.title)
+            {
+                original.Controller()->setParamNormalized(info.id, edit.value);
+                points.push_back({info.id, 0, edit.value});
+                wanted.emplace_back(info.id, edit.value);
+            }
+    ASSERT_EQ(wanted.size(), std::size(edits)) << "a parameter of the effect slots is missing";
+    original.Render(9600, 256, {}, points);
+    const std::vector<char> state = original.GetState();
+
+    CVst3Instance restored;
+    ASSERT_TRUE(restored.IsValid());
+    ASSERT_TRUE(restored.Start(48000.0, 256));
+    ASSERT_EQ(restored.SetState(state), kResultOk);
+    restored.Render(9600, 256, {NoteOn(60, 0.8f, 0)});
+    for (std::size_t k = 0; k < wanted.size(); ++k)
+    {
+        EXPECT_NEAR(original.Controller()->getParamNormalized(wanted[k].first), wanted[k].second, 1e-6)
+            << edits[k].title << " in the instance that saved it";
+        EXPECT_NEAR(restored.Controller()->getParamNormalized(wanted[k].first), wanted[k].second, 1e-6)
+            << edits[k].title << " in the instance that took the state";
+    }
+
+    // The instance that saved it, its slots set to other types since, takes
+    // the state back.
+    std::vector<CVst3Instance::SParamPoint> others;
+    for (std::size_t k = 0; k < wanted.size(); k += 2)
+    {
+        original.Controller()->setParamNormalized(wanted[k].first, 6.0 / 11.0);
+        others.push_back({wanted[k].first, 0, 6.0 / 11.0});
+    }
+    original.Render(9600, 256, {}, others);
+    ASSERT_EQ(original.SetState(state), kResultOk);
+    original.Render(9600, 256, {NoteOn(60, 0.8f, 0)});
+    for (std::size_t k = 0; k < wanted.size(); ++k)
+        EXPECT_NEAR(original.Controller()->getParamNormalized(wanted[k].first), wanted[k].second, 1e-6)
+            << edits[k].title << " in the instance that took its own state back over other types";
+}
+
 // An offline render plays its first note even when it starts at once: the
 // plug-in waits for the engine's sample instead of playing ahead of it.
 TEST(ProductOffline, FirstNoteOfAnOfflineRenderSounds)

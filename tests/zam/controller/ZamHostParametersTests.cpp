@@ -18,6 +18,7 @@
 
 #include "jucevelkarolib/src/Preset/FactoryContent.h"
 #include "jucevelkarolib/src/Preset/InstrumentTable.h"
+#include "jucevelkarolib/src/Preset/PresetArchive.h"
 #include "jucevelkarolib/src/Preset/PresetData.h"
 
 #include "platform/vst3/src/EventList.h"
@@ -511,6 +512,75 @@ TEST_F(ZamHostParameters, AnInstanceThatTakesAnothersStateReadsAsItDoesEveryValu
     other->terminate();
     other->release();
     ExpectNone(faults, "after the other instance took the state");
+}
+
+// A state holds only the values that differ from their defaults; one that
+// lacks a value restores its default, also over an instance whose value was
+// edited since. A session saved while states held every value restores the
+// same values.
+TEST_F(ZamHostParameters, AStateLeavesOutWhatSitsAtItsDefaultAndRestoresIt)
+{
+    SetByHost("GlobalParams_FilterFreq", 0.3);
+    Render(4);
+    const std::string saved = State();
+    std::map<Vst::ParamID, double> kept;
+    std::map<std::string, Vst::ParamID> savedInState;
+    for (int32 i = 0; i < mController->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info{};
+        mController->getParameterInfo(i, info);
+        WrapperLib::HostingParamInfo hosting;
+        if (!mController->Describe(info.id, hosting) ||
+            (hosting.flags & WrapperLib::HostingParamInfo::kSavedInState) == 0)
+            continue;
+        kept[info.id] = mController->getParamNormalized(info.id);
+        savedInState[std::string(hosting.name)] = info.id;
+    }
+    JuceVelkaroLib::PresetData parsed;
+    JuceVelkaroLib::ReadPresetDataFromString(parsed, saved);
+    std::vector<std::string> atDefault;
+    for (const auto& [name, value] : parsed.mParameterValues)
+        if (const auto found = savedInState.find(name); found != savedInState.end())
+        {
+            Vst::ParameterInfo info{};
+            for (int32 i = 0; i < mController->getParameterCount(); ++i)
+                if (mController->getParameterInfo(i, info) == kResultOk && info.id == found->second)
+                    break;
+            if (static_cast<float>(info.defaultNormalizedValue) == value)
+                atDefault.push_back(name);
+        }
+    ExpectNone(atDefault, "values at their defaults in the state");
+    ASSERT_EQ(parsed.mParameterValues.count("GlobalParams_FilterFreq"), 1u) << "the edit is not saved";
+
+    // The form sessions were saved in before: every value written.
+    JuceVelkaroLib::PresetData whole = parsed;
+    for (const auto& [name, id] : savedInState)
+        if (whole.mParameterValues.count(name) == 0 && whole.mStringValues.count(name) == 0)
+            whole.mParameterValues[name] = static_cast<float>(kept[id]);
+    const std::string everyValue = JuceVelkaroLib::WritePresetDataToString(whole);
+    ASSERT_GT(everyValue.size(), saved.size());
+
+    struct Form
+    {
+        const char* what;
+        const std::string& bytes;
+    };
+    for (const Form& form :
+         {Form{"a state of today", saved}, Form{"a session saved with every value", everyValue}})
+    {
+        SCOPED_TRACE(form.what);
+        SetByHost("GlobalParams_FilterFreq", 0.9);
+        SetByHost("FX2_Delay_Feedback", 0.35);
+        Render(2);
+        OnMessageThread([&] { SetState(form.bytes); });
+        std::vector<std::string> faults;
+        for (const auto& [id, value] : kept)
+            if (std::fabs(mController->getParamNormalized(id) - value) > 1e-6)
+                faults.push_back(std::to_string(id) + ": " +
+                                 std::to_string(mController->getParamNormalized(id)) + ", saved " +
+                                 std::to_string(value));
+        ExpectNone(faults, "values other than the saved ones");
+    }
 }
 
 // A host keeps both the component's state and the edit controller's: the

@@ -215,5 +215,77 @@ TEST_F(ZamMacroTest, MacroNamesTheMusicianTypedSurviveAHostRestart)
         EXPECT_EQ(nameOf(rename.param), rename.kept) << rename.param;
 }
 
+// What a musician names or types besides the macros is there again after
+// the host saved the state, restarted and restored it: a preset's info as
+// the save popup writes it (its name, pack, designer and comment) and a
+// learnt controller's range.
+TEST_F(ZamMacroTest, WhatTheMusicianNamesOrTypesSurvivesAHostRestart)
+{
+    IndexPresetLibrary();
+    const std::uint32_t learnt = IdOf("GlobalParams_FilterFreq");
+    struct Kind
+    {
+        const char* what;
+        std::function<void()> set;
+        std::function<std::string()> read;
+        std::string typed;
+    };
+    const auto presetInfo = [this]
+    {
+        const JuceVelkaroLib::PresetDataId& id = mController->GetPresetManager()->GetCurrentPresetRef().mId;
+        return id.mName + "|" + id.mPackName + "|" + id.mSoundDesigner + "|" + id.mComment;
+    };
+    const auto range = [this]
+    {
+        const auto config = mController->GetMidiConfigManager()->GetConfig(false);
+        const auto& assignment = config.mAssignments[JuceVelkaroLib::MidiAssignmentConfig::Key(21, 0)];
+        return std::to_string(assignment.mParamId) + " " + std::to_string(assignment.mMinimum) + ".." +
+               std::to_string(assignment.mMaximum);
+    };
+    const Kind kinds[] = {
+        {"preset info",
+         [this]
+         {
+             auto* presets = mController->GetPresetManager();
+             JuceVelkaroLib::PresetData target = presets->GetCurrentPreset();
+             target.mId.mName = "Glow Pad";
+             target.mId.mPackName = "My Sounds";
+             target.mId.mSoundDesigner = "Ana";
+             target.mId.mComment = "soft, for the bridge";
+             ASSERT_TRUE(presets->SavePresetAs(target, 0, true));
+         },
+         presetInfo, "Glow Pad|My Sounds|Ana|soft, for the bridge"},
+        {"MIDI-learn range",
+         [&]
+         {
+             auto* configs = mController->GetMidiConfigManager();
+             ASSERT_TRUE(configs->SetMIDICCAssigned(learnt, 21, 0, false, true));
+             configs->SetAssignmentRange(21, 0, 0.25f, 0.75f);
+         },
+         range, ""},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.what);
+        std::string untouched;
+        OnMessageThread([&] { untouched = kind.read(); });
+        OnMessageThread(kind.set);
+        // What the instance holds of what was typed (a range in controller
+        // steps).
+        std::string before;
+        OnMessageThread([&] { before = kind.read(); });
+        ASSERT_NE(before, untouched) << "not taken in the first place";
+        if (!kind.typed.empty())
+            ASSERT_EQ(before, kind.typed) << "not taken in the first place";
+        const std::string saved = State();
+        Restart();
+        IndexPresetLibrary();
+        OnMessageThread([&] { SetState(saved); });
+        std::string after;
+        OnMessageThread([&] { after = kind.read(); });
+        EXPECT_EQ(after, before);
+    }
+}
+
 } // namespace
 } // namespace Velkaro::ZamTests

@@ -418,8 +418,16 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mLoadingPreset.store(false, std::memory_order_release);
         // Two silent blocks hand the preset's sample request to the engine's
         // loader now, so the file loads while the host finishes its set-up.
+        // The second one reads back the values the engine sets itself: a
+        // fresh instance shows and saves them as it does after playing,
+        // before the host reads any value.
         if (GetPlugInsMixer())
-            PrimeEngine(2, Vst::kRealtime);
+        {
+            PrimeEngine(1, Vst::kRealtime);
+            GetPlugInsMixer()->ReadBackOnNextBlock();
+            PrimeEngine(1, Vst::kRealtime);
+            RunOnMessageThread([this] { ApplyEngineReadouts(); });
+        }
 
         CreatePresetSide();
         mPresetSide.CreatePresetBrowser(

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -175,12 +176,17 @@ JuceVelkaroLib::PresetData ControllerState::MakeStatePresetData()
     {
         const auto& internals = mMainSlot.mInternalParameters;
         SamplesManager* samples = mSamples.get();
+        // A value at its default is left out: a host state lacking a name
+        // restores its default (ApplyStateValues).
         for (const auto& [name, id] : StateWriteOrder())
         {
+            const ParamValue& standard = mDescriptors.GetDescriptor(id).mDefaultValue;
             if (!ParameterIds::IsInternal(id))
             {
                 if (VstParam* param = HostParam(id))
-                    WriteInOrder(data.mParameterValues, name, static_cast<float>(param->getNormalized()));
+                    if (const auto number = static_cast<float>(param->getNormalized());
+                        !standard.IsFloat() || number != standard.GetFloat())
+                        WriteInOrder(data.mParameterValues, name, number);
                 continue;
             }
             const std::uint32_t index = ParameterIds::GetIndex(id);
@@ -189,9 +195,14 @@ JuceVelkaroLib::PresetData ControllerState::MakeStatePresetData()
             const ParamValue& value = internals[index]->GetValue();
             if (value.IsFloat())
             {
-                WriteInOrder(data.mParameterValues, name, value.GetFloat());
+                if (!standard.IsFloat() || value.GetFloat() != standard.GetFloat())
+                    WriteInOrder(data.mParameterValues, name, value.GetFloat());
                 continue;
             }
+            if (standard.IsData() && standard.GetSize() == value.GetSize() &&
+                (value.GetSize() == 0 ||
+                 std::memcmp(standard.GetData(), value.GetData(), value.GetSize()) == 0))
+                continue;
             std::string text(reinterpret_cast<const char*>(value.GetData()), value.GetSize());
             // Samples are named relative to their roots, never by where they
             // lie on this machine.
@@ -200,14 +211,17 @@ JuceVelkaroLib::PresetData ControllerState::MakeStatePresetData()
             WriteInOrder(data.mStringValues, name, std::move(text));
         }
     }
-    data.mId = mCurrentPresetId;
+    // The preset manager's identity of the present preset: a save under a
+    // new name and info changes it without a load.
+    PresetManager* presets = mPresets.get();
+    data.mId = presets != nullptr ? presets->GetCurrentPresetRef().mId : mCurrentPresetId;
     if (data.mId.mName.empty() || data.mId.mPackName.empty())
     {
         data.mId.mName = "STATE";
         data.mId.mPackName = "STATE";
     }
     // The parts of a multi travel with the session.
-    if (PresetManager* presets = mPresets.get(); presets != nullptr)
+    if (presets != nullptr)
     {
         const JuceVelkaroLib::PresetData& current = presets->GetCurrentPresetRef();
         data.mSlots = current.mSlots;
@@ -468,15 +482,48 @@ const ControllerState::NameIds& ControllerState::StateNameIndex()
     return mStateNameIndex->GetEntries();
 }
 
+const std::vector<std::uint8_t>& ControllerState::StateDefaultKinds()
+{
+    const NameIds& index = StateNameIndex();
+    const SamplesManager* samples = mSamples.get();
+    if (mStateDefaultKindsOf == &index && mStateDefaultKindsSamples == samples &&
+        mStateDefaultKinds.size() == index.size())
+        return mStateDefaultKinds;
+    mStateDefaultKinds.assign(index.size(), kNoDefault);
+    for (std::size_t k = 0; k < index.size(); ++k)
+    {
+        const std::uint32_t id = index[k].second;
+        const ParamDescriptor& descriptor = mDescriptors.GetDescriptor(id);
+        if (descriptor.mSavedInState && !descriptor.mName.empty() &&
+            (samples == nullptr || !samples->MayBeLeftOutOfState(id)))
+            mStateDefaultKinds[k] = descriptor.mDefaultValue.IsFloat() ? kFloatDefault : kDataDefault;
+    }
+    mStateDefaultKindsOf = &index;
+    mStateDefaultKindsSamples = samples;
+    return mStateDefaultKinds;
+}
+
 void ControllerState::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
 {
     if (!mDescriptors.IsSlotMapped(0))
         return;
-    // Both sides are in byte order of their names: one merged walk.
+    // A host state leaves out what sits at its default: each value a state
+    // would hold that it lacks is set to its default, at its place in the
+    // order of names, as if the state held it. Sessions saved with every
+    // value hold them all.
+    const bool defaults = preset.mId.mFromHostState;
+    const auto& kinds = StateDefaultKinds();
+    // Both sides are in byte order of their names: one merged walk. The
+    // names it passes over are those the values lack.
     const auto& index = StateNameIndex();
-    const auto walk = [&index](const auto& values, const auto& each)
+    const auto walk = [&](const auto& values, std::uint8_t kind, const auto& each, const auto& lacking)
     {
         auto at = index.begin();
+        const auto passOver = [&]
+        {
+            if (defaults && kinds[static_cast<std::size_t>(at - index.begin())] == kind)
+                lacking(at->second);
+        };
         for (const auto& [name, value] : values)
         {
             // One three-way comparison per step: names are long and share
@@ -484,23 +531,36 @@ void ControllerState::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
             const std::string_view key(name);
             int order = -1;
             while (at != index.end() && (order = at->first.compare(key)) < 0)
+            {
+                passOver();
                 ++at;
+            }
             if (at == index.end())
                 break;
             if (order == 0)
+            {
+                // Of two parameters of one name the first takes the value.
                 each(at->second, name, value);
+                while (at != index.end() && at->first == key)
+                    ++at;
+            }
         }
+        for (; at != index.end(); ++at)
+            passOver();
     };
     // The values are matched first and set after: each set reads its
     // parameter's descriptor and object, scattered in memory, which are asked
     // for a few values ahead of it.
     mStateFloatMatches.clear();
-    walk(preset.mParameterValues,
-         [&](std::uint32_t id, const std::string&, float number)
-         {
-             if (std::isfinite(number))
-                 mStateFloatMatches.emplace_back(id, number);
-         });
+    walk(
+        preset.mParameterValues, kFloatDefault,
+        [&](std::uint32_t id, const std::string&, float number)
+        {
+            if (std::isfinite(number))
+                mStateFloatMatches.emplace_back(id, number);
+        },
+        [&](std::uint32_t id)
+        { mStateFloatMatches.emplace_back(id, mDescriptors.GetDescriptor(id).mDefaultValue.GetFloat()); });
     constexpr std::size_t kAhead = 8;
     const std::size_t count = mStateFloatMatches.size();
     for (std::size_t i = 0; i < std::min(kAhead, count); ++i)
@@ -511,12 +571,14 @@ void ControllerState::ApplyStateValues(const JuceVelkaroLib::PresetData& preset)
             mCalls.prefetchValue(mStateFloatMatches[i + kAhead].first);
         mCalls.applyValue(mStateFloatMatches[i].first, ParamValue(mStateFloatMatches[i].second));
     }
-    walk(preset.mStringValues,
-         [&](std::uint32_t id, const std::string& name, const std::string& text)
-         {
-             if (name != kStateModifiedKey)
-                 mCalls.applyValue(id, ParamValue(text.data(), text.size()));
-         });
+    walk(
+        preset.mStringValues, kDataDefault,
+        [&](std::uint32_t id, const std::string& name, const std::string& text)
+        {
+            if (name != kStateModifiedKey)
+                mCalls.applyValue(id, ParamValue(text.data(), text.size()));
+        },
+        [&](std::uint32_t id) { mCalls.applyValue(id, mDescriptors.GetDescriptor(id).mDefaultValue); });
 }
 
 std::int32_t ControllerState::setStateFromPresetData(JuceVelkaroLib::PresetData& preset,

@@ -193,6 +193,15 @@ private:
     // A state's float values matched to their parameters, in the state's
     // order: kept between states, so that a state allocates nothing here.
     std::vector<std::pair<std::uint32_t, float>> mStateFloatMatches;
+    // Per entry of the name index: whether a host state that lacks it
+    // restores its default float or data, or leaves it (not in states).
+    static constexpr std::uint8_t kNoDefault = 0;
+    static constexpr std::uint8_t kFloatDefault = 1;
+    static constexpr std::uint8_t kDataDefault = 2;
+    const std::vector<std::uint8_t>& StateDefaultKinds();
+    std::vector<std::uint8_t> mStateDefaultKinds;
+    const void* mStateDefaultKindsOf = nullptr;
+    const void* mStateDefaultKindsSamples = nullptr;
     std::shared_ptr<const ParameterNameIndex> mStateNameIndex;
     const void* mStateNameIndexTables = nullptr;
     std::size_t mStateNameIndexCount = 0;

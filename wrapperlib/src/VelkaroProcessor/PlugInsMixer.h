@@ -62,6 +62,9 @@ public:
     // Keeps the audio thread away from a slot (lock) and lets it back.
     void LockSlot(bool lock, uint32_t slot);
     void SetCpuLoadParameterId(uint32_t id) noexcept { mCpuLoadPacket.mId = id; }
+    // The next block reads the engine's values back whatever its period
+    // says. Only while no host block runs (the blocks of set-up).
+    void ReadBackOnNextBlock() noexcept { mReadoutDue.fill(1); }
     float GetSampleRate() const noexcept { return mSampleRate; }
     uint32_t GetReadoutPeriod() const noexcept { return mReadoutPeriod; }
     float GetCpuLoad() const noexcept { return mLoad; }

@@ -639,6 +639,12 @@ void SamplesManager::RegisterUserSamplesFolder(const std::string& contentFolder)
         FilePathIndexer::SetPath(mTables, 0, mUserFolderEntry, folder, -1);
 }
 
+bool SamplesManager::MayBeLeftOutOfState(std::uint32_t paramId) const
+{
+    return ProcessorIndexOf(paramId) >= 0 ||
+           std::find(mIndexerParamIds.begin(), mIndexerParamIds.end(), paramId) != mIndexerParamIds.end();
+}
+
 bool SamplesManager::MakePortableStateValue(std::uint32_t paramId, std::string& value)
 {
     if (const int k = ProcessorIndexOf(paramId); k >= 0)

@@ -91,6 +91,10 @@ public:
     // is left out (false), since the record alone rebuilds it on load. Any
     // other parameter keeps its value (true).
     bool MakePortableStateValue(std::uint32_t paramId, std::string& value);
+    // The parameters a state may leave out for the reasons above (the folder
+    // tables, the processor paths): a state that lacks them leaves them as
+    // they are, never at their defaults.
+    bool MayBeLeftOutOfState(std::uint32_t paramId) const;
 
     // --- samples travelling with presets -----------------------------------
     static ParamActionSpec BuildExportInfo(const SamplesManager& manager);
