@@ -180,7 +180,14 @@ float ModuleParameter::GetModulatedValue(const ProcessBlock& block, uint32_t inp
 
 float ModuleParameter::ApplyModulation(float offset) noexcept
 {
-    return NormalizedToPlain(ClampUnit(GetNormalizedValue() + offset));
+    const float position = ClampUnit(GetNormalizedValue() + offset);
+    if (!mModulatedValid || position != mModulatedPosition)
+    {
+        mModulatedPlain = NormalizedToPlain(position);
+        mModulatedPosition = position;
+        mModulatedValid = true;
+    }
+    return mModulatedPlain;
 }
 
 void ModuleParameter::GetModulatedValueBlock(const ProcessBlock& block, uint32_t input, float* out) noexcept
@@ -208,6 +215,7 @@ void ModuleParameter::RestartValues() noexcept
     mNormalized = 0.0f;
     mPlain = NormalizedToPlain(0.0f);
     mState = kStateValid;
+    mModulatedValid = false;
 }
 
 void ModuleParameter::SetMapping(uint32_t kind, bool inverted, float min, float max, float shapeA,

@@ -107,6 +107,11 @@ private:
     float mNormalized = 0.0f;
     float mPlain = 0.0f;
     int32_t mState = kStateValid;
+    // The last modulated read: voices hold their modulation offsets for
+    // many blocks, and a curve's Map is a pure function of the position.
+    float mModulatedPosition = 0.0f;
+    float mModulatedPlain = 0.0f;
+    bool mModulatedValid = false;
 };
 
 // Read for every record of every voice in every block: inline, so that a

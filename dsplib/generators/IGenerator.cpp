@@ -6,6 +6,7 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -252,6 +253,7 @@ void IGenerator::SetSampleRateImpl(float rate)
     mTriggerBuffer = mPhaseBuffer + mBlockSize;
     mCycleBuffer = mTriggerBuffer + mBlockSize;
     mTriggersWritten = true;
+    mRateFillCount = 0;
     mSkipped = SkippedSteps{};
 }
 
@@ -419,10 +421,20 @@ void IGenerator::FollowTransport(bool playing, BlockTiming& timing) noexcept
     }
 }
 
+void IGenerator::FillRateBufferConstant(uint32_t frames, float rate) noexcept
+{
+    const auto bits = std::bit_cast<uint32_t>(rate);
+    if (bits == mRateFill && frames <= mRateFillCount)
+        return;
+    std::fill_n(mRateBuffer, frames, rate);
+    mRateFill = bits;
+    mRateFillCount = frames;
+}
+
 void IGenerator::FillRateBuffer(ProcessBlock& block, uint32_t frames) noexcept
 {
     if (mRateModulationMode == 0 || !IsInputConnected(block, mRateModulationInput))
-        std::fill_n(mRateBuffer, frames, mRate);
+        FillRateBufferConstant(frames, mRate);
     else if (mRateModulationMode == 2)
     {
         float rate = 0.0f;
@@ -432,10 +444,11 @@ void IGenerator::FillRateBuffer(ProcessBlock& block, uint32_t frames) noexcept
                 SyncedLength(GetParameterRecord(kRateSynced).GetModulatedValue(block, mRateModulationInput));
         else
             rate = GetParameterRecord(kRateUnSynced).GetModulatedValue(block, mRateModulationInput);
-        std::fill_n(mRateBuffer, frames, rate);
+        FillRateBufferConstant(frames, rate);
     }
     else
     {
+        mRateFillCount = 0;
         if (mSynced)
         {
             GetParameterRecord(kRateSynced).GetModulatedValueBlock(block, mRateModulationInput, mRateBuffer);

@@ -216,6 +216,7 @@ private:
     void FollowTempo(float tempo) noexcept;
     void FollowTransport(bool playing, BlockTiming& timing) noexcept;
     void FillRateBuffer(ProcessBlock& block, uint32_t frames) noexcept;
+    void FillRateBufferConstant(uint32_t frames, float rate) noexcept;
     // Follows the host's song position (a jump back moves the clock back)
     // and gives the block's beat.
     double FollowSongPosition(float songPosition, const BlockTiming& timing) noexcept;
@@ -235,6 +236,10 @@ private:
     float* mTriggerBuffer = nullptr;
     float* mCycleBuffer = nullptr;
     bool mTriggersWritten = true; // the trigger buffer may hold a 1
+    // The rate buffer's first mRateFillCount frames all hold mRateFill (its
+    // bits): a rate that stays put need not be written again every block.
+    uint32_t mRateFill = 0;
+    uint32_t mRateFillCount = 0;
     uint32_t mBlockSize = 0;
 
     double mBeatPosition = 0.0; // beats; the own clock while the host is stopped

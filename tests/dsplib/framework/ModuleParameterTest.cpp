@@ -377,5 +377,24 @@ TEST_F(ModulationTest, ApplyModulationBringsAStaleNormalisedValueUpToDateFirst)
     EXPECT_FLOAT_EQ(mRecord.ApplyModulation(kModuleParameterNaN), 0.0f);
 }
 
+TEST_F(ModulationTest, ARepeatedModulationFollowsAReshapeOfTheRecord)
+{
+    // The same offset over the same knob position twice, with the range
+    // changed in between: the second read maps through the new range.
+    mRecord.SetNormalizedValue(0.25f);
+    EXPECT_FLOAT_EQ(mRecord.ApplyModulation(0.25f), 5.0f);
+    mRecord.SetMapping(1, false, 0.0f, 100.0f);
+    mRecord.SetNormalizedValue(0.25f);
+    EXPECT_FLOAT_EQ(mRecord.ApplyModulation(0.25f), 50.0f);
+    mRecord.SetDiscrete(4, 1.0f, 1.0f);
+    mRecord.SetNormalizedValue(0.25f);
+    EXPECT_FLOAT_EQ(mRecord.ApplyModulation(0.25f), 3.0f);
+    mRecord.SetMapping(1, true, 0.0f, 10.0f);
+    mRecord.SetNormalizedValue(0.25f);
+    EXPECT_FLOAT_EQ(mRecord.ApplyModulation(0.25f), 5.0f);
+    mRecord.SetNormalizedValue(0.5f);
+    EXPECT_FLOAT_EQ(mRecord.ApplyModulation(0.25f), 2.5f);
+}
+
 } // namespace
 } // namespace Velkaro::dsp

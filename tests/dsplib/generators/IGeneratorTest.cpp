@@ -547,6 +547,33 @@ TEST(IGeneratorTest, PerSampleRateModulationFollowsEveryFrame)
         EXPECT_NEAR(g.GetRateBuffer()[i], std::min(50.0f + static_cast<float>(i), 100.0f), 1e-3f) << i;
 }
 
+TEST(IGeneratorTest, TheRateBufferFollowsTheModulationComingAndGoing)
+{
+    // A steady rate, then a per-frame sweep, then the steady rate again: the
+    // last block must not keep the sweep's frames.
+    ProbeGenerator g;
+    g.SetParameterMapping(IGenerator::kRateUnSynced, MappingTools::PotardMappingType::Linear, false, 0.0f,
+                          100.0f);
+    g.SetParameter(IGenerator::kRateUnSynced, 0.5f);
+    g.SetRateModulation(IGenerator::kRateModulationPerSample, 0);
+    g.SetSampleRate(kIGeneratorRate);
+    const uint32_t frames = GetEngineBlockSize(kIGeneratorRate);
+    BlockHarness h(1, 0, frames);
+    for (uint32_t i = 0; i < frames; ++i)
+        h.Inputs().GetChannel(0)[i] = 0.01f * static_cast<float>(i);
+    const bool connected[] = {false, true, false, false};
+    for (bool c : connected)
+    {
+        SCOPED_TRACE(::testing::Message() << "connected " << c);
+        h.Inputs().SetConnected(0, c);
+        g.Process(h.Block());
+        for (uint32_t i = 0; i < frames; ++i)
+            ASSERT_NEAR(g.GetRateBuffer()[i], c ? std::min(50.0f + static_cast<float>(i), 100.0f) : 50.0f,
+                        1e-3f)
+                << "frame " << i;
+    }
+}
+
 TEST(IGeneratorTest, SyncIndexOutsideTheTableUsesTheNearestEntry)
 {
     struct Case
