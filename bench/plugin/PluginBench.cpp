@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -52,6 +54,12 @@ std::vector<int> VoicePitches()
 }
 
 // ---- the engine library alone ----
+
+// The bundle's resources folder, beside its binary folder.
+std::filesystem::path BundleResources()
+{
+    return std::filesystem::path(TAVORIN_PRODUCT_BINARY_PATH).parent_path().parent_path() / "Resources";
+}
 
 class BenchEngine
 {
@@ -100,12 +108,63 @@ public:
         return names;
     }
 
-    // What the plug-in hands its engine for a state: every value the
+    // The contents' default of every engine parameter, as a new instance
+    // hands them to its engine: "defaultvalnorm", or "default_item" over
+    // the count of the parameter's items.
+    std::size_t ApplyContentDefaults()
+    {
+        std::ifstream file(BundleResources() / "Tavorin.xml", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::map<std::string, uint32_t> names = Names();
+        const auto attribute = [](const std::string& tag, const std::string& key) -> std::string
+        {
+            const std::string marker = " " + key + "=\"";
+            const auto at = tag.find(marker);
+            if (at == std::string::npos)
+                return {};
+            const auto start = at + marker.size();
+            return tag.substr(start, tag.find('"', start) - start);
+        };
+        std::size_t applied = 0;
+        for (auto at = text.find("<param "); at != std::string::npos; at = text.find("<param ", at + 1))
+        {
+            const auto close = text.find('>', at);
+            if (close == std::string::npos)
+                break;
+            const std::string tag = text.substr(at, close - at);
+            const auto found = names.find(attribute(tag, "name"));
+            if (found == names.end())
+                continue;
+            float value = 0.0f;
+            if (const std::string norm = attribute(tag, "defaultvalnorm"); !norm.empty())
+                value = std::strtof(norm.c_str(), nullptr);
+            else if (const std::string item = attribute(tag, "default_item"); !item.empty())
+            {
+                const auto end = tag.back() == '/' ? close : text.find("</param>", close);
+                std::size_t items = 0;
+                for (auto i = text.find("<item ", close); i != std::string::npos && i < end;
+                     i = text.find("<item ", i + 1))
+                    ++items;
+                if (items < 2)
+                    continue;
+                value = std::strtof(item.c_str(), nullptr) / static_cast<float>(items - 1);
+            }
+            else
+                continue;
+            Set(found->second, value);
+            ++applied;
+        }
+        return applied;
+    }
+
+    // What the plug-in hands its engine for a state: the contents' defaults
+    // (a state leaves out what sits at its default), then every value the
     // state's text archive holds under an engine parameter's name (entries
     // "<length> <name> <value>", a sample path as "<length> <path>"), then
     // the preset-loading marker raised and lowered.
     std::size_t ApplyPluginState(const std::vector<char>& state)
     {
+        ApplyContentDefaults();
         const std::map<std::string, uint32_t> names = Names();
         std::vector<std::string> tokens;
         std::string token;
@@ -135,8 +194,12 @@ public:
             {
                 if (i + 3 < tokens.size() && tokens[i + 2] != "0")
                 {
-                    uint32_t size = static_cast<uint32_t>(tokens[i + 3].size());
-                    mProcessor->SetParameterData(found->second, tokens[i + 3].data(), &size);
+                    // A saved path is relative to the bundle's resources.
+                    std::string path = tokens[i + 3];
+                    if (!path.empty() && path.front() != '/')
+                        path = (BundleResources() / path).string();
+                    uint32_t size = static_cast<uint32_t>(path.size());
+                    mProcessor->SetParameterData(found->second, path.data(), &size);
                     ++applied;
                 }
                 continue;
@@ -168,9 +231,7 @@ public:
         const std::string text(state.begin(), state.end());
         const std::string marker = "_UserSample ";
         const std::string header = "serialization::archive";
-        const std::filesystem::path samples =
-            std::filesystem::path(TAVORIN_PRODUCT_BINARY_PATH).parent_path().parent_path() / "Resources" /
-            "Samples";
+        const std::filesystem::path samples = BundleResources() / "Samples";
         std::size_t applied = 0;
         for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
         {
@@ -248,10 +309,23 @@ private:
     QueuedMidiEvents mEvents;
 };
 
+// A host state holds only the values that differ from their defaults, so
+// the engine is first given the factory preset a new instance starts from
+// (which names its sample), then the state's own values. Each is an archive
+// of "<length> <name> <value>" entries.
 std::vector<char> InitialPluginState()
 {
+    std::vector<char> text;
+    std::ifstream start(BundleResources() / "Presets" / "Tavorin" / "Factory" / "Basics" / "Init",
+                        std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(start), std::istreambuf_iterator<char>());
     CVst3Instance instance;
-    return instance.IsValid() ? instance.GetState() : std::vector<char>{};
+    if (!instance.IsValid())
+        return {};
+    const std::vector<char> state = instance.GetState();
+    text.push_back('\n');
+    text.insert(text.end(), state.begin(), state.end());
+    return text;
 }
 
 // The same preset as the plug-in's (its initial state, applied to the
