@@ -62,6 +62,7 @@
 #include "jucevelkarolib/src/widgets/cables/CableFactories.h"
 #include "jucevelkarolib/src/widgets/controls/CoreControlFactories.h"
 #include "jucevelkarolib/src/widgets/curves/CurveEditorFactories.h"
+#include "jucevelkarolib/src/widgets/debug/DebugFactories.h"
 #include "jucevelkarolib/src/widgets/deprecated/DeprecatedFactories.h"
 #include "jucevelkarolib/src/widgets/effects/EffectFactories.h"
 #include "jucevelkarolib/src/widgets/envelopes/EnvelopeEditorFactories.h"
@@ -137,6 +138,7 @@ constexpr std::array kComponentFamilies = std::to_array<ComponentFamilyRegistrar
     // Widgets (jucevelkarolib/src/widgets/), one registrar per family.
     &Velkaro::JuceVelkaroLib::RegisterTooltipComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterCoreControlComponentFactories,
+    &Velkaro::JuceVelkaroLib::RegisterDebugComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterOpenGLComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterViewportComponentFactories,
     &Velkaro::JuceVelkaroLib::RegisterListComponentFactories,

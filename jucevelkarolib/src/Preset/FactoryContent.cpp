@@ -612,6 +612,208 @@ void LibraryLevelAll(std::vector<PresetData>& presets)
     }
 }
 
+// The banks of the library, in their order.
+// Basics: the machine's waveforms, through its converter and raw.
+void AddLibraryBasics(std::vector<PresetData>& presets, const LibraryVoice& plain)
+{
+    using namespace Samples;
+    presets.push_back(LibraryOneZone("Basics", "Eight-Bit Saw", "Keys", "Classic Synth Keys", {"Lo-Fi"},
+                                     {"Digital"}, kSaw8,
+                                     {.mRelease = 0.15,
+                                      .mCutoff = 3500.0,
+                                      .mResonance = 0.25,
+                                      .mEnvelopeAmount = 0.5,
+                                      .mFilterDecay = 0.4,
+                                      .mFilterSustain = 0.4}));
+    presets.push_back(LibraryOneZone("Basics", "Raw Pulse", "Synth Lead", "Poly Lead", {"Lo-Fi", "Bright"},
+                                     {"Digital"}, kPulse25, plain, kOwnFrames));
+    presets.push_back(LibraryOneZone("Basics", "Thin Pulse", "Synth Lead", "Poly Lead", {"Bright"},
+                                     {"Digital"}, kPulse12, {.mAttack = 0.02, .mRelease = 0.25}));
+}
+
+// Keys: the struck ones fade while held, the electric and plucked
+// ones spread by their chorus or the echo.
+void AddLibraryKeys(std::vector<PresetData>& presets, const LibraryVoice& plain, const LibraryVoice& struck)
+{
+    using namespace Samples;
+    presets.push_back(LibraryOneZone("Keys", "Plucked Keys", "Keys", "Plucked Keys", {"Bright"},
+                                     {"Percussive"}, kPluck, struck));
+    PresetData tines =
+        LibraryOneZone("Keys", "Electric Tines", "Electric Piano", "Tine Piano", {"Warm"}, {"Percussive"},
+                       kEPiano, {.mDecay = 1.5, .mSustain = 0.5, .mRelease = 0.5});
+    LibraryChorus(tines, 2.5, 0.25f, 0.5f);
+    presets.push_back(tines);
+    presets.push_back(
+        LibraryOneZone("Keys", "Mallets", "Keys", "Plucked Keys", {"Warm"}, {"Percussive"}, kMallet,
+                       {.mDecay = 0.6, .mSustain = 0.0, .mRelease = 0.3, .mCutoff = 5000.0}, kOwnFrames));
+    // A fast sweep, as of a rotating speaker.
+    PresetData organ = LibraryOneZone("Keys", "Drawbar Organ", "Organ", "Synth Organ", {"Warm"},
+                                      {"Sustained"}, kOrgan, plain);
+    LibraryChorus(organ, 1.5, 0.75f, 0.5f);
+    presets.push_back(organ);
+    PresetData harp = LibraryOneZone("Keys", "Harp Strings", "Strings", "Plucked Strings", {"Warm"},
+                                     {"Acoustic"}, kHarp, {.mRelease = 0.8});
+    LibraryChorus(harp, 2.0, 0.2f, 0.35f);
+    harp.mParameterValues["FX2_Dry_Wet"] = 0.3f;
+    presets.push_back(harp);
+}
+
+// Pads: slow attacks, long releases, each through its chorus.
+void AddLibraryPads(std::vector<PresetData>& presets, const LibraryVoice& pad)
+{
+    using namespace Samples;
+    PresetData warm = LibraryOneZone("Pads", "Warm Pad", "Pad", "Classic Synth Pad", {"Warm"}, {"Sustained"},
+                                     kWarmPad, pad);
+    LibraryChorus(warm, 4.0, 0.2f, 0.6f);
+    presets.push_back(warm);
+    PresetData strings = LibraryOneZone("Pads", "String Machine", "Strings", "String Ensemble", {"Warm"},
+                                        {"Analog", "Sustained"}, kStrings, {.mAttack = 0.2, .mRelease = 0.8});
+    LibraryChorus(strings, 5.0, 0.45f, 0.8f);
+    presets.push_back(strings);
+    PresetData glass = LibraryOneZone("Pads", "Glass Pad", "Pad", "Bright Pad", {"Bright"}, {"Evolving"},
+                                      kGlass, pad, kOwnFrames);
+    LibraryChorus(glass, 3.0, 0.15f, 0.5f);
+    presets.push_back(glass);
+    PresetData choir =
+        LibraryOneZone("Pads", "Eight-Bit Choir", "Vocal", "Choir", {"Lo-Fi"}, {"Sustained"}, kChoir, pad);
+    LibraryChorus(choir, 3.0, 0.3f, 0.6f);
+    presets.push_back(choir);
+    // The wind a breath under the glass, which carries the pitch.
+    PresetData wind =
+        LibraryLayer("Pads", "Wind Pad", "Pad", "Atmosphere", {"Dark"}, {"Evolving"}, kGlass, kWind, pad);
+    wind.mParameterValues["KeyboardZone2_VCA_Amp"] = FactoryDecibels(kLibraryLayeredDb - 8.0);
+    LibraryChorus(wind, 4.0, 0.1f, 0.5f);
+    presets.push_back(wind);
+}
+
+// Basses: from A2 (and A1 for the sub), one octave below the leads.
+void AddLibraryBasses(std::vector<PresetData>& presets, const LibraryVoice& bass)
+{
+    using namespace Samples;
+    presets.push_back(LibraryOneZone("Basses", "Saw Bass", "Bass", "Digital Bass", {"Punchy"}, {"Digital"},
+                                     kSawBass, bass));
+    presets.push_back(LibraryOneZone("Basses", "Square Bass", "Bass", "Hard Bass", {"Punchy"}, {"Digital"},
+                                     kSquareBass,
+                                     {.mRelease = 0.1,
+                                      .mCutoff = 900.0,
+                                      .mResonance = 0.35,
+                                      .mEnvelopeAmount = 0.6,
+                                      .mFilterDecay = 0.2,
+                                      .mFilterSustain = 0.2},
+                                     kOwnFrames));
+    presets.push_back(
+        LibraryOneZone("Basses", "Sub Bass", "Bass", "Sub Bass", {"Dark"}, {"Sustained"}, kSubBass, bass));
+    presets.push_back(LibraryOneZone("Basses", "Plucked Bass", "Bass", "Plucked Bass", {"Punchy"},
+                                     {"Percussive"}, kPluckBass,
+                                     {.mRelease = 0.1,
+                                      .mCutoff = 1200.0,
+                                      .mEnvelopeAmount = 0.5,
+                                      .mFilterDecay = 0.25,
+                                      .mFilterSustain = 0.0}));
+}
+
+// Leads.
+void AddLibraryLeads(std::vector<PresetData>& presets)
+{
+    using namespace Samples;
+    presets.push_back(LibraryOneZone("Leads", "Square Lead", "Synth Lead", "Solo Lead", {"Bright"},
+                                     {"Digital"}, kSquare8, {.mRelease = 0.2}));
+    PresetData pulseLead =
+        LibraryOneZone("Leads", "Pulse Lead", "Synth Lead", "Hard Lead", {"Bright"}, {"Digital"}, kPulse12,
+                       {.mRelease = 0.2,
+                        .mCutoff = 1500.0,
+                        .mResonance = 0.5,
+                        .mEnvelopeAmount = 0.7,
+                        .mFilterDecay = 0.35,
+                        .mFilterSustain = 0.2},
+                       kOwnFrames);
+    LibraryPingPongDelay(pulseLead, 0.25f);
+    LibrarySyncedDelay(pulseLead, kDelayEighths);
+    presets.push_back(pulseLead);
+    presets.push_back(LibraryOneZone("Leads", "Vox Lead", "Synth Lead", "Soft Lead", {"Warm"}, {"Sustained"},
+                                     kVox, {.mAttack = 0.05, .mRelease = 0.3}));
+    // The saw on the left of the square, each a little off centre.
+    PresetData sawSquare = LibraryLayer("Leads", "Saw Square Lead", "Synth Lead", "Poly Lead", {"Bright"},
+                                        {"Digital"}, kSaw8, kSquare8, {.mRelease = 0.2, .mCutoff = 6000.0});
+    sawSquare.mParameterValues["KeyboardZone1_VCA_Pan"] = 0.3f;
+    sawSquare.mParameterValues["KeyboardZone2_VCA_Pan"] = 0.7f;
+    presets.push_back(sawSquare);
+}
+
+// Drums: one kit through the converter, bright, in a small room, its
+// hats spread; one raw, tuned down and darker, dry.
+void AddLibraryDrums(std::vector<PresetData>& presets)
+{
+    using namespace Samples;
+    PresetData machineKit = LibraryKit("Machine Kit", kThroughConverter, {"Punchy"});
+    machineKit.mParameterValues["KeyboardZone4_VCA_Pan"] = 0.35f;
+    machineKit.mParameterValues["KeyboardZone5_VCA_Pan"] = 0.65f;
+    machineKit.mParameterValues["FX2_Dry_Wet"] = 0.2f;
+    presets.push_back(machineKit);
+    PresetData rawKit = LibraryKit("Raw Kit", kOwnFrames, {"Lo-Fi"});
+    LibraryShape(rawKit, {.mRelease = 0.3, .mCutoff = 3000.0});
+    // Each hit three semitones down ("MasterTranspose" -24 .. +24 st).
+    for (int zone = 1; zone <= 6; ++zone)
+        rawKit.mParameterValues["KeyboardZone" + std::to_string(zone) + "_MasterTranspose"] =
+            FactoryStep(24 - 3, 49);
+    presets.push_back(rawKit);
+}
+
+// Effects: the global chain's delay, reverb and chorus turned up.
+void AddLibraryEffects(std::vector<PresetData>& presets, const LibraryVoice& struck)
+{
+    using namespace Samples;
+    PresetData echo = LibraryOneZone("Effects", "Echo Pluck", "Keys", "Plucked Keys", {"Bright"},
+                                     {"Percussive"}, kPluck, struck);
+    LibraryWideDelay(echo, 0.35f);
+    LibrarySyncedDelay(echo, kDelayEighths);
+    presets.push_back(echo);
+    // A darker, slower pad deep in the reverb.
+    PresetData hall = LibraryOneZone("Effects", "Hall Pad", "Pad", "Atmosphere", {"Warm"}, {"Sustained"},
+                                     kWarmPad, {.mAttack = 0.8, .mRelease = 2.0, .mCutoff = 2500.0});
+    hall.mParameterValues["FX2_Dry_Wet"] = 0.6f;
+    hall.mParameterValues["FX2_Dattorro_Decay"] = 0.85f;
+    presets.push_back(hall);
+    PresetData sweep =
+        LibraryOneZone("Effects", "Noise Sweep", "Sound Effects", "Noise", {"Dark"}, {"Evolving"}, kWhite,
+                       {.mAttack = 0.3, .mRelease = 0.8, .mCutoff = 800.0, .mResonance = 0.4});
+    sweep.mParameterValues["GlobalParams_LFOFilterAmt"] = 0.5f;
+    sweep.mParameterValues["GlobalParams_LFORate"] = 0.3f;
+    sweep.mParameterValues["FX2_Dry_Wet"] = 0.3f;
+    presets.push_back(sweep);
+}
+
+// Arpeggios, stepping with the host's tempo.
+void AddLibraryArpeggios(std::vector<PresetData>& presets, const LibraryVoice& struck)
+{
+    using namespace Samples;
+    PresetData arpPluck = LibraryOneZone("Arpeggios", "Arp Pluck", "Sequence", "Arpeggio", {"Bright"},
+                                         {"Percussive"}, kPluck, struck);
+    LibraryArpeggio(arpPluck, 0, 2, kArpSixteenths);
+    LibraryPingPongDelay(arpPluck, 0.25f);
+    LibrarySyncedDelay(arpPluck, kDelaySixteenths);
+    presets.push_back(arpPluck);
+    // A plucked sequence bass, up and down over two octaves.
+    PresetData arpBass =
+        LibraryOneZone("Arpeggios", "Arp Bass", "Sequence", "Arpeggio", {"Punchy"}, {"Digital"}, kSawBass,
+                       {.mDecay = 0.25,
+                        .mSustain = 0.3,
+                        .mRelease = 0.08,
+                        .mCutoff = 700.0,
+                        .mResonance = 0.3,
+                        .mEnvelopeAmount = 0.6,
+                        .mFilterDecay = 0.15,
+                        .mFilterSustain = 0.0});
+    LibraryArpeggio(arpBass, 5, 2, kArpSixteenths);
+    presets.push_back(arpBass);
+    PresetData arpGlass = LibraryOneZone("Arpeggios", "Arp Glass", "Sequence", "Arpeggio", {"Bright"},
+                                         {"Evolving"}, kGlass, {.mRelease = 0.5});
+    LibraryArpeggio(arpGlass, 2, 3, kArpTripletEighths);
+    LibraryChorus(arpGlass, 3.0, 0.2f, 0.4f);
+    arpGlass.mParameterValues["FX2_Dry_Wet"] = 0.3f;
+    presets.push_back(arpGlass);
+}
+
 } // namespace
 
 PresetData FactoryContent::MakeInitPreset()
@@ -678,181 +880,20 @@ std::vector<PresetData> FactoryContent::MakeShowcasePresets()
 
 std::vector<PresetData> FactoryContent::MakeLibraryPresets()
 {
-    using namespace Samples;
     std::vector<PresetData> presets;
     const LibraryVoice plain;
     const LibraryVoice struck{.mRelease = 0.4};
     const LibraryVoice pad{.mAttack = 0.35, .mRelease = 1.2, .mCutoff = 6000.0};
     const LibraryVoice bass{.mRelease = 0.1, .mCutoff = 2500.0};
 
-    // Basics: the machine's waveforms, through its converter and raw.
-    presets.push_back(LibraryOneZone("Basics", "Eight-Bit Saw", "Keys", "Classic Synth Keys", {"Lo-Fi"},
-                                     {"Digital"}, kSaw8,
-                                     {.mRelease = 0.15,
-                                      .mCutoff = 3500.0,
-                                      .mResonance = 0.25,
-                                      .mEnvelopeAmount = 0.5,
-                                      .mFilterDecay = 0.4,
-                                      .mFilterSustain = 0.4}));
-    presets.push_back(LibraryOneZone("Basics", "Raw Pulse", "Synth Lead", "Poly Lead", {"Lo-Fi", "Bright"},
-                                     {"Digital"}, kPulse25, plain, kOwnFrames));
-    presets.push_back(LibraryOneZone("Basics", "Thin Pulse", "Synth Lead", "Poly Lead", {"Bright"},
-                                     {"Digital"}, kPulse12, {.mAttack = 0.02, .mRelease = 0.25}));
-
-    // Keys: the struck ones fade while held, the electric and plucked
-    // ones spread by their chorus or the echo.
-    presets.push_back(LibraryOneZone("Keys", "Plucked Keys", "Keys", "Plucked Keys", {"Bright"},
-                                     {"Percussive"}, kPluck, struck));
-    PresetData tines =
-        LibraryOneZone("Keys", "Electric Tines", "Electric Piano", "Tine Piano", {"Warm"}, {"Percussive"},
-                       kEPiano, {.mDecay = 1.5, .mSustain = 0.5, .mRelease = 0.5});
-    LibraryChorus(tines, 2.5, 0.25f, 0.5f);
-    presets.push_back(tines);
-    presets.push_back(
-        LibraryOneZone("Keys", "Mallets", "Keys", "Plucked Keys", {"Warm"}, {"Percussive"}, kMallet,
-                       {.mDecay = 0.6, .mSustain = 0.0, .mRelease = 0.3, .mCutoff = 5000.0}, kOwnFrames));
-    // A fast sweep, as of a rotating speaker.
-    PresetData organ = LibraryOneZone("Keys", "Drawbar Organ", "Organ", "Synth Organ", {"Warm"},
-                                      {"Sustained"}, kOrgan, plain);
-    LibraryChorus(organ, 1.5, 0.75f, 0.5f);
-    presets.push_back(organ);
-    PresetData harp = LibraryOneZone("Keys", "Harp Strings", "Strings", "Plucked Strings", {"Warm"},
-                                     {"Acoustic"}, kHarp, {.mRelease = 0.8});
-    LibraryChorus(harp, 2.0, 0.2f, 0.35f);
-    harp.mParameterValues["FX2_Dry_Wet"] = 0.3f;
-    presets.push_back(harp);
-
-    // Pads: slow attacks, long releases, each through its chorus.
-    PresetData warm = LibraryOneZone("Pads", "Warm Pad", "Pad", "Classic Synth Pad", {"Warm"}, {"Sustained"},
-                                     kWarmPad, pad);
-    LibraryChorus(warm, 4.0, 0.2f, 0.6f);
-    presets.push_back(warm);
-    PresetData strings = LibraryOneZone("Pads", "String Machine", "Strings", "String Ensemble", {"Warm"},
-                                        {"Analog", "Sustained"}, kStrings, {.mAttack = 0.2, .mRelease = 0.8});
-    LibraryChorus(strings, 5.0, 0.45f, 0.8f);
-    presets.push_back(strings);
-    PresetData glass = LibraryOneZone("Pads", "Glass Pad", "Pad", "Bright Pad", {"Bright"}, {"Evolving"},
-                                      kGlass, pad, kOwnFrames);
-    LibraryChorus(glass, 3.0, 0.15f, 0.5f);
-    presets.push_back(glass);
-    PresetData choir =
-        LibraryOneZone("Pads", "Eight-Bit Choir", "Vocal", "Choir", {"Lo-Fi"}, {"Sustained"}, kChoir, pad);
-    LibraryChorus(choir, 3.0, 0.3f, 0.6f);
-    presets.push_back(choir);
-    // The wind a breath under the glass, which carries the pitch.
-    PresetData wind =
-        LibraryLayer("Pads", "Wind Pad", "Pad", "Atmosphere", {"Dark"}, {"Evolving"}, kGlass, kWind, pad);
-    wind.mParameterValues["KeyboardZone2_VCA_Amp"] = FactoryDecibels(kLibraryLayeredDb - 8.0);
-    LibraryChorus(wind, 4.0, 0.1f, 0.5f);
-    presets.push_back(wind);
-
-    // Basses: from A2 (and A1 for the sub), one octave below the leads.
-    presets.push_back(LibraryOneZone("Basses", "Saw Bass", "Bass", "Digital Bass", {"Punchy"}, {"Digital"},
-                                     kSawBass, bass));
-    presets.push_back(LibraryOneZone("Basses", "Square Bass", "Bass", "Hard Bass", {"Punchy"}, {"Digital"},
-                                     kSquareBass,
-                                     {.mRelease = 0.1,
-                                      .mCutoff = 900.0,
-                                      .mResonance = 0.35,
-                                      .mEnvelopeAmount = 0.6,
-                                      .mFilterDecay = 0.2,
-                                      .mFilterSustain = 0.2},
-                                     kOwnFrames));
-    presets.push_back(
-        LibraryOneZone("Basses", "Sub Bass", "Bass", "Sub Bass", {"Dark"}, {"Sustained"}, kSubBass, bass));
-    presets.push_back(LibraryOneZone("Basses", "Plucked Bass", "Bass", "Plucked Bass", {"Punchy"},
-                                     {"Percussive"}, kPluckBass,
-                                     {.mRelease = 0.1,
-                                      .mCutoff = 1200.0,
-                                      .mEnvelopeAmount = 0.5,
-                                      .mFilterDecay = 0.25,
-                                      .mFilterSustain = 0.0}));
-
-    // Leads.
-    presets.push_back(LibraryOneZone("Leads", "Square Lead", "Synth Lead", "Solo Lead", {"Bright"},
-                                     {"Digital"}, kSquare8, {.mRelease = 0.2}));
-    PresetData pulseLead =
-        LibraryOneZone("Leads", "Pulse Lead", "Synth Lead", "Hard Lead", {"Bright"}, {"Digital"}, kPulse12,
-                       {.mRelease = 0.2,
-                        .mCutoff = 1500.0,
-                        .mResonance = 0.5,
-                        .mEnvelopeAmount = 0.7,
-                        .mFilterDecay = 0.35,
-                        .mFilterSustain = 0.2},
-                       kOwnFrames);
-    LibraryPingPongDelay(pulseLead, 0.25f);
-    LibrarySyncedDelay(pulseLead, kDelayEighths);
-    presets.push_back(pulseLead);
-    presets.push_back(LibraryOneZone("Leads", "Vox Lead", "Synth Lead", "Soft Lead", {"Warm"}, {"Sustained"},
-                                     kVox, {.mAttack = 0.05, .mRelease = 0.3}));
-    // The saw on the left of the square, each a little off centre.
-    PresetData sawSquare = LibraryLayer("Leads", "Saw Square Lead", "Synth Lead", "Poly Lead", {"Bright"},
-                                        {"Digital"}, kSaw8, kSquare8, {.mRelease = 0.2, .mCutoff = 6000.0});
-    sawSquare.mParameterValues["KeyboardZone1_VCA_Pan"] = 0.3f;
-    sawSquare.mParameterValues["KeyboardZone2_VCA_Pan"] = 0.7f;
-    presets.push_back(sawSquare);
-
-    // Drums: one kit through the converter, bright, in a small room, its
-    // hats spread; one raw, tuned down and darker, dry.
-    PresetData machineKit = LibraryKit("Machine Kit", kThroughConverter, {"Punchy"});
-    machineKit.mParameterValues["KeyboardZone4_VCA_Pan"] = 0.35f;
-    machineKit.mParameterValues["KeyboardZone5_VCA_Pan"] = 0.65f;
-    machineKit.mParameterValues["FX2_Dry_Wet"] = 0.2f;
-    presets.push_back(machineKit);
-    PresetData rawKit = LibraryKit("Raw Kit", kOwnFrames, {"Lo-Fi"});
-    LibraryShape(rawKit, {.mRelease = 0.3, .mCutoff = 3000.0});
-    // Each hit three semitones down ("MasterTranspose" -24 .. +24 st).
-    for (int zone = 1; zone <= 6; ++zone)
-        rawKit.mParameterValues["KeyboardZone" + std::to_string(zone) + "_MasterTranspose"] =
-            FactoryStep(24 - 3, 49);
-    presets.push_back(rawKit);
-
-    // Effects: the global chain's delay, reverb and chorus turned up.
-    PresetData echo = LibraryOneZone("Effects", "Echo Pluck", "Keys", "Plucked Keys", {"Bright"},
-                                     {"Percussive"}, kPluck, struck);
-    LibraryWideDelay(echo, 0.35f);
-    LibrarySyncedDelay(echo, kDelayEighths);
-    presets.push_back(echo);
-    // A darker, slower pad deep in the reverb.
-    PresetData hall = LibraryOneZone("Effects", "Hall Pad", "Pad", "Atmosphere", {"Warm"}, {"Sustained"},
-                                     kWarmPad, {.mAttack = 0.8, .mRelease = 2.0, .mCutoff = 2500.0});
-    hall.mParameterValues["FX2_Dry_Wet"] = 0.6f;
-    hall.mParameterValues["FX2_Dattorro_Decay"] = 0.85f;
-    presets.push_back(hall);
-    PresetData sweep =
-        LibraryOneZone("Effects", "Noise Sweep", "Sound Effects", "Noise", {"Dark"}, {"Evolving"}, kWhite,
-                       {.mAttack = 0.3, .mRelease = 0.8, .mCutoff = 800.0, .mResonance = 0.4});
-    sweep.mParameterValues["GlobalParams_LFOFilterAmt"] = 0.5f;
-    sweep.mParameterValues["GlobalParams_LFORate"] = 0.3f;
-    sweep.mParameterValues["FX2_Dry_Wet"] = 0.3f;
-    presets.push_back(sweep);
-
-    // Arpeggios, stepping with the host's tempo.
-    PresetData arpPluck = LibraryOneZone("Arpeggios", "Arp Pluck", "Sequence", "Arpeggio", {"Bright"},
-                                         {"Percussive"}, kPluck, struck);
-    LibraryArpeggio(arpPluck, 0, 2, kArpSixteenths);
-    LibraryPingPongDelay(arpPluck, 0.25f);
-    LibrarySyncedDelay(arpPluck, kDelaySixteenths);
-    presets.push_back(arpPluck);
-    // A plucked sequence bass, up and down over two octaves.
-    PresetData arpBass =
-        LibraryOneZone("Arpeggios", "Arp Bass", "Sequence", "Arpeggio", {"Punchy"}, {"Digital"}, kSawBass,
-                       {.mDecay = 0.25,
-                        .mSustain = 0.3,
-                        .mRelease = 0.08,
-                        .mCutoff = 700.0,
-                        .mResonance = 0.3,
-                        .mEnvelopeAmount = 0.6,
-                        .mFilterDecay = 0.15,
-                        .mFilterSustain = 0.0});
-    LibraryArpeggio(arpBass, 5, 2, kArpSixteenths);
-    presets.push_back(arpBass);
-    PresetData arpGlass = LibraryOneZone("Arpeggios", "Arp Glass", "Sequence", "Arpeggio", {"Bright"},
-                                         {"Evolving"}, kGlass, {.mRelease = 0.5});
-    LibraryArpeggio(arpGlass, 2, 3, kArpTripletEighths);
-    LibraryChorus(arpGlass, 3.0, 0.2f, 0.4f);
-    arpGlass.mParameterValues["FX2_Dry_Wet"] = 0.3f;
-    presets.push_back(arpGlass);
+    AddLibraryBasics(presets, plain);
+    AddLibraryKeys(presets, plain, struck);
+    AddLibraryPads(presets, pad);
+    AddLibraryBasses(presets, bass);
+    AddLibraryLeads(presets);
+    AddLibraryDrums(presets);
+    AddLibraryEffects(presets, struck);
+    AddLibraryArpeggios(presets, struck);
     LibraryPlayAll(presets);
     LibraryLevelAll(presets);
     return presets;

@@ -375,6 +375,20 @@ private:
     // (playlist name, path) of every entry of the folder's concert file that
     // PrepareForExport marked as carrying files; none when it is unreadable.
     static std::set<std::pair<std::string, std::string>> FindMarkedEntries(const std::string& folder);
+    // The steps of ImportPlaylist: an entry's preset checked (false, the
+    // failure told, when it is unreadable or of another instrument; state 1
+    // when it was read already, -1 when it could not be, 0 to read it now),
+    // one playlist of the bundle imported, the importable entries of a
+    // playlist that lists more than fit counted, and one window of entries
+    // read, placed and staged.
+    struct PlaylistImport;
+    bool ReadImportedEntry(PlaylistImport& run, const PlaylistInfo& playlist,
+                           const PlaylistCurrentPreset& entry, PresetData& preset, int state);
+    void ImportBundlePlaylist(PlaylistImport& run, PlaylistInfo& playlist, const std::string& bundlePath);
+    int64_t CountImportableEntries(const PlaylistImport& run, const PlaylistInfo& playlist);
+    void StageEntryWindow(PlaylistImport& run, const PlaylistInfo& playlist, EntryInsertion& insertion,
+                          std::size_t first, std::size_t window,
+                          std::vector<std::unique_ptr<StagedEntry>>& pending);
     void MarkProjectModified(bool modified);
     // Waits for the clean-up of the previous rename; what it failed with is
     // logged.

@@ -109,6 +109,20 @@ bool HoldsOnlyFiniteValues(const PresetData& preset)
 
 } // namespace
 
+// What one bundle import shares between its steps: the unpacked bundle,
+// the entries that carry files and whether every entry came in.
+struct PlaylistController::PlaylistImport
+{
+    fs::path bundleFolder;
+    std::set<std::pair<std::string, std::string>> marked;
+    bool complete = true;
+    void Fail(const std::string& message)
+    {
+        LogError("internal", message);
+        complete = false;
+    }
+};
+
 bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
 {
     std::error_code error;
@@ -129,7 +143,9 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
         LogError("playlist", "ImportPlaylist: the bundle " + bundlePath + " could not be unpacked");
         return false;
     }
-    const fs::path bundleFolder = fs::path(unpacked) / fs::path(bundlePath).filename();
+    PlaylistImport run;
+    run.bundleFolder = fs::path(unpacked) / fs::path(bundlePath).filename();
+    const fs::path& bundleFolder = run.bundleFolder;
     std::vector<PlaylistInfo> playlists;
     if (!ParseFromFile((bundleFolder / kConcertFileName).string(), playlists))
     {
@@ -139,161 +155,168 @@ bool PlaylistController::ImportPlaylist(const std::string& bundlePath)
     // The carried files are restored entry by entry as each is read, rather
     // than by PrepareForImport over the whole folder first: that would
     // parse and write every marked preset once more.
-    const std::set<std::pair<std::string, std::string>> marked = FindMarkedEntries(bundleFolder.string());
+    run.marked = FindMarkedEntries(bundleFolder.string());
 
-    bool complete = true;
-    const auto fail = [&complete](const std::string& message)
+    for (PlaylistInfo& playlist : playlists)
+        ImportBundlePlaylist(run, playlist, bundlePath);
+    LoadFromDatabase();
+    return run.complete;
+}
+
+bool PlaylistController::ReadImportedEntry(PlaylistImport& run, const PlaylistInfo& playlist,
+                                           const PlaylistCurrentPreset& entry, PresetData& preset, int state)
+{
+    const fs::path& bundleFolder = run.bundleFolder;
+    if (state == 0)
     {
-        LogError("internal", message);
-        complete = false;
-    };
-    // The entry's preset, or false (the failure told) when it is unreadable
-    // or of another instrument. state: 1 when it was read already, -1 when
-    // it could not be, 0 to read it now.
-    const auto readEntry =
-        [&](const PlaylistInfo& playlist, const PlaylistCurrentPreset& entry, PresetData& preset, int state)
+        const std::string path = PlaylistImportPathInside(bundleFolder / playlist.mName, entry.mFilePath);
+        state = !path.empty() && ReadUnpackedEntry(
+                                     path, run.marked.count({playlist.mName, entry.mFilePath}) != 0, preset)
+                    ? 1
+                    : -1;
+    }
+    if (state < 0)
     {
-        if (state == 0)
-        {
-            const std::string path = PlaylistImportPathInside(bundleFolder / playlist.mName, entry.mFilePath);
-            state = !path.empty() && ReadUnpackedEntry(
-                                         path, marked.count({playlist.mName, entry.mFilePath}) != 0, preset)
-                        ? 1
-                        : -1;
-        }
-        if (state < 0)
-        {
-            fail("Failed to import playlist " + playlist.mName + ": reading preset file " +
+        run.Fail("Failed to import playlist " + playlist.mName + ": reading preset file " +
                  (bundleFolder / playlist.mName / entry.mFilePath).string() + " failed.");
-            return false;
-        }
-        if (mBrowser != nullptr && !mBrowser->IsAllowedInstrument(preset.mId.mInstrumentId))
-        {
-            fail("Failed to import playlist " + playlist.mName + ": preset " + preset.mId.mName +
+        return false;
+    }
+    if (mBrowser != nullptr && !mBrowser->IsAllowedInstrument(preset.mId.mInstrumentId))
+    {
+        run.Fail("Failed to import playlist " + playlist.mName + ": preset " + preset.mId.mName +
                  " made with " + GetInstrumentName(preset.mId.mInstrumentId) + " cannot be imported into " +
                  "Tavorin");
-            return false;
-        }
-        return true;
-    };
-    for (PlaylistInfo& playlist : playlists)
-    {
-        const auto index = static_cast<int32_t>(mPlaylists.size());
-        if (!CreatePlaylist(playlist.mName, index, true))
-        {
-            fail("Failed to create playlist " + playlist.mName + " while importing " + bundlePath);
-            continue;
-        }
-        std::stable_sort(playlist.mEntries.begin(), playlist.mEntries.end(),
-                         [](const PlaylistCurrentPreset& a, const PlaylistCurrentPreset& b)
-                         { return a.mIndex < b.mIndex; });
-        EntryInsertion insertion;
-        if (!FindEntryInsertion(index, -1, insertion))
-        {
-            fail("Failed to import playlist " + playlist.mName + ": its entries cannot be added");
-            continue;
-        }
-        // The playlist takes all its importable entries or none: the limit
-        // is decided before anything is written. Only a playlist that lists
-        // more entries than fit is read through once beforehand, to count
-        // the importable ones (nothing placed, nothing told yet).
-        const auto listed = static_cast<int64_t>(playlist.mEntries.size());
-        if (insertion.mHeld + listed > GetMaxPresetsPerPlaylist())
-        {
-            int64_t importable = 0;
-            for (const PlaylistCurrentPreset& entry : playlist.mEntries)
-            {
-                const std::string path =
-                    PlaylistImportPathInside(bundleFolder / playlist.mName, entry.mFilePath);
-                PresetData preset;
-                if (!path.empty() && IPresetManager::ReadPresetFile(path, preset, false) &&
-                    (mBrowser == nullptr || mBrowser->IsAllowedInstrument(preset.mId.mInstrumentId)))
-                    ++importable;
-            }
-            if (!EntriesFit(insertion, importable))
-            {
-                complete = false;
-                continue;
-            }
-        }
-        // A few entries at a time, so that only those presets are held
-        // however long the playlist is: read side by side (a preset carrying
-        // files is read alone, in order, as it places them), checked and
-        // placed in order, their files written and renamed into place side
-        // by side, then added in the playlist's order in one transaction.
-        // The views hear of it once, after the last playlist.
-        const std::size_t window = ParallelWorkers(kParallelEntries);
-        const std::vector<PlaylistCurrentPreset>& entries = playlist.mEntries;
-        // The staged files of the whole playlist wait, unsynced, to be
-        // synced and renamed together: the disk flushes them at once.
-        std::vector<std::unique_ptr<StagedEntry>> pending;
-        for (std::size_t first = 0; first < entries.size(); first += window)
-        {
-            const std::size_t count = std::min(window, entries.size() - first);
-            std::vector<PresetData> presets(count);
-            std::vector<std::unique_ptr<StagedEntry>> staged(count);
-            for (auto& entry : staged)
-                entry = std::make_unique<StagedEntry>();
-            // 0: not read yet, 1: read, -1: unreadable.
-            std::vector<int> read(count, 0);
-            const auto carries = [&](std::size_t j) {
-                return marked.count({playlist.mName, entries[first + j].mFilePath}) != 0;
-            };
-            ParallelFor(count, window,
-                        [&](std::size_t j)
-                        {
-                            if (carries(j))
-                                return;
-                            const std::string path = PlaylistImportPathInside(bundleFolder / playlist.mName,
-                                                                              entries[first + j].mFilePath);
-                            read[j] =
-                                !path.empty() && ReadEntryText(path, staged[j]->mText) &&
-                                        IPresetManager::ReadPresetText(staged[j]->mText, path, presets[j])
-                                    ? 1
-                                    : -1;
-                            // A copy already made a playlist's is kept as it
-                            // was read (PlaceEntry sees to the identity); one
-                            // holding values a file cannot keep is written
-                            // anew.
-                            if (read[j] < 0 || !HoldsOnlyFiniteValues(presets[j]))
-                                std::string().swap(staged[j]->mText);
-                        });
-            std::vector<char> placed(count, 0);
-            std::set<std::string> taken;
-            for (const auto& entry : pending)
-                taken.insert(entry->mEntryFolder);
-            for (std::size_t j = 0; j < count; ++j)
-            {
-                if (!readEntry(playlist, entries[first + j], presets[j], read[j]))
-                    continue;
-                PlaceEntry(presets[j], insertion, taken, *staged[j]);
-                taken.insert(staged[j]->mEntryFolder);
-                placed[j] = 1;
-            }
-            ParallelFor(count, window,
-                        [&](std::size_t j)
-                        {
-                            if (placed[j])
-                                StageEntry(presets[j], *staged[j], false);
-                            // Let go of here, side by side: an empty string
-                            // assigned would keep the buffer for the window's
-                            // end to free on this thread.
-                            presets[j] = PresetData();
-                            std::string().swap(staged[j]->mText);
-                        });
-            for (std::size_t j = 0; j < count; ++j)
-                if (placed[j])
-                    pending.push_back(std::move(staged[j]));
-        }
-        std::vector<StagedEntry*> added;
-        for (const auto& entry : pending)
-            added.push_back(entry.get());
-        FinishEntries(added);
-        if (!AddStagedEntries(added, insertion))
-            complete = false;
+        return false;
     }
-    LoadFromDatabase();
-    return complete;
+    return true;
+}
+
+void PlaylistController::ImportBundlePlaylist(PlaylistImport& run, PlaylistInfo& playlist,
+                                              const std::string& bundlePath)
+{
+    const auto index = static_cast<int32_t>(mPlaylists.size());
+    if (!CreatePlaylist(playlist.mName, index, true))
+    {
+        run.Fail("Failed to create playlist " + playlist.mName + " while importing " + bundlePath);
+        return;
+    }
+    std::stable_sort(playlist.mEntries.begin(), playlist.mEntries.end(),
+                     [](const PlaylistCurrentPreset& a, const PlaylistCurrentPreset& b)
+                     { return a.mIndex < b.mIndex; });
+    EntryInsertion insertion;
+    if (!FindEntryInsertion(index, -1, insertion))
+    {
+        run.Fail("Failed to import playlist " + playlist.mName + ": its entries cannot be added");
+        return;
+    }
+    // The playlist takes all its importable entries or none: the limit
+    // is decided before anything is written. Only a playlist that lists
+    // more entries than fit is read through once beforehand, to count
+    // the importable ones (nothing placed, nothing told yet).
+    const auto listed = static_cast<int64_t>(playlist.mEntries.size());
+    if (insertion.mHeld + listed > GetMaxPresetsPerPlaylist())
+    {
+        if (!EntriesFit(insertion, CountImportableEntries(run, playlist)))
+        {
+            run.complete = false;
+            return;
+        }
+    }
+    // A few entries at a time, so that only those presets are held
+    // however long the playlist is: read side by side (a preset carrying
+    // files is read alone, in order, as it places them), checked and
+    // placed in order, their files written and renamed into place side
+    // by side, then added in the playlist's order in one transaction.
+    // The views hear of it once, after the last playlist.
+    const std::size_t window = ParallelWorkers(kParallelEntries);
+    const std::vector<PlaylistCurrentPreset>& entries = playlist.mEntries;
+    // The staged files of the whole playlist wait, unsynced, to be
+    // synced and renamed together: the disk flushes them at once.
+    std::vector<std::unique_ptr<StagedEntry>> pending;
+    for (std::size_t first = 0; first < entries.size(); first += window)
+        StageEntryWindow(run, playlist, insertion, first, window, pending);
+    std::vector<StagedEntry*> added;
+    for (const auto& entry : pending)
+        added.push_back(entry.get());
+    FinishEntries(added);
+    if (!AddStagedEntries(added, insertion))
+        run.complete = false;
+}
+
+int64_t PlaylistController::CountImportableEntries(const PlaylistImport& run, const PlaylistInfo& playlist)
+{
+    int64_t importable = 0;
+    for (const PlaylistCurrentPreset& entry : playlist.mEntries)
+    {
+        const std::string path = PlaylistImportPathInside(run.bundleFolder / playlist.mName, entry.mFilePath);
+        PresetData preset;
+        if (!path.empty() && IPresetManager::ReadPresetFile(path, preset, false) &&
+            (mBrowser == nullptr || mBrowser->IsAllowedInstrument(preset.mId.mInstrumentId)))
+            ++importable;
+    }
+    return importable;
+}
+
+void PlaylistController::StageEntryWindow(PlaylistImport& run, const PlaylistInfo& playlist,
+                                          EntryInsertion& insertion, std::size_t first, std::size_t window,
+                                          std::vector<std::unique_ptr<StagedEntry>>& pending)
+{
+    const fs::path& bundleFolder = run.bundleFolder;
+    const std::vector<PlaylistCurrentPreset>& entries = playlist.mEntries;
+    const std::size_t count = std::min(window, entries.size() - first);
+    std::vector<PresetData> presets(count);
+    std::vector<std::unique_ptr<StagedEntry>> staged(count);
+    for (auto& entry : staged)
+        entry = std::make_unique<StagedEntry>();
+    // 0: not read yet, 1: read, -1: unreadable.
+    std::vector<int> read(count, 0);
+    const auto carries = [&](std::size_t j) {
+        return run.marked.count({playlist.mName, entries[first + j].mFilePath}) != 0;
+    };
+    ParallelFor(count, window,
+                [&](std::size_t j)
+                {
+                    if (carries(j))
+                        return;
+                    const std::string path =
+                        PlaylistImportPathInside(bundleFolder / playlist.mName, entries[first + j].mFilePath);
+                    read[j] = !path.empty() && ReadEntryText(path, staged[j]->mText) &&
+                                      IPresetManager::ReadPresetText(staged[j]->mText, path, presets[j])
+                                  ? 1
+                                  : -1;
+                    // A copy already made a playlist's is kept as it
+                    // was read (PlaceEntry sees to the identity); one
+                    // holding values a file cannot keep is written
+                    // anew.
+                    if (read[j] < 0 || !HoldsOnlyFiniteValues(presets[j]))
+                        std::string().swap(staged[j]->mText);
+                });
+    std::vector<char> placed(count, 0);
+    std::set<std::string> taken;
+    for (const auto& entry : pending)
+        taken.insert(entry->mEntryFolder);
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        if (!ReadImportedEntry(run, playlist, entries[first + j], presets[j], read[j]))
+            continue;
+        PlaceEntry(presets[j], insertion, taken, *staged[j]);
+        taken.insert(staged[j]->mEntryFolder);
+        placed[j] = 1;
+    }
+    ParallelFor(count, window,
+                [&](std::size_t j)
+                {
+                    if (placed[j])
+                        StageEntry(presets[j], *staged[j], false);
+                    // Let go of here, side by side: an empty string
+                    // assigned would keep the buffer for the window's
+                    // end to free on this thread.
+                    presets[j] = PresetData();
+                    std::string().swap(staged[j]->mText);
+                });
+    for (std::size_t j = 0; j < count; ++j)
+        if (placed[j])
+            pending.push_back(std::move(staged[j]));
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -857,6 +858,19 @@ private:
     void RemoveScratchFolder();
     // The pass on the background thread, bracketed by its claim.
     void RunUpdatePass(std::vector<PresetFolderRoot> roots, std::vector<uint32_t> instruments);
+    // Its steps: the index brought up to date with the roots' files (a
+    // walk of each kind folder of each instrument, the rows whose file is
+    // gone, the found presets written in batches), and the claim released
+    // and the waiters told, on every way out.
+    struct UpdatePass;
+    void UpdateIndexFromFolders(Database& database, const std::vector<PresetFolderRoot>& roots,
+                                const std::vector<uint32_t>& instruments);
+    void WalkKindFolder(UpdatePass& pass, const std::filesystem::path& root,
+                        const std::filesystem::path& kindFolder, uint32_t instrument, bool factory);
+    void FindGoneRows(UpdatePass& pass, const std::vector<PresetFolderRoot>& roots);
+    void WriteFoundPresets(Database& database, PresetIndexWriter& writer, const UpdatePass& pass,
+                           const std::function<void()>& heartbeat);
+    void ReleaseUpdateClaim(std::unique_ptr<Database>& own);
     // Raises the shared "UpdateCounter" by one under a write lock.
     void IncrementUpdateCounter(Database& database);
     std::vector<uint32_t> GetInstrumentIds() const;

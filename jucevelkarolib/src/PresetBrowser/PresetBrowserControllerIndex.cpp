@@ -324,6 +324,18 @@ std::vector<PresetFolderRoot> PresetBrowserController::GetPresetRoots() const
     return roots;
 }
 
+// What one update pass gathers: the rows the index holds, the files found
+// to write, the files seen, the rows to remove and whether a stop ended the
+// walk.
+struct PresetBrowserController::UpdatePass
+{
+    std::map<std::string, StoredRow> stored;
+    std::vector<FoundPreset> work;
+    std::set<std::string> seen;
+    std::vector<int64_t> gone;
+    bool cancelled = false;
+};
+
 void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
                                             std::vector<uint32_t> instruments)
 {
@@ -336,157 +348,178 @@ void PresetBrowserController::RunUpdatePass(std::vector<PresetFolderRoot> roots,
         // A stop asked for before the pass began leaves out every step but
         // the release of the claim below.
         if (!mCancelScan.load(std::memory_order_acquire))
-        {
-            Database& database = *own;
-            PresetIndexWriter writer(database, mVariationTable);
-            {
-                std::lock_guard<std::mutex> writing(mWriteMutex);
-                mRepairs.InsertAllVariations(database);
-            }
-            uint64_t lastBeat = mModel->Now();
-            auto heartbeat = [&]
-            {
-                const uint64_t now = mModel->Now();
-                if (now >= lastBeat + kClaimHeartbeatSeconds)
-                {
-                    mModel->SetStatus(database, kUpdateStatus, "1");
-                    lastBeat = now;
-                }
-            };
-
-            std::map<std::string, StoredRow> stored;
-            database.execute("SELECT file_path, time_last_save, key_id, hide_in_browser FROM Preset_Id",
-                             CollectStoredRows, &stored);
-
-            std::vector<FoundPreset> work;
-            std::set<std::string> seen;
-            bool cancelled = false;
-            for (const PresetFolderRoot& scanRoot : roots)
-            {
-                const fs::path root(scanRoot.mFolder);
-                if (!IsIndexFolder(root))
-                    continue;
-                for (std::size_t i = 0; i < instruments.size() && !cancelled; ++i)
-                    for (const bool factory : {true, false})
-                    {
-                        if ((!factory && !scanRoot.mUserPresets) || cancelled)
-                            continue;
-                        const uint32_t instrument = instruments[i];
-                        const fs::path kindFolder =
-                            root / GetInstrumentName(instrument) / (factory ? "Factory" : "User");
-                        if (!IsIndexFolder(kindFolder) || !IsInsidePresetsRoot(root, kindFolder))
-                            continue;
-                        for (const fs::directory_entry& pack : ListIndexFolder(kindFolder))
-                        {
-                            if (!IsIndexFolder(pack.path()) || !IsInsidePresetsRoot(root, pack.path()))
-                                continue;
-                            for (const fs::directory_entry& file : ListIndexFolder(pack.path()))
-                            {
-                                if (mCancelScan.load(std::memory_order_acquire))
-                                {
-                                    cancelled = true;
-                                    break;
-                                }
-                                if (!IsIndexFile(file.path()) || !IsInsidePresetsRoot(root, file.path()))
-                                    continue;
-                                const std::string path = file.path().string();
-                                const uint64_t time = ModificationSeconds(path);
-                                seen.insert(path);
-                                const auto known = stored.find(path);
-                                if (known != stored.end())
-                                {
-                                    bool valid = false;
-                                    if (ParseStoredTime(known->second.mTime, valid) == time && valid)
-                                        continue;
-                                }
-                                // A file that does not read is skipped (and logged
-                                // there): a row of defaults would be no preset.
-                                PresetDataId id;
-                                if (!IPresetManager::ReadPresetId(path, id))
-                                    continue;
-                                id.mIsFactory = factory;
-                                // Two generations may share one folder name: the
-                                // file's own id stands when it names this folder.
-                                if (GetInstrumentName(id.mInstrumentId) != GetInstrumentName(instrument))
-                                    id.mInstrumentId = instrument;
-                                if (id.mSoundDesigner.empty() && known == stored.end())
-                                    id.mSoundDesigner = file.path().filename().string();
-                                work.push_back({std::move(id), path, time});
-                            }
-                        }
-                    }
-            }
-
-            // Rows whose file is gone, or that no root of this pass holds.
-            std::vector<int64_t> gone;
-            if (!cancelled)
-            {
-                std::set<std::string> recorded;
-                {
-                    std::lock_guard<std::mutex> lock(mIndexMutex);
-                    recorded = mRecordedDuringScan;
-                }
-                for (const auto& [path, row] : stored)
-                {
-                    if (seen.count(path) != 0 || recorded.count(path) != 0 || row.mHidden)
-                        continue;
-                    const auto holder = std::find_if(roots.begin(), roots.end(),
-                                                     [&](const PresetFolderRoot& r)
-                                                     { return PathIsWithin(r.mFolder, path, true); });
-                    if (holder == roots.end() ? true : (IsIndexFolder(holder->mFolder) && FileIsGone(path)))
-                        gone.push_back(row.mKey);
-                }
-            }
-
-            if (!work.empty())
-            {
-                PresetVocabulary vocabulary;
-                for (const FoundPreset& found : work)
-                    vocabulary.Add(found.mId);
-                {
-                    std::lock_guard<std::mutex> writing(mWriteMutex);
-                    DatabaseTransaction transaction(database);
-                    writer.InsertVocabulary(vocabulary);
-                    transaction.Commit();
-                }
-                for (std::size_t first = 0;
-                     first < work.size() && !mCancelScan.load(std::memory_order_acquire);
-                     first += kRowsPerBatch)
-                {
-                    std::lock_guard<std::mutex> writing(mWriteMutex);
-                    DatabaseTransaction batch(database);
-                    for (std::size_t i = first; i < std::min(work.size(), first + kRowsPerBatch); ++i)
-                        writer.WritePresetRow(work[i].mId, work[i].mPath, work[i].mTime, false);
-                    batch.Commit();
-                    heartbeat();
-                }
-            }
-            if (!gone.empty())
-            {
-                std::lock_guard<std::mutex> writing(mWriteMutex);
-                DatabaseTransaction transaction(database);
-                writer.DeletePresets(gone);
-                writer.RefreshFilters();
-                transaction.Commit();
-            }
-            // A stop during the walk ends the walk, not the pass: the repairs,
-            // featured presets, variations and descriptions still run.
-            mRepairs.RunPassRepairs(database, roots);
-            if (!work.empty() || !gone.empty())
-            {
-                std::lock_guard<std::mutex> writing(mWriteMutex);
-                IncrementUpdateCounter(database);
-                mDatabaseChanged.store(true);
-            }
-            LogInfo(kPresetIndexLogCategory, "Preset index: " + std::to_string(work.size()) +
-                                                 " presets written, " + std::to_string(gone.size()) +
-                                                 " removed");
-        }
+            UpdateIndexFromFolders(*own, roots, instruments);
     }
     catch (const std::exception& error)
     {
         GetLogger().Log(kDatabaseLogCategory, CLog::Error, "Error during populateDatabase: ", error.what());
     }
+    ReleaseUpdateClaim(own);
+}
+
+void PresetBrowserController::UpdateIndexFromFolders(Database& database,
+                                                     const std::vector<PresetFolderRoot>& roots,
+                                                     const std::vector<uint32_t>& instruments)
+{
+    PresetIndexWriter writer(database, mVariationTable);
+    {
+        std::lock_guard<std::mutex> writing(mWriteMutex);
+        mRepairs.InsertAllVariations(database);
+    }
+    uint64_t lastBeat = mModel->Now();
+    auto heartbeat = [&]
+    {
+        const uint64_t now = mModel->Now();
+        if (now >= lastBeat + kClaimHeartbeatSeconds)
+        {
+            mModel->SetStatus(database, kUpdateStatus, "1");
+            lastBeat = now;
+        }
+    };
+
+    UpdatePass pass;
+    database.execute("SELECT file_path, time_last_save, key_id, hide_in_browser FROM Preset_Id",
+                     CollectStoredRows, &pass.stored);
+    const std::vector<FoundPreset>& work = pass.work;
+    const std::vector<int64_t>& gone = pass.gone;
+
+    for (const PresetFolderRoot& scanRoot : roots)
+    {
+        const fs::path root(scanRoot.mFolder);
+        if (!IsIndexFolder(root))
+            continue;
+        for (std::size_t i = 0; i < instruments.size() && !pass.cancelled; ++i)
+            for (const bool factory : {true, false})
+            {
+                if ((!factory && !scanRoot.mUserPresets) || pass.cancelled)
+                    continue;
+                const uint32_t instrument = instruments[i];
+                const fs::path kindFolder =
+                    root / GetInstrumentName(instrument) / (factory ? "Factory" : "User");
+                if (!IsIndexFolder(kindFolder) || !IsInsidePresetsRoot(root, kindFolder))
+                    continue;
+                WalkKindFolder(pass, root, kindFolder, instrument, factory);
+            }
+    }
+
+    if (!pass.cancelled)
+        FindGoneRows(pass, roots);
+
+    if (!work.empty())
+        WriteFoundPresets(database, writer, pass, heartbeat);
+    if (!gone.empty())
+    {
+        std::lock_guard<std::mutex> writing(mWriteMutex);
+        DatabaseTransaction transaction(database);
+        writer.DeletePresets(gone);
+        writer.RefreshFilters();
+        transaction.Commit();
+    }
+    // A stop during the walk ends the walk, not the pass: the repairs,
+    // featured presets, variations and descriptions still run.
+    mRepairs.RunPassRepairs(database, roots);
+    if (!work.empty() || !gone.empty())
+    {
+        std::lock_guard<std::mutex> writing(mWriteMutex);
+        IncrementUpdateCounter(database);
+        mDatabaseChanged.store(true);
+    }
+    LogInfo(kPresetIndexLogCategory, "Preset index: " + std::to_string(work.size()) + " presets written, " +
+                                         std::to_string(gone.size()) + " removed");
+}
+
+void PresetBrowserController::WalkKindFolder(UpdatePass& pass, const std::filesystem::path& root,
+                                             const std::filesystem::path& kindFolder, uint32_t instrument,
+                                             bool factory)
+{
+    for (const fs::directory_entry& pack : ListIndexFolder(kindFolder))
+    {
+        if (!IsIndexFolder(pack.path()) || !IsInsidePresetsRoot(root, pack.path()))
+            continue;
+        for (const fs::directory_entry& file : ListIndexFolder(pack.path()))
+        {
+            if (mCancelScan.load(std::memory_order_acquire))
+            {
+                pass.cancelled = true;
+                break;
+            }
+            if (!IsIndexFile(file.path()) || !IsInsidePresetsRoot(root, file.path()))
+                continue;
+            const std::string path = file.path().string();
+            const uint64_t time = ModificationSeconds(path);
+            pass.seen.insert(path);
+            const auto known = pass.stored.find(path);
+            if (known != pass.stored.end())
+            {
+                bool valid = false;
+                if (ParseStoredTime(known->second.mTime, valid) == time && valid)
+                    continue;
+            }
+            // A file that does not read is skipped (and logged
+            // there): a row of defaults would be no preset.
+            PresetDataId id;
+            if (!IPresetManager::ReadPresetId(path, id))
+                continue;
+            id.mIsFactory = factory;
+            // Two generations may share one folder name: the
+            // file's own id stands when it names this folder.
+            if (GetInstrumentName(id.mInstrumentId) != GetInstrumentName(instrument))
+                id.mInstrumentId = instrument;
+            if (id.mSoundDesigner.empty() && known == pass.stored.end())
+                id.mSoundDesigner = file.path().filename().string();
+            pass.work.push_back({std::move(id), path, time});
+        }
+    }
+}
+
+void PresetBrowserController::FindGoneRows(UpdatePass& pass, const std::vector<PresetFolderRoot>& roots)
+{
+    // Rows whose file is gone, or that no root of this pass holds.
+    std::set<std::string> recorded;
+    {
+        std::lock_guard<std::mutex> lock(mIndexMutex);
+        recorded = mRecordedDuringScan;
+    }
+    for (const auto& [path, row] : pass.stored)
+    {
+        if (pass.seen.count(path) != 0 || recorded.count(path) != 0 || row.mHidden)
+            continue;
+        const auto holder =
+            std::find_if(roots.begin(), roots.end(),
+                         [&](const PresetFolderRoot& r) { return PathIsWithin(r.mFolder, path, true); });
+        if (holder == roots.end() ? true : (IsIndexFolder(holder->mFolder) && FileIsGone(path)))
+            pass.gone.push_back(row.mKey);
+    }
+}
+
+void PresetBrowserController::WriteFoundPresets(Database& database, PresetIndexWriter& writer,
+                                                const UpdatePass& pass,
+                                                const std::function<void()>& heartbeat)
+{
+    const std::vector<FoundPreset>& work = pass.work;
+    PresetVocabulary vocabulary;
+    for (const FoundPreset& found : work)
+        vocabulary.Add(found.mId);
+    {
+        std::lock_guard<std::mutex> writing(mWriteMutex);
+        DatabaseTransaction transaction(database);
+        writer.InsertVocabulary(vocabulary);
+        transaction.Commit();
+    }
+    for (std::size_t first = 0; first < work.size() && !mCancelScan.load(std::memory_order_acquire);
+         first += kRowsPerBatch)
+    {
+        std::lock_guard<std::mutex> writing(mWriteMutex);
+        DatabaseTransaction batch(database);
+        for (std::size_t i = first; i < std::min(work.size(), first + kRowsPerBatch); ++i)
+            writer.WritePresetRow(work[i].mId, work[i].mPath, work[i].mTime, false);
+        batch.Commit();
+        heartbeat();
+    }
+}
+
+void PresetBrowserController::ReleaseUpdateClaim(std::unique_ptr<Database>& own)
+{
     // The claim is released on every way out, a failed pass included.
     Database& release = own ? *own : mModel->GetDatabase();
     mModel->SetStatus(release, kUpdateStatus, "0");

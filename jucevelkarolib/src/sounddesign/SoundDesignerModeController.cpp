@@ -56,6 +56,31 @@ bool MakeFolders(const fs::path& folder)
     return !error && fs::is_directory(folder, error);
 }
 
+// The list the failure status of an in-app export points to, in the run
+// folder (and so in the archive).
+void WriteConversionFailures(const fs::path& run, const std::vector<std::string>& failures)
+{
+    std::string list;
+    for (const std::string& failure : failures)
+        list += failure + "\n";
+    SoundDesignText::WriteTextFile((run / "_CONVERSION_INVALID.txt").string(), list);
+}
+
+bool BundleInAppPresets(const fs::path& bundle, std::vector<PresetData>& exported,
+                        const std::vector<std::vector<FileToExport>>& samplesOf)
+{
+    return PresetBundle::Export(bundle.string(), exported,
+                                [&samplesOf, &exported](PresetData& preset, std::vector<FileToExport>& files)
+                                {
+                                    // The bundle writer hands over the entries of exported itself,
+                                    // their identities possibly already changed for the bundle.
+                                    const auto index = static_cast<std::size_t>(&preset - exported.data());
+                                    if (index < samplesOf.size())
+                                        files.insert(files.end(), samplesOf[index].begin(),
+                                                     samplesOf[index].end());
+                                });
+}
+
 bool Exists(const fs::path& path)
 {
     std::error_code error;
@@ -532,15 +557,30 @@ void SoundDesignerModeController::ExportPackToYamlFormat()
 
 // --- the in-app pack --------------------------------------------------------------
 
+// What one in-app export gathers: its run folder, its findings, the
+// presets left out and the presets exported with their sample files.
+struct SoundDesignerModeController::InAppExport
+{
+    fs::path run;
+    PendingResults* pending = nullptr;
+    // The relative paths of the presets left out, for the list in the run
+    // folder.
+    std::vector<std::string> failures;
+    double step = 0.0;
+    std::vector<PresetData> exported;
+    // The sample files of exported[i], asked for on the message thread.
+    std::vector<std::vector<FileToExport>> samplesOf;
+};
+
 void SoundDesignerModeController::ExportPackToInAppFormat()
 {
     SetStatus("Exporting to In App", kStatusNotice);
     // The findings of an earlier validation, of this pack or another, say
     // nothing about this export: it starts from none.
     PendingResults& pending = StartPendingResults();
-    // The relative paths of the presets left out, for the list in the run
-    // folder.
-    std::vector<std::string> failures;
+    InAppExport work;
+    work.pending = &pending;
+    std::vector<std::string>& failures = work.failures;
     const auto cancelled = [this]
     {
         mProgress.store(1.0);
@@ -558,147 +598,33 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
     }
     const fs::path inApp = exportFolder / (pack + "_InApp");
     const fs::path run = inApp / RunStamp();
+    work.run = run;
     if (!MakeFolders(run))
     {
         mProgress.store(1.0);
         SetStatus("Error ! Can't create the folder " + run.string(), kStatusFailure);
         return;
     }
-    const double step = presets.empty() ? 0.0 : 0.5 / static_cast<double>(presets.size());
+    work.step = presets.empty() ? 0.0 : 0.5 / static_cast<double>(presets.size());
 
-    std::vector<PresetData> exported;
-    // The sample files of exported[i], asked for on the message thread.
-    std::vector<std::vector<FileToExport>> samplesOf;
     for (std::size_t i = 0; i < presets.size(); ++i)
     {
-        const PresetDataId& id = presets[i].mId;
-        if (IsCancelRequested())
+        const InAppStep outcome = ExportPresetToInApp(presets[i], i, work);
+        if (outcome == InAppStep::kCancelled)
         {
             cancelled();
             return;
         }
-        const std::string& path = presets[i].mPath;
-        PresetData preset;
-        if (path.empty() || !IPresetManager::ReadPresetFile(path, preset, true, true))
-        {
-            const std::string relative = PresetDataId::GetFilePath(id, "");
-            failures.push_back(relative);
-            // The finding carries the listed identity, so that its paths
-            // name the file that was not read.
-            PresetData listed;
-            listed.mId = id;
-            std::lock_guard<std::mutex> lock(mMutex);
-            pending.errors.AddResult(SoundDesign::CheckCode::kUnreadable, relative, listed,
-                                     static_cast<int32_t>(i));
-            AddProgress(step);
-            continue;
-        }
-        // A file of a newer preset format is saved again in ours, as it was
-        // read: a pack delivered inside the product must open in it. A
-        // preset that cannot be saved again is left out of the export.
-        std::optional<int32_t> version;
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            version = SoundDesign::CheckPresetFileHeader(pending.errors, path, static_cast<int32_t>(i));
-        }
-        if (version && (*version == 8 || *version == 9) && !IPresetManager::WritePresetFile(path, preset))
-        {
-            const std::string failure = PresetDataId::GetFilePath(id, "") + " - write failed";
-            failures.push_back(failure);
-            std::lock_guard<std::mutex> lock(mMutex);
-            pending.errors.AddResult(SoundDesign::CheckCode::kUnreadable, failure, preset,
-                                     static_cast<int32_t>(i));
-            AddProgress(step);
-            continue;
-        }
-        // A single preset of the preset player travels as the instrument
-        // preset it holds; the source file keeps the preset player's form.
-        bool converted = false;
-        if (preset.mId.mInstrumentId == InstrumentIds::kPresetPlayer2 && preset.mId.mMode == 0)
-            converted = preset.ConvertBrimselSlotToPluginSingle(1);
-
-        const fs::path presetFolder = run / "presets" / SlugOf(preset.mId.mInstrumentId);
-        const fs::path copy = presetFolder / preset.mId.mName;
-        if (!MakeFolders(presetFolder))
-        {
-            mProgress.store(1.0);
-            SetStatus("Error ! Can't create the folder " + presetFolder.string(), kStatusFailure);
+        if (outcome == InAppStep::kStopped)
             return;
-        }
-        if (!Exists(copy))
-        {
-            PresetData written = preset;
-            const bool copied =
-                converted ? IPresetManager::WritePresetFile(copy.string(), written) : CopyFile(path, copy);
-            if (!copied)
-            {
-                mProgress.store(1.0);
-                SetStatus("Error ! Can't copy " + path, kStatusFailure);
-                return;
-            }
-        }
-
-        const auto samples = OnMessageThread<std::vector<FileToExport>>(
-            [this, preset]() mutable
-            {
-                std::vector<FileToExport> files;
-                mPresetManager.AddFilesToExport(preset, files, true);
-                return files;
-            });
-        if (!samples)
-        {
-            cancelled();
-            return;
-        }
-        for (const FileToExport& sample : *samples)
-        {
-            uint32_t owner = GetInstrumentIdFromName(fs::path(sample.mFolder).stem().string());
-            if (owner == 0)
-                owner = preset.mId.mInstrumentId;
-            const fs::path sampleFolder = run / "samples" / SlugOf(owner);
-            if (!Exists(sample.mSourcePath))
-            {
-                mProgress.store(1.0);
-                SetStatus("Error ! The sample " + sample.mSourcePath + " doesn't exist", kStatusFailure);
-                return;
-            }
-            const std::string fileName = fs::path(sample.mSourcePath).filename().string();
-            if (fileName == "Sine.wav" || fileName == "Square.wav")
-                continue;
-            if (!MakeFolders(sampleFolder) || !CopyFile(sample.mSourcePath, sampleFolder / fileName))
-            {
-                mProgress.store(1.0);
-                SetStatus("Error ! Can't copy " + sample.mSourcePath, kStatusFailure);
-                return;
-            }
-        }
-        samplesOf.push_back(*samples);
-        exported.push_back(std::move(preset));
-        AddProgress(step);
     }
 
     const bool noFailure = failures.empty();
     if (!noFailure)
-    {
-        // The list the failure status points to, in the run folder (and so
-        // in the archive).
-        std::string list;
-        for (const std::string& failure : failures)
-            list += failure + "\n";
-        SoundDesignText::WriteTextFile((run / "_CONVERSION_INVALID.txt").string(), list);
-    }
+        WriteConversionFailures(run, failures);
 
     SetStatus("Exporting to brmx... (may take some time)", kStatusNotice);
-    const bool bundled = PresetBundle::Export(
-        (run / (pack + ".brmx")).string(), exported,
-        [&samplesOf, &exported](PresetData& preset, std::vector<FileToExport>& files)
-        {
-            // The bundle writer hands over the entries of exported itself,
-            // their identities possibly already changed for the bundle.
-            const auto index = static_cast<std::size_t>(&preset - exported.data());
-            if (index < samplesOf.size())
-                files.insert(files.end(), samplesOf[index].begin(), samplesOf[index].end());
-        });
+    const bool bundled = BundleInAppPresets(run / (pack + ".brmx"), work.exported, work.samplesOf);
     AddProgress(0.25);
     if (IsCancelRequested())
     {
@@ -720,6 +646,123 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
         SetStatus("Error " + packName + " the preset bundle could not be written", kStatusFailure);
     else
         SetStatus("Error " + packName + "Check _CONVERSION_INVALID.txt", kStatusFailure);
+}
+
+SoundDesignerModeController::InAppStep
+SoundDesignerModeController::ExportPresetToInApp(const ListedPreset& listedPreset, std::size_t i,
+                                                 InAppExport& work)
+{
+    PendingResults& pending = *work.pending;
+    std::vector<std::string>& failures = work.failures;
+    const double step = work.step;
+    const fs::path& run = work.run;
+    const PresetDataId& id = listedPreset.mId;
+    if (IsCancelRequested())
+        return InAppStep::kCancelled;
+    const std::string& path = listedPreset.mPath;
+    PresetData preset;
+    if (path.empty() || !IPresetManager::ReadPresetFile(path, preset, true, true))
+    {
+        const std::string relative = PresetDataId::GetFilePath(id, "");
+        failures.push_back(relative);
+        // The finding carries the listed identity, so that its paths
+        // name the file that was not read.
+        PresetData listed;
+        listed.mId = id;
+        std::lock_guard<std::mutex> lock(mMutex);
+        pending.errors.AddResult(SoundDesign::CheckCode::kUnreadable, relative, listed,
+                                 static_cast<int32_t>(i));
+        AddProgress(step);
+        return InAppStep::kNext;
+    }
+    // A file of a newer preset format is saved again in ours, as it was
+    // read: a pack delivered inside the product must open in it. A
+    // preset that cannot be saved again is left out of the export.
+    std::optional<int32_t> version;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        version = SoundDesign::CheckPresetFileHeader(pending.errors, path, static_cast<int32_t>(i));
+    }
+    if (version && (*version == 8 || *version == 9) && !IPresetManager::WritePresetFile(path, preset))
+    {
+        const std::string failure = PresetDataId::GetFilePath(id, "") + " - write failed";
+        failures.push_back(failure);
+        std::lock_guard<std::mutex> lock(mMutex);
+        pending.errors.AddResult(SoundDesign::CheckCode::kUnreadable, failure, preset,
+                                 static_cast<int32_t>(i));
+        AddProgress(step);
+        return InAppStep::kNext;
+    }
+    // A single preset of the preset player travels as the instrument
+    // preset it holds; the source file keeps the preset player's form.
+    bool converted = false;
+    if (preset.mId.mInstrumentId == InstrumentIds::kPresetPlayer2 && preset.mId.mMode == 0)
+        converted = preset.ConvertBrimselSlotToPluginSingle(1);
+
+    const fs::path presetFolder = run / "presets" / SlugOf(preset.mId.mInstrumentId);
+    const fs::path copy = presetFolder / preset.mId.mName;
+    if (!MakeFolders(presetFolder))
+    {
+        mProgress.store(1.0);
+        SetStatus("Error ! Can't create the folder " + presetFolder.string(), kStatusFailure);
+        return InAppStep::kStopped;
+    }
+    if (!Exists(copy))
+    {
+        PresetData written = preset;
+        const bool copied =
+            converted ? IPresetManager::WritePresetFile(copy.string(), written) : CopyFile(path, copy);
+        if (!copied)
+        {
+            mProgress.store(1.0);
+            SetStatus("Error ! Can't copy " + path, kStatusFailure);
+            return InAppStep::kStopped;
+        }
+    }
+
+    const auto samples = OnMessageThread<std::vector<FileToExport>>(
+        [this, preset]() mutable
+        {
+            std::vector<FileToExport> files;
+            mPresetManager.AddFilesToExport(preset, files, true);
+            return files;
+        });
+    if (!samples)
+        return InAppStep::kCancelled;
+    if (!CopyInAppSamples(*samples, preset.mId.mInstrumentId, run))
+        return InAppStep::kStopped;
+    work.samplesOf.push_back(*samples);
+    work.exported.push_back(std::move(preset));
+    AddProgress(step);
+    return InAppStep::kNext;
+}
+
+bool SoundDesignerModeController::CopyInAppSamples(const std::vector<FileToExport>& samples,
+                                                   uint32_t instrumentId, const fs::path& run)
+{
+    for (const FileToExport& sample : samples)
+    {
+        uint32_t owner = GetInstrumentIdFromName(fs::path(sample.mFolder).stem().string());
+        if (owner == 0)
+            owner = instrumentId;
+        const fs::path sampleFolder = run / "samples" / SlugOf(owner);
+        if (!Exists(sample.mSourcePath))
+        {
+            mProgress.store(1.0);
+            SetStatus("Error ! The sample " + sample.mSourcePath + " doesn't exist", kStatusFailure);
+            return false;
+        }
+        const std::string fileName = fs::path(sample.mSourcePath).filename().string();
+        if (fileName == "Sine.wav" || fileName == "Square.wav")
+            continue;
+        if (!MakeFolders(sampleFolder) || !CopyFile(sample.mSourcePath, sampleFolder / fileName))
+        {
+            mProgress.store(1.0);
+            SetStatus("Error ! Can't copy " + sample.mSourcePath, kStatusFailure);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@ namespace Velkaro::JuceVelkaroLib
 {
 
 class IPresetManager;
+struct FileToExport;
 
 // How the parameter filter compares a preset's stored value with the
 // value asked for (exactly, as 32-bit floats).
@@ -280,6 +282,21 @@ private:
     bool RenamePackPresets(const std::function<void(std::string&)>& rename);
     // After a batch: one refresh of the browser and the pack's list again.
     void FinishBatch();
+
+    // The steps of the in-app export: one listed preset read, checked and
+    // copied with its samples (kNext also when it was left out as a
+    // finding; kStopped after a failure status), and a preset's sample files
+    // copied (false after a failure status).
+    struct InAppExport;
+    enum class InAppStep
+    {
+        kNext,
+        kCancelled,
+        kStopped
+    };
+    InAppStep ExportPresetToInApp(const ListedPreset& listed, std::size_t index, InAppExport& work);
+    bool CopyInAppSamples(const std::vector<FileToExport>& samples, uint32_t instrumentId,
+                          const std::filesystem::path& run);
 
     std::thread mWorker;
     std::atomic<int32_t> mTaskState{0};

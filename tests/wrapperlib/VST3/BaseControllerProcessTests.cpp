@@ -18,9 +18,9 @@ protected:
 };
 
 // Host buffers full of old samples, and the block record pointing at them.
-struct HostBlock
+struct ControllerHostBlock
 {
-    explicit HostBlock(int frames, bool withContext) : left(frames, 0.75f), right(frames, -0.5f)
+    explicit ControllerHostBlock(int frames, bool withContext) : left(frames, 0.75f), right(frames, -0.5f)
     {
         pointers[0] = left.data();
         pointers[1] = right.data();
@@ -74,7 +74,7 @@ TEST_F(BaseControllerProcessTest, BlocksThatDoNotRenderLeaveSilence)
                                            48000.0};
         plugin->setupProcessing(setup);
         plugin->setActive(true);
-        HostBlock block(c.frames, c.withContext);
+        ControllerHostBlock block(c.frames, c.withContext);
         EXPECT_EQ(plugin->process(block.data), Steinberg::kResultOk) << c.what;
         EXPECT_TRUE(block.IsSilent()) << c.what;
         EXPECT_TRUE(plugin->IsProcessStarted()) << c.what;
@@ -85,7 +85,7 @@ TEST_F(BaseControllerProcessTest, BlocksThatDoNotRenderLeaveSilence)
 TEST_F(BaseControllerProcessTest, ParameterFlushTouchesNoAudio)
 {
     ControllerHandle plugin(true);
-    HostBlock block(32, false);
+    ControllerHostBlock block(32, false);
     block.data.numSamples = 0;
     EXPECT_EQ(plugin->process(block.data), Steinberg::kResultOk);
     EXPECT_EQ(block.left[0], 0.75f);

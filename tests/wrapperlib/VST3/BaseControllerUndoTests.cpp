@@ -30,8 +30,8 @@ namespace
 {
 
 using namespace Velkaro;
-using Testing::ControllerHandle;
-using Testing::FixtureIds;
+using Velkaro::Testing::ControllerHandle;
+using Velkaro::Testing::FixtureIds;
 
 constexpr std::uint32_t kGuiOrigin = 12;
 
@@ -140,7 +140,7 @@ protected:
         return preset;
     }
 
-    Testing::TempRoot mRoot{"tavorin-undo"};
+    Velkaro::Testing::TempRoot mRoot{"tavorin-undo"};
     ControllerHandle mHandle{true};
     TestThreadRunLoop mLoop;
     Vst3::MessageThreadScope mHost;
@@ -246,10 +246,10 @@ TEST_F(ControllerUndoTest, AStateRestoreStartsTheHistoryAnew)
 {
     Edit(kGuiOrigin, FixtureIds::kCutoff, 0.2f);
     Edit(kGuiOrigin, FixtureIds::kCutoff, 0.3f);
-    const std::string state = Testing::StateOf(*mHandle.controller);
+    const std::string state = Velkaro::Testing::StateOf(*mHandle.controller);
     ASSERT_FALSE(state.empty());
     Edit(kGuiOrigin, FixtureIds::kCutoff, 0.7f);
-    ASSERT_EQ(Testing::SetStateFrom(*mHandle.controller, state), Steinberg::kResultOk);
+    ASSERT_EQ(Velkaro::Testing::SetStateFrom(*mHandle.controller, state), Steinberg::kResultOk);
     auto& undo = mHandle->GetUndoSystem();
     EXPECT_EQ(undo.GetTransactionCount(), 0u);
     EXPECT_FLOAT_EQ(Value(FixtureIds::kCutoff), 0.3f);
@@ -269,7 +269,7 @@ TEST_F(ControllerUndoTest, AStateRestoreBecomesTheCurrentPresetsValues)
 {
     auto* manager = mHandle->GetPresetManager();
     Edit(kGuiOrigin, FixtureIds::kCutoff, 0.3f);
-    const std::string state = Testing::StateOf(*mHandle.controller);
+    const std::string state = Velkaro::Testing::StateOf(*mHandle.controller);
     JuceVelkaroLib::PresetData saved;
     JuceVelkaroLib::ReadPresetDataFromString(saved, state);
     ASSERT_FALSE(saved.mParameterValues.empty());
@@ -295,7 +295,8 @@ TEST_F(ControllerUndoTest, AStateRestoreBecomesTheCurrentPresetsValues)
         SCOPED_TRACE(row.what);
         Edit(kGuiOrigin, FixtureIds::kCutoff, 0.9f);
         JuceVelkaroLib::PresetData copy = row.state;
-        ASSERT_EQ(Testing::SetStateFrom(*mHandle.controller, JuceVelkaroLib::WritePresetDataToString(copy)),
+        ASSERT_EQ(Velkaro::Testing::SetStateFrom(*mHandle.controller,
+                                                 JuceVelkaroLib::WritePresetDataToString(copy)),
                   Steinberg::kResultOk);
         EXPECT_EQ(manager->GetCurrentPreset().mParameterValues, row.state.mParameterValues);
         EXPECT_EQ(manager->GetCurrentPreset().mStringValues, row.state.mStringValues);
@@ -375,11 +376,11 @@ TEST_F(ControllerUndoTest, APresetTheUserSavedLoadsFromTheBrowserWithoutADatabas
 
 TEST_F(ControllerUndoTest, AStateRestoreIsShownWithoutTellingTheFollowersOfALoad)
 {
-    const std::string state = Testing::StateOf(*mHandle.controller);
+    const std::string state = Velkaro::Testing::StateOf(*mHandle.controller);
     ASSERT_FALSE(state.empty());
     ControllerHandle other(true);
     UndoTestShownPresets shown(*other->GetPresetManager());
-    ASSERT_EQ(Testing::SetStateFrom(*other.controller, state), Steinberg::kResultOk);
+    ASSERT_EQ(Velkaro::Testing::SetStateFrom(*other.controller, state), Steinberg::kResultOk);
     EXPECT_EQ(shown.mRestored, std::vector<std::string>{"STATE"});
     // A load's notification would make the samples managers rewrite the
     // restored slots.

@@ -551,6 +551,30 @@ private:
         int32_t mThird = kNoParam;
         int32_t mIndex = 0;
     };
+    // The steps of LoadCurrentSlot: its flags, one family's rows settled and
+    // recorded, a target stored in the older id layout, a fixed family's row
+    // kept or reset to its default (the controller keyboard's own choice
+    // where the entry has one), and a restored state's base values.
+    struct SlotLoadOptions
+    {
+        bool mResetMappings = false;
+        bool mApplyMacroDefaults = false;
+        bool mConvertLegacyIds = false;
+        std::optional<int32_t> mMacroFilter;
+        bool mRemapOldMacroTargets = false;
+        bool mRemapSlot1 = false;
+        bool mRemapSlot2 = false;
+    };
+    void LoadFamilyRows(const std::string& familyName, MappedFamilyState& family, uint32_t slot,
+                        const SlotLoadOptions& options);
+    int32_t ConvertLegacyTarget(uint32_t mappingParam, int32_t current);
+    void KeepFixedRowTarget(MappedFamilyState& family, const MappingPage& entries, uint32_t mappingParam,
+                            int32_t destination, bool hardware, bool direct, int32_t current);
+    void ResetFixedRowTarget(const MappingPage& entries, std::size_t row, uint32_t mappingParam,
+                             uint32_t slot, int32_t destination, bool hardware, bool direct,
+                             int32_t& current);
+    std::string KeyboardLayoutTarget(const MappingEntry& entry, std::string name);
+    void RestoreBaseValuesFromRows();
     // After the rows of a reload are settled: base values, amounts, display
     // names and macro names follow them.
     void ApplyReloadedRows(int32_t origin, uint32_t slot);

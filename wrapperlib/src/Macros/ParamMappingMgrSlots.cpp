@@ -453,177 +453,204 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool resetMappings, bool a
     const uint32_t s = mCurrentSlot;
     SlotMappingState& state = mSlots[s];
     mRowRecords.clear();
+    const SlotLoadOptions options{resetMappings,        applyMacroDefaults, convertLegacyIds, macroFilter,
+                                  remapOldMacroTargets, remapSlot1,         remapSlot2};
     for (auto& [familyName, family] : state.mFamilies)
-    {
-        const MappingFamily* declared = FindFamily(familyName);
-        if (declared == nullptr)
-        {
-            GetLogger().Log("parameters", CLog::Notice, "ParamMappingMgr", ":", __LINE__, " [ ",
-                            "LoadCurrentSlot", " ] ", "Can't find mapping family ", familyName);
-            continue;
-        }
-        const int32_t destination = declared->mDestinationSlot == MappingFamily::kCurrentSlot
-                                        ? static_cast<int32_t>(s)
-                                        : declared->mDestinationSlot;
-        const uint32_t page = GetCurrentMappingPage(declared->mKind);
-        if (page >= declared->mPages.size())
-        {
-            std::string suffix;
-            if (declared->mKind == MappingFamily::kPagePerSlot)
-                suffix = " in slot " + std::to_string(page);
-            else if (declared->mKind == MappingFamily::kPagePerInstrument)
-                suffix = " in instrument " + JuceVelkaroLib::GetInstrumentRowName(page);
-            GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr", ":", __LINE__, " [ ",
-                            "LoadCurrentSlot", " ] ", "No mapping for param ", familyName, suffix);
-            continue;
-        }
-        const MappingPage& entries = declared->mPages[page];
-        for (std::size_t k = 0; k < family.mMappingParams.size(); ++k)
-        {
-            const uint32_t mappingParam = family.mMappingParams[k];
-            const int32_t source = k < family.mSources.size() ? family.mSources[k] : kNoParam;
-            // The row's destination number within its source.
-            int32_t index = 0;
-            for (std::size_t before = k;
-                 source != kNoParam && before > 0 && family.mSources[before - 1] == source; --before)
-                ++index;
-            int32_t current = MappingFamily::AbsoluteTarget(ReadStoredTarget(mappingParam), destination);
-            if (convertLegacyIds && destination == 0 && current != kNoParam)
-            {
-                // Index r of slot n was once stored as n x 60000 + r.
-                const uint32_t raw = static_cast<uint32_t>(current);
-                const uint32_t rawIndex = raw & ~ParameterIds::kInternalBit;
-                const uint32_t converted =
-                    (rawIndex + (rawIndex / 60000u) * 940000u) | (raw & ParameterIds::kInternalBit);
-                if (converted != raw)
-                {
-                    WriteStoredTarget(mappingParam, static_cast<int32_t>(converted));
-                    current = static_cast<int32_t>(converted);
-                }
-            }
-            if (remapOldMacroTargets && s == 0 && current != kNoParam)
-            {
-                const int32_t moved = RemapOldMacroTarget(current, remapSlot1, remapSlot2);
-                if (moved != current)
-                {
-                    current = moved;
-                    SetDestinationTarget(mappingParam, destination, static_cast<uint32_t>(current));
-                }
-            }
-            const bool hardware = !macroFilter && familyName == kHardwareFamily;
-            const bool direct = !macroFilter && familyName == kDirectFamily;
-            if (hardware || direct)
-            {
-                if (!resetMappings)
-                {
-                    if (hardware && current != kNoParam)
-                        SetDestinationTarget(mappingParam, destination, static_cast<uint32_t>(current));
-                    if (direct && current != kNoParam)
-                    {
-                        // A target the user chose that is none of the defaults.
-                        const ParamDescriptor* chosen = FindDescriptor(current);
-                        const bool isDefault =
-                            chosen == nullptr ||
-                            std::any_of(entries.begin(), entries.end(),
-                                        [chosen](const MappingEntry& e) { return e.mName == chosen->mName; });
-                        if (!isDefault)
-                            family.mUserTargets.emplace(chosen->mName, chosen->mName);
-                    }
-                }
-                else
-                {
-                    if (direct && (!declared->mDefaultMapping || k >= entries.size()))
-                        continue;
-                    if (direct)
-                        current = kNoParam;
-                    std::string name;
-                    if (k < entries.size())
-                        name = direct ? ResolveFamilyVariant(entries[k], s) : entries[k].mName;
-                    if (hardware && k < entries.size() && !entries[k].mLayout.empty() &&
-                        mParamManager != nullptr)
-                    {
-                        // The connected controller keyboard picks its own
-                        // destination; the last matching pair wins.
-                        BaseParameter& keyboard = mParamManager->GetReservedInternalParamInterface(
-                            static_cast<uint32_t>(ReservedParamNames::kMidiController), 0);
-                        const std::vector<std::string>& items = keyboard.GetItems();
-                        const ParamValue& chosen = keyboard.GetValue();
-                        const std::string selected =
-                            items.empty() ? std::string()
-                                          : items[static_cast<std::size_t>(ItemIndexOf(
-                                                chosen.IsFloat() ? chosen.GetFloat() : 0.0f, items.size()))];
-                        for (const auto& [keyboardName, param] : entries[k].mLayout)
-                            if (keyboardName == selected)
-                                name = param;
-                    }
-                    uint32_t local = 0;
-                    const uint32_t lookupSlot = static_cast<uint32_t>(std::max(destination, 0));
-                    if (!name.empty() && mDescriptors != nullptr &&
-                        mDescriptors->FindParamIdByName(lookupSlot, name, local))
-                    {
-                        current = static_cast<int32_t>(ParameterIds::FromIdInSlot(lookupSlot, local));
-                        SetDestinationTarget(mappingParam, destination, static_cast<uint32_t>(current));
-                    }
-                    else if (!name.empty())
-                        GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '",
-                                        name, "' in slot ", s);
-                    else if (direct)
-                        WriteStoredTarget(mappingParam, kNoParam);
-                }
-            }
-            else if (applyMacroDefaults || (macroFilter && *macroFilter == declared->mBlockIndex))
-                ApplyMacroDefault(*declared, family, k, s, destination, current);
-            try
-            {
-                WatchTarget(current);
-            }
-            catch (const std::exception&)
-            {
-                GetLogger().Log("common", CLog::Error, "Mapped Param Id not found ", current);
-                WriteStoredTarget(mappingParam, kNoParam);
-                continue;
-            }
-            mRowRecords.push_back(RowRecord{source, current, kNoParam, index});
-        }
-    }
+        LoadFamilyRows(familyName, family, s, options);
     if (origin == kPresetRestoreOrigin && mParamManager != nullptr)
-    {
-        // A restored state's base values are the rows' minimums; an amount
-        // left at a stock value is taken from the row's range.
-        for (const SlotMappingState& each : mSlots)
-            for (std::size_t n = 1; n <= each.mMacroIds.size(); ++n)
-            {
-                const auto macro = each.mFamilies.find(MappingFamily::MacroName(n));
-                if (macro == each.mFamilies.end())
-                    continue;
-                const MappedFamilyState& rows = macro->second;
-                for (std::size_t k = 0; k < rows.mMappingParams.size(); ++k)
-                {
-                    int32_t target = ReadStoredTarget(rows.mMappingParams[k]);
-                    if (target == kNoParam)
-                        continue;
-                    if (each.mSlotIndex != 0)
-                        target += static_cast<int32_t>(each.mSlotIndex * ParameterIds::kSlotStride);
-                    const int32_t minimum = MappedFamilyState::IdAt(rows.mMinValues, k);
-                    if (k < rows.mBaseValues.size())
-                        SetBaseValue(static_cast<uint32_t>(target), ReadValue(minimum));
-                    const int32_t amount = k < rows.mAmounts.size() ? rows.mAmounts[k] : kNoParam;
-                    if (amount == kNoParam)
-                        continue;
-                    const float stock = ReadValue(amount);
-                    if (stock == 0.5f || stock == 1.0f)
-                        WriteWithOrigin(kCompanionOrigin, amount,
-                                        (ReadValue(MappedFamilyState::IdAt(rows.mMaxValues, k)) + 1.0f -
-                                         ReadValue(minimum)) *
-                                            0.5f);
-                }
-            }
-    }
+        RestoreBaseValuesFromRows();
     ApplyReloadedRows(origin, s);
     if (macroFilter)
         mCurrentSlot = savedSlot;
     PublishTargets();
     UpdateAllSelectors();
+}
+
+void ParamMappingMgr::LoadFamilyRows(const std::string& familyName, MappedFamilyState& family, uint32_t s,
+                                     const SlotLoadOptions& options)
+{
+    const MappingFamily* declared = FindFamily(familyName);
+    if (declared == nullptr)
+    {
+        GetLogger().Log("parameters", CLog::Notice, "ParamMappingMgr", ":", __LINE__, " [ ",
+                        "LoadCurrentSlot", " ] ", "Can't find mapping family ", familyName);
+        return;
+    }
+    const int32_t destination = declared->mDestinationSlot == MappingFamily::kCurrentSlot
+                                    ? static_cast<int32_t>(s)
+                                    : declared->mDestinationSlot;
+    const uint32_t page = GetCurrentMappingPage(declared->mKind);
+    if (page >= declared->mPages.size())
+    {
+        std::string suffix;
+        if (declared->mKind == MappingFamily::kPagePerSlot)
+            suffix = " in slot " + std::to_string(page);
+        else if (declared->mKind == MappingFamily::kPagePerInstrument)
+            suffix = " in instrument " + JuceVelkaroLib::GetInstrumentRowName(page);
+        GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr", ":", __LINE__, " [ ", "LoadCurrentSlot",
+                        " ] ", "No mapping for param ", familyName, suffix);
+        return;
+    }
+    const MappingPage& entries = declared->mPages[page];
+    const std::optional<int32_t>& macroFilter = options.mMacroFilter;
+    for (std::size_t k = 0; k < family.mMappingParams.size(); ++k)
+    {
+        const uint32_t mappingParam = family.mMappingParams[k];
+        const int32_t source = k < family.mSources.size() ? family.mSources[k] : kNoParam;
+        // The row's destination number within its source.
+        int32_t index = 0;
+        for (std::size_t before = k;
+             source != kNoParam && before > 0 && family.mSources[before - 1] == source; --before)
+            ++index;
+        int32_t current = MappingFamily::AbsoluteTarget(ReadStoredTarget(mappingParam), destination);
+        if (options.mConvertLegacyIds && destination == 0 && current != kNoParam)
+            current = ConvertLegacyTarget(mappingParam, current);
+        if (options.mRemapOldMacroTargets && s == 0 && current != kNoParam)
+        {
+            const int32_t moved = RemapOldMacroTarget(current, options.mRemapSlot1, options.mRemapSlot2);
+            if (moved != current)
+            {
+                current = moved;
+                SetDestinationTarget(mappingParam, destination, static_cast<uint32_t>(current));
+            }
+        }
+        const bool hardware = !macroFilter && familyName == kHardwareFamily;
+        const bool direct = !macroFilter && familyName == kDirectFamily;
+        if (hardware || direct)
+        {
+            if (!options.mResetMappings)
+                KeepFixedRowTarget(family, entries, mappingParam, destination, hardware, direct, current);
+            else
+            {
+                if (direct && (!declared->mDefaultMapping || k >= entries.size()))
+                    continue;
+                ResetFixedRowTarget(entries, k, mappingParam, s, destination, hardware, direct, current);
+            }
+        }
+        else if (options.mApplyMacroDefaults || (macroFilter && *macroFilter == declared->mBlockIndex))
+            ApplyMacroDefault(*declared, family, k, s, destination, current);
+        try
+        {
+            WatchTarget(current);
+        }
+        catch (const std::exception&)
+        {
+            GetLogger().Log("common", CLog::Error, "Mapped Param Id not found ", current);
+            WriteStoredTarget(mappingParam, kNoParam);
+            continue;
+        }
+        mRowRecords.push_back(RowRecord{source, current, kNoParam, index});
+    }
+}
+
+int32_t ParamMappingMgr::ConvertLegacyTarget(uint32_t mappingParam, int32_t current)
+{
+    // Index r of slot n was once stored as n x 60000 + r.
+    const uint32_t raw = static_cast<uint32_t>(current);
+    const uint32_t rawIndex = raw & ~ParameterIds::kInternalBit;
+    const uint32_t converted =
+        (rawIndex + (rawIndex / 60000u) * 940000u) | (raw & ParameterIds::kInternalBit);
+    if (converted != raw)
+    {
+        WriteStoredTarget(mappingParam, static_cast<int32_t>(converted));
+        current = static_cast<int32_t>(converted);
+    }
+    return current;
+}
+
+void ParamMappingMgr::KeepFixedRowTarget(MappedFamilyState& family, const MappingPage& entries,
+                                         uint32_t mappingParam, int32_t destination, bool hardware,
+                                         bool direct, int32_t current)
+{
+    if (hardware && current != kNoParam)
+        SetDestinationTarget(mappingParam, destination, static_cast<uint32_t>(current));
+    if (direct && current != kNoParam)
+    {
+        // A target the user chose that is none of the defaults.
+        const ParamDescriptor* chosen = FindDescriptor(current);
+        const bool isDefault = chosen == nullptr || std::any_of(entries.begin(), entries.end(),
+                                                                [chosen](const MappingEntry& e)
+                                                                { return e.mName == chosen->mName; });
+        if (!isDefault)
+            family.mUserTargets.emplace(chosen->mName, chosen->mName);
+    }
+}
+
+void ParamMappingMgr::ResetFixedRowTarget(const MappingPage& entries, std::size_t k, uint32_t mappingParam,
+                                          uint32_t s, int32_t destination, bool hardware, bool direct,
+                                          int32_t& current)
+{
+    if (direct)
+        current = kNoParam;
+    std::string name;
+    if (k < entries.size())
+        name = direct ? ResolveFamilyVariant(entries[k], s) : entries[k].mName;
+    if (hardware && k < entries.size() && !entries[k].mLayout.empty() && mParamManager != nullptr)
+        name = KeyboardLayoutTarget(entries[k], name);
+    uint32_t local = 0;
+    const uint32_t lookupSlot = static_cast<uint32_t>(std::max(destination, 0));
+    if (!name.empty() && mDescriptors != nullptr && mDescriptors->FindParamIdByName(lookupSlot, name, local))
+    {
+        current = static_cast<int32_t>(ParameterIds::FromIdInSlot(lookupSlot, local));
+        SetDestinationTarget(mappingParam, destination, static_cast<uint32_t>(current));
+    }
+    else if (!name.empty())
+        GetLogger().Log("parameters", CLog::Error, "ParamMappingMgr: Can't find parameter '", name,
+                        "' in slot ", s);
+    else if (direct)
+        WriteStoredTarget(mappingParam, kNoParam);
+}
+
+std::string ParamMappingMgr::KeyboardLayoutTarget(const MappingEntry& entry, std::string name)
+{
+    // The connected controller keyboard picks its own destination; the last
+    // matching pair wins.
+    BaseParameter& keyboard = mParamManager->GetReservedInternalParamInterface(
+        static_cast<uint32_t>(ReservedParamNames::kMidiController), 0);
+    const std::vector<std::string>& items = keyboard.GetItems();
+    const ParamValue& chosen = keyboard.GetValue();
+    const std::string selected =
+        items.empty() ? std::string()
+                      : items[static_cast<std::size_t>(
+                            ItemIndexOf(chosen.IsFloat() ? chosen.GetFloat() : 0.0f, items.size()))];
+    for (const auto& [keyboardName, param] : entry.mLayout)
+        if (keyboardName == selected)
+            name = param;
+    return name;
+}
+
+void ParamMappingMgr::RestoreBaseValuesFromRows()
+{
+    // A restored state's base values are the rows' minimums; an amount left
+    // at a stock value is taken from the row's range.
+    for (const SlotMappingState& each : mSlots)
+        for (std::size_t n = 1; n <= each.mMacroIds.size(); ++n)
+        {
+            const auto macro = each.mFamilies.find(MappingFamily::MacroName(n));
+            if (macro == each.mFamilies.end())
+                continue;
+            const MappedFamilyState& rows = macro->second;
+            for (std::size_t k = 0; k < rows.mMappingParams.size(); ++k)
+            {
+                int32_t target = ReadStoredTarget(rows.mMappingParams[k]);
+                if (target == kNoParam)
+                    continue;
+                if (each.mSlotIndex != 0)
+                    target += static_cast<int32_t>(each.mSlotIndex * ParameterIds::kSlotStride);
+                const int32_t minimum = MappedFamilyState::IdAt(rows.mMinValues, k);
+                if (k < rows.mBaseValues.size())
+                    SetBaseValue(static_cast<uint32_t>(target), ReadValue(minimum));
+                const int32_t amount = k < rows.mAmounts.size() ? rows.mAmounts[k] : kNoParam;
+                if (amount == kNoParam)
+                    continue;
+                const float stock = ReadValue(amount);
+                if (stock == 0.5f || stock == 1.0f)
+                    WriteWithOrigin(
+                        kCompanionOrigin, amount,
+                        (ReadValue(MappedFamilyState::IdAt(rows.mMaxValues, k)) + 1.0f - ReadValue(minimum)) *
+                            0.5f);
+            }
+        }
 }
 
 void ParamMappingMgr::ApplyReloadedRows(int32_t origin, uint32_t slot)

@@ -10,6 +10,7 @@
 #include "wrapperlib/src/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/Params/HostKind.h"
+#include "wrapperlib/src/Params/IParamActionHost.h"
 #include "wrapperlib/src/Params/IParametersModifier.h"
 #include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/src/Params/ReservedParamNames.h"
@@ -115,7 +116,7 @@ class RemoteController;
 // logs synchronously.
 class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Steinberg::Vst::IMidiMapping,
-                       public IParamManager,
+                       public IParamActionHost,
                        public IBaseController,
                        public JuceVelkaroLib::IMidiAssignmentManager,
                        public IParamListener,
@@ -133,6 +134,7 @@ public:
     // The product's instrument id in the instrument table.
     static constexpr std::int32_t kThisInstrumentId = 53;
     static constexpr std::uint32_t kSlotCount = 3;
+    static_assert(kSlotCount == IParamActionHost::kSlotCount);
     static constexpr const char* kPluginVersion = TAVORIN_VERSION_FULL;
     // What a musician sees of the version: the host's plug-in list (the
     // factory's class info) and the editor's footer ("__VERSION__").
@@ -238,10 +240,11 @@ public:
     // slot out of range and for an entry of -1.
     bool GetReservedParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
     bool GetReservedVstParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
-    bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out, std::uint32_t slot) const;
+    bool GetReservedInternalParamId(std::uint32_t index, std::int32_t* out,
+                                    std::uint32_t slot) const override;
     void SetSlotActive(std::uint32_t slotNumber, std::int32_t instrumentId);
-    InstrumentParamDescProxy& GetDescriptorProxy() { return mDescProxy; }
-    const InstrumentParamDescProxy& GetDescriptorProxy() const { return mDescProxy; }
+    InstrumentParamDescProxy& GetDescriptorProxy() override { return mDescProxy; }
+    const InstrumentParamDescProxy& GetDescriptorProxy() const override { return mDescProxy; }
     std::size_t GetParameterCountOfSlot(std::uint32_t slot, bool hostVisible) const;
 
     // --- IParamManager ----------------------------------------------------
@@ -386,7 +389,7 @@ public:
     // becomes the current one again, and "MIDI Controller" shows it.
     void RestoreControllerFromState();
     bool IsPresetModified() const { return mState.IsPresetModified(); }
-    void SetPresetModified(bool modified) { mState.SetPresetModified(modified); }
+    void SetPresetModified(bool modified) override { mState.SetPresetModified(modified); }
     const JuceVelkaroLib::PresetDataId& GetCurrentPresetId() const { return mState.GetCurrentPresetId(); }
     bool WasPendingStateApplied() const override { return mPendingStateApplied; }
 
@@ -407,7 +410,7 @@ public:
     // --- state flags --------------------------------------------------------
     bool IsInitialized() const { return mReady.load(std::memory_order_acquire); }
     bool IsTerminating() const { return mTerminated.load(std::memory_order_acquire); }
-    bool IsApplyingState() const { return mApplyingState.load(std::memory_order_acquire); }
+    bool IsApplyingState() const override { return mApplyingState.load(std::memory_order_acquire); }
     bool IsProcessStarted() const { return mProcessStarted.load(std::memory_order_relaxed); }
     void ClearProcessStarted() override { mProcessStarted.store(false, std::memory_order_relaxed); }
     bool IsSampleRateSupported() const { return mSampleRateSupported.load(std::memory_order_relaxed); }
@@ -419,18 +422,20 @@ public:
     const std::string& GetResourcesVersion() const { return mResourcesVersion; }
     std::int32_t GetSetStateCount() const { return mState.GetSetStateCount(); }
     ControllerSlot& GetSlot(std::uint32_t slot) { return mSlots.at(slot); }
+    bool IsBuildingSlotGui(std::uint32_t slot) override { return GetSlot(slot).mBuildingGui; }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     OutputHWDisplay& GetOutputHWDisplay() { return mOutputHWDisplay; }
     // The hardware controller output: created by initialize (replacing a
     // previous one), kept until the object goes.
     OutputMidiManager* GetOutputMidiManager() const { return mOutputMidiManager.get(); }
     void CreateOutputMidiManager();
-    UndoSystem& GetUndoSystem() { return mUndoSystem; }
+    UndoSystem& GetUndoSystem() override { return mUndoSystem; }
 
     // --- presets, undo recording and preferences ----------------------------
     // The instance's preset manager: created by initialize, gone after
     // terminate (null then).
     PresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    JuceVelkaroLib::IPresetManager* GetPresetManagerInterface() const override;
     void SetLoadingPreset(bool loading) { mLoadingPreset.store(loading, std::memory_order_release); }
     // Sets a reserved internal parameter by name (nothing when the slot has
     // none of that name).
@@ -451,7 +456,7 @@ public:
     // BaseControllerUndo.cpp); these are its calls as the rest of the
     // program makes them.
     void ApplyParamChange(std::int32_t controllerId, std::uint32_t paramId, const ParamValue& newValue,
-                          bool force);
+                          bool force) override;
     virtual void OnParamChangeRecorded(std::int32_t, std::uint32_t, const ParamValue&) {}
     bool IsUndoTracked(std::int32_t controllerId, std::uint32_t paramId) const;
     void SetUndoEnabled(bool enabled) { mUndoRecording.SetUndoEnabled(enabled); }
@@ -543,15 +548,15 @@ public:
     void SelectVoiceLimiterInstrument(std::uint32_t slot, std::uint32_t instrumentId);
     // A change origin of its own for a listener that must recognise its
     // writes: 10, 12, ... never 0 to 10 again after a wrap.
-    std::int32_t TakeChangeOrigin();
+    std::int32_t TakeChangeOrigin() override;
     // Null, silently, for an id without a parameter object.
-    BaseParameter* FindParameter(std::uint32_t id);
-    bool IsLoadingPreset() const { return mLoadingPreset.load(std::memory_order_acquire); }
+    BaseParameter* FindParameter(std::uint32_t id) override;
+    bool IsLoadingPreset() const override { return mLoadingPreset.load(std::memory_order_acquire); }
     // Around what follows a change nobody edited (a load's samples, the
     // engine's read-back): its writes leave the preset's modified mark alone.
     // Message thread.
-    void BeginUneditedFollowUp() { ++mUneditedFollowUps; }
-    void EndUneditedFollowUp() { --mUneditedFollowUps; }
+    void BeginUneditedFollowUp() override { ++mUneditedFollowUps; }
+    void EndUneditedFollowUp() override { --mUneditedFollowUps; }
     // --- part slots (BaseControllerPreload.cpp) -------------------------------
     // Puts an instrument (0: none) into part slot 1 or 2 before a multi
     // preset's values are applied: the outgoing one's preferences are saved,

@@ -162,6 +162,11 @@ JuceVelkaroLib::IPresetManager* BaseController::GetConsolePresetManager() const
     return mPresetManager.get();
 }
 
+JuceVelkaroLib::IPresetManager* BaseController::GetPresetManagerInterface() const
+{
+    return mPresetManager.get();
+}
+
 void BaseController::SetStandaloneHost(JuceVelkaroLib::IStandaloneHost* host)
 {
     StandaloneHostNotifier::SetStandaloneHost(host);

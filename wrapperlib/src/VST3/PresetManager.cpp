@@ -136,6 +136,76 @@ void PresetManager::LoadPresetOnSlot(const JuceVelkaroLib::PresetData& source, u
     UpdateModeParameter(singleOfMultiHost && slot == 0 ? 1 : static_cast<int>(slot));
 }
 
+// The loading state, the undo record, the slot locks and the wait state
+// come down on every way out.
+class PresetManager::LoadBracket
+{
+public:
+    PresetManager& mManager;
+    int mSlot;
+    ControllerSlot& mRecord;
+    std::vector<std::uint32_t> mLocked;
+    bool mOpen = true;
+    LoadBracket(PresetManager& manager, int slotIndex, ControllerSlot& record)
+        : mManager(manager), mSlot(slotIndex), mRecord(record)
+    {
+        mManager.SetPresetLoading(true, mSlot);
+    }
+    void Lock(std::uint32_t first)
+    {
+        PlugInsMixer* mixer = mManager.mController->GetPlugInsMixer();
+        PlugInsManager* slots = mManager.mController->GetPlugInsManager();
+        if (mixer == nullptr || slots == nullptr)
+            return;
+        const std::uint32_t count = slots->GetSlotCount();
+        const std::uint32_t last = first == 0 ? count : std::min(first + 1, count);
+        for (std::uint32_t s = first; s < last; ++s)
+        {
+            mixer->LockSlot(true, s);
+            mLocked.push_back(s);
+        }
+    }
+    void Unlock() noexcept
+    {
+        PlugInsMixer* mixer = mManager.mController->GetPlugInsMixer();
+        for (const std::uint32_t s : mLocked)
+        {
+            try
+            {
+                if (mixer != nullptr)
+                    mixer->LockSlot(false, s);
+            }
+            catch (...)
+            {
+            }
+        }
+        mLocked.clear();
+    }
+    void Close()
+    {
+        Unlock();
+        mOpen = false;
+        mManager.SetPresetLoading(false, mSlot);
+    }
+    ~LoadBracket()
+    {
+        Unlock();
+        mRecord.mSwitchWaitState.store(0, std::memory_order_relaxed);
+        if (!mOpen)
+            return;
+        try
+        {
+            mManager.mController->CancelPresetLoadRecord();
+            mManager.mController->SetLoadingPreset(false);
+            if (mSlot == 0 && !mManager.IsRestoringState())
+                mManager.mController->SetReservedInternalValue("PresetLoading", 0, 0.0f);
+        }
+        catch (...)
+        {
+        }
+    }
+};
+
 bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
 {
     if (mController == nullptr)
@@ -157,87 +227,51 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
     if (armWait)
         slotRecord.mSwitchWaitState.store(1, std::memory_order_relaxed);
 
-    // The loading state, the undo record, the slot locks and the wait state
-    // come down on every way out.
-    struct LoadBracket
-    {
-        PresetManager& mManager;
-        int mSlot;
-        ControllerSlot& mRecord;
-        std::vector<std::uint32_t> mLocked;
-        bool mOpen = true;
-        LoadBracket(PresetManager& manager, int slotIndex, ControllerSlot& record)
-            : mManager(manager), mSlot(slotIndex), mRecord(record)
-        {
-            mManager.SetPresetLoading(true, mSlot);
-        }
-        void Lock(std::uint32_t first)
-        {
-            PlugInsMixer* mixer = mManager.mController->GetPlugInsMixer();
-            PlugInsManager* slots = mManager.mController->GetPlugInsManager();
-            if (mixer == nullptr || slots == nullptr)
-                return;
-            const std::uint32_t count = slots->GetSlotCount();
-            const std::uint32_t last = first == 0 ? count : std::min(first + 1, count);
-            for (std::uint32_t s = first; s < last; ++s)
-            {
-                mixer->LockSlot(true, s);
-                mLocked.push_back(s);
-            }
-        }
-        void Unlock() noexcept
-        {
-            PlugInsMixer* mixer = mManager.mController->GetPlugInsMixer();
-            for (const std::uint32_t s : mLocked)
-            {
-                try
-                {
-                    if (mixer != nullptr)
-                        mixer->LockSlot(false, s);
-                }
-                catch (...)
-                {
-                }
-            }
-            mLocked.clear();
-        }
-        void Close()
-        {
-            Unlock();
-            mOpen = false;
-            mManager.SetPresetLoading(false, mSlot);
-        }
-        ~LoadBracket()
-        {
-            Unlock();
-            mRecord.mSwitchWaitState.store(0, std::memory_order_relaxed);
-            if (!mOpen)
-                return;
-            try
-            {
-                mManager.mController->CancelPresetLoadRecord();
-                mManager.mController->SetLoadingPreset(false);
-                if (mSlot == 0 && !mManager.IsRestoringState())
-                    mManager.mController->SetReservedInternalValue("PresetLoading", 0, 0.0f);
-            }
-            catch (...)
-            {
-            }
-        }
-    } bracket(*this, slot, slotRecord);
+    LoadBracket bracket(*this, slot, slotRecord);
 
     if (slot == 0)
         mController->GetParamMappingMgr().ResetForPresetLoad(0);
+    WaitForAudioToPlayOut(slotRecord);
+    bracket.Lock(part);
+    slotRecord.mSwitchWaitState.store(0, std::memory_order_relaxed);
+
+    const std::vector<std::uint32_t> preloaded = PreloadMultiParts(preset, part);
+
+    const bool loaded = IPresetManager::Load(preset, slot);
+    // Values that the user locked against preset loads come back.
+    mController->RestoreLockedPresetValues(part);
+    // The engine of the loaded slot takes the new values, its notes
+    // silenced, while the slot is still locked.
+    const bool bound = mController->BindSlotParameters(part);
+    bracket.Close();
+    mController->NotifySlotChanged(4, part);
+    if (loaded)
+    {
+        // A part slot's own settings come back with the instrument it plays.
+        for (const std::uint32_t s : preloaded)
+            mController->LoadSlotPreferences(s);
+        ShowLoadOnHardware(slot);
+    }
+    // A load that failed part way may still have changed values: the host
+    // re-reads them either way.
+    mController->OnPresetLoaded(slot);
+    return loaded && bound;
+}
+
+void PresetManager::WaitForAudioToPlayOut(ControllerSlot& slotRecord)
+{
     if (mController->IsProcessStarted() && mWaitForAudio)
         for (int sleeps = 0;
              sleeps < kMaxAudioWaitSleeps && slotRecord.mSwitchWaitState.load(std::memory_order_relaxed) == 1;
              ++sleeps)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    bracket.Lock(part);
-    slotRecord.mSwitchWaitState.store(0, std::memory_order_relaxed);
+}
 
-    // The parts of a multi preset get their instruments before the values
-    // arrive.
+// The parts of a multi preset get their instruments before the values
+// arrive.
+std::vector<std::uint32_t> PresetManager::PreloadMultiParts(const JuceVelkaroLib::PresetData& preset,
+                                                            std::uint32_t part)
+{
     std::vector<std::uint32_t> preloaded;
     if (JuceVelkaroLib::InstrumentIds::IsMultiHost(preset.mId.mInstrumentId))
     {
@@ -263,26 +297,7 @@ bool PresetManager::Load(JuceVelkaroLib::PresetData& preset, int slot)
             }
         }
     }
-
-    const bool loaded = IPresetManager::Load(preset, slot);
-    // Values that the user locked against preset loads come back.
-    mController->RestoreLockedPresetValues(part);
-    // The engine of the loaded slot takes the new values, its notes
-    // silenced, while the slot is still locked.
-    const bool bound = mController->BindSlotParameters(part);
-    bracket.Close();
-    mController->NotifySlotChanged(4, part);
-    if (loaded)
-    {
-        // A part slot's own settings come back with the instrument it plays.
-        for (const std::uint32_t s : preloaded)
-            mController->LoadSlotPreferences(s);
-        ShowLoadOnHardware(slot);
-    }
-    // A load that failed part way may still have changed values: the host
-    // re-reads them either way.
-    mController->OnPresetLoaded(slot);
-    return loaded && bound;
+    return preloaded;
 }
 
 void PresetManager::ShowLoadOnHardware(int slot)

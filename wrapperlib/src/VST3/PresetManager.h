@@ -12,6 +12,7 @@ namespace Velkaro::WrapperLib
 {
 
 class BaseController;
+struct ControllerSlot;
 
 // The plug-in framework's preset manager: ties the preset manager of one
 // plug-in instance to its plug-in object, so that loads reach the engine,
@@ -193,6 +194,15 @@ private:
     bool IsLoadUnderWay() const;
     // The loaded preset's name on the controller keyboard's display.
     void ShowLoadOnHardware(int slot);
+    // A load's steps: the bracket that brings the loading state, the undo
+    // record, the slot locks and the wait state down on every way out; the
+    // wait (bounded) for the audio thread to play out "PresetLoading" going
+    // up; and a multi preset's part instruments loaded ahead of its values
+    // (the slots preloaded).
+    class LoadBracket;
+    void WaitForAudioToPlayOut(ControllerSlot& slotRecord);
+    std::vector<std::uint32_t> PreloadMultiParts(const JuceVelkaroLib::PresetData& preset,
+                                                 std::uint32_t part);
 
     BaseController* mController;
     bool mWaitForAudio = true;

@@ -1,6 +1,11 @@
 #include "wrapperlib/src/actions/ActionUtils.h"
 
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/IParamActionHost.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 
 #include "basictools/Exception.h"
 #include "basictools/xml/UIBuilderUtils.h"
@@ -55,7 +60,7 @@ float ReadFloat(const ParamValue& value)
     return value.GetFloat();
 }
 
-void RemoveListenerQuietly(BaseController* controller, std::uint32_t paramId,
+void RemoveListenerQuietly(IParamActionHost* controller, std::uint32_t paramId,
                            IParamListener* listener) noexcept
 {
     if (controller == nullptr)

@@ -17,7 +17,7 @@ struct SShared;
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IParamActionHost;
 
 // What every action does the same way: naming parameters, reading numbers,
 // reading values and leaving listener sets.
@@ -39,7 +39,7 @@ long long ParseLeadingInteger(const std::string& text) noexcept;
 float ReadFloat(const ParamValue& value);
 using WrapperLib::ItemIndexOf;
 // Destructors must not throw: a parameter that is gone already is skipped.
-void RemoveListenerQuietly(BaseController* controller, std::uint32_t paramId,
+void RemoveListenerQuietly(IParamActionHost* controller, std::uint32_t paramId,
                            IParamListener* listener) noexcept;
 
 } // namespace ActionUtils

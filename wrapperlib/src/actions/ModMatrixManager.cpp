@@ -1,6 +1,11 @@
 #include "wrapperlib/src/actions/ModMatrixManager.h"
 
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/IParamActionHost.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
@@ -59,7 +64,7 @@ int ModMatrixManager::ChoiceOf(float value, int count) noexcept
 }
 
 ModMatrixManager* ModMatrixManager::Create(const void* nodePointer, const std::string&,
-                                           ParamNameToId nameToId, BaseController* controller,
+                                           ParamNameToId nameToId, IParamActionHost* controller,
                                            JuceVelkaroLib::DeclarativeUI::SShared&)
 {
     const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);

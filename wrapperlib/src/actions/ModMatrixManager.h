@@ -14,7 +14,7 @@ struct SShared;
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IParamActionHost;
 
 // The "modmatrixmanager" action: maps the editor's small modulation matrix
 // (rows with a source selector, columns with a destination selector, one
@@ -29,7 +29,7 @@ public:
     static constexpr long long kMaxCount = 4096;
 
     static ModMatrixManager* Create(const void* node, const std::string& name, ParamNameToId nameToId,
-                                    BaseController* controller,
+                                    IParamActionHost* controller,
                                     JuceVelkaroLib::DeclarativeUI::SShared& shared);
     ~ModMatrixManager() override;
 
@@ -51,7 +51,7 @@ private:
     float CellPlainValue(std::uint32_t cellId);
     std::uint32_t CellId(int row, int column) const;
 
-    BaseController* mController{nullptr};
+    IParamActionHost* mController{nullptr};
     int mColumns{0};
     int mRows{0};
     int mEngineSources{0};

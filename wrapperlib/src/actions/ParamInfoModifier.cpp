@@ -1,7 +1,11 @@
 #include "wrapperlib/src/actions/ParamInfoModifier.h"
 
 #include "wrapperlib/src/Params/BaseParameter.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/Params/IParamActionHost.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/VelkaroProcessor/ContentLoader.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
@@ -83,7 +87,7 @@ int ParamInfoModifier::ChooseChild(float value, std::size_t itemCount) noexcept
 }
 
 ParamInfoModifier* ParamInfoModifier::Create(const void* nodePointer, const std::string&,
-                                             ParamNameToId nameToId, BaseController* controller,
+                                             ParamNameToId nameToId, IParamActionHost* controller,
                                              JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     const auto* node = static_cast<const InfoNode*>(nodePointer);

@@ -17,7 +17,7 @@ struct SShared;
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IParamActionHost;
 
 // How a destination parameter presents itself for one item of the source.
 struct ParamInfoChild
@@ -41,7 +41,7 @@ public:
     static constexpr const char* kSource = "wrapperlib/src/actions/ParamInfoModifier";
 
     static ParamInfoModifier* Create(const void* node, const std::string& name, ParamNameToId nameToId,
-                                     BaseController* controller,
+                                     IParamActionHost* controller,
                                      JuceVelkaroLib::DeclarativeUI::SShared& shared);
     ~ParamInfoModifier() override;
 
@@ -57,7 +57,7 @@ private:
     ParamInfoModifier() = default;
 
     std::vector<ParamInfoChild> mChildren;
-    BaseController* mController{nullptr};
+    IParamActionHost* mController{nullptr};
     std::uint32_t mSourceId{kUnknownParamId};
     std::uint32_t mDestinationId{kUnknownParamId};
 };

@@ -1,6 +1,11 @@
 #include "wrapperlib/src/actions/ParamLinked.h"
 
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/IParamActionHost.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
@@ -26,7 +31,7 @@ bool LinkedFlag(const rapidxml::xml_node<char>& node, const char* attribute)
 } // namespace
 
 ParamLinked* ParamLinked::Create(const void* nodePointer, const std::string&, ParamNameToId nameToId,
-                                 BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+                                 IParamActionHost* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);
     if (node == nullptr)

@@ -14,7 +14,7 @@ struct SShared;
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IParamActionHost;
 
 // The "param_linked" action: keeps a group of parameters in step (a
 // reversed member takes 1 - v), optionally behind a float link switch that
@@ -36,7 +36,7 @@ public:
 
     // Null for an element with brimsel="1".
     static ParamLinked* Create(const void* node, const std::string& name, ParamNameToId nameToId,
-                               BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
+                               IParamActionHost* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
     ~ParamLinked() override;
 
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
@@ -52,7 +52,7 @@ private:
     // 4-byte float; nothing for anything else.
     bool ReadFirstMember(float& out);
 
-    BaseController* mController{nullptr};
+    IParamActionHost* mController{nullptr};
     std::uint32_t mLinkSwitch{kUnknownParamId};
     std::vector<LinkedParam> mMembers;
     std::vector<std::uint32_t> mListening;

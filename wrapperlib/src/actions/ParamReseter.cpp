@@ -1,8 +1,13 @@
 #include "wrapperlib/src/actions/ParamReseter.h"
 
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ControllerIds.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/Params/IParamActionHost.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
@@ -103,7 +108,7 @@ std::vector<std::uint8_t> ReseterDataBlock(const ReseterNode& param, const Param
 
 void ReseterReadParam(const ReseterNode& param, ParamReseter::ValueResets& values,
                       ParamReseter::DataResets& data, const ParamNameToId& nameToId,
-                      BaseController& controller, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+                      IParamActionHost& controller, JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     const auto* name = param.first_attribute("name");
     const auto* first = param.first_attribute("first");
@@ -143,7 +148,8 @@ int ParamReseter::ChooseItem(float value, std::size_t itemCount) noexcept
 }
 
 ParamReseter* ParamReseter::Create(const void* nodePointer, const std::string& name, ParamNameToId nameToId,
-                                   BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared)
+                                   IParamActionHost* controller,
+                                   JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     const auto* node = static_cast<const ReseterNode*>(nodePointer);
     if (node == nullptr || controller == nullptr)
@@ -223,8 +229,8 @@ bool ParamReseter::OnlyRecords(std::int32_t origin) const
     if (mController->IsLoadingPreset() || mController->IsApplyingState() || ActionOrigin::IsRefresh(origin) ||
         origin == HostOrigin)
         return true;
-    for (std::uint32_t s = 0; s < BaseController::kSlotCount; ++s)
-        if (mController->GetSlot(s).mBuildingGui)
+    for (std::uint32_t s = 0; s < IParamActionHost::kSlotCount; ++s)
+        if (mController->IsBuildingSlotGui(s))
             return true;
     return mBypassOnUndoRedo && mController->GetUndoSystem().IsApplying();
 }

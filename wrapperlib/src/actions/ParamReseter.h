@@ -16,7 +16,7 @@ struct SShared;
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IParamActionHost;
 class ParamDescriptor;
 
 // The "param_reseter" action: when the user really changes a discrete
@@ -42,7 +42,7 @@ public:
     // Throws CException for every error of the element; nothing is
     // registered then.
     static ParamReseter* Create(const void* node, const std::string& name, ParamNameToId nameToId,
-                                BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
+                                IParamActionHost* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
     ~ParamReseter() override;
 
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
@@ -58,14 +58,14 @@ public:
     static int ChooseItem(float value, std::size_t itemCount) noexcept;
 
 private:
-    ParamReseter(BaseController* controller, std::uint32_t sourceId)
+    ParamReseter(IParamActionHost* controller, std::uint32_t sourceId)
         : mController(controller), mSourceId(sourceId)
     {
     }
     bool OnlyRecords(std::int32_t origin) const;
     void Apply(const ValueResets& values, const DataResets& data, std::int32_t origin);
 
-    BaseController* mController;
+    IParamActionHost* mController;
     std::uint32_t mSourceId;
     float mLastSourceValue{-1.0f};
     bool mBypassOnUndoRedo{false};

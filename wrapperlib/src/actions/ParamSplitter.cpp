@@ -1,7 +1,12 @@
 #include "wrapperlib/src/actions/ParamSplitter.h"
 
 #include "wrapperlib/interfaces/ExpressionEvaluator.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/IParamActionHost.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
@@ -59,7 +64,7 @@ void ParamSplitter::ParseBitPattern(const std::string& pattern, SplitCase& out)
 }
 
 ParamSplitter* ParamSplitter::Create(const rapidxml::xml_node<char>* node, ParamNameToId nameToId,
-                                     BaseController* controller,
+                                     IParamActionHost* controller,
                                      JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     if (node == nullptr)

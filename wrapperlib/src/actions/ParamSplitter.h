@@ -18,7 +18,7 @@ struct SShared;
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IParamActionHost;
 
 // The "param_splitter" action: reads a discrete source's item index as a bit
 // word; the first case whose fixed bits match computes its destination's
@@ -38,7 +38,8 @@ public:
     };
 
     static ParamSplitter* Create(const rapidxml::xml_node<char>* node, ParamNameToId nameToId,
-                                 BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
+                                 IParamActionHost* controller,
+                                 JuceVelkaroLib::DeclarativeUI::SShared& shared);
     ~ParamSplitter() override;
 
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
@@ -52,11 +53,12 @@ public:
     const std::vector<SplitCase>& GetCases() const noexcept { return mCases; }
 
 private:
-    ParamSplitter(BaseController* controller, std::uint32_t source) : mController(controller), mSource(source)
+    ParamSplitter(IParamActionHost* controller, std::uint32_t source)
+        : mController(controller), mSource(source)
     {
     }
 
-    BaseController* mController;
+    IParamActionHost* mController;
     std::uint32_t mSource;
     std::vector<SplitCase> mCases;
 };

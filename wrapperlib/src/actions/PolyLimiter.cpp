@@ -1,6 +1,11 @@
 #include "wrapperlib/src/actions/PolyLimiter.h"
 
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/IParamActionHost.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
@@ -37,7 +42,7 @@ std::vector<std::int32_t> PolyLimiter::ItemNumbers(const std::vector<std::string
     return numbers;
 }
 
-PolyLimiter* PolyLimiter::Create(const void* nodePointer, std::uint32_t slot, BaseController* controller,
+PolyLimiter* PolyLimiter::Create(const void* nodePointer, std::uint32_t slot, IParamActionHost* controller,
                                  JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);
@@ -46,7 +51,7 @@ PolyLimiter* PolyLimiter::Create(const void* nodePointer, std::uint32_t slot, Ba
     const std::uint64_t slotId =
         UIBuilderUtils::GetAttributeUInt("slot_id", node, nullptr, slot, shared.mNumericConstants);
     // Only three slots exist: a limiter for another would write nowhere.
-    if (slotId >= BaseController::kSlotCount)
+    if (slotId >= IParamActionHost::kSlotCount)
         ThrowCException("poly_limiter: slot_id " + std::to_string(slotId) + " out of range (0 to 2)",
                         {kSource});
     std::unique_ptr<PolyLimiter> limiter(new PolyLimiter(controller, static_cast<std::uint32_t>(slotId)));

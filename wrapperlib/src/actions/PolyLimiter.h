@@ -17,7 +17,7 @@ struct SShared;
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IParamActionHost;
 
 // The "poly_limiter" action: bounds the voices an instrument in a processor
 // slot may play. With a polyphony parameter it keeps the polyphony chosen
@@ -42,7 +42,7 @@ public:
         std::int32_t mMaxVoices = 0;
     };
 
-    static PolyLimiter* Create(const void* node, std::uint32_t slot, BaseController* controller,
+    static PolyLimiter* Create(const void* node, std::uint32_t slot, IParamActionHost* controller,
                                JuceVelkaroLib::DeclarativeUI::SShared& shared);
     ~PolyLimiter() override;
 
@@ -65,7 +65,7 @@ public:
                                                  const std::vector<std::int32_t>& processorValues);
 
 private:
-    PolyLimiter(BaseController* controller, std::uint32_t slot) : mController(controller), mSlot(slot) {}
+    PolyLimiter(IParamActionHost* controller, std::uint32_t slot) : mController(controller), mSlot(slot) {}
     void UpdatePolyphony();
     bool BindParam(const std::string& name, std::optional<std::uint32_t>& binding,
                    std::vector<std::int32_t>& values);
@@ -73,7 +73,7 @@ private:
     void UnlistenAll();
     float ReadValue(std::uint32_t id);
 
-    BaseController* mController;
+    IParamActionHost* mController;
     std::uint32_t mSlot;
     std::map<std::uint32_t, InstrumentVoiceLimits> mTable;
     std::uint32_t mCurrentInstrument{0};

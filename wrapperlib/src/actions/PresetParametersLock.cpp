@@ -1,6 +1,11 @@
 #include "wrapperlib/src/actions/PresetParametersLock.h"
 
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/IParamActionHost.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
@@ -17,7 +22,7 @@ namespace Velkaro::WrapperLib
 {
 
 PresetParametersLock* PresetParametersLock::Create(const rapidxml::xml_node<char>& node, const std::string&,
-                                                   ParamNameToId nameToId, BaseController* controller,
+                                                   ParamNameToId nameToId, IParamActionHost* controller,
                                                    JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     std::unique_ptr<PresetParametersLock> lock(new PresetParametersLock());
@@ -119,7 +124,7 @@ void PresetParametersLock::RestoreLockedValues()
         ParamValue restored(value);
         mController->SetParamValue(ActionOrigin::kRefresh, id, restored);
     }
-    PresetManager* presets = mController->GetPresetManager();
+    JuceVelkaroLib::IPresetManager* presets = mController->GetPresetManagerInterface();
     if (presets == nullptr)
         return;
     for (const std::uint32_t id : differed)

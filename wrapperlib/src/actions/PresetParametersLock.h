@@ -17,7 +17,7 @@ struct SShared;
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IParamActionHost;
 
 // The "preset_parameters_lock" action: while its lock switch is above 0.5,
 // loading a preset leaves the locked float parameters at the values the
@@ -28,7 +28,7 @@ class PresetParametersLock : public IParamAction
 {
 public:
     static PresetParametersLock* Create(const rapidxml::xml_node<char>& node, const std::string& name,
-                                        ParamNameToId nameToId, BaseController* controller,
+                                        ParamNameToId nameToId, IParamActionHost* controller,
                                         JuceVelkaroLib::DeclarativeUI::SShared& shared);
     ~PresetParametersLock() override;
 
@@ -42,7 +42,7 @@ private:
     PresetParametersLock() = default;
     float ReadFloatOf(std::uint32_t id);
 
-    BaseController* mController{nullptr};
+    IParamActionHost* mController{nullptr};
     std::uint32_t mLockSwitch{kUnknownParamId};
     std::unordered_map<std::uint32_t, float> mSaved;
     // Locked parameters whose preset value differed during the load under

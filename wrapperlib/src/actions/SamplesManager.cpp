@@ -1,7 +1,12 @@
 #include "wrapperlib/src/actions/SamplesManager.h"
 
+#include "wrapperlib/src/Params/BaseParameter.h"
 #include "wrapperlib/src/Params/ControllerIds.h"
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/Params/IParamActionHost.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 #include "wrapperlib/src/actions/SampleExportHelper.h"
 
@@ -75,7 +80,7 @@ private:
 } // namespace
 
 SamplesManager* SamplesManager::Create(const void* nodePointer, const std::string& name,
-                                       ParamNameToId nameToId, BaseController* controller, int instrumentId,
+                                       ParamNameToId nameToId, IParamActionHost* controller, int instrumentId,
                                        bool keepsDefaultFolder)
 {
     const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);
@@ -508,9 +513,9 @@ void SamplesManager::ParamChanged(std::uint32_t paramId, const ParamValue&, std:
     // modified as it was.
     struct Following
     {
-        BaseController& mController;
+        IParamActionHost& mController;
         bool mOn;
-        Following(BaseController& controller, bool on) : mController(controller), mOn(on)
+        Following(IParamActionHost& controller, bool on) : mController(controller), mOn(on)
         {
             if (mOn)
                 mController.BeginUneditedFollowUp();

@@ -17,7 +17,7 @@
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IParamActionHost;
 
 // Ties each sample slot's user sample to the parameter model: the sample
 // parameter holds the user-sample record (a path relative to a known
@@ -39,7 +39,7 @@ public:
     // Every check runs before the manager registers anywhere: a refused
     // element leaves no listener behind.
     static SamplesManager* Create(const void* node, const std::string& name, ParamNameToId nameToId,
-                                  BaseController* controller, int instrumentId, bool keepsDefaultFolder);
+                                  IParamActionHost* controller, int instrumentId, bool keepsDefaultFolder);
     ~SamplesManager() override;
 
     // --- ISamplesManager ----------------------------------------------------
@@ -147,7 +147,7 @@ private:
     // The record's file at the place its table entry names.
     int ResolveRecordedPlace(const AudioSample& sample, std::string& outPath);
 
-    BaseController* mController{nullptr};
+    IParamActionHost* mController{nullptr};
     std::int32_t mOwnOrigin{0};
     // While the tables are brought back to this machine after a preset load
     // (its roots registered again, its records rewritten), the writes are a

@@ -1,6 +1,11 @@
 #include "wrapperlib/src/actions/XMLDataLoader.h"
 
-#include "wrapperlib/src/VST3/BaseController.h"
+#include "wrapperlib/src/Params/BaseParameter.h"
+#include "wrapperlib/src/Params/IParamActionHost.h"
+#include "wrapperlib/src/Params/InstrumentParamDescProxy.h"
+#include "wrapperlib/src/Params/ParamDescriptor.h"
+#include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/UndoSystem.h"
 #include "wrapperlib/src/actions/ActionUtils.h"
 
 #include "basictools/Exception.h"
@@ -36,7 +41,7 @@ bool LoaderId(const rapidxml::xml_node<char>& node, long long& out)
 } // namespace
 
 XMLDataLoader* XMLDataLoader::Create(const void* nodePointer, const std::string&, ParamNameToId nameToId,
-                                     BaseController* controller,
+                                     IParamActionHost* controller,
                                      JuceVelkaroLib::DeclarativeUI::SShared& shared)
 {
     const auto* node = static_cast<const rapidxml::xml_node<char>*>(nodePointer);

@@ -15,7 +15,7 @@ struct SShared;
 namespace Velkaro::WrapperLib
 {
 
-class BaseController;
+class IParamActionHost;
 
 // The "xml_data_loader" action: each item of a discrete source names an
 // algorithm file of connections (numbered sources to numbered
@@ -29,7 +29,8 @@ public:
     static constexpr std::size_t kMatrixBytes = 6;
 
     static XMLDataLoader* Create(const void* node, const std::string& name, ParamNameToId nameToId,
-                                 BaseController* controller, JuceVelkaroLib::DeclarativeUI::SShared& shared);
+                                 IParamActionHost* controller,
+                                 JuceVelkaroLib::DeclarativeUI::SShared& shared);
     ~XMLDataLoader() override;
 
     void ParamChanged(std::uint32_t paramId, const ParamValue& value, std::int32_t origin) override;
@@ -43,7 +44,7 @@ public:
 private:
     XMLDataLoader() = default;
 
-    BaseController* mController{nullptr};
+    IParamActionHost* mController{nullptr};
     std::uint32_t mSource{kUnknownParamId};
     std::uint32_t mDestination{kUnknownParamId};
     std::vector<std::string> mFiles;

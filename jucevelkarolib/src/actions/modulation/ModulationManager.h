@@ -186,6 +186,14 @@ public:
     const std::vector<ModDestEntry>& GetDests() const noexcept { return mDests; }
 
 private:
+    // The constructor's steps: the selection's signals and slots, the amount
+    // slots, the item counts of the current source and destination checked,
+    // and the source and destination widgets connected.
+    void RegisterSelectionSlots();
+    void RegisterAmountSlots();
+    void CheckSelectionItemCounts(const std::string& name, std::uint32_t srcId);
+    void ConnectSourceEntries(const std::string& name, std::uint32_t srcId);
+    void ConnectDestEntries(const std::string& name);
     bool IsBound(std::size_t position) const noexcept;
     std::int64_t ItemOf(std::size_t position);
     // Re-points one of the manager's own positions; false for an invalid id.

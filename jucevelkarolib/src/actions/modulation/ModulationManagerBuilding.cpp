@@ -270,6 +270,14 @@ SmartComponent* ModOwnerOf(IViewControlled* controlled)
     return controlled == nullptr ? nullptr : controlled->GetOwner();
 }
 
+// A selection button's "on" value: its item index+1 of its parameter's
+// items, in 0..1.
+void SetOnValueOf(ButtonControlled& button, std::size_t index)
+{
+    const int items = button.GetParamItemCount(button.GetParamIdFromIdx(0));
+    button.SetOnValue(items > 1 ? static_cast<float>(index + 1) / static_cast<float>(items - 1) : 0.0f);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -421,6 +429,21 @@ ModulationManager::ModulationManager(const std::string& name,
     mFirstSidechainId = blockStart(kFirstSidechain);
     mFirstSidechainAmountId = blockStart(kFirstSidechainAmount);
 
+    RegisterSelectionSlots();
+    RegisterAmountSlots();
+
+    const std::uint32_t srcId = GetParamIdAt(kCurrentSrc);
+    CheckSelectionItemCounts(name, srcId);
+
+    ConnectSourceEntries(name, srcId);
+    ConnectDestEntries(name);
+    OnParameterChanged(srcId);
+    if (IsBound(kCurrentDest))
+        OnParameterChanged(GetParamIdAt(kCurrentDest));
+}
+
+void ModulationManager::RegisterSelectionSlots()
+{
     RegisterSignal("FocusedSrc", DeclarativeUI::e_void_int, &mFocusedSrcSignal);
     RegisterSignal("HoveredDest", DeclarativeUI::e_void_int, &mHoveredDestSignal);
     RegisterSlot<void()>(
@@ -443,6 +466,10 @@ ModulationManager::ModulationManager(const std::string& name,
                                                                      SetOwn(kCurrentSrc, true, 0.0f);
                                                              });
                          });
+}
+
+void ModulationManager::RegisterAmountSlots()
+{
     const std::size_t cells = mNbSrcs * mNbDests;
     const auto cellOf = [this, cells](std::int32_t first, int id, std::size_t& src, std::size_t& dest)
     {
@@ -504,8 +531,10 @@ ModulationManager::ModulationManager(const std::string& name,
                                    sidechainSlot(&ModulationManager::mFirstSidechainId, "SrcSCChanged"));
     if (mSignalAssignedToDst)
         RegisterSignal("SrcAssignedToCurrentDst", DeclarativeUI::e_void_int_int, &mSrcAssignedSignal);
+}
 
-    const std::uint32_t srcId = GetParamIdAt(kCurrentSrc);
+void ModulationManager::CheckSelectionItemCounts(const std::string& name, std::uint32_t srcId)
+{
     const int srcItems = GetParamItemCount(srcId);
     if (srcItems < 0 || static_cast<std::size_t>(srcItems) != mNbSrcs + 1)
         ThrowCException(name + ": modulationmanager has " + std::to_string(mNbSrcs) +
@@ -523,12 +552,10 @@ ModulationManager::ModulationManager(const std::string& name,
                                 std::to_string(mNbDests + 1) + " values. (counting the value 0 for no dest)",
                             {kSource});
     }
+}
 
-    const auto setOnValue = [](ButtonControlled& button, std::size_t index)
-    {
-        const int items = button.GetParamItemCount(button.GetParamIdFromIdx(0));
-        button.SetOnValue(items > 1 ? static_cast<float>(index + 1) / static_cast<float>(items - 1) : 0.0f);
-    };
+void ModulationManager::ConnectSourceEntries(const std::string& name, std::uint32_t srcId)
+{
     for (const ModSrcEntry& entry : mSrcs)
     {
         if (entry.button != nullptr)
@@ -538,7 +565,7 @@ ModulationManager::ModulationManager(const std::string& name,
                                     entry.button->getName().toStdString() + " should be a buttoncontrolled" +
                                     " connected to the current-mod-src param.",
                                 {kSource});
-            setOnValue(*entry.button, entry.index);
+            SetOnValueOf(*entry.button, entry.index);
             if (mHoverOnSrc)
                 entry.button->AddListener(this);
         }
@@ -562,6 +589,10 @@ ModulationManager::ModulationManager(const std::string& name,
                                   "ModulationManager: Src Activated component should have a signal "
                                   "ParameterValueChangedWithParamId");
     }
+}
+
+void ModulationManager::ConnectDestEntries(const std::string& name)
+{
     for (const ModDestEntry& entry : mDests)
     {
         if (entry.component != nullptr && (mHoverOnSrc || entry.onlyOneSrc))
@@ -576,7 +607,7 @@ ModulationManager::ModulationManager(const std::string& name,
                                         button->getName().toStdString() + " should be a buttoncontrolled" +
                                         " connected to the current-mod-dest param.",
                                     {kSource});
-                setOnValue(*button, entry.index);
+                SetOnValueOf(*button, entry.index);
             }
             entry.select->AddListener(this);
         }
@@ -586,9 +617,6 @@ ModulationManager::ModulationManager(const std::string& name,
                 entry.dest->GetAssignedParamIdx(),
                 GetParamIdAt(kFirstDestAssigned) + static_cast<std::uint32_t>(entry.index), true);
     }
-    OnParameterChanged(srcId);
-    if (IsBound(kCurrentDest))
-        OnParameterChanged(GetParamIdAt(kCurrentDest));
 }
 
 ModulationManager::~ModulationManager()

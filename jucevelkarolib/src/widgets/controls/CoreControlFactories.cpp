@@ -6,7 +6,6 @@
 #include "jucevelkarolib/src/widgets/controls/Combobox.h"
 #include "jucevelkarolib/src/widgets/controls/ComboboxCustom.h"
 #include "jucevelkarolib/src/widgets/controls/FileNavigator.h"
-#include "jucevelkarolib/src/widgets/controls/LoggerOutputView.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 #include "jucevelkarolib/src/widgets/controls/VTopLevelComponent.h"
 #include "jucevelkarolib/src/widgets/controls/VWindow.h"
@@ -40,7 +39,6 @@ void RegisterCoreControlComponentFactories(DeclarativeUI::ComponentFactoryRegist
                      return popup;
                  });
     registry.Add("window", &VWindow::Create);
-    registry.Add("logger_output", &LoggerOutputView::Create);
     registry.Add("file_navigator", &FileNavigator::Create);
     registry.Add("windowresizerbutton", &WindowResizerButton::Create);
     registry.Add("windowresizerbuttoncontrolled", &WindowResizerButtonControlled::Create);

@@ -1,4 +1,4 @@
-#include "jucevelkarolib/src/widgets/controls/LoggerOutputView.h"
+#include "jucevelkarolib/src/widgets/debug/LoggerOutputView.h"
 
 #include <algorithm>
 #include <utility>

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Logger.h"
-#include "jucevelkarolib/src/widgets/controls/LoggerOutputView.h"
+#include "jucevelkarolib/src/widgets/debug/LoggerOutputView.h"
 #include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
 
 namespace
