@@ -12,6 +12,7 @@ deliberate change of the engine's table:
 """
 
 import os
+import re
 import sys
 from xml.sax.saxutils import quoteattr
 
@@ -405,6 +406,18 @@ def unit_of(row):
             or last in ("RateUnSynced", "URateZAM", "Rate")) and max(low, high) > 1:
         return "Hz"
     if (last.endswith("DryWet") or last.endswith("Wet")) and max(low, high) == 100:
+        return "%"
+    # The equaliser's bands: a gain around 0 in decibels, a band's centre in
+    # hertz (the band's number ends the name).
+    if re.fullmatch(r"(Peak|LFShelv|HFShelv)Gain(\d|Last)?", last) and min(low, high) < 0:
+        return "dB"
+    if re.fullmatch(r"PeakCutoff(\d|Last)", last) and max(low, high) > 1:
+        return "Hz"
+    # Fractions a musician reads in percent: a delay's or a modulation
+    # effect's feedback, the drive, the sample's markers.
+    if (last == "Feedback" or rest.endswith("TS808_Drive") or
+            re.fullmatch(r"Simpler_Slot1_(TrimStart|TrimStop|LoopStart|LoopStop)", rest)) and \
+            max(abs(low), abs(high)) <= 1:
         return "%"
     return ""
 

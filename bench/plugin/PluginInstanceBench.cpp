@@ -879,8 +879,10 @@ void BM_IdleInstancesWithoutProcessing(benchmark::State& state)
             return;
         }
     }
-    // Loading and the first passes of every thread are over by then.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Loading and the first passes of every thread are over by then, and
+    // each instance's database timer (every five seconds) has seen the
+    // shared index pass end and taken its rows in.
+    std::this_thread::sleep_for(std::chrono::seconds(7));
     std::vector<double> percents;
     for (auto _ : state)
     {

@@ -35,6 +35,7 @@
 #include "jucevelkarolib/src/actions/dispatch/UnisonPolyConstrainer.h"
 #include "jucevelkarolib/src/actions/dispatch/ViewLinkedGroup.h"
 #include "jucevelkarolib/src/actions/layout/Animation.h"
+#include "jucevelkarolib/src/actions/layout/ClickOutsideCloser.h"
 #include "jucevelkarolib/src/actions/layout/ComponentAnimator.h"
 #include "jucevelkarolib/src/actions/layout/ComponentFlasher.h"
 #include "jucevelkarolib/src/actions/layout/EnvelopePanelManager.h"
@@ -198,6 +199,7 @@ constexpr std::array kActionFamilies = std::to_array<ActionFamilyRegistrar>({
     &Velkaro::JuceVelkaroLib::RegisterLocalPresetActionFactories,
     // View behaviour (jucevelkarolib/src/actions/).
     &Velkaro::JuceVelkaroLib::RegisterComponentFlasherActionFactory,
+    &Velkaro::JuceVelkaroLib::RegisterClickOutsideCloserActionFactory,
     &Velkaro::JuceVelkaroLib::RegisterClickAndDragSelectorActionFactory,
     &Velkaro::JuceVelkaroLib::RegisterEnvelopePanelActionFactories,
     &Velkaro::JuceVelkaroLib::RegisterUnisonPolyConstrainerActionFactory,

@@ -93,8 +93,8 @@ TEST(StringUtils, NoteNamesCoverMidiRange)
         int note;
         std::string expected;
     };
-    const Case cases[] = {{0, "C-2"},  {13, "C#-1"}, {23, "B-1"}, {24, "C0"}, {60, "C3"},
-                          {70, "A#3"}, {127, "G8"},  {128, ""},   {-1, ""}};
+    const Case cases[] = {{0, "C-2"}, {13, "C#-1"}, {23, "B-1"}, {24, "C0"}, {59, "B2"}, {60, "C3"},
+                          {69, "A3"}, {70, "A#3"},  {127, "G8"}, {128, ""},  {-1, ""}};
     for (const Case& c : cases)
         EXPECT_EQ(GetNoteName(c.note), c.expected) << c.note;
     EXPECT_EQ(NoteNames()[61], "C#3");

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -294,6 +295,65 @@ TEST_F(ArdourSession, ASixteenInstanceSessionReopensWithoutDroppingAutomation)
     EXPECT_NEAR(after.mFrequency, 440.0, 440.0 * 0.005);
 }
 
+// How many of the plug-ins' controls a saved session marks as ones the host
+// keeps non-automatable.
+size_t CountNonAutomatableControls(const fs::path& file)
+{
+    std::istringstream in(ReadWholeFile(file));
+    size_t count = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("<Controllable ") != std::string::npos &&
+            line.find(" parameter=\"") != std::string::npos &&
+            line.find("NotAutomatable") != std::string::npos)
+            ++count;
+    return count;
+}
+
+// Two instances of the VST2 entry, saved and reopened in a new Ardour
+// process, play as built, and Ardour drops no automation lane of a
+// parameter it kept automatable. Ardour saves a lane for every parameter,
+// also for those it keeps non-automatable (the ones the entry says it takes
+// no values for, and by default all after its first 512 or so,
+// "limit-n-automatables", which the user's set-up here lifts), and on
+// reopening drops each of those with a line: exactly as many lines as the
+// session marks such controls, none more.
+TEST_F(ArdourSession, AVst2SessionReopensAsBuiltWithoutDroppingAutomation)
+{
+    constexpr int kInstances = 2;
+    const CScratchFolder& home = mHome;
+    const fs::path folder = home / ".lxvst";
+    fs::create_directories(folder);
+    fs::create_symlink(home / ".vst3/Tavorin.vst3/Contents/x86_64-linux/Tavorin.so", folder / "Tavorin.so");
+    WriteWholeFile(home / ".config/ardour7/config",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
+                   "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n"
+                   "    <Option name=\"limit-n-automatables\" value=\"0\"/>\n"
+                   "    <Option name=\"plugin-path-lxvst\" value=\"" +
+                       folder.string() + "\"/>\n  </Config>\n</Ardour>\n");
+    int code = -1;
+    std::string output =
+        RunInHome(home,
+                  "env LD_LIBRARY_PATH=" + std::string(kLibraryFolder) + " " + std::string(kLibraryFolder) +
+                      "/ardour-vst-scanner -q '" + (folder / "Tavorin.so").string() + "'",
+                  code);
+    ASSERT_EQ(code, 0) << "Ardour's VST2 scanner refused the plug-in:\n" << output;
+
+    const fs::path session = home / "session";
+    output = BuildSessionStep(home, session,
+                              "session before '' " + std::to_string(kInstances) + " '' '' vst2", code);
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find("session built"), std::string::npos) << output;
+    ASSERT_EQ(ReopenAndExport(home, session, "after", output), 0) << output;
+    ASSERT_NE(output.find("session exported"), std::string::npos) << output;
+    EXPECT_EQ(CountDroppedAutomation(output), CountNonAutomatableControls(session / "session.ardour"))
+        << "the reopened session dropped automation data of parameters kept automatable";
+    const SHeard before = Listen(session / "before.wav");
+    const SHeard after = Listen(session / "after.wav");
+    ASSERT_GT(before.mDecibels, -40.0) << "the session built plays nothing";
+    EXPECT_NEAR(after.mDecibels, before.mDecibels, 0.5);
+    EXPECT_NEAR(after.mFrequency, 440.0, 440.0 * 0.005);
+}
+
 // A factory preset chosen by name from the list Ardour shows plays that
 // preset: the export sounds as the test host's render of the same program,
 // and unlike the default preset.
@@ -388,6 +448,48 @@ TEST_F(ArdourSession, APresetSavedFromTheHostsMenuLoadsIntoANewInstanceAsSaved)
     EXPECT_NEAR(loaded.mFrequency, saved.mFrequency, saved.mFrequency * 0.005);
 }
 
+// The first frame of the left channel above -60 dBFS, -1 in silence.
+long FirstSoundingFrame(const SWavFile& wav)
+{
+    const std::vector<double>& left = wav.mSamples.at(0);
+    for (size_t i = 0; i < left.size(); ++i)
+        if (std::abs(left[i]) > 1e-3)
+            return static_cast<long>(i);
+    return -1L;
+}
+
+// How `moved` differs from `reference` once moved back by `shift` frames
+// (positive: `moved` is later): every frame of `moved` is compared with the
+// reference's frame `shift` earlier, a frame before the reference's start
+// with silence.
+struct SDifference
+{
+    size_t mCount = 0;
+    size_t mFirst = 0;
+    double mWorst = 0.0;
+};
+
+SDifference CompareShifted(const std::vector<double>& reference, const std::vector<double>& moved, long shift)
+{
+    SDifference difference;
+    for (size_t i = 0; i < moved.size(); ++i)
+    {
+        const long at = static_cast<long>(i) - shift;
+        const double expected =
+            at >= 0 && at < static_cast<long>(reference.size()) ? reference[static_cast<size_t>(at)] : 0.0;
+        if (moved[i] == expected)
+            continue;
+        if (difference.mCount++ == 0)
+            difference.mFirst = i;
+        difference.mWorst = std::max(difference.mWorst, std::abs(moved[i] - expected));
+    }
+    return difference;
+}
+
+// How far Ardour moves the whole mix of several tracks between exports of
+// one session, at most.
+constexpr long kHostsWholeMixShift = 32;
+
 // One saved session (playing `preset`, or the default sound when it is
 // empty) exported three times, each in a new Ardour process whose engine has
 // run for its own while before the export: the three exports are the same
@@ -406,17 +508,8 @@ void ExpectThreeExportsAlike(const CScratchFolder& home, const std::string& pres
         ASSERT_NE(output.find("preset loaded " + preset), std::string::npos) << output;
     }
 
-    // The first frame of the left channel above -60 dBFS.
-    const auto onset = [](const SWavFile& wav)
-    {
-        const std::vector<double>& left = wav.mSamples.at(0);
-        for (size_t i = 0; i < left.size(); ++i)
-            if (std::abs(left[i]) > 1e-3)
-                return static_cast<long>(i);
-        return -1L;
-    };
     const SWavFile before = ReadWavFile(session / "before.wav");
-    ASSERT_GT(onset(before), 0) << "the session built plays nothing";
+    ASSERT_GT(FirstSoundingFrame(before), 0) << "the session built plays nothing";
     std::vector<SWavFile> exports;
     for (const std::string name : {"export1", "export2", "export3"})
     {
@@ -427,7 +520,7 @@ void ExpectThreeExportsAlike(const CScratchFolder& home, const std::string& pres
     {
         SCOPED_TRACE("export " + std::to_string(k + 1));
         const SWavFile& wav = exports[k];
-        EXPECT_EQ(onset(wav), onset(before))
+        EXPECT_EQ(FirstSoundingFrame(wav), FirstSoundingFrame(before))
             << "the note starts elsewhere than in the built session's export";
         ASSERT_EQ(wav.mChannels, exports[0].mChannels);
         ASSERT_EQ(wav.GetFrames(), exports[0].GetFrames());
@@ -536,35 +629,108 @@ TEST_F(ArdourSession, EveryInstanceSoundsFromTheFirstNoteInEveryExport)
                             alone[kind * windows.size() + w], 0.1)
                     << "from " << windows[w].first << " s: the instances do not all play";
         }
-        // One instance's exports are the same sample for sample. Exports of
-        // several instances are not yet: with 4 or 16 of them one tool export
-        // now and then parts from the others some 50 ms into the note (every
-        // instance still at full level), so only their levels are held here.
-        if (count > 1)
-            continue;
+        // The tool's exports are the same sample for sample. Ardour itself
+        // now and then places the whole mix of a session of several tracks
+        // 16 frames later than in its other exports (the first rolling
+        // cycle's latency offset differs; its own synthesizer on the same
+        // tracks does the same), so an export of several instances is held
+        // to the first from its first sound on: every instance alike, the
+        // mix moved whole and by less than one plug-in block, or not at all.
+        // One instance's exports are held where they lie.
+        const long allowedShift = count > 1 ? kHostsWholeMixShift : 0;
+        const long first = FirstSoundingFrame(files[1]);
+        ASSERT_GT(first, 0) << "the tool's first export plays nothing";
         for (size_t f = 2; f < files.size(); ++f)
         {
+            SCOPED_TRACE("the tool's export " + std::to_string(f));
+            const long shift = FirstSoundingFrame(files[f]) - first;
+            EXPECT_LE(std::abs(shift), allowedShift) << "the note starts elsewhere than in the first export";
             ASSERT_EQ(files[f].mChannels, files[1].mChannels);
             ASSERT_EQ(files[f].GetFrames(), files[1].GetFrames());
             for (size_t channel = 0; channel < files[f].mSamples.size(); ++channel)
             {
-                const std::vector<double>& a = files[f].mSamples[channel];
-                const std::vector<double>& b = files[1].mSamples[channel];
-                size_t differing = 0;
-                size_t first = 0;
-                double worst = 0.0;
-                for (size_t i = 0; i < a.size(); ++i)
-                    if (a[i] != b[i])
-                    {
-                        if (differing++ == 0)
-                            first = i;
-                        worst = std::max(worst, std::abs(a[i] - b[i]));
-                    }
-                EXPECT_EQ(worst, 0.0) << "the tool's export " << f << " differs from its first, channel "
-                                      << channel << ", in " << differing << " samples from frame " << first;
+                const SDifference difference =
+                    CompareShifted(files[1].mSamples[channel], files[f].mSamples[channel], shift);
+                EXPECT_EQ(difference.mWorst, 0.0)
+                    << "differs from the first export (moved by " << shift << " frames), channel " << channel
+                    << ", in " << difference.mCount << " samples from frame " << difference.mFirst;
             }
         }
     }
+}
+
+// A sound through the reverb whose mix the session automates (held, then
+// down and up again while the note sounds and its tail rings), exported by
+// the command-line tool, each in a new process as soon as the session has
+// loaded: three files are the same sample for sample. How long the host ran
+// its engine, transport standing, before it rolled is no part of the sound.
+// Now and then Ardour gives one run a latency offset 16 frames longer than
+// its others: then it plays the whole export 16 frames later, or reads the
+// automation 16 frames earlier against the note. Such an export says
+// nothing of the plug-in, yet it still plays as the others until the line
+// first moves: exports are made (six at most) until three that start on one
+// frame are the same, and every export is the same as the first that starts
+// where it does until the line moves.
+TEST_F(ArdourSession, AnAutomatedReverbExportsTheSameSampleForSampleEveryTime)
+{
+    constexpr size_t kAlike = 3;
+    constexpr int kMostExports = 6;
+    constexpr double kLineMoves = 1.0;
+    const CScratchFolder& home = mHome;
+    std::string output;
+    int code = -1;
+    const fs::path session = home / "automated";
+    output = BuildSessionStep(
+        home, session, "automated built 'Hall Pad (Effects)' 1 'FX2 Dry/Wet' '0:0.6,1.0:0.6,1.6:0.1,2.2:0.9'",
+        code);
+    ASSERT_EQ(code, 0) << output;
+    ASSERT_NE(output.find("automated FX2 Dry/Wet along 4 points"), std::string::npos) << output;
+    SetSessionRange(session / "automated.ardour", 3.0);
+    // Per frame the note starts on: the first export there, and how many
+    // since were the same as it.
+    std::map<long, std::pair<SWavFile, size_t>> byOnset;
+    bool done = false;
+    std::string seen;
+    for (int k = 1; k <= kMostExports && !done; ++k)
+    {
+        SCOPED_TRACE("export " + std::to_string(k));
+        const fs::path file = home / ("automated-export" + std::to_string(k) + ".wav");
+        ASSERT_EQ(ExportWithTheTool(home, session, "automated", file, output), 0) << output;
+        SWavFile wav = ReadWavFile(file);
+        const long onset = FirstSoundingFrame(wav);
+        ASSERT_GT(onset, 0) << "the session plays nothing";
+        ASSERT_GT(LevelBetween(wav, 2.3, 2.9), -60.0) << "no reverb tail is heard";
+        const auto found = byOnset.find(onset);
+        if (found == byOnset.end())
+        {
+            seen += " " + std::to_string(onset) + ":first";
+            byOnset.emplace(onset, std::make_pair(std::move(wav), size_t{1}));
+            continue;
+        }
+        const SWavFile& reference = found->second.first;
+        ASSERT_EQ(wav.mChannels, reference.mChannels);
+        ASSERT_EQ(wav.GetFrames(), reference.GetFrames());
+        bool same = true;
+        for (size_t channel = 0; channel < wav.mSamples.size(); ++channel)
+        {
+            const SDifference difference =
+                CompareShifted(reference.mSamples[channel], wav.mSamples[channel], 0);
+            if (difference.mCount == 0)
+                continue;
+            same = false;
+            seen += " " + std::to_string(onset) + ":from frame " + std::to_string(difference.mFirst);
+            EXPECT_GE(static_cast<double>(difference.mFirst), kLineMoves * wav.mSampleRate)
+                << "differs from the first export that starts on the same frame before the line moves, "
+                   "channel "
+                << channel << ", in " << difference.mCount << " samples from frame " << difference.mFirst;
+        }
+        if (same)
+        {
+            seen += " " + std::to_string(onset) + ":same";
+            done = ++found->second.second == kAlike;
+        }
+    }
+    EXPECT_TRUE(done) << "no three exports are the same sample for sample:" << seen;
 }
 
 TEST_F(ArdourSession, ThreeExportsOfOneSessionAreTheSameSampleForSample)

@@ -141,6 +141,47 @@ TEST(ProductBundle, ConsoleTakesShownNamesAndSaysWhatItLoaded)
     EXPECT_NE(run.mStdout.find("/Factory/Basses/Saw Bass\"\n"), std::string::npos) << run.mStdout;
 }
 
+// The test host is the standalone host the console needs: the MIDI commands
+// play through it, and what they play starts the render that follows.
+TEST(ProductBundle, ConsoleMidiCommandsPlayThroughTheTestHost)
+{
+    const struct
+    {
+        const char* mLabel;
+        std::vector<std::string> mLines;
+        bool mSounds;
+    } cases[] = {
+        {"note", {"note on 0 C3 100"}, true},
+        {"midi", {"midi 90 3c 64"}, true},
+        {"cc then note", {"cc 0 1 127", "note on 0 C3 100"}, true},
+        {"cc alone", {"cc 0 1 127"}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        CScratchFolder scratch;
+        std::vector<std::string> args = {"render", TAVORIN_PRODUCT_BUNDLE_PATH, "--duration", "1"};
+        for (const std::string& line : c.mLines)
+            args.insert(args.end(), {"--console", line});
+        args.insert(args.end(), {"--out", "console.wav"});
+        const SHostRun run = RunHost(scratch, args);
+        ASSERT_EQ(run.mExitCode, 0) << run.mStderr;
+        for (const std::string& line : c.mLines)
+            EXPECT_NE(run.mStdout.find("console \"" + line + "\" reply \"\"\n"), std::string::npos)
+                << "the console takes \"" << line << "\" without a word\n"
+                << run.mStdout;
+        const SWavFile wav = ReadWavFile(scratch / "console.wav");
+        ASSERT_GT(wav.GetFrames(), 0u);
+        double peak = 0.0;
+        for (const auto& channel : wav.mSamples)
+            peak = std::max(peak, Peak(channel, 0, channel.size()));
+        if (c.mSounds)
+            EXPECT_GT(peak, 0.01) << "the note the console played sounds";
+        else
+            EXPECT_LT(peak, 1e-4) << "a controller alone plays nothing";
+    }
+}
+
 TEST(ProductBundle, RendersAPhraseIntoAFileOfTheRequestedShape)
 {
     CScratchFolder scratch;

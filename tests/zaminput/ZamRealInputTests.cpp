@@ -151,6 +151,9 @@ enum class EExpect
     // The open menu lies within the screen and is no taller than the editor
     // (then the menu is closed).
     kMenuWithinEditor,
+    // mWhat is shown, and as the X server shows it with the pointer off the
+    // editor it is drawn: at most a tenth of its pixels are black.
+    kDrawn,
 };
 
 struct SStep
@@ -1346,6 +1349,33 @@ protected:
                    "," + std::to_string(where.y);
             return worst <= kPictureTolerance;
         }
+        case EExpect::kDrawn:
+        {
+            bool shown = false;
+            OnMessageThread([&] { shown = IsShownIn(Find(row.mWhat), *mRoot); });
+            if (!shown)
+            {
+                seen = "hidden";
+                return false;
+            }
+            mShownPicture = ShownPicture(row.mWhat);
+            if (!mShownPicture.isValid())
+            {
+                seen = "no picture";
+                return false;
+            }
+            std::size_t black = 0;
+            const std::size_t all =
+                static_cast<std::size_t>(mShownPicture.getWidth()) * mShownPicture.getHeight();
+            for (int y = 0; y < mShownPicture.getHeight(); ++y)
+                for (int x = 0; x < mShownPicture.getWidth(); ++x)
+                {
+                    const juce::Colour c = mShownPicture.getPixelAt(x, y);
+                    black += c.getRed() <= 4 && c.getGreen() <= 4 && c.getBlue() <= 4 ? 1 : 0;
+                }
+            seen = std::to_string(black) + " of " + std::to_string(all) + " pixels black";
+            return black * 10 <= all;
+        }
         case EExpect::kWellShows:
         {
             std::string shown;
@@ -1564,16 +1594,26 @@ const SRow kRows[] = {
     {"ClickLoop", {{EAct::kClick, "ZoneSample_Loop"}}, EExpect::kParamMoves},
     {"ClickArpOn", {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kClick, "Arp_On_Switch"}}, EExpect::kParamMoves},
     // The read-out while hovering: name, value and unit.
-    {"HoverMasterVolume",
-     {{EAct::kHover, "Master_Volume_Knob"}},
+    {"HoverMasterVolume", {{EAct::kHover, "Master_Volume_Knob"}}, EExpect::kReadout, "VOLUME: ", " dB"},
+    {"HoverZoneVolume", {{EAct::kHover, "ZoneTone_Volume_Knob"}}, EExpect::kReadout, "VOLUME: ", " dB"},
+    // Each control is named by its label on the page; a switch says On or
+    // Off, a zone tile its zone.
+    {"HoverZoneWidthByItsLabel",
+     {{EAct::kHover, "ZoneTone_Width_Knob"}},
      EExpect::kReadout,
-     "Master Volume: ",
-     " dB"},
-    {"HoverZoneVolume",
-     {{EAct::kHover, "ZoneTone_Volume_Knob"}},
+     "WIDTH: ",
+     nullptr},
+    {"HoverZoneTileNamesItsZone", {{EAct::kHover, "Zone_3_Select"}}, EExpect::kReadout, "ZONE ", "3"},
+    {"HoverArpSyncSwitchSaysOff",
+     {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kHover, "Arp_Sync_Switch"}},
      EExpect::kReadout,
-     "Zone 1 Sample Volume: ",
-     " dB"},
+     "SYNC: ",
+     "Off"},
+    {"HoverVoiceDelayTimeByItsLabel",
+     {{EAct::kClick, "Page_Voice_Tab"}, {EAct::kHover, "Effects_DelayTime_Knob"}},
+     EExpect::kReadout,
+     "TIME: ",
+     " ms"},
     // MIDI learn: the footer's LEARN opens the panel and switches learn on;
     // a click on a knob beside the panel then picks the knob to learn. (LEARN
     // A PARAMETER opens a menu of the parameters instead, which holds the
@@ -1622,14 +1662,10 @@ const SRow kRows[] = {
     {"HoverArpSwing",
      {{EAct::kClick, "Page_Arp_Tab"}, {EAct::kHover, "Arp_Swing_Knob"}},
      EExpect::kReadout,
-     "Arp Swing: ",
+     "SWING: ",
      " %"},
     // A zone's tune, in cents.
-    {"HoverZoneTune",
-     {{EAct::kHover, "ZoneTone_Tune_Knob"}},
-     EExpect::kReadout,
-     "Zone 1 Sample Fine Tune: ",
-     " ct"},
+    {"HoverZoneTune", {{EAct::kHover, "ZoneTone_Tune_Knob"}}, EExpect::kReadout, "TUNE: ", " ct"},
     {"DragZoneTune", {{EAct::kDrag, "ZoneTone_Tune_Knob"}}, EExpect::kValueLine, "ZoneTone_Tune_Value"},
     // A zone's transposition counts semitones: drag and wheel land on whole
     // ones (the fine pitch is TUNE's).
@@ -1707,6 +1743,15 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "History_Close"}},
      EExpect::kHidden,
      "History"},
+    // A press beside the history closes it; UNDO leaves it open.
+    {"ClickBesideHistoryClosesIt",
+     {{EAct::kClick, "ShowHistory"}, {EAct::kClick, "Page_Voice_Tab"}},
+     EExpect::kHidden,
+     "History"},
+    {"UndoLeavesTheHistoryOpen",
+     {{EAct::kDrag, "Master_Volume_Knob"}, {EAct::kClick, "ShowHistory"}, {EAct::kClick, "Undo"}},
+     EExpect::kShown,
+     "History"},
     // Samples: BROWSE opens the sample browser, and a click on a sample
     // there names it in the selected zone's sample parameter.
     {"OpenSamples",
@@ -1719,6 +1764,15 @@ const SRow kRows[] = {
       {EAct::kClick, "Zones_Browse"},
       {EAct::kClickOtherSample, nullptr}},
      EExpect::kSamplePicked},
+    // Another bank: the browser lists its samples and stays drawn.
+    {"ClickABankKeepsTheSamplesDrawn",
+     {{EAct::kClick, "Page_Mod_Tab"},
+      {EAct::kClick, "Page_Zones_Tab"},
+      {EAct::kClick, "Zones_Browse"},
+      {EAct::kClick, "Drums"}},
+     EExpect::kPicture,
+     "SampleBrowser",
+     "SampleBrowser_Drums.png"},
     // Presets: a click on a row of the browser loads it.
     {"ClickAPreset",
      {{EAct::kClick, "ShowPresetBrowser"}, {EAct::kClickOtherPreset, nullptr}},
@@ -1802,7 +1856,7 @@ const SRow kRows[] = {
     {"HoverRootNoteNamesTheStripsKey",
      {{EAct::kHover, "ZoneTone_RootNote_Knob"}},
      EExpect::kReadout,
-     "Zone 1 Root Key: ",
+     "ROOT NOTE: ",
      "A3"},
     {"HoverVelocityEnd",
      {{EAct::kHover, "Ranges_Velocity1"}},
@@ -1895,6 +1949,18 @@ const SRow kRows[] = {
      "*",
      nullptr,
      true},
+    // The same through the preset browser: a preset clicked there, the
+    // browser closed with PRESETS at once, then VOLUME dragged.
+    {"ADragAfterALoadFromThePresetsMarksThePreset",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClickOtherPreset, nullptr},
+      {EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kDrag, "Master_Volume_Knob"}},
+     EExpect::kWellShows,
+     nullptr,
+     "*",
+     nullptr,
+     true},
     // A tour started over an edited sound asks first; Escape answers Cancel
     // and keeps the sound.
     {"ATourOverAnEditIsCancelledWithEscape",
@@ -1921,10 +1987,45 @@ const SRow kRows[] = {
      {{EAct::kClick, "ShowMidiLearn"}, {EAct::kClick, "Midi Assign From List"}},
      EExpect::kMenuFits,
      "Midi Assign From List"},
+    // Its thousands of parameters come in sub-menus, each within the screen
+    // and the editor's height; a parameter picked through them is learned.
+    {"LearnAParameterMenuWithinEditor",
+     {{EAct::kClick, "ShowMidiLearn"}, {EAct::kClick, "Midi Assign From List"}},
+     EExpect::kMenuWithinEditor,
+     "Midi Assign From List"},
+    {"LearnAParameterThroughItsSubMenus",
+     {{EAct::kClick, "ShowMidiLearn"},
+      {EAct::kClick, "Midi Assign From List"},
+      {EAct::kHoverMenuItem, nullptr, "Master"},
+      {EAct::kChooseMenuItem, nullptr, "Master Volume"}},
+     EExpect::kLearnTarget,
+     "Master_Volume_Knob"},
     {"VelocityDestinationMenuFits",
      {{EAct::kClick, "Page_Mod_Tab"}, {EAct::kClick, "ModControls_Velocity_Dest"}},
      EExpect::kMenuWithinEditor,
      "ModControls_Velocity_Dest"},
+    // The name dialogs are drawn: Save Preset As, a new playlist's name and
+    // a playlist's new name.
+    {"SavePresetAsIsDrawn",
+     {{EAct::kClick, "ShowPresetBrowser"},
+      {EAct::kClick, "Toolbar_Settings_Button"},
+      {EAct::kChooseMenuItem, nullptr, "Save Preset As..."}},
+     EExpect::kDrawn,
+     "PresetSavePopup"},
+    {"NewPlaylistNameIsDrawn",
+     {{EAct::kClick, "ShowPlaylists"}, {EAct::kClick, "Project_New"}},
+     EExpect::kDrawn,
+     "ProjectSavePopup"},
+    {"RenamePlaylistIsDrawn",
+     {{EAct::kClick, "ShowPlaylists"},
+      {EAct::kClick, "Project_Demo"},
+      {EAct::kClick, "Current Concert Menu Button"},
+      {EAct::kChooseMenuItem, nullptr, "Rename Playlist"}},
+     EExpect::kDrawn,
+     "ProjectSavePopup",
+     nullptr,
+     nullptr,
+     true},
     // The preset browser's MENU steps the editor through its sizes.
     {"MenuZoomOut",
      {{EAct::kClick, "ShowPresetBrowser"},
@@ -1950,25 +2051,6 @@ const SRow kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Gestures, ZamRealInput, testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.mLabel); });
 
-// Gestures after which the editor still draws wrongly: alone these pass, but
-// in a full parallel test pass the sample browser, after a click on another
-// bank, is drawn black and stays black. They run by hand
-// (--gtest_also_run_disabled_tests) until the drawing is mended.
-const SRow kRowsDrawnWrongly[] = {
-    // Another bank: the browser lists its samples and stays drawn.
-    {"ClickABankKeepsTheSamplesDrawn",
-     {{EAct::kClick, "Page_Mod_Tab"},
-      {EAct::kClick, "Page_Zones_Tab"},
-      {EAct::kClick, "Zones_Browse"},
-      {EAct::kClick, "Drums"}},
-     EExpect::kPicture,
-     "SampleBrowser",
-     "SampleBrowser_Drums.png"},
-};
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_GesturesDrawnWrongly, ZamRealInput, testing::ValuesIn(kRowsDrawnWrongly),
-                         [](const auto& info) { return std::string(info.param.mLabel); });
-
 // Each column of the preset browser, at the editor's first size and at each
 // size the browser's MENU offers: its last entry is shown whole, a click on
 // it lands on it, and the list narrows to that entry's factory presets.
@@ -1992,7 +2074,7 @@ std::vector<SRow> ColumnEndRows()
         std::size_t mPresets; // the factory presets the entry lists
     };
     const SColumn columns[] = {
-        {"Type", "Types Filter", "Custom", 3},
+        {"Type", "Types Filter", "Custom", 1},
         {"Bank", "Packs Filter", "Pads", 5},
         {"Designer", "Designers Filter", "Tavorin", 34},
     };

@@ -130,6 +130,9 @@ ParametersAttributes ParametersAttributes::ReadParameterAttributes(const Node& n
             xml_tools::GetBoolWithVariables(popup, name, context.mNumericConstants, context.mTextConstants)
                 ? 1
                 : 0;
+    if (const Attribute* tooltipName = element.Find("param-tooltip-name"))
+        result.paramTooltipName =
+            UIBuilderUtils::ResolveConstants(xml_tools::ValueOf(*tooltipName), context.mTextConstants);
 
     result.paramIds = std::move(ids);
     result.paramNames = std::move(names);

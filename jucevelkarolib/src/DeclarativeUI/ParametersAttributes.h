@@ -61,6 +61,10 @@ struct ParametersAttributes
     bool paramTooltip = true;
     // kPopupNotGiven, or the 1 / 0 of "param-tooltip-popup".
     std::int32_t tooltipPopup = kPopupNotGiven;
+    // "param-tooltip-name" (element, then its style), constants resolved: the
+    // name the read-out gives the widget's parameter instead of the
+    // parameter's own; empty when not given.
+    std::string paramTooltipName;
 
     // Every parameter attribute of a widget element: "multi-param" with its
     // index range, the "multiple_params" children, the single reference named

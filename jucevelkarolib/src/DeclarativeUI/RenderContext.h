@@ -102,4 +102,22 @@ private:
     std::array<std::unique_ptr<juce::OpenGLShaderProgram>, kShaderKinds> programs;
 };
 
+// Holds the context's pass flag for one frame walk or snapshot pass: a
+// snapshot brought up to date inside either leaves out its OpenGL part,
+// whose pass would clear and redraw the frame being drawn.
+class OpenGLPassScope
+{
+public:
+    explicit OpenGLPassScope(RenderContext& context) noexcept : mContext(context)
+    {
+        mContext.openGLPassRunning = true;
+    }
+    ~OpenGLPassScope() { mContext.openGLPassRunning = false; }
+    OpenGLPassScope(const OpenGLPassScope&) = delete;
+    OpenGLPassScope& operator=(const OpenGLPassScope&) = delete;
+
+private:
+    RenderContext& mContext;
+};
+
 } // namespace Velkaro::JuceVelkaroLib::DeclarativeUI

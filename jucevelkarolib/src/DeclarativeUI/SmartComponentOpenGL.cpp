@@ -47,21 +47,6 @@ void ApplyClip(const juce::Rectangle<int>& scissor, const juce::Rectangle<int>& 
     glViewport(viewport.getX(), viewport.getY(), viewport.getWidth(), viewport.getHeight());
 }
 
-// Holds the context's pass flag for one frame walk or snapshot pass.
-class OpenGLPassScope
-{
-public:
-    explicit OpenGLPassScope(RenderContext& context) noexcept : mContext(context)
-    {
-        mContext.openGLPassRunning = true;
-    }
-    ~OpenGLPassScope() { mContext.openGLPassRunning = false; }
-    OpenGLPassScope(const OpenGLPassScope&) = delete;
-    OpenGLPassScope& operator=(const OpenGLPassScope&) = delete;
-
-private:
-    RenderContext& mContext;
-};
 } // namespace
 
 float SmartComponent::GetDisplayScale(const juce::Component& component)

@@ -11,6 +11,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/IBuildErrorDisplay.h"
 #include "jucevelkarolib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelkarolib/src/appearance/VelkaroImageManager.h"
+#include "platform/display/DisplayRefresh.h"
 #include "platform/display/OpenGLDisplayProbe.h"
 
 namespace Velkaro::JuceVelkaroLib::DeclarativeUI
@@ -250,13 +251,12 @@ void ViewComp::ApplyRepaintPeriod()
 {
     // Attached to the view, whether or not its native context exists yet.
     const bool attached = mOpenGLContext != nullptr && mOpenGLContext->getTargetComponent() != nullptr;
+    if (attached)
+    {
+        const double refresh = Platform::DisplayRefreshRate();
+        mDisplayRefreshHz.store(refresh > 0.0 ? refresh : 60.0);
+    }
     mRepaintPeriodMs.store(attached ? static_cast<int>(1000u / mFramesPerSecond) : 0);
-}
-
-int ViewComp::SwapIntervalForPeriod(int periodMs) noexcept
-{
-    constexpr int kDisplayRefreshHz = 60;
-    return std::max(1, (periodMs * kDisplayRefreshHz + 500) / 1000);
 }
 
 bool ViewComp::MayRender() const
@@ -366,11 +366,20 @@ void ViewComp::renderOpenGL()
                          // after the toolkit has let go of the message thread.
                          if (const int period = mRepaintPeriodMs.load();
                              period > 0 && mOpenGLContext != nullptr)
-                             if (const int swaps = SwapIntervalForPeriod(period); swaps != mSwapInterval)
+                         {
+                             if (const double refresh = mDisplayRefreshHz.load();
+                                 period != mPacedPeriodMs || refresh != mPacedRefreshHz)
+                             {
+                                 mPacer.SetPeriod(period, refresh);
+                                 mPacedPeriodMs = period;
+                                 mPacedRefreshHz = refresh;
+                             }
+                             if (const int swaps = mPacer.NextSwapInterval(); swaps != mSwapInterval)
                              {
                                  mOpenGLContext->setSwapInterval(swaps);
                                  mSwapInterval = swaps;
                              }
+                         }
                          mRenderContext->openGLAreas.MarkStale();
                          // Clips are in the window's pixels, which follow the
                          // display's scale as the toolkit's painting does.
@@ -382,8 +391,18 @@ void ViewComp::renderOpenGL()
                          juce::gl::glDisable(juce::gl::GL_SCISSOR_TEST);
                          juce::gl::glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
                          juce::gl::glClear(juce::gl::GL_COLOR_BUFFER_BIT | juce::gl::GL_DEPTH_BUFFER_BIT);
-                         if (!mContextUsable || !mRenderingEnabled.load() || !isVisible() || !MayRender())
+                         if (!mContextUsable || !mRenderingEnabled.load() || !isVisible())
                              return;
+                         if (!MayRender())
+                         {
+                             mFramesWithheld.fetch_add(1);
+                             return;
+                         }
+                         // A cached image brought up to date in this frame
+                         // must not run its own OpenGL pass, which clears the
+                         // frame and leaves the clip stacks empty: its OpenGL
+                         // children are drawn over it by this walk.
+                         const OpenGLPassScope pass(*mRenderContext);
                          PaintBeneathOpenGLWidgets();
                          if (const auto* display = DisplayFor(getScreenBounds().getCentre());
                              display != nullptr && display->scale > 0.0 &&

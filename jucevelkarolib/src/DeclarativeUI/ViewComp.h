@@ -6,6 +6,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include "jucevelkarolib/src/DeclarativeUI/FramePacer.h"
 #include "jucevelkarolib/src/DeclarativeUI/RenderContext.h"
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "platform/display/QueuedDisplayEvents.h"
@@ -62,12 +63,15 @@ public:
     // attached.
     int GetRepaintPeriodMs() const noexcept { return mRepaintPeriodMs.load(); }
     // The toolkit repaints on demand and has no repaint period of its own:
-    // the period is kept by swapping buffers once per this many refreshes of
-    // a 60 Hz display (at least 1, the toolkit's own setting).
-    static int SwapIntervalForPeriod(int periodMs) noexcept;
+    // the period is kept by the refreshes of the display each frame's swap
+    // waits for (FramePacer), at the display's own rate (60 Hz when it does
+    // not say).
+    double GetDisplayRefreshRate() const noexcept { return mDisplayRefreshHz.load(); }
     // Whether frames may render: the base view's answer, true without one.
     bool MayRender() const;
     bool HasRenderedOnce() const noexcept { return mRenderedOnce.load(); }
+    // Frames the base view did not let render (MayRender false).
+    int GetWithheldFrameCount() const noexcept { return mFramesWithheld.load(); }
     bool IsRenderingEnabled() const noexcept { return mRenderingEnabled.load(); }
     bool HasOpenGLContext() const noexcept { return mOpenGLContext != nullptr; }
     unsigned GetFrameRate() const noexcept { return mFramesPerSecond; }
@@ -141,6 +145,13 @@ private:
     std::atomic<int> mRepaintPeriodMs{0};
     // Render thread: the swap interval given to the current native context.
     int mSwapInterval = 1;
+    // The display's refresh rate, found on the message thread; the pacer and
+    // what it was set for, on the render thread.
+    std::atomic<int> mFramesWithheld{0};
+    std::atomic<double> mDisplayRefreshHz{60.0};
+    FramePacer mPacer;
+    int mPacedPeriodMs = 0;
+    double mPacedRefreshHz = 0.0;
     // The renderer's swaps read the display connection: what came with their
     // replies (an uncovered area's expose) is dispatched from here.
     Platform::QueuedDisplayEvents mQueuedDisplayEvents;

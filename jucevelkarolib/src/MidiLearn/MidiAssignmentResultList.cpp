@@ -82,6 +82,137 @@ bool LearnListIsRelative(const IMidiAssignmentManager& manager, std::int32_t con
            relative;
 }
 
+// One entry of the assign-from-list menu: its number and its label's words.
+struct SLearnEntry
+{
+    int mId = 0;
+    juce::String mLabel;
+    juce::StringArray mWords;
+};
+
+// What a menu level holds: an entry, or a sub-menu named after what its
+// entries share; first and last name its ends (for a run's name).
+struct SLearnSlot
+{
+    juce::String mName;
+    const SLearnEntry* mEntry = nullptr;
+    juce::PopupMenu mSubMenu;
+    juce::String mFirst;
+    juce::String mLast;
+};
+
+SLearnSlot LearnEntrySlot(const SLearnEntry* entry)
+{
+    return {entry->mLabel, entry, {}, entry->mLabel, entry->mLabel};
+}
+
+// Adds slots to menu; more than maxEntries go into sub-menus of maxEntries
+// each, named after their first and last entries.
+void AddLearnSlots(juce::PopupMenu& menu, std::vector<SLearnSlot> slots, std::size_t maxEntries)
+{
+    while (slots.size() > maxEntries)
+    {
+        std::vector<SLearnSlot> runs;
+        for (std::size_t first = 0; first < slots.size(); first += maxEntries)
+        {
+            const std::size_t end = std::min(slots.size(), first + maxEntries);
+            if (end - first == 1)
+            {
+                runs.push_back(std::move(slots[first]));
+                continue;
+            }
+            SLearnSlot run;
+            run.mFirst = slots[first].mFirst;
+            run.mLast = slots[end - 1].mLast;
+            run.mName = run.mFirst + juce::String::fromUTF8(" \xe2\x80\xa6 ") + run.mLast;
+            AddLearnSlots(run.mSubMenu,
+                          std::vector<SLearnSlot>(
+                              std::make_move_iterator(slots.begin() + static_cast<std::ptrdiff_t>(first)),
+                              std::make_move_iterator(slots.begin() + static_cast<std::ptrdiff_t>(end))),
+                          maxEntries);
+            runs.push_back(std::move(run));
+        }
+        slots = std::move(runs);
+    }
+    for (SLearnSlot& slot : slots)
+    {
+        if (slot.mEntry != nullptr)
+            menu.addItem(slot.mEntry->mId, slot.mEntry->mLabel, true, false);
+        else
+            menu.addSubMenu(slot.mName, slot.mSubMenu);
+    }
+}
+
+// Adds entries to menu, which holds no more than maxEntries lines: when they
+// are more, they are grouped by their word at depth (the words before it
+// being the same for all), each group of several a sub-menu named after the
+// words its entries share.
+void AddLearnEntries(juce::PopupMenu& menu, const std::vector<const SLearnEntry*>& entries, int depth,
+                     std::size_t maxEntries)
+{
+    std::vector<SLearnSlot> slots;
+    if (entries.size() <= maxEntries)
+    {
+        for (const SLearnEntry* entry : entries)
+            slots.push_back(LearnEntrySlot(entry));
+        AddLearnSlots(menu, std::move(slots), maxEntries);
+        return;
+    }
+    // Groups in the order of their first entries; a label without a word at
+    // depth is an entry of its own.
+    std::vector<std::pair<juce::String, std::vector<const SLearnEntry*>>> groups;
+    bool anyWord = false;
+    for (const SLearnEntry* entry : entries)
+    {
+        if (entry->mWords.size() <= depth)
+        {
+            groups.push_back({{}, {entry}});
+            continue;
+        }
+        anyWord = true;
+        const juce::String& word = entry->mWords[depth];
+        auto found = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& group) {
+                                      return !group.second.empty() && group.first == word &&
+                                             group.second.front()->mWords.size() > depth;
+                                  });
+        if (found != groups.end())
+            found->second.push_back(entry);
+        else
+            groups.push_back({word, {entry}});
+    }
+    if (!anyWord)
+    {
+        for (const SLearnEntry* entry : entries)
+            slots.push_back(LearnEntrySlot(entry));
+        AddLearnSlots(menu, std::move(slots), maxEntries);
+        return;
+    }
+    // All sharing this word: the next word tells them apart.
+    if (groups.size() == 1)
+    {
+        AddLearnEntries(menu, entries, depth + 1, maxEntries);
+        return;
+    }
+    for (auto& [word, members] : groups)
+    {
+        if (members.size() == 1)
+        {
+            slots.push_back(LearnEntrySlot(members.front()));
+            continue;
+        }
+        SLearnSlot slot;
+        juce::StringArray shared;
+        for (int w = 0; w <= depth; ++w)
+            shared.add(members.front()->mWords[w]);
+        slot.mName = shared.joinIntoString(" ");
+        slot.mFirst = slot.mName;
+        slot.mLast = slot.mName;
+        AddLearnEntries(slot.mSubMenu, members, depth + 1, maxEntries);
+        slots.push_back(std::move(slot));
+    }
+    AddLearnSlots(menu, std::move(slots), maxEntries);
+}
 } // namespace
 
 // ---------------------------------------------------------------- header
@@ -627,26 +758,55 @@ void MidiAssignmentResultList::ComponentBeingDeleted(DeclarativeUI::SmartCompone
         mAssignFromListButton = nullptr;
 }
 
-juce::PopupMenu MidiAssignmentResultList::BuildAssignFromListMenu(std::vector<std::uint32_t>& paramIds)
+juce::PopupMenu MidiAssignmentResultList::BuildAssignFromListMenu(std::vector<std::uint32_t>& paramIds,
+                                                                  std::size_t maxEntries)
 {
     paramIds.clear();
-    juce::PopupMenu menu;
+    std::vector<SLearnEntry> entries;
     for (const std::uint32_t id : mAssignmentManager->GetMidiAssignableParamIds(0))
     {
         const std::unique_ptr<IParameterController> controller = CreateController(id);
         if (controller == nullptr || !controller->IsMidiAssignable())
             continue;
         paramIds.push_back(id);
-        menu.addItem(static_cast<int>(paramIds.size()),
-                     juce::String::fromUTF8(LearnListLabel(controller.get()).c_str()), true, false);
+        SLearnEntry entry;
+        entry.mId = static_cast<int>(paramIds.size());
+        entry.mLabel = juce::String::fromUTF8(LearnListLabel(controller.get()).c_str());
+        entry.mWords.addTokens(entry.mLabel, " ", "");
+        entry.mWords.removeEmptyStrings();
+        entries.push_back(std::move(entry));
     }
+    std::vector<const SLearnEntry*> all;
+    all.reserve(entries.size());
+    for (const SLearnEntry& entry : entries)
+        all.push_back(&entry);
+    juce::PopupMenu menu;
+    AddLearnEntries(menu, all, 0, std::max<std::size_t>(maxEntries, 2));
     return menu;
+}
+
+std::size_t MidiAssignmentResultList::AssignFromListMenuLines() const
+{
+    // As many lines as the editor (and the screen that shows it) is high.
+    const juce::Component* editor = getTopLevelComponent();
+    int height = editor != nullptr ? editor->getScreenBounds().getHeight() : 0;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds()))
+        height = height > 0 ? std::min(height, display->userArea.getHeight()) : display->userArea.getHeight();
+    int itemWidth = 0;
+    int itemHeight = 0;
+    getLookAndFeel().getIdealPopupMenuItemSize("Ag", false, -1, itemWidth, itemHeight);
+    const float scale =
+        editor != nullptr ? juce::Component::getApproximateScaleFactorForComponent(editor) : 1.0f;
+    const int line = std::max(1, juce::roundToInt(static_cast<float>(itemHeight) * scale));
+    // The menu's border and its scroll arrows take some of it.
+    const int usable = height - 4 * getLookAndFeel().getPopupMenuBorderSize() - 2 * line;
+    return static_cast<std::size_t>(std::max(4, usable / line));
 }
 
 void MidiAssignmentResultList::ShowAssignFromListMenu(std::function<void(std::uint32_t)> chosen)
 {
     auto paramIds = std::make_shared<std::vector<std::uint32_t>>();
-    juce::PopupMenu menu = BuildAssignFromListMenu(*paramIds);
+    juce::PopupMenu menu = BuildAssignFromListMenu(*paramIds, AssignFromListMenuLines());
     const juce::Component::SafePointer<MidiAssignmentResultList> self(this);
     LaunchPopupMenu(menu, juce::PopupMenu::Options(),
                     [self, paramIds, chosen = std::move(chosen)](int id)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -154,8 +156,13 @@ public:
 
     // The menu of the assignable parameters, entries numbered from 1 over
     // those shown; paramIds receives the parameter of each entry (entry n is
-    // paramIds[n - 1]).
-    juce::PopupMenu BuildAssignFromListMenu(std::vector<std::uint32_t>& paramIds);
+    // paramIds[n - 1]). No menu level holds more than maxEntries lines: a
+    // longer list is split into sub-menus by the words its labels share
+    // ("Zone 1", "Zone 1 FX"), and runs of maxEntries where no word does.
+    juce::PopupMenu BuildAssignFromListMenu(std::vector<std::uint32_t>& paramIds,
+                                            std::size_t maxEntries = std::numeric_limits<std::size_t>::max());
+    // The lines a menu as high as the editor (within its screen) shows.
+    std::size_t AssignFromListMenuLines() const;
     // Shows that menu and hands the chosen parameter to chosen.
     void ShowAssignFromListMenu(std::function<void(std::uint32_t)> chosen);
     // The menu of a row (absolute, relative, delete, change parameter).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "basictools/StringUtils.h"
 #include "jucevelkarolib/src/DeclarativeUI/GuiCallbackGuard.h"
@@ -203,6 +205,17 @@ std::string MidiMinMaxSlider::ValueText(float value) const
     // The mapping inverts, clamps, follows the curve and scales onto the
     // parameter's range (unless the curve yields plain values itself).
     const MappingTools::ParamMapping mapping = mParamController->GetMapping();
+    // A list (a key's name, a mode) shows the item at that end, as the
+    // parameter's own read-out does.
+    if (const int items = mParamController->GetItemCount(); items > 0)
+    {
+        const std::vector<std::string>& names = mParamController->GetItemNames();
+        const float position = std::clamp(value == value ? value : 0.0f, 0.0f, 1.0f);
+        const float scaled = (mapping.mInverted ? 1.0f - position : position) * static_cast<float>(items);
+        const int index = std::clamp(static_cast<int>(scaled), 0, items - 1);
+        if (static_cast<std::size_t>(index) < names.size())
+            return names[static_cast<std::size_t>(index)];
+    }
     return FloatToString(mapping.NormalizedToPlain(value), mapping.mSteps) + mParamController->GetUnit();
 }
 

@@ -315,7 +315,8 @@ PresetData LibraryLayer(const std::string& pack, const std::string& name, const 
 
 PresetData LibraryKit(const std::string& name, int dacMode, std::vector<std::string> characteristics)
 {
-    PresetData kit = LibraryPreset("Drums", name, "Drums", "", std::move(characteristics), {"Percussive"});
+    PresetData kit =
+        LibraryPreset("Drums", name, "Drums", "Drum Kit", std::move(characteristics), {"Percussive"});
     LibraryDrum(kit, 1, Samples::kKick, dacMode);
     LibraryDrum(kit, 2, Samples::kSnare, dacMode);
     LibraryDrum(kit, 3, Samples::kClap, dacMode);
@@ -615,7 +616,11 @@ void LibraryLevelAll(std::vector<PresetData>& presets)
 
 PresetData FactoryContent::MakeInitPreset()
 {
-    PresetData preset = FactoryShowcasePreset("Basics", "Init", "Init");
+    // The starting point of a new sound.
+    PresetData preset = FactoryShowcasePreset("Basics", "Init", "Custom");
+    preset.mId.mSubtype = "Init";
+    preset.mId.mComment =
+        "One saw over the whole keyboard, the effects dry: a starting point for a new sound.";
     FactoryZone(preset, 1, 0, 127, "Saw.wav", kFactoryZoneLevel);
     for (int zone = 2; zone <= 8; ++zone)
         FactoryIdleZone(preset, zone);
@@ -629,7 +634,8 @@ std::vector<PresetData> FactoryContent::MakeShowcasePresets()
     std::vector<PresetData> presets;
 
     // Bass below middle C, lead above: two zones split at note 60.
-    PresetData split = FactoryShowcasePreset("Basics", "Split Bass Lead", "Split");
+    PresetData split = FactoryShowcasePreset("Basics", "Split Bass Lead", "Synth Lead");
+    split.mId.mSubtype = "Solo Lead";
     FactoryZone(split, 1, 0, 59, "Saw.wav", kFactoryZoneLevel);
     FactoryZone(split, 2, 60, 127, "Square.wav", kFactoryZoneLevel);
     FactoryVoice(split, kFactoryMediumRelease);
@@ -637,7 +643,8 @@ std::vector<PresetData> FactoryContent::MakeShowcasePresets()
     presets.push_back(split);
 
     // Two zones over the whole keyboard sounding together.
-    PresetData layer = FactoryShowcasePreset("Basics", "Layered Organ", "Keys");
+    PresetData layer = FactoryShowcasePreset("Basics", "Layered Organ", "Organ");
+    layer.mId.mSubtype = "Synth Organ";
     FactoryZone(layer, 1, 0, 127, "Sine.wav", kFactoryLayeredZoneLevel);
     FactoryZone(layer, 2, 0, 127, "Triangle.wav", kFactoryLayeredZoneLevel);
     FactoryVoice(layer, kFactoryShortRelease);
@@ -645,7 +652,8 @@ std::vector<PresetData> FactoryContent::MakeShowcasePresets()
     presets.push_back(layer);
 
     // Zone 1 through its chorus, mostly wet, with a long release.
-    PresetData chorus = FactoryShowcasePreset("Effects", "Chorus Strings", "Pad");
+    PresetData chorus = FactoryShowcasePreset("Effects", "Chorus Strings", "Strings");
+    chorus.mId.mSubtype = "String Ensemble";
     FactoryZone(chorus, 1, 0, 127, "Saw.wav", kFactoryZoneLevel);
     FactoryVoice(chorus, kFactoryLongRelease);
     FactoryEffects(chorus);
@@ -655,7 +663,8 @@ std::vector<PresetData> FactoryContent::MakeShowcasePresets()
     // The arpeggiator on, up and down over two octaves. The synth's own
     // arpeggiator records (on/off, pattern, octaves) set the arpeggiator's
     // switches whenever they are applied, so the preset names both.
-    PresetData arp = FactoryShowcasePreset("Arpeggios", "Arp Pulse", "Arp");
+    PresetData arp = FactoryShowcasePreset("Arpeggios", "Arp Pulse", "Sequence");
+    arp.mId.mSubtype = "Arpeggio";
     FactoryZone(arp, 1, 0, 127, "Square.wav", kFactoryZoneLevel);
     FactoryVoice(arp, kFactoryShortRelease);
     FactoryEffects(arp);
@@ -695,8 +704,8 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
     presets.push_back(LibraryOneZone("Keys", "Plucked Keys", "Keys", "Plucked Keys", {"Bright"},
                                      {"Percussive"}, kPluck, struck));
     PresetData tines =
-        LibraryOneZone("Keys", "Electric Tines", "Electric Piano", "", {"Warm"}, {"Percussive"}, kEPiano,
-                       {.mDecay = 1.5, .mSustain = 0.5, .mRelease = 0.5});
+        LibraryOneZone("Keys", "Electric Tines", "Electric Piano", "Tine Piano", {"Warm"}, {"Percussive"},
+                       kEPiano, {.mDecay = 1.5, .mSustain = 0.5, .mRelease = 0.5});
     LibraryChorus(tines, 2.5, 0.25f, 0.5f);
     presets.push_back(tines);
     presets.push_back(
@@ -727,7 +736,7 @@ std::vector<PresetData> FactoryContent::MakeLibraryPresets()
     LibraryChorus(glass, 3.0, 0.15f, 0.5f);
     presets.push_back(glass);
     PresetData choir =
-        LibraryOneZone("Pads", "Eight-Bit Choir", "Vocal", "", {"Lo-Fi"}, {"Sustained"}, kChoir, pad);
+        LibraryOneZone("Pads", "Eight-Bit Choir", "Vocal", "Choir", {"Lo-Fi"}, {"Sustained"}, kChoir, pad);
     LibraryChorus(choir, 3.0, 0.3f, 0.6f);
     presets.push_back(choir);
     // The wind a breath under the glass, which carries the pitch.

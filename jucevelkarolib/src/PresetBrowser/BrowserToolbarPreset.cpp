@@ -29,6 +29,7 @@
 #include "jucevelkarolib/src/Project/ProjectController.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
@@ -132,6 +133,9 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                          [this] { mManager.ConvertCurrentEditedPresetFromMultiToSingle(); });
     RegisterSlot<void()>("PresetInfoMenuClicked", e_void_void,
                          [this] { Guarded("PresetInfoMenuClicked", [&] { OpenPresetInfoMenu(); }); });
+    RegisterSlot<void(int)>("PresetRowMenuClicked", e_void_int,
+                            [this](int row)
+                            { Guarded("PresetRowMenuClicked", [&] { OpenPresetRowMenu(row); }); });
 }
 
 PresetSavePopup* BrowserToolbarPreset::GetSavePopup() const

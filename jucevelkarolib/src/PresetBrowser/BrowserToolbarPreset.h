@@ -13,6 +13,7 @@
 #include "jucevelkarolib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelkarolib/src/Preset/IPresetManager.h"
 #include "jucevelkarolib/src/Preset/PresetPopupMenu.h"
+#include "jucevelkarolib/src/PresetBrowser/PresetResultRow.h"
 #include "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"
 
 namespace Velkaro::JuceVelkaroLib
@@ -20,6 +21,8 @@ namespace Velkaro::JuceVelkaroLib
 
 class Button;
 class MessagePopup;
+class OkCancelDialog;
+class VelkaroDialog;
 class PlaylistController;
 class PresetBrowserController;
 class PresetSavePopup;
@@ -207,6 +210,26 @@ public:
     // toolbar's preset; a factory preset is refused outside sound design.
     void ConfirmDeleteCurrentPreset();
     bool DeleteCurrentPreset(const PresetDataId& id);
+    // The same question for the preset stored at path (the toolbar's own
+    // preset's file when path is empty).
+    void ConfirmDeletePreset(const PresetDataId& id, const std::string& path);
+    bool DeletePresetFile(const PresetDataId& id, const std::string& path);
+    // The menu of a result row's preset (a right-click on the row), which
+    // loads nothing: Save and Save As when the row is the current preset,
+    // Rename Preset and Delete Preset where the preset may be changed (a
+    // user preset, or any in sound design), Add Preset To Playlist. Each
+    // choice acts on the row as it was when the menu opened.
+    void OpenPresetRowMenu(int row);
+    // False when row is no result row; the row is kept for the answer.
+    bool BuildPresetRowMenu(int row, juce::PopupMenu& menu);
+    void HandlePresetRowMenuResult(int result);
+    // The naming dialog of Rename Preset, and its Ok: the browser renames
+    // the preset in its bank, a refusal is shown under "Operation canceled".
+    OkCancelDialog& BuildRenamePresetDialog();
+    bool OnRenamePresetConfirmed(VelkaroDialog& dialog);
+    OkCancelDialog* GetRenamePresetDialog() const noexcept { return mRenamePresetDialog.get(); }
+    static constexpr const char* kRenamePresetField = "presetRename";
+    static constexpr int kItemRenamePreset = 7;
 
     // --- settings menu ------------------------------------------------------
     void ShowSettingsMenu();
@@ -240,10 +263,13 @@ public:
     void onExportPreset();
     void onExportPack(const std::string& pack);
     // The writes behind the dialogs, given the chosen file.
-    bool ExportPresetTo(const juce::File& target);
-    bool ExportPackTo(const std::string& pack, const juce::File& target);
+    bool ExportPresetTo(const juce::File& chosen);
+    bool ExportPackTo(const std::string& pack, const juce::File& chosen);
     // The proposed names, without folder.
     std::string GetExportPresetFileName(const juce::Time& time) const;
+    // The file an export writes for the one chosen: the chosen name with the
+    // preset extension after it when it does not end with that already.
+    juce::File ExportTarget(const juce::File& chosen) const;
     std::string GetExportPackFileName(const std::string& pack, const juce::Time& time) const;
     const juce::File& GetLastFolder() const { return mLastFolder; }
 
@@ -312,6 +338,9 @@ protected:
     DeclarativeUI::SmartComponent* mBanner = nullptr;
     std::string mBannerImageName;
     MessagePopup* mMessagePopup = nullptr;
+    // The row the row menu was opened for, and the rename dialog it opened.
+    PresetResultRow mMenuRow;
+    std::unique_ptr<OkCancelDialog> mRenamePresetDialog;
     // The popup may go first when the GUI is torn down.
     juce::Component::SafePointer<PresetSavePopup> mSavePopup;
     std::string mPendingPresetPath;

@@ -31,6 +31,7 @@
 #include "jucevelkarolib/src/Project/ProjectController.h"
 #include "jucevelkarolib/src/appearance/VLookAndFeel.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "jucevelkarolib/src/host/FileChooserLaunch.h"
 #include "jucevelkarolib/src/host/PopupMenuLaunch.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
@@ -94,9 +95,13 @@ void BrowserToolbarPreset::HandlePresetInfoMenuResult(int result)
 
 void BrowserToolbarPreset::ConfirmDeleteCurrentPreset()
 {
+    ConfirmDeletePreset(GetToolbarPresetId(), std::string());
+}
+
+void BrowserToolbarPreset::ConfirmDeletePreset(const PresetDataId& id, const std::string& path)
+{
     if (mMessagePopup == nullptr)
         return;
-    const PresetDataId id = GetToolbarPresetId();
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Delete Presets");
     if (id.mIsFactory && !mManager.IsSoundDesignMode())
@@ -111,10 +116,10 @@ void BrowserToolbarPreset::ConfirmDeleteCurrentPreset()
         juce::Component::SafePointer<BrowserToolbarPreset> self(this);
         mMessagePopup->SetButton(
             0, "Ok",
-            [self, id]
+            [self, id, path]
             {
                 if (self != nullptr)
-                    self->DeleteCurrentPreset(id);
+                    self->DeletePresetFile(id, path);
                 return true;
             },
             true, true);
@@ -126,14 +131,149 @@ void BrowserToolbarPreset::ConfirmDeleteCurrentPreset()
 
 bool BrowserToolbarPreset::DeleteCurrentPreset(const PresetDataId& id)
 {
+    return DeletePresetFile(id, std::string());
+}
+
+bool BrowserToolbarPreset::DeletePresetFile(const PresetDataId& id, const std::string& path)
+{
     Guarded("DeleteCurrentPreset",
             [&]
             {
                 PresetBrowserController& browser = RequireBrowser();
-                const std::string path = browser.GetPresetFilePath(id, true);
-                browser.DeletePresetAtPath(path);
+                browser.DeletePresetAtPath(path.empty() ? browser.GetPresetFilePath(id, true) : path);
                 browser.UpdateResults(true, true);
             });
+    return true;
+}
+
+// --- the menu of a result row ------------------------------------------------
+
+bool BrowserToolbarPreset::BuildPresetRowMenu(int row, juce::PopupMenu& menu)
+{
+    PresetBrowserController& browser = RequireBrowser();
+    const std::vector<PresetResultRow>& rows = browser.GetResultRows();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size())
+        return false;
+    mMenuRow = rows[static_cast<std::size_t>(row)];
+    if (mMenuRow.mPath.empty())
+        mMenuRow.mPath = browser.GetPresetFilePath(mMenuRow.mId, true);
+    const PresetDataId& id = mMenuRow.mId;
+    const PresetDataId& current = mManager.GetCurrentPreset().mId;
+    const bool isCurrent = id.mName == current.mName && id.mPackName == current.mPackName &&
+                           id.mIsFactory == current.mIsFactory && id.mInstrumentId == current.mInstrumentId;
+    const bool mayChange = mManager.IsSoundDesignMode() || !id.mIsFactory;
+    if (isCurrent)
+    {
+        BuildPresetInfoMenu(menu);
+        if (mayChange)
+            menu.addItem(kItemRenamePreset, "Rename Preset");
+        return true;
+    }
+    if (mayChange)
+    {
+        menu.addItem(kItemRenamePreset, "Rename Preset");
+        menu.addItem(5, "Delete Preset");
+    }
+    ProjectController& projects = browser.GetProjectController();
+    const std::vector<std::string> list = projects.GetProjectList();
+    if (browser.HasPlaylistController() &&
+        std::find(list.begin(), list.end(), projects.GetCurrentProjectName()) != list.end() &&
+        browser.GetPlaylistController().GetPlaylistCount() > 0)
+        menu.addItem(6, "Add Preset To Playlist");
+    return true;
+}
+
+void BrowserToolbarPreset::OpenPresetRowMenu(int row)
+{
+    juce::PopupMenu menu;
+    if (!BuildPresetRowMenu(row, menu) || menu.getNumItems() == 0)
+        return;
+    ShowMenuAsync(std::move(menu), nullptr,
+                  [](BrowserToolbarPreset& self, int result) { self.HandlePresetRowMenuResult(result); });
+}
+
+void BrowserToolbarPreset::HandlePresetRowMenuResult(int result)
+{
+    switch (result)
+    {
+    case 1:
+    case 2:
+        HandlePresetInfoMenuResult(result);
+        break;
+    case 5:
+    {
+        const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+        mDeletePreset();
+        if (self != nullptr)
+            ConfirmDeletePreset(mMenuRow.mId, mMenuRow.mPath);
+        break;
+    }
+    case 6:
+    {
+        PresetData data;
+        if (mMenuRow.mPath.empty() || !IPresetManager::ReadPresetFile(mMenuRow.mPath, data, true))
+        {
+            GetLogger().Log("preset", CLog::Error, "Preset " + mMenuRow.mPath + " could not be read");
+            break;
+        }
+        RequireBrowser().GetPlaylistController().AddPresetsToPlaylist({data}, -1, -1);
+        mPresetAddedToPlaylist();
+        break;
+    }
+    case kItemRenamePreset:
+    {
+        const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+        BuildRenamePresetDialog().ShowModal(
+            [self](int)
+            {
+                // Released once its own callback has returned.
+                juce::MessageManager::callAsync(
+                    [self]
+                    {
+                        if (self != nullptr)
+                            self->mRenamePresetDialog.reset();
+                    });
+            });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+OkCancelDialog& BrowserToolbarPreset::BuildRenamePresetDialog()
+{
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    mRenamePresetDialog = std::make_unique<OkCancelDialog>(
+        "Rename Preset", juce::String(),
+        [self](VelkaroDialog& dialog) { return self != nullptr && self->OnRenamePresetConfirmed(dialog); },
+        "Ok", "Cancel", false, OkCancelDialog::Callback(), "");
+    mRenamePresetDialog->SetTitle("Rename Preset");
+    mRenamePresetDialog->SetMessage("Please choose a new name for this preset :", 50);
+    mRenamePresetDialog->AddTextEditor(kRenamePresetField, "", mMenuRow.mId.mName, 25,
+                                       OkCancelDialog::kTextFieldLength, OkCancelDialog::Callback(), false);
+    return *mRenamePresetDialog;
+}
+
+bool BrowserToolbarPreset::OnRenamePresetConfirmed(VelkaroDialog& dialog)
+{
+    if (!mManager.HasPresetBrowserController())
+        return false;
+    dialog.CollectValues();
+    std::string name = dialog.GetAttributeValue(kRenamePresetField);
+    const auto first = name.find_first_not_of(" \t\r\n\v\f");
+    const auto last = name.find_last_not_of(" \t\r\n\v\f");
+    name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+    std::string message;
+    if (!RequireBrowser().RenamePreset(mMenuRow.mKey, name, message) && mMessagePopup != nullptr)
+    {
+        mMessagePopup->Reset();
+        mMessagePopup->SetTitle("Operation canceled");
+        mMessagePopup->SetMessage(message);
+        mMessagePopup->SetButton(
+            0, "Ok", [] { return true; }, true, true);
+        mMessagePopup->Show("rename preset canceled");
+    }
     return true;
 }
 

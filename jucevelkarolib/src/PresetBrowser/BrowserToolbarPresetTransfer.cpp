@@ -207,8 +207,8 @@ void BrowserToolbarPreset::onExportPreset()
     const std::string title = "Export Preset " + std::string(id.mIsFactory ? "Factory" : "User") + "/" +
                               id.mPackName + "/" + id.mName;
     ShowWaitPopup("Export Preset", "Exporting , please wait . . .");
-    const juce::File proposed =
-        mLastFolder.getChildFile(juce::String(GetExportPresetFileName(juce::Time::getCurrentTime())));
+    const juce::File proposed = ExportTarget(
+        mLastFolder.getChildFile(juce::String(GetExportPresetFileName(juce::Time::getCurrentTime()))));
     mFileChooser =
         std::make_unique<juce::FileChooser>(juce::String(title), proposed, juce::String(mPresetFilePattern));
     ChooseFileThen("onExportPreset", kToolbarSaveFlags,
@@ -241,8 +241,16 @@ void BrowserToolbarPreset::ShowExported(const std::string& title, const juce::Fi
     mMessagePopup->Show("export");
 }
 
-bool BrowserToolbarPreset::ExportPresetTo(const juce::File& target)
+juce::File BrowserToolbarPreset::ExportTarget(const juce::File& chosen) const
 {
+    if (mExtension.empty() || chosen.hasFileExtension(juce::String(mExtension)))
+        return chosen;
+    return chosen.getSiblingFile(chosen.getFileName() + "." + juce::String(mExtension));
+}
+
+bool BrowserToolbarPreset::ExportPresetTo(const juce::File& chosen)
+{
+    const juce::File target = ExportTarget(chosen);
     std::vector<PresetData> presets{mManager.GetCurrentPreset()};
     mLastFolder = target.getParentDirectory();
     MakeExportFolder(target);
@@ -261,16 +269,17 @@ void BrowserToolbarPreset::onExportPack(const std::string& pack)
     const PresetDataId& id = mManager.GetCurrentPreset().mId;
     ShowWaitPopup("Export Bank", "Exporting, please wait . . .");
     const std::string title = "Export Bank " + std::string(id.mIsFactory ? "Factory" : "User") + "/" + pack;
-    const juce::File proposed =
-        mLastFolder.getChildFile(juce::String(GetExportPackFileName(pack, juce::Time::getCurrentTime())));
+    const juce::File proposed = ExportTarget(
+        mLastFolder.getChildFile(juce::String(GetExportPackFileName(pack, juce::Time::getCurrentTime()))));
     mFileChooser =
         std::make_unique<juce::FileChooser>(juce::String(title), proposed, juce::String(mPresetFilePattern));
     ChooseFileThen("onExportPack", kToolbarSaveFlags,
                    [this, pack](const juce::File& chosen) { ExportPackTo(pack, chosen); });
 }
 
-bool BrowserToolbarPreset::ExportPackTo(const std::string& pack, const juce::File& target)
+bool BrowserToolbarPreset::ExportPackTo(const std::string& pack, const juce::File& chosen)
 {
+    const juce::File target = ExportTarget(chosen);
     PresetBrowserController& browser = RequireBrowser();
     const std::vector<PresetDataId> ids =
         browser.QueryPresetsOfPack(2, pack, mManager.IsSoundDesignMode() ? 2 : 1, "", kToolbarOwnInstrument);

@@ -374,6 +374,7 @@ int Database::Run(const std::string& sql, const std::vector<Value>& values, RowC
 {
     if (!mLoaded || mConnection == nullptr)
         return kNoLibrary;
+    mExecutes.fetch_add(1, std::memory_order_relaxed);
     CLog& log = GetLogger();
     log.Log(kDatabaseLogCategory, CLog::Notice, "[execute] ", sql);
     const Api& api = *mApi;

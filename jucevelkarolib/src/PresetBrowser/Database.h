@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -105,6 +106,9 @@ public:
     std::string GetChangeStamp();
     // SQLite's message for the last failure of this connection.
     std::string GetLastErrorMessage() const;
+    // The statement texts this connection has been given to run (each
+    // execute counts one), from any thread.
+    std::uint64_t GetExecuteCount() const noexcept { return mExecutes.load(std::memory_order_relaxed); }
 
     // Where the library is looked for (tests point it at a missing file);
     // an empty list restores the default. Affects later connections only.
@@ -135,6 +139,7 @@ private:
     bool mRecreated = false;
     bool mBusyAtOpen = false;
     sqlite3* mConnection = nullptr;
+    std::atomic<std::uint64_t> mExecutes{0};
 };
 
 } // namespace Velkaro::JuceVelkaroLib

@@ -142,7 +142,15 @@ void FilterColumnViews::ApplyColumnStates()
     for (SmartFilledController* column : std::initializer_list<SmartFilledController*>{
              &c.mCharacteristics, &c.mTypes, &c.mSubtypes, &c.mVariations, &c.mDesigners, &c.mPacks,
              &c.mBankList})
-        column->SetHighlightMatching(column->IsHighlightMatching());
+    {
+        const bool highlight = column->IsHighlightMatching();
+        column->SetHighlightMatching(highlight);
+        // A column that does not mark its matching items shows only what is
+        // selected in it, when anything is.
+        for (IFilterColumnView* view : {column->GetView(), column->GetSecondView()})
+            if (view != nullptr)
+                view->ShowSelectedItemsOnly(column->HasSelection() && !highlight);
+    }
 }
 
 } // namespace Velkaro::JuceVelkaroLib

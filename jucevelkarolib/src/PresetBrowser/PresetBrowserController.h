@@ -141,6 +141,11 @@ public:
     // the index does not list, or a file that cannot be deleted, is logged
     // and left; false then.
     bool DeletePresetAtPath(const std::string& path);
+    // Gives the indexed preset of key a new name in its own bank: its file
+    // is written again under that name and its row follows. False, with the
+    // reason in message and nothing changed, when the name is not allowed
+    // or another preset of the bank has it.
+    bool RenamePreset(int64_t key, const std::string& newName, std::string& message);
     bool DeletePreset(int64_t key, const std::string& path);
     // The file stored for a Preset_Id key; empty when there is none.
     std::string GetPresetFilePathByKey(int64_t key) const { return mInfoEdits->GetPresetFilePathByKey(key); }
@@ -221,7 +226,11 @@ public:
     // leaves the root is refused. false when nothing was loaded.
     bool LoadPresetFile(int slot, const std::string& path, int option);
 
-    virtual bool IsPlaylistModeActive() const { return false; }
+    // A playlist is performed: playlists exist and the project list marks a
+    // project as open. Without the list (the editor closed) no project is
+    // shown open and browsing walks the results.
+    bool IsProjectOpen() const;
+    virtual bool IsPlaylistModeActive() const { return IsProjectOpen(); }
     // Moves the highlighted entry of the result list by step, plus one
     // whole step each time the summed fractions pass 0.55 either way; past
     // the last entry it goes on at the first and before the first at the
@@ -961,6 +970,10 @@ private:
     // Set while this controller waits for another instance's pass.
     std::atomic<bool> mWaitingForUpdate{false};
     std::string mLastUpdateCounter = "0";
+    // The database's change stamp before the last watch tick that found
+    // nothing to do; empty when the last tick had work. A tick over the
+    // same stamp reads only the stamp.
+    std::string mQuietWatchStamp;
     // The pass's thread is started, tested and joined by the thread that
     // creates or destroys the controller and by the message thread's timer:
     // always under this lock, so it is never joined twice.

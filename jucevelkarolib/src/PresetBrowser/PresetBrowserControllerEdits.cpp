@@ -1,4 +1,4 @@
-// Favourites and the removal of indexed presets. The file is always written
+// Favourites, the renaming and the removal of indexed presets. The file is always written
 // (or removed) first and the row follows, so the index never claims what the
 // disk does not hold.
 
@@ -124,6 +124,42 @@ bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
     DatabaseTransaction transaction(database, "BEGIN IMMEDIATE");
     PresetIndexWriter(database).DeletePresets({key});
     transaction.Commit();
+    return true;
+}
+
+bool PresetBrowserController::RenamePreset(int64_t key, const std::string& newName, std::string& message)
+{
+    const PresetDataId id = GetPresetIdByKey(static_cast<uint32_t>(key));
+    if (id.mName.empty() || GetPresetFilePathByKey(key).empty())
+    {
+        message = "The preset to rename is no longer in the library.";
+        return false;
+    }
+    // The preset as it is listed, and the same with only its name changed:
+    // every other field is left as the preset has it.
+    PresetInfoFields shown;
+    shown.mKeys = {std::to_string(key)};
+    shown.mName = id.mName;
+    shown.mPack = id.mPackName;
+    shown.mInstrumentId = std::to_string(id.mInstrumentId);
+    shown.mFactory = id.mIsFactory;
+    shown.mFavorite = id.mIsFavorite ? "1" : "0";
+    PresetInfoFields edit = shown;
+    edit.mName = newName;
+    if (!UpdatePresetsInfo(edit, shown, message))
+        return false;
+    if (newName == id.mName)
+        return true;
+    if (!updatePreset(edit, shown.mKeys.front(), false, false, false))
+    {
+        message = "The preset " + id.mName + " could not be renamed.";
+        return false;
+    }
+    RefreshFilters(false);
+    if (mPlaylistController)
+        mPlaylistController->SaveToFile();
+    RefreshFilters(true);
+    UpdateResults(true, true);
     return true;
 }
 

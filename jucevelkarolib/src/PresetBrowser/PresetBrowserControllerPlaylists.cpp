@@ -28,6 +28,13 @@ ProjectController& PresetBrowserController::GetProjectController()
     return *mProjectController;
 }
 
+bool PresetBrowserController::IsProjectOpen() const
+{
+    if (mPlaylistController == nullptr || mProjectController == nullptr)
+        return false;
+    return mProjectController->IsProjectOpenInList();
+}
+
 bool PresetBrowserController::LoadDemoPlaylistProject()
 {
     ProjectController& projects = GetProjectController();

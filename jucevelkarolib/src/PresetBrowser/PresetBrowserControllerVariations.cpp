@@ -179,10 +179,18 @@ void PresetBrowserController::OnDatabaseTimer()
             return;
         if (mDatabaseChanged.exchange(false))
         {
+            mQuietWatchStamp.clear();
             UpdateSmartFilledControllers(false);
             UpdateResults(true, true);
             return;
         }
+        // Nothing written to the file, by this connection or another, since
+        // a tick that found nothing: this one would find nothing either. An
+        // idle instance's watch costs one read.
+        const std::string stamp = GetDatabase().GetChangeStamp();
+        if (!mWaitingForUpdate.load() && !stamp.empty() && stamp == mQuietWatchStamp)
+            return;
+        mQuietWatchStamp.clear();
         std::string counter;
         uint64_t time = 0;
         const bool changed =
@@ -207,6 +215,8 @@ void PresetBrowserController::OnDatabaseTimer()
             UpdateResults(true, true);
             ImportLegacyPlaylists();
         }
+        if (!repaired && !changed && !finished)
+            mQuietWatchStamp = stamp;
     }
     catch (const std::exception& error)
     {

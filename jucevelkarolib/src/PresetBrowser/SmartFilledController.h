@@ -40,6 +40,9 @@ public:
     virtual void ScrollToItem(int32_t index) = 0;
     // The image the view shows for an item name; empty when none.
     virtual std::string GetItemImagePath(const std::string& name, bool hover, bool allowDefault) const = 0;
+    // With on, only the selected items are shown; every item is refreshed
+    // and the layout redone. Views without that choice ignore it.
+    virtual void ShowSelectedItemsOnly(bool on) { static_cast<void>(on); }
 };
 
 // The configuration of one filter column.

@@ -157,6 +157,12 @@ ProjectList* ProjectController::GetListComponent() const
     return mProjectList;
 }
 
+bool ProjectController::IsProjectOpenInList() const
+{
+    const ProjectList* list = GetListComponent();
+    return list != nullptr && list->IsProjectOpen();
+}
+
 bool ProjectController::IsListShowingCurrent() const
 {
     ProjectList* list = GetListComponent();

@@ -67,6 +67,8 @@ public:
     const std::string& GetItemWord() const { return mItemWord; }
     ProjectList* GetListComponent() const;
     bool IsListShowingCurrent() const;
+    // A list is registered and marks a project as open.
+    bool IsProjectOpenInList() const;
     // For callers that browse the list without seeing its widget: each does
     // nothing while no list is shown.
     void HighlightListItem(int index) const;

@@ -184,7 +184,7 @@ SStereo CVst3Instance::Render(int frames, int blockSize, const std::vector<Vst::
         bus.numChannels = 2;
         bus.channelBuffers32 = channels;
         Vst::ProcessContext context{};
-        context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid |
+        context.state = (mRolling ? Vst::ProcessContext::kPlaying : 0) | Vst::ProcessContext::kTempoValid |
                         Vst::ProcessContext::kTimeSigValid | Vst::ProcessContext::kProjectTimeMusicValid;
         context.sampleRate = mSampleRate;
         context.projectTimeSamples = static_cast<int64>(mSamplePosition);
@@ -205,7 +205,8 @@ SStereo CVst3Instance::Render(int frames, int blockSize, const std::vector<Vst::
             ++mProcessFailures;
         std::copy_n(left.begin(), n, out.mLeft.begin() + start);
         std::copy_n(right.begin(), n, out.mRight.begin() + start);
-        mSamplePosition += n;
+        if (mRolling)
+            mSamplePosition += n;
     }
     return out;
 }

@@ -67,6 +67,9 @@ public:
     void SetProcessMode(Steinberg::int32 processMode) { mProcessMode = processMode; }
     // The transport position of the next block, in samples.
     void Locate(double samplePosition) { mSamplePosition = samplePosition; }
+    // Whether the transport rolls in the next blocks; standing, it stays
+    // where it is.
+    void SetRolling(bool rolling) { mRolling = rolling; }
 
     // Processes frames in blocks of at most blockSize; events carry their
     // offsets from the start of the whole call and are split over blocks;
@@ -107,6 +110,7 @@ private:
     bool mActive = false;
     int mProcessFailures = 0;
     double mSamplePosition = 0.0;
+    bool mRolling = true;
     Vst3::EventList mEvents{2048};
     Vst3::ParameterChanges mChanges{4096, 64};
 };

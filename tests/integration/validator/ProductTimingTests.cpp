@@ -364,6 +364,50 @@ TEST(ProductTiming, OfflineRenderWithEffectsIsTheSameHoweverTheHostGotThere)
     }
 }
 
+// A host that bounces offline first runs blocks with its transport standing
+// (silent, no notes) for as long as its own set-up takes, then rolls: the
+// render is the same however many blocks stood before it. The reverb's and
+// the chorus's modulation, the smoothers and the engine's blocks start with
+// the roll.
+TEST(ProductTiming, OfflineRenderIsTheSameHoweverLongTheTransportStoodBeforeIt)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 1024;
+    constexpr int kFrames = 2 * 48000;
+    const std::vector<char> state = EffectsState();
+    ASSERT_FALSE(state.empty());
+    std::vector<Vst::Event> notes;
+    for (const int pitch : {57, 64, 69})
+    {
+        notes.push_back(NoteOn(pitch, 0.8f, 4800));
+        notes.push_back(NoteOff(pitch, 40000));
+    }
+    std::vector<SStereo> renders;
+    const int standing[] = {0, 1, 2, 95, 96, 97};
+    for (const int blocks : standing)
+    {
+        SCOPED_TRACE(std::to_string(blocks) + " blocks standing first");
+        CVst3Instance instance;
+        ASSERT_TRUE(instance.IsValid());
+        ASSERT_EQ(instance.SetState(state), kResultOk);
+        ASSERT_TRUE(instance.Start(kRate, kBlock, Vst::kOffline));
+        instance.Locate(-768.0);
+        instance.SetRolling(false);
+        instance.Render(blocks * kBlock, kBlock, {});
+        instance.SetRolling(true);
+        const auto mix = static_cast<Vst::ParamID>(ParameterId(instance, "FX2 Dry/Wet"));
+        renders.push_back(instance.Render(kFrames, kBlock, notes, {{mix, 0, 0.7}, {mix, 30000, 0.2}}));
+        EXPECT_TRUE(instance.AllProcessCallsSucceeded());
+    }
+    ASSERT_GT(Rms(renders[0].mLeft, 4800, 40000), 1e-3) << "the chord is silent";
+    for (size_t k = 1; k < renders.size(); ++k)
+    {
+        SCOPED_TRACE(std::to_string(standing[k]) + " blocks standing first");
+        EXPECT_EQ(FirstDifferentFrame(renders[k].mLeft, renders[0].mLeft), -1);
+        EXPECT_EQ(FirstDifferentFrame(renders[k].mRight, renders[0].mRight), -1);
+    }
+}
+
 class CLatencyWatcher final : public Vst::IComponentHandler
 {
 public:

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/Exception.h"
+#include "basictools/math/mapping/MidiValues.h"
 #include "jucevelkarolib/src/MidiLearn/MidiAssignmentResultList.h"
 #include "jucevelkarolib/src/widgets/controls/Button.h"
 #include "tests/jucevelkarolib/MidiLearn/MidiLearnTestSupport.h"
@@ -373,6 +374,24 @@ TEST_F(LearnList, TheChannelMenuMovesTheAssignmentWhichBecomesAbsolute)
     }
 }
 
+// A range over a list shows its ends by the items' names: a key range by
+// the keys as the key strip names them (note 60 is "C3").
+TEST_F(LearnList, RangeEndsOfAListAreNamedByTheItems)
+{
+    std::vector<std::string> keys;
+    for (int note = 0; note < 128; ++note)
+        keys.push_back(Velkaro::GetMidiNoteName(note));
+    mTable.parameters[4].items = keys;
+    auto* list = BuildList();
+    ASSERT_NE(list, nullptr) << mBuilder->GetLastError();
+    ShowConfiguration({{7, 0, 4, 60.5f / 128.0f, 69.5f / 128.0f}});
+    const MidiAssignmentRow& row = list->GetRows()[0];
+    EXPECT_EQ(row.mMinSlider->GetText(), "C3");
+    EXPECT_EQ(row.mMaxSlider->GetText(), "A3");
+    for (const auto& [value, name] : {std::pair{0.0f, "C-2"}, std::pair{1.0f, "G8"}, std::pair{2.0f, "G8"}})
+        EXPECT_EQ(row.mMinSlider->ValueText(value), name) << value;
+}
+
 TEST_F(LearnList, RangeSlidersSetTheirEndAndShowItAsTheParameterWould)
 {
     auto* list = BuildList();
@@ -501,6 +520,67 @@ TEST_F(LearnList, TheAssignFromListMenuNumbersTheAssignableParametersOnly)
         entries.push_back(std::to_string(it.getItem().itemID) + " " + it.getItem().text.toStdString());
     EXPECT_EQ(entries, (std::vector<std::string>{"1 Filter Cutoff", "2 Drive", "3 Resonance"}));
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{3, 5, 4}));
+}
+
+// Every entry of a menu as its path of sub-menu names, its number and text.
+void ListMenu(const juce::PopupMenu& menu, const std::string& path, std::vector<std::string>& out)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (item.subMenu != nullptr)
+            ListMenu(*item.subMenu, path + item.text.toStdString() + "/", out);
+        else
+            out.push_back(path + std::to_string(item.itemID) + " " + item.text.toStdString());
+    }
+}
+
+// A list longer than a menu may show is split by the words its labels share,
+// and where none do, into runs; the entries keep their numbers and order.
+TEST_F(LearnList, ALongAssignFromListMenuIsSplitIntoSubMenusOfTheLinesItMayShow)
+{
+    auto* list = BuildList();
+    ASSERT_NE(list, nullptr) << mBuilder->GetLastError();
+    const std::map<std::uint32_t, std::string> names{
+        {10, "Zone 1 Cutoff"}, {11, "Zone 1 Drive"},  {12, "Zone 1 Pan"},  {13, "Zone 2 Cutoff"},
+        {14, "Zone 2 Drive"},  {15, "Master Volume"}, {16, "Master Tune"}, {17, "Arp"},
+        {18, "Bend"},          {19, "Chorus"},        {20, "Delay"}};
+    for (const auto& [id, name] : names)
+    {
+        mTable.parameters[id].name = name;
+        mTable.parameters[id].midiAssignable = true;
+    }
+    struct Case
+    {
+        std::vector<std::uint32_t> assignable;
+        std::size_t lines;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        // Short enough: one flat menu.
+        {{10, 11, 15}, 3, {"1 Zone 1 Cutoff", "2 Zone 1 Drive", "3 Master Volume"}},
+        // Grouped by the first word, then by the next.
+        {{10, 11, 12, 13, 14, 15, 16},
+         3,
+         {"Zone/Zone 1/1 Zone 1 Cutoff", "Zone/Zone 1/2 Zone 1 Drive", "Zone/Zone 1/3 Zone 1 Pan",
+          "Zone/Zone 2/4 Zone 2 Cutoff", "Zone/Zone 2/5 Zone 2 Drive", "Master/6 Master Volume",
+          "Master/7 Master Tune"}},
+        // Nothing shared: runs named after their ends.
+        {{17, 18, 19, 20, 15},
+         3,
+         {"Arp \xe2\x80\xa6 Chorus/1 Arp", "Arp \xe2\x80\xa6 Chorus/2 Bend",
+          "Arp \xe2\x80\xa6 Chorus/3 Chorus", "Delay \xe2\x80\xa6 Master Volume/4 Delay",
+          "Delay \xe2\x80\xa6 Master Volume/5 Master Volume"}},
+    };
+    for (const Case& c : cases)
+    {
+        mManager.mAssignable = c.assignable;
+        std::vector<std::uint32_t> ids;
+        std::vector<std::string> entries;
+        ListMenu(list->BuildAssignFromListMenu(ids, c.lines), "", entries);
+        EXPECT_EQ(entries, c.entries) << c.lines << " lines";
+        EXPECT_EQ(ids, c.assignable);
+    }
 }
 
 TEST_F(LearnList, TheButtonTheRowsAndTheChannelSelectorOpenTheirMenusWithoutWaiting)

@@ -651,6 +651,57 @@ TEST_F(BrowserToolbarPresetTest, ExportsMakeTheFolderTheyAreGiven)
     ASSERT_EQ(read.size(), 1u);
 }
 
+// A toolbar given the preset extension writes its exports with it, whatever
+// name the user chose, and says so.
+TEST_F(BrowserToolbarPresetTest, ExportsCarryThePresetExtension)
+{
+    std::string xml = ToolbarXml(BrowserToolbarPreset::kElement, kAllToolbarButtons);
+    xml.insert(xml.find(" x=\"0\" y=\"300\""), " extension=\"bundle\"");
+    ASSERT_TRUE(BuildBody(std::string(kToolbarSavePopup) + xml)) << mBuilder->GetLastError();
+    auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(Component("ToolbarPreset"));
+    ASSERT_NE(toolbar, nullptr);
+    mManager.mPresetsRootFolder = (mDataRoot.GetPath() / "presets").string() + "/";
+    std::vector<Velkaro::JuceVelkaroLib::PresetData> presets(1);
+    PresetDataId& id = presets[0].mId;
+    id.mName = "Kept";
+    id.mPackName = "Crate";
+    id.mInstrumentId = 53;
+    id.mType = "Keys";
+    presets[0].mParameterValues = {{"Volume", 0.5f}};
+    const fs::path bundle = mDataRoot.GetPath() / "Crate.bundle";
+    ASSERT_TRUE(mManager.Export(bundle.string(), presets));
+    ASSERT_TRUE(toolbar->ImportFile(bundle.string()));
+    mManager.GetCurrentPresetRef() = presets[0];
+
+    const fs::path folder = mDataRoot.GetPath() / "Documents";
+    const struct
+    {
+        const char* mChosen;
+        const char* mWritten;
+        bool mBank;
+    } cases[] = {
+        {"One preset", "One preset.bundle", false},
+        {"Two.bundle", "Two.bundle", false},
+        {"Lead v1.2", "Lead v1.2.bundle", false},
+        {"The bank", "The bank.bundle", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mChosen);
+        const juce::File chosen((folder / c.mChosen).string());
+        EXPECT_TRUE(c.mBank ? toolbar->ExportPackTo("Crate", chosen) : toolbar->ExportPresetTo(chosen));
+        const fs::path written = folder / c.mWritten;
+        EXPECT_TRUE(fs::is_regular_file(written));
+        EXPECT_EQ(toolbar->GetMessagePopup()->GetMessageWidget()->GetText(),
+                  "Exported to " + written.string());
+        std::vector<Velkaro::JuceVelkaroLib::PresetData> read;
+        ASSERT_TRUE(mManager.Import(written.string(), read));
+        EXPECT_EQ(read.size(), 1u);
+    }
+    EXPECT_EQ(toolbar->ExportTarget(juce::File((folder / "Any").string())).getFileName(), "Any.bundle")
+        << "the file the dialog proposes";
+}
+
 // A load that fails says why in its popup, never with a bare title.
 TEST(BrowserToolbarPresetLoadFailure, EveryCodeSaysWhy)
 {

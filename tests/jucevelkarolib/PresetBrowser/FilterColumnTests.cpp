@@ -60,8 +60,10 @@ public:
     void SetHoveredItem(int32_t index, float) override { mHovered = index; }
     void ScrollToItem(int32_t) override {}
     std::string GetItemImagePath(const std::string& name, bool, bool) const override { return "img/" + name; }
+    void ShowSelectedItemsOnly(bool on) override { mSelectedOnly = on; }
 
     SmartFilledController* mController = nullptr;
+    bool mSelectedOnly = false;
     Names mItems;
     int mCaptions = 0;
     int mSeparators = 0;
@@ -643,6 +645,41 @@ TEST_F(FilterColumnTest, ActiveFiltersListTheSelectionsOfBoundViewsAndDropThem)
     EXPECT_FALSE(packs.IsHighlightMatching());
     EXPECT_TRUE(mBrowser.GetFilterTypesController().IsHighlightMatching());
     EXPECT_GT(browser.View("Packs Filter")->mCaptions, captions);
+}
+
+// A column that does not mark its matching items shows only its selected
+// ones while it has any; one that marks them shows all.
+TEST_F(FilterColumnTest, AColumnWithoutHighlightShowsOnlyItsSelectedItems)
+{
+    BrowserWithViews browser({});
+    mBrowser.SetViewsAttached(true);
+    mBrowser.SetPresetBrowser(&browser.mRoot);
+    PacksController& packs = mBrowser.GetPacksController();
+    SmartFilledController& designers = mBrowser.GetFilterDesignersController();
+    const struct
+    {
+        bool mHighlight;
+        bool mSelected;
+        bool mSelectedOnly;
+    } cases[] = {
+        {false, true, true},
+        {false, false, false},
+        {true, true, false},
+        {true, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mHighlight << c.mSelected);
+        for (SmartFilledController* column : {static_cast<SmartFilledController*>(&packs), &designers})
+        {
+            column->SetHighlightMatching(c.mHighlight);
+            column->SetSelectedItems(c.mSelected ? Names{column == &packs ? "Mine" : "Ann"} : Names{}, false);
+        }
+        mBrowser.ApplyColumnStates();
+        EXPECT_EQ(browser.View("Packs Filter")->mSelectedOnly, c.mSelectedOnly);
+        EXPECT_EQ(browser.View("Home Banks Filter")->mSelectedOnly, c.mSelectedOnly) << "the second view";
+        EXPECT_EQ(browser.View("Designers Filter")->mSelectedOnly, c.mSelectedOnly);
+    }
 }
 
 // The browser window as the columns reach it: what it was told, in order.

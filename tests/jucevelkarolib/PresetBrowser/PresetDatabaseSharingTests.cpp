@@ -3,7 +3,8 @@
 // of one host have: one pass at a time, the other waits for it and sees its
 // rows; a claim left behind is taken over; queries run while a pass writes;
 // a pass restarted by the host while the message thread's timer collects the
-// ended one; the end of a pass takes the columns in, then the results.
+// ended one; the end of a pass takes the columns in, then the results; the
+// watch of an idle instance reads one stamp while nobody writes the file.
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,43 @@ TEST_F(PresetDatabaseSharing, TicksWhileThePassEndsLeaveTheColumnsToItsEnd)
     ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller->GetResultRows().size() == 100u; }));
     EXPECT_EQ(controller->GetColumnReloadGeneration(), before + 1);
     EXPECT_EQ(controller->GetPacksController().GetItems().size(), 5u);
+}
+
+// The database timer of an instance nobody looks at goes on watching the
+// shared rows every few seconds: a tick that found nothing leaves the next
+// ones, while no connection writes the file, one read of its stamp. Another
+// instance's write brings the whole watch back, which takes the change in.
+TEST_F(PresetDatabaseSharing, AWatchOverAnUnchangedFileReadsOnlyItsStamp)
+{
+    for (int i = 0; i < 6; ++i)
+        Write(true, "Basics", "Preset " + std::to_string(i));
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    auto controller = MakeController();
+    controller->PopulateDatabase(true, true, false);
+    ASSERT_TRUE(controller->WaitForDatabase(Velkaro::Testing::kWaitBound));
+    controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return controller->GetResultRows().size() == 6u; }));
+    ASSERT_TRUE(dialog_test::PumpUntil([&] { return !controller->HasQueryPending(); }));
+    // The first watch takes in the counter the pass left, the second finds
+    // nothing to do.
+    controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    const uint64_t generation = controller->GetColumnReloadGeneration();
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        const uint64_t before = controller->GetDatabase().GetExecuteCount();
+        controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+        EXPECT_EQ(controller->GetDatabase().GetExecuteCount() - before, 1u)
+            << "tick " << tick << " over the unchanged file ran more than the stamp's read";
+    }
+    EXPECT_EQ(controller->GetColumnReloadGeneration(), generation);
+
+    // Another instance's pass counted an update.
+    Shell("UPDATE Status SET value = '7' WHERE name = 'UpdateCounter';");
+    const uint64_t before = controller->GetDatabase().GetExecuteCount();
+    controller->timerCallback(PresetBrowserController::kDatabaseTimer);
+    EXPECT_GT(controller->GetDatabase().GetExecuteCount() - before, 1u);
+    EXPECT_EQ(controller->GetColumnReloadGeneration(), generation + 1) << "the change was not taken in";
 }
 
 } // namespace

@@ -548,6 +548,26 @@ TEST_F(ProjectViews, DroppedPresetsReachOnlyTheProjectTheyWereDroppedOn)
     EXPECT_EQ(entries(), 1u);
 }
 
+// A keyboard browsing while the list shows a project open walks that
+// project's playlists, not the filter tree.
+TEST_F(ProjectViews, WithAProjectOpenTheKeyboardBrowsesItsPlaylist)
+{
+    const HardwareDisplayName tree = mController->ActivateFilterCategory();
+    EXPECT_FALSE(mController->IsPlaylistModeActive()) << "no list, no project";
+    ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();
+    Projects().Init();
+    Saved("Alpha", {"Set 1"});
+    Playlists().AddPresetsToPlaylist({Source("Bell"), Source("Pad")}, 0, -1);
+    ASSERT_TRUE(Playlists().SelectPreset(2, true, false));
+
+    EXPECT_TRUE(mController->IsPlaylistModeActive());
+    EXPECT_EQ(mController->GetBrowsingContext(), (HardwareDisplayName{"Set 1", "2 Pad"}));
+
+    ASSERT_TRUE(Projects().DeleteProject("Alpha"));
+    EXPECT_FALSE(mController->IsPlaylistModeActive()) << "the open project went";
+    EXPECT_EQ(mController->GetBrowsingContext(), tree);
+}
+
 TEST_F(ProjectViews, OpeningARowRefreshesTheBrowserSelection)
 {
     ASSERT_TRUE(BuildProjects()) << mBuilder->GetLastError();

@@ -12,6 +12,7 @@
 #include "platform/display/OpenGLDisplayProbe.h"
 #include "tests/jucevelkarolib/builder/TreeBuildSupport.h"
 #include "tests/jucevelkarolib/dialogs/MessagePump.h"
+#include "tests/support/IgnoreXErrors.h"
 
 namespace BuilderTest
 {
@@ -36,9 +37,10 @@ class TestBaseView : public BaseView
 public:
     using BaseView::BaseView;
     void Rebuild() override { ++mRebuilds; }
-    bool MayRender() override { return mMayRender; }
+    bool MayRender() override { return mMayRender.load(); }
     int mRebuilds = 0;
-    bool mMayRender = true;
+    // Asked on the render thread.
+    std::atomic<bool> mMayRender{true};
 };
 
 class RootViewsTest : public TreeFixture
@@ -336,6 +338,40 @@ TEST_F(RootViewsTest, FramesRenderOnlyWhileTheBaseViewAllowsThem)
     EXPECT_FALSE(mBase->PaintsNatively()) << "only older macOS windows paint natively";
 }
 
+// On screen: a frame the base view does not allow draws nothing, and the
+// frames after it draw again once it allows them.
+TEST_F(RootViewsTest, AFrameTheBaseViewDoesNotAllowIsSkipped)
+{
+    if (!Velkaro::Platform::OpenGLDisplayProbe::DisplayOffersOpenGL())
+        GTEST_SKIP() << "the display offers no OpenGL";
+    Velkaro::Testing::IgnoreXErrors();
+    MakeBaseView();
+    mBase->mMayRender = false;
+    mBase->setBounds(0, 0, 200, 120);
+    mView->setBounds(0, 0, 200, 120);
+    mView->InheritRenderContext();
+    mBase->addToDesktop(0);
+    mBase->setVisible(true);
+    ASSERT_TRUE(dialog_test::PumpUntil(
+        [&]
+        {
+            mView->repaint();
+            return mView->GetWithheldFrameCount() > 0;
+        }))
+        << "no frame came while rendering was withheld";
+    EXPECT_FALSE(mView->HasRenderedOnce());
+    mBase->mMayRender = true;
+    ASSERT_TRUE(dialog_test::PumpUntil(
+        [&]
+        {
+            mView->repaint();
+            return mView->HasRenderedOnce();
+        }))
+        << "no frame rendered once allowed";
+    mView->ReleaseOpenGLContext();
+    mBase->removeFromDesktop();
+}
+
 TEST_F(RootViewsTest, TheFrameRateIsTheRepaintPeriodOfTheAttachedContext)
 {
     MakeBaseView();
@@ -359,12 +395,43 @@ TEST_F(RootViewsTest, TheFrameRateIsTheRepaintPeriodOfTheAttachedContext)
     EXPECT_EQ(mView->GetRepaintPeriodMs(), 0);
 }
 
-// The period is kept by swapping once per so many refreshes of the display.
-TEST(RootViewsRepaintPeriod, PeriodsBecomeSwapIntervalsOfA60HzDisplay)
+// The period is kept by the refreshes each frame's swap waits for: over a
+// stretch of frames they add up to the period at the display's rate, a
+// frame rate between two whole divisions of the display's included (50
+// frames a second on a 60 Hz display).
+TEST(RootViewsRepaintPeriod, FramesComeOnceAPeriodAtTheDisplaysRate)
 {
-    for (const auto& [period, swaps] : std::vector<std::pair<int, int>>{
-             {20, 1}, {16, 1}, {8, 1}, {0, 1}, {33, 2}, {333, 20}, {500, 30}, {1000, 60}})
-        EXPECT_EQ(ViewComp::SwapIntervalForPeriod(period), swaps) << period;
+    const struct
+    {
+        int periodMs;
+        double refreshHz;
+        std::vector<int> swaps; // of the first frames
+    } cases[] = {
+        {20, 60.0, {1, 1, 1, 1, 2, 1, 1, 1, 1, 2}}, // 50 frames a second
+        {16, 60.0, {1, 1, 1, 1, 1}},                // faster than the display: every refresh
+        {33, 60.0, {1, 2, 2, 2, 2}},                // 30 frames a second
+        {20, 100.0, {2, 2, 2}},
+        {20, 144.0, {2, 3, 3, 3, 3}},
+        {1000, 60.0, {60, 60}},
+        {0, 60.0, {1, 1}},
+        {20, 0.0, {1, 1}}, // a rate nobody knows
+    };
+    for (const auto& c : cases)
+    {
+        Velkaro::JuceVelkaroLib::DeclarativeUI::FramePacer pacer;
+        pacer.SetPeriod(c.periodMs, c.refreshHz);
+        std::vector<int> swaps;
+        for (std::size_t i = 0; i < c.swaps.size(); ++i)
+            swaps.push_back(pacer.NextSwapInterval());
+        EXPECT_EQ(swaps, c.swaps) << c.periodMs << " ms at " << c.refreshHz << " Hz";
+    }
+    // Over a second, 50 frames at 60 Hz take the display's 60 refreshes.
+    Velkaro::JuceVelkaroLib::DeclarativeUI::FramePacer pacer;
+    pacer.SetPeriod(20, 60.0);
+    int refreshes = 0;
+    for (int frame = 0; frame < 50; ++frame)
+        refreshes += pacer.NextSwapInterval();
+    EXPECT_EQ(refreshes, 60);
 }
 
 TEST_F(RootViewsTest, SetBaseViewWithNullOnlyForgetsIt)

@@ -350,5 +350,49 @@ TEST_F(FactoryLibraryTest, NoFactoryPresetNamesAnUnknownDesigner)
         EXPECT_EQ(names.mSoundDesigners.count(Velkaro::JuceVelkaroLib::FactoryContent::kFactoryDesigner), 1u);
 }
 
+// Every shipped factory bank passes the tool's validation: no error and no
+// warning (a subtype of its type, a comment) on any of its presets.
+TEST_F(FactoryLibraryTest, EveryFactoryBankIsValid)
+{
+    Controller controller(mManager, nullptr);
+    for (const std::string& bank : Banks())
+    {
+        SCOPED_TRACE(bank);
+        controller.SetPack(bank);
+        RunToEnd(controller, controller.mValidationTask);
+        EXPECT_EQ(controller.GetStatusMessage(), bank + " is valid !");
+        for (const auto* found : {&controller.errorResults, &controller.warningResults})
+            for (const auto& [code, results] : found->results)
+                for (const auto& result : results)
+                    ADD_FAILURE() << "check " << static_cast<int>(code) << ": " << result.message;
+    }
+}
+
+// A factory bank's CSV holds a row for each of its presets, and its in-app
+// export ends with success.
+TEST_F(FactoryLibraryTest, EveryFactoryBankExportsItsRows)
+{
+    Controller controller(mManager, nullptr);
+    TabExport tab(controller);
+    for (const std::string& bank : Banks())
+    {
+        SCOPED_TRACE(bank);
+        controller.SetPack(bank);
+        RunToEnd(controller, [&tab] { tab.ExportPackToCsv(); });
+        EXPECT_EQ(controller.GetStatusMessage(), "Successfully exported to CSV");
+        std::size_t presets = 0;
+        for (const auto& entry : fs::directory_iterator(fs::path(TAVORIN_SOURCE_DIR) /
+                                                        "resources/Presets/Tavorin/Factory" / bank))
+            presets += entry.is_regular_file() && entry.path().extension().empty() ? 1 : 0;
+        const std::string rows = Python(R"py(import sys, csv
+print(len(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))) - 1)
+)py",
+                                        mExport / (bank + ".csv"));
+        EXPECT_EQ(rows, std::to_string(presets) + "\n") << "a row for each preset after the header";
+        RunToEnd(controller, [&controller] { controller.ExportPackToInAppFormat(); });
+        EXPECT_EQ(controller.GetStatusMessage(), "Successfully exported " + bank + " to InApp");
+    }
+}
+
 } // namespace
 } // namespace sound_design_test

@@ -8,8 +8,11 @@
 #include "wrapperlib/src/GUI/ComputerKeyboard.h"
 #include "wrapperlib/src/Params/ReservedParamNames.h"
 
+#include "platform/display/KeyPositions.h"
+
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 
 namespace Velkaro::Testing
@@ -119,6 +122,52 @@ TEST_F(ComputerKeyboardTest, AFocusLeavingTheEditorEndsHeldNotesAndOneInsideKeep
                 keyboard.ReleaseAll();
             }
         });
+}
+
+// Another layout puts other letters on the same keys: the key at A's place
+// plays 48 whether it reads "q" (as on a French keyboard) or "a".
+TEST_F(ComputerKeyboardTest, KeysPlayByTheirPositionNotTheirLetter)
+{
+    RunOnMessageThread(
+        [&]
+        {
+            ComputerKeyboard keyboard(*mPlugin.controller, true, true);
+            const int positionOfA = Platform::VirtualKeyCodeOfUsLetter('a');
+            const int positionOfQ = Platform::VirtualKeyCodeOfUsLetter('q');
+            const int positionOfW = Platform::VirtualKeyCodeOfUsLetter('w');
+            EXPECT_TRUE(keyboard.KeyPressed(Key('q'), positionOfA)) << "q where A is";
+            EXPECT_FLOAT_EQ(Note(48), WrapperLib::BaseController::kKeyboardPressVelocity);
+            EXPECT_FALSE(keyboard.KeyPressed(Key('a'), positionOfQ)) << "a where Q is plays nothing";
+            EXPECT_TRUE(keyboard.KeyPressed(Key('z'), positionOfW)) << "z where W is";
+            EXPECT_FLOAT_EQ(Note(49), WrapperLib::BaseController::kKeyboardPressVelocity);
+            EXPECT_EQ(keyboard.GetOctave(), 0) << "z was no octave key there";
+            EXPECT_TRUE(keyboard.KeyPressed(Key('w'), Platform::VirtualKeyCodeOfUsLetter('z')));
+            EXPECT_EQ(keyboard.GetOctave(), -1) << "w where Z is lowers the octave";
+            EXPECT_FALSE(keyboard.KeyPressed(Key('a'), -1)) << "an unknown position";
+        });
+}
+
+// The server's key codes of the letter rows name the same positions as the
+// system's virtual key codes.
+TEST(ComputerKeyPositions, XKeyCodesAndUsLettersNameTheSamePositions)
+{
+    const struct
+    {
+        int xKeyCode;
+        char usLetter;
+        int virtualKeyCode;
+    } keys[] = {{38, 'a', 0},  {25, 'w', 13}, {39, 's', 1},  {26, 'e', 14}, {40, 'd', 2},  {41, 'f', 3},
+                {28, 't', 17}, {42, 'g', 5},  {29, 'y', 16}, {43, 'h', 4},  {30, 'u', 32}, {44, 'j', 38},
+                {45, 'k', 40}, {32, 'o', 31}, {46, 'l', 37}, {52, 'z', 6},  {53, 'x', 7},  {24, 'q', 12}};
+    for (const auto& k : keys)
+    {
+        EXPECT_EQ(Platform::VirtualKeyCodeOfXKeyCode(k.xKeyCode), k.virtualKeyCode) << k.usLetter;
+        EXPECT_EQ(Platform::VirtualKeyCodeOfUsLetter(k.usLetter), k.virtualKeyCode) << k.usLetter;
+        EXPECT_EQ(Platform::VirtualKeyCodeOfUsLetter(std::toupper(k.usLetter)), k.virtualKeyCode)
+            << k.usLetter;
+    }
+    EXPECT_EQ(Platform::VirtualKeyCodeOfXKeyCode(9), -1) << "Escape is no letter position";
+    EXPECT_EQ(Platform::VirtualKeyCodeOfUsLetter('1'), -1);
 }
 
 TEST_F(ComputerKeyboardTest, OutsideTheStandaloneApplicationLettersAreNotNotes)

@@ -327,6 +327,8 @@ TEST_F(BaseControllerTest, MidiControllersMapOntoTheirHelpers)
         {-1, 1, false, 0},
         {0, Steinberg::Vst::kCtrlProgramChange, false, 0},
     };
+    Velkaro::Testing::TempRoot logRoot("tavorin-cc-lines");
+    Velkaro::Testing::LogCapture log(logRoot.GetPath(), "LogInRelease 1\nmidi info\n");
     for (const Case& c : cases)
     {
         Steinberg::Vst::ParamID id = 0;
@@ -336,6 +338,13 @@ TEST_F(BaseControllerTest, MidiControllersMapOntoTheirHelpers)
         if (c.mapped)
             EXPECT_EQ(id, c.id);
     }
+    // A controller no named parameter takes is said to fall to the helpers.
+    for (const int cc : {1, 127, static_cast<int>(Steinberg::Vst::kPitchBend)})
+        EXPECT_TRUE(log.Contains("midi", "info",
+                                 "BaseController::getMidiControllerAssignment : VST reserved not defined in "
+                                 "parameter for steinberg id" +
+                                     std::to_string(cc)))
+            << cc;
     Steinberg::Vst::ParamID id = 0;
     EXPECT_EQ(plugin->getMidiControllerAssignment(1, 0, 1, id), Steinberg::kResultFalse);
 }

@@ -8,6 +8,7 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,11 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -791,29 +797,50 @@ TEST(ProcessDataManager, HeldSlotsBlockUsesTheHandlerItBrings)
     EXPECT_EQ(q.record.mParamChangeCount, 0u);
 }
 
-// The tick of an instance the host does not process slows down, so that
-// idle instances cost next to nothing; the first block the host processes
-// brings the fast tick back at the next tick.
-TEST(ProcessDataManager, TheTickSlowsWhileNoBlockIsProcessedAndSpeedsUpAfterOne)
+// The tick of an instance the host does not process stops once it has
+// handed everything over, so that idle instances never wake; the first
+// block the host processes, or work queued for the message thread, starts
+// it again at the fast pace through the message loop.
+TEST(ProcessDataManager, TheTickStopsWhileNoBlockIsProcessedAndABlockOrAWakeStartsIt)
 {
-    Queues q;
-    EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
-    for (int i = 0; i < ProcessDataManager::kTicksBeforeSlowing; ++i)
-        q.processData.timerCallback();
-    EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kIdleTickMs);
-    HostAudio audio(64);
-    q.Block(audio);
-    ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
-    q.processData.timerCallback();
-    EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
-    // Blocks at every tick keep it fast.
-    for (int i = 0; i < 2 * ProcessDataManager::kTicksBeforeSlowing; ++i)
+    for (const bool byBlock : {true, false})
     {
-        q.Block(audio);
-        ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        SCOPED_TRACE(byBlock ? "woken by a block" : "woken by queued work");
+        Queues q;
+        EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
+        for (int i = 0; i + 1 < ProcessDataManager::kTicksBeforeSlowing; ++i)
+            q.processData.timerCallback();
+        EXPECT_TRUE(q.processData.isTimerRunning());
         q.processData.timerCallback();
+        EXPECT_FALSE(q.processData.isTimerRunning());
+        EXPECT_TRUE(q.processData.IsTickAsleep());
+        HostAudio audio(64);
+        if (byBlock)
+        {
+            q.Block(audio);
+            ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+        }
+        else
+            q.processData.WakeTick();
+        EXPECT_FALSE(q.processData.IsTickAsleep());
+        ASSERT_TRUE(Velkaro::Testing::WaitUntil(
+            [&]
+            {
+                juce::dispatchNextMessageOnSystemQueue(true);
+                return q.processData.isTimerRunning();
+            }))
+            << "the stopped tick did not start again";
+        EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
+        // Blocks at every tick keep it running.
+        for (int i = 0; i < 2 * ProcessDataManager::kTicksBeforeSlowing; ++i)
+        {
+            q.Block(audio);
+            ASSERT_TRUE(q.processData.TearDownVelkaroProcessData(0, q.record, audio.data, q.slots));
+            q.processData.timerCallback();
+        }
+        EXPECT_TRUE(q.processData.isTimerRunning());
+        EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
     }
-    EXPECT_EQ(q.processData.getTimerInterval(), ProcessDataManager::kActiveTickMs);
 }
 
 // Engine values of parameters marked for realtime MIDI also go to the

@@ -1,5 +1,9 @@
 #include "jucevelkarolib/src/samples/ISamplesManager.h"
 
+#include "basictools/Resources.h"
+#include "basictools/Singleton.h"
+#include "jucevelkarolib/src/Preset/InstrumentTable.h"
+
 #include "support/LogCapture.h"
 #include "support/TempRoot.h"
 
@@ -8,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace
@@ -111,18 +116,42 @@ TEST(AudioSample, ReadsDamagedFormsWithoutThrowing)
 }
 
 // The samples folder follows the program-data folder, which the tests
-// re-root under TAVORIN_ROOT.
+// re-root under TAVORIN_ROOT: the instrument's folder there, nothing while
+// it is absent.
 TEST(ISamplesManagerFolder, FindsTheInstrumentFolderUnderTheDataFolder)
 {
     Velkaro::Testing::TempRoot root("samplesfolder");
-    std::string name = "NoSuchInstrument";
-    EXPECT_EQ(ISamplesManager::GetSamplesFolder(name), "");
-    EXPECT_EQ(name, "/NoSuchInstrument");
+    const fs::path folder = fs::path(CSingleton<Velkaro::Resources>::GetInstance()->GetProgramDataFolder()) /
+                            "Velkaro" / "Samples" / "SomeInstrument";
+    std::string name = "SomeInstrument";
+    EXPECT_EQ(ISamplesManager::GetSamplesFolder(name), "") << "absent";
+    EXPECT_EQ(name, "/SomeInstrument");
+    fs::create_directories(folder);
+    std::ofstream(folder / "kick.wav") << "RIFF";
+    name = "SomeInstrument";
+    EXPECT_EQ(fs::path(ISamplesManager::GetSamplesFolder(name)), folder);
 }
 
-TEST(ISamplesManagerFolder, UsesSamplesHoldsThisInstrument)
+// Every instrument whose shipped actions file keeps a samples manager must be
+// one the samples manager accepts, or building its actions throws.
+TEST(ISamplesManagerFolder, UsesSamplesHoldsEveryInstrumentWhoseActionsKeepSamples)
 {
-    EXPECT_EQ(Velkaro::JuceVelkaroLib::UsesSamples.count(53), 1u);
+    int keepingSamples = 0;
+    for (std::uint32_t id = 1; id <= Velkaro::JuceVelkaroLib::InstrumentIds::kCount; ++id)
+    {
+        const std::string name = Velkaro::JuceVelkaroLib::GetInstrumentName(id);
+        const fs::path path = fs::path(TAVORIN_SOURCE_DIR) / "resources" / (name + "_actions.xml");
+        if (name.empty() || !fs::exists(path))
+            continue;
+        std::ifstream in(path);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (text.find("<samplesmanager") == std::string::npos)
+            continue;
+        ++keepingSamples;
+        EXPECT_EQ(Velkaro::JuceVelkaroLib::UsesSamples.count(static_cast<std::int32_t>(id)), 1u)
+            << name << " keeps samples";
+    }
+    EXPECT_GT(keepingSamples, 0) << "no actions file with a samples manager was found";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // What the editor's controls say: a menu lists its parameter's items by
 // name, a discrete choice shows its item at rest, and the read-out line
-// shows the hovered control's parameter by its display name and value text,
-// as the host shows them.
+// shows the hovered control by its label on the page and its parameter's
+// value text as the host shows it.
 
 #include "tests/zam/controller/ZamControllerFixture.h"
 
@@ -155,17 +155,20 @@ const TextReadoutCase kTextReadouts[] = {
 };
 
 // A knob writes its own number (its own decimals); the host formats the
-// plain value its way. The line reads as the host's text when the names,
-// items and units are the same and a number differs only in its last
+// plain value its way. The line reads as the host's text when the items
+// and units are the same and a number differs only in its last
 // decimals: "Master Volume: -2.58 dB" for the host's "Master Volume: -2.6 dB".
+// The name is the control's own (its label on the page) where it has one:
+// only the value is compared.
 bool TextReadsAsTheHost(const std::string& line, const std::string& host)
 {
-    if (line == host)
-        return true;
     const std::size_t colon = host.find(": ");
-    if (colon == std::string::npos || line.compare(0, colon + 2, host, 0, colon + 2) != 0)
+    const std::size_t ourColon = line.find(": ");
+    if (colon == std::string::npos || ourColon == std::string::npos)
         return false;
-    const char* ours = line.c_str() + colon + 2;
+    if (line.compare(ourColon, std::string::npos, host, colon, std::string::npos) == 0)
+        return true;
+    const char* ours = line.c_str() + ourColon + 2;
     const char* theirs = host.c_str() + colon + 2;
     char* oursEnd = nullptr;
     char* theirsEnd = nullptr;

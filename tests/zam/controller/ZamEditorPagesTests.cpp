@@ -383,10 +383,10 @@ struct ReadoutCase
 };
 
 const ReadoutCase kReadouts[] = {
-    {"Page_Voice_Tab", "Filter_Cutoff_Knob", 0.0f, "Global Filter Cutoff: 65.0 Hz", "", "Hz"},
-    {"Page_Voice_Tab", "Envelopes_AmpAttack_Knob", 0.0f, "Global Amp Env Attack: ", " ms", " s"},
-    {"Page_Zones_Tab", "ZoneTone_Volume_Knob", 0.5f, "Zone 1 Sample Volume: ", " dB", " dB"},
-    {"Page_Zones_Tab", "Master_Volume_Knob", 0.5f, "Master Volume: ", " dB", " dB"},
+    {"Page_Voice_Tab", "Filter_Cutoff_Knob", 0.0f, "CUTOFF: 65.0 Hz", "", "Hz"},
+    {"Page_Voice_Tab", "Envelopes_AmpAttack_Knob", 0.0f, "ATTACK: ", " ms", " s"},
+    {"Page_Zones_Tab", "ZoneTone_Volume_Knob", 0.5f, "VOLUME: ", " dB", " dB"},
+    {"Page_Zones_Tab", "Master_Volume_Knob", 0.5f, "VOLUME: ", " dB", " dB"},
 };
 
 bool EndsWith(const std::string& text, const std::string& end)

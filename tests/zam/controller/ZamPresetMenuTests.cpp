@@ -5,6 +5,7 @@
 #include "jucevelkarolib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelkarolib/src/PresetBrowser/views/PresetBrowserResultList.h"
 #include "jucevelkarolib/src/dialogs/MessagePopup.h"
+#include "jucevelkarolib/src/dialogs/OkCancelDialog.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/zam/controller/ZamControllerFixture.h"
 
@@ -17,6 +18,7 @@
 #include "jucevelkarolib/src/Preset/PresetPopupMenu.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelkarolib/src/PresetBrowser/PresetSavePopup.h"
+#include "jucevelkarolib/src/PresetBrowser/SavePopupFields.h"
 #include "jucevelkarolib/src/PresetBrowser/SavePopupListener.h"
 #include "jucevelkarolib/src/widgets/controls/TextBox.h"
 
@@ -28,7 +30,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,11 +163,27 @@ protected:
                 id.mIsFactory = false;
                 dialog->Prepare(id, &listener, 0);
                 dialog->Show("save");
+                ASSERT_NE(dialog->GetPackBox(), nullptr) << "the dialog has a bank field";
+                dialog->GetPackBox()->SetText("My Sounds");
                 dialog->GetNameBox()->SetText(name);
                 EXPECT_TRUE(dialog->Save());
                 dialog->ForgetListener(&listener);
             });
         ASSERT_TRUE(listener.mSaved);
+    }
+
+    // The row of the browser's result list that shows the preset name; -1
+    // when none does.
+    int ShownRowOf(const std::string& name)
+    {
+        auto* list = Find<JuceVelkaroLib::PresetBrowserResultList>("PRL Body");
+        if (list == nullptr)
+            return -1;
+        const auto& rows = list->GetRows().GetRows();
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            if (rows[row].mPresetName == name)
+                return static_cast<int>(row);
+        return -1;
     }
 
     WrapperLib::PresetManager* mPresetManager = nullptr;
@@ -320,9 +340,26 @@ TEST_F(ZamControllerFixture, AGuiLoadRefreshesTheResultsUnlessAnExclusiveListing
     }
 }
 
-// A right-click on a row of the preset browser loads the row's preset and
-// opens its menu; the menu's "Delete Preset" asks first, Cancel keeps the
-// file and Ok deletes it.
+// A file's bytes; empty when it cannot be read.
+std::string ReadFileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The ids and texts of a menu's items.
+std::vector<std::pair<int, std::string>> ItemsOf(const juce::PopupMenu& menu)
+{
+    std::vector<std::pair<int, std::string>> items;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().itemID != 0)
+            items.emplace_back(it.getItem().itemID, it.getItem().text.toStdString());
+    return items;
+}
+
+// A right-click on a row of the preset browser opens that row's preset's
+// menu and loads nothing; the menu's "Delete Preset" asks first, Cancel
+// keeps the file and Ok deletes it.
 TEST_F(ZamPresetMenu, ARightClickOnAPresetRowOpensItsMenuWhoseDeleteAsksFirst)
 {
     // The menu's window on a server without a window manager.
@@ -335,17 +372,15 @@ TEST_F(ZamPresetMenu, ARightClickOnAPresetRowOpensItsMenuWhoseDeleteAsksFirst)
                     { mLoader->GetPopupMenu().AnswerMenu(IdOfItem(BuildMenu(), "Basics>All Types>Init")); });
     ASSERT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Init");
 
+    int row = -1;
     OnMessageThread(
         [&]
         {
             ZamClick(*Find<JuceVelkaroLib::DeclarativeUI::SmartComponent>("ShowPresetBrowser"));
             auto* list = Find<JuceVelkaroLib::PresetBrowserResultList>("PRL Body");
             ASSERT_NE(list, nullptr);
-            const auto& rows = list->GetRows().GetRows();
-            std::size_t row = 0;
-            while (row < rows.size() && rows[row].mPresetName != "Doomed Lead")
-                ++row;
-            ASSERT_LT(row, rows.size()) << "the list shows the saved preset";
+            row = ShownRowOf("Doomed Lead");
+            ASSERT_GE(row, 0) << "the list shows the saved preset";
             const float y = (static_cast<float>(row) + 0.5f) * static_cast<float>(list->GetRowHeight());
             const float x = static_cast<float>(list->GetColumns()[0].textX + 20);
             const auto right = juce::ModifierKeys::rightButtonModifier;
@@ -353,16 +388,16 @@ TEST_F(ZamPresetMenu, ARightClickOnAPresetRowOpensItsMenuWhoseDeleteAsksFirst)
             list->mouseDown(ZamMouseAt(*list, x, y, right));
             list->mouseUp(ZamMouseAt(*list, x, y, right));
         });
+    ASSERT_GE(row, 0);
     ASSERT_TRUE(Testing::WaitUntil(
         [&]
         {
             bool open = false;
-            OnMessageThread([&] { open = IsMenuItemShown("Delete Preset"); });
+            OnMessageThread([&] { open = IsMenuItemShown("Rename Preset"); });
             return open;
         }))
-        << "the right-click opens the preset's menu";
-    EXPECT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Doomed Lead")
-        << "the menu is the row's preset's";
+        << "the right-click opens the row's preset's menu";
+    EXPECT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Init") << "the right-click loads nothing";
     OnMessageThread([] { juce::PopupMenu::dismissAllActiveMenus(); });
     DrainMessages();
 
@@ -380,12 +415,14 @@ TEST_F(ZamPresetMenu, ARightClickOnAPresetRowOpensItsMenuWhoseDeleteAsksFirst)
             {
                 auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
                 juce::PopupMenu menu;
-                toolbar->BuildPresetInfoMenu(menu);
-                bool offered = false;
-                for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-                    offered = offered || (it.getItem().itemID == 5 && it.getItem().text == "Delete Preset");
-                ASSERT_TRUE(offered) << "a user preset's menu offers Delete Preset";
-                toolbar->HandlePresetInfoMenuResult(5);
+                ASSERT_TRUE(toolbar->BuildPresetRowMenu(row, menu));
+                // (Add Preset To Playlist follows while a playlist is open.)
+                std::vector<std::pair<int, std::string>> items = ItemsOf(menu);
+                items.resize(std::min<std::size_t>(items.size(), 2));
+                EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{7, "Rename Preset"},
+                                                                           {5, "Delete Preset"}}))
+                    << "a user preset that is not the current one";
+                toolbar->HandlePresetRowMenuResult(5);
                 auto* popup = Find<JuceVelkaroLib::MessagePopup>(JuceVelkaroLib::MessagePopup::kName);
                 ASSERT_TRUE(popup->isVisible()) << "deleting asks first";
                 ASSERT_NE(popup->GetButton(1), nullptr);
@@ -396,7 +433,115 @@ TEST_F(ZamPresetMenu, ARightClickOnAPresetRowOpensItsMenuWhoseDeleteAsksFirst)
             });
         DrainMessages();
         EXPECT_EQ(fs::exists(file), c.mKept);
+        EXPECT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "Init") << "the current sound stays";
     }
+    EXPECT_EQ(ShownRowOf("Doomed Lead"), -1) << "the deleted preset leaves the list";
+}
+
+// The row menu's Rename Preset renames a single user preset in its bank: the
+// file takes the new name, the old one goes, the list shows it; a name the
+// bank already has or a name that is not allowed is refused under
+// "Operation canceled" and both files stay as they were.
+TEST_F(ZamPresetMenu, RenamePresetInTheRowMenuRenamesTheFileOrSaysWhyNot)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Other Lead"));
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheDialog("Old Lead"));
+    const fs::path bank = mPresets / "Tavorin" / "User" / "My Sounds";
+    OnMessageThread([&]
+                    { ZamClick(*Find<JuceVelkaroLib::DeclarativeUI::SmartComponent>("ShowPresetBrowser")); });
+
+    struct Case
+    {
+        const char* mFrom;
+        const char* mTyped;
+        const char* mFile;       // the file the preset is in afterwards
+        const char* mPopupTitle; // "" when nothing is refused
+    };
+    const Case cases[] = {
+        {"Old Lead", "Other Lead", "Old Lead", "Operation canceled"},
+        {"Old Lead", "Bad/Name", "Old Lead", "Operation canceled"},
+        {"Old Lead", "  New Lead ", "New Lead", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mTyped);
+        const std::string otherBefore = ReadFileBytes(bank / "Other Lead");
+        OnMessageThread(
+            [&]
+            {
+                auto* toolbar = Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar");
+                auto* popup = Find<JuceVelkaroLib::MessagePopup>(JuceVelkaroLib::MessagePopup::kName);
+                const int row = ShownRowOf(c.mFrom);
+                ASSERT_GE(row, 0);
+                juce::PopupMenu menu;
+                ASSERT_TRUE(toolbar->BuildPresetRowMenu(row, menu));
+                // (Shown, the dialog is a window of its own: the test fills it unshown.)
+                JuceVelkaroLib::OkCancelDialog& dialog = toolbar->BuildRenamePresetDialog();
+                EXPECT_EQ(dialog.GetTitle(), "Rename Preset");
+                EXPECT_EQ(dialog.GetTextEditor(0)->getText().toStdString(), c.mFrom)
+                    << "the field starts filled";
+                dialog.GetTextEditor(0)->setText(c.mTyped, false);
+                EXPECT_TRUE(toolbar->OnRenamePresetConfirmed(dialog));
+                EXPECT_EQ(popup->isVisible(), *c.mPopupTitle != '\0');
+                if (popup->isVisible())
+                {
+                    EXPECT_EQ(popup->GetTitleWidget()->GetText(), c.mPopupTitle);
+                    EXPECT_FALSE(popup->GetMessageWidget()->GetText().empty()) << "the refusal says why";
+                    ZamClick(*popup->GetButton(0));
+                }
+            });
+        DrainMessages();
+        EXPECT_TRUE(fs::is_regular_file(bank / c.mFile));
+        EXPECT_EQ(fs::exists(bank / c.mFrom), std::string(c.mFile) == c.mFrom);
+        EXPECT_EQ(ReadFileBytes(bank / "Other Lead"), otherBefore) << "the other preset is untouched";
+        OnMessageThread([&] { EXPECT_GE(ShownRowOf(c.mFile), 0) << "the list shows the preset's name"; });
+    }
+    JuceVelkaroLib::PresetData renamed;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile((bank / "New Lead").string(), renamed, true));
+    EXPECT_EQ(renamed.mId.mName, "New Lead") << "the file holds its new name";
+    EXPECT_EQ(renamed.mId.mPackName, "My Sounds");
+    // The renamed preset was the one playing (the last saved): it plays on
+    // under its new name.
+    EXPECT_EQ(mPresetManager->GetCurrentPreset().mId.mName, "New Lead");
+}
+
+// Save Preset As from the toolbar opens the dialog with the preset's bank,
+// author, type, comment and characteristic lists; what the user sets there
+// is what the saved preset holds, not the source's.
+TEST_F(ZamPresetMenu, SavePresetAsGivesTheSavedPresetTheTypeAuthorAndCommentChosen)
+{
+    auto* dialog = Find<JuceVelkaroLib::PresetSavePopup>(JuceVelkaroLib::PresetSavePopup::kName);
+    ASSERT_NE(dialog, nullptr);
+    OnMessageThread(
+        [&]
+        {
+            ZamClick(*Find<JuceVelkaroLib::DeclarativeUI::SmartComponent>("ShowPresetBrowser"));
+            Find<JuceVelkaroLib::BrowserToolbarPreset>("PresetBrowser_Toolbar")->SavePreset(true, 0);
+            ASSERT_TRUE(dialog->isVisible()) << "a factory preset is saved as a new one";
+            ASSERT_NE(dialog->GetAuthorBox(), nullptr);
+            ASSERT_NE(dialog->GetCommentBox(), nullptr);
+            ASSERT_NE(dialog->GetPackSelector(), nullptr);
+            ASSERT_NE(dialog->GetTypeSelector(), nullptr);
+            EXPECT_EQ(dialog->GetCharacteristicKinds(),
+                      (std::vector<std::string>{"Styles", "Genres", "Characteristics"}));
+            EXPECT_EQ(dialog->GetPackBox()->GetValue(), "User") << "a factory bank is not offered";
+            dialog->GetPackBox()->SetText("My Sounds");
+            dialog->GetNameBox()->SetText("Deep One");
+            dialog->GetAuthorBox()->SetText("Ann");
+            dialog->GetTypeSelector()->SetText("Sub Bass");
+            dialog->GetTypeSelector()->SetSelectedType("Bass", "Bass");
+            dialog->GetCommentBox()->SetText("Low and round");
+            EXPECT_TRUE(dialog->Save());
+        });
+    DrainMessages();
+    const fs::path file = mPresets / "Tavorin" / "User" / "My Sounds" / "Deep One";
+    JuceVelkaroLib::PresetData saved;
+    ASSERT_TRUE(JuceVelkaroLib::IPresetManager::ReadPresetFile(file.string(), saved, true));
+    EXPECT_EQ(saved.mId.mSoundDesigner, "Ann");
+    EXPECT_EQ(saved.mId.mType, "Bass");
+    EXPECT_EQ(saved.mId.mSubtype, "Sub Bass");
+    EXPECT_EQ(saved.mId.mComment, "Low and round");
+    EXPECT_FALSE(saved.mId.mIsFactory);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "wrapperlib/src/Params/ControllerIds.h"
 #include "wrapperlib/src/Params/LambdaUndoableChange.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
+#include "wrapperlib/src/Params/ParameterUndoableChange.h"
 #include "wrapperlib/src/Params/UndoSystem.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -270,6 +271,41 @@ TEST_F(ZamUndoSteps, EachKindOfStepIsUndoneWholeAndRedoneWhole)
         OnMessageThread([&] { undo.Redo(); });
         EXPECT_TRUE(settlesOn(after, lines))
             << "after redo, " << count << " values are not as after the step:" << lines;
+    }
+}
+
+// A history line names each value as the host shows it: its unit once
+// ("5.00 st", not "5.00 st st") and a key as the strip names it (note 60
+// is "C3").
+TEST_F(ZamControllerFixture, TheHistoryNamesAValueAsTheHostShowsIt)
+{
+    const struct
+    {
+        const char* mParam;
+        float mValue;
+        const char* mShown; // what the line shows, where the case pins it
+    } cases[] = {
+        {"KeyboardZone1_Simpler_Coarse", 29.0f / 48.0f, "5.00 st"},
+        {"MasterVolume", 0.8f, nullptr},
+        {"GlobalParams_FilterFreq", 0.3f, nullptr},
+        {"KeyboardZone1_Simpler_Fine", 0.75f, "25.0 ct"},
+        {"KeyboardZone1_RootNote", 60.5f / 128.0f, "C3"},
+        {"KeyboardZone1_LowNote", 69.5f / 128.0f, "A3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mParam);
+        const std::uint32_t id = IdOf(c.mParam);
+        const std::string line = WrapperLib::ParameterUndoableChange::DescribeValue(
+            *mController, id, mController->GetDescriptorProxy().GetDescriptor(id), c.mValue);
+        Steinberg::Vst::String128 text{};
+        ASSERT_EQ(mController->getParamStringByValue(id, c.mValue, text), Steinberg::kResultOk);
+        std::string host;
+        for (std::size_t i = 0; i < 128 && text[i] != 0; ++i)
+            host.push_back(static_cast<char>(text[i]));
+        EXPECT_EQ(line, host);
+        if (c.mShown != nullptr)
+            EXPECT_EQ(line, c.mShown);
     }
 }
 

@@ -185,6 +185,9 @@ void Run(const CHostOptions& options)
     {
         CRemoteConsole console(session.GetInstance());
         console.ExecuteAll(options.mConsoleLines, std::cout);
+        // What the console played starts the render, in the order it came.
+        for (const juce::MidiMessage& message : console.TakeMidi())
+            notes.Add(message, 0.0);
     }
 
     switch (options.mCommand)

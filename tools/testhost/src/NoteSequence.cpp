@@ -110,6 +110,13 @@ double CNoteSequence::GetEndSeconds() const noexcept
     return mEvents.getNumEvents() == 0 ? 0.0 : mEvents.getEndTime();
 }
 
+void CNoteSequence::Add(const juce::MidiMessage& message, double seconds)
+{
+    juce::MidiMessage timed(message);
+    timed.setTimeStamp(seconds);
+    mEvents.addEvent(timed);
+}
+
 void CNoteSequence::Finish()
 {
     // MidiMessageSequence::sort keeps insertion order for equal times; order

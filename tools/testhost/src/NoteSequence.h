@@ -22,6 +22,10 @@ public:
 
     const juce::MidiMessageSequence& GetEvents() const noexcept { return mEvents; }
 
+    // Adds a message at the time given in seconds (after the messages
+    // already at that time).
+    void Add(const juce::MidiMessage& message, double seconds);
+
     // Time of the last event in seconds, 0 when empty.
     double GetEndSeconds() const noexcept;
 

@@ -7,6 +7,8 @@
 #include "wrapperlib/src/VST3/IStandaloneHostLink.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <future>
 #include <thread>
 #include <utility>
@@ -26,6 +28,11 @@ namespace
 constexpr const char* kServiceName = "Tavorin.control";
 // What the plug-in's listener takes as "the host wants the remote console".
 constexpr int kConsoleRequest = 1;
+// What the plug-in tells its standalone host when a console command plays
+// MIDI.
+constexpr int kMidiNotification = 2;
+// A system-exclusive message longer than this is no console's.
+constexpr std::uint64_t kLongestMessage = 65536;
 // The console binds its socket on its own worker: the first connection may
 // come before it listens.
 constexpr auto kConnectPatience = std::chrono::seconds(10);
@@ -64,8 +71,34 @@ CRemoteConsole::CRemoteConsole(juce::AudioPluginInstance& instance)
             Steinberg::kResultOk ||
         link == nullptr)
         throw CHostError("the plug-in offers no standalone-host link: it has no remote console");
-    link->OnStandaloneHostMessage(kConsoleRequest, nullptr);
-    link->release();
+    mLink = link;
+    mLink->SetStandaloneHostListener(this);
+    mLink->OnStandaloneHostMessage(kConsoleRequest, nullptr);
+}
+
+CRemoteConsole::~CRemoteConsole()
+{
+    mLink->SetStandaloneHostListener(nullptr);
+    mLink->release();
+}
+
+void CRemoteConsole::OnPluginNotification(int32_t kind, const char* text)
+{
+    if (kind != kMidiNotification || text == nullptr)
+        return;
+    // The record: a 64-bit byte count, then the pointer to the bytes.
+    std::uint64_t size = 0;
+    const std::uint8_t* bytes = nullptr;
+    std::memcpy(&size, text, sizeof(size));
+    std::memcpy(&bytes, text + sizeof(size), sizeof(bytes));
+    if (bytes == nullptr || size == 0 || size > kLongestMessage)
+        return;
+    mMidi.emplace_back(bytes, static_cast<int>(size));
+}
+
+std::vector<juce::MidiMessage> CRemoteConsole::TakeMidi()
+{
+    return std::exchange(mMidi, {});
 }
 
 std::string CRemoteConsole::Execute(const std::string& line)

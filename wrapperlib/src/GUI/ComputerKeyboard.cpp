@@ -2,7 +2,8 @@
 
 #include "wrapperlib/src/VST3/BaseController.h"
 
-#include <cctype>
+#include "platform/display/KeyPositions.h"
+
 #include <utility>
 
 namespace Velkaro::WrapperLib
@@ -17,31 +18,27 @@ bool AnyModifierHeld()
            modifiers.isCommandDown();
 }
 
-char LetterOf(const juce::KeyPress& key)
-{
-    const int code = key.getKeyCode();
-    if (code < 0 || code > 127)
-        return '\0';
-    return static_cast<char>(std::tolower(code));
-}
-
-// The letters of a US keyboard's middle row and the keys above it, with the
-// notes they play at octave shift 0.
-constexpr std::array<std::pair<char, int>, 15> kLetterNotes{{{'a', 48},
-                                                             {'w', 49},
-                                                             {'s', 50},
-                                                             {'e', 51},
-                                                             {'d', 52},
-                                                             {'f', 53},
-                                                             {'t', 54},
-                                                             {'g', 55},
-                                                             {'y', 56},
-                                                             {'h', 57},
-                                                             {'u', 58},
-                                                             {'j', 59},
-                                                             {'k', 60},
-                                                             {'o', 61},
-                                                             {'l', 62}}};
+// The positions of a US keyboard's middle letter row and the keys above it
+// (A, W, S, E, D, F, T, G, Y, H, U, J, K, O, L), with the notes they play at
+// octave shift 0.
+constexpr std::array<std::pair<int, int>, 15> kKeyNotes{{{0, 48},
+                                                         {13, 49},
+                                                         {1, 50},
+                                                         {14, 51},
+                                                         {2, 52},
+                                                         {3, 53},
+                                                         {17, 54},
+                                                         {5, 55},
+                                                         {16, 56},
+                                                         {4, 57},
+                                                         {32, 58},
+                                                         {38, 59},
+                                                         {40, 60},
+                                                         {31, 61},
+                                                         {37, 62}}};
+// The positions of Z and X.
+constexpr int kOctaveDownKey = 6;
+constexpr int kOctaveUpKey = 7;
 
 } // namespace
 
@@ -49,7 +46,7 @@ ComputerKeyboard::ComputerKeyboard(BaseController& controller, bool enabled, boo
     : mController(controller), mEnabled(enabled), mActive(active)
 {
     for (std::size_t i = 0; i < mKeys.size(); ++i)
-        mKeys[i] = {kLetterNotes[i].first, kLetterNotes[i].second, false, -1};
+        mKeys[i] = {kKeyNotes[i].first, kKeyNotes[i].second, false, -1};
     if (IsOn())
         startTimer(kModalCheckMs);
     juce::Desktop::getInstance().addFocusChangeListener(&mFocusHandler);
@@ -77,11 +74,10 @@ void GlobalMouseHandler::globalFocusChanged(juce::Component* focused)
     }
 }
 
-int ComputerKeyboard::NoteOfLetter(char letter)
+int ComputerKeyboard::NoteOfKey(int virtualKeyCode)
 {
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    for (const auto& [key, note] : kLetterNotes)
-        if (key == lower)
+    for (const auto& [key, note] : kKeyNotes)
+        if (key == virtualKeyCode)
             return note;
     return -1;
 }
@@ -93,8 +89,9 @@ bool ComputerKeyboard::IsOn() const
 
 bool ComputerKeyboard::IsHeld(char letter) const
 {
+    const int position = Platform::VirtualKeyCodeOfUsLetter(letter);
     for (const Key& key : mKeys)
-        if (key.mLetter == letter)
+        if (key.mVirtualKeyCode == position)
             return key.mPressed;
     return false;
 }
@@ -132,15 +129,21 @@ bool ComputerKeyboard::KeyPressed(const juce::KeyPress& key)
 {
     if (!IsOn() || AnyModifierHeld())
         return false;
-    const char letter = LetterOf(key);
-    if (letter == 'x' && mOctave < kHighestOctave)
+    return KeyPressed(key, Platform::VirtualKeyCodeOfKey(key.getKeyCode()));
+}
+
+bool ComputerKeyboard::KeyPressed(const juce::KeyPress& key, int virtualKeyCode)
+{
+    if (!IsOn() || AnyModifierHeld() || virtualKeyCode == -1)
+        return false;
+    if (virtualKeyCode == kOctaveUpKey && mOctave < kHighestOctave)
     {
         for (Key& held : mKeys)
             Release(held);
         ++mOctave;
         return true;
     }
-    if (letter == 'z' && mOctave > kLowestOctave)
+    if (virtualKeyCode == kOctaveDownKey && mOctave > kLowestOctave)
     {
         for (Key& held : mKeys)
             Release(held);
@@ -149,7 +152,7 @@ bool ComputerKeyboard::KeyPressed(const juce::KeyPress& key)
     }
     for (Key& entry : mKeys)
     {
-        if (entry.mLetter != letter)
+        if (entry.mVirtualKeyCode != virtualKeyCode)
             continue;
         if (!entry.mPressed)
         {

@@ -28,8 +28,10 @@ private:
 
 // Plays notes from the letter keys of the computer keyboard in the
 // standalone application: the middle letter row and the keys above it form
-// one and a quarter octaves from note 48 (A plays 48, W 49, ... L 62); Z and
-// X move the octave shift within -3..+2. A key sounds from its press until
+// one and a quarter octaves from note 48 (on a US keyboard A plays 48, W 49,
+// ... L 62); Z and X move the octave shift within -3..+2. Keys are known by
+// their position, not their letter (Platform::VirtualKeyCodeOfKey), so every
+// keyboard layout plays the same notes from the same keys. A key sounds from its press until
 // the toolkit no longer sees it down, which a release, a lost focus or
 // (while a modal window takes the key events away) a 50 ms check notices.
 // Keys pressed with a modifier are not notes. GUI message thread only.
@@ -52,6 +54,9 @@ public:
     // moved the octave; false for any other key, a modifier held or the
     // keyboard off, so the caller's other keys get it.
     bool KeyPressed(const juce::KeyPress& key);
+    // The same for the key at the position of virtualKeyCode (-1: unknown,
+    // which plays nothing).
+    bool KeyPressed(const juce::KeyPress& key, int virtualKeyCode);
     // Releases every held key the toolkit no longer sees down.
     void ReleaseKeysNotDown();
     // Releases every held key (the editor lost the focus).
@@ -63,14 +68,15 @@ public:
     GlobalMouseHandler& GetFocusHandler() { return mFocusHandler; }
 
     int GetOctave() const { return mOctave; }
+    // Whether the key of the letter's US position is held.
     bool IsHeld(char letter) const;
-    // The note a letter plays at octave shift 0, -1 for other letters.
-    static int NoteOfLetter(char letter);
+    // The note the key at a position plays at octave shift 0, -1 for others.
+    static int NoteOfKey(int virtualKeyCode);
 
 private:
     struct Key
     {
-        char mLetter;
+        int mVirtualKeyCode;
         int mNote;
         bool mPressed;
         int mPressedKeyCode;

@@ -102,7 +102,6 @@ std::string ParameterUndoableChange::DescribeValue(IParamManager& manager, uint3
         return shown.size() > 3 ? shown.substr(0, shown.size() - 3) : shown;
     }
     BaseParameter& parameter = manager.GetParamInterface(paramId);
-    std::string shown;
     if (auto* visible = dynamic_cast<VstParam*>(&parameter))
     {
         Steinberg::Vst::String128 text{};
@@ -110,15 +109,13 @@ std::string ParameterUndoableChange::DescribeValue(IParamManager& manager, uint3
         std::u16string wide;
         for (std::size_t i = 0; i < 128 && text[i] != 0; ++i)
             wide.push_back(static_cast<char16_t>(text[i]));
-        // Whole characters, not the low byte of each code unit.
-        shown = ConvertUtf16ToUtf8(wide);
+        // Whole characters, not the low byte of each code unit. The host's
+        // text carries its unit already.
+        return ConvertUtf16ToUtf8(wide);
     }
-    else
-    {
-        char text[64];
-        std::snprintf(text, sizeof(text), "%.3f", static_cast<double>(value));
-        shown = text;
-    }
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.3f", static_cast<double>(value));
+    std::string shown = text;
     if (!parameter.GetUnits().empty())
         shown += " " + parameter.GetUnits();
     return shown;

@@ -470,6 +470,9 @@ public:
     PlugInsManager* GetPlugInsManager() const { return mProcessing.GetPlugInsManager(); }
     PlugInsMixer* GetPlugInsMixer() const { return mProcessing.GetPlugInsMixer(); }
     ProcessDataManager* GetProcessDataManager() const { return mProcessing.GetProcessDataManager(); }
+    // Any thread: work has been queued for the message thread's
+    // engine-output tick.
+    void WakeEngineOutputTick() noexcept;
     virtual void OnInitializeDone() {}
     // The host is the maker's AAX wrapper program.
     virtual bool IsAAXWrapper() const;
@@ -891,6 +894,12 @@ public:
     // becomes current; kind 1: a new remote console. The same operation
     // answers a standalone host that loaded the module (IStandaloneHostLink).
     void OnStandaloneHostMessage(std::int32_t kind, const char* text) override;
+    // A standalone host that loaded the module becomes this object's
+    // standalone host (IStandaloneHostLink).
+    void PLUGIN_API SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host) override
+    {
+        SetStandaloneHost(host);
+    }
     // The current hardware controller's port: the open one, else the first
     // its description names; empty without one.
     std::string GetHardwareControllerPortName() const;

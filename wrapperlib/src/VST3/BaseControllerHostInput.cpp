@@ -7,6 +7,7 @@
 #include "jucevelkarolib/src/widgets/tooltips/GuiTooltips.h"
 #include "wrapperlib/src/Params/ParameterIds.h"
 #include "wrapperlib/src/VST3/PresetManager.h"
+#include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 
 #include "basictools/Log.h"
 #include "basictools/Logger.h"
@@ -67,7 +68,10 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
             {
                 // The parameter shows the program last chosen.
                 if (mProgramChanges.TakeProgramValue(tag, value))
+                {
                     mProgramChanges.Defer(static_cast<float>(value));
+                    WakeEngineOutputTick();
+                }
                 return kResultOk;
             }
             // What came before it (a block's program change among them) is
@@ -93,6 +97,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID tag, Vst::Par
     if (!HoldsMessageThread())
     {
         mQueuedHostValues.Queue(*param, tag, value);
+        WakeEngineOutputTick();
         return kResultOk;
     }
     ApplyQueuedHostValues();
@@ -176,7 +181,17 @@ std::uint64_t BaseController::TakeBlockProgramChanges(Vst::IParameterChanges* ch
             value >= 0.0 && value <= 1.0)
             request = mProgramChanges.RequestFromAudio(queue->getParameterId(), static_cast<float>(value));
     }
+    if (request != 0)
+        WakeEngineOutputTick();
     return request;
+}
+
+void BaseController::WakeEngineOutputTick() noexcept
+{
+    // The engine-output tick takes what waits for the message thread: a
+    // tick stopped for want of work starts again.
+    if (ProcessDataManager* processData = GetProcessDataManager())
+        processData->WakeTick();
 }
 
 void BaseController::AwaitProgramChange(std::uint64_t request) noexcept

@@ -162,6 +162,11 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
                 return kResultFalse;
             return answer(onlyId);
         }
+        GetLogger().Log(
+            "midi", CLog::Info,
+            "BaseController::getMidiControllerAssignment : VST reserved not defined in parameter for "
+            "steinberg id",
+            cc);
 
         if (static_cast<std::uint16_t>(cc) >= ParameterIds::kMidiControllersPerChannel ||
             static_cast<std::uint16_t>(ch) >= ParameterIds::kMidiChannelCount)

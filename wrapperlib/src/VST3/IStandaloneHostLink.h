@@ -2,6 +2,8 @@
 
 #include <pluginterfaces/base/funknown.h>
 
+#include "jucevelkarolib/src/host/IStandaloneHost.h"
+
 namespace Velkaro::WrapperLib
 {
 
@@ -16,6 +18,12 @@ class IStandaloneHostLink : public Steinberg::FUnknown
 {
 public:
     virtual void PLUGIN_API OnStandaloneHostMessage(Steinberg::int32 kind, const char* text) = 0;
+    // The host's listener of what the plug-in tells its standalone host:
+    // kind 1 the controller's MIDI port, kind 2 the MIDI a console command
+    // plays (a record of a 64-bit byte count, then a pointer to the bytes,
+    // valid during the call). Null lets go of the listener, which the host
+    // does before it goes.
+    virtual void PLUGIN_API SetStandaloneHostListener(JuceVelkaroLib::IStandaloneHost* host) = 0;
 };
 
 inline constexpr Steinberg::TUID kStandaloneHostLinkIid =

@@ -7,6 +7,7 @@
 #include "wrapperlib/src/VelkaroProcessor/ProcessDataManager.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
@@ -134,6 +135,8 @@ void PlugInsMixer::RestartStream() noexcept
     mAlignPending = false;
     mOffline = false;
     mOfflineStartPending = false;
+    mOfflineRolling = false;
+    mOfflineStoodWithNotes = false;
 }
 
 uint32_t PlugInsMixer::GetLatencySamples() const noexcept
@@ -206,9 +209,24 @@ void PlugInsMixer::FollowTransport(const Steinberg::Vst::ProcessData& host) noex
     // An offline render starts as after an activation: what the slots held
     // from the blocks played before it (a partly gathered engine block, the
     // output still due) is no part of it, and the engines start their
-    // offline run from their reset state.
+    // offline run from their reset state. A host that reports offline
+    // blocks with its transport standing before it rolls (for as many
+    // blocks as its own set-up takes) starts the run again at the roll, as
+    // long as the standing blocks brought no notes: modulation and
+    // smoothers that ran on through them are no part of the render either.
+    const bool rolling = offline && playing;
     if (offline && !mOffline)
+    {
         mOfflineStartPending = true;
+        mOfflineStoodWithNotes = false;
+    }
+    else if (rolling && !mOfflineRolling && !mOfflineStoodWithNotes)
+        mOfflineStartPending = true;
+    if (offline && !playing && host.inputEvents != nullptr && host.inputEvents->getEventCount() > 0)
+        mOfflineStoodWithNotes = true;
+    if (rolling)
+        mOfflineStoodWithNotes = false;
+    mOfflineRolling = rolling;
     mOffline = offline;
 
     if (const Steinberg::Vst::ProcessContext* transport = host.processContext)

@@ -146,9 +146,13 @@ private:
     bool mRunning = false;
     bool mAlignPending = false;
     // The host renders offline; a block that starts an offline run restarts
-    // the slots' streams.
+    // the slots' streams. So does the block where the transport starts
+    // rolling after offline blocks that stood and brought no notes: how many
+    // of those a host runs first is its own timing.
     bool mOffline = false;
     bool mOfflineStartPending = false;
+    bool mOfflineRolling = false;
+    bool mOfflineStoodWithNotes = false;
     std::atomic<uint64_t> mWorkerFallbacks{0};
     // Null only when the performance logger could not be set up; measuring
     // is then skipped.

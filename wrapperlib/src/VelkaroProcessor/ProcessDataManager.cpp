@@ -61,6 +61,7 @@ ProcessDataManager::ProcessDataManager()
     mKeptValues.reserve(kMappedValueCapacity);
     for (ParamValueChange& key : mKeyboard)
         key = ParamValueChange{kNoParamId, 0, 0.0f};
+    WatchTickWake();
     startTimer(kActiveTickMs);
 }
 
@@ -68,6 +69,7 @@ ProcessDataManager::~ProcessDataManager()
 {
     GetLogger().Log("exit", CLog::Debug, "In : ProcessDataManager~ProcessDataManager ", __LINE__);
     stopTimer();
+    UnwatchTickWake();
     for (uint32_t slot = 0; slot < kStorageSlotCount; ++slot)
         ClearSlotQueues(slot);
     GetLogger().Log("exit", CLog::Debug, "Out : ProcessDataManager~ProcessDataManager ", __LINE__);

@@ -5,7 +5,8 @@
 // queues per processor slot, the per-block lists the slot records point
 // into, the payload rings of engine notifications, the value mirror of every
 // slot, and the 20 ms message-thread timer that hands engine output to the
-// plug-in object.
+// plug-in object (it stops while there is nothing to hand over and is woken
+// by the next block).
 //
 // Everything the audio thread touches is allocated in the constructor.
 // Queues towards the engine are filled on the message thread and drained on
@@ -177,19 +178,54 @@ public:
     const Overflows& GetOverflows() const noexcept { return mOverflows; }
 
     // The message thread's tick: hands the engine's output to the plug-in
-    // object. It ticks every kActiveTickMs while the host processes and
-    // slows to kIdleTickMs once the host has processed no block for
-    // kTicksBeforeSlowing ticks, so an instance the host does not process
-    // costs next to nothing; the first tick after a block speeds it up.
+    // object. It ticks every kActiveTickMs while the host processes. Once
+    // the host has processed no block for kTicksBeforeSlowing ticks and
+    // everything the engine sent has been handed over, it stops: an
+    // instance the host does not process never wakes. The next block (or
+    // WakeTick) starts it again through an event descriptor the message
+    // loop watches. Where the message loop takes no descriptor it slows to
+    // kIdleTickMs instead, and the first tick after a block speeds it up.
     void timerCallback() override;
     static constexpr int kActiveTickMs = 20;
     static constexpr int kIdleTickMs = 250;
     static constexpr int kTicksBeforeSlowing = 25;
+    // Any thread, the audio thread included (no lock, no allocation; a
+    // write to the event descriptor only when the tick had stopped): the
+    // message thread has work waiting for the tick.
+    void WakeTick() noexcept;
+    // Message thread: the tick has stopped for want of work.
+    bool IsTickAsleep() const noexcept { return mTickAsleep.load(std::memory_order_acquire); }
 
 private:
     // Message thread, at each tick: the pace that follows the audio
     // thread's blocks since the last tick.
     void PaceTimer() noexcept;
+    // Message thread, at the end of a tick: stops the timer when the host
+    // has processed nothing for a while and nothing waits to be handed over.
+    void SleepIfIdle() noexcept;
+    // Message thread: the event descriptor's callback.
+    void TickWoken() noexcept;
+    // Audio thread and WakeTick: the stopped tick is asked to start again.
+    void SignalTick() noexcept;
+    // Construction and destruction: the event descriptor given to the
+    // message loop and taken back.
+    void WatchTickWake();
+    void UnwatchTickWake() noexcept;
+
+    // The event descriptor the message loop watches for a stopped tick's
+    // wake-up. Shared with the loop's callback, which may run once more
+    // after the manager is gone: it then finds no owner.
+    struct TickWake
+    {
+        ~TickWake();
+        int mFd = -1;
+        std::atomic<ProcessDataManager*> mOwner{nullptr};
+    };
+    std::shared_ptr<TickWake> mTickWake;
+    bool mTickWakeWatched = false;
+    // The descriptor the wakes write to, -1 while none is watched.
+    std::atomic<int> mTickWakeFd{-1};
+    std::atomic<bool> mTickAsleep{false};
 
     struct SlotStorage
     {
@@ -305,7 +341,9 @@ private:
     static constexpr uint32_t kReservedKeyboardNote1 = 0;
 
     std::atomic<bool> mSetUp{false};
-    std::atomic<uint32_t> mBlocksSeen{0}; // counted by the audio thread, read by the tick
+    // Blocks counted by the audio thread and wakes by WakeTick, read by the
+    // tick.
+    std::atomic<uint32_t> mBlocksSeen{0};
     uint32_t mBlocksAtLastTick = 0;
     int mIdleTicks = 0;
     bool mSlowTicks = false;

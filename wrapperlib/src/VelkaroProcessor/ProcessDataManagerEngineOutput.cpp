@@ -14,6 +14,11 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstevents.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -57,7 +62,11 @@ bool ProcessDataManager::TearDownSlot(uint32_t slot, VelkaroProcessData& record,
     if (slot >= kStorageSlotCount)
         return false;
     SlotStorage& storage = mStorage[slot];
-    mBlocksSeen.fetch_add(1, std::memory_order_relaxed);
+    // Ordered before the look at the sleeping flag: either the tick going
+    // to sleep sees this block or this block sees it asleep.
+    mBlocksSeen.fetch_add(1, std::memory_order_seq_cst);
+    if (mTickAsleep.load(std::memory_order_seq_cst))
+        SignalTick();
     QueueEngineNotifications(slot, storage, record);
     OutputMidiManager* hardware = mOutputMidi.load(std::memory_order_acquire);
     QueueEngineValues(slot, storage, record, handler, hardware);
@@ -311,6 +320,97 @@ void ProcessDataManager::PushKeyboardDisplay(uint32_t slot, const VelkaroProcess
     }
 }
 
+ProcessDataManager::TickWake::~TickWake()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+}
+
+void ProcessDataManager::WatchTickWake()
+{
+    auto wake = std::make_shared<TickWake>();
+    wake->mFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake->mFd < 0)
+        return;
+    wake->mOwner.store(this, std::memory_order_release);
+    juce::LinuxEventLoop::registerFdCallback(wake->mFd,
+                                             [wake](int fd)
+                                             {
+                                                 std::uint64_t count = 0;
+                                                 while (::read(fd, &count, sizeof(count)) > 0)
+                                                 {
+                                                 }
+                                                 if (ProcessDataManager* owner =
+                                                         wake->mOwner.load(std::memory_order_acquire))
+                                                     owner->TickWoken();
+                                             });
+    // Without a message loop to watch it (none is running), the tick only
+    // slows down.
+    const std::vector<int> watched = juce::LinuxEventLoopInternal::getRegisteredFds();
+    mTickWakeWatched = std::find(watched.begin(), watched.end(), wake->mFd) != watched.end();
+    if (mTickWakeWatched)
+        mTickWakeFd.store(wake->mFd, std::memory_order_release);
+    mTickWake = std::move(wake);
+}
+
+void ProcessDataManager::UnwatchTickWake() noexcept
+{
+    if (!mTickWake)
+        return;
+    mTickWakeFd.store(-1, std::memory_order_release);
+    mTickWake->mOwner.store(nullptr, std::memory_order_release);
+    if (mTickWakeWatched)
+        juce::LinuxEventLoop::unregisterFdCallback(mTickWake->mFd);
+    mTickWakeWatched = false;
+    mTickWake.reset();
+}
+
+void ProcessDataManager::WakeTick() noexcept
+{
+    mBlocksSeen.fetch_add(1, std::memory_order_seq_cst);
+    if (mTickAsleep.load(std::memory_order_seq_cst))
+        SignalTick();
+}
+
+void ProcessDataManager::SignalTick() noexcept
+{
+    // Only the first of several wakes writes.
+    if (!mTickAsleep.exchange(false, std::memory_order_seq_cst))
+        return;
+    const int fd = mTickWakeFd.load(std::memory_order_acquire);
+    if (fd < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof(one));
+}
+
+void ProcessDataManager::TickWoken() noexcept
+{
+    if (isTimerRunning())
+        return;
+    mIdleTicks = 0;
+    mSlowTicks = false;
+    startTimer(kActiveTickMs);
+}
+
+void ProcessDataManager::SleepIfIdle() noexcept
+{
+    if (!mTickWakeWatched || mIdleTicks < kTicksBeforeSlowing)
+        return;
+    for (const SlotStorage& storage : mStorage)
+        if (storage.mMessageOutputQueue->read_available() != 0 ||
+            storage.mParamOutputQueue->read_available() != 0 ||
+            storage.mDataReleaseQueue->read_available() != 0)
+            return;
+    stopTimer();
+    mTickAsleep.store(true, std::memory_order_seq_cst);
+    // A block or a wake that came since this tick looked saw the tick still
+    // running: it is taken now.
+    if (mBlocksSeen.load(std::memory_order_seq_cst) != mBlocksAtLastTick &&
+        mTickAsleep.exchange(false, std::memory_order_seq_cst))
+        TickWoken();
+}
+
 void ProcessDataManager::PaceTimer() noexcept
 {
     const uint32_t blocks = mBlocksSeen.load(std::memory_order_relaxed);
@@ -325,7 +425,7 @@ void ProcessDataManager::PaceTimer() noexcept
             startTimer(kActiveTickMs);
         }
     }
-    else if (!mSlowTicks && ++mIdleTicks >= kTicksBeforeSlowing)
+    else if (!mSlowTicks && ++mIdleTicks >= kTicksBeforeSlowing && !mTickWakeWatched)
     {
         mSlowTicks = true;
         startTimer(kIdleTickMs);
@@ -363,6 +463,7 @@ void ProcessDataManager::timerCallback()
     mOverflows.Report(mReported, mParams);
     if (IsSetUp())
         mOwner->OnProcessDataTimer();
+    SleepIfIdle();
 }
 
 void ProcessDataManager::DeliverEngineOutput(SlotStorage& storage)

@@ -226,12 +226,15 @@ void PresetBrowserResultList::ActivateSelectedRow(int how)
 void PresetBrowserResultList::NotifyRowActivated(int row, int how)
 {
     ResultList::NotifyRowActivated(row, how);
+    // A context click asks for the row's preset menu and loads nothing: the
+    // sound playing stays while the preset is renamed or deleted.
+    if (how == 2)
+    {
+        mRowMenuRequested(row);
+        return;
+    }
     // Loading is the controller's: it loads the row and counts the click.
-    const juce::Component::SafePointer<PresetBrowserResultList> self(this);
     mController.OnResultClicked(row);
-    // A context click asks for the preset menu of the preset it loaded.
-    if (how == 2 && self != nullptr)
-        mRowMenuRequested();
 }
 
 bool PresetBrowserResultList::keyPressed(const juce::KeyPress& key)
@@ -400,7 +403,7 @@ bool PresetBrowserResultList::RegisterSignalImpl(const std::string& name)
     if (name == Names::kEscapePressed)
         return RegisterSignal(name, UI::e_void_void, &mEscapePressed);
     if (name == Names::kRowMenuRequested)
-        return RegisterSignal(name, UI::e_void_void, &mRowMenuRequested);
+        return RegisterSignal(name, UI::e_void_int, &mRowMenuRequested);
     return ResultList::RegisterSignalImpl(name);
 }
 

@@ -170,8 +170,8 @@ private:
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mPresetDropped;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mOpenRecommendation;
     DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mEscapePressed;
-    // A context click on a row, once the row's preset is loaded.
-    DeclarativeUI::SignalOf<DeclarativeUI::e_void_void> mRowMenuRequested;
+    // A context click on a row, with the row: its preset's menu.
+    DeclarativeUI::SignalOf<DeclarativeUI::e_void_int> mRowMenuRequested;
 };
 
 } // namespace Velkaro::JuceVelkaroLib

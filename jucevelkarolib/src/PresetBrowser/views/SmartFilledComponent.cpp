@@ -138,6 +138,14 @@ void SmartFilledComponent::SetItems(const std::vector<std::string>& names, bool 
     SimpleFilledComponent::SetItems(names, collect, clearPending);
 }
 
+void SmartFilledComponent::ShowSelectedItemsOnly(bool on)
+{
+    SetShowSelectedOnly(on);
+    for (int i = 0; i < GetItemCount(); ++i)
+        UpdateItem(i);
+    Relayout();
+}
+
 void SmartFilledComponent::SetHoveredItem(int32_t index, float)
 {
     SetHoveredItem(static_cast<int>(index));

@@ -75,6 +75,7 @@ public:
     void SetHoveredItem(int32_t index, float number) override;
     void SetHoveredItem(int index) override { SimpleFilledComponent::SetHoveredItem(index); }
     void ScrollToItem(int32_t index) override { SimpleFilledComponent::ScrollToItem(index); }
+    void ShowSelectedItemsOnly(bool on) override;
     std::string GetItemImagePath(const std::string& name, bool hover, bool allowDefault) const override
     {
         return SimpleFilledComponent::GetItemImagePath(name, hover, allowDefault);

@@ -235,6 +235,20 @@ void ButtonControlled::SetButtonControlledAttributes(const Node* node, const std
         mMidiOnly = xml_tools::GetBool(a, element);
 }
 
+void ButtonControlled::CollectParamSnapshot(std::vector<ParamTooltipEntry>& entries)
+{
+    const std::size_t first = entries.size();
+    IViewControlled::CollectParamSnapshot(entries);
+    if (entries.size() == first)
+        return;
+    IParameterController* controller = GetParameterController(kNoParamId);
+    const int items = controller->GetItemCount();
+    if (items > 2)
+        entries[first].text.clear();
+    else if (items == 0)
+        entries[first].text = MeansOn(controller->GetValue()) != mInvert ? "On" : "Off";
+}
+
 bool ButtonControlled::MeansOn(float v)
 {
     IParameterController* controller = GetParameterController(kNoParamId);

@@ -69,6 +69,11 @@ public:
     void UpdateAfterChildrenLoading() override;
     void Paint(juce::Graphics& g) override;
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
+    // The read-out of a switch says "On" or "Off" as the button shows it
+    // (a parameter without items would read as a number); a button that
+    // picks one item of a longer list reads as its name alone, which names
+    // that item.
+    void CollectParamSnapshot(std::vector<ParamTooltipEntry>& entries) override;
 
     float GetOnValue() const noexcept { return mOnValue; }
     float GetOffValue() const noexcept { return mOffValue; }

@@ -314,6 +314,14 @@ void Combobox::SetItemDisabled(int itemIndex, bool disabled)
 
 // ---------------------------------------------------------------- model
 
+void Combobox::CollectParamSnapshot(std::vector<ParamTooltipEntry>& entries)
+{
+    const std::size_t first = entries.size();
+    IViewControlled::CollectParamSnapshot(entries);
+    if (entries.size() > first && !GetText().empty())
+        entries[first].text = GetText();
+}
+
 void Combobox::OnParameterChanged(std::uint32_t)
 {
     DeclarativeUI::GuardGuiCallback("OnParamValueChanged", getName().toStdString(),

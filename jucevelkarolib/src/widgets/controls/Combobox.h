@@ -63,6 +63,9 @@ public:
     void OnMenuResult(int result);
 
     void OnParameterChanged(std::uint32_t paramId) override;
+    // The read-out names the item as the box shows it (renamed, as the
+    // menu lists it).
+    void CollectParamSnapshot(std::vector<ParamTooltipEntry>& entries) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void UpdateAfterChildrenLoading() override;
     void Paint(juce::Graphics& g) override;

@@ -509,6 +509,12 @@ void ResultList::mouseMove(const juce::MouseEvent& event)
 void ResultList::mouseExit(const juce::MouseEvent& event)
 {
     SmartComponent::mouseExit(event);
+    // A click waiting to learn whether a second one follows is answered
+    // once the pointer leaves: no second click on this list can come before
+    // the pointer's next gesture elsewhere (closing the list, a knob's drag),
+    // which the row's load would otherwise land after and undo.
+    if (isTimerRunning(kClickTimer))
+        GuardGuiCallback("mouseExit", this, [this] { timerCallback(kClickTimer); });
     if (mHoverRow == -1)
         return;
     stopTimer(kTextScrollTimer);

@@ -37,6 +37,8 @@ bool ParamTooltipManager::Register(DeclarativeUI::SShared& shared, SmartComponen
         return false;
     if (extras.tooltipPopup)
         controlled.SetParamTooltipPopup(*extras.tooltipPopup);
+    if (!attributes.paramTooltipName.empty())
+        controlled.SetDisplayName(attributes.paramTooltipName);
     shared.mParamTooltipManager->AddComponent(&component, &controlled);
     return true;
 }

@@ -34,7 +34,8 @@ public:
 
     // The builder's and the factories' registration of a bound widget: with
     // a manager in the build context and "param-tooltip" on, the widget is
-    // added and its popup flag follows "param-tooltip-popup". True when added.
+    // added, its popup flag follows "param-tooltip-popup" and its read-out
+    // name "param-tooltip-name" (when given). True when added.
     static bool Register(DeclarativeUI::SShared& shared, SmartComponent& component,
                          IViewControlled& controlled, const DeclarativeUI::ParametersAttributes& attributes);
 

@@ -667,8 +667,9 @@ TEST(PianoRollNoteNames, MidiNamesFromTheFirstValue)
         float value;
         const char* name;
     };
-    const Case cases[] = {{0.0f, "C-2"},           {60.0f / 127.0f, "C3"}, {1.0f, "G8"},
-                          {61.4f / 127.0f, "C#3"}, {2.0f, "G8"},           {-1.0f, "C-2"}};
+    const Case cases[] = {{0.0f, "C-2"}, {60.0f / 127.0f, "C3"},  {69.0f / 127.0f, "A3"},
+                          {1.0f, "G8"},  {61.4f / 127.0f, "C#3"}, {2.0f, "G8"},
+                          {-1.0f, "C-2"}};
     for (const Case& c : cases)
         EXPECT_EQ(PianoRoll::NoteName(c.value), c.name) << c.value;
 }

@@ -1,0 +1,58 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "jucevelkarolib/src/actions/layout/ClickOutsideCloser.h"
+#include "tests/jucevelkarolib/widgets/WidgetTestSupport.h"
+
+namespace
+{
+
+using namespace WidgetTest;
+using Velkaro::JuceVelkaroLib::ClickOutsideCloser;
+
+// A panel, a kept row with a button in it, and a control elsewhere: which
+// presses close the panel.
+TEST_F(WidgetFixture, APressOutsideThePanelAndItsKeptComponentsClosesIt)
+{
+    ASSERT_TRUE(Build(R"(<smartcomponent title="Panel" x="0" y="0" w="100" h="100">
+                           <smartcomponent title="Panel_Row" x="0" y="0" w="100" h="20"/>
+                         </smartcomponent>
+                         <smartcomponent title="Footer" x="0" y="300" w="600" h="40">
+                           <smartcomponent title="Footer_Undo" x="0" y="0" w="60" h="40"/>
+                         </smartcomponent>
+                         <smartcomponent title="Elsewhere" x="200" y="0" w="100" h="100"/>)",
+                      R"(<close-on-click-outside title="c" component="Panel" keep="Footer, Nobody"/>)"))
+        << mBuilder->GetLastError();
+    auto* closer = dynamic_cast<ClickOutsideCloser*>(mBuilder->GetShared().mActions["c"]);
+    ASSERT_NE(closer, nullptr);
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: nothing shows";
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    juce::Component otherWindow("other window");
+    otherWindow.setBounds(0, 0, 50, 50);
+    otherWindow.addToDesktop(0);
+    otherWindow.setVisible(true);
+
+    const struct
+    {
+        juce::Component* pressed;
+        bool closes;
+    } cases[] = {
+        {Component("Panel"), false},    {Component("Panel_Row"), false},
+        {Component("Footer"), false},   {Component("Footer_Undo"), false},
+        {Component("Elsewhere"), true}, {mRoot.get(), true},
+        {&otherWindow, false},          {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(closer->Closes(c.pressed), c.closes)
+            << (c.pressed != nullptr ? c.pressed->getName().toStdString() : std::string("nothing"));
+
+    Component("Panel")->setVisible(false);
+    EXPECT_FALSE(closer->Closes(Component("Elsewhere"))) << "a hidden panel has nothing to close";
+    otherWindow.removeFromDesktop();
+    mRoot->removeFromDesktop();
+}
+
+} // namespace
