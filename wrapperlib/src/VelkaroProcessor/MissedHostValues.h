@@ -20,7 +20,8 @@ namespace Velkaro::WrapperLib
 class MissedHostValues final : public Steinberg::Vst::IParameterChanges
 {
 public:
-    // Values kept from the blocks sat out; beyond them, further ones are lost.
+    // Values kept from the blocks sat out; beyond them, only the newer values
+    // of parameters already kept are taken.
     static constexpr std::size_t kCapacity = 2048;
 
     // Keeps the value each queue of `changes` ends on.
@@ -29,7 +30,7 @@ public:
         if (changes == nullptr)
             return;
         const Steinberg::int32 count = changes->getParameterCount();
-        for (Steinberg::int32 q = 0; q < count && mCount < kCapacity; ++q)
+        for (Steinberg::int32 q = 0; q < count; ++q)
         {
             Steinberg::Vst::IParamValueQueue* queue = changes->getParameterData(q);
             if (queue == nullptr)
@@ -39,8 +40,19 @@ public:
             Steinberg::Vst::ParamValue value = 0.0;
             if (points < 1 || queue->getPoint(points - 1, offset, value) != Steinberg::kResultOk)
                 continue;
-            mQueues[mCount].Set(queue->getParameterId(), value);
-            ++mCount;
+            const Steinberg::Vst::ParamID id = queue->getParameterId();
+            if (mCount < kCapacity)
+            {
+                mQueues[mCount++].Set(id, value);
+                continue;
+            }
+            // Full: a parameter kept before takes its newer value in place.
+            for (std::size_t i = 0; i < mCount; ++i)
+                if (mQueues[i].GetId() == id)
+                {
+                    mQueues[i].Set(id, value);
+                    break;
+                }
         }
     }
     bool IsEmpty() const noexcept { return mCount == 0; }
@@ -56,8 +68,9 @@ public:
     Steinberg::int32 PLUGIN_API getParameterCount() override { return static_cast<Steinberg::int32>(mCount); }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override
     {
-        return index >= 0 && static_cast<std::size_t>(index) < mCount ? &mQueues[static_cast<std::size_t>(index)]
-                                                                       : nullptr;
+        return index >= 0 && static_cast<std::size_t>(index) < mCount
+                   ? &mQueues[static_cast<std::size_t>(index)]
+                   : nullptr;
     }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID&,
                                                                   Steinberg::int32&) override
@@ -74,6 +87,7 @@ private:
             mId = id;
             mValue = value;
         }
+        Steinberg::Vst::ParamID GetId() const noexcept { return mId; }
         Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
         {
             *object = nullptr;
