@@ -416,6 +416,58 @@ TEST(PlugInsMixer, HostAutomationReachesTheEngine)
     EXPECT_EQ(value, 0.75f);
 }
 
+// A host sends each value once: a block (or a call without audio) that finds
+// the slot held by another thread leaves its values for the next block the
+// slot runs, where they arrive before that block's own.
+TEST(PlugInsMixer, HostValuesOfACallTheSlotSatOutReachTheEngineWithTheNextBlock)
+{
+    for (const bool withAudio : {true, false})
+    {
+        SCOPED_TRACE(withAudio ? "block" : "call without audio");
+        Hosting hosting(TAVORIN_TEST_ENGINE_DIR, TestEngineFile("good"));
+        ASSERT_TRUE(hosting.loaded);
+        const uint32_t gain = hosting.params.Add(0, false, "Gain", "Gain");
+        hosting.store.mValues[gain] = 0.5f;
+        ASSERT_TRUE(hosting.slots.BindParameters(0, 0));
+        hosting.mixer.SetUpProcessing(44100.0f);
+        hosting.mixer.SetProcessing(true);
+        HostAudio first(64);
+        ASSERT_TRUE(hosting.mixer.Process(first.data, false));
+
+        hosting.mixer.LockSlot(true, 0);
+        HostParameterChanges missed;
+        missed.Add(gain, {{0, 0.75}, {30, 0.25}});
+        HostAudio during(withAudio ? 64 : 0);
+        during.data.inputParameterChanges = &missed;
+        if (withAudio)
+            EXPECT_FALSE(hosting.mixer.Process(during.data, false));
+        else
+            hosting.mixer.ProcessParameterChanges(&missed);
+        hosting.mixer.LockSlot(false, 0);
+        float value = 0.0f;
+        ASSERT_TRUE(hosting.slots.GetHandler(0)->GetParameter(0, value));
+        EXPECT_EQ(value, 0.5f) << "the engine took the value while another thread held it";
+
+        HostAudio next(64);
+        ASSERT_TRUE(hosting.mixer.Process(next.data, false));
+        ASSERT_TRUE(hosting.slots.GetHandler(0)->GetParameter(0, value));
+        EXPECT_EQ(value, 0.25f) << "the value of the call the slot sat out was lost";
+
+        // A later block's own value comes after it, and the kept one is not
+        // taken again.
+        HostParameterChanges later;
+        later.Add(gain, {{0, 0.125}});
+        HostAudio third(64);
+        third.data.inputParameterChanges = &later;
+        ASSERT_TRUE(hosting.mixer.Process(third.data, false));
+        HostAudio fourth(64);
+        ASSERT_TRUE(hosting.mixer.Process(fourth.data, false));
+        ASSERT_TRUE(hosting.slots.GetHandler(0)->GetParameter(0, value));
+        EXPECT_EQ(value, 0.125f);
+        hosting.mixer.SetProcessing(false);
+    }
+}
+
 // A sample file of one second at 44.1 kHz: `cosine` starts at its peak,
 // so a voice's first frame is heard.
 std::string WriteToneSample(const Velkaro::Testing::TempRoot& root, bool cosine)

@@ -263,9 +263,16 @@ void PlugInsMixer::CountReadoutPeriod(uint32_t frames) noexcept
 bool PlugInsMixer::RunSlots(Steinberg::Vst::ProcessData& host, uint32_t frames, bool multiCore) noexcept
 {
     const uint32_t slotCount = mSlots.GetSlotCount();
-    if (slotCount == 0 || !mRuns[0].Take())
+    if (slotCount == 0)
         return false;
-    TakePartSlots(slotCount);
+    if (!mRuns[0].Take())
+    {
+        // The host sends its values once: the slots take them next time.
+        for (uint32_t slot = 0; slot < slotCount; ++slot)
+            mRuns[slot].KeepMissedValues(host.inputParameterChanges);
+        return false;
+    }
+    TakePartSlots(slotCount, host.inputParameterChanges);
     AlignSlotsWhenPending();
     SetUpMainSlot(host);
     if (CanRunPartsInParallel(multiCore))
@@ -280,10 +287,11 @@ bool PlugInsMixer::RunSlots(Steinberg::Vst::ProcessData& host, uint32_t frames, 
 
 // A part another thread holds, or whose engine is not ready, sits the block
 // out.
-void PlugInsMixer::TakePartSlots(uint32_t slotCount) noexcept
+void PlugInsMixer::TakePartSlots(uint32_t slotCount, Steinberg::Vst::IParameterChanges* changes) noexcept
 {
     for (uint32_t slot = slotCount; slot-- > 1;)
-        mRuns[slot].Take();
+        if (!mRuns[slot].Take())
+            mRuns[slot].KeepMissedValues(changes);
 }
 
 void PlugInsMixer::AlignSlotsWhenPending() noexcept

@@ -146,6 +146,10 @@ public:
                      const HeldSlot& held) noexcept;
     bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::VelkaroProcessData& record,
                      uint32_t slot, PlugInsManager& slots) noexcept;
+    // The host's values of blocks the slot sat out, into the record's value
+    // list, with nothing the message thread queued.
+    bool SetUpMissedParams(Steinberg::Vst::IParameterChanges* changes, Processor::VelkaroProcessData& record,
+                           const HeldSlot& held) noexcept;
     bool TearDownVelkaroProcessData(uint32_t slot, Processor::VelkaroProcessData& record,
                                     Steinberg::Vst::ProcessData& host, PlugInHandler& handler) noexcept;
     bool TearDownVelkaroProcessData(uint32_t slot, Processor::VelkaroProcessData& record,
@@ -253,6 +257,8 @@ private:
     };
 
     // SetUpParams's steps.
+    bool TakeHostChanges(Steinberg::Vst::IParameterChanges* changes, Processor::VelkaroProcessData& record,
+                         const HeldSlot& held) noexcept;
     struct HostChangeContext
     {
         uint32_t mFirstCC = 0;

@@ -214,6 +214,27 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* changes,
     if (held.mSlot >= kStorageSlotCount)
         return false;
     TakeQueuedChanges(record, held);
+    return TakeHostChanges(changes, record, held);
+}
+
+bool ProcessDataManager::SetUpMissedParams(Steinberg::Vst::IParameterChanges* changes,
+                                           VelkaroProcessData& record, const HeldSlot& held) noexcept
+{
+    if (held.mSlot >= kStorageSlotCount)
+        return false;
+    // The record's lists start empty; what the message thread queued stays
+    // queued, for the block that follows.
+    SlotStorage& storage = mStorage[held.mSlot];
+    record.mDataChanges = storage.mDataChanges.data();
+    record.mDataChangeCount = 0;
+    record.mParamChanges = storage.mValueChanges.data();
+    record.mParamChangeCount = 0;
+    return TakeHostChanges(changes, record, held);
+}
+
+bool ProcessDataManager::TakeHostChanges(Steinberg::Vst::IParameterChanges* changes,
+                                         VelkaroProcessData& record, const HeldSlot& held) noexcept
+{
     if (changes == nullptr || mParams == nullptr)
         return true;
 

@@ -113,6 +113,7 @@ void SlotRun::ClearOutputs(uint32_t frames) noexcept
 
 void SlotRun::SetUp(Steinberg::Vst::ProcessData& host, float sampleRate) noexcept
 {
+    TakeMissedValues();
     BindChannelLists();
     mContext.mData.mFrameCount = static_cast<uint32_t>(std::max(0, host.numSamples));
     SetTransport(host, sampleRate);
@@ -219,27 +220,41 @@ HeldSlot SlotRun::Held() const noexcept
 
 void SlotRun::ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept
 {
-    ProcessorSlotFlags& flags = mSlots.GetSlotFlags(mSlot);
-    if (!flags.TryTakeForAudio())
-        return;
-    PlugInHandler* handler = mSlots.GetHandler(mSlot);
-    if (handler != nullptr && handler->IsInitialized())
+    if (!Take())
     {
-        mProcessData.SetUpParams(changes, mContext.mData,
-                                 HeldSlot{mSlot, handler, mSlots.GetProcessorIdOfSlot(mSlot), &mSlots});
-        for (uint32_t i = 0; i < mContext.mData.mParamChangeCount; ++i)
-            handler->SetParameter(mContext.mData.mParamChanges[i].mId,
-                                  mContext.mData.mParamChanges[i].mValue);
-        for (uint32_t i = 0; i < mContext.mData.mDataChangeCount; ++i)
-        {
-            uint32_t size = static_cast<uint32_t>(mContext.mData.mDataChanges[i].mSize);
-            handler->SetParameterData(mContext.mData.mDataChanges[i].mId,
-                                      mContext.mData.mDataChanges[i].mData, size);
-        }
-        mContext.mData.mParamChangeCount = 0;
-        mProcessData.ReleaseDataChanges(mSlot, mContext.mData);
+        mMissed.Keep(changes);
+        return;
     }
-    flags.ReleaseFromAudio();
+    TakeMissedValues();
+    ApplyToEngine(changes, false);
+    Release();
+}
+
+void SlotRun::TakeMissedValues() noexcept
+{
+    if (!mContext.mLockHeld || mMissed.IsEmpty())
+        return;
+    ApplyToEngine(&mMissed, true);
+    mMissed.Clear();
+}
+
+void SlotRun::ApplyToEngine(Steinberg::Vst::IParameterChanges* changes, bool missed) noexcept
+{
+    PlugInHandler* handler = mContext.mHandler;
+    if (missed)
+        mProcessData.SetUpMissedParams(changes, mContext.mData, Held());
+    else
+        mProcessData.SetUpParams(changes, mContext.mData, Held());
+    for (uint32_t i = 0; i < mContext.mData.mParamChangeCount; ++i)
+        handler->SetParameter(mContext.mData.mParamChanges[i].mId, mContext.mData.mParamChanges[i].mValue);
+    for (uint32_t i = 0; i < mContext.mData.mDataChangeCount; ++i)
+    {
+        uint32_t size = static_cast<uint32_t>(mContext.mData.mDataChanges[i].mSize);
+        handler->SetParameterData(mContext.mData.mDataChanges[i].mId, mContext.mData.mDataChanges[i].mData,
+                                  size);
+    }
+    mContext.mData.mParamChangeCount = 0;
+    mProcessData.ReleaseDataChanges(mSlot, mContext.mData);
 }
 
 void SlotRun::StartWorker()

@@ -9,6 +9,7 @@
 
 #include "basictools/perf/PerfLogger.h"
 #include "engine/processor/ProcessorRecords.h"
+#include "wrapperlib/src/VelkaroProcessor/MissedHostValues.h"
 #include "wrapperlib/src/VelkaroProcessor/ProcessingLimits.h"
 #include "wrapperlib/src/VelkaroProcessor/SlotHandlerLookup.h"
 
@@ -78,6 +79,9 @@ public:
     // Audio thread, host parameter changes of a call without audio: the slot
     // is taken, the changes reach its engine at once, and it is given back.
     void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes) noexcept;
+    // Audio thread: the slot sits this block out; the host's values of it
+    // reach the engine first thing in the next block it runs.
+    void KeepMissedValues(Steinberg::Vst::IParameterChanges* changes) noexcept { mMissed.Keep(changes); }
 
     // The slot's worker thread, which can run the engine while the audio
     // thread does other work. Started and stopped off the audio thread.
@@ -105,6 +109,11 @@ private:
     void RenderIntoOwnOutputs() noexcept;
     void WorkerLoop();
     HeldSlot Held() const noexcept;
+    // The held slot's engine takes the values kept from the blocks it sat
+    // out, and then the record's lists from `changes` as a block without
+    // audio brings them.
+    void ApplyToEngine(Steinberg::Vst::IParameterChanges* changes, bool missed) noexcept;
+    void TakeMissedValues() noexcept;
 
     // What the audio thread and the slot's worker share of the block.
     struct SlotContext
@@ -133,6 +142,7 @@ private:
     uint32_t mPerfColumn = 0;
     std::atomic<uint8_t> mStop{0};
     std::thread mWorker;
+    MissedHostValues mMissed;
 };
 
 } // namespace Velkaro::WrapperLib
